@@ -64,16 +64,10 @@ std::expected<ReadDateTime, ScanFault> read_date_time(std::string_view text) {
   Scanner in{text};
   ReadDateTime read;
   // Fields are range-checked as soon as they are read; whether the day exists in its month is
-  // known only at the end.
-  auto year = in.digits(4);
-  if (!year) return std::unexpected(year.error());
-  if (auto dash = in.literal('-'); !dash) return std::unexpected(dash.error());
-  auto month = in.digits_in_range(2, 1, 12);
-  if (!month) return std::unexpected(month.error());
-  if (auto dash = in.literal('-'); !dash) return std::unexpected(dash.error());
-  auto day = in.digits_in_range(2, 1, 31);
-  if (!day) return std::unexpected(day.error());
-  read.date = std::chrono::year{*year} / *month / *day;
+  // checked only once the whole text is read, so trailing input is reported first.
+  auto date = in.date();
+  if (!date) return std::unexpected(date.error());
+  read.date = *date;
 
   if (in.at_end()) return std::unexpected(ScanFault::premature_end);
   if (const char separator = in.peek(); separator != 'T' && separator != 't' && separator != ' ') {

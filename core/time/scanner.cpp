@@ -52,6 +52,18 @@ std::expected<void, ScanFault> Scanner::word_ignoring_case(std::string_view word
   return {};
 }
 
+std::expected<std::chrono::year_month_day, ScanFault> Scanner::date() {
+  auto year = digits(4);
+  if (!year) return std::unexpected(year.error());
+  if (auto dash = literal('-'); !dash) return std::unexpected(dash.error());
+  auto month = digits_in_range(2, 1, 12);
+  if (!month) return std::unexpected(month.error());
+  if (auto dash = literal('-'); !dash) return std::unexpected(dash.error());
+  auto day = digits_in_range(2, 1, 31);
+  if (!day) return std::unexpected(day.error());
+  return std::chrono::year{*year} / *month / *day;
+}
+
 std::expected<void, ScanFault> Scanner::end() const {
   if (!at_end()) return std::unexpected(ScanFault::trailing_input);
   return {};

@@ -2,6 +2,7 @@
 // A cursor over date and time text shared by the date-time and calendar-day readers, so that both
 // report the same four failures in the same way.
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -32,6 +33,9 @@ class Scanner {
   std::expected<void, ScanFault> literal(char expected);
   // Case-insensitive ASCII word; a cut-off prefix of it is a premature end.
   std::expected<void, ScanFault> word_ignoring_case(std::string_view word);
+  // "YYYY-MM-DD" with the month in 1..12 and the day in 1..31; whether that day exists in its
+  // month is left to the caller, which may have more text to read first.
+  std::expected<std::chrono::year_month_day, ScanFault> date();
   // Succeeds only when nothing is left.
   std::expected<void, ScanFault> end() const;
 
