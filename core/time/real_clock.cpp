@@ -1,14 +1,13 @@
 #include "core/time/real_clock.h"
 
 #include <cstdlib>
-#include <string>
 #include <thread>
 
 #include "core/time/time_scale.h"
 
 namespace quillon::time {
 
-RealClock::RealClock() : scale_(time_scale_from(std::getenv(std::string{time_scale_variable}.c_str()))) {}
+RealClock::RealClock() : scale_(time_scale_from(std::getenv(time_scale_variable))) {}
 
 Now RealClock::now() {
   const UtcInstant utc = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());

@@ -3,11 +3,10 @@
 // shrink the fixed pauses of minutes to milliseconds without changing their order.
 
 #include <chrono>
-#include <string_view>
 
 namespace quillon::time {
 
-inline constexpr std::string_view time_scale_variable = "QUILLON_TIME_SCALE";
+inline constexpr char time_scale_variable[] = "QUILLON_TIME_SCALE";
 
 // The factor that `value` (the variable's text, null when unset) asks for: the value when it is a
 // positive finite number, else 1. A value that is set but unusable is reported in one line on
