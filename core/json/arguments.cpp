@@ -9,12 +9,9 @@ namespace {
 
 bool read_members(Reader& reader, std::vector<std::pair<std::string, std::string_view>>& members) {
   reader.advance();  // the opening brace; only skipped values lie below, so no nesting limit
-  bool first = true;
-  while (true) {
-    bool more;
-    std::string_view key;
-    if (!reader.next_key(first, more, key)) return false;
-    if (!more) break;
+  Steps steps(reader);
+  std::string_view key;
+  while (steps.next(key)) {
     std::string name(key);
     if (!reader.expect_colon()) return false;
     reader.peek();
@@ -22,7 +19,7 @@ bool read_members(Reader& reader, std::vector<std::pair<std::string, std::string
     if (!reader.skip_value()) return false;
     members.emplace_back(std::move(name), reader.input().substr(start, reader.offset() - start));
   }
-  return reader.end_object();
+  return !steps.failed() && reader.end_object();
 }
 
 }  // namespace

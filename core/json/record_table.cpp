@@ -68,13 +68,10 @@ bool RecordTable::read(Reader& reader, void* record) const {
 
 bool RecordTable::read_object(Reader& reader, void* record) const {
   SeenFields seen(fields_.size());
-  bool first = true;
   std::size_t hint = 0;
-  while (true) {
-    bool more;
-    std::string_view key;
-    if (!reader.next_key(first, more, key)) return false;
-    if (!more) break;
+  Steps steps(reader);
+  std::string_view key;
+  while (steps.next(key)) {
     const std::size_t index = find(key, hint);
     if (index != not_found && !seen.mark(index)) return reader.fail(duplicate_field(key));
     if (!reader.expect_colon()) return false;
@@ -86,6 +83,7 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
     if (!field.codec().read(reader, field.member(record))) return false;
     hint = index + 1;
   }
+  if (steps.failed()) return false;
   // The reader now stands before the closing brace, where a missing key is reported.
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].presence == Presence::required && !seen.seen(i)) {
