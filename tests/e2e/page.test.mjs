@@ -1,0 +1,18 @@
+import assert from "node:assert/strict";
+import { afterEach, test } from "node:test";
+import { launchBrowser, openPage, startApp, stopAll } from "./harness.mjs";
+
+afterEach(stopAll);
+
+test("the launch address and a route opened directly show the rendered page", async () => {
+  const app = await startApp();
+  const browser = await launchBrowser();
+  const { page, problems } = await openPage(browser);
+  for (const address of [app.url, new URL("/dashboard", app.url).href]) {
+    await page.goto(address, { waitUntil: "load" });
+    await page.waitForFunction(() => document.getElementById("root").childElementCount > 0);
+    assert.equal(await page.title(), "Quillon");
+    assert.match(await page.locator("#root").innerText(), /Quillon/);
+  }
+  assert.deepEqual(problems, { consoleErrors: [], pageErrors: [], failedRequests: [] });
+});

@@ -1,0 +1,84 @@
+import { describe, expect, it } from "vitest";
+import {
+  formatCount,
+  formatDate,
+  formatPercent,
+  formatRating,
+  formatReviewAge,
+  pluralRu,
+  starString,
+} from "../src/shared/format";
+
+describe("pluralRu", () => {
+  const forms = ["заказ", "заказа", "заказов"] as const;
+  it.each([
+    [1, "заказ"], [21, "заказ"], [101, "заказ"],
+    [2, "заказа"], [4, "заказа"], [22, "заказа"],
+    [0, "заказов"], [5, "заказов"], [11, "заказов"], [12, "заказов"], [14, "заказов"], [111, "заказов"],
+  ])("%i → %s", (n, expected) => {
+    expect(pluralRu(n, ...forms)).toBe(expected);
+  });
+});
+
+describe("number formatters", () => {
+  it.each([
+    [formatCount(1234.5), new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 }).format(1235)],
+    [formatCount(NaN), "—"],
+    [formatCount(null), "—"],
+    [formatCount(undefined), "—"],
+    [formatRating(4.5), "4.50"],
+    [formatRating(0), "—"],
+    [formatRating(NaN), "—"],
+    [formatRating(null), "—"],
+    [formatPercent(12.34), "12.3%"],
+    [formatPercent(0), "0.0%"],
+    [formatPercent(NaN), "—"],
+  ])("%s = %s", (actual, expected) => {
+    expect(actual).toBe(expected);
+  });
+
+  it("groups thousands with a no-break space", () => {
+    expect(formatCount(1234567)).toBe("1\u00a0234\u00a0567");
+  });
+});
+
+describe("formatDate and formatReviewAge", () => {
+  const now = Date.parse("2025-03-10T12:00:00Z");
+  const ago = (seconds: number) => new Date(now - seconds * 1000).toISOString();
+
+  it.each([
+    ["2025-03-05T23:30:00Z", "05.03.2025"],
+    ["2025-03", "2025-03"],
+    ["", "—"],
+  ])("formatDate(%j) → %s", (value, expected) => {
+    expect(formatDate(value)).toBe(expected);
+  });
+
+  it("never converts the date to the local zone", () => {
+    // The suite runs with TZ pinned west of UTC, where this instant is still 5 March locally.
+    expect(new Date("2025-03-06T01:30:00Z").getDate()).toBe(5);
+    expect(formatDate("2025-03-06T01:30:00Z")).toBe("06.03.2025");
+  });
+
+  it.each([
+    [ago(30), "только что"],
+    [ago(90), "2 мин назад"],
+    [ago(2 * 3600 + 29 * 60), "2 ч назад"],
+    [ago(3 * 86400), "3 дн назад"],
+    [ago(31 * 86400), formatDate(ago(31 * 86400))],
+    ["", "—"],
+    ["не дата", "—"],
+  ])("formatReviewAge(%j) → %s", (value, expected) => {
+    expect(formatReviewAge(value, now)).toBe(expected);
+  });
+});
+
+describe("starString", () => {
+  it.each([
+    [7, "★★★★★"],
+    [3, "★★★"],
+    [-2, ""],
+  ])("%i → %s", (rating, expected) => {
+    expect(starString(rating)).toBe(expected);
+  });
+});
