@@ -64,6 +64,11 @@ const RecordTable& DbOpenFailed::json_table() {
   return table;
 }
 
+const RecordTable& IntegrityFailed::json_table() {
+  static const RecordTable table{"IntegrityFailed", {}, "integrity_failed"};
+  return table;
+}
+
 const RecordTable& Everything::json_table() {
   static const RecordTable table{"Everything", {
       field<&Everything::text>("text", defaulted),

@@ -66,7 +66,10 @@ struct DbOpenFailed {
   std::string message;
   static const RecordTable& json_table();
 };
-using Reason = std::variant<DbOpenFailed, MigrationFailed>;
+struct IntegrityFailed {
+  static const RecordTable& json_table();
+};
+using Reason = std::variant<DbOpenFailed, MigrationFailed, IntegrityFailed>;
 
 // A field of every type, for the tables of malformed input.
 struct Everything {
