@@ -37,6 +37,8 @@
 //
 // A field marked `not_written` is read but left out when writing:
 //   field<&Foo::secret>("secret", defaulted, not_written).
+// An optional field marked `when_present` is left out, instead of written null, when it holds none:
+//   field<&Foo::error>("error", optional, when_present).
 // The alternatives of an enumeration with data are records whose table carries their tag as a third
 // argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
 // written {"kind":"migration_failed", ...the alternative's keys}.
@@ -67,6 +69,7 @@ inline constexpr Presence required = Presence::required;
 inline constexpr Presence optional = Presence::optional;
 inline constexpr Presence defaulted = Presence::defaulted;
 inline constexpr Writing not_written = Writing::not_written;
+inline constexpr Writing when_present = Writing::when_present;
 
 template <auto member_pointer>
 Field field(std::string_view key, Presence presence = Presence::required,

@@ -24,6 +24,14 @@ const RecordTable& R::json_table() {
   return table;
 }
 
+const RecordTable& Sparse::json_table() {
+  static const RecordTable table{"Sparse", {
+      field<&Sparse::id>("id"),
+      field<&Sparse::error>("error", optional, when_present),
+  }};
+  return table;
+}
+
 const RecordTable& One::json_table() {
   static const RecordTable table{"One", {field<&One::only>("only")}};
   return table;

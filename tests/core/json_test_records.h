@@ -27,6 +27,13 @@ struct T {
   static const RecordTable& json_table();
 };
 
+// An optional field left out when it holds none.
+struct Sparse {
+  std::int64_t id = 0;
+  std::optional<std::string> error;
+  static const RecordTable& json_table();
+};
+
 // One field of each presence: required, defaulted, optional.
 struct R {
   std::int64_t id = 0;

@@ -68,6 +68,8 @@ TEST(JsonWrite, RecordFieldsInDeclarationOrderWithNullForNone) {
   EXPECT_EQ(write(Reason{test_records::IntegrityFailed{}}).value(), R"({"kind":"integrity_failed"})");
   EXPECT_EQ(write(Severity::low).value(), R"("low")");
   EXPECT_EQ(read<Everything>(R"({"secret":"s"})", Use::stored_data).value().secret, "s");
+  EXPECT_EQ(write(test_records::Sparse{1, std::nullopt}).value(), R"({"id":1})");
+  EXPECT_EQ(write(test_records::Sparse{1, "x"}).value(), R"({"id":1,"error":"x"})");
 }
 
 TEST(JsonWrite, PrettyLayoutIndentsByTwoAndKeepsEmptyContainersShut) {
