@@ -39,6 +39,9 @@
 //   field<&Foo::secret>("secret", defaulted, not_written).
 // An optional field marked `when_present` is left out, instead of written null, when it holds none:
 //   field<&Foo::error>("error", optional, when_present).
+// A record whose every key may be absent can also let its array form stop early, the fields after
+// the last value given keeping their defaults:
+//   RecordTable{"Order", may_stop_early, {field<&Order::date>("date", optional), ...}}.
 // The alternatives of an enumeration with data are records whose table carries their tag as a third
 // argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
 // written {"kind":"migration_failed", ...the alternative's keys}.
@@ -68,6 +71,7 @@ namespace fields {
 inline constexpr Presence required = Presence::required;
 inline constexpr Presence optional = Presence::optional;
 inline constexpr Presence defaulted = Presence::defaulted;
+inline constexpr ArrayEnd may_stop_early = ArrayEnd::may_stop_early;
 inline constexpr Writing not_written = Writing::not_written;
 inline constexpr Writing when_present = Writing::when_present;
 

@@ -49,6 +49,16 @@ RecordTable::RecordTable(std::string_view name, std::initializer_list<Field> fie
       expectation_(struct_expectation(name)),
       length_expectation_(struct_length_expectation(name, fields.size())) {}
 
+RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::initializer_list<Field> fields)
+    : RecordTable(name, fields) {
+  array_end_ = array_end;
+}
+
+bool RecordTable::may_leave_off(const Field& field) const {
+  if (field.presence == Presence::defaulted) return true;
+  return array_end_ == ArrayEnd::may_stop_early && field.presence == Presence::optional;
+}
+
 std::size_t RecordTable::find(std::string_view key, std::size_t hint) const {
   if (hint < fields_.size() && fields_[hint].key == key) return hint;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -101,7 +111,7 @@ bool RecordTable::read_array(Reader& reader, void* record) const {
     if (more && !reader.next_element(first, more)) return false;
     const Field& field = fields_[i];
     if (!more) {
-      if (field.presence == Presence::defaulted) continue;
+      if (may_leave_off(field)) continue;
       return reader.fail(invalid_length(i, length_expectation_));
     }
     if (!field.codec().read(reader, field.member(record))) return false;

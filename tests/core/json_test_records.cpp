@@ -32,6 +32,15 @@ const RecordTable& Sparse::json_table() {
   return table;
 }
 
+const RecordTable& Loose::json_table() {
+  static const RecordTable table{"Loose", may_stop_early, {
+      field<&Loose::a>("a", optional),
+      field<&Loose::code>("code", defaulted),
+      field<&Loose::b>("b", optional),
+  }};
+  return table;
+}
+
 const RecordTable& One::json_table() {
   static const RecordTable table{"One", {field<&One::only>("only")}};
   return table;

@@ -42,6 +42,14 @@ struct R {
   static const RecordTable& json_table();
 };
 
+// Every key may be absent, and the array form may stop early.
+struct Loose {
+  std::optional<std::string> a;
+  std::int32_t code = 0;
+  std::optional<std::int64_t> b;
+  static const RecordTable& json_table();
+};
+
 struct One {
   std::int64_t only = 0;
   static const RecordTable& json_table();
