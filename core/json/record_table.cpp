@@ -1,6 +1,7 @@
 #include "core/json/record_table.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/json/codec_of.h"
 #include "core/json/messages.h"
@@ -41,16 +42,15 @@ class SeenFields {
 
 }  // namespace
 
-RecordTable::RecordTable(std::string_view name, std::initializer_list<Field> fields,
-                         std::string_view tag)
+RecordTable::RecordTable(std::string_view name, std::vector<Field> fields, std::string_view tag)
     : name_(name),
-      fields_(fields),
+      fields_(std::move(fields)),
       tag_(tag),
       expectation_(struct_expectation(name)),
-      length_expectation_(struct_length_expectation(name, fields.size())) {}
+      length_expectation_(struct_length_expectation(name, fields_.size())) {}
 
-RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::initializer_list<Field> fields)
-    : RecordTable(name, fields) {
+RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields)
+    : RecordTable(name, std::move(fields)) {
   array_end_ = array_end;
 }
 
@@ -133,6 +133,10 @@ bool RecordTable::write_fields(Writer& writer, const void* record) const {
     if (field.writing == Writing::not_written) continue;
     if (field.writing == Writing::when_present && codec.kind() == Kind::optional &&
         !static_cast<const OptionalCodec&>(codec).holds_value(member)) {
+      continue;
+    }
+    if (field.writing == Writing::when_not_empty && codec.kind() == Kind::list &&
+        static_cast<const ListCodec&>(codec).is_empty(member)) {
       continue;
     }
     writer.key(field.key);

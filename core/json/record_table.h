@@ -29,7 +29,8 @@ enum class ArrayEnd {
 enum class Writing {
   written,
   not_written,   // read, but left out when writing
-  when_present,  // an optional member, left out when it holds none (instead of null)
+  when_present,    // an optional member, left out when it holds none (instead of null)
+  when_not_empty,  // a list, left out when it holds no element
 };
 
 struct Field {
@@ -43,9 +44,11 @@ struct Field {
 class RecordTable final : public Codec {
  public:
   // `tag` is set only for the alternatives of a tagged enumeration: the text of their "kind".
-  RecordTable(std::string_view name, std::initializer_list<Field> fields, std::string_view tag = {});
+  // The fields are mostly given as a braced list; a vector lets records that share fields build
+  // their tables from common parts.
+  RecordTable(std::string_view name, std::vector<Field> fields, std::string_view tag = {});
   // A record whose array form may stop early (answers whose every key may be absent).
-  RecordTable(std::string_view name, ArrayEnd array_end, std::initializer_list<Field> fields);
+  RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields);
 
   std::string_view name() const { return name_; }
   std::string_view tag() const { return tag_; }

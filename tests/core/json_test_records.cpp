@@ -41,6 +41,35 @@ const RecordTable& Loose::json_table() {
   return table;
 }
 
+const RecordTable& Filter::json_table() {
+  static const RecordTable table{"Filter", {
+      field<&Filter::days>("days", defaulted, when_not_empty),
+      field<&Filter::codes>("codes", defaulted, when_not_empty),
+  }};
+  return table;
+}
+
+namespace {
+
+template <class Record>
+std::vector<Field> with_figures(std::vector<Field> own) {
+  own.push_back(field<&Figures::views, Record>("views"));
+  own.push_back(field<&Figures::spend, Record>("spend", defaulted));
+  return own;
+}
+
+}  // namespace
+
+const RecordTable& Campaign::json_table() {
+  static const RecordTable table{"Campaign", with_figures<Campaign>({field<&Campaign::id>("id")})};
+  return table;
+}
+
+const RecordTable& Product::json_table() {
+  static const RecordTable table{"Product", with_figures<Product>({field<&Product::name>("name")})};
+  return table;
+}
+
 const RecordTable& One::json_table() {
   static const RecordTable table{"One", {field<&One::only>("only")}};
   return table;

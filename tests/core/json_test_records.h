@@ -50,6 +50,27 @@ struct Loose {
   static const RecordTable& json_table();
 };
 
+// Lists left out when empty.
+struct Filter {
+  std::vector<std::string> days;
+  std::vector<std::int32_t> codes;
+  static const RecordTable& json_table();
+};
+
+// Two records sharing a run of fields through one base struct.
+struct Figures {
+  std::int64_t views = 0;
+  double spend = 0;
+};
+struct Campaign : Figures {
+  std::int64_t id = 0;
+  static const RecordTable& json_table();
+};
+struct Product : Figures {
+  std::string name;
+  static const RecordTable& json_table();
+};
+
 struct One {
   std::int64_t only = 0;
   static const RecordTable& json_table();
