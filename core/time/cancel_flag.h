@@ -1,0 +1,35 @@
+#pragma once
+// A request to stop long work: an atomic boolean that the work tests between steps and that wakes
+// every pause waiting on it the moment it is set.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace quillon::time {
+
+class CancelFlag {
+ public:
+  CancelFlag() = default;
+  CancelFlag(const CancelFlag&) = delete;
+  CancelFlag& operator=(const CancelFlag&) = delete;
+
+  // Sets the flag and wakes every wait on it; returns whether it was set already.
+  bool set();
+  // Lowers the flag, as work does when it starts.
+  void clear();
+  bool is_set() const;
+
+  // Waits until the flag is set or `timeout` has passed on the monotonic clock; true when set.
+  // Returns at once when the flag is set already.
+  bool wait_for(std::chrono::nanoseconds timeout) const;
+
+ private:
+  std::atomic<bool> set_{false};
+  // Only for waking waits; the flag itself never needs the lock.
+  mutable std::mutex wake_mutex_;
+  mutable std::condition_variable woken_;
+};
+
+}  // namespace quillon::time

@@ -1,0 +1,50 @@
+#pragma once
+// The one clock and sleeper of the native code. Every "now", pause and timeout goes through
+// `active_clock()`, so that unit tests can put a fake clock in its place (ScopedClock) and
+// end-to-end runs can shrink the pauses (QUILLON_TIME_SCALE, see RealClock).
+
+#include <chrono>
+
+#include "core/time/cancel_flag.h"
+#include "core/time/instant.h"
+
+namespace quillon::time {
+
+// The current moment, with the local time zone's offset at that moment.
+struct Now {
+  UtcInstant utc;
+  std::chrono::seconds local_offset{0};
+};
+
+using MonotonicInstant = std::chrono::steady_clock::time_point;
+
+enum class PauseEnd { elapsed, cancelled };
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  virtual Now now() = 0;
+  // For measuring spans and deadlines; unaffected by changes of the wall clock.
+  virtual MonotonicInstant monotonic_now() = 0;
+  virtual void pause(std::chrono::nanoseconds duration) = 0;
+  // Ends early, with `cancelled`, once `cancel` is set (at once when it is set already).
+  virtual PauseEnd pause(std::chrono::nanoseconds duration, const CancelFlag& cancel) = 0;
+};
+
+// The clock in use: the process's real clock unless a ScopedClock has put another in its place.
+Clock& active_clock();
+
+// Puts `replacement` in place of the active clock for the lifetime of this object.
+class ScopedClock {
+ public:
+  explicit ScopedClock(Clock& replacement);
+  ~ScopedClock();
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  Clock* previous_;
+};
+
+}  // namespace quillon::time
