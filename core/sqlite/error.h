@@ -14,6 +14,7 @@ enum class ErrorKind {
   invalid_column_type,  // a column's storage class does not fit the field (NULL included)
   out_of_range,         // an integer does not fit the field's width
   invalid_utf8,         // a text column that is not valid UTF-8
+  column_count,         // a row whose columns do not match the record's fields in number
   parameter_count,      // the statement's parameters and the values given differ in number
   statement_count,      // a text given as one statement holds none or several
   invalid_path,         // a database path that is not valid UTF-8

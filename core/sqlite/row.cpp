@@ -1,5 +1,7 @@
 #include "core/sqlite/row.h"
 
+#include "core/text/utf8.h"
+
 #include <sqlite3.h>
 
 #include <fmt/format.h>
@@ -51,6 +53,10 @@ std::expected<std::string, Error> Row::get_text(int index) const {
   if (storage_class(index) != StorageClass::text) return std::unexpected(type_error(index));
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
   std::string text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+  if (!text::is_valid_utf8(text)) {
+    return std::unexpected(Error{ErrorKind::invalid_utf8, 0,
+                                 fmt::format("Invalid UTF-8 text at index: {}, name: {}", index, column_name(index))});
+  }
   return text;
 }
 
