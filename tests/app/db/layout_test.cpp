@@ -128,7 +128,7 @@ std::vector<TableLayout> base_layout() {
         "create_date TEXT nn ''", "supply_date TEXT", "fact_date TEXT", "updated_date TEXT", "warehouse_id INTEGER",
         "warehouse_name TEXT nn ''", "actual_warehouse_id INTEGER", "actual_warehouse_name TEXT nn ''",
         "acceptance_cost REAL", "total_quantity INTEGER nn 0", "notes TEXT nn ''",
-        "synced_at TEXT nn (datetime('now'))"},
+        "synced_at TEXT nn datetime('now')"},
        {},
        {}},
       {"plan_values",
@@ -153,7 +153,7 @@ std::vector<TableLayout> base_layout() {
       {"chart_events",
        {"id INTEGER pk1", "date TEXT nn", "event_type TEXT nn", "description TEXT nn ''",
         "status TEXT nn 'completed'", "planned_date TEXT", "executed_date TEXT",
-        "created_at TEXT nn (datetime('now'))"},
+        "created_at TEXT nn datetime('now')"},
        {},
        {}},
       {"event_skus",
@@ -182,7 +182,7 @@ std::vector<TableLayout> base_layout() {
        {"id INTEGER pk1", "date TEXT nn", "direction TEXT nn", "amount REAL nn", "account_id INTEGER",
         "to_account_id INTEGER", "category_id INTEGER", "counterparty_id INTEGER", "description TEXT nn ''",
         "payment_status TEXT nn 'paid'", "expected_date TEXT", "doc_number TEXT", "comment TEXT",
-        "source TEXT nn 'manual'", "import_hash TEXT", "created_at TEXT nn (datetime('now'))"},
+        "source TEXT nn 'manual'", "import_hash TEXT", "created_at TEXT nn datetime('now')"},
        {},
        {"account_id->dds_accounts(id) SET NULL", "category_id->dds_categories(id) SET NULL",
         "counterparty_id->dds_counterparties(id) SET NULL", "to_account_id->dds_accounts(id) SET NULL"}},
@@ -203,7 +203,7 @@ std::vector<std::string> sorted(std::vector<std::string> items) {
   return items;
 }
 
-// The default as SQLite reports it, an expression default in its parentheses.
+// The default as SQLite reports it (an expression default without its parentheses).
 std::string columns_sql(std::string_view table) {
   return fmt::format(
       "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' nn' ELSE '' END || "
