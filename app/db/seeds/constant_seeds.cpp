@@ -32,8 +32,11 @@ const ConstantSeed constants[] = {
 
 std::expected<void, sqlite::Error> seed_constants(sqlite::Connection& connection) {
   for (const ConstantSeed& constant : constants) {
+    // Not INSERT OR IGNORE: an ignored insert still advances the AUTOINCREMENT sequence, so every
+    // open would write to the file and the user's next constant would skip ids.
     auto inserted = connection.execute(
-        "INSERT OR IGNORE INTO global_constants (key, value, unit, description) VALUES (?1, ?2, ?3, ?4)",
+        "INSERT INTO global_constants (key, value, unit, description) SELECT ?1, ?2, ?3, ?4 "
+        "WHERE NOT EXISTS (SELECT 1 FROM global_constants WHERE key = ?1)",
         {constant.key, constant.value, constant.unit, constant.description});
     if (!inserted) return std::unexpected(inserted.error());
   }
