@@ -2,7 +2,11 @@
 
 namespace quillon::db {
 
+namespace {
+
 sqlite::Error poisoned_error() { return sqlite::Error{sqlite::ErrorKind::lock_poisoned, 0, "db mutex poisoned"}; }
+
+}  // namespace
 
 std::expected<void, sqlite::Error> Database::acquire() {
   // A second lock from the holding thread would wait for itself for ever; fail at once instead.

@@ -17,9 +17,9 @@
 
 namespace quillon::db {
 
+// What a holder's work returns: a value or the database error, so that a refused lock can answer too.
 template <class Result>
-concept DatabaseResult = std::is_same_v<typename Result::error_type, sqlite::Error> &&
-                         std::is_same_v<Result, std::expected<typename Result::value_type, sqlite::Error>>;
+concept DatabaseResult = std::is_same_v<Result, std::expected<typename Result::value_type, sqlite::Error>>;
 
 class Database {
  public:
@@ -58,8 +58,6 @@ class Database {
   bool poisoned_ = false;
   sqlite::Connection connection_;
 };
-
-sqlite::Error poisoned_error();
 
 template <class Work>
   requires DatabaseResult<std::invoke_result_t<Work&, sqlite::Connection&>>

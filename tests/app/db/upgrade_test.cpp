@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 using namespace quillon;
@@ -89,6 +90,22 @@ TEST_F(Upgrade, DuplicateLedgerRowsMergeKeepingTheirReferences) {
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error().message, "UNIQUE constraint failed: dds_accounts.name");
   EXPECT_EQ(integer(*database, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_dds_cat_parent_name'"), 1);
+}
+
+TEST_F(Upgrade, IndexOnAColumnAnOlderTableLacksFailsTheOpen) {
+  {
+    auto older = sqlite::Connection::open(path().string(), sqlite::default_open_flags, std::chrono::milliseconds(0));
+    ASSERT_TRUE(older);
+    ASSERT_TRUE(older->execute_batch("CREATE TABLE orders (id INTEGER PRIMARY KEY, date TEXT NOT NULL);"));
+  }
+  auto database = open_database(path());
+  ASSERT_FALSE(database);
+  EXPECT_EQ(database.error().message, "no such column: nm_id");
+  // What the batch created before the failing index stays in the file.
+  auto after = open_connection(path().string(), "");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(rows(*after, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"),
+            (std::vector<std::string>{"orders", "normalized_metrics"}));
 }
 
 TEST(AdditiveColumns, OnlyDuplicateColumnFailuresAreSilent) {

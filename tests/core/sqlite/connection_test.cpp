@@ -52,6 +52,16 @@ TEST(SqliteConnection, WrongParameterCountIsAnError) {
   EXPECT_EQ(count(db, "SELECT count(*) FROM t"), 0);
 }
 
+TEST(SqliteConnection, ParametersBuiltAtRunTime) {
+  Connection db = memory();
+  ASSERT_TRUE(db.execute_batch("CREATE TABLE t (id INTEGER); INSERT INTO t VALUES (1), (2), (3), (4);"));
+  const std::vector<Param> wanted = {2, 4};
+  auto found = db.query_rows("SELECT id FROM t WHERE id IN (?1, ?2) ORDER BY id", Params(wanted),
+                             first_column<std::int64_t>);
+  ASSERT_TRUE(found) << found.error().message;
+  EXPECT_EQ(*found, (std::vector<std::int64_t>{2, 4}));
+}
+
 TEST(SqliteConnection, PrepareTakesExactlyOneStatement) {
   Connection db = memory();
   EXPECT_TRUE(db.prepare("SELECT 1;  \n"));
