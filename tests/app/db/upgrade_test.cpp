@@ -18,6 +18,7 @@ namespace {
 
 class Upgrade : public testing::Test {
  protected:
+  // Applies the fixture to the file at path() (new or set up) and opens it.
   std::unique_ptr<Database> open_fixture(std::string_view fixture) {
     write_fixture(path(), fixture);
     return open_or_fail(path());
@@ -71,6 +72,7 @@ TEST_F(Upgrade, OlderFileGetsNewKeyColumnsAndIndexesOnce) {
 }
 
 TEST_F(Upgrade, DuplicateLedgerRowsMergeKeepingTheirReferences) {
+  ASSERT_TRUE(open_or_fail(path()));
   auto database = open_fixture("duplicate_ledger.sql");
   ASSERT_TRUE(database);
   EXPECT_EQ(rows(*database, "SELECT id FROM dds_accounts"), std::vector<std::string>{"3"});
