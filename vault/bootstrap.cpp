@@ -118,11 +118,12 @@ std::expected<std::optional<Bootstrap>, VaultError> read_bootstrap(const fs::pat
 
 std::expected<void, VaultError> write_bootstrap(const fs::path& path, const Bootstrap& bootstrap) {
   if (auto checked = check(bootstrap); !checked) return checked;
+  // Serialised before anything is created, so that a path that cannot be written touches nothing.
+  auto text = json::write(bootstrap, json::Layout::pretty);
+  if (!text) return std::unexpected(VaultError{VaultError::Json{text.error().message}});
   if (const fs::path folder = path.parent_path(); !folder.empty()) {
     if (auto created = create_folders(folder); !created) return created;
   }
-  auto text = json::write(bootstrap, json::Layout::pretty);
-  if (!text) return std::unexpected(VaultError{VaultError::Json{text.error().message}});
   if (auto written = files::write_file_atomically(path, *text); !written) {
     return std::unexpected(io_error_at(written.error()));
   }
