@@ -30,57 +30,10 @@ const json::RecordTable& step_fixed_fields() {
       field<&StartupStep::step>("step"),
       field<&StartupStep::duration_ms>("duration_ms"),
       field<&StartupStep::result>("result"),
-      field<&StartupStep::message>("message", optional),
+      field<&StartupStep::message>("message", optional, when_present),
   }};
   return table;
 }
-
-const json::RecordTable& entry_fields() {
-  using namespace json::fields;
-  static const json::RecordTable table{"StartupLogEntry", {
-      field<&StartupLogEntry::ts>("ts"),
-      field<&StartupLogEntry::app_version>("app_version"),
-      field<&StartupLogEntry::vault_id>("vault_id", optional),
-      field<&StartupLogEntry::startup_result>("startup_result"),
-      field<&StartupLogEntry::steps>("steps"),
-      field<&StartupLogEntry::migrations_applied>("migrations_applied", defaulted),
-      field<&StartupLogEntry::total_duration_ms>("total_duration_ms"),
-      field<&StartupLogEntry::failed_step>("failed_step", optional),
-      field<&StartupLogEntry::error>("error", optional),
-      field<&StartupLogEntry::recovery_offered>("recovery_offered", optional),
-  }};
-  return table;
-}
-
-bool writes_as_null(const json::Field& field, void* member) {
-  json::Writer probe;
-  field.codec().write(probe, member);
-  const auto text = std::move(probe).finish();
-  return text && *text == "null";
-}
-
-// The table's keys and values, except the optional fields that are absent.
-bool write_present_fields(json::Writer& writer, const json::RecordTable& table, const void* record) {
-  for (const json::Field& field : table.fields()) {
-    void* member = field.member(const_cast<void*>(record));
-    if (field.presence == json::Presence::optional && writes_as_null(field, member)) continue;
-    writer.key(field.key);
-    if (!field.codec().write(writer, member)) return false;
-  }
-  return true;
-}
-
-class StartupLogEntryCodec final : public json::Codec {
- public:
-  json::Kind kind() const override { return json::Kind::record; }
-  bool read(json::Reader& reader, void* entry) const override { return entry_fields().read(reader, entry); }
-  bool write(json::Writer& writer, const void* entry) const override {
-    writer.begin_object();
-    if (!write_present_fields(writer, entry_fields(), entry)) return false;
-    writer.end_object();
-    return true;
-  }
-};
 
 class StartupStepCodec final : public json::Codec {
  public:
@@ -99,7 +52,7 @@ class StartupStepCodec final : public json::Codec {
   bool write(json::Writer& writer, const void* value) const override {
     const auto& step = *static_cast<const StartupStep*>(value);
     writer.begin_object();
-    if (!write_present_fields(writer, step_fixed_fields(), &step)) return false;
+    if (!step_fixed_fields().write_fields(writer, &step)) return false;
     for (const auto& [key, detail] : step.details) {
       writer.key(key);
       if (!json::write_value(writer, detail)) return false;
@@ -112,7 +65,7 @@ class StartupStepCodec final : public json::Codec {
   // From after the opening brace to after the closing one.
   static bool read_members(json::Reader& reader, const json::RecordTable& table, StartupStep& step) {
     const auto fields = table.fields();
-    std::array<bool, 4> seen{};
+    std::vector<bool> seen(fields.size(), false);
     bool first = true;
     while (true) {
       bool more;
@@ -122,7 +75,8 @@ class StartupStepCodec final : public json::Codec {
       std::size_t index = 0;
       while (index < fields.size() && fields[index].key != key) ++index;
       const bool fixed = index < fields.size();
-      if (fixed && std::exchange(seen[index], true)) return reader.fail(json::duplicate_field(key));
+      if (fixed && seen[index]) return reader.fail(json::duplicate_field(key));
+      if (fixed) seen[index] = true;
       std::string detail_key{fixed ? std::string_view{} : key};  // the key's view ends with the next read
       if (!reader.expect_colon()) return false;
       const bool read = fixed ? fields[index].codec().read(reader, fields[index].member(&step))
@@ -140,13 +94,25 @@ class StartupStepCodec final : public json::Codec {
 
 }  // namespace
 
-const json::Codec& scalar_codec(const StartupStep*) {
-  static const StartupStepCodec codec;
-  return codec;
+const json::RecordTable& StartupLogEntry::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"StartupLogEntry", {
+      field<&StartupLogEntry::ts>("ts"),
+      field<&StartupLogEntry::app_version>("app_version"),
+      field<&StartupLogEntry::vault_id>("vault_id", optional, when_present),
+      field<&StartupLogEntry::startup_result>("startup_result"),
+      field<&StartupLogEntry::steps>("steps"),
+      field<&StartupLogEntry::migrations_applied>("migrations_applied", defaulted),
+      field<&StartupLogEntry::total_duration_ms>("total_duration_ms"),
+      field<&StartupLogEntry::failed_step>("failed_step", optional, when_present),
+      field<&StartupLogEntry::error>("error", optional, when_present),
+      field<&StartupLogEntry::recovery_offered>("recovery_offered", optional, when_present),
+  }};
+  return table;
 }
 
-const json::Codec& scalar_codec(const StartupLogEntry*) {
-  static const StartupLogEntryCodec codec;
+const json::Codec& scalar_codec(const StartupStep*) {
+  static const StartupStepCodec codec;
   return codec;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/json/codec.h"
+#include "core/json/fwd.h"
 #include "core/json/value.h"
 #include "core/time/clock.h"
 #include "core/time/instant.h"
@@ -47,12 +48,13 @@ struct StartupLogEntry {
   std::optional<std::string> failed_step;
   std::optional<std::string> error;
   std::optional<bool> recovery_offered;
+
+  static const json::RecordTable& json_table();
 };
 
-// The JSON codecs of the two records; json::read / json::write find them by argument-dependent
-// lookup, so entries and steps read and write like any other record.
+// The codec of a step, whose details no field table can describe; codec_of<StartupStep> finds it by
+// argument-dependent lookup, so steps read and write like any other record.
 const json::Codec& scalar_codec(const StartupStep*);
-const json::Codec& scalar_codec(const StartupLogEntry*);
 
 struct StartupRecorder {
   std::string app_version;
