@@ -58,8 +58,8 @@ std::expected<std::filesystem::path, VaultError> default_vault_dir();
 
 // None when there is no file (ENOENT or ENOTDIR); every other failure is an error.
 std::expected<std::optional<Bootstrap>, VaultError> read_bootstrap(const std::filesystem::path& path);
-// Checks the version and the active id before touching anything, creates the folder, writes
-// "bootstrap.json.tmp" and renames it into place.
+// Checks the version and the active id and serialises (a path that is not valid UTF-8 fails) before
+// touching anything, then creates the folder, writes "bootstrap.json.tmp" and renames it into place.
 std::expected<void, VaultError> write_bootstrap(const std::filesystem::path& path, const Bootstrap& bootstrap);
 
 // A one-vault bootstrap with a fresh id, created now; written nowhere.
