@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/json/codec_of.h"
 #include "core/json/messages.h"
 #include "core/json/reader.h"
 #include "core/json/writer.h"
@@ -117,9 +118,15 @@ bool RecordTable::write(Writer& writer, const void* record) const {
 
 bool RecordTable::write_fields(Writer& writer, const void* record) const {
   for (const Field& field : fields_) {
+    const Codec& codec = field.codec();
+    const void* member = field.member(const_cast<void*>(record));
     if (field.writing == Writing::not_written) continue;
+    if (field.writing == Writing::when_present && codec.kind() == Kind::optional &&
+        !static_cast<const OptionalCodec&>(codec).holds_value(member)) {
+      continue;
+    }
     writer.key(field.key);
-    if (!field.codec().write(writer, field.member(const_cast<void*>(record)))) return false;
+    if (!codec.write(writer, member)) return false;
   }
   return true;
 }
