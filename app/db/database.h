@@ -1,8 +1,9 @@
 #pragma once
 // The one handle on the vault's database: a single connection behind one lock. Every storage
 // operation takes the lock for its own run through with_connection() and never calls another
-// locking operation while it holds it (the lock is not re-entrant). A holder that leaves by an
-// exception poisons the lock: every later operation then fails with "db mutex poisoned".
+// locking operation while it holds it (the lock is not re-entrant: a second lock from the holding
+// thread fails at once with kind lock_reentered rather than waiting for itself). A holder that leaves
+// by an exception poisons the lock: every later operation then fails with "db mutex poisoned".
 
 #include <atomic>
 #include <exception>

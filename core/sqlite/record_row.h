@@ -5,7 +5,9 @@
 //
 //   auto rows = connection.query_rows("SELECT metric, title FROM ...", {}, sqlite::read_record<HelpRow>);
 
+#include <concepts>
 #include <expected>
+#include <utility>
 
 #include "core/json/record_table.h"
 #include "core/sqlite/error.h"
