@@ -1,0 +1,85 @@
+#pragma once
+// Declaring a record once, for reading (object and array form), compact and pretty writing and,
+// later, row mapping: one static table of fields, each naming its key, its member and its presence.
+// The member's C++ type picks the JSON type (see codec_of.h); the member's own initializer is the
+// default of a defaulted field.
+//
+// Example:
+//
+//   // snapshot_entry.h
+//   #include "core/json/fwd.h"
+//   struct SnapshotEntry {
+//     std::string id;
+//     std::uint32_t schema_version = 0;
+//     std::optional<std::string> note;
+//     std::vector<std::string> tags;
+//     static const json::RecordTable& json_table();
+//   };
+//
+//   // snapshot_entry.cpp
+//   #include "core/json/record.h"
+//   const json::RecordTable& SnapshotEntry::json_table() {
+//     using namespace json::fields;
+//     static const json::RecordTable table{"SnapshotEntry", {
+//         field<&SnapshotEntry::id>("id"),                          // required
+//         field<&SnapshotEntry::schema_version>("schema_version"),  // required
+//         field<&SnapshotEntry::note>("note", optional),            // absent or null: none
+//         field<&SnapshotEntry::tags>("tags", defaulted),           // absent: empty list
+//     }};
+//     return table;
+//   }
+//
+//   // anywhere: json.h
+//   auto entry = json::read<SnapshotEntry>(text, json::Use::stored_data);   // or the error
+//   auto text = json::write(*entry, json::Layout::pretty);                   // or the error
+//
+// A field marked `not_written` is read but left out when writing:
+//   field<&Foo::secret>("secret", defaulted, not_written).
+// The alternatives of an enumeration with data are records whose table carries their tag as a third
+// argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
+// written {"kind":"migration_failed", ...the alternative's keys}.
+
+#include <string_view>
+
+#include "core/json/codec_of.h"
+#include "core/json/record_table.h"
+
+namespace quillon::json {
+
+namespace detail {
+
+template <class M>
+struct MemberPointer;
+template <class C, class T>
+struct MemberPointer<T C::*> {
+  using Record = C;
+  using Type = T;
+};
+
+}  // namespace detail
+
+// The helpers of a field table, brought in with `using namespace json::fields;`.
+namespace fields {
+
+inline constexpr Presence required = Presence::required;
+inline constexpr Presence optional = Presence::optional;
+inline constexpr Presence defaulted = Presence::defaulted;
+inline constexpr Writing not_written = Writing::not_written;
+
+template <auto member_pointer>
+Field field(std::string_view key, Presence presence = Presence::required,
+            Writing writing = Writing::written) {
+  using Pointer = detail::MemberPointer<decltype(member_pointer)>;
+  using Record = typename Pointer::Record;
+  return Field{
+      key,
+      &codec_of<typename Pointer::Type>,
+      presence,
+      writing,
+      [](void* record) -> void* { return &(static_cast<Record*>(record)->*member_pointer); },
+  };
+}
+
+}  // namespace fields
+
+}  // namespace quillon::json

@@ -1,0 +1,129 @@
+#include "core/json/record_table.h"
+
+#include <cstdint>
+
+#include "core/json/messages.h"
+#include "core/json/reader.h"
+#include "core/json/writer.h"
+
+namespace quillon::json {
+namespace {
+
+constexpr std::size_t not_found = static_cast<std::size_t>(-1);
+
+// Which declared keys have come; records have a few dozen fields, so this stays on the stack.
+class SeenFields {
+ public:
+  explicit SeenFields(std::size_t count) : overflow_(count > inline_bits ? count : 0, false) {}
+  // False when the field was seen before.
+  bool mark(std::size_t index) {
+    if (!overflow_.empty()) {
+      if (overflow_[index]) return false;
+      overflow_[index] = true;
+      return true;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if (words_[index / 64] & bit) return false;
+    words_[index / 64] |= bit;
+    return true;
+  }
+  bool seen(std::size_t index) const {
+    if (!overflow_.empty()) return overflow_[index];
+    return (words_[index / 64] >> (index % 64)) & 1;
+  }
+
+ private:
+  static constexpr std::size_t inline_bits = 256;
+  std::uint64_t words_[inline_bits / 64] = {};
+  std::vector<bool> overflow_;
+};
+
+}  // namespace
+
+RecordTable::RecordTable(std::string_view name, std::initializer_list<Field> fields,
+                         std::string_view tag)
+    : name_(name),
+      fields_(fields),
+      tag_(tag),
+      expectation_(struct_expectation(name)),
+      length_expectation_(struct_length_expectation(name, fields.size())) {}
+
+std::size_t RecordTable::find(std::string_view key, std::size_t hint) const {
+  if (hint < fields_.size() && fields_[hint].key == key) return hint;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].key == key) return i;
+  }
+  return not_found;
+}
+
+bool RecordTable::read(Reader& reader, void* record) const {
+  const int c = reader.peek();
+  if (c != '{' && c != '[') return reader.fail_invalid_type(expectation_);
+  if (!reader.enter()) return false;
+  reader.advance();
+  const bool ok = c == '{' ? read_object(reader, record) : read_array(reader, record);
+  reader.leave();
+  return ok;
+}
+
+bool RecordTable::read_object(Reader& reader, void* record) const {
+  SeenFields seen(fields_.size());
+  bool first = true;
+  std::size_t hint = 0;
+  while (true) {
+    bool more;
+    std::string_view key;
+    if (!reader.next_key(first, more, key)) return false;
+    if (!more) break;
+    const std::size_t index = find(key, hint);
+    if (index != not_found && !seen.mark(index)) return reader.fail(duplicate_field(key));
+    if (!reader.expect_colon()) return false;
+    if (index == not_found) {
+      if (!reader.skip_value()) return false;
+      continue;
+    }
+    const Field& field = fields_[index];
+    if (!field.codec().read(reader, field.member(record))) return false;
+    hint = index + 1;
+  }
+  // The reader now stands before the closing brace, where a missing key is reported.
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].presence == Presence::required && !seen.seen(i)) {
+      return reader.fail(missing_field(fields_[i].key));
+    }
+  }
+  return reader.end_object();
+}
+
+bool RecordTable::read_array(Reader& reader, void* record) const {
+  bool first = true;
+  bool more = true;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (more && !reader.next_element(first, more)) return false;
+    const Field& field = fields_[i];
+    if (!more) {
+      if (field.presence == Presence::defaulted) continue;
+      return reader.fail(invalid_length(i, length_expectation_));
+    }
+    if (!field.codec().read(reader, field.member(record))) return false;
+  }
+  return reader.end_fixed_array(fields_.size());
+}
+
+bool RecordTable::write(Writer& writer, const void* record) const {
+  writer.begin_object();
+  if (!write_fields(writer, record)) return false;
+  writer.end_object();
+  return true;
+}
+
+bool RecordTable::write_fields(Writer& writer, const void* record) const {
+  for (const Field& field : fields_) {
+    if (field.writing == Writing::not_written) continue;
+    writer.key(field.key);
+    if (!field.codec().write(writer, field.member(const_cast<void*>(record)))) return false;
+  }
+  return true;
+}
+
+}  // namespace quillon::json
