@@ -80,6 +80,7 @@ class OptionalCodec : public Codec {
   bool read(Reader& reader, void* optional) const final;
   bool write(Writer& writer, const void* optional) const final;
   virtual const Codec& element() const = 0;
+  bool holds_value(const void* optional) const { return get(optional) != nullptr; }
 
  protected:
   virtual void* emplace(void* optional) const = 0;

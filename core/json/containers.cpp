@@ -21,12 +21,9 @@ bool look_ahead_for_tag(Reader& reader, std::string& tag, bool& found, std::size
   if (!reader.enter()) return false;
   reader.advance();
   found = false;
-  bool first = true;
-  while (true) {
-    bool more;
-    std::string_view key;
-    if (!reader.next_key(first, more, key)) return false;
-    if (!more) break;
+  Steps steps(reader);
+  std::string_view key;
+  while (steps.next(key)) {
     const bool is_tag = key == tag_key;
     if (!reader.expect_colon()) return false;
     if (!is_tag) {
@@ -41,6 +38,7 @@ bool look_ahead_for_tag(Reader& reader, std::string& tag, bool& found, std::size
     tag_end = reader.offset();
     found = true;
   }
+  if (steps.failed()) return false;
   reader.leave();
   if (found) reader.rewind(start);
   return true;
@@ -54,15 +52,12 @@ bool ListCodec::read(Reader& reader, void* list) const {
   reader.advance();
   clear(list);
   const Codec& element_codec = element();
-  bool first = true;
-  while (true) {
-    bool more;
-    if (!reader.next_element(first, more)) return false;
-    if (!more) break;
+  Steps steps(reader);
+  while (steps.next()) {
     if (!element_codec.read(reader, append(list))) return false;
   }
   reader.leave();
-  return reader.end_array();
+  return !steps.failed() && reader.end_array();
 }
 
 bool ListCodec::write(Writer& writer, const void* list) const {
@@ -99,19 +94,16 @@ bool MapCodec::read(Reader& reader, void* map) const {
   reader.advance();
   clear(map);
   const Codec& element_codec = element();
-  bool first = true;
+  Steps steps(reader);
+  std::string_view read_key;
   std::string key;
-  while (true) {
-    bool more;
-    std::string_view read_key;
-    if (!reader.next_key(first, more, read_key)) return false;
-    if (!more) break;
+  while (steps.next(read_key)) {
     key.assign(read_key);
     if (!reader.expect_colon()) return false;
     if (!element_codec.read(reader, slot(map, key))) return false;
   }
   reader.leave();
-  return reader.end_object();
+  return !steps.failed() && reader.end_object();
 }
 
 bool PairCodec::read(Reader& reader, void* pair) const {

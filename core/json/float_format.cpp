@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <system_error>
 
 namespace quillon::json {
@@ -25,7 +24,11 @@ Decimal shortest_decimal(double magnitude) {
   for (; p < result.ptr && *p != 'e'; ++p) {
     if (*p != '.') decimal.digits[decimal.count++] = *p;
   }
-  decimal.exponent = std::atoi(p + 1) + 1;
+  // p is at 'e', followed by the sign and the exponent's digits (the buffer is not terminated)
+  const bool negative = p[1] == '-';
+  int exponent = 0;
+  std::from_chars(p + 2, result.ptr, exponent);
+  decimal.exponent = (negative ? -exponent : exponent) + 1;
   return decimal;
 }
 

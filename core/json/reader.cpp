@@ -430,8 +430,8 @@ bool Reader::end_fixed_array(std::size_t count) {
   if (use_ != Use::arguments) return end_array();
   bool first = count == 0;
   std::size_t length = count;
+  bool more = true;
   while (true) {
-    bool more;
     if (!next_element(first, more)) return false;
     if (!more) break;
     if (!skip_value()) return false;

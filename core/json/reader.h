@@ -119,4 +119,28 @@ class Reader {
   std::size_t error_offset_ = 0;
 };
 
+// Steps through the values of an array, or the keys of an object, whose bracket was consumed:
+//   Steps steps(reader);
+//   while (steps.next()) { ...read one value... }      // next(key) for an object's keys; the
+//   if (steps.failed()) return false;                  // colon is then the caller's to read
+// After the loop without failure the reader stands at the closing bracket.
+class Steps {
+ public:
+  explicit Steps(Reader& reader) : reader_(reader) {}
+  bool next() { return step(reader_.next_element(first_, more_)); }
+  bool next(std::string_view& key) { return step(reader_.next_key(first_, more_, key)); }
+  bool failed() const { return !ok_; }
+
+ private:
+  bool step(bool ok) {
+    ok_ = ok;
+    return ok && more_;
+  }
+
+  Reader& reader_;
+  bool first_ = true;
+  bool more_ = false;
+  bool ok_ = true;
+};
+
 }  // namespace quillon::json

@@ -6,35 +6,39 @@
 //
 // Example:
 //
-//   // snapshot_entry.h
+//   // supply.h
 //   #include "core/json/fwd.h"
-//   struct SnapshotEntry {
-//     std::string id;
-//     std::uint32_t schema_version = 0;
-//     std::optional<std::string> note;
-//     std::vector<std::string> tags;
+//   struct Supply {
+//     std::int64_t supplyId = 0;
+//     std::optional<std::string> comment;
+//     std::vector<std::string> barcodes;
+//     bool active = true;
 //     static const json::RecordTable& json_table();
 //   };
 //
-//   // snapshot_entry.cpp
+//   // supply.cpp
 //   #include "core/json/record.h"
-//   const json::RecordTable& SnapshotEntry::json_table() {
+//   const json::RecordTable& Supply::json_table() {
 //     using namespace json::fields;
-//     static const json::RecordTable table{"SnapshotEntry", {
-//         field<&SnapshotEntry::id>("id"),                          // required
-//         field<&SnapshotEntry::schema_version>("schema_version"),  // required
-//         field<&SnapshotEntry::note>("note", optional),            // absent or null: none
-//         field<&SnapshotEntry::tags>("tags", defaulted),           // absent: empty list
+//     static const json::RecordTable table{"Supply", {
+//         field<&Supply::supplyId>("supplyId"),             // required
+//         field<&Supply::comment>("comment", optional),     // absent or null: none
+//         field<&Supply::barcodes>("barcodes", defaulted),  // absent: empty list
+//         field<&Supply::active>("active", defaulted),      // absent: true
 //     }};
 //     return table;
 //   }
 //
 //   // anywhere: json.h
-//   auto entry = json::read<SnapshotEntry>(text, json::Use::stored_data);   // or the error
-//   auto text = json::write(*entry, json::Layout::pretty);                   // or the error
+//   auto supply = json::read<Supply>(body, json::Use::answer_text);  // the record or the error
+//   auto text = json::write(*supply);                                // {"supplyId":1,...}
+//   auto file = json::write(*supply, json::Layout::pretty);
+//   auto list = json::read<std::vector<Supply>>(body, json::Use::stored_data);
 //
 // A field marked `not_written` is read but left out when writing:
 //   field<&Foo::secret>("secret", defaulted, not_written).
+// An optional field marked `when_present` is left out, instead of written null, when it holds none:
+//   field<&Foo::error>("error", optional, when_present).
 // The alternatives of an enumeration with data are records whose table carries their tag as a third
 // argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
 // written {"kind":"migration_failed", ...the alternative's keys}.
@@ -65,6 +69,7 @@ inline constexpr Presence required = Presence::required;
 inline constexpr Presence optional = Presence::optional;
 inline constexpr Presence defaulted = Presence::defaulted;
 inline constexpr Writing not_written = Writing::not_written;
+inline constexpr Writing when_present = Writing::when_present;
 
 template <auto member_pointer>
 Field field(std::string_view key, Presence presence = Presence::required,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/json/codec_of.h"
 #include "core/json/messages.h"
 #include "core/json/reader.h"
 #include "core/json/writer.h"
@@ -68,13 +69,10 @@ bool RecordTable::read(Reader& reader, void* record) const {
 
 bool RecordTable::read_object(Reader& reader, void* record) const {
   SeenFields seen(fields_.size());
-  bool first = true;
   std::size_t hint = 0;
-  while (true) {
-    bool more;
-    std::string_view key;
-    if (!reader.next_key(first, more, key)) return false;
-    if (!more) break;
+  Steps steps(reader);
+  std::string_view key;
+  while (steps.next(key)) {
     const std::size_t index = find(key, hint);
     if (index != not_found && !seen.mark(index)) return reader.fail(duplicate_field(key));
     if (!reader.expect_colon()) return false;
@@ -86,6 +84,7 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
     if (!field.codec().read(reader, field.member(record))) return false;
     hint = index + 1;
   }
+  if (steps.failed()) return false;
   // The reader now stands before the closing brace, where a missing key is reported.
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].presence == Presence::required && !seen.seen(i)) {
@@ -119,9 +118,15 @@ bool RecordTable::write(Writer& writer, const void* record) const {
 
 bool RecordTable::write_fields(Writer& writer, const void* record) const {
   for (const Field& field : fields_) {
+    const Codec& codec = field.codec();
+    const void* member = field.member(const_cast<void*>(record));
     if (field.writing == Writing::not_written) continue;
+    if (field.writing == Writing::when_present && codec.kind() == Kind::optional &&
+        !static_cast<const OptionalCodec&>(codec).holds_value(member)) {
+      continue;
+    }
     writer.key(field.key);
-    if (!field.codec().write(writer, field.member(const_cast<void*>(record)))) return false;
+    if (!codec.write(writer, member)) return false;
   }
   return true;
 }

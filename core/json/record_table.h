@@ -19,7 +19,11 @@ enum class Presence {
   defaulted,  // absent keeps the member's default; null is not the default
 };
 
-enum class Writing { written, not_written };
+enum class Writing {
+  written,
+  not_written,   // read, but left out when writing
+  when_present,  // an optional member, left out when it holds none (instead of null)
+};
 
 struct Field {
   std::string_view key;

@@ -24,25 +24,19 @@ bool read_value(Reader& reader, Value& value);
 
 bool read_array(Reader& reader, Value& value) {
   Value::Array array;
-  bool first = true;
-  while (true) {
-    bool more;
-    if (!reader.next_element(first, more)) return false;
-    if (!more) break;
+  Steps steps(reader);
+  while (steps.next()) {
     if (!read_value(reader, array.emplace_back())) return false;
   }
   value = std::move(array);
-  return true;
+  return !steps.failed();
 }
 
 bool read_object(Reader& reader, Value& value) {
   Value::Object object;
-  bool first = true;
-  while (true) {
-    bool more;
-    std::string_view read_key;
-    if (!reader.next_key(first, more, read_key)) return false;
-    if (!more) break;
+  Steps steps(reader);
+  std::string_view read_key;
+  while (steps.next(read_key)) {
     std::string key(read_key);
     if (!reader.expect_colon()) return false;
     Value entry;
@@ -50,7 +44,7 @@ bool read_object(Reader& reader, Value& value) {
     object.insert_or_assign(std::move(key), std::move(entry));
   }
   value = std::move(object);
-  return true;
+  return !steps.failed();
 }
 
 // Recursive, but never deeper than the reader's nesting limit.

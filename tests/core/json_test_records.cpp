@@ -24,6 +24,14 @@ const RecordTable& R::json_table() {
   return table;
 }
 
+const RecordTable& Sparse::json_table() {
+  static const RecordTable table{"Sparse", {
+      field<&Sparse::id>("id"),
+      field<&Sparse::error>("error", optional, when_present),
+  }};
+  return table;
+}
+
 const RecordTable& One::json_table() {
   static const RecordTable table{"One", {field<&One::only>("only")}};
   return table;
@@ -61,6 +69,11 @@ const RecordTable& DbOpenFailed::json_table() {
   static const RecordTable table{"DbOpenFailed", {
       field<&DbOpenFailed::message>("message"),
   }, "db_open_failed"};
+  return table;
+}
+
+const RecordTable& IntegrityFailed::json_table() {
+  static const RecordTable table{"IntegrityFailed", {}, "integrity_failed"};
   return table;
 }
 

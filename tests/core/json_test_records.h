@@ -27,6 +27,13 @@ struct T {
   static const RecordTable& json_table();
 };
 
+// An optional field left out when it holds none.
+struct Sparse {
+  std::int64_t id = 0;
+  std::optional<std::string> error;
+  static const RecordTable& json_table();
+};
+
 // One field of each presence: required, defaulted, optional.
 struct R {
   std::int64_t id = 0;
@@ -66,7 +73,10 @@ struct DbOpenFailed {
   std::string message;
   static const RecordTable& json_table();
 };
-using Reason = std::variant<DbOpenFailed, MigrationFailed>;
+struct IntegrityFailed {
+  static const RecordTable& json_table();
+};
+using Reason = std::variant<DbOpenFailed, MigrationFailed, IntegrityFailed>;
 
 // A field of every type, for the tables of malformed input.
 struct Everything {

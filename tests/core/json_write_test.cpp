@@ -65,7 +65,11 @@ TEST(JsonWrite, RecordFieldsInDeclarationOrderWithNullForNone) {
             R"("extra":{},"any":[null,true],"severity":"critical","period":["2025-01-01","2025-01-31"],)"
             R"("reason":{"kind":"migration_failed","version":7,"message":"x"}})");
   EXPECT_EQ(write(Reason{DbOpenFailed{"locked"}}).value(), R"({"kind":"db_open_failed","message":"locked"})");
+  EXPECT_EQ(write(Reason{test_records::IntegrityFailed{}}).value(), R"({"kind":"integrity_failed"})");
   EXPECT_EQ(write(Severity::low).value(), R"("low")");
+  EXPECT_EQ(read<Everything>(R"({"secret":"s"})", Use::stored_data).value().secret, "s");
+  EXPECT_EQ(write(test_records::Sparse{1, std::nullopt}).value(), R"({"id":1})");
+  EXPECT_EQ(write(test_records::Sparse{1, "x"}).value(), R"({"id":1,"error":"x"})");
 }
 
 TEST(JsonWrite, PrettyLayoutIndentsByTwoAndKeepsEmptyContainersShut) {
@@ -134,7 +138,10 @@ TEST(JsonEnumeration, DataVariantsAreChosenByTheirKindWhereverItStands) {
   EXPECT_EQ(read<Reason>(R"({"message":"m"})", Use::stored_data).error().text(),
             "missing field `kind` at line 1 column 14");
   EXPECT_EQ(read<Reason>(R"({"kind":"gone","message":"m"})", Use::stored_data).error().text(),
-            "unknown variant `gone`, expected `db_open_failed` or `migration_failed` at line 1 column 14");
+            "unknown variant `gone`, expected one of `db_open_failed`, `migration_failed`, `integrity_failed` "
+            "at line 1 column 14");
+  EXPECT_TRUE(std::holds_alternative<test_records::IntegrityFailed>(
+      read<Reason>(R"({"kind":"integrity_failed","extra":1})", Use::stored_data).value()));
   EXPECT_EQ(read<Reason>(R"({"kind":"db_open_failed"})", Use::stored_data).error().text(),
             "missing field `message` at line 1 column 24");
 }
