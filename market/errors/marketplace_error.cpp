@@ -57,6 +57,8 @@ std::string debug(const E::Other& e) { return debug_tuple("Other", e.text); }
 
 }  // namespace
 
+MarketplaceError parse_failure(const json::ReadError& error) { return MarketplaceError::Parse{error.text()}; }
+
 std::string display_text(const MarketplaceError& error) {
   return std::visit([](const auto& alternative) { return display(alternative); }, error.value);
 }

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/json/read_error.h"
+
 namespace quillon::market {
 
 struct MarketplaceError {
@@ -71,6 +73,9 @@ struct MarketplaceError {
     return std::get_if<Alternative>(&value);
   }
 };
+
+// A JSON reader's failure, with its position, as `Parse`.
+MarketplaceError parse_failure(const json::ReadError& error);
 
 std::string display_text(const MarketplaceError& error);
 std::string debug_form(const MarketplaceError& error);

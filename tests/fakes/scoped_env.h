@@ -1,5 +1,6 @@
 #pragma once
-// Sets an environment variable for the lifetime of the object and restores the previous state.
+// Sets (or, with no value, removes) an environment variable for the lifetime of the object and
+// restores the previous state.
 
 #include <cstdlib>
 #include <optional>
@@ -9,9 +10,13 @@ namespace quillon::fakes {
 
 class ScopedEnv {
  public:
-  ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
     if (const char* previous = std::getenv(name_.c_str())) previous_ = previous;
-    ::setenv(name_.c_str(), value.c_str(), 1);
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
   }
   ~ScopedEnv() {
     if (previous_) {

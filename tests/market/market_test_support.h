@@ -22,6 +22,12 @@ using namespace std::chrono_literals;
 
 inline const time::UtcInstant fake_start = time::UtcInstant{std::chrono::sys_days{std::chrono::year{2025} / 3 / 12}} + 10h;
 
+// The settings the application gives every host client.
+inline ClientConfig default_config() {
+  return ClientConfig{.base_url = {}, .user_agent = "Quillon/1.0", .timeout_secs = 30, .retry_delay_ms = 1000,
+                      .max_retries = 3, .rate_limit_enabled = true};
+}
+
 class MarketTest : public ::testing::Test {
  protected:
   MarketTest()
@@ -33,11 +39,6 @@ class MarketTest : public ::testing::Test {
   BaseAdapter client(HostRole role = HostRole::common, ClientConfig config = default_config()) {
     config.base_url = host_address(role);
     return create_base_adapter(std::move(config)).value();
-  }
-
-  static ClientConfig default_config() {
-    return ClientConfig{.base_url = {}, .user_agent = "Quillon/1.0", .timeout_secs = 30, .retry_delay_ms = 1000,
-                        .max_retries = 3, .rate_limit_enabled = true};
   }
 
   void script(const std::string& json) { ASSERT_TRUE(fake().script_json(json).has_value()) << json; }
