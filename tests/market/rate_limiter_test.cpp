@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "market/http/rate_limiter.h"
 #include "tests/market/market_test_support.h"
 
@@ -51,6 +54,15 @@ TEST_F(RateLimitedClients, EachClientKeepsItsOwnWindow) {
   EXPECT_TRUE(pauses().empty());
   send(first, 1);
   EXPECT_EQ(pauses(), (Pauses{60s}));
+}
+
+// Requests in flight at once on one client each get their own transfer; the limiter counts them all.
+TEST_F(RateLimitedClients, ConcurrentRequestsShareOneClient) {
+  const BaseAdapter shared = client();
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 8; ++i) senders.emplace_back([&shared] { send(shared, 10); });
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(fake().requests().size(), 80u);
 }
 
 }  // namespace
