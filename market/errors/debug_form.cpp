@@ -2,21 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "core/json/writer.h"
+
 namespace quillon::market {
 
 std::string debug_quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
-      default: quoted.push_back(c);
-    }
-  }
-  quoted.push_back('"');
+  std::string quoted;
+  json::append_quoted(quoted, text);
   return quoted;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The debug form of an error value, for diagnostics: `Timeout`, `Parse("...")`,
-// `Http { status: 500, body: "x" }`. Texts are quoted with `"`, `\`, line feed, carriage return and
-// tab escaped.
+// `Http { status: 500, body: "x" }`. Texts are quoted as JSON strings (`"`, `\`, line feed, carriage
+// return and tab as `\"`, `\\`, `\n`, `\r`, `\t`).
 
 #include <cstdint>
 #include <optional>

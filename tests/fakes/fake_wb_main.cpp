@@ -2,6 +2,7 @@
 //   fake_wb [--port N] [--fixtures DIR] [--scenario FILE] [--token T]
 // Prints "fake_wb listening on http://127.0.0.1:<port>" and serves until SIGINT or SIGTERM.
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return fail("fake_wb: " + std::string{option} + " needs a value");
     const std::string value = argv[++i];
     if (option == "--port") {
-      options.port = std::stoi(value);
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.port);
+      if (error != std::errc{} || end != value.data() + value.size()) return fail("fake_wb: --port needs a number");
     } else if (option == "--fixtures") {
       options.fixtures = value;
     } else if (option == "--scenario") {
