@@ -7,7 +7,7 @@
 #include "market/wb/hosts.h"
 #include "market/wb/seller_info_fetch.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/fakes/scoped_env.h"
+#include "tests/platform/system_test_support.h"
 
 namespace quillon {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(CreateWbAdapter, RefusesPlainHttpToAnotherMachine) {
-  const fakes::ScopedEnv override_base{market::wb_base_url_variable, "http://example.com"};
+  const testing::ScopedEnv override_base{market::wb_base_url_variable, "http://example.com"};
   const auto adapter = create_wb_adapter();
   ASSERT_FALSE(adapter.has_value());
   EXPECT_TRUE(adapter.error().starts_with("Ошибка инициализации адаптера Wildberries: Ошибка при создании HTTP клиента: "))
@@ -24,7 +24,7 @@ TEST(CreateWbAdapter, RefusesPlainHttpToAnotherMachine) {
 
 TEST(CreateWbAdapter, EveryRequestCarriesTheUserAgentAndGetsFourAttempts) {
   auto fake = fakes::FakeWb::start().value();
-  const fakes::ScopedEnv override_base{market::wb_base_url_variable, fake->base_url()};
+  const testing::ScopedEnv override_base{market::wb_base_url_variable, fake->base_url().c_str()};
   time::FakeClock clock{time::UtcInstant{}};
   const time::ScopedClock scoped{clock};
   ASSERT_TRUE(fake->script_json(R"({"method":"GET","role":"common","path":"/api/v1/seller-info",)"

@@ -14,7 +14,7 @@
 #include "market/http/base_adapter.h"
 #include "market/wb/hosts.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/fakes/scoped_env.h"
+#include "tests/platform/system_test_support.h"
 
 namespace quillon::market::testing {
 
@@ -31,7 +31,7 @@ inline ClientConfig default_config() {
 class MarketTest : public ::testing::Test {
  protected:
   MarketTest()
-      : fake_(fakes::FakeWb::start().value()), wb_override_(wb_base_url_variable, fake_->base_url()) {}
+      : fake_(fakes::FakeWb::start().value()), wb_override_(wb_base_url_variable, fake_->base_url().c_str()) {}
 
   fakes::FakeWb& fake() { return *fake_; }
 
@@ -53,7 +53,7 @@ class MarketTest : public ::testing::Test {
   time::ScopedClock scoped_clock_{clock_};
   console::Capture console_;
   std::unique_ptr<fakes::FakeWb> fake_;
-  fakes::ScopedEnv wb_override_;
+  quillon::testing::ScopedEnv wb_override_;
 };
 
 using Pauses = std::vector<std::chrono::nanoseconds>;

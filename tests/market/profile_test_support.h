@@ -3,39 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
+#include "tests/platform/system_test_support.h"
 
 namespace quillon::market::testing {
 
 class ProfileFolder : public ::testing::Test {
  protected:
-  ProfileFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillon-profile-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  ~ProfileFolder() override { std::filesystem::remove_all(folder_); }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  std::string path() const { return (folder() / "user_profile.json").string(); }
 
-  const std::filesystem::path& folder() const { return folder_; }
-  std::string path() const { return (folder_ / "user_profile.json").string(); }
-
-  void write(const std::string& text) const { std::ofstream{path(), std::ios::binary} << text; }
-  std::string read() const {
-    std::ostringstream bytes;
-    bytes << std::ifstream{path(), std::ios::binary}.rdbuf();
-    return std::move(bytes).str();
-  }
+  void write(const std::string& text) const { quillon::testing::write_text(path(), text); }
+  std::string read() const { return quillon::testing::read_text(path()); }
 
   std::vector<std::string> out_lines() const { return console_.lines(console::Stream::out); }
 
  private:
-  std::filesystem::path folder_;
+  quillon::testing::TempFolder folder_;
   console::Capture console_;
 };
 

@@ -10,7 +10,7 @@ namespace quillon::market::testing {
 namespace {
 
 TEST(WildberriesAdapter, OneClientPerRoleAtTheHostTable) {
-  const fakes::ScopedEnv no_override{wb_base_url_variable, std::nullopt};
+  const quillon::testing::ScopedEnv no_override{wb_base_url_variable, nullptr};
   auto config = default_config();
   config.base_url = "https://anywhere.example";
   const auto adapter = new_wildberries_adapter(config);
@@ -49,7 +49,7 @@ TEST(WildberriesAdapter, OverrideMovesEveryRoleUnderOneBase) {
       {"https://wb.example", "https://wb.example/finance"},
   };
   for (const Case& c : cases) {
-    const fakes::ScopedEnv override_base{wb_base_url_variable, c.base};
+    const quillon::testing::ScopedEnv override_base{wb_base_url_variable, c.base};
     const auto adapter = new_wildberries_adapter(default_config());
     ASSERT_TRUE(adapter.has_value()) << c.base << ": " << debug_form(adapter.error());
     EXPECT_EQ(adapter->client(HostRole::finance).config().base_url, c.finance);
@@ -58,7 +58,7 @@ TEST(WildberriesAdapter, OverrideMovesEveryRoleUnderOneBase) {
 
 TEST(WildberriesAdapter, PlainHttpToAnotherMachineIsRefused) {
   for (const char* base : {"http://example.com", "http://127.0.0.2:80", "ftp://127.0.0.1"}) {
-    const fakes::ScopedEnv override_base{wb_base_url_variable, base};
+    const quillon::testing::ScopedEnv override_base{wb_base_url_variable, base};
     const auto adapter = new_wildberries_adapter(default_config());
     ASSERT_FALSE(adapter.has_value()) << base;
     EXPECT_NE(adapter.error().as<MarketplaceError::HttpClientBuildError>(), nullptr);
