@@ -20,20 +20,20 @@ std::string campaign_with(const std::string& change_time) {
          "}]}],\"all\":1}";
 }
 
-TEST(AdvertsCountResponse, ThePublishedAnswerGivesItsGroupsAndCampaigns) {
+TEST(AdvertsCountResponse, TheFixtureGivesItsGroupsAndCampaigns) {
   const auto counts = read_adverts_count_response(testing::wb_fixture("advert/adv.v1.promotion.count.json"));
   ASSERT_TRUE(counts.has_value()) << counts.error().text();
-  EXPECT_EQ(counts->all, 3);
-  ASSERT_EQ(counts->adverts.size(), 1u);
-  const AdvertListData& group = counts->adverts.front();
+  EXPECT_EQ(counts->all, 5);
+  ASSERT_EQ(counts->adverts.size(), 4u);
+  const int expected_status[] = {7, 9, 11, 8};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(counts->adverts[i].status, expected_status[i]);
+  const AdvertListData& group = counts->adverts[1];
   EXPECT_EQ(group.type, 9);
-  EXPECT_EQ(group.status, 8);
-  EXPECT_EQ(group.count, 3);
-  ASSERT_EQ(group.advert_list.size(), 3u);
-  EXPECT_EQ(group.advert_list[0].advertId, 6485174);
-  EXPECT_EQ(group.advert_list[1].advertId, 6500443);
-  EXPECT_EQ(group.advert_list[2].advertId, 7936341);
-  EXPECT_EQ(time::format_rfc3339_utc_z(group.advert_list[0].changeTime), "2023-05-10T09:12:52.676254Z");
+  EXPECT_EQ(group.count, 2);
+  ASSERT_EQ(group.advert_list.size(), 2u);
+  EXPECT_EQ(group.advert_list[0].advertId, 6500443);
+  EXPECT_EQ(group.advert_list[1].advertId, 7936341);
+  EXPECT_EQ(time::format_rfc3339_utc_z(counts->adverts[0].advert_list[0].changeTime), "2023-05-10T09:12:52.676254Z");
 }
 
 TEST(AdvertsCountResponse, EveryKeyIsRequiredAndNoneTakesNull) {
