@@ -1,0 +1,29 @@
+#pragma once
+// The answer of `get_sync_gaps`: which days up to yesterday the store is missing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json/fwd.h"
+
+namespace quillon::app {
+
+// A range of days, both ends included, as "%Y-%m-%d" texts.
+using DayRange = std::pair<std::string, std::string>;
+
+struct SyncGaps {
+  bool cold_start = false;  // no successful dated synchronisation yet
+  std::string yesterday;
+  std::optional<std::string> coverage_from;  // none on a cold start
+  std::optional<std::string> coverage_to;
+  std::uint64_t missing_days = 0;  // the days of `ranges`, both ends counted
+  std::vector<DayRange> ranges;
+  std::uint64_t total_days_to_fetch = 0;
+
+  static const json::RecordTable& json_table();
+};
+
+}  // namespace quillon::app

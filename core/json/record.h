@@ -1,0 +1,103 @@
+#pragma once
+// Declaring a record once, for reading (object and array form), compact and pretty writing and,
+// later, row mapping: one static table of fields, each naming its key, its member and its presence.
+// The member's C++ type picks the JSON type (see codec_of.h); the member's own initializer is the
+// default of a defaulted field.
+//
+// Example:
+//
+//   // supply.h
+//   #include "core/json/fwd.h"
+//   struct Supply {
+//     std::int64_t supplyId = 0;
+//     std::optional<std::string> comment;
+//     std::vector<std::string> barcodes;
+//     bool active = true;
+//     static const json::RecordTable& json_table();
+//   };
+//
+//   // supply.cpp
+//   #include "core/json/record.h"
+//   const json::RecordTable& Supply::json_table() {
+//     using namespace json::fields;
+//     static const json::RecordTable table{"Supply", {
+//         field<&Supply::supplyId>("supplyId"),             // required
+//         field<&Supply::comment>("comment", optional),     // absent or null: none
+//         field<&Supply::barcodes>("barcodes", defaulted),  // absent: empty list
+//         field<&Supply::active>("active", defaulted),      // absent: true
+//     }};
+//     return table;
+//   }
+//
+//   // anywhere: json.h
+//   auto supply = json::read<Supply>(body, json::Use::answer_text);  // the record or the error
+//   auto text = json::write(*supply);                                // {"supplyId":1,...}
+//   auto file = json::write(*supply, json::Layout::pretty);
+//   auto list = json::read<std::vector<Supply>>(body, json::Use::stored_data);
+//
+// A field marked `not_written` is read but left out when writing:
+//   field<&Foo::secret>("secret", defaulted, not_written).
+// An optional field marked `when_present` is left out, instead of written null, when it holds none:
+//   field<&Foo::error>("error", optional, when_present).
+// A list marked `when_not_empty` is left out when it holds no element:
+//   field<&Foo::tags>("tags", defaulted, when_not_empty).
+// A record whose every key may be absent can also let its array form stop early, the fields after
+// the last value given keeping their defaults:
+//   RecordTable{"Order", may_stop_early, {field<&Order::date>("date", optional), ...}}.
+// Records that share a run of fields derive from one struct holding them and build their tables
+// from one function giving those fields (a std::vector<Field>) plus their own:
+//   field<&SharedFigures::count, Derived>("count").
+// The alternatives of an enumeration with data are records whose table carries their tag as a third
+// argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
+// written {"kind":"migration_failed", ...the alternative's keys}.
+
+#include <string_view>
+#include <type_traits>
+
+#include "core/json/codec_of.h"
+#include "core/json/record_table.h"
+
+namespace quillon::json {
+
+namespace detail {
+
+template <class M>
+struct MemberPointer;
+template <class C, class T>
+struct MemberPointer<T C::*> {
+  using Record = C;
+  using Type = T;
+};
+
+}  // namespace detail
+
+// The helpers of a field table, brought in with `using namespace json::fields;`.
+namespace fields {
+
+inline constexpr Presence required = Presence::required;
+inline constexpr Presence optional = Presence::optional;
+inline constexpr Presence defaulted = Presence::defaulted;
+inline constexpr ArrayEnd may_stop_early = ArrayEnd::may_stop_early;
+inline constexpr Writing not_written = Writing::not_written;
+inline constexpr Writing when_present = Writing::when_present;
+inline constexpr Writing when_not_empty = Writing::when_not_empty;
+
+// `Record` is the member's own struct, or a record derived from it that declares the inherited
+// member in its table.
+template <auto member_pointer, class Record = typename detail::MemberPointer<decltype(member_pointer)>::Record>
+Field field(std::string_view key, Presence presence = Presence::required,
+            Writing writing = Writing::written) {
+  using Pointer = detail::MemberPointer<decltype(member_pointer)>;
+  static_assert(std::is_base_of_v<typename Pointer::Record, Record>);
+  return Field{
+      key,
+      &codec_of<typename Pointer::Type>,
+      presence,
+      writing,
+      [](void* record) -> void* { return &(static_cast<Record*>(record)->*member_pointer); },
+  };
+}
+
+}  // namespace fields
+
+}  // namespace quillon::json

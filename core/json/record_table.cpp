@@ -1,0 +1,148 @@
+#include "core/json/record_table.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "core/json/codec_of.h"
+#include "core/json/messages.h"
+#include "core/json/reader.h"
+#include "core/json/writer.h"
+
+namespace quillon::json {
+namespace {
+
+constexpr std::size_t not_found = static_cast<std::size_t>(-1);
+
+// Which declared keys have come; records have a few dozen fields, so this stays on the stack.
+class SeenFields {
+ public:
+  explicit SeenFields(std::size_t count) : overflow_(count > inline_bits ? count : 0, false) {}
+  // False when the field was seen before.
+  bool mark(std::size_t index) {
+    if (!overflow_.empty()) {
+      if (overflow_[index]) return false;
+      overflow_[index] = true;
+      return true;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if (words_[index / 64] & bit) return false;
+    words_[index / 64] |= bit;
+    return true;
+  }
+  bool seen(std::size_t index) const {
+    if (!overflow_.empty()) return overflow_[index];
+    return (words_[index / 64] >> (index % 64)) & 1;
+  }
+
+ private:
+  static constexpr std::size_t inline_bits = 256;
+  std::uint64_t words_[inline_bits / 64] = {};
+  std::vector<bool> overflow_;
+};
+
+}  // namespace
+
+RecordTable::RecordTable(std::string_view name, std::vector<Field> fields, std::string_view tag)
+    : name_(name),
+      fields_(std::move(fields)),
+      tag_(tag),
+      expectation_(struct_expectation(name)),
+      length_expectation_(struct_length_expectation(name, fields_.size())) {}
+
+RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields)
+    : RecordTable(name, std::move(fields)) {
+  array_end_ = array_end;
+}
+
+bool RecordTable::may_leave_off(const Field& field) const {
+  if (field.presence == Presence::defaulted) return true;
+  return array_end_ == ArrayEnd::may_stop_early && field.presence == Presence::optional;
+}
+
+std::size_t RecordTable::find(std::string_view key, std::size_t hint) const {
+  if (hint < fields_.size() && fields_[hint].key == key) return hint;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].key == key) return i;
+  }
+  return not_found;
+}
+
+bool RecordTable::read(Reader& reader, void* record) const {
+  const int c = reader.peek();
+  if (c != '{' && c != '[') return reader.fail_invalid_type(expectation_);
+  if (!reader.enter()) return false;
+  reader.advance();
+  const bool ok = c == '{' ? read_object(reader, record) : read_array(reader, record);
+  reader.leave();
+  return ok;
+}
+
+bool RecordTable::read_object(Reader& reader, void* record) const {
+  SeenFields seen(fields_.size());
+  std::size_t hint = 0;
+  Steps steps(reader);
+  std::string_view key;
+  while (steps.next(key)) {
+    const std::size_t index = find(key, hint);
+    if (index != not_found && !seen.mark(index)) return reader.fail(duplicate_field(key));
+    if (!reader.expect_colon()) return false;
+    if (index == not_found) {
+      if (!reader.skip_value()) return false;
+      continue;
+    }
+    const Field& field = fields_[index];
+    if (!field.codec().read(reader, field.member(record))) return false;
+    hint = index + 1;
+  }
+  if (steps.failed()) return false;
+  // The reader now stands before the closing brace, where a missing key is reported.
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].presence == Presence::required && !seen.seen(i)) {
+      return reader.fail(missing_field(fields_[i].key));
+    }
+  }
+  return reader.end_object();
+}
+
+bool RecordTable::read_array(Reader& reader, void* record) const {
+  bool first = true;
+  bool more = true;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (more && !reader.next_element(first, more)) return false;
+    const Field& field = fields_[i];
+    if (!more) {
+      if (may_leave_off(field)) continue;
+      return reader.fail(invalid_length(i, length_expectation_));
+    }
+    if (!field.codec().read(reader, field.member(record))) return false;
+  }
+  return reader.end_fixed_array(fields_.size());
+}
+
+bool RecordTable::write(Writer& writer, const void* record) const {
+  writer.begin_object();
+  if (!write_fields(writer, record)) return false;
+  writer.end_object();
+  return true;
+}
+
+bool RecordTable::write_fields(Writer& writer, const void* record) const {
+  for (const Field& field : fields_) {
+    const Codec& codec = field.codec();
+    const void* member = field.member(const_cast<void*>(record));
+    if (field.writing == Writing::not_written) continue;
+    if (field.writing == Writing::when_present && codec.kind() == Kind::optional &&
+        !static_cast<const OptionalCodec&>(codec).holds_value(member)) {
+      continue;
+    }
+    if (field.writing == Writing::when_not_empty && codec.kind() == Kind::list &&
+        static_cast<const ListCodec&>(codec).is_empty(member)) {
+      continue;
+    }
+    writer.key(field.key);
+    if (!codec.write(writer, member)) return false;
+  }
+  return true;
+}
+
+}  // namespace quillon::json

@@ -1,0 +1,79 @@
+#pragma once
+// A record's field table: its name (quoted as "struct <name>" in messages) and its fields in
+// declaration order. It is the record's codec: it reads the object form and the array form and
+// writes the object form. Declare tables with record.h.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/codec.h"
+
+namespace quillon::json {
+
+enum class Presence {
+  required,   // the key must come; null only where the type takes it
+  optional,   // absent or null reads as none (the member is a std::optional)
+  defaulted,  // absent keeps the member's default; null is not the default
+};
+
+// How short the array form of a record may be.
+enum class ArrayEnd {
+  complete,        // only defaulted fields may be left off the end
+  may_stop_early,  // the array may stop before any field that is not required; the fields after
+                   // the last value given keep their defaults (none for optional ones)
+};
+
+enum class Writing {
+  written,
+  not_written,   // read, but left out when writing
+  when_present,    // an optional member, left out when it holds none (instead of null)
+  when_not_empty,  // a list, left out when it holds no element
+};
+
+struct Field {
+  std::string_view key;
+  const Codec& (*codec)();
+  Presence presence;
+  Writing writing;
+  void* (*member)(void* record);
+};
+
+class RecordTable final : public Codec {
+ public:
+  // `tag` is set only for the alternatives of a tagged enumeration: the text of their "kind".
+  // The fields are mostly given as a braced list; a vector lets records that share fields build
+  // their tables from common parts.
+  RecordTable(std::string_view name, std::vector<Field> fields, std::string_view tag = {});
+  // A record whose array form may stop early (answers whose every key may be absent).
+  RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields);
+
+  std::string_view name() const { return name_; }
+  std::string_view tag() const { return tag_; }
+  std::span<const Field> fields() const { return fields_; }
+
+  Kind kind() const override { return Kind::record; }
+  bool read(Reader& reader, void* record) const override;
+  bool write(Writer& writer, const void* record) const override;
+  // The fields' keys and values, for a writer that has opened the object itself.
+  bool write_fields(Writer& writer, const void* record) const;
+
+ private:
+  bool read_object(Reader& reader, void* record) const;
+  bool read_array(Reader& reader, void* record) const;
+  // Whether an array form that ended before `field` leaves it at its default.
+  bool may_leave_off(const Field& field) const;
+  // The index of the field with this key, looked for first at `hint` (keys mostly come in order).
+  std::size_t find(std::string_view key, std::size_t hint) const;
+
+  std::string_view name_;
+  std::vector<Field> fields_;
+  std::string_view tag_;
+  ArrayEnd array_end_ = ArrayEnd::complete;
+  std::string expectation_;
+  std::string length_expectation_;
+};
+
+}  // namespace quillon::json
