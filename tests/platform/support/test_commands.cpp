@@ -23,6 +23,15 @@ void emit(webview::Call& call) {
   }
 }
 
+void pick_folder(webview::Call& call) {
+  auto chosen = call.app.folder_picker->pick_folder({"Выберите папку для Vault", "/tmp"});
+  if (!chosen) {
+    call.reply.error(chosen.error());
+  } else {
+    call.reply.success(*chosen ? nlohmann::json(**chosen).dump() : "null");
+  }
+}
+
 std::string gate_name(const webview::Call& call) {
   if (call.payload.is_bytes()) return {};
   const auto arguments = nlohmann::json::parse(call.payload.content());
@@ -76,6 +85,10 @@ webview::InvokeHandler TestCommands::handler() {
         }
         ++state->slow_answers;
       });
+      return true;
+    }
+    if (name == "test_pick_folder") {
+      spawner([call = std::move(call)]() mutable { pick_folder(call); });
       return true;
     }
     return false;

@@ -12,6 +12,7 @@
 //   test_slow_fail    async  the same, then fails with "slow failure"
 //   test_release      sync   releases the gate {"gate":<name>} (else ""): its waiting and later
 //                            slow commands finish
+//   test_pick_folder  async  the shell's folder picker, titled and started as the first run does
 
 #include "platform/runtime/task.h"
 #include "platform/webview/call.h"
