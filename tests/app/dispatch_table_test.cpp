@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,19 @@ struct ListedCommand {
   Run run;
 };
 
-// The shared list of every command with its class, one "<name> sync|async" per line.
+// The list that the interface's tests share: "<name> sync|async" per line, "#" comments, blank lines.
 std::vector<ListedCommand> listed_commands() {
-  std::ifstream file(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "commands");
+  std::ifstream file(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "commands.txt");
   std::vector<ListedCommand> commands;
-  std::string name;
-  std::string run;
-  while (file >> name >> run) commands.push_back({name, run == "async" ? Run::async : Run::sync});
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line.front() == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    std::string run;
+    fields >> name >> run;
+    commands.push_back({name, run == "async" ? Run::async : Run::sync});
+  }
   return commands;
 }
 
