@@ -74,10 +74,12 @@ class ListCodec : public Codec {
   virtual const void* at(const void* list, std::size_t index) const = 0;
 };
 
+// Null is none; anything else is the element. A codec of its own may read more leniently (and say
+// none for more than null) while the optional keeps its writing and its kind.
 class OptionalCodec : public Codec {
  public:
   Kind kind() const final { return Kind::optional; }
-  bool read(Reader& reader, void* optional) const final;
+  bool read(Reader& reader, void* optional) const override;
   bool write(Writer& writer, const void* optional) const final;
   virtual const Codec& element() const = 0;
   bool holds_value(const void* optional) const { return get(optional) != nullptr; }

@@ -39,6 +39,9 @@
 //   field<&Foo::secret>("secret", defaulted, not_written).
 // An optional field marked `when_present` is left out, instead of written null, when it holds none:
 //   field<&Foo::error>("error", optional, when_present).
+// A field read and written by a codec of its own instead of its type's (say, numbers that may also
+// come as text), given as a function like codec_of:
+//   field<&Row::amount>("amount", lenient_number_codec, optional).
 // The alternatives of an enumeration with data are records whose table carries their tag as a third
 // argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
 // written {"kind":"migration_failed", ...the alternative's keys}.
@@ -72,17 +75,23 @@ inline constexpr Writing not_written = Writing::not_written;
 inline constexpr Writing when_present = Writing::when_present;
 
 template <auto member_pointer>
-Field field(std::string_view key, Presence presence = Presence::required,
+Field field(std::string_view key, const Codec& (*codec)(), Presence presence = Presence::required,
             Writing writing = Writing::written) {
-  using Pointer = detail::MemberPointer<decltype(member_pointer)>;
-  using Record = typename Pointer::Record;
+  using Record = typename detail::MemberPointer<decltype(member_pointer)>::Record;
   return Field{
       key,
-      &codec_of<typename Pointer::Type>,
+      codec,
       presence,
       writing,
       [](void* record) -> void* { return &(static_cast<Record*>(record)->*member_pointer); },
   };
+}
+
+template <auto member_pointer>
+Field field(std::string_view key, Presence presence = Presence::required,
+            Writing writing = Writing::written) {
+  using Type = typename detail::MemberPointer<decltype(member_pointer)>::Type;
+  return field<member_pointer>(key, &codec_of<Type>, presence, writing);
 }
 
 }  // namespace fields

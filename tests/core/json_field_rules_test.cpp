@@ -1,0 +1,78 @@
+// Field rules of record tables: a field with a codec of its own.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/json/json.h"
+#include "core/json/reader.h"
+#include "core/json/record.h"
+
+namespace quillon::json {
+namespace {
+
+// An optional count that also takes the empty text, as none.
+class BlankIsNoneCodec final : public OptionalCodec {
+ public:
+  const Codec& element() const override { return codec_of<std::int64_t>(); }
+  bool read(Reader& reader, void* optional) const override {
+    if (reader.peek() != '"') return OptionalCodec::read(reader, optional);
+    std::string_view text;
+    if (!reader.read_string(text)) return false;
+    if (!text.empty()) return reader.fail(invalid_type(found_string(text), "i64 or an empty string"));
+    reset(optional);
+    return true;
+  }
+
+ protected:
+  void* emplace(void* optional) const override { return &static_cast<std::optional<std::int64_t>*>(optional)->emplace(); }
+  void reset(void* optional) const override { static_cast<std::optional<std::int64_t>*>(optional)->reset(); }
+  const void* get(const void* optional) const override {
+    const auto& held = *static_cast<const std::optional<std::int64_t>*>(optional);
+    return held ? &*held : nullptr;
+  }
+};
+
+const Codec& blank_is_none() {
+  static const BlankIsNoneCodec codec;
+  return codec;
+}
+
+struct Counted {
+  std::optional<std::int64_t> count;
+  std::optional<std::int64_t> strict;
+  static const RecordTable& json_table() {
+    using namespace fields;
+    static const RecordTable table{"Counted", {
+        field<&Counted::count>("count", blank_is_none, optional),
+        field<&Counted::strict>("strict", optional),
+    }};
+    return table;
+  }
+};
+
+std::string outcome_of_counted(std::string_view text) {
+  const auto read_back = read<Counted>(text, Use::answer_text);
+  return read_back ? write(*read_back).value() : read_back.error().message;
+}
+
+TEST(JsonFieldRules, AFieldWithItsOwnCodecReadsByItsRulesAndWritesAsAnOptional) {
+  const struct {
+    std::string_view text;
+    std::string_view outcome;
+  } cases[] = {
+      {R"({"count":"","strict":1})", R"({"count":null,"strict":1})"},
+      {R"({"count":7})", R"({"count":7,"strict":null})"},
+      {R"({"count":null})", R"({"count":null,"strict":null})"},
+      {R"({"count":"7"})", "invalid type: string \"7\", expected i64 or an empty string"},
+      {R"({"strict":""})", "invalid type: string \"\", expected i64"},
+      {R"({"count":"","count":""})", "duplicate field `count`"},
+      {R"(["",2])", R"({"count":null,"strict":2})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome_of_counted(c.text), c.outcome) << c.text;
+}
+
+}  // namespace
+}  // namespace quillon::json
