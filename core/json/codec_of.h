@@ -94,7 +94,12 @@ class MapCodec : public Codec {
  public:
   Kind kind() const final { return Kind::map; }
   bool read(Reader& reader, void* map) const final;
+  bool write(Writer& writer, const void* map) const final;
   virtual const Codec& element() const = 0;
+  // One value read into the entry for `key`, for a record that keeps its further keys here.
+  bool read_entry(Reader& reader, void* map, std::string_view key) const;
+  // The entries as keys and values inside an object that the caller has opened.
+  virtual bool write_entries(Writer& writer, const void* map) const = 0;
 
  protected:
   virtual void clear(void* map) const = 0;
@@ -177,7 +182,7 @@ template <class T>
 class StdMapCodec final : public MapCodec {
  public:
   const Codec& element() const override { return codec_of<T>(); }
-  bool write(Writer& writer, const void* map) const override;
+  bool write_entries(Writer& writer, const void* map) const override;
 
  protected:
   void clear(void* map) const override { static_cast<std::map<std::string, T>*>(map)->clear(); }
@@ -189,13 +194,11 @@ class StdMapCodec final : public MapCodec {
 };
 
 template <class T>
-bool StdMapCodec<T>::write(Writer& writer, const void* map) const {
-  writer.begin_object();
+bool StdMapCodec<T>::write_entries(Writer& writer, const void* map) const {
   for (const auto& [name, value] : *static_cast<const std::map<std::string, T>*>(map)) {
     writer.key(name);
     if (!element().write(writer, &value)) return false;
   }
-  writer.end_object();
   return true;
 }
 

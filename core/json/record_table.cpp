@@ -46,20 +46,26 @@ RecordTable::RecordTable(std::string_view name, std::initializer_list<Field> fie
     : name_(name),
       fields_(fields),
       tag_(tag),
+      further_(fields_.size()),
       expectation_(struct_expectation(name)),
-      length_expectation_(struct_length_expectation(name, fields.size())) {}
+      length_expectation_(struct_length_expectation(name, fields.size())) {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].presence == Presence::further) further_ = i;
+  }
+}
 
 std::size_t RecordTable::find(std::string_view key, std::size_t hint) const {
-  if (hint < fields_.size() && fields_[hint].key == key) return hint;
+  if (hint < fields_.size() && hint != further_ && fields_[hint].key == key) return hint;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i].key == key) return i;
+    if (i != further_ && fields_[i].key == key) return i;
   }
   return not_found;
 }
 
 bool RecordTable::read(Reader& reader, void* record) const {
   const int c = reader.peek();
-  if (c != '{' && c != '[') return reader.fail_invalid_type(expectation_);
+  const bool has_array_form = further_ == fields_.size();
+  if (c != '{' && (c != '[' || !has_array_form)) return reader.fail_invalid_type(expectation_);
   if (!reader.enter()) return false;
   reader.advance();
   const bool ok = c == '{' ? read_object(reader, record) : read_array(reader, record);
@@ -77,7 +83,7 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
     if (index != not_found && !seen.mark(index)) return reader.fail(duplicate_field(key));
     if (!reader.expect_colon()) return false;
     if (index == not_found) {
-      if (!reader.skip_value()) return false;
+      if (!read_further_key(reader, record, key)) return false;
       continue;
     }
     const Field& field = fields_[index];
@@ -92,6 +98,12 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
     }
   }
   return reader.end_object();
+}
+
+bool RecordTable::read_further_key(Reader& reader, void* record, std::string_view key) const {
+  if (further_ == fields_.size()) return reader.skip_value();
+  const Field& field = fields_[further_];
+  return static_cast<const MapCodec&>(field.codec()).read_entry(reader, field.member(record), key);
 }
 
 bool RecordTable::read_array(Reader& reader, void* record) const {
@@ -123,6 +135,10 @@ bool RecordTable::write_fields(Writer& writer, const void* record) const {
     if (field.writing == Writing::not_written) continue;
     if (field.writing == Writing::when_present && codec.kind() == Kind::optional &&
         !static_cast<const OptionalCodec&>(codec).holds_value(member)) {
+      continue;
+    }
+    if (field.presence == Presence::further) {
+      if (!static_cast<const MapCodec&>(codec).write_entries(writer, member)) return false;
       continue;
     }
     writer.key(field.key);

@@ -17,6 +17,9 @@ enum class Presence {
   required,   // the key must come; null only where the type takes it
   optional,   // absent or null reads as none (the member is a std::optional)
   defaulted,  // absent keeps the member's default; null is not the default
+  further,    // a std::map<std::string, X> member without a key of its own: it takes every key
+              // that the record does not declare (a later duplicate replacing the earlier one)
+              // and writes them at its place among the fields; such a record has no array form
 };
 
 enum class Writing {
@@ -51,12 +54,15 @@ class RecordTable final : public Codec {
  private:
   bool read_object(Reader& reader, void* record) const;
   bool read_array(Reader& reader, void* record) const;
+  // The value of a key that the record does not declare: kept by the `further` field, or skipped.
+  bool read_further_key(Reader& reader, void* record, std::string_view key) const;
   // The index of the field with this key, looked for first at `hint` (keys mostly come in order).
   std::size_t find(std::string_view key, std::size_t hint) const;
 
   std::string_view name_;
   std::vector<Field> fields_;
   std::string_view tag_;
+  std::size_t further_;  // the index of the `further` field, or the field count
   std::string expectation_;
   std::string length_expectation_;
 };

@@ -1,6 +1,8 @@
-// Field rules of record tables: a field with a codec of its own.
+// Two field rules of record tables: a field with a codec of its own, and the map that keeps the
+// keys a record does not declare.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -53,8 +55,28 @@ struct Counted {
   }
 };
 
+struct Clip {
+  std::optional<std::string> uri;
+  std::map<std::string, Value> extra;
+  std::int64_t size = 0;
+  static const RecordTable& json_table() {
+    using namespace fields;
+    static const RecordTable table{"Clip", {
+        field<&Clip::uri>("uri", optional),
+        further_keys<&Clip::extra>(),
+        field<&Clip::size>("size", defaulted),
+    }};
+    return table;
+  }
+};
+
 std::string outcome_of_counted(std::string_view text) {
   const auto read_back = read<Counted>(text, Use::answer_text);
+  return read_back ? write(*read_back).value() : read_back.error().message;
+}
+
+std::string outcome_of_clip(std::string_view text) {
+  const auto read_back = read<Clip>(text, Use::answer_text);
   return read_back ? write(*read_back).value() : read_back.error().message;
 }
 
@@ -72,6 +94,30 @@ TEST(JsonFieldRules, AFieldWithItsOwnCodecReadsByItsRulesAndWritesAsAnOptional) 
       {R"(["",2])", R"({"count":null,"strict":2})"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome_of_counted(c.text), c.outcome) << c.text;
+}
+
+TEST(JsonFieldRules, FurtherKeysAreKeptInOrderAndWrittenAtTheirPlace) {
+  const struct {
+    std::string_view text;
+    std::string_view outcome;
+  } cases[] = {
+      {"{}", R"({"uri":null,"size":0})"},
+      {R"({"z":1,"size":3,"B":[null,{"b":1,"a":2}],"URI":"u","z":-0,"":true})",
+       R"({"uri":null,"":true,"B":[null,{"a":2,"b":1}],"URI":"u","z":-0.0,"size":3})"},
+      {R"({"uri":"a","uri":"b"})", "duplicate field `uri`"},
+      {R"({"x":[1,}})", "expected value"},
+      {"[]", "invalid type: sequence, expected struct Clip"},
+      {"null", "invalid type: null, expected struct Clip"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome_of_clip(c.text), c.outcome) << c.text;
+}
+
+TEST(JsonFieldRules, FurtherKeysNestAsDeepAsAnyKeptValue) {
+  // The record is one level; 126 arrays below it make 127.
+  const std::string deepest = R"({"x":)" + std::string(126, '[') + std::string(126, ']') + "}";
+  EXPECT_TRUE(read<Clip>(deepest, Use::answer_text).has_value());
+  const std::string deeper = R"({"x":)" + std::string(127, '[') + std::string(127, ']') + "}";
+  EXPECT_EQ(outcome_of_clip(deeper), "recursion limit exceeded");
 }
 
 }  // namespace
