@@ -23,11 +23,10 @@ std::string round_trip(std::string_view text) {
 
 // data.feedbacks[0].video of the feedbacks answer, as text.
 std::string published_video() {
-  const auto answer = json::read<json::Value>(testing::wb_fixture("feedbacks/api.v1.feedbacks.json"),
-                                              json::Use::answer_text);
-  const auto& data = answer.value().get_if<json::Value::Object>()->at("data");
-  const auto& feedbacks = *data.get_if<json::Value::Object>()->at("feedbacks").get_if<json::Value::Array>();
-  return json::write(feedbacks.at(0).get_if<json::Value::Object>()->at("video")).value();
+  using namespace testing;
+  auto answer = wb_fixture_value("feedbacks/api.v1.feedbacks.json");
+  auto& feedback = array_of(object_of(object_of(answer)["data"])["feedbacks"]).at(0);
+  return text_of(object_of(feedback)["video"]);
 }
 
 TEST(WBFeedbackVideo, ThePublishedVideoKeepsItsFurtherKeys) {
