@@ -22,10 +22,18 @@ enum class Presence {
               // and writes them at its place among the fields; such a record has no array form
 };
 
+// How short the array form of a record may be.
+enum class ArrayEnd {
+  complete,        // only defaulted fields may be left off the end
+  may_stop_early,  // the array may stop before any field that is not required; the fields after
+                   // the last value given keep their defaults (none for optional ones)
+};
+
 enum class Writing {
   written,
   not_written,   // read, but left out when writing
-  when_present,  // an optional member, left out when it holds none (instead of null)
+  when_present,    // an optional member, left out when it holds none (instead of null)
+  when_not_empty,  // a list, left out when it holds no element
 };
 
 struct Field {
@@ -39,7 +47,11 @@ struct Field {
 class RecordTable final : public Codec {
  public:
   // `tag` is set only for the alternatives of a tagged enumeration: the text of their "kind".
-  RecordTable(std::string_view name, std::initializer_list<Field> fields, std::string_view tag = {});
+  // The fields are mostly given as a braced list; a vector lets records that share fields build
+  // their tables from common parts.
+  RecordTable(std::string_view name, std::vector<Field> fields, std::string_view tag = {});
+  // A record whose array form may stop early (answers whose every key may be absent).
+  RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields);
 
   std::string_view name() const { return name_; }
   std::string_view tag() const { return tag_; }
@@ -56,6 +68,8 @@ class RecordTable final : public Codec {
   bool read_array(Reader& reader, void* record) const;
   // The value of a key that the record does not declare: kept by the `further` field, or skipped.
   bool read_further_key(Reader& reader, void* record, std::string_view key) const;
+  // Whether an array form that ended before `field` leaves it at its default.
+  bool may_leave_off(const Field& field) const;
   // The index of the field with this key, looked for first at `hint` (keys mostly come in order).
   std::size_t find(std::string_view key, std::size_t hint) const;
 
@@ -63,6 +77,7 @@ class RecordTable final : public Codec {
   std::vector<Field> fields_;
   std::string_view tag_;
   std::size_t further_;  // the index of the `further` field, or the field count
+  ArrayEnd array_end_ = ArrayEnd::complete;
   std::string expectation_;
   std::string length_expectation_;
 };
