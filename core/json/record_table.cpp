@@ -83,6 +83,17 @@ bool RecordTable::read(Reader& reader, void* record) const {
   return ok;
 }
 
+bool RecordTable::read_object_form(Reader& reader, void* record) const {
+  if (reader.peek() != '{') return reader.fail_invalid_type(expectation_);
+  return read(reader, record);
+}
+
+std::optional<std::size_t> RecordTable::index_of(std::string_view key) const {
+  const std::size_t index = find(key, 0);
+  if (index == not_found) return std::nullopt;
+  return index;
+}
+
 bool RecordTable::read_object(Reader& reader, void* record) const {
   SeenFields seen(fields_.size());
   std::size_t hint = 0;

@@ -4,6 +4,7 @@
 // writes the object form. Declare tables with record.h.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ class RecordTable final : public Codec {
   Kind kind() const override { return Kind::record; }
   bool read(Reader& reader, void* record) const override;
   bool write(Writer& writer, const void* record) const override;
+  // The object form only; any other value fails as not this record.
+  bool read_object_form(Reader& reader, void* record) const;
+  // The index of the declared field whose key is exactly `key`, or none.
+  std::optional<std::size_t> index_of(std::string_view key) const;
   // The fields' keys and values, for a writer that has opened the object itself.
   bool write_fields(Writer& writer, const void* record) const;
 

@@ -1,5 +1,5 @@
-// Two field rules of record tables: a field with a codec of its own, and the map that keeps the
-// keys a record does not declare.
+// Field rules of record tables: a field with a codec of its own, the map that keeps the keys a
+// record does not declare, and looking fields up by key.
 
 #include <cstdint>
 #include <map>
@@ -118,6 +118,23 @@ TEST(JsonFieldRules, FurtherKeysNestAsDeepAsAnyKeptValue) {
   EXPECT_TRUE(read<Clip>(deepest, Use::answer_text).has_value());
   const std::string deeper = R"({"x":)" + std::string(127, '[') + std::string(127, ']') + "}";
   EXPECT_EQ(outcome_of_clip(deeper), "recursion limit exceeded");
+}
+
+TEST(JsonFieldRules, TablesFindFieldsByExactKeyAndCanInsistOnTheObjectForm) {
+  const auto& table = Clip::json_table();
+  EXPECT_EQ(table.index_of("uri"), 0u);
+  EXPECT_EQ(table.index_of("size"), 2u);
+  EXPECT_EQ(table.index_of("URI"), std::nullopt);
+  EXPECT_EQ(table.index_of(""), std::nullopt);  // the further keys have no key of their own
+
+  const auto object_form = [](std::string_view text) {
+    Reader reader(text, Use::answer_text);
+    Counted counted;
+    return Counted::json_table().read_object_form(reader, &counted) ? std::string("read") : reader.error().message;
+  };
+  EXPECT_EQ(object_form(R"({"count":1})"), "read");
+  EXPECT_EQ(object_form("[1]"), "invalid type: sequence, expected struct Counted");
+  EXPECT_EQ(object_form("5"), "invalid type: integer `5`, expected struct Counted");
 }
 
 }  // namespace
