@@ -1,6 +1,7 @@
 #pragma once
 // A record of every field set to a value that no other field holds, built from the record's own
-// field table: the positional JSON text to read, and each key's value to compare with afterwards.
+// field table: its JSON texts in both forms, and each key's value to compare with afterwards. The
+// finance benchmark fills its pages with it too.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace quillon::market::testing {
 
 struct DistinctRow {
   std::string positional;                    // [v0,v1,...] in declaration order
+  std::string keyed;                         // {"k0":v0,"k1":v1,...} in declaration order
   std::map<std::string, json::Value> by_key;  // the same values as written back
 };
 
@@ -42,7 +44,10 @@ inline DistinctRow distinct_row(const json::RecordTable& table) {
                                 : codec.kind();
     values.push_back(distinct_value(kind, i));
     row.by_key.emplace(std::string(fields[i].key), values.back());
+    row.keyed += (i == 0 ? "{" : ",") + json::write(json::Value(std::string(fields[i].key))).value() + ":" +
+                 json::write(values.back()).value();
   }
+  row.keyed += "}";
   row.positional = json::write(json::Value(values)).value();
   return row;
 }
