@@ -1,12 +1,10 @@
 #include "market/records/finance/lenient_number.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <limits>
-#include <system_error>
 
 #include "core/json/codec_of.h"
+#include "core/json/decimal_literal.h"
 #include "core/json/messages.h"
 #include "core/json/reader.h"
 
@@ -99,43 +97,6 @@ std::optional<double> special_value(std::string_view word) {
   return std::nullopt;
 }
 
-// Whether a literal outside the double range lies above it (rather than below): the decimal
-// exponent of its first significant digit decides.
-bool above_range(std::string_view literal) {
-  long long exponent = 0;
-  bool significant = false;
-  bool after_point = false;
-  std::size_t at = 0;
-  for (; at < literal.size() && literal[at] != 'e' && literal[at] != 'E'; ++at) {
-    if (literal[at] == '.') {
-      after_point = true;
-    } else if (!significant && literal[at] == '0') {
-      if (after_point) --exponent;
-    } else {
-      significant = true;
-      if (!after_point) ++exponent;
-    }
-  }
-  long long written = 0;
-  if (at < literal.size()) {
-    long long sign = 1;
-    if (literal[++at] == '+' || literal[at] == '-') sign = literal[at++] == '-' ? -1 : 1;
-    for (; at < literal.size(); ++at) written = std::min(written * 10 + (literal[at] - '0'), 1'000'000'000LL);
-    written *= sign;
-  }
-  return exponent + written > 0;
-}
-
-// A checked unsigned literal as the nearest double; beyond the range, infinity or zero.
-double nearest_double(std::string_view literal) {
-  double value = 0;
-  const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    return above_range(literal) ? std::numeric_limits<double>::infinity() : 0.0;
-  }
-  return value;
-}
-
 class LenientNumberCodec final : public json::OptionalCodec {
  public:
   const json::Codec& element() const override { return json::codec_of<double>(); }
@@ -178,7 +139,9 @@ std::optional<double> lenient_number_from_text(std::string_view text) {
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
   std::optional<double> value = special_value(text);
-  if (!value && is_unsigned_decimal(text)) value = nearest_double(text);
+  if (!value && is_unsigned_decimal(text)) {
+    value = json::nearest_double(text).value_or(std::numeric_limits<double>::infinity());
+  }
   if (value && negative) *value = -*value;
   return value;
 }
