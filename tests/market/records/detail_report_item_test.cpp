@@ -174,13 +174,15 @@ TEST(WBDetailReportItem, KeyedAndPositionalFormsLeaveTheRestNone) {
 
 TEST(WBDetailReportItem, ACamelCaseRowSetsOnlyTheKeysBothFormsShare) {
   const auto rows = read_rows(wb_fixture("finance/api.finance.v1.sales-reports.detailed.json"));
-  ASSERT_EQ(rows.size(), 1u);
-  auto shared = json::read<json::Value>(written(rows[0]), json::Use::stored_data).value();
-  std::vector<std::string> set;
-  for (const auto& [key, value] : object_of(shared)) {
-    if (!value.is_null()) set.push_back(key);
+  ASSERT_FALSE(rows.empty());
+  for (const auto& row : rows) {
+    auto shared = json::read<json::Value>(written(row), json::Use::stored_data).value();
+    std::vector<std::string> set;
+    for (const auto& [key, value] : object_of(shared)) {
+      if (!value.is_null()) set.push_back(key);
+    }
+    EXPECT_EQ(set, (std::vector<std::string>{"deduction", "kiz", "penalty", "quantity", "srid"}));
   }
-  EXPECT_EQ(set, (std::vector<std::string>{"deduction", "kiz", "penalty", "quantity", "srid"}));
 }
 
 TEST(WBDetailReportItem, AFreeValueKeepsItsKindsAndSortsItsKeys) {

@@ -88,11 +88,12 @@ TEST(WBDetailReportItemV1, UnknownKeysAndShortArraysLeaveFieldsAbsent) {
 
 TEST(WBDetailReportItemV1, ThePublishedShapedPageReads) {
   const auto rows = read_page(wb_fixture("finance/api.finance.v1.sales-reports.detailed.json"));
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].rrdId, 1232610467);
   EXPECT_EQ(rows[0].forPay, 376.99);
   EXPECT_EQ(rows[0].vendorCode, "MAB123");
-  EXPECT_FALSE(rows[0].title.has_value());
+  EXPECT_EQ(rows[2].rrdId, 1232610469);
+  EXPECT_FALSE(rows[2].nmId.has_value());
 
   const auto all = distinct_row(WBDetailReportItemV1::json_table());
   EXPECT_EQ(outcome_of("[" + all.positional + "]"), "read");

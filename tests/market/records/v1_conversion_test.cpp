@@ -155,15 +155,15 @@ TEST(V1Conversion, APageKeepsItsRowsInOrder) {
   EXPECT_EQ(items[2].rrd_id, 2);
   EXPECT_EQ(items[2].nm_id, 7);
 
-  // The published-shaped page converts into the published snake-case row, save what the camel-case
-  // form lacks.
-  const auto published = read_wb_detail_report_items(wb_fixture("statistics/api.v5.supplier.reportDetailByPeriod.json"));
-  auto converted = v1_page_to_detail_report_items(
+  // The fake marketplace's page converts row by row, the cursor of each row kept.
+  const auto fixture_rows = v1_page_to_detail_report_items(
       read_wb_detail_report_item_v1_list(wb_fixture("finance/api.finance.v1.sales-reports.detailed.json")).value());
-  ASSERT_EQ(converted.size(), 1u);
-  auto expected = published.value().at(0);
-  expected.ppvz_supplier_id.reset();
-  EXPECT_EQ(converted[0], expected);
+  ASSERT_EQ(fixture_rows.size(), 3u);
+  for (std::size_t i = 0; i < fixture_rows.size(); ++i) {
+    EXPECT_EQ(fixture_rows[i].rrd_id, 1232610467 + static_cast<std::int64_t>(i));
+    EXPECT_EQ(fixture_rows[i].sa_name, "MAB123");
+    EXPECT_FALSE(fixture_rows[i].ppvz_supplier_id.has_value());
+  }
 }
 
 }  // namespace

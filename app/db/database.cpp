@@ -1,0 +1,41 @@
+#include "app/db/database.h"
+
+namespace quillon::db {
+
+namespace {
+
+sqlite::Error poisoned_error() { return sqlite::Error{sqlite::ErrorKind::lock_poisoned, 0, "db mutex poisoned"}; }
+
+}  // namespace
+
+std::expected<void, sqlite::Error> Database::acquire() {
+  // A second lock from the holding thread would wait for itself for ever; fail at once instead.
+  if (holder_.load() == std::this_thread::get_id()) {
+    return std::unexpected(
+        sqlite::Error{sqlite::ErrorKind::lock_reentered, 0, "db mutex locked again by the thread holding it"});
+  }
+  mutex_.lock();
+  if (poisoned_) {
+    mutex_.unlock();
+    return std::unexpected(poisoned_error());
+  }
+  holder_.store(std::this_thread::get_id());
+  return {};
+}
+
+Database::Hold::Hold(Database& database) : database_(database), exceptions_at_start_(std::uncaught_exceptions()) {}
+
+Database::Hold::~Hold() {
+  if (std::uncaught_exceptions() > exceptions_at_start_) database_.poisoned_ = true;
+  database_.holder_.store(std::thread::id());
+  database_.mutex_.unlock();
+}
+
+std::expected<void, sqlite::Error> Database::replace_connection(sqlite::Connection replacement) {
+  return with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    connection = std::move(replacement);
+    return {};
+  });
+}
+
+}  // namespace quillon::db

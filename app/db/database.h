@@ -1,0 +1,71 @@
+#pragma once
+// The one handle on the vault's database: a single connection behind one lock. Every storage
+// operation takes the lock for its own run through with_connection() and never calls another
+// locking operation while it holds it (the lock is not re-entrant: a second lock from the holding
+// thread fails at once with kind lock_reentered rather than waiting for itself). A holder that leaves
+// by an exception poisons the lock: every later operation then fails with "db mutex poisoned".
+
+#include <atomic>
+#include <exception>
+#include <expected>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::db {
+
+// What a holder's work returns: a value or the database error, so that a refused lock can answer too.
+template <class Result>
+concept DatabaseResult = std::is_same_v<Result, std::expected<typename Result::value_type, sqlite::Error>>;
+
+class Database {
+ public:
+  explicit Database(sqlite::Connection connection) : connection_(std::move(connection)) {}
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs `work(connection)` under the lock and returns what it returns (a std::expected whose error
+  // is sqlite::Error). Statements that `work` prepares must be finalised before it returns.
+  template <class Work>
+    requires DatabaseResult<std::invoke_result_t<Work&, sqlite::Connection&>>
+  std::invoke_result_t<Work&, sqlite::Connection&> with_connection(Work&& work);
+
+  // Puts `replacement` in place of the connection, under the lock; the old one is closed.
+  std::expected<void, sqlite::Error> replace_connection(sqlite::Connection replacement);
+
+ private:
+  // Holds the lock for one run; marks the lock poisoned when an exception leaves while it is held.
+  class Hold {
+   public:
+    explicit Hold(Database& database);
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold();
+
+   private:
+    Database& database_;
+    int exceptions_at_start_;
+  };
+
+  // Takes the lock unless it is poisoned or this thread already holds it.
+  std::expected<void, sqlite::Error> acquire();
+
+  std::mutex mutex_;
+  std::atomic<std::thread::id> holder_{};
+  bool poisoned_ = false;
+  sqlite::Connection connection_;
+};
+
+template <class Work>
+  requires DatabaseResult<std::invoke_result_t<Work&, sqlite::Connection&>>
+std::invoke_result_t<Work&, sqlite::Connection&> Database::with_connection(Work&& work) {
+  if (auto acquired = acquire(); !acquired) return std::unexpected(acquired.error());
+  Hold hold(*this);
+  return work(connection_);
+}
+
+}  // namespace quillon::db

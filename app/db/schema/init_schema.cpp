@@ -1,0 +1,39 @@
+#include "app/db/schema/init_schema.h"
+
+#include "app/db/schema/additive_columns.h"
+#include "app/db/schema/creation_batch.h"
+#include "app/db/schema/ledger_deduplication.h"
+#include "app/db/schema/product_attributes_key.h"
+#include "app/db/schema/settings_tables.h"
+#include "app/db/seeds/constant_seeds.h"
+#include "app/db/seeds/ledger_seeds.h"
+#include "app/db/seeds/metric_help_seeds.h"
+
+#include <fmt/format.h>
+
+namespace quillon::db {
+
+namespace {
+
+// Each statement commits on its own: what ran before a fatal failure stays in the file.
+std::expected<void, sqlite::Error> run_steps(sqlite::Connection& connection) {
+  if (auto created = connection.execute_batch(schema::creation_batch()); !created) return created;
+  // A failed de-duplication leaves the duplicates, and the open goes on.
+  (void)schema::deduplicate_ledger(connection);
+  if (auto accounts = seeds::seed_accounts(connection); !accounts) return accounts;
+  if (auto categories = seeds::seed_categories(connection); !categories) return categories;
+  schema::add_columns(connection, schema::chart_events_columns);
+  // idx_ce_status only now, after an older chart_events has been given its status column.
+  (void)connection.execute_batch(fmt::format(
+      "{}CREATE INDEX IF NOT EXISTS idx_ce_status ON chart_events(status);", schema::event_campaigns_ddl));
+  schema::add_columns(connection, schema::later_columns);
+  schema::ensure_product_attributes_key(connection);
+  if (auto help = seeds::seed_metric_help(connection); !help) return help;
+  return seeds::seed_constants(connection);
+}
+
+}  // namespace
+
+std::expected<void, sqlite::Error> init_schema(Database& database) { return database.with_connection(run_steps); }
+
+}  // namespace quillon::db

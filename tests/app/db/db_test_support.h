@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the database tests: a fresh folder per test, reading values through the handle, and
+// building files the way earlier releases left them.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/db/database.h"
+#include "core/sqlite/connection.h"
+
+namespace quillon::db::test {
+
+// A folder of its own below HOME, removed with the object.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The first column of the first row of `sql`; the test fails when the query does.
+std::int64_t integer(Database& database, std::string_view sql);
+double real(Database& database, std::string_view sql);
+std::string text(Database& database, std::string_view sql);
+// Every row of `sql`, its columns joined by "|" (NULL written as "NULL").
+std::vector<std::string> rows(Database& database, std::string_view sql);
+std::vector<std::string> rows(sqlite::Connection& connection, std::string_view sql);
+
+std::unique_ptr<Database> open_or_fail(const std::filesystem::path& path);
+
+// Creates `path` (a file) from the SQL fixture `name` of tests/app/db/fixtures.
+void write_fixture(const std::filesystem::path& path, std::string_view name);
+
+}  // namespace quillon::db::test
