@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "core/json/reader.h"
 #include "market/records/finance/lenient_number.h"
 #include "market/records/finance/v1_conversion.h"
 #include "tests/market/records/distinct_values.h"
@@ -149,6 +150,13 @@ TEST(LenientNumber, OtherKindsFailTheRow) {
   EXPECT_EQ(outcome_of(R"([{"forPay":{}}])"), "invalid type: map" + expectation);
   EXPECT_EQ(outcome_of(R"([{"forPay":nul}])"), "expected ident");
   EXPECT_EQ(outcome_of(R"([{"isKgvpV2":1,"paymentSchedule":"0"}])"), "read");
+
+  // Read on its own, the value ends where its token ends.
+  json::Reader reader(R"( " 1e3 ",5)", json::Use::answer_text);
+  std::optional<double> value;
+  ASSERT_TRUE(read_lenient_number(reader, value));
+  EXPECT_EQ(value, 1000.0);
+  EXPECT_EQ(reader.peek(), ',');
 }
 
 }  // namespace
