@@ -1,13 +1,17 @@
 // The layout of every table that versions 2 to 13 create or extend, read back from SQLite: a file
 // format that the features, older vaults and exported archives rely on.
 
-#include <algorithm>
+#include <expected>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/sqlite/row.h"
 #include "tests/vault/migrations/migration_test_support.h"
 #include "vault/vault_queries.h"
 
@@ -22,8 +26,17 @@ struct TableLayout {
   std::vector<std::string> unique_keys;
   std::vector<std::string> foreign_keys;
   std::vector<std::string> indexes;
+
+  bool operator==(const TableLayout&) const = default;
 };
 
+void PrintTo(const TableLayout& layout, std::ostream* out) {
+  *out << layout.name << ": " << ::testing::PrintToString(layout.columns) << " unique "
+       << ::testing::PrintToString(layout.unique_keys) << " foreign " << ::testing::PrintToString(layout.foreign_keys)
+       << " indexes " << ::testing::PrintToString(layout.indexes);
+}
+
+// The tables of versions 4 to 13 in order of creation, with the columns later versions add to them.
 std::vector<TableLayout> created_tables() {
   return {
       {"raw_index",
@@ -266,41 +279,54 @@ std::vector<TableLayout> created_tables() {
   };
 }
 
-std::string columns_sql(std::string_view table) {
-  return fmt::format(
-      "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' nn' ELSE '' END || "
-      "ifnull(' ' || dflt_value, '') || CASE WHEN pk > 0 THEN ' pk' || pk ELSE '' END "
-      "FROM pragma_table_info('{}') ORDER BY cid",
-      table);
+// pragma_table_info's name, type, notnull, dflt_value and pk, in the form of TableLayout.
+std::expected<std::string, sqlite::Error> column_text(const sqlite::Row& row) {
+  auto name = row.get<std::string>(0);
+  auto type = row.get<std::string>(1);
+  auto not_null = row.get<bool>(2);
+  auto fallback = row.get<std::optional<std::string>>(3);
+  auto key_position = row.get<int>(4);
+  if (!name) return std::unexpected(name.error());
+  if (!type) return std::unexpected(type.error());
+  if (!not_null) return std::unexpected(not_null.error());
+  if (!fallback) return std::unexpected(fallback.error());
+  if (!key_position) return std::unexpected(key_position.error());
+  std::string text = *name + ' ' + *type;
+  if (*not_null) text += " nn";
+  if (*fallback) text += ' ' + **fallback;
+  if (*key_position > 0) text += fmt::format(" pk{}", *key_position);
+  return text;
 }
 
-std::string unique_keys_sql(std::string_view table) {
-  return fmt::format(
-      "SELECT (SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info(l.name) ORDER BY seqno)) "
-      "FROM pragma_index_list('{}') l WHERE l.origin = 'u' ORDER BY 1",
-      table);
-}
-
-std::string foreign_keys_sql(std::string_view table) {
-  return fmt::format("SELECT \"from\" || '->' || \"table\" || '(' || \"to\" || ')' FROM pragma_foreign_key_list('{}')",
-                     table);
+std::vector<std::string> read_rows(sqlite::Connection& connection, std::string_view sql, std::string_view table,
+                                   auto reader) {
+  auto rows = query_row_list(connection, sql, {table}, reader);
+  EXPECT_TRUE(rows) << sql << ": " << rows.error().message();
+  return rows.value_or(std::vector<std::string>{});
 }
 
 // A partial index's condition is the text after WHERE in its definition.
-std::string indexes_sql(std::string_view table) {
-  return fmt::format(
-      "SELECT l.name || ' ON {0}(' || "
-      "(SELECT group_concat(name || CASE WHEN \"desc\" THEN ' DESC' ELSE '' END, ', ') "
-      " FROM (SELECT name, \"desc\" FROM pragma_index_xinfo(l.name) WHERE key ORDER BY seqno)) || ')' || "
+TableLayout read_layout(sqlite::Connection& connection, std::string_view table) {
+  TableLayout layout{std::string(table)};
+  layout.columns = read_rows(connection,
+                             "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1) ORDER BY cid",
+                             table, column_text);
+  layout.unique_keys = read_rows(connection,
+                                 "SELECT group_concat(i.name, ',') FROM pragma_index_list(?1) l, "
+                                 "pragma_index_info(l.name) i WHERE l.origin = 'u' GROUP BY l.name ORDER BY 1",
+                                 table, text_reader);
+  layout.foreign_keys = read_rows(
+      connection, "SELECT \"from\" || '->' || \"table\" || '(' || \"to\" || ')' FROM pragma_foreign_key_list(?1)",
+      table, text_reader);
+  layout.indexes = read_rows(
+      connection,
+      "SELECT l.name || ' ON ' || ?1 || '(' || "
+      "(SELECT group_concat(x.name || CASE WHEN x.\"desc\" THEN ' DESC' ELSE '' END, ', ') "
+      " FROM pragma_index_xinfo(l.name) x WHERE x.key) || ')' || "
       "CASE WHEN l.partial THEN ' WHERE ' || substr(m.sql, instr(m.sql, ' WHERE ') + 7) ELSE '' END "
-      "FROM pragma_index_list('{0}') l JOIN sqlite_master m ON m.name = l.name WHERE l.origin = 'c' "
-      "ORDER BY m.rowid",
-      table);
-}
-
-std::vector<std::string> sorted(std::vector<std::string> items) {
-  std::sort(items.begin(), items.end());
-  return items;
+      "FROM pragma_index_list(?1) l JOIN sqlite_master m ON m.name = l.name WHERE l.origin = 'c' ORDER BY m.rowid",
+      table, text_reader);
+  return layout;
 }
 
 class Layout : public MigrationTest {
@@ -313,11 +339,7 @@ class Layout : public MigrationTest {
 
 TEST_F(Layout, EveryCreatedTableHasItsColumnsKeysAndIndexes) {
   for (const TableLayout& table : created_tables()) {
-    SCOPED_TRACE(table.name);
-    EXPECT_EQ(texts(columns_sql(table.name)), table.columns);
-    EXPECT_EQ(texts(unique_keys_sql(table.name)), sorted(table.unique_keys));
-    EXPECT_EQ(texts(foreign_keys_sql(table.name)), table.foreign_keys);
-    EXPECT_EQ(texts(indexes_sql(table.name)), table.indexes);
+    EXPECT_EQ(read_layout(connection(), table.name), table);
   }
 }
 
@@ -329,10 +351,10 @@ TEST_F(Layout, VersionOneTablesEndInTheSellerColumn) {
       "analytics", "supplies", "known_skus"};
   for (std::string_view table : seller_tables) {
     SCOPED_TRACE(table);
-    EXPECT_EQ(texts(columns_sql(table)).back(), "seller_id INTEGER nn 1");
+    EXPECT_EQ(read_layout(connection(), table).columns.back(), "seller_id INTEGER nn 1");
   }
   // The ledger's transactions gained their link to a raw blob after the seller column.
-  const std::vector<std::string> transactions = texts(columns_sql("dds_transactions"));
+  const std::vector<std::string> transactions = read_layout(connection(), "dds_transactions").columns;
   ASSERT_GE(transactions.size(), 2u);
   EXPECT_EQ(std::vector(transactions.end() - 2, transactions.end()),
             (std::vector<std::string>{"seller_id INTEGER nn 1", "raw_ref_sha TEXT"}));
