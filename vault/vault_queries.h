@@ -3,7 +3,8 @@
 // reads with. A single-row query binds exactly as many parameters as the statement expects (else it
 // fails before running), steps once and reads the first row; no row at all is the no-rows failure,
 // which the optional form turns into none. A row list reads every row in order and returns nothing
-// but the failure when one row does not read. Every failure is the Sqlite kind of VaultError.
+// but the failure when one row does not read. Statements that read nothing run through
+// execute_statement(s). Every failure is the Sqlite kind of VaultError.
 
 #include <cstdint>
 #include <expected>

@@ -12,9 +12,24 @@ namespace quillon::vault::test {
 MigrationTest::MigrationTest()
     : path_(folder_.path() / "primary.db"), clock_(*time::parse_rfc3339("2025-03-07T09:05:00.25Z")) {}
 
+namespace {
+
+// The database core's set-up is the slow part of these tests: it runs once, and each test copies its file.
+const std::filesystem::path& version_1_file() {
+  static const testing::TempFolder folder;
+  static const std::filesystem::path file = [] {
+    std::filesystem::path path = folder.path() / "version_1.db";
+    auto database = db::open_database(path);
+    if (!database) throw std::runtime_error(database.error().message);
+    return path;
+  }();
+  return file;
+}
+
+}  // namespace
+
 void MigrationTest::set_up_version_1() {
-  auto database = db::open_database(path_);
-  ASSERT_TRUE(database) << database.error().message;
+  std::filesystem::copy_file(version_1_file(), path_, std::filesystem::copy_options::overwrite_existing);
 }
 
 sqlite::Connection& MigrationTest::connection() {

@@ -187,6 +187,7 @@ std::expected<void, VaultError> seed_v11(sqlite::Connection& connection) {
   if (!no_stores) return std::unexpected(std::move(no_stores.error()));
   auto no_destinations = is_empty(connection, queries::destination_count);
   if (!no_destinations) return std::unexpected(std::move(no_destinations.error()));
+  if (!*no_stores && !*no_destinations) return {};
   // One whole-second stamp for every seeded store.
   const std::string synced_at = time::format_pattern(time::active_clock().now().utc, time::utc_seconds_form);
   if (*no_stores) {
