@@ -66,6 +66,7 @@ class ListCodec : public Codec {
   bool read(Reader& reader, void* list) const final;
   bool write(Writer& writer, const void* list) const final;
   virtual const Codec& element() const = 0;
+  bool is_empty(const void* list) const { return size(list) == 0; }
 
  protected:
   virtual void clear(void* list) const = 0;

@@ -39,11 +39,20 @@
 //   field<&Foo::secret>("secret", defaulted, not_written).
 // An optional field marked `when_present` is left out, instead of written null, when it holds none:
 //   field<&Foo::error>("error", optional, when_present).
+// A list marked `when_not_empty` is left out when it holds no element:
+//   field<&Foo::tags>("tags", defaulted, when_not_empty).
+// A record whose every key may be absent can also let its array form stop early, the fields after
+// the last value given keeping their defaults:
+//   RecordTable{"Order", may_stop_early, {field<&Order::date>("date", optional), ...}}.
+// Records that share a run of fields derive from one struct holding them and build their tables
+// from one function giving those fields (a std::vector<Field>) plus their own:
+//   field<&SharedFigures::count, Derived>("count").
 // The alternatives of an enumeration with data are records whose table carries their tag as a third
 // argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
 // written {"kind":"migration_failed", ...the alternative's keys}.
 
 #include <string_view>
+#include <type_traits>
 
 #include "core/json/codec_of.h"
 #include "core/json/record_table.h"
@@ -68,14 +77,18 @@ namespace fields {
 inline constexpr Presence required = Presence::required;
 inline constexpr Presence optional = Presence::optional;
 inline constexpr Presence defaulted = Presence::defaulted;
+inline constexpr ArrayEnd may_stop_early = ArrayEnd::may_stop_early;
 inline constexpr Writing not_written = Writing::not_written;
 inline constexpr Writing when_present = Writing::when_present;
+inline constexpr Writing when_not_empty = Writing::when_not_empty;
 
-template <auto member_pointer>
+// `Record` is the member's own struct, or a record derived from it that declares the inherited
+// member in its table.
+template <auto member_pointer, class Record = typename detail::MemberPointer<decltype(member_pointer)>::Record>
 Field field(std::string_view key, Presence presence = Presence::required,
             Writing writing = Writing::written) {
   using Pointer = detail::MemberPointer<decltype(member_pointer)>;
-  using Record = typename Pointer::Record;
+  static_assert(std::is_base_of_v<typename Pointer::Record, Record>);
   return Field{
       key,
       &codec_of<typename Pointer::Type>,

@@ -1,6 +1,7 @@
 #include "core/json/record_table.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/json/codec_of.h"
 #include "core/json/messages.h"
@@ -41,13 +42,22 @@ class SeenFields {
 
 }  // namespace
 
-RecordTable::RecordTable(std::string_view name, std::initializer_list<Field> fields,
-                         std::string_view tag)
+RecordTable::RecordTable(std::string_view name, std::vector<Field> fields, std::string_view tag)
     : name_(name),
-      fields_(fields),
+      fields_(std::move(fields)),
       tag_(tag),
       expectation_(struct_expectation(name)),
-      length_expectation_(struct_length_expectation(name, fields.size())) {}
+      length_expectation_(struct_length_expectation(name, fields_.size())) {}
+
+RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields)
+    : RecordTable(name, std::move(fields)) {
+  array_end_ = array_end;
+}
+
+bool RecordTable::may_leave_off(const Field& field) const {
+  if (field.presence == Presence::defaulted) return true;
+  return array_end_ == ArrayEnd::may_stop_early && field.presence == Presence::optional;
+}
 
 std::size_t RecordTable::find(std::string_view key, std::size_t hint) const {
   if (hint < fields_.size() && fields_[hint].key == key) return hint;
@@ -101,7 +111,7 @@ bool RecordTable::read_array(Reader& reader, void* record) const {
     if (more && !reader.next_element(first, more)) return false;
     const Field& field = fields_[i];
     if (!more) {
-      if (field.presence == Presence::defaulted) continue;
+      if (may_leave_off(field)) continue;
       return reader.fail(invalid_length(i, length_expectation_));
     }
     if (!field.codec().read(reader, field.member(record))) return false;
@@ -123,6 +133,10 @@ bool RecordTable::write_fields(Writer& writer, const void* record) const {
     if (field.writing == Writing::not_written) continue;
     if (field.writing == Writing::when_present && codec.kind() == Kind::optional &&
         !static_cast<const OptionalCodec&>(codec).holds_value(member)) {
+      continue;
+    }
+    if (field.writing == Writing::when_not_empty && codec.kind() == Kind::list &&
+        static_cast<const ListCodec&>(codec).is_empty(member)) {
       continue;
     }
     writer.key(field.key);

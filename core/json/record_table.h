@@ -19,10 +19,18 @@ enum class Presence {
   defaulted,  // absent keeps the member's default; null is not the default
 };
 
+// How short the array form of a record may be.
+enum class ArrayEnd {
+  complete,        // only defaulted fields may be left off the end
+  may_stop_early,  // the array may stop before any field that is not required; the fields after
+                   // the last value given keep their defaults (none for optional ones)
+};
+
 enum class Writing {
   written,
   not_written,   // read, but left out when writing
-  when_present,  // an optional member, left out when it holds none (instead of null)
+  when_present,    // an optional member, left out when it holds none (instead of null)
+  when_not_empty,  // a list, left out when it holds no element
 };
 
 struct Field {
@@ -36,7 +44,11 @@ struct Field {
 class RecordTable final : public Codec {
  public:
   // `tag` is set only for the alternatives of a tagged enumeration: the text of their "kind".
-  RecordTable(std::string_view name, std::initializer_list<Field> fields, std::string_view tag = {});
+  // The fields are mostly given as a braced list; a vector lets records that share fields build
+  // their tables from common parts.
+  RecordTable(std::string_view name, std::vector<Field> fields, std::string_view tag = {});
+  // A record whose array form may stop early (answers whose every key may be absent).
+  RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields);
 
   std::string_view name() const { return name_; }
   std::string_view tag() const { return tag_; }
@@ -51,12 +63,15 @@ class RecordTable final : public Codec {
  private:
   bool read_object(Reader& reader, void* record) const;
   bool read_array(Reader& reader, void* record) const;
+  // Whether an array form that ended before `field` leaves it at its default.
+  bool may_leave_off(const Field& field) const;
   // The index of the field with this key, looked for first at `hint` (keys mostly come in order).
   std::size_t find(std::string_view key, std::size_t hint) const;
 
   std::string_view name_;
   std::vector<Field> fields_;
   std::string_view tag_;
+  ArrayEnd array_end_ = ArrayEnd::complete;
   std::string expectation_;
   std::string length_expectation_;
 };

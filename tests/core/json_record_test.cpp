@@ -11,6 +11,7 @@
 namespace quillon::json {
 namespace {
 
+using test_records::Loose;
 using test_records::One;
 using test_records::R;
 using test_records::Stamped;
@@ -90,6 +91,29 @@ TEST(JsonRecord, PresenceDecidesWhatAbsentAndNullMean) {
   EXPECT_EQ(with_note->note, "n");
 
   EXPECT_EQ(failure_of<One>("[]"), "invalid length 0, expected struct One with 1 element at line 1 column 1");
+}
+
+TEST(JsonRecord, AnArrayFormThatMayStopEarlyLeavesTheRestAtTheirDefaults) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"[]", R"({"a":null,"code":0,"b":null})"},
+      {R"(["x"])", R"({"a":"x","code":0,"b":null})"},
+      {R"([null,5])", R"({"a":null,"code":5,"b":null})"},
+      {R"(["x",5,7])", R"({"a":"x","code":5,"b":7})"},
+      {R"({})", R"({"a":null,"code":0,"b":null})"},
+  };
+  for (const auto& c : cases) {
+    const auto loose = read<Loose>(c.text, Use::stored_data);
+    ASSERT_TRUE(loose.has_value()) << c.text << ": " << loose.error().text();
+    EXPECT_EQ(write(*loose).value(), c.written) << c.text;
+  }
+  EXPECT_EQ(failure_of<Loose>(R"(["x",5,7,8])"), "trailing characters at line 1 column 10");
+  EXPECT_EQ(failure_of<Loose>(R"([null,null])"), "invalid type: null, expected i32 at line 1 column 10");
+  // Without the rule an optional field still needs its place.
+  EXPECT_EQ(failure_of<R>(R"([1,"a"])"), "invalid length 2, expected struct R with 3 elements at line 1 column 6");
 }
 
 TEST(JsonRecord, AListIsReadWholeOrNotAtAll) {

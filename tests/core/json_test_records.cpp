@@ -32,6 +32,44 @@ const RecordTable& Sparse::json_table() {
   return table;
 }
 
+const RecordTable& Loose::json_table() {
+  static const RecordTable table{"Loose", may_stop_early, {
+      field<&Loose::a>("a", optional),
+      field<&Loose::code>("code", defaulted),
+      field<&Loose::b>("b", optional),
+  }};
+  return table;
+}
+
+const RecordTable& Filter::json_table() {
+  static const RecordTable table{"Filter", {
+      field<&Filter::days>("days", defaulted, when_not_empty),
+      field<&Filter::codes>("codes", defaulted, when_not_empty),
+  }};
+  return table;
+}
+
+namespace {
+
+template <class Record>
+std::vector<Field> with_figures(std::vector<Field> own) {
+  own.push_back(field<&Figures::views, Record>("views"));
+  own.push_back(field<&Figures::spend, Record>("spend", defaulted));
+  return own;
+}
+
+}  // namespace
+
+const RecordTable& Campaign::json_table() {
+  static const RecordTable table{"Campaign", with_figures<Campaign>({field<&Campaign::id>("id")})};
+  return table;
+}
+
+const RecordTable& Product::json_table() {
+  static const RecordTable table{"Product", with_figures<Product>({field<&Product::name>("name")})};
+  return table;
+}
+
 const RecordTable& One::json_table() {
   static const RecordTable table{"One", {field<&One::only>("only")}};
   return table;

@@ -42,6 +42,35 @@ struct R {
   static const RecordTable& json_table();
 };
 
+// Every key may be absent, and the array form may stop early.
+struct Loose {
+  std::optional<std::string> a;
+  std::int32_t code = 0;
+  std::optional<std::int64_t> b;
+  static const RecordTable& json_table();
+};
+
+// Lists left out when empty.
+struct Filter {
+  std::vector<std::string> days;
+  std::vector<std::int32_t> codes;
+  static const RecordTable& json_table();
+};
+
+// Two records sharing a run of fields through one base struct.
+struct Figures {
+  std::int64_t views = 0;
+  double spend = 0;
+};
+struct Campaign : Figures {
+  std::int64_t id = 0;
+  static const RecordTable& json_table();
+};
+struct Product : Figures {
+  std::string name;
+  static const RecordTable& json_table();
+};
+
 struct One {
   std::int64_t only = 0;
   static const RecordTable& json_table();

@@ -72,6 +72,29 @@ TEST(JsonWrite, RecordFieldsInDeclarationOrderWithNullForNone) {
   EXPECT_EQ(write(test_records::Sparse{1, "x"}).value(), R"({"id":1,"error":"x"})");
 }
 
+TEST(JsonWrite, ListsMarkedSoAreLeftOutWhenEmpty) {
+  using test_records::Filter;
+  EXPECT_EQ(write(Filter{}).value(), "{}");
+  EXPECT_EQ(write(Filter{{"2024-01-01"}, {}}).value(), R"({"days":["2024-01-01"]})");
+  EXPECT_EQ(write(Filter{{}, {5, 6}}).value(), R"({"codes":[5,6]})");
+  EXPECT_EQ(write(Filter{{"d"}, {5}}).value(), R"({"days":["d"],"codes":[5]})");
+}
+
+TEST(JsonWrite, RecordsShareFieldsOfOneBaseStruct) {
+  test_records::Campaign campaign;
+  campaign.id = 7;
+  campaign.views = 3;
+  EXPECT_EQ(write(campaign).value(), R"({"id":7,"views":3,"spend":0.0})");
+  const auto product = read<test_records::Product>(R"({"name":"p","views":2,"spend":1.5})", Use::stored_data);
+  ASSERT_TRUE(product.has_value()) << product.error().text();
+  EXPECT_EQ(product->views, 2);
+  EXPECT_EQ(product->spend, 1.5);
+  EXPECT_EQ(read<test_records::Product>(R"({"name":"p"})", Use::stored_data).error().message,
+            "missing field `views`");
+  EXPECT_EQ(read<test_records::Campaign>("[1]", Use::stored_data).error().message,
+            "invalid length 1, expected struct Campaign with 3 elements");
+}
+
 TEST(JsonWrite, PrettyLayoutIndentsByTwoAndKeepsEmptyContainersShut) {
   const auto value = read<Value>(R"({"a":1,"b":[],"c":[{"d":null}],"e":{}})", Use::stored_data);
   ASSERT_TRUE(value.has_value());

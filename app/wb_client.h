@@ -1,0 +1,20 @@
+#pragma once
+// The application's one way to build a marketplace client. No client stays in memory: every command
+// or task that talks to the marketplace builds a fresh one and drops it when done. The client holds
+// no token; each operation takes it from the profile and passes it along.
+
+#include <expected>
+#include <string>
+
+#include "market/http/client_config.h"
+#include "market/wb/wildberries_adapter.h"
+
+namespace quillon {
+
+// Four attempts of at most 30 seconds each, pauses from 1 second, 60 requests a minute per host.
+market::ClientConfig wb_client_config();
+
+// The adapter, or "Ошибка инициализации адаптера Wildberries: " and the marketplace error's text.
+std::expected<market::WildberriesAdapter, std::string> create_wb_adapter();
+
+}  // namespace quillon

@@ -1,0 +1,70 @@
+#include "market/errors/marketplace_error.h"
+
+#include <fmt/format.h>
+
+#include "market/errors/debug_form.h"
+
+namespace quillon::market {
+namespace {
+
+using E = MarketplaceError;
+
+std::string display(const E::Auth& e) { return "Ошибка авторизации: " + e.message; }
+std::string display(const E::Forbidden& e) { return "Доступ запрещен: " + e.message; }
+std::string display(const E::InvalidInput& e) { return "Неверные входные данные: " + e.message; }
+std::string display(const E::RateLimited& e) {
+  // No operation of the client raises it without a wait; the text then only asks to try later.
+  if (!e.retry_after_seconds) return "Превышен лимит запросов. Повторите позже";
+  return fmt::format("Превышен лимит запросов. Повторите через {} секунд", *e.retry_after_seconds);
+}
+std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}: {}", e.status, e.body); }
+std::string display(const E::HttpClientBuildError& e) { return "Ошибка при создании HTTP клиента: " + e.client_error; }
+std::string display(const E::Network&) { return "Сетевая ошибка"; }
+std::string display(const E::Parse& e) { return "Ошибка парсинга данных: " + e.reader_error; }
+std::string display(const E::ApiContract& e) { return "Несоответствие API: " + e.message; }
+std::string display(const E::Usupported& e) {
+  return fmt::format("Операция не поддерживается маркетплейсом {}: {}", e.marketplace, e.operation);
+}
+std::string display(const E::Unsupported_mp&) { return "Маркетплэйс не поддерживатеся "; }
+std::string display(const E::Timeout&) { return "Превышено время ожидания операции"; }
+std::string display(const E::ResponseReadError& e) { return "Ошибка при чтении тела ответа: " + e.text; }
+std::string display(const E::Other& e) { return e.text; }
+
+std::string debug(const E::Auth& e) { return DebugRecord("Auth").text("message", e.message).finish(); }
+std::string debug(const E::Forbidden& e) { return DebugRecord("Forbidden").text("message", e.message).finish(); }
+std::string debug(const E::InvalidInput& e) {
+  return DebugRecord("InvalidInput").text("message", e.message).finish();
+}
+std::string debug(const E::RateLimited& e) {
+  return DebugRecord("RateLimited").optional_number("retry_after_seconds", e.retry_after_seconds).finish();
+}
+std::string debug(const E::Http& e) {
+  return DebugRecord("Http").number("status", e.status).text("body", e.body).finish();
+}
+std::string debug(const E::HttpClientBuildError& e) { return debug_tuple("HttpClientBuildError", e.client_error); }
+std::string debug(const E::Network& e) { return debug_tuple("Network", e.cause); }
+std::string debug(const E::Parse& e) { return debug_tuple("Parse", e.reader_error); }
+std::string debug(const E::ApiContract& e) {
+  return DebugRecord("ApiContract").text("message", e.message).finish();
+}
+std::string debug(const E::Usupported& e) {
+  return DebugRecord("Usupported").text("marketplace", e.marketplace).text("operation", e.operation).finish();
+}
+std::string debug(const E::Unsupported_mp&) { return "Unsupported_mp"; }
+std::string debug(const E::Timeout&) { return "Timeout"; }
+std::string debug(const E::ResponseReadError& e) { return debug_tuple("ResponseReadError", e.text); }
+std::string debug(const E::Other& e) { return debug_tuple("Other", e.text); }
+
+}  // namespace
+
+MarketplaceError parse_failure(const json::ReadError& error) { return MarketplaceError::Parse{error.text()}; }
+
+std::string display_text(const MarketplaceError& error) {
+  return std::visit([](const auto& alternative) { return display(alternative); }, error.value);
+}
+
+std::string debug_form(const MarketplaceError& error) {
+  return std::visit([](const auto& alternative) { return debug(alternative); }, error.value);
+}
+
+}  // namespace quillon::market

@@ -1,0 +1,83 @@
+#pragma once
+// The error of the marketplace client. Commands turn it into a Russian text for the interface
+// (display_text); debug_form names the variant and its fields for diagnostics.
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "core/json/read_error.h"
+
+namespace quillon::market {
+
+struct MarketplaceError {
+  struct Auth {
+    std::string message;
+  };
+  struct Forbidden {
+    std::string message;
+  };
+  struct InvalidInput {
+    std::string message;
+  };
+  struct RateLimited {
+    std::optional<std::uint64_t> retry_after_seconds;
+  };
+  // A status outside 200 to 299 with the whole answer body.
+  struct Http {
+    std::uint16_t status = 0;
+    std::string body;
+  };
+  // Building the HTTP client, sending a request or reading an answer body failed; the client's text.
+  struct HttpClientBuildError {
+    std::string client_error;
+  };
+  struct Network {
+    std::string cause;
+  };
+  // The JSON reader's error text.
+  struct Parse {
+    std::string reader_error;
+  };
+  struct ApiContract {
+    std::string message;
+  };
+  struct Usupported {
+    std::string marketplace;
+    std::string operation;
+  };
+  struct Unsupported_mp {};
+  struct Timeout {};
+  struct ResponseReadError {
+    std::string text;
+  };
+  // Another error passed on with its own text.
+  struct Other {
+    std::string text;
+  };
+
+  using Variant = std::variant<Auth, Forbidden, InvalidInput, RateLimited, Http, HttpClientBuildError, Network,
+                               Parse, ApiContract, Usupported, Unsupported_mp, Timeout, ResponseReadError, Other>;
+  Variant value;
+
+  template <class Alternative>
+    requires std::is_constructible_v<Variant, Alternative&&> &&
+             (!std::same_as<std::remove_cvref_t<Alternative>, MarketplaceError>)
+  MarketplaceError(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
+
+  template <class Alternative>
+  const Alternative* as() const {
+    return std::get_if<Alternative>(&value);
+  }
+};
+
+// A JSON reader's failure, with its position, as `Parse`.
+MarketplaceError parse_failure(const json::ReadError& error);
+
+std::string display_text(const MarketplaceError& error);
+std::string debug_form(const MarketplaceError& error);
+
+}  // namespace quillon::market

@@ -1,0 +1,87 @@
+#include "market/http/base_adapter.h"
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "core/console.h"
+#include "core/text/truncate.h"
+#include "core/time/clock.h"
+#include "market/http/base_url_check.h"
+#include "market/http/build_query.h"
+#include "market/http/curl_transport.h"
+
+namespace quillon::market {
+namespace {
+
+// The 429 line quotes at most this many bytes of the body, cut on a character boundary.
+constexpr std::size_t quoted_429_body_bytes = 200;
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+bool is_client_error(std::uint16_t status) { return status >= 400 && status <= 499; }
+
+}  // namespace
+
+BaseAdapter::BaseAdapter(ClientConfig config, std::shared_ptr<CurlTransport> transport,
+                         std::shared_ptr<RateLimiter> limiter)
+    : config_(std::move(config)), transport_(std::move(transport)), rate_limiter_(std::move(limiter)) {}
+
+std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig config) {
+  if (auto checked = check_base_url(config.base_url); !checked) {
+    return std::unexpected(MarketplaceError::HttpClientBuildError{checked.error()});
+  }
+  auto transport = CurlTransport::create(
+      {.user_agent = config.user_agent, .timeout = std::chrono::seconds{config.timeout_secs}});
+  if (!transport) return std::unexpected(MarketplaceError::HttpClientBuildError{transport.error()});
+  auto limiter = config.rate_limit_enabled ? std::make_shared<RateLimiter>() : nullptr;
+  return BaseAdapter{std::move(config), std::move(*transport), std::move(limiter)};
+}
+
+std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpMethod method, std::string_view url,
+                                                                           const HeaderMap& headers,
+                                                                           std::optional<std::string_view> body) const {
+  auto& clock = time::active_clock();
+  const HttpRequest request{
+      .method = method,
+      .url = std::string{url},
+      .headers = headers,
+      .body = body ? std::optional<std::string>{std::string{*body}} : std::nullopt,
+  };
+  const std::uint64_t last_attempt = config_.max_retries;
+  std::optional<MarketplaceError> last_failure;
+  for (std::uint64_t attempt = 0; attempt <= last_attempt; ++attempt) {
+    if (rate_limiter_) rate_limiter_->take_slot();
+    auto answer = transport_->perform(request);
+    if (!answer) {
+      last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error())};
+    } else if (is_success(answer->status)) {
+      return std::move(*answer);
+    } else {
+      const std::uint16_t status = answer->status;
+      // A body that breaks off counts as empty; the status still decides.
+      std::string text = answer->text().value_or(std::string{});
+      if (status == 429) {
+        console::err_line(fmt::format("   ⏳ 429 Too Many Requests (попытка {}/{}): {}", attempt + 1, last_attempt + 1,
+                                      text::truncate_to_bytes(text, quoted_429_body_bytes)));
+        last_failure = MarketplaceError::Http{status, std::move(text)};
+        if (attempt < last_attempt) {
+          const std::uint64_t wait_seconds = 20 * (attempt + 1);
+          console::err_line(fmt::format("   🛑 Ожидание {} сек перед повторной попыткой...", wait_seconds));
+          clock.pause(std::chrono::seconds{wait_seconds});
+        }
+        continue;
+      }
+      if (is_client_error(status)) return std::unexpected(MarketplaceError::Http{status, std::move(text)});
+      last_failure = MarketplaceError::Http{status, std::move(text)};
+    }
+    if (attempt < last_attempt) clock.pause(std::chrono::milliseconds{(attempt + 1) * config_.retry_delay_ms});
+  }
+  if (last_failure) return std::unexpected(std::move(*last_failure));
+  return std::unexpected(MarketplaceError::Timeout{});
+}
+
+std::string BaseAdapter::build_query(std::string_view url, const QueryParams& params) const {
+  return market::build_query(url, params);
+}
+
+}  // namespace quillon::market

@@ -1,0 +1,49 @@
+#pragma once
+// The client of one marketplace host: every request of the endpoint operations goes through
+// send_with_retry, which keeps the host's rate limit, retries failures with growing pauses, waits out
+// 429 answers and turns every failure into a MarketplaceError. Copies share the connections and the
+// rate-limit window.
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "market/errors/marketplace_error.h"
+#include "market/http/client_config.h"
+#include "market/http/http_types.h"
+#include "market/http/rate_limiter.h"
+
+namespace quillon::market {
+
+class CurlTransport;
+
+class BaseAdapter {
+ public:
+  const ClientConfig& config() const { return config_; }
+  // Null when the configuration switched the rate limit off.
+  const RateLimiter* rate_limiter() const { return rate_limiter_.get(); }
+
+  // The answer of the first attempt with a status from 200 to 299; the caller reads its body. Runs
+  // on the calling thread; every pause goes through the active clock.
+  std::expected<HttpResponse, MarketplaceError> send_with_retry(HttpMethod method, std::string_view url,
+                                                                const HeaderMap& headers,
+                                                                std::optional<std::string_view> body = {}) const;
+
+  std::string build_query(std::string_view url, const QueryParams& params) const;
+
+ private:
+  friend std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig config);
+  BaseAdapter(ClientConfig config, std::shared_ptr<CurlTransport> transport, std::shared_ptr<RateLimiter> limiter);
+
+  ClientConfig config_;
+  std::shared_ptr<CurlTransport> transport_;
+  std::shared_ptr<RateLimiter> rate_limiter_;
+};
+
+// Fails with HttpClientBuildError when the HTTP client cannot be built, or when `base_url` is neither
+// https nor plain http to a loopback host (the token must not travel in clear text to another machine).
+std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig config);
+
+}  // namespace quillon::market

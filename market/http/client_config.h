@@ -1,0 +1,18 @@
+#pragma once
+// The settings of one marketplace host client.
+
+#include <cstdint>
+#include <string>
+
+namespace quillon::market {
+
+struct ClientConfig {
+  std::string base_url;  // the host's address, without a trailing slash
+  std::string user_agent;
+  std::uint64_t timeout_secs = 30;  // the whole of one attempt: connecting, sending, reading the answer
+  std::uint64_t retry_delay_ms = 1000;
+  std::uint32_t max_retries = 3;  // further attempts after the first
+  bool rate_limit_enabled = true;
+};
+
+}  // namespace quillon::market

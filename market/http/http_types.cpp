@@ -1,0 +1,31 @@
+#include "market/http/http_types.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/text/utf8.h"
+
+namespace quillon::market {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+}  // namespace
+
+std::string_view method_name(HttpMethod method) { return method == HttpMethod::get ? "GET" : "POST"; }
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (same_name(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::expected<std::string, MarketplaceError> HttpResponse::text() const {
+  if (body_error) return std::unexpected(MarketplaceError::HttpClientBuildError{*body_error});
+  return text::decode_lossy(body);
+}
+
+}  // namespace quillon::market

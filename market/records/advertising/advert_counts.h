@@ -1,0 +1,45 @@
+#pragma once
+// The campaign-count answer (GET /adv/v1/promotion/count): the seller's campaigns in groups of
+// type and status. The synchronisations ask statistics for the campaigns of the groups whose status
+// is 7, 9 or 11. Only read, from answer text; every key required, none takes null.
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <vector>
+
+#include "core/json/fwd.h"
+#include "core/json/read_error.h"
+#include "core/time/instant.h"
+
+namespace quillon::market {
+
+struct AdvertInfo {
+  std::int64_t advertId = 0;
+  time::UtcInstant changeTime;  // read (and required), not used
+
+  bool operator==(const AdvertInfo&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct AdvertListData {
+  std::int64_t type = 0;
+  std::int64_t status = 0;
+  std::int64_t count = 0;
+  std::vector<AdvertInfo> advert_list;
+
+  bool operator==(const AdvertListData&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct AdvertsCountResponse {
+  std::vector<AdvertListData> adverts;
+  std::int64_t all = 0;  // the seller's campaigns in all, for a progress line
+
+  static const json::RecordTable& json_table();
+};
+
+// An answer body.
+std::expected<AdvertsCountResponse, json::ReadError> read_adverts_count_response(std::string_view body);
+
+}  // namespace quillon::market

@@ -1,0 +1,245 @@
+#include "tests/fakes/fake_wb/fake_wb.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "core/json/json.h"
+#include "core/json/record.h"
+
+namespace quillon::fakes {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+CannedAnswer text_answer(int status, std::string text) {
+  return CannedAnswer{.status = status, .body = std::move(text), .headers = {{"Content-Type", "text/plain"}}};
+}
+
+// The request's headers without the addresses that httplib adds among them.
+std::map<std::string, std::string> received_headers(const httplib::Request& request) {
+  static constexpr std::string_view added[] = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
+  std::map<std::string, std::string> headers;
+  for (const auto& [name, value] : request.headers) {
+    if (std::ranges::find(added, name) == std::end(added)) headers.emplace(name, value);
+  }
+  return headers;
+}
+
+}  // namespace
+
+std::filesystem::path default_wb_fixtures() { return QUILLON_FAKE_WB_FIXTURES; }
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (same_name(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+const json::RecordTable& RecordedRequest::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"RecordedRequest",
+                                       {
+                                           field<&RecordedRequest::method>("method"),
+                                           field<&RecordedRequest::role>("role"),
+                                           field<&RecordedRequest::target>("target"),
+                                           field<&RecordedRequest::query>("query"),
+                                           field<&RecordedRequest::headers>("headers"),
+                                           field<&RecordedRequest::body>("body"),
+                                       }};
+  return table;
+}
+
+FakeWb::FakeWb(FakeWbOptions options) : options_(std::move(options)) {}
+
+std::expected<std::unique_ptr<FakeWb>, std::string> FakeWb::start(FakeWbOptions options) {
+  std::unique_ptr<FakeWb> fake{new FakeWb(std::move(options))};
+  const auto routes_text = read_fixture(fake->options_.fixtures, "routes.json");
+  if (!routes_text) return std::unexpected("fake_wb: no routes.json in " + fake->options_.fixtures.string());
+  auto routes = json::read<std::vector<FakeRoute>>(*routes_text, json::Use::stored_data);
+  if (!routes) return std::unexpected("fake_wb: routes.json: " + routes.error().text());
+  fake->routes_ = std::move(*routes);
+  for (const FakeScript& script : fake->options_.scripts) {
+    if (auto added = fake->script(script); !added) return std::unexpected(added.error());
+  }
+
+  fake->server_ = std::make_unique<httplib::Server>();
+  FakeWb* self = fake.get();
+  const auto handler = [self](const httplib::Request& request, httplib::Response& response) {
+    self->handle(request, response);
+  };
+  // Every path of every method the marketplace's hosts take (a pre-routing handler would run before
+  // the body is read).
+  fake->server_->Get(".*", handler).Post(".*", handler).Put(".*", handler).Patch(".*", handler).Delete(".*", handler);
+  // Idle connections are closed soon, so stopping the fake does not wait long for them.
+  fake->server_->set_keep_alive_timeout(1);
+  // Status line and body go out in separate writes; without this each answer waits for a delayed ACK.
+  fake->server_->set_tcp_nodelay(true);
+  const int port = fake->options_.port;
+  if (port == 0) {
+    fake->port_ = fake->server_->bind_to_any_port("127.0.0.1");
+  } else if (fake->server_->bind_to_port("127.0.0.1", port)) {
+    fake->port_ = port;
+  }
+  if (fake->port_ <= 0) return std::unexpected("fake_wb: cannot listen on 127.0.0.1:" + std::to_string(port));
+  fake->listener_ = std::thread([server = fake->server_.get()] { server->listen_after_bind(); });
+  // A stop before the listener runs would be missed, and the listener would never end.
+  while (!fake->server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds{1});
+  return fake;
+}
+
+FakeWb::~FakeWb() {
+  {
+    const std::lock_guard lock{mutex_};
+    stopping_ = true;
+  }
+  stopped_.notify_all();
+  if (server_) server_->stop();
+  if (listener_.joinable()) listener_.join();
+}
+
+std::string FakeWb::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::expected<void, std::string> FakeWb::script(const FakeScript& script) {
+  ActiveScript active{.match = script, .answers = {}, .next = 0};
+  for (const FakeAnswer& answer : script.answers) {
+    auto canned = resolve_answer(answer, options_.fixtures);
+    if (!canned) return std::unexpected(canned.error());
+    active.answers.insert(active.answers.end(), answer.repeat, *canned);
+  }
+  if (active.answers.empty()) return std::unexpected(std::string{"fake_wb: a script needs at least one answer"});
+  const std::lock_guard lock{mutex_};
+  scripts_.push_back(std::move(active));
+  return {};
+}
+
+std::expected<void, std::string> FakeWb::script_json(std::string_view text) {
+  auto script = json::read<FakeScript>(text, json::Use::stored_data);
+  if (!script) return std::unexpected(script.error().text());
+  return this->script(*script);
+}
+
+std::vector<RecordedRequest> FakeWb::requests() const {
+  const std::lock_guard lock{mutex_};
+  return log_;
+}
+
+void FakeWb::reset() {
+  const std::lock_guard lock{mutex_};
+  scripts_.clear();
+  log_.clear();
+}
+
+void FakeWb::handle(const httplib::Request& request, httplib::Response& response) {
+  const std::string_view target = request.target;
+  if (target.starts_with("/__fake/")) {
+    handle_control(target, request, response);
+    return;
+  }
+  const RequestKey key = request_key(request.method, target);
+  RecordedRequest recorded{
+      .method = request.method,
+      .role = key.role,
+      .target = request.target,
+      .query = key.query,
+      .headers = received_headers(request),
+      .body = request.body,
+  };
+  const CannedAnswer answer = answer_for(key, recorded);
+  send(answer, response);
+}
+
+CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& recorded) {
+  const std::lock_guard lock{mutex_};
+  log_.push_back(recorded);
+  if (!authorized(recorded)) return fixture_answer(401, "errors/401.json");
+  if (auto scripted = scripted_answer(key)) return std::move(*scripted);
+  if (auto routed = routed_answer(key)) return std::move(*routed);
+  return text_answer(404, "fake_wb: no route " + key.method + " " + key.role + " " + key.path);
+}
+
+bool FakeWb::authorized(const RecordedRequest& recorded) const {
+  if (!options_.token) return true;
+  const auto given = recorded.header("Authorization");
+  return given && (*given == *options_.token || *given == "Bearer " + *options_.token);
+}
+
+std::optional<CannedAnswer> FakeWb::scripted_answer(const RequestKey& key) {
+  for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
+    const FakeScript& match = it->match;
+    if (!key_matches(match.method, match.role, match.path, match.query ? &*match.query : nullptr, key)) continue;
+    CannedAnswer answer = it->answers[it->next++];
+    if (it->next == it->answers.size()) scripts_.erase(it);
+    return answer;
+  }
+  return std::nullopt;
+}
+
+std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key) const {
+  for (const FakeRoute& route : routes_) {
+    if (key_matches(route.method, route.role, route.path, route.query ? &*route.query : nullptr, key)) {
+      return fixture_answer(200, route.fixture);
+    }
+  }
+  return std::nullopt;
+}
+
+CannedAnswer FakeWb::fixture_answer(int status, const std::string& fixture) const {
+  auto body = read_fixture(options_.fixtures, fixture);
+  if (!body) return text_answer(500, "fake_wb: no fixture " + fixture);
+  return CannedAnswer{.status = status, .body = std::move(*body), .headers = {}};
+}
+
+void FakeWb::send(const CannedAnswer& answer, httplib::Response& response) {
+  if (answer.delay_ms > 0) {
+    std::unique_lock lock{mutex_};
+    stopped_.wait_for(lock, std::chrono::milliseconds{answer.delay_ms}, [this] { return stopping_; });
+  }
+  response.status = answer.status;
+  std::string content_type = "application/json";
+  for (const auto& [name, value] : answer.headers) {
+    if (same_name(name, "Content-Type")) {
+      content_type = value;
+    } else {
+      response.set_header(name, value);
+    }
+  }
+  if (answer.body.empty()) return;
+  // A content provider of fixed length: the bytes go out exactly as given, never compressed, and a
+  // truncated answer breaks off after `limit` bytes of the declared length.
+  auto body = std::make_shared<const std::string>(answer.body);
+  const std::size_t limit = std::min<std::uint64_t>(answer.truncate_after.value_or(body->size()), body->size());
+  response.set_content_provider(body->size(), content_type,
+                                [body, limit](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  if (offset >= limit) return false;
+                                  sink.write(body->data() + offset, std::min(length, limit - offset));
+                                  return true;
+                                });
+}
+
+void FakeWb::handle_control(std::string_view path, const httplib::Request& request, httplib::Response& response) {
+  if (request.method == "POST" && path == "/__fake/script") {
+    if (auto added = script_json(request.body); !added) {
+      response.status = 400;
+      response.set_content(added.error(), "text/plain");
+      return;
+    }
+    response.set_content("{}", "application/json");
+  } else if (request.method == "GET" && path == "/__fake/requests") {
+    auto text = json::write(requests());
+    response.set_content(text ? *text : "[]", "application/json");
+  } else if (request.method == "POST" && path == "/__fake/reset") {
+    reset();
+    response.set_content("{}", "application/json");
+  } else {
+    response.status = 404;
+    response.set_content("fake_wb: no control " + std::string{path}, "text/plain");
+  }
+}
+
+}  // namespace quillon::fakes

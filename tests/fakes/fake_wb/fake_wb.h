@@ -1,0 +1,108 @@
+#pragma once
+// A loopback fake of the marketplace's seller API hosts for tests. With QUILLON_WB_BASE_URL set to
+// its base_url(), the host of role R is base_url() + "/" + R, and the fake reads the role from the
+// first path segment. It answers from the route table (routes.json in the fixtures folder), lets
+// tests script answers in front of it (429, 500, slow, truncated, malformed), and records every
+// request. The same behaviour is reachable over HTTP under /__fake/ (see fake_wb_main.cpp).
+
+#include <condition_variable>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/json/fwd.h"
+#include "tests/fakes/fake_wb/request_match.h"
+#include "tests/fakes/fake_wb/script.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace quillon::fakes {
+
+// The fixtures of the source tree.
+std::filesystem::path default_wb_fixtures();
+
+struct FakeWbOptions {
+  int port = 0;  // 0: the system chooses
+  std::filesystem::path fixtures = default_wb_fixtures();
+  // When set, any other Authorization than the token or "Bearer " + token gets 401 (errors/401.json).
+  std::optional<std::string> token;
+  std::vector<FakeScript> scripts;
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string role;
+  std::string target;  // raw, as received, role segment and query included
+  std::string query;   // raw, after "?"
+  std::map<std::string, std::string> headers;
+  std::string body;
+
+  // Compared without letter case.
+  std::optional<std::string> header(std::string_view name) const;
+
+  static const json::RecordTable& json_table();
+};
+
+class FakeWb {
+ public:
+  static std::expected<std::unique_ptr<FakeWb>, std::string> start(FakeWbOptions options = {});
+  ~FakeWb();
+  FakeWb(const FakeWb&) = delete;
+  FakeWb& operator=(const FakeWb&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>"
+  std::string base_url() const;
+
+  // Puts the script's answers in front of the routes for its requests, after earlier scripts.
+  std::expected<void, std::string> script(const FakeScript& script);
+  // The same from the JSON text that POST /__fake/script takes.
+  std::expected<void, std::string> script_json(std::string_view text);
+  // In order of arrival.
+  std::vector<RecordedRequest> requests() const;
+  // Clears the scripts and the request log.
+  void reset();
+
+ private:
+  struct ActiveScript {
+    FakeScript match;
+    std::vector<CannedAnswer> answers;  // one per request, in order
+    std::size_t next = 0;
+  };
+
+  explicit FakeWb(FakeWbOptions options);
+  void handle(const httplib::Request& request, httplib::Response& response);
+  void handle_control(std::string_view path, const httplib::Request& request, httplib::Response& response);
+  CannedAnswer answer_for(const RequestKey& key, const RecordedRequest& recorded);
+  std::optional<CannedAnswer> scripted_answer(const RequestKey& key);
+  std::optional<CannedAnswer> routed_answer(const RequestKey& key) const;
+  bool authorized(const RecordedRequest& recorded) const;
+  CannedAnswer fixture_answer(int status, const std::string& fixture) const;
+  void send(const CannedAnswer& answer, httplib::Response& response);
+
+  FakeWbOptions options_;
+  std::vector<FakeRoute> routes_;
+  int port_ = 0;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread listener_;
+
+  mutable std::mutex mutex_;
+  std::vector<ActiveScript> scripts_;
+  std::vector<RecordedRequest> log_;
+  bool stopping_ = false;
+  std::condition_variable stopped_;
+};
+
+}  // namespace quillon::fakes

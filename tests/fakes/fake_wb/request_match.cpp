@@ -1,0 +1,60 @@
+#include "tests/fakes/fake_wb/request_match.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quillon::fakes {
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+bool segment_matches(std::string_view pattern, std::string_view segment) {
+  if (pattern.size() >= 2 && pattern.front() == '{' && pattern.back() == '}') return !segment.empty();
+  return pattern == segment;
+}
+
+}  // namespace
+
+RequestKey request_key(std::string_view method, std::string_view target) {
+  RequestKey key{.method = std::string{method}, .role = {}, .path = {}, .query = {}};
+  std::string_view path = target;
+  if (const auto mark = target.find('?'); mark != std::string_view::npos) {
+    path = target.substr(0, mark);
+    key.query = target.substr(mark + 1);
+  }
+  if (path.starts_with('/')) path.remove_prefix(1);
+  const auto slash = path.find('/');
+  key.role = path.substr(0, slash);
+  if (slash != std::string_view::npos) key.path = path.substr(slash);
+  return key;
+}
+
+bool path_matches(std::string_view pattern, std::string_view path) {
+  const auto wanted = split(pattern, '/');
+  const auto given = split(path, '/');
+  return std::ranges::equal(wanted, given, segment_matches);
+}
+
+bool query_matches(std::string_view wanted, std::string_view query) {
+  const auto present = split(query, '&');
+  return std::ranges::all_of(split(wanted, '&'), [&](std::string_view pair) {
+    return pair.empty() || std::ranges::find(present, pair) != present.end();
+  });
+}
+
+bool key_matches(std::string_view method, std::string_view role, std::string_view path, const std::string* query,
+                 const RequestKey& key) {
+  return method == key.method && role == key.role && path_matches(path, key.path) &&
+         (query == nullptr || query_matches(*query, key.query));
+}
+
+}  // namespace quillon::fakes

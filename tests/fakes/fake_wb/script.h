@@ -1,0 +1,71 @@
+#pragma once
+// What the fake marketplace answers: the default route table (routes.json) and scripts, which put
+// their answers in front of the routes until they are used up.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json/fwd.h"
+
+namespace quillon::fakes {
+
+// One scripted answer. The body comes from `body`, `body_base64` (bytes that are not UTF-8) or
+// `fixture` (a file below the fixtures folder), or is empty.
+struct FakeAnswer {
+  std::uint32_t status = 200;
+  std::optional<std::string> body;
+  std::optional<std::string> body_base64;
+  std::optional<std::string> fixture;
+  std::map<std::string, std::string> headers;
+  std::uint64_t delay_ms = 0;  // waits this long before answering
+  // Sends only this many bytes of the body, with the whole length declared, then closes.
+  std::optional<std::uint64_t> truncate_after;
+  std::uint32_t repeat = 1;  // answers this many requests
+
+  static const json::RecordTable& json_table();
+};
+
+// Which requests a script or route answers: method, role (the first path segment), the path after
+// the role with "{name}" standing for any one segment, and optionally query pairs that must be
+// present ("isAnswered=true").
+struct FakeScript {
+  std::string method;
+  std::string role;
+  std::string path;
+  std::optional<std::string> query;
+  std::vector<FakeAnswer> answers;
+
+  static const json::RecordTable& json_table();
+};
+
+struct FakeRoute {
+  std::string method;
+  std::string role;
+  std::string path;
+  std::optional<std::string> query;
+  std::string fixture;
+
+  static const json::RecordTable& json_table();
+};
+
+// The answer as it goes out, its body resolved.
+struct CannedAnswer {
+  int status = 200;
+  std::string body;
+  std::map<std::string, std::string> headers;
+  std::uint64_t delay_ms = 0;
+  std::optional<std::uint64_t> truncate_after;
+};
+
+std::optional<std::string> read_fixture(const std::filesystem::path& fixtures, const std::string& name);
+
+// Resolves the body (reading the fixture, decoding base64); fails with a text.
+std::expected<CannedAnswer, std::string> resolve_answer(const FakeAnswer& answer,
+                                                       const std::filesystem::path& fixtures);
+
+}  // namespace quillon::fakes

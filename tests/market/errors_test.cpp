@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "market/errors/adapter_error.h"
+#include "market/errors/google_auth_error.h"
+#include "market/errors/marketplace_error.h"
+#include "market/errors/profile_error.h"
+#include "market/errors/sheets_error.h"
+
+namespace quillon::market {
+namespace {
+
+struct DisplayCase {
+  std::string shown;
+  std::string expected;
+};
+
+TEST(ErrorDisplay, FixedTextsAndPayloads) {
+  const DisplayCase cases[] = {
+      {display_text(MarketplaceError::Http{404, ""}), "Ошибка HTTP 404: "},
+      {display_text(MarketplaceError::Http{500, std::string(3000, 'x')}), "Ошибка HTTP 500: " + std::string(3000, 'x')},
+      {display_text(MarketplaceError::Unsupported_mp{}), "Маркетплэйс не поддерживатеся "},
+      {display_text(MarketplaceError::Usupported{"wildberries", "op"}),
+       "Операция не поддерживается маркетплейсом wildberries: op"},
+      {display_text(MarketplaceError::Network{"connection reset"}), "Сетевая ошибка"},
+      {display_text(MarketplaceError::Timeout{}), "Превышено время ожидания операции"},
+      {display_text(MarketplaceError::RateLimited{5}), "Превышен лимит запросов. Повторите через 5 секунд"},
+      {display_text(MarketplaceError::Other{"как есть"}), "как есть"},
+      {display_text(MarketplaceError::HttpClientBuildError{"Couldn't connect to server"}),
+       "Ошибка при создании HTTP клиента: Couldn't connect to server"},
+      {display_text(MarketplaceError::Parse{"missing field `tradeMark` at line 1 column 2"}),
+       "Ошибка парсинга данных: missing field `tradeMark` at line 1 column 2"},
+      {display_text(ProfileError::MarketplaceNotFound{"wb", "s1"}), "❌ Маркетплэйс не найден wb для селлера s1"},
+      {display_text(ProfileError::FileNotFound{"/v/data/user_profile.json"}),
+       "❌ Файл профиля не найден: /v/data/user_profile.json"},
+      {display_text(AdapterError::InvalidLimit{0}), "Limit must be between 1 and 1000, got 0"},
+      {display_text(AdapterError::Http{502, "x"}), "HTTP 502: x"},
+      {display_text(AdapterError::AdapterInit{"wildberries", "boom"}),
+       "Failed to initialize adapter for wildberries: boom"},
+      {display_text(GoogleAuthError::InvalidToken{}), "Токен недействителен или отсутствует"},
+      {display_text(SheetsError::Other{"x"}), "Неизвестная ошибка: x"},
+  };
+  for (const auto& [shown, expected] : cases) EXPECT_EQ(shown, expected);
+}
+
+TEST(ErrorDebugForm, NamesVariantAndFields) {
+  EXPECT_EQ(debug_form(MarketplaceError::Http{500, "a\"b"}), R"(Http { status: 500, body: "a\"b" })");
+  EXPECT_EQ(debug_form(MarketplaceError::Timeout{}), "Timeout");
+  EXPECT_EQ(debug_form(MarketplaceError::Parse{"line\n\tend\\\r"}), R"(Parse("line\n\tend\\\r"))");
+  EXPECT_EQ(debug_form(MarketplaceError::Usupported{"wildberries", "op"}),
+            R"(Usupported { marketplace: "wildberries", operation: "op" })");
+  EXPECT_EQ(debug_form(MarketplaceError::RateLimited{}), "RateLimited { retry_after_seconds: None }");
+}
+
+}  // namespace
+}  // namespace quillon::market

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "core/json/json.h"
+#include "market/http/base_adapter.h"
+#include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/market/market_test_support.h"
+
+extern char** environ;
+
+namespace quillon::market::testing {
+namespace {
+
+std::string fixture(const std::string& name) { return fakes::read_fixture(fakes::default_wb_fixtures(), name).value(); }
+
+class FakeMarketplace : public MarketTest {
+ protected:
+  FakeMarketplace() : raw_(client(HostRole::common, single_attempt())) {}
+
+  static ClientConfig single_attempt() {
+    ClientConfig config = default_config();
+    config.max_retries = 0;
+    config.rate_limit_enabled = false;
+    return config;
+  }
+
+  // The fake's answer to `method` on `target` (below the fake's base URL), as it came.
+  HttpResponse answer(HttpMethod method, const std::string& target, const HeaderMap& headers = {}) {
+    const std::string url = fake().base_url() + target;
+    auto response = raw_.send_with_retry(method, url, headers, method == HttpMethod::post ? "{}" : std::optional<std::string_view>{});
+    if (response) return std::move(*response);
+    const auto* http = response.error().as<MarketplaceError::Http>();
+    EXPECT_NE(http, nullptr) << debug_form(response.error());
+    return HttpResponse{.status = http ? http->status : std::uint16_t{0}, .headers = {}, .body = http ? http->body : "", .body_error = {}};
+  }
+
+  BaseAdapter raw_;
+};
+
+TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
+  const auto routes =
+      json::read<std::vector<fakes::FakeRoute>>(fixture("routes.json"), json::Use::stored_data).value();
+  ASSERT_GE(routes.size(), 17u);
+  for (const fakes::FakeRoute& route : routes) {
+    const std::string path = std::regex_replace(route.path, std::regex{"\\{[^}]*\\}"}, "219eaecf-e532-4bd8");
+    const HttpResponse response =
+        answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get, "/" + route.role + path);
+    EXPECT_EQ(response.status, 200) << route.path;
+    EXPECT_EQ(response.body, fixture(route.fixture)) << route.path;
+    EXPECT_EQ(response.header("Content-Type"), "application/json");
+  }
+}
+
+TEST_F(FakeMarketplace, ScriptedAnswersComeFirstUntilUsedUp) {
+  script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"status":429,"fixture":"errors/429.json","repeat":2}]})");
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 429);
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, fixture("errors/429.json"));
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, fixture("common/api.v1.seller-info.json"));
+}
+
+TEST_F(FakeMarketplace, AnswerBodiesHeadersAndQueriesAsScripted) {
+  script(R"({"method":"GET","role":"feedbacks","path":"/api/v1/questions","query":"isAnswered=true",)"
+         R"("answers":[{"status":200,"body_base64":"/wB7Zm9v","headers":{"Retry-After":"5","Content-Type":"text/plain"}}]})");
+  EXPECT_EQ(answer(HttpMethod::get, "/feedbacks/api/v1/questions?isAnswered=false&take=1").status, 404);
+  const HttpResponse scripted = answer(HttpMethod::get, "/feedbacks/api/v1/questions?take=1&isAnswered=true");
+  EXPECT_EQ(scripted.body, std::string("\xFF\x00{foo", 6));
+  EXPECT_EQ(scripted.header("Retry-After"), "5");
+  EXPECT_EQ(scripted.header("Content-Type"), "text/plain");
+  EXPECT_EQ(scripted.text().value(), "\xEF\xBF\xBD" + std::string("\x00{foo", 5));
+}
+
+TEST_F(FakeMarketplace, UnscriptedPathIsNotFound) {
+  const auto result = raw_.send_with_retry(HttpMethod::get, fake().base_url() + "/common/api/v1/x?y=1", {});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 404: fake_wb: no route GET common /api/v1/x");
+}
+
+TEST_F(FakeMarketplace, RequestsAreRecordedRawInOrder) {
+  // The encoded id stays one segment, so the route with {task_id} answers.
+  EXPECT_EQ(answer(HttpMethod::get, "/analytics/api/v1/paid_storage/tasks/a%2Fb/status?x=%20", {{"Authorization", "T"}})
+                .status,
+            200);
+  answer(HttpMethod::post, "/finance/api/finance/v1/sales-reports/detailed");
+  const auto requests = fake().requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].role, "analytics");
+  EXPECT_EQ(requests[0].target, "/analytics/api/v1/paid_storage/tasks/a%2Fb/status?x=%20");
+  EXPECT_EQ(requests[0].query, "x=%20");
+  EXPECT_EQ(requests[0].header("authorization"), "T");
+  EXPECT_EQ(requests[1].role, "finance");
+  EXPECT_EQ(requests[1].body, "{}");
+
+  // A reset drops the log and the scripts.
+  script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"status":500}]})");
+  fake().reset();
+  EXPECT_TRUE(fake().requests().empty());
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 200);
+}
+
+TEST_F(FakeMarketplace, ControlOverHttpMatchesTheInProcessApi) {
+  const std::string base = fake().base_url();
+  const std::string script_text =
+      R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"status":503}]})";
+  ASSERT_TRUE(raw_.send_with_retry(HttpMethod::post, base + "/__fake/script", {}, script_text));
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 503);
+
+  const auto log = raw_.send_with_retry(HttpMethod::get, base + "/__fake/requests", {});
+  ASSERT_TRUE(log.has_value());
+  const auto recorded = json::read<std::vector<fakes::RecordedRequest>>(log->body, json::Use::stored_data);
+  ASSERT_TRUE(recorded.has_value()) << recorded.error().text();
+  ASSERT_EQ(recorded->size(), 1u);
+  EXPECT_EQ((*recorded)[0].target, "/common/api/v1/seller-info");
+
+  const auto refused = raw_.send_with_retry(HttpMethod::post, base + "/__fake/script", {}, "{\"method\":1}");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().as<MarketplaceError::Http>()->status, 400);
+
+  ASSERT_TRUE(raw_.send_with_retry(HttpMethod::post, base + "/__fake/reset", {}, ""));
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST(FakeMarketplaceToken, OtherAuthorizationIsRefused) {
+  auto fake = fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
+  ClientConfig config = default_config();
+  config.base_url = fake->base_url();
+  config.max_retries = 0;
+  const BaseAdapter adapter = create_base_adapter(config).value();
+  const std::string url = fake->base_url() + "/common/api/v1/seller-info";
+  EXPECT_TRUE(adapter.send_with_retry(HttpMethod::get, url, {{"Authorization", "T"}}).has_value());
+  EXPECT_TRUE(adapter.send_with_retry(HttpMethod::get, url, {{"Authorization", "Bearer T"}}).has_value());
+  for (const HeaderMap& headers : {HeaderMap{{"Authorization", "X"}}, HeaderMap{}}) {
+    const auto refused = adapter.send_with_retry(HttpMethod::get, url, headers);
+    ASSERT_FALSE(refused.has_value());
+    const auto* http = refused.error().as<MarketplaceError::Http>();
+    ASSERT_NE(http, nullptr);
+    EXPECT_EQ(http->status, 401);
+    EXPECT_EQ(http->body, fixture("errors/401.json"));
+  }
+}
+
+// The standalone executable: started on a free port with a scenario, stopped with SIGTERM.
+TEST(FakeMarketplaceExecutable, ServesItsScenarioUntilTerminated) {
+  const std::string scenario = (std::filesystem::temp_directory_path() / ("fake_wb_scenario_" + std::to_string(::getpid()) + ".json")).string();
+  std::ofstream{scenario} << R"([{"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"status":418}]}])";
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string executable = QUILLON_FAKE_WB_EXECUTABLE;
+  std::vector<std::string> arguments{executable, "--port", "0", "--token", "T", "--scenario", scenario};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+
+  std::FILE* output = ::fdopen(out[0], "r");
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, output), nullptr);
+  std::cmatch match;
+  ASSERT_TRUE(std::regex_match(line, match, std::regex{"fake_wb listening on (http://127\\.0\\.0\\.1:[0-9]+)\n"})) << line;
+
+  ClientConfig config = default_config();
+  config.base_url = match[1].str();
+  config.max_retries = 0;
+  const auto answer = create_base_adapter(config).value().send_with_retry(
+      HttpMethod::get, match[1].str() + "/common/api/v1/seller-info", {{"Authorization", "Bearer T"}});
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error().as<MarketplaceError::Http>()->status, 418);
+
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::fclose(output);
+  std::filesystem::remove(scenario);
+}
+
+}  // namespace
+}  // namespace quillon::market::testing

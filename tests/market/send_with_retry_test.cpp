@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+
+#include "core/text/truncate.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/wildberries_adapter.h"
+#include "tests/fakes/fake_wb/script.h"
+#include "tests/market/market_test_support.h"
+
+namespace quillon::market::testing {
+namespace {
+
+constexpr char seller_info_path[] = "/api/v1/seller-info";
+
+class SendWithRetry : public MarketTest {
+ protected:
+  std::string url() const { return host_address(HostRole::common) + seller_info_path; }
+
+  // Scripts the seller-information path of the common host with these answers.
+  void answer_with(const std::string& answers) {
+    script(fmt::format(R"({{"method":"GET","role":"common","path":"{}","answers":{}}})", seller_info_path, answers));
+  }
+
+  std::expected<HttpResponse, MarketplaceError> get(const BaseAdapter& adapter, const HeaderMap& headers = {}) {
+    return adapter.send_with_retry(HttpMethod::get, url(), headers);
+  }
+
+  std::string fixture(const std::string& name) { return fakes::read_fixture(fakes::default_wb_fixtures(), name).value(); }
+};
+
+struct RetryCase {
+  const char* name;
+  const char* answers;
+  std::size_t attempts;
+  Pauses pauses;
+  std::optional<std::uint16_t> failure_status;  // none: success
+  const char* body;                             // of the failure, or of the success
+};
+
+TEST_F(SendWithRetry, RetriesByStatus) {
+  const RetryCase cases[] = {
+      {"500 four times", R"([{"status":500,"body":"x","repeat":4}])", 4, {1s, 2s, 3s}, 500, "x"},
+      {"500, then 200", R"([{"status":500},{"status":200,"body":"ok"}])", 2, {1s}, std::nullopt, "ok"},
+      {"401", R"([{"status":401,"body":"no"}])", 1, {}, 401, "no"},
+      {"403", R"([{"status":403,"body":"forbidden"}])", 1, {}, 403, "forbidden"},
+      {"404", R"([{"status":404,"body":""}])", 1, {}, 404, ""},
+      {"204", R"([{"status":204}])", 1, {}, std::nullopt, ""},
+      {"301 four times", R"([{"status":301,"headers":{"Location":"http://127.0.0.1:9/"},"repeat":4}])", 4,
+       {1s, 2s, 3s}, 301, ""},
+  };
+  for (const RetryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake().reset();
+    const Pauses before = pauses();
+    answer_with(c.answers);
+    const auto result = get(client());
+    EXPECT_EQ(fake().requests().size(), c.attempts);
+    const Pauses after = pauses();
+    EXPECT_EQ(Pauses(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()), c.pauses);
+    if (c.failure_status) {
+      ASSERT_FALSE(result.has_value());
+      const auto* http = result.error().as<MarketplaceError::Http>();
+      ASSERT_NE(http, nullptr) << debug_form(result.error());
+      EXPECT_EQ(http->status, *c.failure_status);
+      EXPECT_EQ(http->body, c.body);
+    } else {
+      ASSERT_TRUE(result.has_value()) << debug_form(result.error());
+      EXPECT_EQ(result->text().value(), c.body);
+    }
+  }
+}
+
+TEST_F(SendWithRetry, FailureDisplaysTheWholeBody) {
+  answer_with(R"([{"status":500,"fixture":"errors/500.json","repeat":4}])");
+  const auto result = get(client());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 500: " + fixture("errors/500.json"));
+}
+
+TEST_F(SendWithRetry, NoRetriesMeansOneAttempt) {
+  answer_with(R"([{"status":500,"repeat":4}])");
+  auto config = default_config();
+  config.max_retries = 0;
+  const auto result = get(client(HostRole::common, config));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().as<MarketplaceError::Http>()->status, 500);
+  EXPECT_EQ(fake().requests().size(), 1u);
+  EXPECT_TRUE(pauses().empty());
+}
+
+TEST_F(SendWithRetry, NothingListeningIsATransportFailureAfterEveryAttempt) {
+  std::string closed_url;
+  {
+    auto other = fakes::FakeWb::start().value();
+    closed_url = other->base_url() + "/common" + seller_info_path;
+  }
+  const auto result = client().send_with_retry(HttpMethod::get, closed_url, {});
+  ASSERT_FALSE(result.has_value());
+  ASSERT_NE(result.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(result.error());
+  EXPECT_TRUE(display_text(result.error()).starts_with("Ошибка при создании HTTP клиента: "));
+  EXPECT_EQ(pauses(), (Pauses{1s, 2s, 3s}));
+}
+
+TEST_F(SendWithRetry, TooManyRequestsWaitsAndWritesToStandardError) {
+  answer_with(R"([{"status":429,"fixture":"errors/429.json","repeat":4}])");
+  const auto result = get(client());
+
+  const std::string body = fixture("errors/429.json");
+  const std::string quoted = text::truncate_to_bytes(body, 200);
+  const std::vector<std::string> expected{
+      "   ⏳ 429 Too Many Requests (попытка 1/4): " + quoted, "   🛑 Ожидание 20 сек перед повторной попыткой...",
+      "   ⏳ 429 Too Many Requests (попытка 2/4): " + quoted, "   🛑 Ожидание 40 сек перед повторной попыткой...",
+      "   ⏳ 429 Too Many Requests (попытка 3/4): " + quoted, "   🛑 Ожидание 60 сек перед повторной попыткой...",
+      "   ⏳ 429 Too Many Requests (попытка 4/4): " + quoted,
+  };
+  EXPECT_EQ(err_lines(), expected);
+  EXPECT_TRUE(out_lines().empty());
+  EXPECT_EQ(pauses(), (Pauses{20s, 40s, 60s}));
+  ASSERT_FALSE(result.has_value());
+  const auto* http = result.error().as<MarketplaceError::Http>();
+  ASSERT_NE(http, nullptr);
+  EXPECT_EQ(http->status, 429);
+  EXPECT_EQ(http->body, body);
+}
+
+TEST_F(SendWithRetry, TooManyRequestsQuotesAtMost200BytesOnACharacterBoundary) {
+  std::string letters;
+  for (int i = 0; i < 300; ++i) letters += "ж";
+  const struct {
+    std::string body;
+    std::string quoted;
+  } cases[] = {
+      {letters, letters.substr(0, 200)},
+      {"a" + letters, "a" + letters.substr(0, 198)},
+  };
+  auto config = default_config();
+  config.max_retries = 0;
+  for (const auto& c : cases) {
+    const console::Capture capture;
+    answer_with(fmt::format(R"([{{"status":429,"body":"{}"}}])", c.body));
+    ASSERT_FALSE(get(client(HostRole::common, config)).has_value());
+    EXPECT_EQ(capture.lines(console::Stream::err),
+              std::vector<std::string>{"   ⏳ 429 Too Many Requests (попытка 1/1): " + c.quoted});
+  }
+}
+
+TEST_F(SendWithRetry, SuccessWhoseBodyBreaksOffIsNotRetriedAndFailsToRead) {
+  answer_with(R"([{"status":200,"body":"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789","truncate_after":10}])");
+  const auto result = get(client());
+  ASSERT_TRUE(result.has_value()) << debug_form(result.error());
+  EXPECT_EQ(fake().requests().size(), 1u);
+  const auto text = result->text();
+  ASSERT_FALSE(text.has_value());
+  EXPECT_NE(text.error().as<MarketplaceError::HttpClientBuildError>(), nullptr);
+}
+
+TEST_F(SendWithRetry, ServerErrorWhoseBodyBreaksOffCountsAsEmptyBody) {
+  answer_with(R"([{"status":500,"body":"0123456789abcdef","truncate_after":4,"repeat":4}])");
+  const auto result = get(client());
+  EXPECT_EQ(fake().requests().size(), 4u);
+  EXPECT_EQ(pauses(), (Pauses{1s, 2s, 3s}));
+  ASSERT_FALSE(result.has_value());
+  const auto* http = result.error().as<MarketplaceError::Http>();
+  ASSERT_NE(http, nullptr);
+  EXPECT_EQ(http->status, 500);
+  EXPECT_EQ(http->body, "");
+}
+
+TEST_F(SendWithRetry, SlowAnswerTimesOut) {
+  answer_with(R"([{"status":200,"body":"late","delay_ms":2000}])");
+  auto config = default_config();
+  config.timeout_secs = 1;
+  config.max_retries = 0;
+  const auto result = get(client(HostRole::common, config));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(result.error());
+}
+
+TEST_F(SendWithRetry, HeaderWithLineBreakIsNeverSent) {
+  const auto result = get(client(), default_headers("T\r\nX: 1"));
+  ASSERT_FALSE(result.has_value());
+  ASSERT_NE(result.error().as<MarketplaceError::HttpClientBuildError>(), nullptr);
+  // The token itself never reaches an error text.
+  EXPECT_EQ(display_text(result.error()).find("X: 1"), std::string::npos);
+  EXPECT_EQ(pauses(), (Pauses{1s, 2s, 3s}));
+  EXPECT_TRUE(fake().requests().empty());
+}
+
+TEST_F(SendWithRetry, SendsMethodHeadersAndBodyAsGiven) {
+  script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[{"status":200,"body":"[]"}]})");
+  const auto result = client(HostRole::finance)
+                          .send_with_retry(HttpMethod::post,
+                                           host_address(HostRole::finance) + "/api/finance/v1/sales-reports/detailed",
+                                           {{"Authorization", "Bearer T"}}, std::string_view{R"({"limit":1})"});
+  ASSERT_TRUE(result.has_value()) << debug_form(result.error());
+  const auto requests = fake().requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].role, "finance");
+  EXPECT_EQ(requests[0].body, R"({"limit":1})");
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer T");
+  EXPECT_EQ(requests[0].header("User-Agent"), "Quillon/1.0");
+  // No content type is added to a request that did not ask for one.
+  EXPECT_EQ(requests[0].header("Content-Type"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillon::market::testing
