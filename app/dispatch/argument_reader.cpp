@@ -10,12 +10,13 @@ std::expected<std::optional<std::string_view>, std::string> ArgumentReader::valu
     return std::unexpected(argument_error(
         key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command_, key)));
   }
-  if (!members_) {
+  if (!split_) {
     auto parsed = json::Arguments::parse(payload_.content());
     if (!parsed) return std::unexpected(argument_error(key, parsed.error().text()));
     members_ = std::move(*parsed);
+    split_ = true;
   }
-  const auto found = members_->find(key);
+  const auto found = members_.find(key);
   if (!found && !optional) {
     return std::unexpected(argument_error(key, fmt::format("command {} missing required key {}", command_, key)));
   }

@@ -58,7 +58,8 @@ class ArgumentReader {
   std::string_view command_;
   const webview::Payload& payload_;
   // Split on the first read, so that a command without arguments never looks at the payload.
-  std::optional<json::Arguments> members_;
+  bool split_ = false;
+  json::Arguments members_;
 };
 
 }  // namespace quillon::app
