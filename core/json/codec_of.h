@@ -75,10 +75,12 @@ class ListCodec : public Codec {
   virtual const void* at(const void* list, std::size_t index) const = 0;
 };
 
+// Null is none; anything else is the element. A codec of its own may read more leniently (and say
+// none for more than null) while the optional keeps its writing and its kind.
 class OptionalCodec : public Codec {
  public:
   Kind kind() const final { return Kind::optional; }
-  bool read(Reader& reader, void* optional) const final;
+  bool read(Reader& reader, void* optional) const override;
   bool write(Writer& writer, const void* optional) const final;
   virtual const Codec& element() const = 0;
   bool holds_value(const void* optional) const { return get(optional) != nullptr; }
@@ -93,7 +95,12 @@ class MapCodec : public Codec {
  public:
   Kind kind() const final { return Kind::map; }
   bool read(Reader& reader, void* map) const final;
+  bool write(Writer& writer, const void* map) const final;
   virtual const Codec& element() const = 0;
+  // One value read into the entry for `key`, for a record that keeps its further keys here.
+  bool read_entry(Reader& reader, void* map, std::string_view key) const;
+  // The entries as keys and values inside an object that the caller has opened.
+  virtual bool write_entries(Writer& writer, const void* map) const = 0;
 
  protected:
   virtual void clear(void* map) const = 0;
@@ -176,7 +183,7 @@ template <class T>
 class StdMapCodec final : public MapCodec {
  public:
   const Codec& element() const override { return codec_of<T>(); }
-  bool write(Writer& writer, const void* map) const override;
+  bool write_entries(Writer& writer, const void* map) const override;
 
  protected:
   void clear(void* map) const override { static_cast<std::map<std::string, T>*>(map)->clear(); }
@@ -188,13 +195,11 @@ class StdMapCodec final : public MapCodec {
 };
 
 template <class T>
-bool StdMapCodec<T>::write(Writer& writer, const void* map) const {
-  writer.begin_object();
+bool StdMapCodec<T>::write_entries(Writer& writer, const void* map) const {
   for (const auto& [name, value] : *static_cast<const std::map<std::string, T>*>(map)) {
     writer.key(name);
     if (!element().write(writer, &value)) return false;
   }
-  writer.end_object();
   return true;
 }
 

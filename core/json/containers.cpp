@@ -106,6 +106,17 @@ bool MapCodec::read(Reader& reader, void* map) const {
   return !steps.failed() && reader.end_object();
 }
 
+bool MapCodec::read_entry(Reader& reader, void* map, std::string_view key) const {
+  return element().read(reader, slot(map, key));
+}
+
+bool MapCodec::write(Writer& writer, const void* map) const {
+  writer.begin_object();
+  if (!write_entries(writer, map)) return false;
+  writer.end_object();
+  return true;
+}
+
 bool PairCodec::read(Reader& reader, void* pair) const {
   if (reader.peek() != '[') return reader.fail_invalid_type(pair_expectation);
   if (!reader.enter()) return false;

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <system_error>
 
+#include "core/json/decimal_literal.h"
 #include "core/text/utf8.h"
 
 namespace quillon::json {
@@ -46,37 +45,6 @@ void append_code_point(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-// Whether a number token that the double range cannot hold is too large (rather than too small):
-// the decimal exponent of its first significant digit decides.
-bool overflows(std::string_view token) {
-  long long exponent = 0;
-  bool seen_significant = false;
-  bool after_point = false;
-  std::size_t i = token.front() == '-' ? 1 : 0;
-  for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
-    const char c = token[i];
-    if (c == '.') {
-      after_point = true;
-    } else if (!seen_significant && c == '0') {
-      if (after_point) --exponent;
-    } else {
-      seen_significant = true;
-      if (!after_point) ++exponent;
-    }
-  }
-  long long written = 0;
-  if (i < token.size()) {
-    long long sign = 1;
-    ++i;
-    if (token[i] == '+' || token[i] == '-') sign = token[i++] == '-' ? -1 : 1;
-    for (; i < token.size(); ++i) {
-      written = std::min(written * 10 + (token[i] - '0'), 1'000'000'000LL);
-    }
-    written *= sign;
-  }
-  return exponent + written > 0;
 }
 
 }  // namespace
@@ -284,14 +252,9 @@ bool Reader::read_number(Number& number) {
 // The token from `start` to the cursor as the nearest double; beyond the double range it fails,
 // below it it reads as zero.
 bool Reader::convert_float(const char* start, Number& number) {
-  double value = 0;
-  const auto result = std::from_chars(start, cursor_, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    const std::string_view token(start, static_cast<std::size_t>(cursor_ - start));
-    if (overflows(token)) return fail(Syntax::number_out_of_range);
-    value = *start == '-' ? -0.0 : 0.0;
-  }
-  number = {Number::Kind::floating, 0, 0, value};
+  const auto value = nearest_double(std::string_view(start, static_cast<std::size_t>(cursor_ - start)));
+  if (!value) return fail(Syntax::number_out_of_range);
+  number = {Number::Kind::floating, 0, 0, *value};
   return true;
 }
 

@@ -47,6 +47,13 @@
 // Records that share a run of fields derive from one struct holding them and build their tables
 // from one function giving those fields (a std::vector<Field>) plus their own:
 //   field<&SharedFigures::count, Derived>("count").
+// A field read and written by a codec of its own instead of its type's (say, numbers that may also
+// come as text), given as a function like codec_of:
+//   field<&Row::amount>("amount", lenient_number_codec, optional).
+// A record that keeps the keys it does not declare, with their values, in a map member:
+//   further_keys<&Video::extra>()
+// reads them into the map and writes them at its place among the fields (keys in ascending byte
+// order); such a record is read from an object only.
 // The alternatives of an enumeration with data are records whose table carries their tag as a third
 // argument, RecordTable{"MigrationFailed", {...}, "migration_failed"}; a std::variant of them is
 // written {"kind":"migration_failed", ...the alternative's keys}.
@@ -85,17 +92,30 @@ inline constexpr Writing when_not_empty = Writing::when_not_empty;
 // `Record` is the member's own struct, or a record derived from it that declares the inherited
 // member in its table.
 template <auto member_pointer, class Record = typename detail::MemberPointer<decltype(member_pointer)>::Record>
-Field field(std::string_view key, Presence presence = Presence::required,
+Field field(std::string_view key, const Codec& (*codec)(), Presence presence = Presence::required,
             Writing writing = Writing::written) {
-  using Pointer = detail::MemberPointer<decltype(member_pointer)>;
-  static_assert(std::is_base_of_v<typename Pointer::Record, Record>);
+  static_assert(std::is_base_of_v<typename detail::MemberPointer<decltype(member_pointer)>::Record, Record>);
   return Field{
       key,
-      &codec_of<typename Pointer::Type>,
+      codec,
       presence,
       writing,
       [](void* record) -> void* { return &(static_cast<Record*>(record)->*member_pointer); },
   };
+}
+
+template <auto member_pointer, class Record = typename detail::MemberPointer<decltype(member_pointer)>::Record>
+Field field(std::string_view key, Presence presence = Presence::required,
+            Writing writing = Writing::written) {
+  using Type = typename detail::MemberPointer<decltype(member_pointer)>::Type;
+  return field<member_pointer, Record>(key, &codec_of<Type>, presence, writing);
+}
+
+template <auto member_pointer>
+Field further_keys() {
+  using Type = typename detail::MemberPointer<decltype(member_pointer)>::Type;
+  static_assert(std::is_same_v<typename Type::key_type, std::string>, "further keys need a map from text");
+  return field<member_pointer>({}, Presence::further);
 }
 
 }  // namespace fields

@@ -46,8 +46,13 @@ RecordTable::RecordTable(std::string_view name, std::vector<Field> fields, std::
     : name_(name),
       fields_(std::move(fields)),
       tag_(tag),
+      further_(fields_.size()),
       expectation_(struct_expectation(name)),
-      length_expectation_(struct_length_expectation(name, fields_.size())) {}
+      length_expectation_(struct_length_expectation(name, fields_.size())) {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].presence == Presence::further) further_ = i;
+  }
+}
 
 RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::vector<Field> fields)
     : RecordTable(name, std::move(fields)) {
@@ -60,21 +65,33 @@ bool RecordTable::may_leave_off(const Field& field) const {
 }
 
 std::size_t RecordTable::find(std::string_view key, std::size_t hint) const {
-  if (hint < fields_.size() && fields_[hint].key == key) return hint;
+  if (hint < fields_.size() && hint != further_ && fields_[hint].key == key) return hint;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i].key == key) return i;
+    if (i != further_ && fields_[i].key == key) return i;
   }
   return not_found;
 }
 
 bool RecordTable::read(Reader& reader, void* record) const {
   const int c = reader.peek();
-  if (c != '{' && c != '[') return reader.fail_invalid_type(expectation_);
+  const bool has_array_form = further_ == fields_.size();
+  if (c != '{' && (c != '[' || !has_array_form)) return reader.fail_invalid_type(expectation_);
   if (!reader.enter()) return false;
   reader.advance();
   const bool ok = c == '{' ? read_object(reader, record) : read_array(reader, record);
   reader.leave();
   return ok;
+}
+
+bool RecordTable::read_object_form(Reader& reader, void* record) const {
+  if (reader.peek() != '{') return reader.fail_invalid_type(expectation_);
+  return read(reader, record);
+}
+
+std::optional<std::size_t> RecordTable::index_of(std::string_view key) const {
+  const std::size_t index = find(key, 0);
+  if (index == not_found) return std::nullopt;
+  return index;
 }
 
 bool RecordTable::read_object(Reader& reader, void* record) const {
@@ -87,7 +104,7 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
     if (index != not_found && !seen.mark(index)) return reader.fail(duplicate_field(key));
     if (!reader.expect_colon()) return false;
     if (index == not_found) {
-      if (!reader.skip_value()) return false;
+      if (!read_further_key(reader, record, key)) return false;
       continue;
     }
     const Field& field = fields_[index];
@@ -102,6 +119,12 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
     }
   }
   return reader.end_object();
+}
+
+bool RecordTable::read_further_key(Reader& reader, void* record, std::string_view key) const {
+  if (further_ == fields_.size()) return reader.skip_value();
+  const Field& field = fields_[further_];
+  return static_cast<const MapCodec&>(field.codec()).read_entry(reader, field.member(record), key);
 }
 
 bool RecordTable::read_array(Reader& reader, void* record) const {
@@ -137,6 +160,10 @@ bool RecordTable::write_fields(Writer& writer, const void* record) const {
     }
     if (field.writing == Writing::when_not_empty && codec.kind() == Kind::list &&
         static_cast<const ListCodec&>(codec).is_empty(member)) {
+      continue;
+    }
+    if (field.presence == Presence::further) {
+      if (!static_cast<const MapCodec&>(codec).write_entries(writer, member)) return false;
       continue;
     }
     writer.key(field.key);

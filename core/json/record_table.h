@@ -4,6 +4,7 @@
 // writes the object form. Declare tables with record.h.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ enum class Presence {
   required,   // the key must come; null only where the type takes it
   optional,   // absent or null reads as none (the member is a std::optional)
   defaulted,  // absent keeps the member's default; null is not the default
+  further,    // a std::map<std::string, X> member without a key of its own: it takes every key
+              // that the record does not declare (a later duplicate replacing the earlier one)
+              // and writes them at its place among the fields; such a record has no array form
 };
 
 // How short the array form of a record may be.
@@ -57,12 +61,18 @@ class RecordTable final : public Codec {
   Kind kind() const override { return Kind::record; }
   bool read(Reader& reader, void* record) const override;
   bool write(Writer& writer, const void* record) const override;
+  // The object form only; any other value fails as not this record.
+  bool read_object_form(Reader& reader, void* record) const;
+  // The index of the declared field whose key is exactly `key`, or none.
+  std::optional<std::size_t> index_of(std::string_view key) const;
   // The fields' keys and values, for a writer that has opened the object itself.
   bool write_fields(Writer& writer, const void* record) const;
 
  private:
   bool read_object(Reader& reader, void* record) const;
   bool read_array(Reader& reader, void* record) const;
+  // The value of a key that the record does not declare: kept by the `further` field, or skipped.
+  bool read_further_key(Reader& reader, void* record, std::string_view key) const;
   // Whether an array form that ended before `field` leaves it at its default.
   bool may_leave_off(const Field& field) const;
   // The index of the field with this key, looked for first at `hint` (keys mostly come in order).
@@ -71,6 +81,7 @@ class RecordTable final : public Codec {
   std::string_view name_;
   std::vector<Field> fields_;
   std::string_view tag_;
+  std::size_t further_;  // the index of the `further` field, or the field count
   ArrayEnd array_end_ = ArrayEnd::complete;
   std::string expectation_;
   std::string length_expectation_;

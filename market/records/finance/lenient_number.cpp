@@ -1,0 +1,158 @@
+#include "market/records/finance/lenient_number.h"
+
+#include <array>
+#include <limits>
+
+#include "core/json/codec_of.h"
+#include "core/json/decimal_literal.h"
+#include "core/json/messages.h"
+#include "core/json/reader.h"
+
+namespace quillon::market {
+namespace {
+
+constexpr std::string_view lenient_expectation =
+    "a number, a string containing a number, null, or an empty string";
+
+// Unicode white space as UTF-8: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000 to
+// U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+constexpr std::array<std::string_view, 25> unicode_spaces = {
+    "\t", "\n", "\v", "\f", "\r", " ", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
+    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+};
+
+bool drop_space_at_front(std::string_view& text) {
+  for (const auto space : unicode_spaces) {
+    if (text.starts_with(space)) {
+      text.remove_prefix(space.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool drop_space_at_back(std::string_view& text) {
+  for (const auto space : unicode_spaces) {
+    if (text.ends_with(space)) {
+      text.remove_suffix(space.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (drop_space_at_front(text)) {
+  }
+  while (drop_space_at_back(text)) {
+  }
+  return text;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digits_from(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && is_digit(text[end])) ++end;
+  return end - at;
+}
+
+// digits [. [digits]] | . digits, then an optional exponent; no sign.
+bool is_unsigned_decimal(std::string_view text) {
+  std::size_t at = 0;
+  const std::size_t whole = digits_from(text, at);
+  at += whole;
+  std::size_t fraction = 0;
+  if (at < text.size() && text[at] == '.') {
+    fraction = digits_from(text, ++at);
+    at += fraction;
+  }
+  if (whole == 0 && fraction == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t exponent = digits_from(text, at);
+    if (exponent == 0) return false;
+    at += exponent;
+  }
+  return at == text.size();
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+std::optional<double> special_value(std::string_view word) {
+  if (equals_ignoring_case(word, "inf") || equals_ignoring_case(word, "infinity")) {
+    return std::numeric_limits<double>::infinity();
+  }
+  if (equals_ignoring_case(word, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  return std::nullopt;
+}
+
+class LenientNumberCodec final : public json::OptionalCodec {
+ public:
+  const json::Codec& element() const override { return json::codec_of<double>(); }
+
+  bool read(json::Reader& reader, void* optional) const override {
+    auto& value = *static_cast<std::optional<double>*>(optional);
+    const int c = reader.peek();
+    if (c == 'n') {
+      value.reset();
+      return reader.read_null();
+    }
+    if (c == '"') {
+      std::string_view text;
+      if (!reader.read_string(text)) return false;
+      value = lenient_number_from_text(text);
+      return true;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      json::Number number;
+      if (!reader.read_number(number)) return false;
+      value = number.as_double();
+      return true;
+    }
+    return reader.fail_invalid_type(lenient_expectation);
+  }
+
+ protected:
+  void* emplace(void* optional) const override { return &static_cast<std::optional<double>*>(optional)->emplace(); }
+  void reset(void* optional) const override { static_cast<std::optional<double>*>(optional)->reset(); }
+  const void* get(const void* optional) const override {
+    const auto& held = *static_cast<const std::optional<double>*>(optional);
+    return held ? &*held : nullptr;
+  }
+};
+
+}  // namespace
+
+std::optional<double> lenient_number_from_text(std::string_view text) {
+  text = trimmed(text);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  std::optional<double> value = special_value(text);
+  if (!value && is_unsigned_decimal(text)) {
+    value = json::nearest_double(text).value_or(std::numeric_limits<double>::infinity());
+  }
+  if (value && negative) *value = -*value;
+  return value;
+}
+
+bool read_lenient_number(json::Reader& reader, std::optional<double>& value) {
+  return lenient_number_codec().read(reader, &value);
+}
+
+const json::Codec& lenient_number_codec() {
+  static const LenientNumberCodec codec;
+  return codec;
+}
+
+}  // namespace quillon::market

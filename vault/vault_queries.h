@@ -1,0 +1,94 @@
+#pragma once
+// The two shapes in which the vault layer reads its own database, and the fixed statements it
+// reads with. A single-row query binds exactly as many parameters as the statement expects (else it
+// fails before running), steps once and reads the first row; no row at all is the no-rows failure,
+// which the optional form turns into none. A row list reads every row in order and returns nothing
+// but the failure when one row does not read. Statements that read nothing run through
+// execute_statement(s). Every failure is the Sqlite kind of VaultError.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+#include "core/sqlite/row.h"
+#include "vault/vault_error.h"
+
+namespace quillon::vault {
+
+VaultError sqlite_error(const sqlite::Error& error);
+
+// Readers of column 0. A count is unsigned: a negative value fails as out of range.
+inline constexpr auto integer_reader = sqlite::first_column<std::int64_t>;
+inline constexpr auto count_reader = sqlite::first_column<std::uint64_t>;
+inline constexpr auto text_reader = sqlite::first_column<std::string>;
+
+template <class Reader>
+std::expected<sqlite::MappedType<Reader>, VaultError> query_single_row(sqlite::Connection& connection,
+                                                                       std::string_view sql, sqlite::Params params,
+                                                                       Reader&& reader) {
+  auto value = connection.query_one(sql, params, std::forward<Reader>(reader));
+  if (!value) return std::unexpected(sqlite_error(value.error()));
+  return std::move(*value);
+}
+
+// The single-row query for callers to whom a missing row means "absent".
+template <class Reader>
+std::expected<std::optional<sqlite::MappedType<Reader>>, VaultError> query_optional_row(
+    sqlite::Connection& connection, std::string_view sql, sqlite::Params params, Reader&& reader) {
+  auto value = connection.query_one(sql, params, std::forward<Reader>(reader));
+  if (value) return std::optional(std::move(*value));
+  if (value.error().kind == sqlite::ErrorKind::no_rows) return std::nullopt;
+  return std::unexpected(sqlite_error(value.error()));
+}
+
+template <class Reader>
+std::expected<std::vector<sqlite::MappedType<Reader>>, VaultError> query_row_list(sqlite::Connection& connection,
+                                                                                  std::string_view sql,
+                                                                                  sqlite::Params params,
+                                                                                  Reader&& reader) {
+  auto rows = connection.query_rows(sql, params, std::forward<Reader>(reader));
+  if (!rows) return std::unexpected(sqlite_error(rows.error()));
+  return std::move(*rows);
+}
+
+// Runs one statement that reads nothing; answers the number of rows it changed.
+std::expected<std::int64_t, VaultError> execute_statement(sqlite::Connection& connection, std::string_view sql,
+                                                          sqlite::Params params = {});
+
+// Runs a text of statements one after the other.
+std::expected<void, VaultError> execute_statements(sqlite::Connection& connection, std::string_view sql);
+
+namespace queries {
+
+inline constexpr std::string_view user_version = "PRAGMA user_version";
+
+// SQLite's own tables and `_meta` do not make a database "used".
+inline constexpr std::string_view user_table_count =
+    "SELECT COUNT(*) FROM sqlite_master\n"
+    "         WHERE type = 'table'\n"
+    "           AND name NOT LIKE 'sqlite_%'\n"
+    "           AND name <> '_meta'";
+
+inline constexpr std::string_view table_count_by_name =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1";
+
+inline constexpr std::string_view meta_value = "SELECT value FROM _meta WHERE key = ?1";
+
+inline constexpr std::string_view seller_rule_count = "SELECT COUNT(*) FROM response_rules WHERE seller_id = ?1";
+
+inline constexpr std::string_view template_group_id =
+    "SELECT id FROM response_template_groups\n"
+    "             WHERE name = ?1 AND seller_id = ?2";
+
+inline constexpr std::string_view warehouse_geo_count = "SELECT COUNT(*) FROM wb_warehouse_geo";
+inline constexpr std::string_view store_count = "SELECT COUNT(*) FROM wb_stores_data";
+inline constexpr std::string_view destination_count = "SELECT COUNT(*) FROM wb_dest_catalog";
+
+}  // namespace queries
+
+}  // namespace quillon::vault
