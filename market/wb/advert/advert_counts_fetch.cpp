@@ -1,0 +1,25 @@
+#include "market/wb/advert/advert_counts_fetch.h"
+
+#include <string>
+
+#include "market/wb/bearer_headers.h"
+#include "market/wb/hosts.h"
+
+namespace quillon::market {
+
+std::expected<AdvertsCountResponse, MarketplaceError> fetch_advert_counts(const WildberriesAdapter& adapter,
+                                                                         std::string_view token) {
+  const std::string url = host_address(HostRole::advert) + "/adv/v1/promotion/count";
+  auto response = adapter.client(HostRole::advert).send_with_retry(HttpMethod::get, url, bearer_headers(token));
+  if (!response) return std::unexpected(std::move(response.error()));
+  if (response->status != 200) {
+    return std::unexpected(MarketplaceError::ApiContract{"Ошибка HTTP " + response->text().value_or(std::string{})});
+  }
+  auto text = response->text();
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto counts = read_adverts_count_response(*text);
+  if (!counts) return std::unexpected(MarketplaceError::HttpClientBuildError{counts.error().text()});
+  return std::move(*counts);
+}
+
+}  // namespace quillon::market
