@@ -3,6 +3,7 @@
 #include <chrono>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -56,30 +57,29 @@ const json::Value* member(const json::Value* value, const std::string& key) {
   return found == object->end() ? nullptr : &found->second;
 }
 
+// The value as compact JSON, or `absent` as a JSON string.
 std::string compact_or(const json::Value* value, std::string_view absent) {
   return value != nullptr ? json::write(*value).value() : json::write(json::Value{std::string{absent}}).value();
 }
 
-// A control line on the first product's figures as the marketplace sent them, to spot keys that
-// went missing from the answer.
-void print_first_product_sample(std::string_view text) {
-  const auto answer = json::read<json::Value>(text, json::Use::answer_text);
-  if (!answer) return;
+}  // namespace
+
+std::optional<std::string> first_product_sample_line(std::string_view answer_text) {
+  const auto answer = json::read<json::Value>(answer_text, json::Use::answer_text);
+  if (!answer) return std::nullopt;
   const auto* items = member(member(&*answer, "data"), "items");
   const auto* list = items != nullptr ? items->get_if<json::Value::Array>() : nullptr;
-  if (list == nullptr || list->empty()) return;
+  if (list == nullptr || list->empty()) return std::nullopt;
   const json::Value& first = list->front();
   const json::Value* metrics = member(&first, "metrics");
-  if (metrics == nullptr) return;
-  console::out_line(fmt::format(
+  if (metrics == nullptr) return std::nullopt;
+  return fmt::format(
       "🔍 [RAW API] первый товар nmID={}, metrics.ordersCount={}, metrics.ordersSum={}, metrics.buyoutCount={}, "
       "metrics.buyoutSum={}",
       compact_or(member(&first, "nmID"), "?"), compact_or(member(metrics, "ordersCount"), "MISSING"),
       compact_or(member(metrics, "ordersSum"), "MISSING"), compact_or(member(metrics, "buyoutCount"), "MISSING"),
-      compact_or(member(metrics, "buyoutSum"), "MISSING")));
+      compact_or(member(metrics, "buyoutSum"), "MISSING"));
 }
-
-}  // namespace
 
 std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_page(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view start, std::string_view end,
@@ -108,7 +108,7 @@ std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_produ
     return std::unexpected(parse_failure(page.error()));
   }
   console::out_line("✅ [get_stocks_products] Успешно десериализован ответ.");
-  print_first_product_sample(text);
+  if (const auto sample = first_product_sample_line(text)) console::out_line(*sample);
   return std::move(page->data.items);
 }
 

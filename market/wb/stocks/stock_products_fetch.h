@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ inline constexpr std::int32_t stock_products_page_size = 150;
 std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_page(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view start, std::string_view end,
     std::string_view stock_type, std::int32_t limit, std::int32_t offset);
+
+// The control line that a page prints on its first product's figures as the marketplace sent them,
+// to spot keys gone missing from the answer ("?" for nmID, "MISSING" for a figure); none when the
+// answer has no first product with "metrics".
+std::optional<std::string> first_product_sample_line(std::string_view answer_text);
 
 // Every page until a short one. A failed first page is the result; a failed later page ends the
 // paging with a warning line and the products gathered so far, as a success.
