@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/time/cancel_flag.h"
+#include "core/time/clock.h"
+#include "core/time/fake_clock.h"
 #include "market/wb/wildberries_adapter.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/fakes/fake_wb/script.h"
@@ -36,6 +40,35 @@ inline std::string repeat_text(std::string_view text, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) repeated += text;
   return repeated;
 }
+
+// The fake clock that sets a cancel flag during its `trigger`-th pause.
+class CancellingClock final : public time::Clock {
+ public:
+  CancellingClock(time::FakeClock& clock, time::CancelFlag& flag, std::size_t trigger)
+      : clock_(clock), flag_(flag), trigger_(trigger) {}
+
+  time::Now now() override { return clock_.now(); }
+  time::MonotonicInstant monotonic_now() override { return clock_.monotonic_now(); }
+  void pause(std::chrono::nanoseconds duration) override {
+    clock_.pause(duration);
+    count();
+  }
+  time::PauseEnd pause(std::chrono::nanoseconds duration, const time::CancelFlag& cancel) override {
+    const time::PauseEnd end = clock_.pause(duration, cancel);
+    count();
+    return end;
+  }
+
+ private:
+  void count() {
+    if (++pauses_ == trigger_) flag_.set();
+  }
+
+  time::FakeClock& clock_;
+  time::CancelFlag& flag_;
+  std::size_t trigger_;
+  std::size_t pauses_ = 0;
+};
 
 class FetchTest : public MarketTest {
  protected:

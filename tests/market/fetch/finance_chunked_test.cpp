@@ -17,35 +17,6 @@ using namespace std::chrono;
 
 constexpr time::CalendarDay d(unsigned m, unsigned day) { return time::CalendarDay{year{2025} / month{m} / day}; }
 
-// The fake clock that sets a cancel flag during its `trigger`-th pause.
-class CancellingClock final : public time::Clock {
- public:
-  CancellingClock(time::FakeClock& clock, time::CancelFlag& flag, std::size_t trigger)
-      : clock_(clock), flag_(flag), trigger_(trigger) {}
-
-  time::Now now() override { return clock_.now(); }
-  time::MonotonicInstant monotonic_now() override { return clock_.monotonic_now(); }
-  void pause(nanoseconds duration) override {
-    clock_.pause(duration);
-    count();
-  }
-  time::PauseEnd pause(nanoseconds duration, const time::CancelFlag& cancel) override {
-    const time::PauseEnd end = clock_.pause(duration, cancel);
-    count();
-    return end;
-  }
-
- private:
-  void count() {
-    if (++pauses_ == trigger_) flag_.set();
-  }
-
-  time::FakeClock& clock_;
-  time::CancelFlag& flag_;
-  std::size_t trigger_;
-  std::size_t pauses_ = 0;
-};
-
 // A finance page of `count` rows.
 std::string rows(std::size_t count) {
   std::string page = "[";
