@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "market/errors/marketplace_error.h"
 #include "market/http/base_adapter.h"
@@ -25,6 +27,22 @@ std::expected<AnswerText, MarketplaceError> send_for_text(const BaseAdapter& cli
 // The HTTP client's own text of a body that could not be read (HttpClientBuildError), else the
 // error's display text.
 std::string client_error_text(const MarketplaceError& error);
+
+// The operations that decode only status 200: another 2xx status is ApiContract "Ошибка HTTP " and
+// the body (empty when it cannot be read); a 200 body that cannot be read, or that `read` refuses, is
+// HttpClientBuildError.
+template <class Reader>
+auto read_status_200(const HttpResponse& response, Reader read)
+    -> std::expected<typename std::invoke_result_t<Reader, std::string_view>::value_type, MarketplaceError> {
+  if (response.status != 200) {
+    return std::unexpected(MarketplaceError::ApiContract{"Ошибка HTTP " + response.text().value_or(std::string{})});
+  }
+  auto text = response.text();
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto record = read(*text);
+  if (!record) return std::unexpected(MarketplaceError::HttpClientBuildError{record.error().text()});
+  return std::move(*record);
+}
 
 // Empty, or status 204: the answers that mean "no data" where an operation has such a case.
 inline bool is_no_data(const AnswerText& answer) { return answer.text.empty() || answer.status == 204; }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "market/wb/answer_text.h"
 #include "market/wb/bearer_headers.h"
 #include "market/wb/hosts.h"
 
@@ -12,14 +13,7 @@ std::expected<AdvertsCountResponse, MarketplaceError> fetch_advert_counts(const 
   const std::string url = host_address(HostRole::advert) + "/adv/v1/promotion/count";
   auto response = adapter.client(HostRole::advert).send_with_retry(HttpMethod::get, url, bearer_headers(token));
   if (!response) return std::unexpected(std::move(response.error()));
-  if (response->status != 200) {
-    return std::unexpected(MarketplaceError::ApiContract{"Ошибка HTTP " + response->text().value_or(std::string{})});
-  }
-  auto text = response->text();
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto counts = read_adverts_count_response(*text);
-  if (!counts) return std::unexpected(MarketplaceError::HttpClientBuildError{counts.error().text()});
-  return std::move(*counts);
+  return read_status_200(*response, read_adverts_count_response);
 }
 
 }  // namespace quillon::market

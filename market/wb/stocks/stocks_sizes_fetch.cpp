@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/json/writer.h"
+#include "market/wb/answer_text.h"
 #include "market/wb/bearer_headers.h"
 #include "market/wb/hosts.h"
 #include "market/wb/stocks/stock_report_body.h"
@@ -38,14 +39,7 @@ std::expected<StocksSizesResponse, MarketplaceError> fetch_stocks_sizes(const Wi
                       .send_with_retry(HttpMethod::post, url, bearer_json_headers(token),
                                        sizes_body(nm_id, start, end, stock_type, include_office));
   if (!response) return std::unexpected(std::move(response.error()));
-  if (response->status != 200) {
-    return std::unexpected(MarketplaceError::ApiContract{"Ошибка HTTP " + response->text().value_or(std::string{})});
-  }
-  auto text = response->text();
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto sizes = read_stocks_sizes_response(*text);
-  if (!sizes) return std::unexpected(MarketplaceError::HttpClientBuildError{sizes.error().text()});
-  return std::move(*sizes);
+  return read_status_200(*response, read_stocks_sizes_response);
 }
 
 }  // namespace quillon::market

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/time/fake_clock.h"
@@ -22,6 +23,14 @@ std::string rows(std::size_t count) {
   std::string page = "[";
   for (std::size_t i = 0; i < count; ++i) page += std::string{i > 0 ? "," : ""} + R"({"rrdId":)" + std::to_string(i + 1) + "}";
   return page + "]";
+}
+
+using Span = std::pair<time::CalendarDay, time::CalendarDay>;
+
+std::vector<Span> spans(const std::vector<FinanceChunkEntry>& entries) {
+  std::vector<Span> found;
+  for (const auto& entry : entries) found.emplace_back(entry.first_day, entry.last_day);
+  return found;
 }
 
 class FinanceChunked : public FetchTest {
@@ -49,11 +58,7 @@ class FinanceChunked : public FetchTest {
 TEST_F(FinanceChunked, WeeklyPartInTwoChunksWithAMinuteBetween) {
   answer_pages({ok(rows(3)), ok(rows(3))});
   const auto entries = fetch_finance_report_chunked(adapter(), "T", d(1, 6), d(2, 9), 31, nullptr);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].first_day, d(1, 6));
-  EXPECT_EQ(entries[0].last_day, d(2, 5));
-  EXPECT_EQ(entries[1].first_day, d(2, 6));
-  EXPECT_EQ(entries[1].last_day, d(2, 9));
+  ASSERT_EQ(spans(entries), (std::vector<Span>{{d(1, 6), d(2, 5)}, {d(2, 6), d(2, 9)}}));
   EXPECT_EQ(entries[1].rows.size(), 3u);
   const auto sent = requests();
   ASSERT_EQ(sent.size(), 2u);
@@ -86,11 +91,7 @@ TEST_F(FinanceChunked, FailedChunkIsAskedForDayByDay) {
   const std::string refusal = R"({"detail":"too long"})";
   answer_pages({reply(400, refusal), ok(rows(2)), reply(400, refusal), ok("[]")});
   const auto entries = fetch_finance_report_chunked(adapter(), "T", d(2, 10), d(2, 12), 31, nullptr);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].first_day, d(2, 10));
-  EXPECT_EQ(entries[0].last_day, d(2, 10));
-  EXPECT_EQ(entries[1].first_day, d(2, 12));
-  EXPECT_EQ(entries[1].last_day, d(2, 12));
+  ASSERT_EQ(spans(entries), (std::vector<Span>{{d(2, 10), d(2, 10)}, {d(2, 12), d(2, 12)}}));
   const auto sent = requests();
   ASSERT_EQ(sent.size(), 4u);
   for (std::size_t i = 1; i < 4; ++i) EXPECT_THAT(sent[i].body, ::testing::HasSubstr(R"("period":"daily")"));
