@@ -102,12 +102,17 @@ TEST_F(AdvertFetch, NoContentFailsTheWholeCall) {
   EXPECT_EQ(requests().size(), 2u);
 }
 
-TEST_F(AdvertFetch, RefusedBatchFailsWithTheClientsError) {
-  answer_stats({reply(400, "bad ids")});
-  const auto stats = fullstats(3);
-  ASSERT_FALSE(stats.has_value());
-  EXPECT_EQ(display_text(stats.error()), "Ошибка HTTP 400: bad ids");
+TEST_F(AdvertFetch, RefusedOrBrokenBatchFailsTheCall) {
+  answer_stats({reply(400, "bad ids"), broken_off(wb_fixture("advert/adv.v3.fullstats.json"), 30)});
+  const auto refused = fullstats(3);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(display_text(refused.error()), "Ошибка HTTP 400: bad ids");
   EXPECT_TRUE(err_lines().empty());
+  const auto broken = fullstats(3);
+  ASSERT_FALSE(broken.has_value());
+  ASSERT_NE(broken.error().as<MarketplaceError::ResponseReadError>(), nullptr) << debug_form(broken.error());
+  EXPECT_THAT(display_text(broken.error()),
+              StartsWith("Ошибка при чтении тела ответа: Ошибка чтения тела ответа fullstats: "));
 }
 
 TEST_F(AdvertFetch, StatisticsThatDoNotRead) {

@@ -47,7 +47,9 @@ TEST(SplitFinancePeriod, WindowsCoverThePeriodWithoutGapOrOverlap) {
       EXPECT_EQ(windows.back().to, last);
       for (std::size_t i = 0; i < windows.size(); ++i) {
         EXPECT_LE(windows[i].from, windows[i].to);
-        if (i > 0) EXPECT_EQ(windows[i].from, windows[i - 1].to + days{1});
+        if (i > 0) {
+          EXPECT_EQ(windows[i].from, windows[i - 1].to + days{1});
+        }
         if (!windows[i].daily) {
           EXPECT_EQ(weekday{windows[i].from}, Monday);
           EXPECT_EQ(weekday{windows[i].to}, Sunday);
