@@ -1,10 +1,11 @@
 // The shell as a process: its launch address and refusals, calls and events through the page's own
 // client, its plug-in commands, and how it starts and ends.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
+import { setTimeout as delay } from "node:timers/promises";
 import { call, clientBundle, launchBrowser, makeHome, openPage, request, startApp, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
@@ -122,6 +123,9 @@ test("without --headless and without a display the launch address goes to the br
   const home = makeHome();
   const record = join(home, "record.jsonl");
   const app = await startApp({ home, headless: false, env: { QUILLON_PLATFORM_RECORD: record } });
+  // The address is printed before the opener writes its record.
+  const written = () => existsSync(record) && readFileSync(record, "utf8").endsWith("\n");
+  for (let waited = 0; !written() && waited < 5000; waited += 50) await delay(50);
   assert.deepEqual(records(record), [{ call: "open_url", url: app.url }]);
 });
 
