@@ -1,10 +1,11 @@
 #include "platform/webview/local_data.h"
 
+#include "platform/system/known_folders.h"
+
 #include "core/files/atomic_write.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,20 +16,12 @@ namespace {
 
 constexpr const char* kPortFile = "last_port";
 
-std::optional<std::filesystem::path> absolute_variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  std::filesystem::path path(value);
-  if (!path.is_absolute()) return std::nullopt;
-  return path;
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> shell_data_folder(const std::string& identifier) {
-  if (auto data_home = absolute_variable("XDG_DATA_HOME")) return *data_home / identifier;
-  if (auto home = absolute_variable("HOME")) return *home / ".local" / "share" / identifier;
-  return std::nullopt;
+  auto local = platform::local_app_data_dir();
+  if (!local) return std::nullopt;
+  return *local / identifier;
 }
 
 std::optional<int> remembered_port(const std::filesystem::path& data_folder) {

@@ -1,7 +1,9 @@
 #include "platform/webview/plugin_args.h"
 
+#include "core/json/arguments.h"
+#include "core/json/json.h"
+
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 namespace quillon::webview {
 
@@ -13,12 +15,13 @@ std::expected<std::string, std::string> text_argument(const Payload& payload, st
   if (payload.is_bytes()) {
     return refuse(fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, key));
   }
-  // The payload was checked when the call was made, so this parse does not fail.
-  const auto arguments = nlohmann::json::parse(payload.content(), nullptr, false);
-  const auto found = arguments.is_object() ? arguments.find(key) : arguments.end();
-  if (found == arguments.end()) return refuse(fmt::format("command {} missing required key {}", command, key));
-  if (!found->is_string()) return refuse(fmt::format("invalid type: {}, expected a string", found->type_name()));
-  return found->get<std::string>();
+  auto arguments = json::Arguments::parse(payload.content());
+  if (!arguments) return refuse(arguments.error().text());
+  const auto value = arguments->find(key);
+  if (!value) return refuse(fmt::format("command {} missing required key {}", command, key));
+  auto text = json::read<std::string>(*value, json::Use::arguments);
+  if (!text) return refuse(text.error().text());
+  return std::move(*text);
 }
 
 }  // namespace quillon::webview

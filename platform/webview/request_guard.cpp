@@ -1,11 +1,11 @@
 #include "platform/webview/request_guard.h"
 
+#include "platform/system/random_bytes.h"
+
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 
 namespace quillon::webview {
 
@@ -60,17 +60,13 @@ bool RequestGuard::has_session_cookie(std::string_view cookie_header) const {
 }
 
 std::string make_launch_key() {
-  std::array<unsigned char, 32> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    // Without a secret the server would be open to every local process; better not to start.
-    std::fputs("the system's random generator failed; cannot make the launch key\n", stderr);
-    std::abort();
-  }
+  std::array<std::byte, 32> bytes{};
+  platform::fill_random_bytes(bytes);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;
-  for (unsigned char byte : bytes) {
-    key += kHex[byte >> 4];
-    key += kHex[byte & 0x0f];
+  for (std::byte byte : bytes) {
+    key += kHex[std::to_integer<unsigned>(byte) >> 4];
+    key += kHex[std::to_integer<unsigned>(byte) & 0x0f];
   }
   return key;
 }
