@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int target_megabytes = 200;
+// About 820 bytes a row: some 200 MB of database.
+constexpr int row_count = 250 * 1024;
 
 double peak_resident_megabytes() {
   rusage usage{};
@@ -41,7 +42,7 @@ struct BenchVault {
         "PRAGMA journal_mode = WAL; CREATE TABLE rows (id INTEGER PRIMARY KEY, body TEXT NOT NULL);"
         "BEGIN;"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT " +
-        std::to_string(target_megabytes * 1024) +
+        std::to_string(row_count) +
         ") INSERT INTO rows (body) SELECT printf('%d|%s|%s', i, hex(randomblob(200)), "
         "substr('Москва Казань Коледино Электросталь Подольск Тула ', 1 + i % 7, 500)) || "
         "zeroblob(300) FROM n; COMMIT;");
