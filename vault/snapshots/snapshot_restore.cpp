@@ -9,6 +9,7 @@
 #include "vault/file_access.h"
 #include "vault/remove_file_quietly.h"
 #include "vault/snapshots/file_stamp.h"
+#include "vault/snapshots/remove_if_present.h"
 #include "vault/snapshots/rename_no_replace.h"
 #include "vault/snapshots/snapshot_index.h"
 #include "vault/snapshots/snapshot_locks.h"
@@ -63,13 +64,6 @@ std::expected<void, VaultError> record_verification(const fs::path& root, std::s
   return save_snapshot_index(root, *index);
 }
 
-std::expected<void, VaultError> remove_side_file(const fs::path& path) {
-  std::error_code cause;
-  fs::remove(path, cause);
-  if (cause && !is_not_found(cause)) return std::unexpected(io_error_at(path, cause));
-  return {};
-}
-
 // Moves the live file aside (when there is one), clears its side files and moves `restored` into
 // its place; a failed final move puts the live file back.
 std::expected<void, VaultError> swap_in(const fs::path& root, const fs::path& restored,
@@ -82,7 +76,7 @@ std::expected<void, VaultError> swap_in(const fs::path& root, const fs::path& re
     backup = moved.path;
   }
   for (const fs::path& side : {vault_db_wal_path(root), vault_db_shm_path(root)}) {
-    if (auto removed = remove_side_file(side); !removed) return removed;
+    if (auto removed = remove_if_present(side); !removed) return removed;
   }
   if (const std::error_code failed = final_rename(restored, live)) {
     if (backup) (void)rename_no_replace(*backup, live);

@@ -12,6 +12,7 @@
 #include "vault/meta.h"
 #include "vault/migrations/schema_version.h"
 #include "vault/snapshots/file_stamp.h"
+#include "vault/snapshots/remove_if_present.h"
 #include "vault/snapshots/snapshot_index.h"
 #include "vault/snapshots/snapshot_locks.h"
 #include "vault/snapshots/zstd_stream.h"
@@ -46,14 +47,6 @@ std::expected<std::string, VaultError> unused_id(const fs::path& root, std::stri
     candidate = std::string(id) + "_" + std::to_string(suffix);
   }
   return candidate;
-}
-
-// A missing file is no error.
-std::expected<void, VaultError> remove_if_present(const fs::path& path) {
-  std::error_code cause;
-  fs::remove(path, cause);
-  if (cause && !is_not_found(cause)) return std::unexpected(io_error_at(path, cause));
-  return {};
 }
 
 std::expected<std::uint64_t, VaultError> size_of(const fs::path& path) {

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -34,55 +34,34 @@ std::error_code zstd_error(std::size_t result) {
 
 std::error_code last_system_error() { return {errno, std::generic_category()}; }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
+// Unbuffered: the loops below do their own buffering, 8192 bytes at a time.
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
- private:
-  int fd_;
-};
-
-FileDescriptor open_for_reading(const std::filesystem::path& path) {
-  return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-}
-
-FileDescriptor create_for_writing(const std::filesystem::path& path) {
-  return FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+File open_file(const std::filesystem::path& path, const char* mode) {
+  File file(std::fopen(path.c_str(), mode), &std::fclose);
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
 }
 
 // The number of bytes read (0 at the end), or the system's reason.
-std::expected<std::size_t, std::error_code> read_some(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) return std::unexpected(last_system_error());
-  }
+std::expected<std::size_t, std::error_code> read_some(std::FILE* file, char* buffer, std::size_t size) {
+  const std::size_t count = std::fread(buffer, 1, size, file);
+  if (count == 0 && std::ferror(file)) return std::unexpected(last_system_error());
+  return count;
 }
 
-std::error_code write_all(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t count = ::write(fd, bytes, size);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return last_system_error();
-    }
-    bytes += count;
-    size -= static_cast<std::size_t>(count);
-  }
+std::error_code write_all(std::FILE* file, const char* bytes, std::size_t size) {
+  if (std::fwrite(bytes, 1, size, file) != size) return last_system_error();
   return {};
 }
 
-std::error_code sync_to_disk(int fd) { return ::fsync(fd) == 0 ? std::error_code() : last_system_error(); }
+std::error_code sync_to_disk(std::FILE* file) {
+  if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) return last_system_error();
+  return {};
+}
 
 // The streaming loops; their failures all name the target.
-std::error_code compress_stream(ZSTD_CCtx* context, int in, int out) {
+std::error_code compress_stream(ZSTD_CCtx* context, std::FILE* in, std::FILE* out) {
   std::array<char, buffer_size> input_buffer;
   std::array<char, buffer_size> output_buffer;
   for (;;) {
@@ -102,7 +81,7 @@ std::error_code compress_stream(ZSTD_CCtx* context, int in, int out) {
   }
 }
 
-std::error_code decompress_stream(ZSTD_DCtx* context, int in, int out) {
+std::error_code decompress_stream(ZSTD_DCtx* context, std::FILE* in, std::FILE* out) {
   std::array<char, buffer_size> input_buffer;
   std::array<char, buffer_size> output_buffer;
   bool read_any = false;
@@ -136,10 +115,10 @@ const std::error_category& zstd_category() {
 
 std::expected<void, VaultError> compress_file(const std::filesystem::path& source, const std::filesystem::path& target,
                                               int level) {
-  const FileDescriptor in = open_for_reading(source);
-  if (!in.is_open()) return std::unexpected(io_error_at(source, last_system_error()));
-  const FileDescriptor out = create_for_writing(target);
-  if (!out.is_open()) return std::unexpected(io_error_at(target, last_system_error()));
+  const File in = open_file(source, "rb");
+  if (!in) return std::unexpected(io_error_at(source, last_system_error()));
+  const File out = open_file(target, "wb");
+  if (!out) return std::unexpected(io_error_at(target, last_system_error()));
   std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
   if (!context) return std::unexpected(io_error_at(target, std::make_error_code(std::errc::not_enough_memory)));
   const std::size_t set = ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, level);
@@ -152,10 +131,10 @@ std::expected<void, VaultError> compress_file(const std::filesystem::path& sourc
 
 std::expected<void, VaultError> decompress_file(const std::filesystem::path& source,
                                                 const std::filesystem::path& target) {
-  const FileDescriptor in = open_for_reading(source);
-  if (!in.is_open()) return std::unexpected(io_error_at(source, last_system_error()));
-  const FileDescriptor out = create_for_writing(target);
-  if (!out.is_open()) return std::unexpected(io_error_at(target, last_system_error()));
+  const File in = open_file(source, "rb");
+  if (!in) return std::unexpected(io_error_at(source, last_system_error()));
+  const File out = open_file(target, "wb");
+  if (!out) return std::unexpected(io_error_at(target, last_system_error()));
   std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
   if (!context) return std::unexpected(io_error_at(source, std::make_error_code(std::errc::not_enough_memory)));
   if (auto failed = decompress_stream(context.get(), in.get(), out.get())) {

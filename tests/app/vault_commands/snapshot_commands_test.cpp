@@ -16,18 +16,7 @@ using vault::test::stamp;
 
 class SnapshotCommandsTest : public VaultCommandsTest {
  protected:
-  // Six automatic entries a minute apart, without files.
-  void write_six_automatic_entries() {
-    std::string entries;
-    for (int minute = 0; minute < 6; ++minute) {
-      const std::string id = "auto_x_" + std::to_string(minute);
-      if (!entries.empty()) entries += ",";
-      entries += R"({"id":")" + id + R"(","file":")" + id + R"(.db.zst","reason":"auto:x","schema_version":13,)" +
-                 R"("created_at":"2025-03-01T07:0)" + std::to_string(minute) +
-                 R"(:00Z","app_version":"0.1.0","size_bytes":1,"compressed_bytes":1})";
-    }
-    write_index(R"({"snapshots":[)" + entries + "]}");
-  }
+  void write_six_automatic_entries() { write_index(vault::test::automatic_entries_index("auto_x_", 6)); }
 };
 
 TEST_F(SnapshotCommandsTest, CreateAnswersTheIdAndListShowsTheEntryCompactly) {

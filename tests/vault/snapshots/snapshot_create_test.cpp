@@ -103,17 +103,9 @@ TEST_F(SnapshotCreateTest, AutomaticSnapshotCarriesItsReasonAndNoNote) {
 }
 
 TEST_F(SnapshotCreateTest, FailedRetentionAfterAnAutomaticSnapshotIsOnlyReported) {
-  // Six earlier automatic snapshots, so that the oldest is one too many; its file is a folder with
-  // something inside, which cannot be removed as a file.
-  std::string entries;
-  for (int minute = 0; minute < 5; ++minute) {
-    const std::string id = "auto_old_" + std::to_string(minute);
-    if (!entries.empty()) entries += ",";
-    entries += R"({"id":")" + id + R"(","file":")" + id + R"(.db.zst","reason":"auto:old","schema_version":13,)" +
-               R"("created_at":"2025-03-01T07:0)" + std::to_string(minute) +
-               R"(:00Z","app_version":"0.1.0","size_bytes":1,"compressed_bytes":1})";
-  }
-  write_index(R"({"snapshots":[)" + entries + "]}");
+  // Five earlier automatic snapshots and the new one are one too many; the oldest one's file is a
+  // folder with something inside, which cannot be removed as a file.
+  write_index(automatic_entries_index("auto_old_", 5));
   fs::create_directories(snapshots() / "auto_old_0.db.zst" / "inside");
 
   console::Capture capture;

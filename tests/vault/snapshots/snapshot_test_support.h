@@ -93,6 +93,20 @@ inline std::string zstd_decoded(const fs::path& path) {
   return remaining == 0 ? out : std::string();
 }
 
+// An index of `count` automatic entries "<prefix>0", "<prefix>1", … a minute apart from 07:00Z,
+// of one compressed byte each and without files.
+inline std::string automatic_entries_index(std::string_view prefix, int count) {
+  std::string entries;
+  for (int minute = 0; minute < count; ++minute) {
+    const std::string id = std::string(prefix) + std::to_string(minute);
+    if (!entries.empty()) entries += ",";
+    entries += R"({"id":")" + id + R"(","file":")" + id + R"(.db.zst","reason":"auto:x","schema_version":13,)" +
+               R"("created_at":"2025-03-01T07:0)" + std::to_string(minute) +
+               R"(:00Z","app_version":"0.1.0","size_bytes":1,"compressed_bytes":1})";
+  }
+  return R"({"snapshots":[)" + entries + "]}";
+}
+
 inline std::string zstd_encoded(std::string_view bytes) {
   std::string out(ZSTD_compressBound(bytes.size()), '\0');
   out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
