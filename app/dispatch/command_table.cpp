@@ -8,6 +8,8 @@
 
 #include "app/dispatch/status_commands.h"
 #include "app/reputation/review_filter.h"
+#include "app/vault_commands/snapshot_commands.h"
+#include "app/vault_commands/vault_status.h"
 #include "vault/command_args.h"
 
 namespace quillon::app {
@@ -122,15 +124,16 @@ std::vector<CommandEntry> build_table() {
       interim("dds_mark_transaction_paid", Run::sync, no_arguments),
 
       // Vault
-      interim("vault_get_status", Run::sync, no_arguments),
-      interim("vault_list_snapshots", Run::sync, no_arguments),
-      interim("vault_create_snapshot", Run::sync, arguments<vault::CreateSnapshotArgs>("args")),
-      interim("vault_delete_snapshot", Run::sync, text_id),
-      interim("vault_verify_snapshot", Run::sync, text_id),
-      interim("vault_restore_snapshot", Run::sync, text_id),
-      interim("vault_integrity_check", Run::sync, no_arguments),
+      command("vault_get_status", Run::sync, no_arguments, vault_get_status),
+      command("vault_list_snapshots", Run::sync, no_arguments, vault_list_snapshots),
+      command("vault_create_snapshot", Run::sync, arguments<vault::CreateSnapshotArgs>("args"), vault_create_snapshot),
+      command("vault_delete_snapshot", Run::sync, text_id, vault_delete_snapshot),
+      command("vault_verify_snapshot", Run::sync, text_id, vault_verify_snapshot),
+      command("vault_restore_snapshot", Run::sync, text_id, vault_restore_snapshot),
+      command("vault_integrity_check", Run::sync, no_arguments, vault_integrity_check),
       interim("vault_startup_log", Run::sync, arguments<std::optional<std::uint64_t>>("limit")),
-      interim("vault_gc_snapshots", Run::sync, arguments<std::optional<vault::GcSnapshotsArgs>>("args")),
+      command("vault_gc_snapshots", Run::sync, arguments<std::optional<vault::GcSnapshotsArgs>>("args"),
+              vault_gc_snapshots),
       interim("vault_export", Run::sync, arguments<std::optional<vault::ExportArgs>>("args")),
       interim("vault_import", Run::sync, arguments<vault::ImportArgs>("args")),
       interim("export_csv", Run::sync, arguments<std::vector<std::string>>("tables")),

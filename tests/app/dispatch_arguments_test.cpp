@@ -128,9 +128,6 @@ TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
       {"vault_create_snapshot", R"({"args":[]})",
        "invalid args `args` for command `vault_create_snapshot`: invalid length 0, expected struct CreateSnapshotArgs "
        "with 1 element"},
-      {"vault_create_snapshot", R"({"args":{}})", nullptr},
-      {"vault_create_snapshot", R"({"args":{"note":null}})", nullptr},
-      {"vault_create_snapshot", R"({"args":[null]})", nullptr},
 
       {"vault_import", R"({"args":{"file_bytes":[1,256]}})",
        "invalid args `args` for command `vault_import`: invalid value: integer `256`, expected u8"},
@@ -155,7 +152,6 @@ TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
       {"vault_gc_snapshots", R"({"args":{"policy":[3]}})",
        "invalid args `args` for command `vault_gc_snapshots`: invalid length 1, expected struct GcPolicyOverride "
        "with 2 elements"},
-      {"vault_gc_snapshots", R"({"args":{"policy":{"max_auto_snapshots":3,"max_total_size_bytes":10,"x":1}}})", nullptr},
 
       {"list_reviews", "{}",
        "invalid args `filter` for command `list_reviews`: command list_reviews missing required key filter"},

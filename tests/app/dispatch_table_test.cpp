@@ -94,10 +94,16 @@ const std::map<std::string_view, std::string_view> first_required_key = {
     {"vault_create_snapshot", "args"},
 };
 
+// Built commands that an empty payload would run; their own tests drive them.
+const std::set<std::string_view> commands_built_without_required_arguments = {
+    "get_status", "cancel_sync", "vault_get_status", "vault_list_snapshots", "vault_integrity_check",
+    "vault_gc_snapshots",
+};
+
 TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimText) {
   InvokeHarness harness;
   for (const CommandEntry& entry : command_table()) {
-    if (entry.name == "get_status" || entry.name == "cancel_sync") continue;
+    if (commands_built_without_required_arguments.contains(entry.name)) continue;
     const auto answer = harness.invoke(entry.name, "{}");
     EXPECT_FALSE(answer.ok) << entry.name;
     const auto key = first_required_key.find(entry.name);

@@ -1,0 +1,30 @@
+#pragma once
+// The vault commands on snapshots and on the integrity of the live database. Creation, restore and
+// the integrity check lock the Database for their whole run; listing, deletion, verification and
+// retention work on files only.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/state/app_state.h"
+#include "vault/command_args.h"
+#include "vault/integrity.h"
+#include "vault/records/snapshot_entry.h"
+#include "vault/snapshots/snapshot_store.h"
+
+namespace quillon::app {
+
+std::expected<std::vector<vault::SnapshotEntry>, std::string> vault_list_snapshots(AppState& state);
+std::expected<std::string, std::string> vault_create_snapshot(vault::CreateSnapshotArgs args, AppState& state);
+std::expected<void, std::string> vault_delete_snapshot(std::string id, AppState& state);
+std::expected<vault::IntegrityReport, std::string> vault_verify_snapshot(std::string id, AppState& state);
+// Swaps the live connection out for the file swap and reopens the restored file.
+std::expected<void, std::string> vault_restore_snapshot(std::string id, AppState& state);
+std::expected<vault::IntegrityReport, std::string> vault_integrity_check(AppState& state);
+// Without args or a policy: 5 automatic snapshots and 2000000000 bytes.
+std::expected<vault::GcReport, std::string> vault_gc_snapshots(std::optional<vault::GcSnapshotsArgs> args,
+                                                               AppState& state);
+
+}  // namespace quillon::app

@@ -1,0 +1,139 @@
+// Taking manual and automatic snapshots.
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "core/console.h"
+#include "tests/vault/snapshots/snapshot_test_support.h"
+#include "vault/meta.h"
+#include "vault/snapshots/snapshot_index.h"
+#include "vault/snapshots/snapshot_store.h"
+
+namespace quillon::vault::test {
+namespace {
+
+class SnapshotCreateTest : public VaultTest {
+ protected:
+  void SetUp() override { put_database(13); }
+
+  // The decoded snapshot as a database file of its own.
+  sqlite::Connection open_decoded(std::string_view id) {
+    const fs::path copy = root() / "decoded.db";
+    testing::write_text(copy, zstd_decoded(snapshots() / (std::string(id) + ".db.zst")));
+    return open_plain(copy);
+  }
+};
+
+TEST_F(SnapshotCreateTest, ManualSnapshotIsAFullCompressedCopyListedInTheIndex) {
+  auto connection = connect();
+  auto id = create_manual_snapshot(connection, root(), "перед чисткой", "0.1.0");
+  ASSERT_TRUE(id) << id.error().message();
+  EXPECT_EQ(*id, "manual_" + std::string(stamp));
+  const fs::path file = snapshots() / (*id + ".db.zst");
+  const std::string decoded = zstd_decoded(file);
+  ASSERT_FALSE(decoded.empty());
+  EXPECT_FALSE(fs::exists(snapshots() / (*id + ".db")));
+
+  auto copy = open_decoded(*id);
+  EXPECT_EQ(text_of(copy, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(integer_of(copy, "PRAGMA user_version"), 13);
+
+  EXPECT_EQ(index_text(), "{\n  \"snapshots\": [\n    {\n"
+                          "      \"id\": \"" + *id + "\",\n"
+                          "      \"file\": \"" + *id + ".db.zst\",\n"
+                          "      \"reason\": \"manual\",\n"
+                          "      \"schema_version\": 13,\n"
+                          "      \"created_at\": \"2025-03-01T08:15:42Z\",\n"
+                          "      \"app_version\": \"0.1.0\",\n"
+                          "      \"size_bytes\": " + std::to_string(decoded.size()) + ",\n"
+                          "      \"compressed_bytes\": " + std::to_string(fs::file_size(file)) + ",\n"
+                          "      \"note\": \"перед чисткой\",\n"
+                          "      \"integrity_verified_at\": null,\n"
+                          "      \"integrity_ok\": null\n"
+                          "    }\n  ]\n}");
+  EXPECT_EQ(meta_get(connection, "last_snapshot_id").value(), *id);
+  EXPECT_EQ(meta_get(connection, "last_snapshot_at").value(), "2025-03-01T08:15:42+00:00");
+}
+
+TEST_F(SnapshotCreateTest, CopyIncludesWhatOnlyTheWriteAheadLogHolds) {
+  auto connection = connect();
+  run_sql(connection, "PRAGMA journal_mode = WAL; CREATE TABLE fresh (v INTEGER); INSERT INTO fresh VALUES (7);");
+  auto id = create_manual_snapshot(connection, root(), std::nullopt, "0.1.0");
+  ASSERT_TRUE(id) << id.error().message();
+  auto copy = open_decoded(*id);
+  EXPECT_EQ(integer_of(copy, "SELECT v FROM fresh"), 7);
+  // The live connection stays usable.
+  EXPECT_EQ(integer_of(connection, "SELECT count(*) FROM fresh"), 1);
+}
+
+TEST_F(SnapshotCreateTest, SnapshotsOfOneSecondGetNumberedIdsAndKeepEveryFile) {
+  auto connection = connect();
+  const auto first = create_manual_snapshot(connection, root(), std::nullopt, "0.1.0");
+  const auto second = create_manual_snapshot(connection, root(), std::nullopt, "0.1.0");
+  // A stray file of a failed creation also takes its id.
+  testing::write_text(snapshots() / ("manual_" + std::string(stamp) + "_3.db.zst"), "stray");
+  const auto fourth = create_manual_snapshot(connection, root(), std::nullopt, "0.1.0");
+  ASSERT_TRUE(first && second && fourth);
+  const std::string base = "manual_" + std::string(stamp);
+  EXPECT_EQ(*first, base);
+  EXPECT_EQ(*second, base + "_2");
+  EXPECT_EQ(*fourth, base + "_4");
+  for (const auto& id : {*first, *second, *fourth}) EXPECT_FALSE(zstd_decoded(snapshots() / (id + ".db.zst")).empty()) << id;
+  auto index = load_snapshot_index(root());
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->snapshots.size(), 3u);
+  EXPECT_EQ(index->snapshots[1].id, base + "_2");
+  EXPECT_EQ(index->snapshots[1].file, base + "_2.db.zst");
+}
+
+TEST_F(SnapshotCreateTest, AutomaticSnapshotCarriesItsReasonAndNoNote) {
+  auto connection = connect();
+  const auto first = create_auto(connection, root(), "pre_import", "0.1.0");
+  const auto second = create_auto(connection, root(), "pre_materialize", "0.1.0");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*first, "auto_pre_import_" + std::string(stamp));
+  EXPECT_EQ(*second, "auto_pre_materialize_" + std::string(stamp));
+  auto index = load_snapshot_index(root());
+  ASSERT_TRUE(index);
+  const SnapshotEntry* entry = find_snapshot(*index, *first);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->reason, "auto:pre_import");
+  EXPECT_FALSE(entry->note);
+}
+
+TEST_F(SnapshotCreateTest, FailedRetentionAfterAnAutomaticSnapshotIsOnlyReported) {
+  // Five earlier automatic snapshots and the new one are one too many; the oldest one's file is a
+  // folder with something inside, which cannot be removed as a file.
+  write_index(automatic_entries_index("auto_old_", 5));
+  fs::create_directories(snapshots() / "auto_old_0.db.zst" / "inside");
+
+  console::Capture capture;
+  auto connection = connect();
+  auto id = create_auto(connection, root(), "pre_import", "0.1.0");
+  ASSERT_TRUE(id) << id.error().message();
+  const auto lines = capture.lines(console::Stream::err);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("snapshot::create_auto: gc failed after creating " + *id + ": IO error at " +
+                                   (snapshots() / "auto_old_0.db.zst").native() + ": "))
+      << lines[0];
+  auto index = load_snapshot_index(root());
+  ASSERT_TRUE(index);
+  EXPECT_NE(find_snapshot(*index, *id), nullptr);
+}
+
+class ApostropheVaultTest : public VaultTest {
+ protected:
+  ApostropheVaultTest() : VaultTest("O'Brien") {}
+};
+
+TEST_F(ApostropheVaultTest, FolderWithAnApostropheSnapshotsNormally) {
+  put_database(13);
+  auto connection = connect();
+  auto id = create_manual_snapshot(connection, root(), std::nullopt, "0.1.0");
+  ASSERT_TRUE(id) << id.error().message();
+  EXPECT_FALSE(zstd_decoded(snapshots() / (*id + ".db.zst")).empty());
+}
+
+}  // namespace
+}  // namespace quillon::vault::test

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+
+#include "vault/vault_error.h"
+
+namespace quillon::vault {
+
+// Deletes the file; one that is not there is no error, any other failure names the path.
+std::expected<void, VaultError> remove_if_present(const std::filesystem::path& path);
+
+}  // namespace quillon::vault

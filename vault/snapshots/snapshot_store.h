@@ -1,0 +1,68 @@
+#pragma once
+// Taking snapshots and letting them go. A snapshot is a VACUUM INTO copy of the live database,
+// compressed with zstd into `snapshots/<id>.db.zst` and listed in the index. Automatic snapshots
+// (taken before migrations, materialisation, ledger imports and archive import) are followed by a
+// retention run; manual ones are never deleted but by the user.
+//
+// Creation needs the vault's live connection, taken from the Database while its caller holds the
+// lock, with no open transaction and no statement in progress; the connection stays usable.
+// Retention and deletion need no connection.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/fwd.h"
+#include "core/sqlite/connection.h"
+#include "vault/vault_error.h"
+
+namespace quillon::vault {
+
+// The limits of the retention run that follows every automatic snapshot.
+inline constexpr std::uint64_t default_max_auto_snapshots = 5;
+inline constexpr std::uint64_t default_max_total_size_bytes = 2000000000;
+
+// The result of a retention run (`SnapshotGcResult` in the interface).
+struct GcReport {
+  std::vector<std::string> deleted;  // in the order deleted
+  std::uint64_t kept_auto = 0;
+  std::uint64_t kept_manual = 0;               // every manual snapshot found at the start
+  std::uint64_t total_size_bytes_after = 0;    // compressed bytes over the index read again afterwards
+
+  static const json::RecordTable& json_table();
+};
+
+// Takes a snapshot under `id`, or under `id` + "_2", "_3", … when that id is listed already or its
+// file exists (ids have a resolution of one second); answers the id used. Nothing is written when
+// the index cannot be read. Writes `_meta` `last_snapshot_at` and `last_snapshot_id` afterwards,
+// ignoring a failure there.
+std::expected<std::string, VaultError> create_snapshot(sqlite::Connection& connection,
+                                                       const std::filesystem::path& root, std::string_view id,
+                                                       std::string_view reason, std::optional<std::string> note,
+                                                       std::string_view app_version);
+
+// "auto_<reason>_<stamp>" with reason "auto:<reason>", then a retention run with the default
+// limits. A failed retention run is only written to standard error; the new id is answered.
+std::expected<std::string, VaultError> create_auto(sqlite::Connection& connection, const std::filesystem::path& root,
+                                                   std::string_view reason, std::string_view app_version);
+
+// "manual_<stamp>" with reason "manual"; no retention run follows.
+std::expected<std::string, VaultError> create_manual_snapshot(sqlite::Connection& connection,
+                                                              const std::filesystem::path& root,
+                                                              std::optional<std::string> note,
+                                                              std::string_view app_version);
+
+// Keeps the `max_auto_snapshots` newest automatic snapshots, then drops the oldest kept ones while
+// all snapshots together exceed `max_total_size_bytes`. Stops at the first deletion that fails.
+std::expected<GcReport, VaultError> gc_snapshots(const std::filesystem::path& root, std::uint64_t max_auto_snapshots,
+                                                 std::uint64_t max_total_size_bytes);
+
+// Removes the entry and its file (a missing file is no error); "Snapshot not found: <id>" when the
+// id is not listed.
+std::expected<void, VaultError> delete_snapshot(const std::filesystem::path& root, std::string_view id);
+
+}  // namespace quillon::vault

@@ -1,0 +1,30 @@
+#pragma once
+// Streams one file into another through zstd, 8192 bytes at a time, so that memory use stays flat
+// however large the database is. Failures are IoAt errors; a decoding failure carries the zstd
+// reason, and input that ends inside a frame is "incomplete frame", never a short success.
+
+#include <expected>
+#include <filesystem>
+#include <system_error>
+
+#include "vault/vault_error.h"
+
+namespace quillon::vault {
+
+inline constexpr int snapshot_compression_level = 10;
+
+// The reasons of zstd failures, for IoAt errors.
+const std::error_category& zstd_category();
+
+// Writes `source` compressed as one zstd frame to `target` (created or truncated) and forces it to
+// disk. Opening the source names the source; every later failure names the target.
+std::expected<void, VaultError> compress_file(const std::filesystem::path& source, const std::filesystem::path& target,
+                                              int level);
+
+// Writes the decoded content of `source` to `target` (created or truncated) and forces it to disk.
+// Opening or setting up the decoder names the source; every later failure names the target, which
+// stays as far as it was written.
+std::expected<void, VaultError> decompress_file(const std::filesystem::path& source,
+                                                const std::filesystem::path& target);
+
+}  // namespace quillon::vault
