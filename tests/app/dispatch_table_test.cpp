@@ -85,8 +85,7 @@ const std::map<std::string_view, std::string_view> first_required_key = {
     {"list_penalties", "dateFrom"}, {"get_review_details", "id"},
     {"recovery_restore_snapshot", "id"}, {"vault_restore_snapshot", "id"},
     {"vault_verify_snapshot", "id"}, {"vault_delete_snapshot", "id"},
-    {"list_reviews", "filter"}, {"notifications_dismiss", "ids"},
-    {"notifications_mark_read", "ids"}, {"notifications_list", "unreadOnly"},
+    {"list_reviews", "filter"},
     {"recompute_wb_promotion_analysis", "promoId"}, {"list_wb_promotion_products", "promoId"},
     {"raw_set_ttl_months", "months"}, {"raw_gc_by_ttl", "months"},
     {"first_time_finalize_setup", "chosenPath"}, {"first_time_validate_path", "path"},
@@ -97,7 +96,7 @@ const std::map<std::string_view, std::string_view> first_required_key = {
 TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimText) {
   InvokeHarness harness;
   for (const CommandEntry& entry : command_table()) {
-    if (entry.name == "get_status" || entry.name == "cancel_sync") continue;
+    if (!entry.interim) continue;
     const auto answer = harness.invoke(entry.name, "{}");
     EXPECT_FALSE(answer.ok) << entry.name;
     const auto key = first_required_key.find(entry.name);
