@@ -68,7 +68,7 @@ std::vector<std::int64_t> take(std::unordered_map<std::int64_t, std::vector<std:
 }
 
 std::expected<void, sqlite::Error> insert_bindings(sqlite::Connection& connection, std::int64_t event_id,
-                                                   const ChartEventInput& event) {
+                                                   const ChartEventRow& event) {
   const auto bind = [event_id](std::int64_t bound_id) { return std::array<sqlite::Param, 2>{event_id, bound_id}; };
   if (auto skus = run_for_each(connection, "INSERT INTO event_skus (event_id, nm_id) VALUES (?1, ?2)",
                                std::span<const std::int64_t>(event.sku_ids), bind);
@@ -113,7 +113,7 @@ std::expected<std::vector<ChartEventRow>, sqlite::Error> list_chart_events(Datab
       });
 }
 
-std::expected<std::int64_t, sqlite::Error> insert_chart_event(Database& database, const ChartEventInput& event) {
+std::expected<std::int64_t, sqlite::Error> insert_chart_event(Database& database, const ChartEventRow& event) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
@@ -134,7 +134,7 @@ std::expected<std::int64_t, sqlite::Error> insert_chart_event(Database& database
 }
 
 std::expected<void, sqlite::Error> update_chart_event_row(Database& database, std::int64_t id,
-                                                          const ChartEventInput& event) {
+                                                          const ChartEventRow& event) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());

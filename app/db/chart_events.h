@@ -16,18 +16,6 @@
 
 namespace quillon::db {
 
-// What the user sets on an event.
-struct ChartEventInput {
-  std::string date;
-  std::string event_type;
-  std::string description;
-  std::string status;
-  std::optional<std::string> planned_date;
-  std::optional<std::string> executed_date;
-  std::vector<std::int64_t> sku_ids;
-  std::vector<std::int64_t> campaign_ids;
-};
-
 struct ChartEventRow {
   std::int64_t id = 0;
   std::string date;
@@ -46,14 +34,16 @@ struct ChartEventRow {
 // Every event, newest `date` text first, with its bindings in the order the database gives them.
 std::expected<std::vector<ChartEventRow>, sqlite::Error> list_chart_events(Database& database);
 
+// The writes take what the user sets on an event: its `id` and `created_at` are not used.
+
 // Stores the event and its bindings; returns the new id. A binding repeated in one list breaks the
 // binding table's key and stores nothing.
-std::expected<std::int64_t, sqlite::Error> insert_chart_event(Database& database, const ChartEventInput& event);
+std::expected<std::int64_t, sqlite::Error> insert_chart_event(Database& database, const ChartEventRow& event);
 
 // Rewrites the event's columns and replaces its bindings. An id without a row changes nothing; with
 // bindings it fails on the foreign key.
 std::expected<void, sqlite::Error> update_chart_event_row(Database& database, std::int64_t id,
-                                                          const ChartEventInput& event);
+                                                          const ChartEventRow& event);
 
 // Deletes the event and its bindings; an id without a row succeeds.
 std::expected<void, sqlite::Error> delete_chart_event_row(Database& database, std::int64_t id);
