@@ -54,6 +54,8 @@ struct CommandEntry {
   Run run;
   // Answers the call exactly once; an exception leaving it is answered by the dispatcher.
   std::function<void(webview::Call&)> wrapper;
+  // Made by interim(): the body is not built yet.
+  bool interim = false;
 };
 
 template <class... Ts>
@@ -182,8 +184,11 @@ CommandEntry command(std::string_view name, Run run, ArgumentList<Ts...> list, N
 // `no_state`) like the real one will, then answers not_implemented(name).
 template <class... Ts, class... Marks>
 CommandEntry interim(std::string_view name, Run run, ArgumentList<Ts...> list, Marks... marks) {
-  return command(name, run, list, marks...,
-                 [name](auto&&...) -> std::expected<void, std::string> { return std::unexpected(not_implemented(name)); });
+  CommandEntry entry =
+      command(name, run, list, marks...,
+              [name](auto&&...) -> std::expected<void, std::string> { return std::unexpected(not_implemented(name)); });
+  entry.interim = true;
+  return entry;
 }
 
 }  // namespace quillon::app

@@ -6,6 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/commands/chart_event_commands.h"
+#include "app/commands/clear_commands.h"
+#include "app/commands/notification_commands.h"
+#include "app/commands/settings_commands.h"
+#include "app/commands/supply_commands.h"
 #include "app/dispatch/status_commands.h"
 #include "app/reputation/review_filter.h"
 #include "app/vault_commands/snapshot_commands.h"
@@ -47,21 +52,33 @@ std::vector<CommandEntry> build_table() {
       interim("get_metrics_help", Run::sync, no_arguments),
 
       // Constants
-      interim("get_constants", Run::sync, no_arguments),
-      interim("save_constant", Run::sync, no_arguments),
-      interim("delete_constant", Run::sync, no_arguments),
+      command("get_constants", Run::sync, no_arguments, get_constants),
+      command("save_constant", Run::sync,
+              arguments<std::string, double, std::string, std::string>("key", "value", "unit", "description"),
+              save_constant),
+      command("delete_constant", Run::sync, arguments<std::string>("key"), delete_constant),
 
       // Product attributes
-      interim("get_product_attributes", Run::sync, no_arguments),
-      interim("save_product_attribute", Run::sync, no_arguments),
-      interim("delete_product_attribute", Run::sync, no_arguments),
-      interim("bulk_import_product_attributes", Run::sync, no_arguments),
+      command("get_product_attributes", Run::sync, no_arguments, get_product_attributes),
+      command("save_product_attribute", Run::sync,
+              arguments<std::int64_t, std::string, std::string, double, std::string, std::string, std::string,
+                        std::optional<std::int64_t>>("nmId", "productName", "attributeKey", "value", "unit",
+                                                     "description", "date", "wbSupplyId"),
+              save_product_attribute),
+      command("delete_product_attribute", Run::sync,
+              arguments<std::int64_t, std::string, std::string>("nmId", "attributeKey", "date"),
+              delete_product_attribute),
+      command("bulk_import_product_attributes", Run::sync, arguments<std::vector<db::ProductAttributeRow>>("attrsJson"),
+              bulk_import_product_attributes),
 
       // Plans
-      interim("get_plan_values", Run::sync, no_arguments),
-      interim("save_plan_value", Run::sync, no_arguments),
-      interim("delete_plan_value", Run::sync, no_arguments),
-      interim("bulk_import_plans", Run::sync, no_arguments),
+      command("get_plan_values", Run::sync, no_arguments, get_plan_values),
+      command("save_plan_value", Run::sync,
+              arguments<std::string, std::int64_t, std::string, double>("date", "productId", "planMetric", "value"),
+              save_plan_value),
+      command("delete_plan_value", Run::sync,
+              arguments<std::string, std::int64_t, std::string>("date", "productId", "planMetric"), delete_plan_value),
+      command("bulk_import_plans", Run::sync, arguments<std::vector<db::PlanValueRow>>("plansJson"), bulk_import_plans),
 
       // Marketplace tables
       interim("get_campaign_stats", Run::sync, no_arguments),
@@ -71,7 +88,7 @@ std::vector<CommandEntry> build_table() {
       interim("get_geo_hierarchy", Run::sync, no_arguments),
 
       // Supplies
-      interim("get_supplies", Run::sync, no_arguments),
+      command("get_supplies", Run::sync, no_arguments, get_supplies),
       interim("sync_supplies", Run::async, no_arguments),
       interim("sync_supply_details", Run::async, no_arguments),
 
@@ -79,15 +96,25 @@ std::vector<CommandEntry> build_table() {
       interim("get_analytics", Run::sync, no_arguments),
       interim("clear_database", Run::sync, no_arguments),
       interim("wipe_cabinet_data", Run::sync, no_arguments),
-      interim("clear_all_plans", Run::sync, no_arguments),
-      interim("clear_all_product_attributes", Run::sync, no_arguments),
+      command("clear_all_plans", Run::sync, no_arguments, clear_all_plans),
+      command("clear_all_product_attributes", Run::sync, no_arguments, clear_all_product_attributes),
 
       // Products and chart events
       interim("get_unique_skus", Run::sync, no_arguments),
-      interim("get_chart_events", Run::sync, no_arguments),
-      interim("save_chart_event", Run::sync, no_arguments),
-      interim("update_chart_event", Run::sync, no_arguments),
-      interim("delete_chart_event", Run::sync, no_arguments),
+      command("get_chart_events", Run::sync, no_arguments, get_chart_events),
+      command("save_chart_event", Run::sync,
+              arguments<std::string, std::string, std::string, std::string, std::optional<std::string>,
+                        std::optional<std::string>, std::vector<std::int64_t>, std::vector<std::int64_t>>(
+                  "date", "eventType", "description", "status", "plannedDate", "executedDate", "skuIds",
+                  "campaignIds"),
+              save_chart_event),
+      command("update_chart_event", Run::sync,
+              arguments<std::int64_t, std::string, std::string, std::string, std::string, std::optional<std::string>,
+                        std::optional<std::string>, std::vector<std::int64_t>, std::vector<std::int64_t>>(
+                  "id", "date", "eventType", "description", "status", "plannedDate", "executedDate", "skuIds",
+                  "campaignIds"),
+              update_chart_event),
+      command("delete_chart_event", Run::sync, arguments<std::int64_t>("id"), delete_chart_event),
 
       // Export, balance and files
       interim("export_to_google_sheets", Run::async, no_arguments),
@@ -175,10 +202,10 @@ std::vector<CommandEntry> build_table() {
       interim("get_compliance_summary", Run::sync, date_range),
 
       // Notifications
-      interim("notifications_list", Run::sync, notification_page),
-      interim("notifications_unread_count", Run::sync, no_arguments),
-      interim("notifications_mark_read", Run::sync, notification_ids),
-      interim("notifications_dismiss", Run::sync, notification_ids),
+      command("notifications_list", Run::sync, notification_page, notifications_list),
+      command("notifications_unread_count", Run::sync, no_arguments, notifications_unread_count),
+      command("notifications_mark_read", Run::sync, notification_ids, notifications_mark_read),
+      command("notifications_dismiss", Run::sync, notification_ids, notifications_dismiss),
 
       // Reputation
       interim("sync_reputation_now", Run::async, no_arguments),

@@ -6,11 +6,15 @@
 
 #include <fmt/format.h>
 
+#include "app/db/open.h"
+#include "app/dispatch/command_table.h"
 #include "app/dispatch/interim.h"
 #include "app/reputation/review_filter.h"
 #include "core/json/json.h"
 #include "tests/app/support/invoke_harness.h"
 #include "vault/command_args.h"
+#include "vault/migrations/runner.h"
+#include "vault/migrations/schema_version.h"
 
 namespace quillon::app {
 namespace {
@@ -20,20 +24,39 @@ using testing::InvokeHarness;
 struct ArgumentCase {
   const char* command;
   const char* payload;
-  // The error text; null when the arguments are read and the interim answer comes.
+  // The error text; null when the arguments are read and the body answers: the interim text for a
+  // command not built yet, a success for a built one.
   const char* error;
 };
 
 void expect_answers(InvokeHarness& harness, std::initializer_list<ArgumentCase> cases) {
   for (const auto& [command, payload, error] : cases) {
     const auto answer = harness.invoke(command, payload);
+    if (!error && !find_command(command)->interim) {
+      EXPECT_TRUE(answer.ok) << command << ' ' << payload << ": " << answer.body;
+      continue;
+    }
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.body, error ? std::string(error) : not_implemented(command)) << command << ' ' << payload;
   }
 }
 
+// A state with a migrated in-memory database, for the built commands whose bodies run.
+std::shared_ptr<AppState> state_with_database() {
+  auto state = InvokeHarness::start_state();
+  auto database = db::open_in_memory_database();
+  EXPECT_TRUE(database) << database.error().message;
+  if (!database) return state;
+  auto migrated = (*database)->with_connection([](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
+    return vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "vid", "0.1.0").has_value();
+  });
+  EXPECT_TRUE(migrated && *migrated);
+  state->db = std::move(*database);
+  return state;
+}
+
 TEST(CommandArguments, AreReadStrictlyByKindInDeclarationOrder) {
-  InvokeHarness harness;
+  InvokeHarness harness(state_with_database());
   expect_answers(harness, {
       {"notifications_list", "{}",
        "invalid args `unreadOnly` for command `notifications_list`: command notifications_list missing required key unreadOnly"},

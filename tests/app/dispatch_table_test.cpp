@@ -83,27 +83,18 @@ const std::map<std::string_view, std::string_view> first_required_key = {
     {"list_antifraud_orders", "dateFrom"}, {"list_goods_labeling", "dateFrom"},
     {"list_deductions", "dateFrom"}, {"list_warehouse_measurements", "dateFrom"},
     {"list_penalties", "dateFrom"}, {"get_review_details", "id"},
-    {"recovery_restore_snapshot", "id"}, {"vault_restore_snapshot", "id"},
-    {"vault_verify_snapshot", "id"}, {"vault_delete_snapshot", "id"},
-    {"list_reviews", "filter"}, {"notifications_dismiss", "ids"},
-    {"notifications_mark_read", "ids"}, {"notifications_list", "unreadOnly"},
+    {"recovery_restore_snapshot", "id"},
+    {"list_reviews", "filter"},
     {"recompute_wb_promotion_analysis", "promoId"}, {"list_wb_promotion_products", "promoId"},
     {"raw_set_ttl_months", "months"}, {"raw_gc_by_ttl", "months"},
     {"first_time_finalize_setup", "chosenPath"}, {"first_time_validate_path", "path"},
     {"export_csv", "tables"}, {"vault_import", "args"},
-    {"vault_create_snapshot", "args"},
-};
-
-// Built commands that an empty payload would run; their own tests drive them.
-const std::set<std::string_view> commands_built_without_required_arguments = {
-    "get_status", "cancel_sync", "vault_get_status", "vault_list_snapshots", "vault_integrity_check",
-    "vault_gc_snapshots",
 };
 
 TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimText) {
   InvokeHarness harness;
   for (const CommandEntry& entry : command_table()) {
-    if (commands_built_without_required_arguments.contains(entry.name)) continue;
+    if (!entry.interim) continue;
     const auto answer = harness.invoke(entry.name, "{}");
     EXPECT_FALSE(answer.ok) << entry.name;
     const auto key = first_required_key.find(entry.name);

@@ -1,0 +1,74 @@
+#include "app/commands/settings_commands.h"
+
+#include <utility>
+
+#include "app/commands/storage_errors.h"
+#include "app/db/database.h"
+
+namespace quillon::app {
+
+std::expected<std::vector<db::GlobalConstantRow>, std::string> get_constants(AppState& state) {
+  return with_error_text(db::list_global_constants(*state.db));
+}
+
+std::expected<void, std::string> save_constant(std::string key, double value, std::string unit,
+                                               std::string description, AppState& state) {
+  const db::GlobalConstantRow row{std::nullopt, std::move(key), value, std::move(unit), std::move(description)};
+  return with_error_text(db::upsert_global_constant(*state.db, row));
+}
+
+std::expected<void, std::string> delete_constant(std::string key, AppState& state) {
+  return with_error_text(db::delete_global_constant(*state.db, key));
+}
+
+std::expected<std::vector<db::ProductAttributeRow>, std::string> get_product_attributes(AppState& state) {
+  return with_error_text(db::list_product_attributes(*state.db));
+}
+
+std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std::string product_name,
+                                                        std::string attribute_key, double value, std::string unit,
+                                                        std::string description, std::string date,
+                                                        std::optional<std::int64_t> wb_supply_id, AppState& state) {
+  const db::ProductAttributeRow row{std::nullopt,      nm_id,           std::move(product_name),
+                                    std::move(attribute_key), value,    std::move(unit),
+                                    std::move(description),   std::move(date), wb_supply_id};
+  return with_error_text(db::upsert_product_attribute(*state.db, row));
+}
+
+std::expected<void, std::string> delete_product_attribute(std::int64_t nm_id, std::string attribute_key,
+                                                          std::string date, AppState& state) {
+  return with_error_text(db::delete_product_attribute_row(*state.db, nm_id, attribute_key, date));
+}
+
+std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::vector<db::ProductAttributeRow> rows,
+                                                                         AppState& state) {
+  if (auto written = with_error_text(db::bulk_upsert_product_attributes(*state.db, rows), import_error_prefix);
+      !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return rows.size();
+}
+
+std::expected<std::vector<db::PlanValueRow>, std::string> get_plan_values(AppState& state) {
+  return with_error_text(db::list_plan_values(*state.db));
+}
+
+std::expected<void, std::string> save_plan_value(std::string date, std::int64_t product_id, std::string plan_metric,
+                                                 double value, AppState& state) {
+  const db::PlanValueRow row{std::nullopt, std::move(date), product_id, std::move(plan_metric), value};
+  return with_error_text(db::upsert_plan_value(*state.db, row));
+}
+
+std::expected<void, std::string> delete_plan_value(std::string date, std::int64_t product_id,
+                                                   std::string plan_metric, AppState& state) {
+  return with_error_text(db::delete_plan_value_row(*state.db, date, product_id, plan_metric));
+}
+
+std::expected<std::uint64_t, std::string> bulk_import_plans(std::vector<db::PlanValueRow> rows, AppState& state) {
+  if (auto written = with_error_text(db::bulk_upsert_plan_values(*state.db, rows), import_error_prefix); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return rows.size();
+}
+
+}  // namespace quillon::app

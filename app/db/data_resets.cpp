@@ -1,0 +1,230 @@
+#include "app/db/data_resets.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/db/run_statement.h"
+#include "core/json/record.h"
+#include "core/sqlite/record_row.h"
+#include "core/sqlite/transaction.h"
+#include "core/time/calendar_day.h"
+
+namespace quillon::db {
+
+namespace {
+
+// The tables a synchronisation fills, in the order they are emptied.
+constexpr std::array<std::string_view, 11> marketplace_tables = {
+    "normalized_metrics", "orders",   "orders_geo", "financial_reports", "campaign_stats", "stocks_products",
+    "stocks_sizes_offices", "analytics", "supplies", "known_skus",        "sync_log",
+};
+
+// The user's own data of a cabinet, children before parents.
+constexpr std::array<std::string_view, 11> cabinet_user_tables = {
+    "event_skus",        "event_campaigns",    "chart_events",   "dds_fund_allocations",
+    "dds_transactions",  "dds_mapping_rules",  "dds_counterparties", "dds_categories",
+    "dds_accounts",      "plan_values",        "product_attributes",
+};
+
+// The cabinet's tables of later migrations, children before parents. The queued answers go too, so
+// that none of the old cabinet is ever sent with the next one's token.
+constexpr std::array<std::string_view, 17> cabinet_migrated_tables = {
+    "wb_promotion_uploads", "wb_promotion_products",     "wb_promotions",
+    "wb_penalties",         "wb_warehouse_measurements", "wb_deductions",
+    "wb_goods_labeling",    "wb_antifraud_orders",       "notifications",
+    "wb_reviews",           "wb_questions",              "wb_seller_rating_history",
+    "response_queue",       "response_audit",            "localization_index_history",
+    "wb_warehouse_speed_snapshot", "wb_warehouse_speed_refresh",
+};
+
+std::expected<void, sqlite::Error> empty_table(sqlite::Connection& connection, std::string_view table) {
+  return run_statement(connection, fmt::format("DELETE FROM {}", table));
+}
+
+// The in-memory placeholder is not migrated and lacks the later tables.
+std::expected<bool, sqlite::Error> has_table(sqlite::Connection& connection, std::string_view table) {
+  auto found = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table},
+                                    sqlite::first_column<std::int64_t>);
+  if (!found) return std::unexpected(found.error());
+  return *found > 0;
+}
+
+std::expected<void, sqlite::Error> empty_cabinet_tables(sqlite::Connection& connection) {
+  for (const auto& tables : {std::span<const std::string_view>(marketplace_tables),
+                             std::span<const std::string_view>(cabinet_user_tables)}) {
+    for (std::string_view table : tables) {
+      if (auto emptied = empty_table(connection, table); !emptied) return emptied;
+    }
+  }
+  for (std::string_view table : cabinet_migrated_tables) {
+    auto present = has_table(connection, table);
+    if (!present) return std::unexpected(present.error());
+    if (!*present) continue;
+    if (auto emptied = empty_table(connection, table); !emptied) return emptied;
+  }
+  return {};
+}
+
+std::expected<std::int64_t, sqlite::Error> delete_all(Database& database, std::string_view sql) {
+  return database.with_connection([&](sqlite::Connection& connection) { return connection.execute(sql); });
+}
+
+// A dated sync-log row as the span deletion reads it, to put back its parts outside the span.
+struct LoggedRun {
+  std::string started_at;
+  std::optional<std::string> finished_at;
+  std::string status;
+  std::string message;
+  std::string date_from;
+  std::string date_to;
+
+  static const json::RecordTable& json_table() {
+    using namespace json::fields;
+    static const json::RecordTable table{"LoggedRun",
+                                         {
+                                             field<&LoggedRun::started_at>("started_at"),
+                                             field<&LoggedRun::finished_at>("finished_at", optional),
+                                             field<&LoggedRun::status>("status"),
+                                             field<&LoggedRun::message>("message"),
+                                             field<&LoggedRun::date_from>("date_from"),
+                                             field<&LoggedRun::date_to>("date_to"),
+                                         }};
+    return table;
+  }
+};
+
+// The tables a span deletion reaches, each with the expression of its row's day, in the order they
+// are deleted. A finance row's `rr_dt` may carry a time: the whole last day goes.
+struct DatedTable {
+  std::string_view table;
+  std::string_view day;
+};
+constexpr std::array<DatedTable, 8> dated_tables = {{
+    {"normalized_metrics", "date"},
+    {"orders", "date"},
+    {"financial_reports", "substr(rr_dt, 1, 10)"},
+    {"campaign_stats", "date"},
+    {"stocks_products", "date"},
+    {"stocks_sizes_offices", "date"},
+    {"analytics", "date"},
+    {"plan_values", "date"},
+}};
+
+constexpr std::string_view overlap_condition =
+    "date_from IS NOT NULL AND date_to IS NOT NULL AND date_from <= ?2 AND date_to >= ?1";
+
+std::expected<void, sqlite::Error> delete_dated_rows(sqlite::Connection& connection, std::string_view date_from,
+                                                     std::string_view date_to) {
+  for (const auto& [table, day] : dated_tables) {
+    if (auto deleted = run_statement(connection, fmt::format("DELETE FROM {0} WHERE {1} >= ?1 AND {1} <= ?2", table, day),
+                                     {date_from, date_to});
+        !deleted) {
+      return deleted;
+    }
+  }
+  return {};
+}
+
+std::expected<void, sqlite::Error> log_remainder(sqlite::Connection& connection, const LoggedRun& run,
+                                                 time::CalendarDay first, time::CalendarDay last) {
+  return run_statement(connection,
+                       "INSERT INTO sync_log (started_at, finished_at, status, message, date_from, date_to) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                       {run.started_at, run.finished_at, run.status, run.message, time::format_day(first),
+                        time::format_day(last)});
+}
+
+// Replaces each logged run that overlaps the span by its parts before and after it (the left one
+// first); a run whose own dates are not days is dropped.
+std::expected<void, sqlite::Error> cut_span_out_of_log(sqlite::Connection& connection, time::CalendarDay span_from,
+                                                       time::CalendarDay span_to, std::string_view date_from,
+                                                       std::string_view date_to) {
+  auto runs = connection.query_rows(
+      fmt::format("SELECT started_at, finished_at, status, message, date_from, date_to FROM sync_log WHERE {}",
+                  overlap_condition),
+      {date_from, date_to}, sqlite::read_record<LoggedRun>);
+  if (!runs) return std::unexpected(runs.error());
+  if (auto deleted = run_statement(connection, fmt::format("DELETE FROM sync_log WHERE {}", overlap_condition),
+                                   {date_from, date_to});
+      !deleted) {
+    return deleted;
+  }
+  for (const LoggedRun& run : *runs) {
+    const auto run_from = time::parse_day(run.date_from);
+    const auto run_to = time::parse_day(run.date_to);
+    if (!run_from || !run_to) continue;
+    if (*run_from < span_from) {
+      if (auto kept = log_remainder(connection, run, *run_from, span_from - std::chrono::days{1}); !kept) return kept;
+    }
+    if (*run_to > span_to) {
+      if (auto kept = log_remainder(connection, run, span_to + std::chrono::days{1}, *run_to); !kept) return kept;
+    }
+  }
+  return {};
+}
+
+std::string bad_date(std::string_view text) { return fmt::format("Неверная дата: {} (ожидается ГГГГ-ММ-ДД)", text); }
+
+}  // namespace
+
+std::expected<std::int64_t, sqlite::Error> clear_plan_values(Database& database) {
+  return delete_all(database, "DELETE FROM plan_values");
+}
+
+std::expected<std::int64_t, sqlite::Error> clear_product_attributes(Database& database) {
+  return delete_all(database, "DELETE FROM product_attributes");
+}
+
+std::expected<void, sqlite::Error> clear_marketplace_data(Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) {
+    return connection.execute_batch(
+        "DELETE FROM normalized_metrics; DELETE FROM orders; DELETE FROM orders_geo; "
+        "DELETE FROM financial_reports; DELETE FROM campaign_stats; DELETE FROM stocks_products; "
+        "DELETE FROM stocks_sizes_offices; DELETE FROM analytics; DELETE FROM supplies; DELETE FROM plan_values; "
+        "DELETE FROM known_skus; DELETE FROM sync_log; VACUUM;");
+  });
+}
+
+std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    if (auto emptied = empty_cabinet_tables(connection); !emptied) return emptied;
+    if (auto committed = transaction->commit(); !committed) return committed;
+    // VACUUM cannot run inside a transaction; it only gives the freed pages back to the file system.
+    return connection.execute_batch("VACUUM");
+  });
+}
+
+std::expected<std::int64_t, sqlite::Error> clear_dds_data(Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
+    if (auto allocations = run_statement(connection, "DELETE FROM dds_fund_allocations"); !allocations) {
+      return std::unexpected(allocations.error());
+    }
+    return connection.execute("DELETE FROM dds_transactions");
+  });
+}
+
+std::expected<void, std::string> delete_data_between(Database& database, std::string_view date_from,
+                                                     std::string_view date_to) {
+  // The dates are checked before anything is deleted: a span that is not two days would delete the
+  // overlapping log rows and could put none of their parts back.
+  const auto span_from = time::parse_day(date_from);
+  if (!span_from) return std::unexpected(bad_date(date_from));
+  const auto span_to = time::parse_day(date_to);
+  if (!span_to) return std::unexpected(bad_date(date_to));
+  auto deleted = database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    if (auto rows = delete_dated_rows(connection, date_from, date_to); !rows) return rows;
+    if (auto log = cut_span_out_of_log(connection, *span_from, *span_to, date_from, date_to); !log) return log;
+    return transaction->commit();
+  });
+  if (!deleted) return std::unexpected(std::move(deleted.error().message));
+  return {};
+}
+
+}  // namespace quillon::db

@@ -1,0 +1,43 @@
+#pragma once
+// Throwing data away at the depths the settings offer: all plans, all product attributes, the
+// marketplace data of one span or all of it, everything of the connected seller cabinet, and the
+// ledger's transactions.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "app/db/database.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::db {
+
+// Each returns the number of rows deleted.
+std::expected<std::int64_t, sqlite::Error> clear_plan_values(Database& database);
+std::expected<std::int64_t, sqlite::Error> clear_product_attributes(Database& database);
+
+// Empties the twelve tables a synchronisation writes (plans and the sync log included), then
+// vacuums. Each delete commits on its own: a failure leaves the tables before it empty.
+// Product attributes, chart events and the ledger stay.
+std::expected<void, sqlite::Error> clear_marketplace_data(Database& database);
+
+// Empties the marketplace tables, the user's own data of the cabinet (chart events, the ledger,
+// plans, product attributes) and the cabinet's tables of later migrations that the database has,
+// all in one transaction, then vacuums. A failure leaves every table as it was. The ledger's seeds
+// come back at the next open. Constants, help texts, `_meta`, the raw index, the sync cursors, the
+// reference tables, the answer rules and templates and the cash-bridge tables stay.
+std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database);
+
+// Deletes the fund allocations and the transactions of the ledger, each statement on its own;
+// returns the number of transactions deleted. Accounts, categories, counterparties and rules stay.
+std::expected<std::int64_t, sqlite::Error> clear_dds_data(Database& database);
+
+// Deletes the marketplace rows dated date_from..date_to (both included, compared as text; finance
+// rows by the day of `rr_dt`) and cuts the span out of the dated sync-log rows, keeping their parts
+// before and after it. Both dates must be "YYYY-MM-DD" days, else nothing is deleted. One
+// transaction: a failure leaves every table as it was. The error is its display text.
+std::expected<void, std::string> delete_data_between(Database& database, std::string_view date_from,
+                                                     std::string_view date_to);
+
+}  // namespace quillon::db

@@ -1,0 +1,38 @@
+#pragma once
+// The record of synchronisation runs (table `sync_log`): a run opens a "running" row and closes it
+// as "success", "error" or "cancelled". Start-up shows the last successful finish; the sync gaps
+// read the day spans of the successful date-range runs. Times are UTC "%Y-%m-%d %H:%M:%S" from the
+// active clock.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/db/database.h"
+#include "app/records/sync_gaps.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::db {
+
+// Opens a "running" row started now, with the run's first and last day (NULL for a full
+// synchronisation), and returns its id.
+std::expected<std::int64_t, sqlite::Error> start_sync_log(Database& database, std::optional<std::string_view> date_from,
+                                                          std::optional<std::string_view> date_to);
+
+// Closes the row as finished now, with the caller's status and message. An id without a row changes
+// nothing and is no error; a closed row is closed again.
+std::expected<void, sqlite::Error> finish_sync_log(Database& database, std::int64_t id, std::string_view status,
+                                                   std::string_view message);
+
+// The `finished_at` of the successful run with the highest id (not the latest time), none when
+// there is none. A success row without a finish time fails the read, as any other unreadable row.
+std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(Database& database);
+
+// The (date_from, date_to) texts of the successful runs that carry both, in no order.
+std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
+    Database& database);
+
+}  // namespace quillon::db

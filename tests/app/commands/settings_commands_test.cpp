@@ -1,0 +1,216 @@
+// The constants, product attributes and plans through their commands: what is stored, how it is
+// listed, and what a refused argument or a failed store answers.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "tests/app/commands/command_test_support.h"
+
+namespace quillon::app::test {
+namespace {
+
+class ConstantCommands : public CommandTest {
+ protected:
+  std::string seeded(std::string_view key, std::int64_t id, double value) {
+    const auto description =
+        db::test::text(db(), fmt::format("SELECT description FROM global_constants WHERE key = '{}'", key));
+    return fmt::format(R"({{"id":{},"key":"{}","value":{:.1f},"unit":"дни","description":"{}"}})", id, key, value,
+                       description);
+  }
+};
+
+TEST_F(ConstantCommands, ListsTheSeedsByKeyAndSavesNewKeysLast) {
+  const std::string seeds = seeded("logistics_leadtime_days", 1, 14) + "," + seeded("min_stock_safety_days", 3, 7) +
+                            "," + seeded("planning_horizon_days", 2, 30) + "," +
+                            seeded("return_processing_days", 4, 14);
+  EXPECT_EQ(ok("get_constants"), "[" + seeds + "]");
+
+  EXPECT_EQ(ok("save_constant", R"({"key":"Налог","value":6,"unit":"%","description":""})"), "null");
+  EXPECT_EQ(ok("get_constants"), "[" + seeds + R"(,{"id":5,"key":"Налог","value":6.0,"unit":"%","description":""}])");
+}
+
+TEST_F(ConstantCommands, SavingAKeyAgainReplacesItsValuesAndKeepsItsId) {
+  ok("save_constant", R"({"key":"Налог","value":6,"unit":"%","description":""})");
+  ok("save_constant", R"({"key":"Налог","value":7,"unit":"пр.","description":"x"})");
+  ok("save_constant", R"({"key":"","value":1.5,"unit":"","description":""})");
+  ok("save_constant", R"({"key":"налог","value":2,"unit":"","description":""})");
+  EXPECT_EQ(rows("SELECT id, key, value, unit, description FROM global_constants WHERE id > 4 ORDER BY key"),
+            (std::vector<std::string>{"7||1.5||", "5|Налог|7|пр.|x", "8|налог|2||"}));
+  EXPECT_TRUE(ok("get_constants").starts_with(R"([{"id":7,"key":"","value":1.5,)"));
+}
+
+TEST_F(ConstantCommands, DeletingAKeyThatIsNotThereChangesNothing) {
+  EXPECT_EQ(ok("delete_constant", R"({"key":"never"})"), "null");
+  EXPECT_EQ(integer("SELECT count(*) FROM global_constants"), 4);
+  EXPECT_EQ(ok("delete_constant", R"({"key":"planning_horizon_days"})"), "null");
+  EXPECT_EQ(integer("SELECT count(*) FROM global_constants WHERE key = 'planning_horizon_days'"), 0);
+}
+
+TEST_F(CommandTest, RefusedArgumentsWriteNothing) {
+  struct Case {
+    std::string_view command;
+    std::string_view payload;
+    std::string_view answer_start;
+  };
+  for (const auto& [command, payload, answer_start] : std::vector<Case>{
+           {"save_constant", R"({"key":"x","value":1,"unit":""})",
+            "invalid args `description` for command `save_constant`: command save_constant missing required key "
+            "description"},
+           {"save_constant", R"({"key":5,"value":1,"unit":"","description":""})",
+            "invalid args `key` for command `save_constant`: invalid type: integer `5`"},
+           {"save_plan_value", R"({"date":"2024-05-01","productId":5.5,"planMetric":"plan_units","value":1})",
+            "invalid args `productId` for command `save_plan_value`: "},
+           {"save_product_attribute",
+            R"({"nmId":1.5,"productName":"A","attributeKey":"k","value":1,"unit":"","description":"","date":""})",
+            "invalid args `nmId` for command `save_product_attribute`: "},
+           {"save_product_attribute",
+            R"({"nmId":1,"productName":"A","attributeKey":"k","value":"12.5","unit":"","description":"","date":""})",
+            "invalid args `value` for command `save_product_attribute`: invalid type: string \"12.5\""},
+       }) {
+    const auto answer = refused(command, payload);
+    EXPECT_TRUE(answer.starts_with(answer_start)) << answer;
+  }
+  EXPECT_EQ(integer("SELECT count(*) FROM global_constants"), 4);
+  EXPECT_EQ(integer("SELECT count(*) FROM plan_values"), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
+}
+
+class AttributeCommands : public CommandTest {
+ protected:
+  void save(std::string_view extra, double value = 500, std::string_view date = "2024-05-01", std::int64_t nm_id = 100) {
+    ok("save_product_attribute",
+       fmt::format(R"({{"nmId":{},"productName":"A","attributeKey":"cost_price","value":{},"unit":"₽",)"
+                   R"("description":"","date":"{}"{}}})",
+                   nm_id, value, date, extra));
+  }
+};
+
+TEST_F(AttributeCommands, NoSupplyAndSupplyZeroAreOneRowListedWithNull) {
+  save("");
+  save(R"(,"wbSupplyId":0)", 550);
+  EXPECT_EQ(ok("get_product_attributes"),
+            R"([{"id":1,"nm_id":100,"product_name":"A","attribute_key":"cost_price","value":550.0,"unit":"₽",)"
+            R"("description":"","date":"2024-05-01","wb_supply_id":null}])");
+  save(R"(,"wbSupplyId":null)", 560);
+  EXPECT_EQ(rows("SELECT id, value, wb_supply_id FROM product_attributes"), (std::vector<std::string>{"1|560|0"}));
+}
+
+TEST_F(AttributeCommands, DeletingAProductKeyAndDateRemovesEverySupply) {
+  save("");
+  save(R"(,"wbSupplyId":101)");
+  save(R"(,"wbSupplyId":102)");
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 3);
+  EXPECT_TRUE(ok("get_product_attributes").find(R"("wb_supply_id":101})") != std::string::npos);
+  EXPECT_EQ(ok("delete_product_attribute", R"({"nmId":100,"attributeKey":"cost_price","date":"2024-05-01"})"),
+            "null");
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
+}
+
+TEST_F(AttributeCommands, ListsByProductThenNewestDateWithUndatedLast) {
+  save("", 1, "");
+  save("", 2, "2024-04-01");
+  save("", 3, "2024-05-01");
+  save("", 4, "2024-01-01", 50);
+  EXPECT_EQ(rows("SELECT nm_id, date FROM product_attributes ORDER BY id"), (std::vector<std::string>{
+                                                                               "100|", "100|2024-04-01",
+                                                                               "100|2024-05-01", "50|2024-01-01"}));
+  const auto listed = ok("get_product_attributes");
+  const auto position = [&](std::string_view value) { return listed.find(fmt::format(R"("value":{})", value)); };
+  EXPECT_LT(position("4.0"), position("3.0"));
+  EXPECT_LT(position("3.0"), position("2.0"));
+  EXPECT_LT(position("2.0"), position("1.0"));
+}
+
+TEST_F(AttributeCommands, ListingReadsAnUnexpectedDateOrSupplyLeniently) {
+  run("INSERT INTO product_attributes (nm_id, attribute_key, date, wb_supply_id) VALUES (7, 'k', x'41', 'x')");
+  EXPECT_TRUE(ok("get_product_attributes").ends_with(R"("date":"","wb_supply_id":null}])"));
+}
+
+TEST_F(CommandTest, BulkAttributeImportStoresBothFormsByTheirKey) {
+  EXPECT_EQ(ok("bulk_import_product_attributes", R"({"attrsJson":[]})"), "0");
+  EXPECT_EQ(ok("bulk_import_product_attributes",
+               R"({"attrsJson":[{"id":17,"nm_id":1,"product_name":"A","attribute_key":"cost_price","value":100,)"
+               R"("unit":"₽","description":"","date":"2024-05-01","comment":"x"},)"
+               R"([null,2,"B","cost_price",200,"₽","","2024-05-01",101]]})"),
+            "2");
+  EXPECT_EQ(rows("SELECT id, nm_id, product_name, value, wb_supply_id FROM product_attributes ORDER BY nm_id"),
+            (std::vector<std::string>{"1|1|A|100|0", "2|2|B|200|101"}));
+}
+
+TEST_F(CommandTest, BulkAttributeImportRefusesABadElementBeforeWritingAny) {
+  const std::string good = R"({"nm_id":1,"product_name":"A","attribute_key":"k","value":1,"unit":"","description":"","date":""})";
+  const std::string prefix = "invalid args `attrsJson` for command `bulk_import_product_attributes`: ";
+  struct Case {
+    std::string elements;
+    std::string reason_start;
+  };
+  for (const auto& [elements, reason_start] : std::vector<Case>{
+           {good + R"(,[null,2,"B","cost_price",200,"₽","",""])",
+            "invalid length 8, expected struct ProductAttributeRow with 9 elements"},
+           {good + R"(,{"nm_id":1,"product_name":"A","attribute_key":"k","value":1,"description":""})",
+            "missing field `unit`"},
+           {good + R"(,"x")", "invalid type: string \"x\", expected struct ProductAttributeRow"},
+       }) {
+    const auto answer = refused("bulk_import_product_attributes", R"({"attrsJson":[)" + elements + "]}");
+    EXPECT_TRUE(answer.starts_with(prefix + reason_start)) << answer;
+  }
+  EXPECT_TRUE(refused("bulk_import_product_attributes", R"({"attrsJson":"[]"})").starts_with(prefix));
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
+}
+
+TEST_F(CommandTest, BulkAttributeImportKeepsTheRowsBeforeOneTheDatabaseRefuses) {
+  run("CREATE TRIGGER refuse_third BEFORE INSERT ON product_attributes WHEN NEW.nm_id = 3 "
+      "BEGIN SELECT RAISE(ABORT, 'row 3 refused'); END");
+  std::string elements;
+  for (int nm_id = 1; nm_id <= 4; ++nm_id) {
+    elements += fmt::format(R"({}[null,{},"","cost_price",1,"","","",null])", nm_id == 1 ? "" : ",", nm_id);
+  }
+  EXPECT_EQ(refused("bulk_import_product_attributes", R"({"attrsJson":[)" + elements + "]}"),
+            "Ошибка импорта: row 3 refused");
+  EXPECT_EQ(rows("SELECT nm_id FROM product_attributes ORDER BY nm_id"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(CommandTest, PlansImportListSaveAndRangeRead) {
+  EXPECT_EQ(ok("bulk_import_plans",
+               R"({"plansJson":[[null,"2024-05-02",1,"plan_units",10],)"
+               R"({"date":"2024-05-01","product_id":1,"plan_metric":"plan_units","value":5,"id":9}]})"),
+            "2");
+  EXPECT_EQ(ok("get_plan_values"),
+            R"([{"id":1,"date":"2024-05-02","product_id":1,"plan_metric":"plan_units","value":10.0},)"
+            R"({"id":2,"date":"2024-05-01","product_id":1,"plan_metric":"plan_units","value":5.0}])");
+  EXPECT_EQ(ok("save_plan_value", R"({"date":"2024-05-01","productId":1,"planMetric":"plan_units","value":7})"),
+            "null");
+  EXPECT_EQ(rows("SELECT id, value FROM plan_values WHERE date = '2024-05-01'"), (std::vector<std::string>{"2|7"}));
+
+  const auto refusal = refused("bulk_import_plans", R"({"plansJson":[[null,"2024-05-03",1,"plan_units"]]})");
+  EXPECT_EQ(refusal.rfind("invalid args `plansJson` for command `bulk_import_plans`: invalid length 4, expected struct "
+                          "PlanValueRow with 5 elements",
+                          0),
+            0u)
+      << refusal;
+  EXPECT_TRUE(refused("bulk_import_plans", R"({"plansJson":[{"date":"2024-05-03","product_id":1,"value":1}]})")
+                  .find("missing field `plan_metric`") != std::string::npos);
+
+  EXPECT_EQ(ok("delete_plan_value", R"({"date":"2024-05-09","productId":1,"planMetric":"plan_units"})"), "null");
+  EXPECT_EQ(ok("delete_plan_value", R"({"date":"2024-05-02","productId":1,"planMetric":"plan_units"})"), "null");
+  EXPECT_EQ(rows("SELECT id FROM plan_values"), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(CommandTest, ClearAllPlansAnswersHowManyWentThenZero) {
+  ok("bulk_import_plans", R"({"plansJson":[[null,"2024-05-02",1,"plan_units",10],[null,"2024-05-01",1,"m",5]]})");
+  EXPECT_EQ(ok("clear_all_plans"), "2");
+  EXPECT_EQ(ok("clear_all_plans"), "0");
+}
+
+TEST_F(CommandTest, ClearAllProductAttributesAnswersHowManyWent) {
+  ok("bulk_import_product_attributes",
+     R"({"attrsJson":[[null,1,"","k",1,"","","",null],[null,1,"","k",1,"","","",5],[null,2,"","k",1,"","","",null]]})");
+  EXPECT_EQ(ok("clear_all_product_attributes"), "3");
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
+}
+
+}  // namespace
+}  // namespace quillon::app::test
