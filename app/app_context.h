@@ -2,6 +2,8 @@
 
 #include "app/window_icon.h"
 #include "platform/webview/assets.h"
+#include "platform/webview/permissions.h"
+#include "platform/webview/shell_context.h"
 
 #include <cstdint>
 #include <expected>
@@ -82,6 +84,8 @@ struct AppContext {
   const webview::AssetTable* assets = nullptr;
   WindowIcon icon;
   PackageInfo package;
+  // The grants of the shell's plug-in commands to the window "main".
+  webview::PermissionTable permissions;
 };
 
 inline constexpr const char* APP_VERSION = "0.1.0";
@@ -90,6 +94,14 @@ std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_v
 
 // Fails only for an asset table that cannot serve the page (a broken interface build).
 std::expected<AppContext, std::string> build_app_context(const webview::AssetTable& assets);
+
+// The page's grants: the default sets of the shell's core, opener, dialog and notification
+// plug-ins and the window's close, resolved into 110 allowed commands for the window "main", and
+// the opener's scope (mailto, tel, http and https addresses).
+webview::PermissionTable resolved_permissions();
+
+// What the shell is built from: the assets, the identifier, the window and the grants.
+webview::ShellContext shell_context(const AppContext& context);
 
 // The start's form: a failure writes one line to standard error and ends the process with 101.
 AppContext build_app_context_or_stop(const webview::AssetTable& assets);

@@ -17,5 +17,6 @@ export default defineConfig({
     // West of UTC, so that a formatter converting to local time would show the wrong day.
     env: { TZ: "America/New_York" },
     include: ["tests/**/*.test.{ts,tsx}"],
+    setupFiles: ["tests/setup/blob_reading.ts"],
   },
 });

@@ -1,13 +1,18 @@
 #include "platform/webview/server.h"
 
+#include "platform/webview/request_guard.h"
+
+#include "core/time/clock.h"
+
 #include <httplib.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <charconv>
 #include <cstdlib>
-#include <thread>
+#include <optional>
 
 namespace quillon::webview {
 
@@ -36,23 +41,87 @@ bool accepts_brotli(const httplib::Request& request) {
   return false;
 }
 
+std::optional<std::uint64_t> parse_event_id(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The HTTP layer compresses plain bodies by itself; a body of known length from a provider it
+// sends as it is, which keeps the stored brotli bytes from being encoded twice and large answers
+// from being copied.
+void send_unencoded(httplib::Response& response, std::string body, std::string_view content_type) {
+  auto shared = std::make_shared<std::string>(std::move(body));
+  response.set_content_provider(shared->size(), std::string(content_type),
+                                [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  return sink.write(shared->data() + offset, length);
+                                });
+}
+
+void refuse(httplib::Response& response) {
+  response.status = 403;
+  response.set_header("Connection", "close");
+  send_unencoded(response, "Forbidden", "text/plain; charset=utf-8");
+}
+
+// A comment line: readers skip it, and writing it finds a connection that has gone.
+constexpr std::string_view kHeartbeat = ":\n\n";
+
 }  // namespace
 
-struct AssetServer::Impl {
-  const AssetTable& table;
+struct ShellServer::Impl {
+  const AssetTable& assets;
+  IpcRoute ipc;
+  std::shared_ptr<EventHub> hub;
+  ServerOptions options;
   httplib::Server server;
+  std::optional<RequestGuard> guard;
   int port = 0;
   std::atomic<bool> running{false};
   std::atomic<bool> stop_requested{false};
 
-  explicit Impl(const AssetTable& assets) : table(assets) {
-    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-      serve(request, response);
+  Impl(const AssetTable& table, IpcRoute route, std::shared_ptr<EventHub> events, ServerOptions server_options)
+      : assets(table), ipc(std::move(route)), hub(std::move(events)), options(server_options) {
+    const std::size_t workers = options.worker_threads;
+    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    server.set_keep_alive_timeout(options.keep_alive.count());
+    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      return screen(request, response);
     });
+    server.Get("/events", [this](const httplib::Request& request, httplib::Response& response) {
+      stream_events(request, response);
+    });
+    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      serve_asset(request, response);
+    });
+    server.Post(R"(/ipc/(.*))", [this](const httplib::Request& request, httplib::Response& response,
+                                       const httplib::ContentReader& reader) { call(request, response, reader); });
   }
 
-  void serve(const httplib::Request& request, httplib::Response& response) {
-    auto asset = lookup_decoded_asset(table, request.path);
+  httplib::Server::HandlerResponse screen(const httplib::Request& request, httplib::Response& response) {
+    const std::string host = request.get_header_value("Host");
+    const std::string origin = request.get_header_value("Origin");
+    const std::string cookie = request.get_header_value("Cookie");
+    const std::string key = request.get_param_value("key");
+    switch (guard->check({request.method, request.path, host, origin, cookie, key})) {
+      case Verdict::allowed:
+        return httplib::Server::HandlerResponse::Unhandled;
+      case Verdict::launch:
+        response.status = 303;
+        response.set_header("Location", "/");
+        response.set_header("Set-Cookie", guard->set_cookie());
+        response.set_header("Cache-Control", "no-store");
+        return httplib::Server::HandlerResponse::Handled;
+      case Verdict::refused:
+        break;
+    }
+    refuse(response);
+    return httplib::Server::HandlerResponse::Handled;
+  }
+
+  void serve_asset(const httplib::Request& request, httplib::Response& response) {
+    auto asset = lookup_decoded_asset(assets, request.path);
     if (!asset) {
       response.status = 404;
       return;
@@ -66,45 +135,85 @@ struct AssetServer::Impl {
     }
   }
 
-  // The HTTP layer compresses plain bodies by itself; a body of known length from a provider it
-  // sends as it is, which keeps the stored brotli bytes from being encoded twice.
-  static void send_unencoded(httplib::Response& response, std::string body, std::string_view content_type) {
-    auto shared = std::make_shared<std::string>(std::move(body));
-    response.set_content_provider(
-        shared->size(), std::string(content_type),
-        [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-          return sink.write(shared->data() + offset, length);
-        });
+  void call(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+    IpcRequest ipc_request;
+    ipc_request.command = request.matches[1];
+    ipc_request.page = request.get_header_value(page_header);
+    ipc_request.body_is_bytes = request.get_header_value("Content-Type").starts_with("application/octet-stream");
+    // Up to a limit: the length is the sender's word, and a larger body still grows as it comes.
+    constexpr std::uint64_t kLargestReserve = std::uint64_t{1} << 30;
+    ipc_request.body.reserve(std::min(request.get_header_value<std::uint64_t>("Content-Length"), kLargestReserve));
+    // Read straight into the string that the call then owns: an archive of hundreds of megabytes
+    // is not copied on its way to the command.
+    reader([&](const char* data, size_t size) {
+      ipc_request.body.append(data, size);
+      return true;
+    });
+    if (auto seen = parse_event_id(request.get_header_value(seen_header)); seen && !ipc_request.page.empty()) {
+      hub->acknowledge(ipc_request.page, *seen);
+    }
+    HttpAnswer answer = ipc(std::move(ipc_request));
+    response.status = answer.status;
+    send_unencoded(response, std::move(answer.body), answer.content_type);
+  }
+
+  void stream_events(const httplib::Request& request, httplib::Response& response) {
+    auto last_seen = parse_event_id(request.get_header_value("Last-Event-ID"));
+    if (auto after = parse_event_id(request.get_param_value("after")); after && (!last_seen || *after > *last_seen)) {
+      last_seen = after;
+    }
+    auto stream = hub->open(request.get_param_value("page"), last_seen);
+    response.set_header("Cache-Control", "no-cache");
+    const auto heartbeat = options.heartbeat;
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [stream, heartbeat](size_t, httplib::DataSink& sink) {
+          auto frames = stream->next(heartbeat);
+          if (!frames) {
+            sink.done();
+            return true;
+          }
+          const std::string_view text = frames->empty() ? kHeartbeat : std::string_view(*frames);
+          if (!sink.write(text.data(), text.size())) {
+            stream->close();
+            return false;
+          }
+          return true;
+        },
+        [stream](bool) { stream->close(); });
   }
 };
 
-AssetServer::AssetServer(const AssetTable& table) : impl_(std::make_unique<Impl>(table)) {}
+ShellServer::ShellServer(const AssetTable& assets, IpcRoute ipc, std::shared_ptr<EventHub> hub, ServerOptions options)
+    : impl_(std::make_unique<Impl>(assets, std::move(ipc), std::move(hub), options)) {}
 
-AssetServer::~AssetServer() = default;
+ShellServer::~ShellServer() { stop(); }
 
-std::expected<int, std::string> AssetServer::bind(int port) {
+std::expected<int, std::string> ShellServer::bind(int port) {
   const bool bound = port == 0 ? (impl_->port = impl_->server.bind_to_any_port("127.0.0.1")) > 0
                                : impl_->server.bind_to_port("127.0.0.1", port);
   if (!bound) return std::unexpected(fmt::format("cannot listen on 127.0.0.1:{}", port));
   if (port != 0) impl_->port = port;
+  impl_->guard.emplace(impl_->port, make_launch_key());
   return impl_->port;
 }
 
-void AssetServer::run() {
+std::string ShellServer::launch_address() const { return impl_->guard->launch_address(); }
+
+void ShellServer::run() {
   impl_->running = true;
   if (!impl_->stop_requested) impl_->server.listen_after_bind();
   impl_->running = false;
 }
 
-void AssetServer::stop() {
+void ShellServer::stop() {
   impl_->stop_requested = true;
+  impl_->hub->close_all();
   // The server may be between run() and its accept loop, where a single stop would be missed.
   while (impl_->running) {
     impl_->server.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    time::active_clock().pause(std::chrono::milliseconds(10));
   }
 }
-
-std::string launch_address(int port) { return fmt::format("http://127.0.0.1:{}/", port); }
 
 }  // namespace quillon::webview

@@ -1,34 +1,62 @@
 #pragma once
+// The page's origin: a loopback HTTP server on 127.0.0.1.
+//   GET /…            the embedded assets (unknown paths end at the page, for the router)
+//   GET /launch?key=  this start's launch address: sets the session cookie, then goes to "/"
+//   POST /ipc/<name>  one call (see ipc.h)
+//   GET /events       the page's event stream (Server-Sent Events, see event_hub.h)
+// Every request first passes the request guard; refused ones get 403 and run nothing.
 
 #include "platform/webview/assets.h"
+#include "platform/webview/event_hub.h"
+#include "platform/webview/ipc.h"
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace quillon::webview {
 
-// The page's origin: a loopback HTTP server that answers GET with the embedded assets. A client
-// that accepts br gets the stored bytes as they are; any other gets them decoded.
-class AssetServer {
- public:
-  explicit AssetServer(const AssetTable& table);
-  ~AssetServer();
-  AssetServer(const AssetServer&) = delete;
-  AssetServer& operator=(const AssetServer&) = delete;
+struct ServerOptions {
+  // How long a stream may stay silent; the comment then written finds connections that closed.
+  std::chrono::nanoseconds heartbeat = std::chrono::seconds(15);
+  // A stream holds a worker for as long as its page is open, an idle keep-alive connection holds
+  // one until it times out, and a browser opens about six connections per host; many pages, a
+  // browser and the window at once, and bursts of calls must all find a worker without waiting.
+  std::size_t worker_threads = 64;
+  // Short, so that idle connections give their worker back soon and the server stops quickly.
+  std::chrono::seconds keep_alive = std::chrono::seconds(2);
+};
 
-  // Binds 127.0.0.1 on `port` (0: the system chooses) and answers the bound port.
+using IpcRoute = std::function<HttpAnswer(IpcRequest)>;
+
+// Names the page in its calls and its stream.
+inline constexpr char page_header[] = "X-Quillon-Page";
+// The last event id the page has seen, sent with its calls.
+inline constexpr char seen_header[] = "X-Quillon-Seen";
+
+class ShellServer {
+ public:
+  ShellServer(const AssetTable& assets, IpcRoute ipc, std::shared_ptr<EventHub> hub, ServerOptions options = {});
+  ~ShellServer();
+  ShellServer(const ShellServer&) = delete;
+  ShellServer& operator=(const ShellServer&) = delete;
+
+  // Binds 127.0.0.1 on `port` (0: the system chooses), makes this start's key and answers the
+  // bound port.
   std::expected<int, std::string> bind(int port);
+  // After a successful bind.
+  std::string launch_address() const;
   // Serves until stop(); call after a successful bind().
   void run();
-  // Safe from any thread, also before run() has started.
+  // Safe from any thread, also before run() has started. Ends the event streams first.
   void stop();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-std::string launch_address(int port);
 
 }  // namespace quillon::webview

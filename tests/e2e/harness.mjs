@@ -1,49 +1,65 @@
-// End-to-end harness: starts the real `quillon --headless`, reads its launch address, and drives
-// Debian's Chromium through playwright-core. Everything started here is stopped by `stopAll`.
+// End-to-end harness: starts the real `quillon` (or the test shell, the same start with test
+// commands), reads its launch address, and drives Debian's Chromium through playwright-core.
+// Everything started here is stopped by `stopAll`.
 import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import { createRequire } from "node:module";
+import { request as httpRequest } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { launchBrowser as launchChromium } from "../../ui/tests/browser/chromium.mjs";
 
-// playwright-core is pinned with the interface's packages.
-const require = createRequire(new URL("../../ui/package.json", import.meta.url));
-const { chromium } = require("playwright-core");
+export { clientBundle } from "../../ui/tests/browser/client_bundle.mjs";
 
-export const CHROMIUM = process.env.QUILLON_CHROMIUM ?? "/usr/bin/chromium";
-const BINARY = process.env.QUILLON_BIN;
+const BINARIES = { app: process.env.QUILLON_BIN, testShell: process.env.QUILLON_TEST_SHELL };
 export const UI_DIST = process.env.QUILLON_UI_DIST;
+const LAUNCH_LINE = /^http:\/\/127\.0\.0\.1:(\d+)\/launch\?key=([0-9a-f]{64})$/m;
 
 const running = new Set();
 
-function requireEnvironment() {
-  if (!BINARY || !existsSync(BINARY)) throw new Error(`QUILLON_BIN does not name the built binary: ${BINARY}`);
+export function makeHome() {
+  return mkdtempSync(join(tmpdir(), "quillon-e2e-home-"));
 }
 
-/** Starts the binary with a HOME of its own; resolves once it printed its launch address. */
-export async function startApp({ args = [], env = {} } = {}) {
-  requireEnvironment();
-  const home = mkdtempSync(join(tmpdir(), "quillon-e2e-home-"));
-  const child = spawn(BINARY, ["--headless", ...args], {
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: "", XDG_DATA_HOME: "", ...env },
+function binaryFor(which) {
+  const binary = BINARIES[which];
+  if (!binary || !existsSync(binary)) throw new Error(`no built binary for ${which}: ${binary}`);
+  return binary;
+}
+
+/**
+ * Starts a binary with a HOME of its own (or `home`, which is then kept); resolves once it
+ * printed its launch address. `headless: false` starts it as a user would, without a display.
+ */
+export async function startApp({ args = [], env = {}, which = "app", home, headless = true } = {}) {
+  const ownHome = home === undefined;
+  const appHome = home ?? makeHome();
+  const child = spawn(binaryFor(which), [...(headless ? ["--headless"] : []), ...args], {
+    env: { ...process.env, HOME: appHome, XDG_CONFIG_HOME: "", XDG_DATA_HOME: "", DISPLAY: "", WAYLAND_DISPLAY: "", ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
-  const app = { child, home, stdout: "", stderr: "", exited: null };
+  const app = { child, home: appHome, ownHome, stdout: "", stderr: "" };
   app.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   running.add(app);
   child.stderr.on("data", (chunk) => (app.stderr += chunk));
-  app.url = await new Promise((resolve, reject) => {
+  const [, port, key] = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no launch address within 30 s; stderr: ${app.stderr}`)), 30_000);
     child.stdout.on("data", (chunk) => {
       app.stdout += chunk;
-      const match = /^(http:\/\/127\.0\.0\.1:\d+\/)$/m.exec(app.stdout);
+      const match = LAUNCH_LINE.exec(app.stdout);
       if (match) {
         clearTimeout(timer);
-        resolve(match[1]);
+        resolve(match);
       }
     });
-    app.exited.then(({ code }) => reject(new Error(`quillon exited with ${code} before its address; stderr: ${app.stderr}`)));
+    app.exited.then(({ code }) => {
+      clearTimeout(timer);
+      reject(new Error(`the binary exited with ${code} before its address; stderr: ${app.stderr}`));
+    });
   });
+  app.port = Number(port);
+  app.url = `http://127.0.0.1:${port}/launch?key=${key}`;
+  app.origin = `http://127.0.0.1:${port}/`;
+  app.cookie = `quillon_${port}=${key}`;
   return app;
 }
 
@@ -52,25 +68,41 @@ export async function stopApp(app, signal = "SIGTERM") {
   if (app.child.exitCode === null && app.child.signalCode === null) app.child.kill(signal);
   const outcome = await app.exited;
   running.delete(app);
-  rmSync(app.home, { recursive: true, force: true });
+  if (app.ownHome) rmSync(app.home, { recursive: true, force: true });
   return outcome;
 }
 
-export async function launchBrowser() {
-  if (!existsSync(CHROMIUM)) {
-    throw new Error(`Chromium is missing at ${CHROMIUM}: install Debian's chromium (scripts/install-deps)`);
-  }
-  const args = [
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  // A non-persistent launch runs on a fresh, temporary profile.
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+/** One HTTP request to the app, with its session cookie unless `headers` say otherwise. */
+export function request(app, path, { method = "GET", headers = {}, body } = {}) {
+  return new Promise((resolve, reject) => {
+    const outgoing = httpRequest(
+      new URL(path, app.origin),
+      { method, headers: { Cookie: app.cookie, ...headers }, agent: false },
+      (response) => {
+        const chunks = [];
+        response.on("data", (chunk) => chunks.push(chunk));
+        response.on("end", () =>
+          resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }),
+        );
+      },
+    );
+    outgoing.on("error", reject);
+    outgoing.end(body);
+  });
+}
+
+/** A call as the page makes it; resolves with the status and the body as text. */
+export async function call(app, command, args = {}, headers = {}) {
+  const answer = await request(app, `/ipc/${encodeURIComponent(command)}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", ...headers },
+    body: JSON.stringify(args),
+  });
+  return { status: answer.status, body: answer.body.toString("utf8"), headers: answer.headers };
+}
+
+export async function launchBrowser(options) {
+  const browser = await launchChromium(options);
   running.add(browser);
   return browser;
 }
@@ -79,12 +111,16 @@ export async function launchBrowser() {
 export async function openPage(browser, contextOptions = {}) {
   const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
+  return { page, context, problems: watchProblems(page) };
+}
+
+export function watchProblems(page) {
   const problems = { consoleErrors: [], pageErrors: [], failedRequests: [] };
   page.on("console", (message) => message.type() === "error" && problems.consoleErrors.push(message.text()));
   page.on("pageerror", (error) => problems.pageErrors.push(String(error)));
   page.on("requestfailed", (request) => problems.failedRequests.push(request.url()));
   page.on("response", (response) => response.status() >= 400 && problems.failedRequests.push(response.url()));
-  return { page, context, problems };
+  return problems;
 }
 
 /** Ends every browser and binary still running; call after each test, failed ones too. */

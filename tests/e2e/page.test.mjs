@@ -8,7 +8,8 @@ test("the launch address and a route opened directly show the rendered page", as
   const app = await startApp();
   const browser = await launchBrowser();
   const { page, problems } = await openPage(browser);
-  for (const address of [app.url, new URL("/dashboard", app.url).href]) {
+  // The launch address sets the session cookie and lands on "/"; a route then opens directly.
+  for (const address of [app.url, new URL("/dashboard", app.origin).href]) {
     await page.goto(address, { waitUntil: "load" });
     await page.waitForFunction(() => document.getElementById("root").childElementCount > 0);
     assert.equal(await page.title(), "Quillon");

@@ -1,46 +1,35 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { get } from "node:http";
 import { connect } from "node:net";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import { brotliDecompressSync } from "node:zlib";
-import { startApp, stopAll, stopApp, UI_DIST } from "./harness.mjs";
+import { request, startApp, stopAll, stopApp, UI_DIST } from "./harness.mjs";
 
 afterEach(stopAll);
-
-function request(url, headers = {}) {
-  return new Promise((resolve, reject) => {
-    get(url, { headers }, (response) => {
-      const chunks = [];
-      response.on("data", (chunk) => chunks.push(chunk));
-      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
-    }).on("error", reject);
-  });
-}
 
 const builtPage = () => readFileSync(join(UI_DIST, "index.html"));
 
 test("serves the page compressed to br clients and decoded to others", async () => {
   const app = await startApp();
-  const compressed = await request(app.url, { "Accept-Encoding": "gzip, br" });
+  const compressed = await request(app, "/", { headers: { "Accept-Encoding": "gzip, br" } });
   assert.equal(compressed.status, 200);
   assert.equal(compressed.headers["content-encoding"], "br");
   assert.deepEqual(brotliDecompressSync(compressed.body), builtPage());
 
-  const plain = await request(app.url);
+  const plain = await request(app, "/");
   assert.equal(plain.status, 200);
   assert.equal(plain.headers["content-encoding"], undefined);
   assert.deepEqual(plain.body, builtPage());
 
-  const route = await request(new URL("/monitoring?tab=reputation", app.url));
+  const route = await request(app, "/monitoring?tab=reputation");
   assert.deepEqual(route.body, builtPage());
 });
 
 test("takes --port and listens on 127.0.0.1 only", async () => {
   const port = 20000 + Math.floor(Math.random() * 20000);
   const app = await startApp({ args: ["--port", String(port)] });
-  assert.equal(app.url, `http://127.0.0.1:${port}/`);
+  assert.equal(app.origin, `http://127.0.0.1:${port}/`);
   const refused = await new Promise((resolve) => {
     const socket = connect({ host: "127.0.0.2", port }, () => resolve(false));
     socket.on("error", () => resolve(true));
@@ -57,7 +46,7 @@ for (const signal of ["SIGINT", "SIGTERM"]) {
 
 test("the page's head, body and asset references", async () => {
   const app = await startApp();
-  const html = (await request(app.url)).body.toString("utf8");
+  const html = (await request(app, "/")).body.toString("utf8");
   assert.match(html, /<html lang="ru">/);
   const head = /<head>([\s\S]*)<\/head>/.exec(html)[1];
   const order = [
@@ -74,11 +63,11 @@ test("the page's head, body and asset references", async () => {
 
   const references = [...html.matchAll(/(?:src|href)="([^"]+)"/g)].map((match) => match[1]);
   const script = references.find((reference) => reference.endsWith(".js"));
-  const scriptText = (await request(new URL(script, app.url))).body.toString("utf8");
+  const scriptText = (await request(app, script)).body.toString("utf8");
   const dynamic = [...scriptText.matchAll(/import\(\s*["']\.\/([^"']+)["']\s*\)/g)].map((m) => `/assets/${m[1]}`);
   for (const reference of [...references, ...dynamic]) {
     assert.ok(reference.startsWith("/assets/"), `not absolute: ${reference}`);
-    const asset = await request(new URL(reference, app.url));
+    const asset = await request(app, reference);
     assert.notEqual(asset.headers["content-type"], "text/html", `${reference} is not in the table`);
   }
 });

@@ -1,0 +1,32 @@
+#include "app/shell_start.h"
+
+#include "app/fatal_stop.h"
+#include "platform/runtime/runtime.h"
+#include "platform/webview/plugins.h"
+#include "platform/webview/shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillon {
+
+int run_shell(const AppContext& context, const CommandLine& line, const HandlerFactory& make_handler) {
+  runtime::Runtime runtime;
+  auto shell = webview::ShellBuilder(runtime)
+                   .plugin(webview::make_opener_plugin())
+                   .plugin(webview::make_dialog_plugin())
+                   .plugin(webview::make_notification_plugin())
+                   .invoke_handler(make_handler(runtime.spawner()))
+                   .build(shell_context(context),
+                          {line.headless ? webview::LaunchMode::headless : webview::LaunchMode::automatic, line.port, {}});
+  if (!shell) fatal_stop("failed to start the shell: " + shell.error(), 101);
+  if (!(*shell)->run()) {
+    // A task still running may use anything that returning from main would destroy.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
+  return 0;
+}
+
+}  // namespace quillon

@@ -1,0 +1,297 @@
+// The loopback server with the test commands as its dispatcher: who gets in, how calls are
+// answered, and how events and replies reach the page's streams.
+#include "tests/platform/support/running_shell.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+using namespace quillon;
+using namespace quillon::testing;
+
+namespace {
+
+std::string path_of(const std::string& address) { return address.substr(address.find('/', 7)); }
+
+httplib::Headers with_host(const RunningShell& shell, const std::string& host) {
+  return {{"Host", host}, {"Cookie", shell.cookie()}};
+}
+
+}  // namespace
+
+TEST(ShellServer, LaunchAddressSetsTheSessionCookie) {
+  RunningShell shell;
+  EXPECT_TRUE(shell.launch_address().starts_with("http://127.0.0.1:" + std::to_string(shell.port()) + "/launch?key="));
+  httplib::Client plain("127.0.0.1", shell.port());
+  auto launch = plain.Get(path_of(shell.launch_address()).c_str());
+  ASSERT_TRUE(launch);
+  EXPECT_EQ(launch->status, 303);
+  EXPECT_EQ(launch->get_header_value("Location"), "/");
+  const std::string cookie = launch->get_header_value("Set-Cookie");
+  EXPECT_EQ(cookie, shell.cookie() + "; Path=/; HttpOnly; SameSite=Strict");
+  EXPECT_EQ(cookie.find("Expires"), std::string::npos);
+
+  auto page = shell.client()->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<div id=\"root\">"), std::string::npos);
+}
+
+TEST(ShellServer, RefusesEveryoneElseAndRunsNothing) {
+  RunningShell shell;
+  const std::string port = std::to_string(shell.port());
+  const std::string wrong_key = "quillon_" + port + "=" + std::string(64, '0');
+  struct Case {
+    std::string label;
+    std::string method;
+    std::string path;
+    httplib::Headers headers;
+  };
+  const std::vector<Case> cases = {
+      {"page without cookie", "GET", "/", {}},
+      {"stream without cookie", "GET", "/events?page=p", {}},
+      {"call without cookie", "POST", "/ipc/test_count", {}},
+      {"call with a wrong key", "POST", "/ipc/test_count", {{"Cookie", wrong_key}}},
+      {"page with a wrong key", "GET", "/", {{"Cookie", wrong_key}}},
+      {"launch with a wrong key", "GET", "/launch?key=" + std::string(64, '0'), {}},
+      {"launch without a key", "GET", "/launch", {}},
+      {"foreign host", "POST", "/ipc/test_count", with_host(shell, "evil.example:" + port)},
+      {"foreign host, page", "GET", "/", with_host(shell, "evil.example:" + port)},
+      {"another port", "POST", "/ipc/test_count", with_host(shell, "127.0.0.1:" + std::to_string(shell.port() + 1))},
+      {"localhost by name", "POST", "/ipc/test_count", with_host(shell, "localhost:" + port)},
+      {"foreign origin", "POST", "/ipc/test_count", {{"Cookie", shell.cookie()}, {"Origin", "http://evil.example"}}},
+      {"opaque origin", "POST", "/ipc/test_count", {{"Cookie", shell.cookie()}, {"Origin", "null"}}},
+  };
+  for (const auto& c : cases) {
+    httplib::Client plain("127.0.0.1", shell.port());
+    auto answer = c.method == "GET" ? plain.Get(c.path.c_str(), c.headers)
+                                    : plain.Post(c.path.c_str(), c.headers, "{}", "application/json");
+    ASSERT_TRUE(answer) << c.label;
+    EXPECT_EQ(answer->status, 403) << c.label;
+    EXPECT_FALSE(answer->has_header("Set-Cookie")) << c.label;
+    EXPECT_FALSE(answer->has_header("Access-Control-Allow-Origin")) << c.label;
+  }
+  EXPECT_EQ(shell.commands().runs(), 0);
+
+  auto own_origin = shell.client()->Post("/ipc/test_count", {{"Origin", "http://127.0.0.1:" + port}}, "{}",
+                                         "application/json");
+  ASSERT_TRUE(own_origin);
+  EXPECT_EQ(own_origin->status, 200);
+  EXPECT_FALSE(own_origin->has_header("Access-Control-Allow-Origin"));
+  EXPECT_EQ(shell.commands().runs(), 1);
+}
+
+TEST(ShellServer, SynchronousCallsAnswerInTheResponse) {
+  RunningShell shell;
+  struct Case {
+    std::string command;
+    std::string body;
+    int status;
+    std::string content_type;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"get_status", "{}", 200, "application/json", test_status_json},
+      {"test_echo", R"({"a":[1,"ж"]})", 200, "application/json", R"({"a":[1,"ж"]})"},
+      {"test_fail", "{}", 400, "text/plain; charset=utf-8", "test failure"},
+      {"nope", "{}", 400, "text/plain; charset=utf-8", "Command nope not found"},
+      {"Get_status", "{}", 400, "text/plain; charset=utf-8", "Command Get_status not found"},
+      {" get_status", "{}", 400, "text/plain; charset=utf-8", "Command  get_status not found"},
+      {"", "{}", 400, "text/plain; charset=utf-8", "Command  not found"},
+  };
+  for (const auto& c : cases) {
+    auto answer = shell.post(c.command, c.body);
+    ASSERT_TRUE(answer) << c.command;
+    EXPECT_EQ(answer->status, c.status) << c.command;
+    EXPECT_EQ(answer->get_header_value("Content-Type"), c.content_type) << c.command;
+    EXPECT_EQ(answer->body, c.answer) << c.command;
+  }
+}
+
+TEST(ShellServer, ABodyThatIsNotJsonRunsNothing) {
+  RunningShell shell;
+  for (const std::string body : {R"({"a":)", "", "{} {}", "[1,]"}) {
+    auto answer = shell.post("test_count", body);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400) << body;
+    EXPECT_FALSE(answer->body.empty()) << body;
+  }
+  EXPECT_EQ(shell.commands().runs(), 0);
+}
+
+TEST(ShellServer, AnOctetStreamBodyArrivesAsBytes) {
+  RunningShell shell;
+  const std::string bytes("\x00\x01{not json", 11);
+  auto answer = shell.post("test_echo", bytes, "", "application/octet-stream");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body, R"({"bytes":11})");
+}
+
+TEST(ShellServer, AsynchronousCallsAnswerOnThePagesStream) {
+  RunningShell shell;
+  EventReader page(shell, "page-1");
+  ASSERT_TRUE(page.connected());
+
+  auto slow = shell.post("test_slow", "{}", "page-1");
+  auto failing = shell.post("test_slow_fail", "{}", "page-1");
+  ASSERT_TRUE(slow && failing);
+  EXPECT_EQ(slow->status, 202);
+  EXPECT_EQ(failing->status, 202);
+  const auto slow_id = nlohmann::json::parse(slow->body).at("call").get<std::uint64_t>();
+  const auto failing_id = nlohmann::json::parse(failing->body).at("call").get<std::uint64_t>();
+  EXPECT_NE(slow_id, failing_id);
+  EXPECT_EQ(slow->body, "{\"call\":" + std::to_string(slow_id) + "}");
+
+  // Sent after the slow one, answered first.
+  auto status = shell.post("get_status", "{}", "page-1");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->status, 200);
+
+  shell.commands().release();
+  std::map<std::uint64_t, std::string> replies;
+  for (int i = 0; i < 2; ++i) {
+    auto reply = page.next("ipc_reply");
+    ASSERT_TRUE(reply);
+    replies[nlohmann::json::parse(reply->data).at("call").get<std::uint64_t>()] = reply->data;
+  }
+  EXPECT_EQ(replies[slow_id], "{\"call\":" + std::to_string(slow_id) + R"(,"ok":true,"value":{"slow":true}})");
+  EXPECT_EQ(replies[failing_id], "{\"call\":" + std::to_string(failing_id) + R"(,"ok":false,"error":"slow failure"})");
+  EXPECT_FALSE(page.next("ipc_reply", std::chrono::seconds(1))) << "one reply per call";
+}
+
+TEST(ShellServer, ManyPendingCallsAndStreamsLeaveRoomForMore) {
+  RunningShell shell;
+  std::vector<std::unique_ptr<EventReader>> streams;
+  for (int i = 0; i < 3; ++i) {
+    streams.push_back(std::make_unique<EventReader>(shell, "page-" + std::to_string(i)));
+    ASSERT_TRUE(streams.back()->connected());
+  }
+  std::vector<std::thread> callers;
+  std::mutex mutex;
+  std::set<std::uint64_t> ids;
+  for (int i = 0; i < 20; ++i) {
+    callers.emplace_back([&] {
+      auto answer = shell.post("test_slow", "{}", "page-0");
+      ASSERT_TRUE(answer);
+      ASSERT_EQ(answer->status, 202);
+      std::lock_guard lock(mutex);
+      ids.insert(nlohmann::json::parse(answer->body).at("call").get<std::uint64_t>());
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  for (int i = 0; i < 20; ++i) {
+    auto status = shell.post("get_status", "{}");
+    ASSERT_TRUE(status) << i;
+    EXPECT_EQ(status->status, 200);
+  }
+  auto last = shell.post("test_slow", "{}", "page-0");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->status, 202);
+  ids.insert(nlohmann::json::parse(last->body).at("call").get<std::uint64_t>());
+  EXPECT_EQ(ids.size(), 21u) << "call ids are unique";
+
+  shell.commands().release();
+  std::set<std::uint64_t> replied;
+  for (int i = 0; i < 21; ++i) {
+    auto reply = streams[0]->next("ipc_reply");
+    ASSERT_TRUE(reply) << i;
+    replied.insert(nlohmann::json::parse(reply->data).at("call").get<std::uint64_t>());
+  }
+  EXPECT_EQ(replied, ids);
+  EXPECT_FALSE(streams[1]->next("ipc_reply", std::chrono::seconds(1))) << "replies go to their own page only";
+}
+
+TEST(ShellServer, AReplySentWhileThePageIsAwayWaitsForIt) {
+  RunningShell shell;
+  const auto release = [&](const std::string& gate) {
+    auto released = shell.post("test_release", R"({"gate":")" + gate + "\"}");
+    ASSERT_TRUE(released);
+    ASSERT_EQ(released->status, 200);
+  };
+  // Answered before the page's stream was ever open.
+  auto early = shell.post("test_slow", R"({"gate":"early"})", "page-1");
+  auto later = shell.post("test_slow", R"({"gate":"later"})", "page-1");
+  ASSERT_TRUE(early && later);
+  ASSERT_EQ(early->status, 202);
+  ASSERT_EQ(later->status, 202);
+  release("early");
+  ASSERT_TRUE(eventually([&] { return shell.commands().slow_answers() == 1; }));
+
+  auto first = std::make_unique<EventReader>(shell, "page-1");
+  auto held = first->next("ipc_reply");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->data, early->body.substr(0, early->body.size() - 1) + R"(,"ok":true,"value":{"slow":true}})");
+  const std::string seen = first->last_id();
+  first.reset();
+
+  // Answered while the stream is down.
+  release("later");
+  ASSERT_TRUE(eventually([&] { return shell.commands().slow_answers() == 2; }));
+
+  // The reconnect names the last event it saw: the first reply is not sent again.
+  EventReader again(shell, "page-1", {{"Last-Event-ID", seen}});
+  auto reply = again.next("ipc_reply");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->data, later->body.substr(0, later->body.size() - 1) + R"(,"ok":true,"value":{"slow":true}})");
+  EXPECT_FALSE(again.next("ipc_reply", std::chrono::seconds(1)));
+
+  // Confirmed with a later call: a new stream of the page gets nothing again.
+  auto confirm = shell.client()->Post("/ipc/get_status", {{"X-Quillon-Page", "page-1"}, {"X-Quillon-Seen", again.last_id()}},
+                                      "{}", "application/json");
+  ASSERT_TRUE(confirm);
+  EventReader third(shell, "page-1");
+  EXPECT_FALSE(third.next("ipc_reply", std::chrono::seconds(1)));
+}
+
+TEST(ShellServer, EventsReachEveryStreamAtOnceAndIntact) {
+  RunningShell shell;
+  std::vector<std::unique_ptr<EventReader>> pages;
+  for (const char* page : {"a", "b", ""}) {
+    pages.push_back(std::make_unique<EventReader>(shell, page));
+    ASSERT_TRUE(pages.back()->connected());
+  }
+  const std::vector<std::string> lines = {"\"ℹ️  x\"", "\"ℹ️  one\\ntwo\"", "{\n  \"count\": 1,\n  \"source\": \"check\"\n}"};
+  for (const auto& payload : lines) {
+    auto emitted = shell.post("test_emit", nlohmann::json{{"event", "app_log"}, {"payload", payload}}.dump());
+    ASSERT_TRUE(emitted);
+    ASSERT_EQ(emitted->status, 200) << emitted->body;
+    for (auto& page : pages) {
+      auto event = page->next("app_log");
+      ASSERT_TRUE(event);
+      EXPECT_EQ(event->data, payload);
+    }
+  }
+  auto refused = shell.post("test_emit", nlohmann::json{{"event", "bad name\nevent: x"}, {"payload", "1"}}.dump());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+}
+
+TEST(ShellServer, ClosedStreamsGiveTheirWorkersBack) {
+  RunningShell shell;
+  for (int i = 0; i < 50; ++i) {
+    EventReader page(shell, "page-" + std::to_string(i));
+    ASSERT_TRUE(page.connected()) << i;
+  }
+  EXPECT_TRUE(eventually([&] { return shell.shell().events().open_streams() == 0; }));
+  auto status = shell.post("get_status", "{}");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->status, 200);
+}
+
+TEST(ShellServer, AStreamIsNeitherCompressedNorBuffered) {
+  RunningShell shell;
+  EventReader page(shell, "p", {{"Accept-Encoding", "gzip, br"}});
+  ASSERT_TRUE(page.connected());
+  auto client = shell.client();
+  // The response headers of the stream, read with a request that stops after the first bytes.
+  std::string content_encoding = "unset";
+  client->Get("/events?page=q", {{"Accept-Encoding", "gzip, br"}},
+              [&](const httplib::Response& response) {
+                content_encoding = response.get_header_value("Content-Encoding");
+                return true;
+              },
+              [](const char*, size_t) { return false; });
+  EXPECT_EQ(content_encoding, "");
+}

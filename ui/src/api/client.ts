@@ -1,0 +1,239 @@
+// The one client of the native shell. `invoke` posts a call to /ipc/<name>; a synchronous command
+// answers in the response, an asynchronous one answers 202 {"call": id} at once and later as an
+// `ipc_reply` event on the page's one event stream. `listen` subscribes to named events on that
+// same stream. Pages never use fetch or EventSource themselves; they call the wrappers.
+
+export interface PostAnswer {
+  status: number;
+  body: string;
+}
+
+/** The part of an EventSource the client uses. */
+export interface EventStream {
+  addEventListener(type: string, listener: (event: MessageEvent<string>) => void): void;
+  removeEventListener(type: string, listener: (event: MessageEvent<string>) => void): void;
+}
+
+/** How the client reaches the shell; the browser's fetch and EventSource, or a test's fakes. */
+export interface Transport {
+  post(path: string, body: string | Blob, headers: Record<string, string>): Promise<PostAnswer>;
+  openStream(path: string): EventStream;
+}
+
+export type Unsubscribe = () => void;
+
+export interface IpcClient {
+  invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
+  listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unsubscribe>;
+}
+
+interface Reply {
+  call: number;
+  ok: boolean;
+  value?: unknown;
+  error?: string;
+}
+
+interface Waiting {
+  resolve(value: unknown): void;
+  reject(reason: unknown): void;
+}
+
+// Replies kept for calls whose 202 has not come back yet, and ids already settled; bounded, since
+// nothing else ever removes what a page that stopped waiting leaves behind.
+const MAX_KEPT = 1000;
+
+function randomPageId(): string {
+  const bytes = new Uint8Array(16);
+  crypto.getRandomValues(bytes);
+  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+function remember<K, V>(map: Map<K, V>, key: K, value: V): void {
+  map.set(key, value);
+  if (map.size > MAX_KEPT) map.delete(map.keys().next().value as K);
+}
+
+// Byte arrays (file contents) become JSON arrays of numbers, written piece by piece as ASCII bytes
+// into a Blob: an archive of hundreds of megabytes must not have to fit in one string, and joining
+// numbers into text is far slower than writing their digits.
+const BYTES_PER_PIECE = 1 << 20;
+const COMMA = 0x2c;
+const DIGITS = Array.from({ length: 256 }, (_, value) => new TextEncoder().encode(String(value)));
+
+function byteArrayText(bytes: Uint8Array, first: boolean): Uint8Array<ArrayBuffer> {
+  const out = new Uint8Array(bytes.length * 4);
+  let length = 0;
+  bytes.forEach((value, index) => {
+    if (index > 0 || !first) out[length++] = COMMA;
+    const digits = DIGITS[value];
+    for (let k = 0; k < digits.length; k++) out[length++] = digits[k];
+  });
+  return out.subarray(0, length);
+}
+
+function containsBytes(value: unknown): boolean {
+  if (value instanceof Uint8Array) return true;
+  if (Array.isArray(value)) return value.some(containsBytes);
+  if (value !== null && typeof value === "object") return Object.values(value).some(containsBytes);
+  return false;
+}
+
+function appendJson(parts: BlobPart[], value: unknown): void {
+  if (value instanceof Uint8Array) {
+    parts.push("[");
+    for (let start = 0; start < value.length; start += BYTES_PER_PIECE) {
+      parts.push(byteArrayText(value.subarray(start, start + BYTES_PER_PIECE), start === 0));
+    }
+    parts.push("]");
+  } else if (Array.isArray(value)) {
+    parts.push("[");
+    value.forEach((item, index) => {
+      if (index > 0) parts.push(",");
+      appendJson(parts, item === undefined ? null : item);
+    });
+    parts.push("]");
+  } else if (value !== null && typeof value === "object" && containsBytes(value)) {
+    parts.push("{");
+    let first = true;
+    for (const [key, item] of Object.entries(value)) {
+      if (item === undefined) continue;
+      parts.push((first ? "" : ",") + JSON.stringify(key) + ":");
+      appendJson(parts, item);
+      first = false;
+    }
+    parts.push("}");
+  } else {
+    parts.push(JSON.stringify(value));
+  }
+}
+
+/** The request body of a call: JSON text, or a Blob of JSON when it carries byte arrays. */
+export function callBody(args: Record<string, unknown>): string | Blob {
+  if (!containsBytes(args)) return JSON.stringify(args);
+  const parts: BlobPart[] = [];
+  appendJson(parts, args);
+  return new Blob(parts, { type: "application/json" });
+}
+
+export function createClient(transport: Transport, pageId: string = randomPageId()): IpcClient {
+  let stream: EventStream | null = null;
+  const waiting = new Map<number, Waiting>();
+  const early = new Map<number, Reply>();
+  const settled = new Map<number, true>();
+  let lastSeen = 0;
+
+  const settle = (reply: Reply, target: Waiting) => {
+    remember(settled, reply.call, true);
+    if (reply.ok) target.resolve(reply.value ?? null);
+    else target.reject(reply.error ?? "");
+  };
+
+  const noteSeen = (event: MessageEvent<string>) => {
+    const id = Number(event.lastEventId);
+    if (Number.isFinite(id) && id > lastSeen) lastSeen = id;
+  };
+
+  const onReply = (event: MessageEvent<string>) => {
+    noteSeen(event);
+    let reply: Reply;
+    try {
+      reply = JSON.parse(event.data) as Reply;
+    } catch {
+      console.error("unreadable ipc_reply:", event.data);
+      return;
+    }
+    if (settled.has(reply.call)) return;
+    const target = waiting.get(reply.call);
+    if (!target) {
+      remember(early, reply.call, reply);
+      return;
+    }
+    waiting.delete(reply.call);
+    settle(reply, target);
+  };
+
+  const events = (): EventStream => {
+    if (!stream) {
+      stream = transport.openStream(`/events?page=${pageId}`);
+      stream.addEventListener("ipc_reply", onReply);
+    }
+    return stream;
+  };
+
+  const awaitReply = (call: number): Promise<unknown> =>
+    new Promise((resolve, reject) => {
+      const reply = early.get(call);
+      if (reply) {
+        early.delete(call);
+        settle(reply, { resolve, reject });
+      } else {
+        waiting.set(call, { resolve, reject });
+      }
+    });
+
+  const invoke = async <T>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
+    // Open before calling, so that the stream is there for the reply of an asynchronous command.
+    events();
+    const headers: Record<string, string> = { "Content-Type": "application/json", "X-Quillon-Page": pageId };
+    if (lastSeen > 0) headers["X-Quillon-Seen"] = String(lastSeen);
+    let answer: PostAnswer;
+    try {
+      answer = await transport.post(`/ipc/${encodeURIComponent(name)}`, callBody(args), headers);
+    } catch (error) {
+      throw String(error);
+    }
+    if (answer.status === 200) return (answer.body === "" ? null : JSON.parse(answer.body)) as T;
+    if (answer.status === 202) return (await awaitReply((JSON.parse(answer.body) as { call: number }).call)) as T;
+    throw answer.body !== "" ? answer.body : `HTTP ${answer.status}`;
+  };
+
+  const listen = async <T>(event: string, handler: (payload: T) => void): Promise<Unsubscribe> => {
+    const source = events();
+    const listener = (message: MessageEvent<string>) => {
+      noteSeen(message);
+      let payload: T;
+      try {
+        payload = JSON.parse(message.data) as T;
+      } catch {
+        console.error(`unreadable ${event} event:`, message.data);
+        return;
+      }
+      handler(payload);
+    };
+    source.addEventListener(event, listener);
+    return () => source.removeEventListener(event, listener);
+  };
+
+  return { invoke, listen };
+}
+
+export const browserTransport: Transport = {
+  async post(path, body, headers) {
+    const response = await fetch(path, { method: "POST", body, headers, credentials: "same-origin" });
+    return { status: response.status, body: await response.text() };
+  },
+  openStream(path) {
+    return new EventSource(path);
+  },
+};
+
+let current: IpcClient | null = null;
+
+/** Puts another client in place of the browser's (the interface's tests). */
+export function useClient(client: IpcClient): void {
+  current = client;
+}
+
+function client(): IpcClient {
+  if (!current) current = createClient(browserTransport);
+  return current;
+}
+
+export function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  return client().invoke<T>(name, args);
+}
+
+export function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unsubscribe> {
+  return client().listen<T>(event, handler);
+}

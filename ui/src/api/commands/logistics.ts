@@ -1,0 +1,18 @@
+// Logistics and supply planning.
+import { invoke } from "../client";
+import type { Integer, Row, Text } from "./types";
+
+export const compute_localization_index_now = <T = unknown>() => invoke<T>("compute_localization_index_now");
+export const save_localization_snapshot = <T = unknown>() => invoke<T>("save_localization_snapshot");
+export const simulate_localization = <T = unknown>(simulations: Row[]) =>
+  invoke<T>("simulate_localization", { simulations });
+export const get_route_breakdown = <T = unknown>(warehouseFo: Text, destinationFo: Text, periodDays: Integer) =>
+  invoke<T>("get_route_breakdown", { warehouseFo, destinationFo, periodDays });
+export const get_money_overview = <T = unknown>(periodDays: Integer) => invoke<T>("get_money_overview", { periodDays });
+export const get_heatmap_rub = <T = unknown>(periodDays: Integer) => invoke<T>("get_heatmap_rub", { periodDays });
+export const get_supply_plan = <T = unknown>(windowDays: Integer) => invoke<T>("get_supply_plan", { windowDays });
+export const get_warehouse_stock_distribution = <T = unknown>() => invoke<T>("get_warehouse_stock_distribution");
+/** Without SKUs: every one (the dashboard sends none). */
+export const get_warehouse_distribution_live = <T = unknown>(nmIDs?: Integer[]) =>
+  invoke<T>("get_warehouse_distribution_live", { nmIDs });
+export const evaluate_stockouts_now = <T = unknown>() => invoke<T>("evaluate_stockouts_now");

@@ -1,0 +1,74 @@
+// A transport for the client's unit tests: records every call with its parsed body, answers from
+// per-command handlers, and hands out event streams the test drives.
+import type { EventStream, PostAnswer, Transport } from "../../src/api/client";
+
+type Listener = (event: MessageEvent<string>) => void;
+
+export class FakeStream implements EventStream {
+  readonly listeners = new Map<string, Set<Listener>>();
+  private lastId = 0;
+
+  addEventListener(type: string, listener: Listener): void {
+    if (!this.listeners.has(type)) this.listeners.set(type, new Set());
+    this.listeners.get(type)!.add(listener);
+  }
+
+  removeEventListener(type: string, listener: Listener): void {
+    this.listeners.get(type)?.delete(listener);
+  }
+
+  /** Delivers one event, as the shell writes it (the payload as JSON text). */
+  emit(type: string, data: string): void {
+    const event = new MessageEvent<string>(type, { data, lastEventId: String(++this.lastId) });
+    for (const listener of [...(this.listeners.get(type) ?? [])]) listener(event);
+  }
+
+  count(type: string): number {
+    return this.listeners.get(type)?.size ?? 0;
+  }
+}
+
+export interface RecordedCall {
+  command: string;
+  body: unknown;
+  headers: Record<string, string>;
+}
+
+type Answer = (body: unknown) => PostAnswer | Promise<PostAnswer>;
+
+export const ok = (value: unknown): PostAnswer => ({ status: 200, body: JSON.stringify(value) });
+export const failed = (text: string): PostAnswer => ({ status: 400, body: text });
+export const accepted = (call: number): PostAnswer => ({ status: 202, body: JSON.stringify({ call }) });
+
+export class FakeTransport implements Transport {
+  readonly calls: RecordedCall[] = [];
+  readonly streams: FakeStream[] = [];
+  private readonly answers = new Map<string, Answer>();
+
+  answer(command: string, answer: Answer): void {
+    this.answers.set(command, answer);
+  }
+
+  async post(path: string, body: string | Blob, headers: Record<string, string>): Promise<PostAnswer> {
+    const command = decodeURIComponent(path.replace(/^\/ipc\//, ""));
+    const text = typeof body === "string" ? body : await body.text();
+    const parsed: unknown = JSON.parse(text);
+    this.calls.push({ command, body: parsed, headers });
+    return (this.answers.get(command) ?? (() => ok(null)))(parsed);
+  }
+
+  openStream(): EventStream {
+    const stream = new FakeStream();
+    this.streams.push(stream);
+    return stream;
+  }
+
+  get stream(): FakeStream {
+    if (this.streams.length !== 1) throw new Error(`${this.streams.length} streams open, not one`);
+    return this.streams[0];
+  }
+
+  bodyOf(command: string): unknown {
+    return this.calls.find((call) => call.command === command)?.body;
+  }
+}
