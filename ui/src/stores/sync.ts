@@ -42,7 +42,7 @@ export interface SyncState {
   fadeOutAt: number | null;
 }
 
-const timeOfDay = new Intl.DateTimeFormat("ru-RU", { hour: "2-digit", minute: "2-digit", second: "2-digit", hour12: false });
+const TIME_OF_DAY: Intl.DateTimeFormatOptions = { hour: "2-digit", minute: "2-digit", second: "2-digit", hour12: false };
 
 /** How the final status message of a run says it ended. */
 export function classifySyncEnd(message: string | null | undefined): { status: SyncStatus; message: string } {
@@ -84,7 +84,7 @@ export function createSyncStore() {
   let pollerRunning = false;
 
   const appendSyncLog = (line: string) => {
-    const stamped = TIMED_LINE.test(line) ? line : `${timeOfDay.format(new Date())} ${line}`;
+    const stamped = TIMED_LINE.test(line) ? line : `${new Date().toLocaleTimeString("ru-RU", TIME_OF_DAY)} ${line}`;
     setState("syncLogs", (lines) => [...lines, stamped].slice(-MAX_SYNC_LOG_LINES));
   };
   const clearSyncLog = () => setState("syncLogs", []);
