@@ -1,6 +1,7 @@
 // The native side as the interface's component tests see it: the client runs over a fake
 // transport whose answers each test sets per command (a value, a failure, or an answer held
 // back until the test releases it), and events are pushed on the page's one stream.
+import { vi } from "vitest";
 import { createClient, useClient } from "../../src/api/client";
 import { FakeTransport, failed, ok } from "../api/fake_transport";
 import type { PostAnswer } from "../../src/api/client";
@@ -24,6 +25,10 @@ const DEFAULTS: Record<string, unknown> = {
   get_constants: [],
   notifications_unread_count: 0,
   notifications_list: [],
+  vault_list_snapshots: [],
+  get_reputation_polling_flag: { has_new_feedbacks: false, has_new_questions: false },
+  first_time_get_current_vault_path: "/home/user/Documents/Quillon",
+  first_time_get_default_path: "/home/user/Documents/Quillon",
   "plugin:notification|is_permission_granted": true,
 };
 
@@ -32,6 +37,8 @@ export class FakeShell {
 
   constructor() {
     useClient(createClient(this.transport, "page"));
+    // The layout writes every balance answer to the console.
+    vi.spyOn(console, "log").mockImplementation(() => {});
     for (const [command, value] of Object.entries(DEFAULTS)) this.answer(command, value);
   }
 
