@@ -343,7 +343,8 @@ export default function FirstRunWizard() {
         <button
           type="button"
           class={styles.primary}
-          disabled={busy() || (importChoice() === "import" && file() === null)}
+          // Without a file the press explains what is missing rather than doing nothing.
+          disabled={busy()}
           onClick={() => void finish()}
         >
           {busy() ? (importChoice() === "import" ? "Импортируем…" : "Сохраняем…") : "Готово →"}
