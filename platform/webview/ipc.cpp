@@ -14,8 +14,8 @@ constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
 
 HttpAnswer http_answer(Answer answer) {
-  if (answer.ok) return {200, std::string(kJson), std::move(answer.body)};
-  return {400, std::string(kText), std::move(answer.body)};
+  if (answer.ok) return {200, std::string(kJson), std::move(answer.body), nullptr};
+  return {400, std::string(kText), std::move(answer.body), nullptr};
 }
 
 // Where the answer of one call goes: into its response while the handler still runs, onto the
@@ -74,7 +74,12 @@ HttpAnswer IpcEndpoint::handle(IpcRequest request) {
   auto payload = request.body_is_bytes ? Payload::from_bytes(std::move(request.body))
                                        : Payload::from_json(std::move(request.body));
   if (!payload) return http_answer({false, payload.error()});
-  if (request.command.starts_with(plugin_prefix)) return http_answer(shell_commands_(request.command, *payload));
+  if (request.command.starts_with(plugin_prefix)) {
+    ShellAnswer shell_answer = shell_commands_(request.command, *payload);
+    HttpAnswer answer = http_answer(std::move(shell_answer.answer));
+    answer.after_sent = std::move(shell_answer.after_sent);
+    return answer;
+  }
 
   auto slot = std::make_shared<ReplySlot>(hub_, request.page);
   Reply reply([slot](Answer answer) { slot->deliver(std::move(answer)); });
@@ -84,7 +89,7 @@ HttpAnswer IpcEndpoint::handle(IpcRequest request) {
   }
   const std::uint64_t id = ++last_call_id_;
   if (auto answer = slot->answer_or_defer(id)) return http_answer(std::move(*answer));
-  return {202, std::string(kJson), "{\"call\":" + std::to_string(id) + "}"};
+  return {202, std::string(kJson), "{\"call\":" + std::to_string(id) + "}", nullptr};
 }
 
 }  // namespace quillon::webview

@@ -31,10 +31,19 @@ struct HttpAnswer {
   int status = 200;
   std::string content_type;
   std::string body;
+  // Runs once the answer has gone out (or failed to): a step that must not cut it short.
+  std::function<void()> after_sent;
+};
+
+// The answer of one of the shell's own commands, and what follows once it has been sent (the
+// window's close ends the loop only then, so that the page still hears that it succeeded).
+struct ShellAnswer {
+  Answer answer;
+  std::function<void()> after_sent;
 };
 
 // The shell's own commands, answered on the calling thread.
-using ShellCommands = std::function<Answer(std::string_view command, const Payload& arguments)>;
+using ShellCommands = std::function<ShellAnswer(std::string_view command, const Payload& arguments)>;
 
 inline constexpr std::string_view reply_event = "ipc_reply";
 

@@ -50,13 +50,18 @@ std::optional<std::uint64_t> parse_event_id(std::string_view text) {
 
 // The HTTP layer compresses plain bodies by itself; a body of known length from a provider it
 // sends as it is, which keeps the stored brotli bytes from being encoded twice and large answers
-// from being copied.
-void send_unencoded(httplib::Response& response, std::string body, std::string_view content_type) {
+// from being copied. `after_sent` runs once the body has gone out or failed to.
+void send_unencoded(httplib::Response& response, std::string body, std::string_view content_type,
+                    std::function<void()> after_sent = nullptr) {
   auto shared = std::make_shared<std::string>(std::move(body));
-  response.set_content_provider(shared->size(), std::string(content_type),
-                                [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-                                  return sink.write(shared->data() + offset, length);
-                                });
+  response.set_content_provider(
+      shared->size(), std::string(content_type),
+      [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+        return sink.write(shared->data() + offset, length);
+      },
+      [after_sent = std::move(after_sent)](bool) {
+        if (after_sent) after_sent();
+      });
 }
 
 void refuse(httplib::Response& response) {
@@ -86,6 +91,12 @@ struct ShellServer::Impl {
     const std::size_t workers = options.worker_threads;
     server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     server.set_keep_alive_timeout(options.keep_alive.count());
+    // The HTTP layer's default also sets SO_REUSEPORT, with which a second server (another start
+    // of the application) could bind the same port and take half of the page's requests.
+    server.set_socket_options([](socket_t socket) {
+      const int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
       return screen(request, response);
     });
@@ -154,7 +165,7 @@ struct ShellServer::Impl {
     }
     HttpAnswer answer = ipc(std::move(ipc_request));
     response.status = answer.status;
-    send_unencoded(response, std::move(answer.body), answer.content_type);
+    send_unencoded(response, std::move(answer.body), answer.content_type, std::move(answer.after_sent));
   }
 
   void stream_events(const httplib::Request& request, httplib::Response& response) {

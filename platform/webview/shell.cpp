@@ -142,21 +142,18 @@ void Shell::announce() const {
   }
 }
 
-Answer Shell::shell_command(std::string_view command, const Payload& arguments) {
+ShellAnswer Shell::shell_command(std::string_view command, const Payload& arguments) {
   const std::string& window = context_.window.label;
   if (auto allowed = check_plugin_command(context_.permissions, window, true, command, arguments); !allowed) {
-    return {false, allowed.error()};
+    return {{false, allowed.error()}, nullptr};
   }
-  if (command == kWindowClose) {
-    quit();
-    return {true, "null"};
-  }
+  if (command == kWindowClose) return {{true, "null"}, [this] { quit(); }};
   const auto [plugin_name, plugin_command] = split_plugin_command(command);
   for (const auto& plugin : plugins_) {
     if (plugin->name() != plugin_name) continue;
-    if (auto answer = plugin->call(plugin_command, arguments)) return std::move(*answer);
+    if (auto answer = plugin->call(plugin_command, arguments)) return {std::move(*answer), nullptr};
   }
-  return {false, fmt::format("{} is not provided by this shell", command)};
+  return {{false, fmt::format("{} is not provided by this shell", command)}, nullptr};
 }
 
 }  // namespace quillon::webview

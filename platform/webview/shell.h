@@ -85,7 +85,7 @@ class Shell {
   friend class ShellBuilder;
   explicit Shell(runtime::Runtime& runtime) : runtime_(runtime) {}
 
-  Answer shell_command(std::string_view command, const Payload& arguments);
+  ShellAnswer shell_command(std::string_view command, const Payload& arguments);
   void announce() const;
 
   runtime::Runtime& runtime_;

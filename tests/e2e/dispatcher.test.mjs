@@ -5,8 +5,9 @@ import { call, clientBundle, launchBrowser, openPage, request, startApp, stopAll
 
 afterEach(stopAll);
 
-// Remove once the command dispatcher is wired into `quillon` (app/main.cpp).
-const WAITING = { todo: "the command dispatcher is not wired into quillon yet" };
+// Remove once the start registers AppState with the shell (until then get_status answers the
+// missing-state error).
+const WAITING = { todo: "the start does not register AppState yet" };
 
 const FRESH_STATUS =
   '{"google_connected":false,"wildberries_connected":false,"last_sync":null,"message":"Ожидание подключения: wildberries","is_syncing":false,"wb_seller_name":null,"wb_token_last_validated":null}';
@@ -21,7 +22,7 @@ test("get_status on a fresh HOME, and names no command has", WAITING, async () =
   }
 });
 
-test("a body that is not JSON runs nothing; a bytes body reaches the command as bytes", WAITING, async () => {
+test("a body that is not JSON runs nothing; a bytes body reaches the command as bytes", async () => {
   const app = await startApp();
   const broken = await request(app, "/ipc/get_status", { method: "POST", body: '{"a":', headers: { "Content-Type": "application/json" } });
   assert.equal(broken.status, 400);

@@ -1,5 +1,6 @@
 #include "platform/runtime/one_shot.h"
 #include "platform/runtime/runtime.h"
+#include "tests/platform/support/running_shell.h"
 
 #include "core/time/cancel_flag.h"
 
@@ -14,32 +15,33 @@ using namespace std::chrono_literals;
 
 TEST(Runtime, ATaskThatBlocksDoesNotHoldUpTheOthers) {
   runtime::Runtime pool;
-  time::CancelFlag release;
-  std::atomic<int> waiting{0};
+  // Shared with the tasks, which may still be leaving their wait when the test ends.
+  auto release = std::make_shared<time::CancelFlag>();
+  auto waiting = std::make_shared<std::atomic<int>>(0);
   for (int i = 0; i < 40; ++i) {
-    pool.spawn([&] {
-      ++waiting;
-      release.wait_for(1min);
+    pool.spawn([release, waiting] {
+      ++*waiting;
+      release->wait_for(1min);
     });
   }
   // Forty blocked tasks, and a forty-first still runs.
+  ASSERT_TRUE(quillon::testing::eventually([&] { return *waiting == 40; }));
   EXPECT_EQ(pool.run_blocking([] { return 41; }), 41);
-  release.set();
+  EXPECT_GE(pool.thread_count(), 41u);
+  release->set();
   EXPECT_TRUE(pool.shutdown(1min));
-  EXPECT_EQ(waiting, 40);
-  EXPECT_GE(pool.thread_count(), 0u);
 }
 
 TEST(Runtime, ShutdownDropsWhatDidNotStartAndLetsRunningTasksGo) {
   runtime::Runtime pool;
-  time::CancelFlag started;
-  time::CancelFlag release;
+  auto started = std::make_shared<time::CancelFlag>();
+  auto release = std::make_shared<time::CancelFlag>();
   auto spawn = pool.spawner();
-  spawn([&] {
-    started.set();
-    release.wait_for(1min);
+  spawn([started, release] {
+    started->set();
+    release->wait_for(1min);
   });
-  ASSERT_TRUE(started.wait_for(1min));
+  ASSERT_TRUE(started->wait_for(1min));
   EXPECT_FALSE(pool.shutdown(0ns)) << "one task is still running";
 
   // After the shutdown nothing starts, and what a dropped task owns is released unrun.
@@ -50,7 +52,7 @@ TEST(Runtime, ShutdownDropsWhatDidNotStartAndLetsRunningTasksGo) {
   EXPECT_TRUE(watch.expired());
   EXPECT_FALSE(ran);
   EXPECT_EQ(pool.run_blocking([] { return 1; }).error().text, runtime::ChannelClosed::text);
-  release.set();
+  release->set();
 }
 
 TEST(OneShot, CarriesOneValueOrTellsThatTheSenderWentAway) {

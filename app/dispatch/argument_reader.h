@@ -1,0 +1,65 @@
+#pragma once
+// Reading one command's arguments from its payload, one key at a time in declaration order:
+// - a raw-bytes payload has no values: every argument, optional ones too, fails;
+// - an absent key fails a required argument and leaves an optional one (a std::optional) empty;
+// - a present value is read strictly as the argument's type (null is none for an optional one),
+//   the JSON core's message being the reason when it does not fit;
+// - a failure reads "invalid args `<key>` for command `<command>`: <reason>".
+// Keys the command does not read are ignored; a payload that is not an object has no keys; of a
+// key given twice the later value counts.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/arguments.h"
+#include "core/json/json.h"
+#include "platform/webview/call.h"
+
+namespace quillon::app {
+
+namespace detail {
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+}  // namespace detail
+
+class ArgumentReader {
+ public:
+  ArgumentReader(std::string_view command, const webview::Payload& payload)
+      : command_(command), payload_(payload) {}
+
+  // Reads the value under `key` into `value`; false, with the whole error text in `failure`,
+  // when it cannot.
+  template <class T>
+  bool read(std::string_view key, T& value, std::string& failure) {
+    auto text = value_text(key, detail::is_optional<T>);
+    if (!text) {
+      failure = text.error();
+      return false;
+    }
+    if (!*text) return true;  // an optional argument left out
+    auto read = json::read<T>(**text, json::Use::arguments);
+    if (!read) {
+      failure = argument_error(key, read.error().text());
+      return false;
+    }
+    value = std::move(*read);
+    return true;
+  }
+
+ private:
+  // The value's text, none for an absent optional argument, or the error text.
+  std::expected<std::optional<std::string_view>, std::string> value_text(std::string_view key, bool optional);
+  std::string argument_error(std::string_view key, std::string_view reason) const;
+
+  std::string_view command_;
+  const webview::Payload& payload_;
+  // Split on the first read, so that a command without arguments never looks at the payload.
+  bool split_ = false;
+  json::Arguments members_;
+};
+
+}  // namespace quillon::app

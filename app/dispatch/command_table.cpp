@@ -1,0 +1,281 @@
+#include "app/dispatch/command_table.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/dispatch/status_commands.h"
+#include "app/reputation/review_filter.h"
+#include "vault/command_args.h"
+
+namespace quillon::app {
+namespace {
+
+// Argument lists that several commands share.
+constexpr auto date_range = arguments<std::string, std::string>("dateFrom", "dateTo");
+constexpr auto text_id = arguments<std::string>("id");
+constexpr auto notification_ids = arguments<std::vector<std::int64_t>>("ids");
+constexpr auto notification_page =
+    arguments<bool, std::optional<std::int64_t>, std::optional<std::int64_t>>("unreadOnly", "limit", "offset");
+constexpr auto promotion_id = arguments<std::int64_t>("promoId");
+constexpr auto ttl_months = arguments<std::uint32_t>("months");
+
+// A command whose body is not built yet answers through interim() after reading its arguments;
+// building the body turns its line into command(...) with the same name, class and arguments.
+std::vector<CommandEntry> build_table() {
+  return {
+      // Status and cancellation
+      command("get_status", Run::sync, no_arguments, get_status),
+      command("cancel_sync", Run::sync, no_arguments, cancel_sync),
+
+      // Connections and synchronisation
+      interim("connect_google", Run::async, no_arguments),
+      interim("connect_wildberries", Run::async, no_arguments),
+      interim("refresh_skus", Run::async, no_arguments),
+      interim("sync_data", Run::async, no_arguments),
+      interim("sync_data_range", Run::async, no_arguments),
+      interim("get_sync_gaps", Run::sync, no_arguments),
+
+      // Dashboard
+      interim("load_dashboard_data", Run::async, no_arguments),
+      interim("load_dashboard_comparison", Run::sync, no_arguments),
+      interim("compute_factor_analysis", Run::sync, no_arguments),
+      interim("get_metrics_help", Run::sync, no_arguments),
+
+      // Constants
+      interim("get_constants", Run::sync, no_arguments),
+      interim("save_constant", Run::sync, no_arguments),
+      interim("delete_constant", Run::sync, no_arguments),
+
+      // Product attributes
+      interim("get_product_attributes", Run::sync, no_arguments),
+      interim("save_product_attribute", Run::sync, no_arguments),
+      interim("delete_product_attribute", Run::sync, no_arguments),
+      interim("bulk_import_product_attributes", Run::sync, no_arguments),
+
+      // Plans
+      interim("get_plan_values", Run::sync, no_arguments),
+      interim("save_plan_value", Run::sync, no_arguments),
+      interim("delete_plan_value", Run::sync, no_arguments),
+      interim("bulk_import_plans", Run::sync, no_arguments),
+
+      // Marketplace tables
+      interim("get_campaign_stats", Run::sync, no_arguments),
+      interim("get_stocks_products", Run::sync, no_arguments),
+      interim("get_stocks_sizes_offices", Run::sync, no_arguments),
+      interim("get_orders_dt_stats", Run::sync, no_arguments),
+      interim("get_geo_hierarchy", Run::sync, no_arguments),
+
+      // Supplies
+      interim("get_supplies", Run::sync, no_arguments),
+      interim("sync_supplies", Run::async, no_arguments),
+      interim("sync_supply_details", Run::async, no_arguments),
+
+      // Sales funnel and clearing
+      interim("get_analytics", Run::sync, no_arguments),
+      interim("clear_database", Run::sync, no_arguments),
+      interim("wipe_cabinet_data", Run::sync, no_arguments),
+      interim("clear_all_plans", Run::sync, no_arguments),
+      interim("clear_all_product_attributes", Run::sync, no_arguments),
+
+      // Products and chart events
+      interim("get_unique_skus", Run::sync, no_arguments),
+      interim("get_chart_events", Run::sync, no_arguments),
+      interim("save_chart_event", Run::sync, no_arguments),
+      interim("update_chart_event", Run::sync, no_arguments),
+      interim("delete_chart_event", Run::sync, no_arguments),
+
+      // Export, balance and files
+      interim("export_to_google_sheets", Run::async, no_arguments),
+      interim("get_account_balance", Run::async, no_arguments),
+      interim("save_template_file", Run::sync, no_arguments),
+      interim("open_file_in_system", Run::sync, no_arguments),
+
+      // Cash-flow ledger
+      interim("dds_get_accounts", Run::sync, no_arguments),
+      interim("dds_save_account", Run::sync, no_arguments),
+      interim("dds_delete_account", Run::sync, no_arguments),
+      interim("dds_get_categories", Run::sync, no_arguments),
+      interim("dds_save_category", Run::sync, no_arguments),
+      interim("dds_delete_category", Run::sync, no_arguments),
+      interim("dds_get_counterparties", Run::sync, no_arguments),
+      interim("dds_save_counterparty", Run::sync, no_arguments),
+      interim("dds_delete_counterparty", Run::sync, no_arguments),
+      interim("dds_list_transactions", Run::sync, no_arguments),
+      interim("dds_save_transaction", Run::sync, no_arguments),
+      interim("dds_delete_transaction", Run::sync, no_arguments),
+      interim("dds_parse_statement", Run::sync, no_arguments),
+      interim("dds_import_statement", Run::sync, no_arguments),
+      interim("dds_preview_import_rows", Run::sync, no_arguments),
+      interim("dds_commit_import_rows", Run::sync, no_arguments),
+      interim("dds_clear_data", Run::sync, no_arguments),
+      interim("dds_get_mapping_rules", Run::sync, no_arguments),
+      interim("dds_save_mapping_rule", Run::sync, no_arguments),
+      interim("dds_delete_mapping_rule", Run::sync, no_arguments),
+      interim("dds_reclassify_transactions", Run::sync, no_arguments),
+      interim("dds_get_overview", Run::sync, no_arguments),
+      interim("dds_get_pnl", Run::sync, no_arguments),
+      interim("dds_get_accounts_overview", Run::sync, no_arguments),
+      interim("dds_get_open_amounts", Run::sync, no_arguments),
+      interim("dds_mark_transaction_paid", Run::sync, no_arguments),
+
+      // Vault
+      interim("vault_get_status", Run::sync, no_arguments),
+      interim("vault_list_snapshots", Run::sync, no_arguments),
+      interim("vault_create_snapshot", Run::sync, arguments<vault::CreateSnapshotArgs>("args")),
+      interim("vault_delete_snapshot", Run::sync, text_id),
+      interim("vault_verify_snapshot", Run::sync, text_id),
+      interim("vault_restore_snapshot", Run::sync, text_id),
+      interim("vault_integrity_check", Run::sync, no_arguments),
+      interim("vault_startup_log", Run::sync, arguments<std::optional<std::uint64_t>>("limit")),
+      interim("vault_gc_snapshots", Run::sync, arguments<std::optional<vault::GcSnapshotsArgs>>("args")),
+      interim("vault_export", Run::sync, arguments<std::optional<vault::ExportArgs>>("args")),
+      interim("vault_import", Run::sync, arguments<vault::ImportArgs>("args")),
+      interim("export_csv", Run::sync, arguments<std::vector<std::string>>("tables")),
+
+      // First start
+      interim("first_time_is_needed", Run::sync, no_arguments),
+      interim("first_time_complete", Run::sync, no_arguments),
+      interim("first_time_validate_path", Run::sync, arguments<std::string>("path"), no_state),
+      interim("first_time_get_default_path", Run::sync, no_arguments, no_state),
+      interim("first_time_get_current_vault_path", Run::sync, no_arguments),
+      interim("first_time_pick_directory", Run::async, no_arguments),
+      interim("first_time_finalize_setup", Run::sync, arguments<std::string>("chosenPath")),
+
+      // Recovery
+      interim("recovery_get_state", Run::sync, no_arguments),
+      interim("recovery_restore_snapshot", Run::sync, text_id),
+
+      // Raw store
+      interim("raw_get_stats", Run::sync, no_arguments),
+      interim("raw_gc_by_ttl", Run::sync, ttl_months),
+      interim("raw_gc_orphans", Run::sync, no_arguments),
+      interim("raw_get_ttl_months", Run::sync, no_arguments),
+      interim("raw_set_ttl_months", Run::sync, ttl_months),
+      interim("materialize_from_raw", Run::sync, no_arguments),
+
+      // Promotions
+      interim("sync_wb_promotions", Run::async, no_arguments),
+      interim("list_wb_promotions", Run::sync, no_arguments),
+      interim("list_wb_promotion_products", Run::sync, promotion_id),
+      interim("recompute_wb_promotion_analysis", Run::sync, promotion_id),
+
+      // Compliance
+      interim("sync_compliance_now", Run::async, no_arguments),
+      interim("list_penalties", Run::sync, date_range),
+      interim("list_warehouse_measurements", Run::sync, date_range),
+      interim("list_deductions", Run::sync, date_range),
+      interim("list_goods_labeling", Run::sync, date_range),
+      interim("list_antifraud_orders", Run::sync, date_range),
+      interim("get_compliance_summary", Run::sync, date_range),
+
+      // Notifications
+      interim("notifications_list", Run::sync, notification_page),
+      interim("notifications_unread_count", Run::sync, no_arguments),
+      interim("notifications_mark_read", Run::sync, notification_ids),
+      interim("notifications_dismiss", Run::sync, notification_ids),
+
+      // Reputation
+      interim("sync_reputation_now", Run::async, no_arguments),
+      interim("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter")),
+      interim("get_review_details", Run::sync, text_id),
+      interim("get_reviews_summary", Run::sync, date_range),
+      interim("get_rating_trend", Run::sync, date_range),
+      interim("get_reputation_abc", Run::sync, date_range),
+      interim("list_questions", Run::sync, no_arguments),
+      interim("get_reputation_overview", Run::sync, no_arguments),
+      interim("list_rating_history", Run::sync, no_arguments),
+      interim("get_reputation_polling_flag", Run::async, no_arguments),
+      interim("get_reputation_insights", Run::sync, no_arguments),
+      interim("get_review_backlog", Run::sync, no_arguments),
+      interim("get_product_health", Run::sync, no_arguments),
+
+      // Automatic responses
+      interim("get_response_rules", Run::sync, no_arguments),
+      interim("save_response_rule", Run::sync, no_arguments),
+      interim("delete_response_rule", Run::sync, no_arguments),
+      interim("reorder_response_rules", Run::sync, no_arguments),
+      interim("get_response_template_groups", Run::sync, no_arguments),
+      interim("save_response_template_group", Run::sync, no_arguments),
+      interim("delete_response_template_group", Run::sync, no_arguments),
+      interim("get_response_templates", Run::sync, no_arguments),
+      interim("save_response_template", Run::sync, no_arguments),
+      interim("delete_response_template", Run::sync, no_arguments),
+      interim("list_response_queue", Run::sync, no_arguments),
+      interim("cancel_response_queue_entry", Run::sync, no_arguments),
+      interim("send_queue_entry_now", Run::sync, no_arguments),
+      interim("list_response_audit", Run::sync, no_arguments),
+      interim("get_response_settings", Run::sync, no_arguments),
+      interim("save_response_settings", Run::sync, no_arguments),
+      interim("preview_template", Run::sync, no_arguments),
+      interim("send_review_answer", Run::async, no_arguments),
+      interim("list_response_templates_for_group", Run::sync, no_arguments),
+      interim("preview_bulk_queue", Run::sync, no_arguments),
+      interim("bulk_queue_answers", Run::sync, no_arguments),
+
+      // Today's orders
+      interim("get_realtime_today", Run::async, no_arguments),
+
+      // Logistics
+      interim("compute_localization_index_now", Run::sync, no_arguments),
+      interim("save_localization_snapshot", Run::sync, no_arguments),
+      interim("get_localization_history", Run::sync, no_arguments),
+      interim("list_wb_warehouses", Run::sync, no_arguments),
+      interim("simulate_localization", Run::sync, no_arguments),
+      interim("get_money_overview", Run::sync, no_arguments),
+      interim("get_heatmap_rub", Run::sync, no_arguments),
+      interim("get_supply_plan", Run::sync, no_arguments),
+      interim("get_warehouse_stock_distribution", Run::sync, no_arguments),
+      interim("get_warehouse_distribution_live", Run::async, no_arguments),
+      interim("sync_office_stocks", Run::async, no_arguments),
+      interim("get_route_breakdown", Run::sync, no_arguments),
+      interim("evaluate_stockouts_now", Run::sync, no_arguments),
+
+      // Warehouse speed and regions
+      interim("start_warehouse_speed_refresh", Run::async, no_arguments),
+      interim("cancel_warehouse_speed_refresh", Run::sync, no_arguments),
+      interim("get_warehouse_speed_report_v2", Run::sync, no_arguments),
+      interim("list_warehouse_speed_refreshes", Run::sync, no_arguments),
+      interim("get_region_demand", Run::sync, no_arguments),
+      interim("get_office_stocks_total", Run::sync, no_arguments),
+      interim("get_region_stock_health", Run::sync, no_arguments),
+      interim("get_stock_per_sku_in_fo", Run::sync, no_arguments),
+      interim("get_demand_per_sku_in_fo", Run::sync, no_arguments),
+
+      // Cash bridge
+      interim("compute_cash_bridge", Run::sync, no_arguments),
+      interim("suggest_wb_payouts", Run::sync, no_arguments),
+      interim("suggest_wb_payouts_from_dds", Run::sync, no_arguments),
+      interim("cash_bridge_suggest_reserve", Run::sync, no_arguments),
+      interim("detect_recurring_now", Run::sync, no_arguments),
+      interim("cash_bridge_list_scenarios", Run::sync, no_arguments),
+      interim("cash_bridge_save_scenario", Run::sync, no_arguments),
+      interim("cash_bridge_delete_scenario", Run::sync, no_arguments),
+      interim("cash_bridge_roll_forward", Run::sync, no_arguments),
+      interim("cash_bridge_list_recurring", Run::sync, no_arguments),
+      interim("cash_bridge_save_recurring", Run::sync, no_arguments),
+      interim("cash_bridge_delete_recurring", Run::sync, no_arguments),
+      interim("cash_bridge_check_alerts", Run::sync, no_arguments),
+  };
+}
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() {
+  static const std::vector<CommandEntry> table = build_table();
+  return table;
+}
+
+const CommandEntry* find_command(std::string_view name) {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const CommandEntry*> by_name;
+    for (const CommandEntry& entry : command_table()) by_name.emplace(entry.name, &entry);
+    return by_name;
+  }();
+  const auto found = index.find(name);
+  return found == index.end() ? nullptr : found->second;
+}
+
+}  // namespace quillon::app

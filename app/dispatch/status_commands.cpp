@@ -1,0 +1,16 @@
+#include "app/dispatch/status_commands.h"
+
+#include "app/events/log_lines.h"
+
+namespace quillon::app {
+
+AppStatus get_status(AppState& state) { return state.app_status.copy(); }
+
+void cancel_sync(AppState& state, const webview::AppHandle& app) {
+  const bool syncing = state.app_status.with([](const AppStatus& status) { return status.is_syncing; });
+  if (!syncing) return;
+  state.sync_cancel->set();
+  emit_log_warning(app, "Получен запрос на отмену синхронизации, завершаем текущую операцию...");
+}
+
+}  // namespace quillon::app

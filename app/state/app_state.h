@@ -1,0 +1,58 @@
+#pragma once
+// The one managed state of the application, built once by start-up and found by every command
+// through the shell's state registry. It is shared read-only: the parts that change carry their
+// own lock or flag, and the parts that background tasks keep after their command has answered are
+// shared pointers.
+//
+// The vault lock, the recovery information, the database, the request pacing table and the
+// realtime cache entry are completed by their own subsystems; this header only names them.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/state/app_status.h"
+#include "app/state/locked.h"
+#include "core/time/cancel_flag.h"
+
+namespace quillon::db {
+class Database;
+}  // namespace quillon::db
+
+namespace quillon::vault {
+class VaultLockGuard;
+struct RecoveryInfo;
+}  // namespace quillon::vault
+
+namespace quillon::app {
+
+// The intervals between marketplace requests per category; built at start, never read.
+struct RequestPacing;
+// The last answer of today's live view and the local time, with its offset, it was computed at.
+struct RealtimeCacheEntry;
+
+// The id of the running warehouse-speed refresh, when one runs.
+using SpeedRefreshSlot = Locked<std::optional<std::int64_t>>;
+
+struct AppState {
+  std::filesystem::path vault_root;
+  std::string vault_id;
+  // Held for the life of the state; dropping it removes the vault's lock file.
+  std::shared_ptr<vault::VaultLockGuard> vault_lock;
+  // Set only when start-up fell back to recovery mode.
+  std::shared_ptr<const vault::RecoveryInfo> recovery;
+  // The vault database, or the in-memory placeholder in recovery mode.
+  std::shared_ptr<db::Database> db;
+  // Set by `cancel_sync`; cleared by a synchronisation when it starts.
+  std::shared_ptr<time::CancelFlag> sync_cancel = std::make_shared<time::CancelFlag>();
+  std::shared_ptr<SpeedRefreshSlot> speed_refresh_slot = std::make_shared<SpeedRefreshSlot>();
+  std::shared_ptr<time::CancelFlag> speed_refresh_cancel = std::make_shared<time::CancelFlag>();
+  std::shared_ptr<const RequestPacing> request_pacing;
+  Locked<AppStatus> app_status;
+  // Empty until today's live view has computed its first answer.
+  Locked<std::shared_ptr<const RealtimeCacheEntry>> realtime_cache;
+};
+
+}  // namespace quillon::app

@@ -1,0 +1,116 @@
+// Which names the dispatcher claims, and what every command not built yet answers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/dispatch/command_table.h"
+#include "app/dispatch/interim.h"
+#include "tests/app/support/invoke_harness.h"
+
+namespace quillon::app {
+namespace {
+
+using testing::InvokeHarness;
+
+struct ListedCommand {
+  std::string name;
+  Run run;
+};
+
+// The list that the interface's tests share: "<name> sync|async" per line, "#" comments, blank lines.
+std::vector<ListedCommand> listed_commands() {
+  std::ifstream file(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "commands.txt");
+  std::vector<ListedCommand> commands;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line.front() == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    std::string run;
+    fields >> name >> run;
+    commands.push_back({name, run == "async" ? Run::async : Run::sync});
+  }
+  return commands;
+}
+
+TEST(CommandTable, HoldsExactlyTheListedCommandsInOrderEachOnce) {
+  const auto listed = listed_commands();
+  ASSERT_EQ(listed.size(), 183u);
+  const auto table = command_table();
+  ASSERT_EQ(table.size(), listed.size());
+  std::set<std::string_view> names;
+  std::size_t asynchronous = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].name, listed[i].name) << "entry " << i;
+    EXPECT_EQ(table[i].run, listed[i].run) << table[i].name;
+    EXPECT_TRUE(names.insert(table[i].name).second) << "twice: " << table[i].name;
+    EXPECT_EQ(find_command(table[i].name), &table[i]);
+    if (table[i].run == Run::async) ++asynchronous;
+  }
+  EXPECT_EQ(asynchronous, 20u);
+}
+
+TEST(CommandTable, MatchesNamesExactly) {
+  InvokeHarness harness;
+  for (const char* name : {"Get_status", " get_status", "get_status ", "", "sync_dat", "sync_data_range2", "GET_STATUS"}) {
+    EXPECT_EQ(find_command(name), nullptr) << '"' << name << '"';
+    const auto call = harness.start(name);
+    EXPECT_FALSE(call->claimed()) << '"' << name << '"';
+    EXPECT_EQ(call->reply_count(), 0u);
+  }
+  EXPECT_EQ(harness.invoke("Get_status").body, "Command Get_status not found");
+  EXPECT_EQ(harness.invoke(" get_status").body, "Command  get_status not found");
+  EXPECT_EQ(harness.invoke("get_status ").body, "Command get_status  not found");
+  EXPECT_EQ(harness.invoke("").body, "Command  not found");
+
+  EXPECT_EQ(harness.invoke("sync_data").body, "Команда sync_data пока не реализована");
+  EXPECT_EQ(harness.invoke("sync_data_range").body, "Команда sync_data_range пока не реализована");
+}
+
+// The first required argument of each command that reads one before its interim answer.
+const std::map<std::string_view, std::string_view> first_required_key = {
+    {"get_reputation_abc", "dateFrom"}, {"get_rating_trend", "dateFrom"},
+    {"get_reviews_summary", "dateFrom"}, {"get_compliance_summary", "dateFrom"},
+    {"list_antifraud_orders", "dateFrom"}, {"list_goods_labeling", "dateFrom"},
+    {"list_deductions", "dateFrom"}, {"list_warehouse_measurements", "dateFrom"},
+    {"list_penalties", "dateFrom"}, {"get_review_details", "id"},
+    {"recovery_restore_snapshot", "id"}, {"vault_restore_snapshot", "id"},
+    {"vault_verify_snapshot", "id"}, {"vault_delete_snapshot", "id"},
+    {"list_reviews", "filter"}, {"notifications_dismiss", "ids"},
+    {"notifications_mark_read", "ids"}, {"notifications_list", "unreadOnly"},
+    {"recompute_wb_promotion_analysis", "promoId"}, {"list_wb_promotion_products", "promoId"},
+    {"raw_set_ttl_months", "months"}, {"raw_gc_by_ttl", "months"},
+    {"first_time_finalize_setup", "chosenPath"}, {"first_time_validate_path", "path"},
+    {"export_csv", "tables"}, {"vault_import", "args"},
+    {"vault_create_snapshot", "args"},
+};
+
+TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimText) {
+  InvokeHarness harness;
+  for (const CommandEntry& entry : command_table()) {
+    if (entry.name == "get_status" || entry.name == "cancel_sync") continue;
+    const auto answer = harness.invoke(entry.name, "{}");
+    EXPECT_FALSE(answer.ok) << entry.name;
+    const auto key = first_required_key.find(entry.name);
+    if (key == first_required_key.end()) {
+      EXPECT_EQ(answer.body, not_implemented(entry.name));
+    } else {
+      EXPECT_EQ(answer.body, fmt::format("invalid args `{1}` for command `{0}`: command {0} missing required key {1}",
+                                         entry.name, key->second));
+    }
+  }
+  EXPECT_EQ(harness.invoke("dds_get_accounts").body, "Команда dds_get_accounts пока не реализована");
+  EXPECT_EQ(harness.invoke("get_sync_gaps").body, "Команда get_sync_gaps пока не реализована");
+}
+
+}  // namespace
+}  // namespace quillon::app
