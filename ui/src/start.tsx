@@ -1,5 +1,5 @@
 import { render } from "solid-js/web";
-import ApplicationRoot from "./shell/ApplicationRoot";
+import ApplicationRoot from "./shell/routes";
 import { applyColorScheme, initialColorScheme } from "./shell/theme";
 
 /** Applies the colour scheme and mounts the application into the element "root". */

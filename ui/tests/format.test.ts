@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import {
   formatCount,
   formatDate,
+  formatFileSize,
+  formatMoney,
   formatPercent,
   formatRating,
   formatReviewAge,
@@ -81,4 +83,27 @@ describe("starString", () => {
   ])("%i → %s", (rating, expected) => {
     expect(starString(rating)).toBe(expected);
   });
+});
+
+describe("formatMoney", () => {
+  it.each([
+    [12345.6, "12\u00a0345,60 ₽"],
+    [0, "0,00 ₽"],
+    [-1500.5, "\u22121\u00a0500,50 ₽"],
+    [-0.001, "0,00 ₽"],
+    [null, "—"],
+    [NaN, "—"],
+  ])("%s → %s", (value, expected) => expect(formatMoney(value)).toBe(expected));
+});
+
+describe("formatFileSize", () => {
+  it.each([
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    [2_097_152, "2.0 MB"],
+    [1024 ** 3 - 1, "1024.0 MB"],
+    [1024 ** 3 * 1.25, "1.25 GB"],
+  ])("%i → %s", (bytes, expected) => expect(formatFileSize(bytes)).toBe(expected));
 });

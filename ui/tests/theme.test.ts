@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { initialColorScheme, toggleColorScheme } from "../src/shell/theme";
 import { startApplication } from "../src/start";
+import { FakeShell } from "./support/fake_shell";
 
 type StorageFake = { get?: () => string | null; set?: (value: string) => void };
 
@@ -73,6 +74,8 @@ describe("page start", () => {
   it("applies the scheme and renders into the root element", () => {
     fakeStorage({ get: () => "dark" });
     document.body.innerHTML = '<div id="root"></div>';
+    // The layout talks to the native side as soon as it mounts.
+    new FakeShell();
     startApplication();
     expect(document.documentElement.getAttribute("data-color-scheme")).toBe("dark");
     expect(document.getElementById("root")!.textContent).toContain("Quillon");

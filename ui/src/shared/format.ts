@@ -61,3 +61,25 @@ export function starString(rating: number): string {
   const count = Math.min(5, Math.max(0, Math.round(rating)));
   return "★".repeat(count);
 }
+
+const KIB = 1024;
+const MIB = KIB * KIB;
+const GIB = MIB * KIB;
+
+/** A byte count as "512 B", "1.5 KB", "2.0 MB" or "1.25 GB" (1024 per step, decimal point). */
+export function formatFileSize(bytes: number): string {
+  if (bytes < KIB) return `${bytes} B`;
+  if (bytes < MIB) return `${(bytes / KIB).toFixed(1)} KB`;
+  if (bytes < GIB) return `${(bytes / MIB).toFixed(1)} MB`;
+  return `${(bytes / GIB).toFixed(2)} GB`;
+}
+
+const moneyFormat = new Intl.NumberFormat("ru-RU", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+const MINUS = "\u2212";
+
+/** Roubles with exactly two decimals, grouped for ru-RU, followed by " ₽"; negatives carry U+2212. */
+export function formatMoney(value: MaybeNumber): string {
+  if (!isNumber(value)) return MISSING;
+  const negative = Math.round(value * 100) < 0;
+  return `${negative ? MINUS : ""}${moneyFormat.format(Math.abs(value))} ₽`;
+}

@@ -5,11 +5,12 @@
 //   GET /events        one Server-Sent Events stream per page, with the shell's event ids, replies
 //                      held for a page whose stream is down, and Last-Event-ID on reconnects;
 //   POST /__push       {event, payload}: an event for every stream (the test's own endpoint);
-//   GET /, /client.js  a blank page with the interface's client on `window.quillon`.
-import { readFileSync } from "node:fs";
+//   GET /, /client.js  a blank page with the interface's client on `window.quillon`, or, when
+//                      started with a built interface, its files (index.html for every other path).
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
-import { resolve } from "node:path";
+import { extname, join, resolve } from "node:path";
 import { clientBundle } from "../browser/client_bundle.mjs";
 
 export interface Fixture {
@@ -31,6 +32,13 @@ const FRESH_STATUS = {
   is_syncing: false,
   wb_seller_name: null,
   wb_token_last_validated: null,
+};
+
+const CONTENT_TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
 };
 
 const PAGE = '<!doctype html><html lang="ru"><head><meta charset="utf-8"><script src="/client.js"></script></head><body></body></html>';
@@ -62,11 +70,15 @@ export class MockIpc {
   private lastEventId = 0;
   private lastCall = 0;
 
-  private constructor(private readonly server: Server) {}
+  private constructor(
+    private readonly server: Server,
+    private readonly app?: string,
+  ) {}
 
-  static async start(): Promise<MockIpc> {
+  /** `app`: the folder of a built interface to serve in place of the blank page. */
+  static async start(options: { app?: string } = {}): Promise<MockIpc> {
     const server = createServer();
-    const mock = new MockIpc(server);
+    const mock = new MockIpc(server, options.app);
     server.on("request", (request, response) => void mock.route(request, response));
     await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
     return mock;
@@ -132,6 +144,7 @@ export class MockIpc {
       response.writeHead(200, { "Content-Type": "text/javascript" }).end(await clientBundle());
       return;
     }
+    if (request.method === "GET" && this.app) return this.serveApp(this.app, url.pathname, response);
     if (request.method === "GET") {
       response.writeHead(200, { "Content-Type": "text/html" }).end(PAGE);
       return;
@@ -148,6 +161,13 @@ export class MockIpc {
       return;
     }
     this.call(decodeURIComponent(url.pathname.replace(/^\/ipc\//, "")), body, request, response);
+  }
+
+  private serveApp(app: string, path: string, response: ServerResponse): void {
+    const asked = join(app, decodeURIComponent(path));
+    const file = asked.startsWith(app) && existsSync(asked) && statSync(asked).isFile() ? asked : join(app, "index.html");
+    const type = CONTENT_TYPES[extname(file)] ?? "application/octet-stream";
+    response.writeHead(200, { "Content-Type": type }).end(readFileSync(file));
   }
 
   private call(command: string, body: string, request: IncomingMessage, response: ServerResponse): void {

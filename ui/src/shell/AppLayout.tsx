@@ -1,0 +1,227 @@
+// The frame every page sits in: the sidebar with the navigation, its counters and the outside
+// links, and the top bar with the balance and the theme toggle. On "/first-time" and "/recovery"
+// it draws the page alone. Whatever the path, it runs the start-up redirect, the status poller
+// and the background duties while it lives.
+import { createSignal, For, onCleanup, onMount, Show, type JSX, type ParentProps } from "solid-js";
+import { A, useLocation, useNavigate } from "@solidjs/router";
+import { first_time_is_needed, recovery_get_state } from "../api/commands";
+import { openUrl } from "../api/opener";
+import { formatMoney } from "../shared/format";
+import { startStatusPoller } from "../stores/sync";
+import { createBalance } from "./balance";
+import { useLayoutDuties } from "./duties";
+import {
+  BarChartIcon,
+  BellIcon,
+  ClipboardCheckIcon,
+  CoinIcon,
+  GearIcon,
+  HouseIcon,
+  LorryIcon,
+  MessengerIcon,
+  MoonIcon,
+  RefreshIcon,
+  SunIcon,
+  TargetIcon,
+} from "./icons";
+import { COMMUNITY_URL, NEWS_URL, PRODUCT_NAME, SUPPORT_URL, VERSION_LABEL } from "./links";
+import { currentColorScheme, toggleColorScheme } from "./theme";
+import styles from "./AppLayout.module.css";
+
+const BARE_PATHS = ["/first-time", "/recovery"];
+
+type Counter = "reminders" | "unread";
+
+interface NavEntry {
+  label: string;
+  path: string;
+  icon: () => JSX.Element;
+  counter?: Counter;
+}
+
+export const NAV_ENTRIES: NavEntry[] = [
+  { label: "Синхронизация", path: "/", icon: HouseIcon },
+  { label: "Дашборды", path: "/dashboard", icon: BarChartIcon },
+  { label: "Мониторинг", path: "/monitoring", icon: TargetIcon },
+  { label: "Логистика", path: "/logistics", icon: LorryIcon },
+  { label: "Действия", path: "/actions", icon: ClipboardCheckIcon, counter: "reminders" },
+  { label: "Финансы (ДДС)", path: "/finances", icon: CoinIcon },
+  { label: "Алерты", path: "/alerts", icon: BellIcon, counter: "unread" },
+  { label: "Настройки", path: "/settings", icon: GearIcon },
+];
+
+const COUNTER_LABELS: Record<Counter, string> = {
+  reminders: " активных напоминаний",
+  unread: " непрочитанных алертов",
+};
+
+/** "Мониторинг" stays marked on its tabs and sub-pages; every other entry on its own path only. */
+export function isActiveEntry(entryPath: string, currentPath: string): boolean {
+  return entryPath === "/monitoring" ? currentPath.startsWith("/monitoring") : currentPath === entryPath;
+}
+
+/** Sends the user to the recovery page or the first-run wizard when the native side asks for it. */
+async function redirectAtStart(currentPath: () => string, navigate: (path: string) => void): Promise<void> {
+  try {
+    if ((await recovery_get_state()) !== null) {
+      if (currentPath() !== "/recovery") navigate("/recovery");
+      return;
+    }
+    if ((await first_time_is_needed()) === true && currentPath() !== "/first-time") navigate("/first-time");
+  } catch {
+    // The user stays where the address points.
+  }
+}
+
+function Sidebar(props: { counts: Record<Counter, () => number>; path: () => string }) {
+  const outsideLinks = [
+    { label: "Поддержка", url: SUPPORT_URL, icon: MessengerIcon, invite: false },
+    { label: "Новости", url: NEWS_URL, icon: BellIcon, invite: false },
+    { label: "Сообщество", url: COMMUNITY_URL, icon: MessengerIcon, invite: true },
+  ];
+  return (
+    <aside class={styles.sidebar}>
+      <div class={styles.logo}>
+        <span class={styles.logoBadge}>{PRODUCT_NAME[0]}</span>
+        <span class={styles.logoText}>{PRODUCT_NAME}</span>
+      </div>
+      <nav class={styles.nav}>
+        <For each={NAV_ENTRIES}>
+          {(entry) => {
+            const active = () => isActiveEntry(entry.path, props.path());
+            const count = () => (entry.counter ? props.counts[entry.counter]() : 0);
+            return (
+              <A
+                href={entry.path}
+                class={styles.navItem}
+                classList={{ [styles.navItemActive]: active() }}
+                aria-current={active() ? "page" : undefined}
+                activeClass=""
+                inactiveClass=""
+              >
+                <entry.icon />
+                <span class={styles.navLabel}>{entry.label}</span>
+                <Show when={entry.counter && count() > 0}>
+                  <span class={styles.counter} aria-label={`${count()}${COUNTER_LABELS[entry.counter!]}`}>
+                    {count()}
+                  </span>
+                </Show>
+              </A>
+            );
+          }}
+        </For>
+      </nav>
+      <div class={styles.outside}>
+        <For each={outsideLinks}>
+          {(link) => (
+            <button
+              type="button"
+              class={styles.outsideLink}
+              classList={{ [styles.outsideInvite]: link.invite }}
+              onClick={() => void openUrl(link.url)}
+            >
+              <link.icon />
+              <span>{link.label}</span>
+            </button>
+          )}
+        </For>
+      </div>
+      <div class={styles.version}>{VERSION_LABEL}</div>
+    </aside>
+  );
+}
+
+function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
+  const [scheme, setScheme] = createSignal(currentColorScheme());
+  const { balance, error, loading, load } = props.balance;
+  return (
+    <header class={styles.topBar}>
+      <Show
+        when={balance()}
+        fallback={
+          <Show when={error() !== null && !loading()}>
+            <span class={styles.balanceHint} title={error() ?? ""}>
+              Баланс: нажмите ↻
+            </span>
+          </Show>
+        }
+      >
+        {(shown) => (
+          <div class={styles.balance}>
+            <div class={styles.balanceBlock}>
+              <span class={styles.balanceLabel}>Баланс</span>
+              <span
+                class={styles.balanceValue}
+                classList={{
+                  [styles.balancePositive]: shown().current >= 0,
+                  [styles.balanceNegative]: shown().current < 0,
+                }}
+                data-sign={shown().current < 0 ? "negative" : "positive"}
+              >
+                {formatMoney(shown().current)}
+              </span>
+            </div>
+            <div class={styles.balanceBlock}>
+              <span class={styles.balanceLabel}>К выводу</span>
+              <span class={styles.balanceValue}>{formatMoney(shown().for_withdraw)}</span>
+            </div>
+          </div>
+        )}
+      </Show>
+      <button
+        type="button"
+        class={styles.iconButton}
+        title="Обновить баланс"
+        disabled={loading()}
+        onClick={() => void load()}
+      >
+        <RefreshIcon class={loading() ? styles.spinning : undefined} />
+      </button>
+      <button
+        type="button"
+        class={styles.iconButton}
+        aria-label="Переключить тему оформления"
+        title={scheme() === "dark" ? "Переключить на светлую тему" : "Переключить на тёмную тему"}
+        onClick={() => setScheme(toggleColorScheme(scheme()))}
+      >
+        {scheme() === "dark" ? <SunIcon /> : <MoonIcon />}
+      </button>
+    </header>
+  );
+}
+
+export default function AppLayout(props: ParentProps) {
+  const location = useLocation();
+  const navigate = useNavigate();
+  const path = () => location.pathname;
+  const bare = () => BARE_PATHS.includes(path());
+  const balance = createBalance();
+  const duties = useLayoutDuties(() => void balance.reloadAfresh());
+
+  let stopPoller: (() => void) | undefined;
+  let unmounted = false;
+  onCleanup(() => {
+    unmounted = true;
+    stopPoller?.();
+  });
+
+  onMount(() => {
+    void redirectAtStart(path, (target) => navigate(target, { replace: true }));
+    void startStatusPoller().then((stop) => (unmounted ? stop() : (stopPoller = stop)));
+    void duties.countReminders();
+    void balance.load();
+    duties.start();
+  });
+
+  return (
+    <Show when={!bare()} fallback={<div class={styles.bare}>{props.children}</div>}>
+      <div class={styles.layout}>
+        <Sidebar counts={{ reminders: duties.reminderCount, unread: duties.unreadCount }} path={path} />
+        <main class={styles.main}>
+          <TopBar balance={balance} />
+          <div class={styles.page}>{props.children}</div>
+        </main>
+      </div>
+    </Show>
+  );
+}

@@ -1,0 +1,36 @@
+// The route table: `AppLayout` is the root of every route, and the data routes wait behind
+// `RouteGuard` for the first status answer. Pages still to come show a placeholder.
+import type { Component } from "solid-js";
+import { Route, Router } from "@solidjs/router";
+import AlertsPage from "../pages/alerts/AlertsPage";
+import FirstRunWizard from "../pages/first-time/FirstRunWizard";
+import RecoveryPage from "../pages/recovery/RecoveryPage";
+import AppLayout from "./AppLayout";
+import PagePlaceholder from "./PagePlaceholder";
+import RouteGuard from "./RouteGuard";
+
+const placeholder = (title: string): Component => () => <PagePlaceholder title={title} />;
+
+const guarded = (Page: Component): Component => () => (
+  <RouteGuard>
+    <Page />
+  </RouteGuard>
+);
+
+export default function ApplicationRoot() {
+  return (
+    <Router root={AppLayout}>
+      <Route path="/first-time" component={FirstRunWizard} />
+      <Route path="/recovery" component={RecoveryPage} />
+      <Route path="/" component={placeholder("Синхронизация")} />
+      <Route path="/settings" component={placeholder("Настройки")} />
+      <Route path="/dashboard" component={guarded(placeholder("Дашборды"))} />
+      <Route path="/monitoring" component={guarded(placeholder("Мониторинг"))} />
+      <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
+      <Route path="/data" component={guarded(placeholder("Данные"))} />
+      <Route path="/actions" component={guarded(placeholder("Действия"))} />
+      <Route path="/finances" component={guarded(placeholder("Финансы (ДДС)"))} />
+      <Route path="/alerts" component={guarded(AlertsPage)} />
+    </Router>
+  );
+}

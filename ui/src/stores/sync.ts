@@ -1,0 +1,183 @@
+// The interface's one view of the native synchronisations: the polled status, the log, the run
+// the synchronisation page started and how the last run ended. Any page may read it or append
+// to the log; the layout starts its status poller.
+import { createStore } from "solid-js/store";
+import { get_status, type AppStatus } from "../api/commands";
+import { onAppLog } from "../api/events";
+
+export const MAX_SYNC_LOG_LINES = 500;
+export const STATUS_POLL_MS = 1000;
+export const FADE_OUT_MS = 3000;
+/** The native range synchronisation writes "📅 Загрузка дня {day} / {days}: {date}". */
+export const DAY_PROGRESS_PATTERN = /Загрузка дня\s+(\d+)\s*\/\s*(\d+)/;
+
+// The end of a run is classified 100 ms after the poller saw it, so the page's own reaction to
+// the final status comes first.
+const END_RANGE_DELAY_MS = 100;
+const TIMED_LINE = /^\d{2}:\d{2}:\d{2} /;
+
+export type SyncStatus = "idle" | "syncing" | "success" | "error" | "cancelled";
+
+export interface SyncRange {
+  dateFrom: string;
+  dateTo: string;
+  estimatedSeconds: number;
+  startedAt: number;
+}
+
+export interface SyncProgress {
+  current: number;
+  total: number;
+}
+
+export interface SyncState {
+  status: AppStatus | null;
+  syncLogs: string[];
+  syncStatus: SyncStatus;
+  syncMessage: string;
+  activeSyncRange: SyncRange | null;
+  lastSyncCompletedAt: number | null;
+  syncRealProgress: SyncProgress | null;
+  nowTick: number;
+  fadeOutAt: number | null;
+}
+
+const TIME_OF_DAY: Intl.DateTimeFormatOptions = { hour: "2-digit", minute: "2-digit", second: "2-digit", hour12: false };
+
+/** How the final status message of a run says it ended. */
+export function classifySyncEnd(message: string | null | undefined): { status: SyncStatus; message: string } {
+  const text = message ?? "";
+  if (text.includes("отменена") || text.startsWith("⚠️")) return { status: "cancelled", message: "Отменена" };
+  if (text.startsWith("❌")) return { status: "error", message: text };
+  return { status: "success", message: "Завершена" };
+}
+
+/** The day counter of a log line, when it has one that reads as whole numbers of a known total. */
+export function dayProgress(line: string): SyncProgress | null {
+  const match = DAY_PROGRESS_PATTERN.exec(line);
+  if (!match) return null;
+  const current = Number(match[1]);
+  const total = Number(match[2]);
+  return Number.isInteger(current) && Number.isInteger(total) && total > 0 ? { current, total } : null;
+}
+
+/** Seconds a range synchronisation is expected to take: a minute per week, half a minute per day, a minute more. */
+export function estimateSyncSeconds(dateFrom: string, dateTo: string): number {
+  const from = new Date(`${dateFrom}T00:00:00`).getTime();
+  const to = new Date(`${dateTo}T00:00:00`).getTime();
+  const days = Math.max(1, Math.round((to - from) / 86_400_000) + 1);
+  return Math.ceil(days / 7) * 60 + days * 30 + 60;
+}
+
+export function createSyncStore() {
+  const [state, setState] = createStore<SyncState>({
+    status: null,
+    syncLogs: [],
+    syncStatus: "idle",
+    syncMessage: "",
+    activeSyncRange: null,
+    lastSyncCompletedAt: null,
+    syncRealProgress: null,
+    nowTick: Date.now(),
+    fadeOutAt: null,
+  });
+  let pollerRunning = false;
+
+  const appendSyncLog = (line: string) => {
+    const stamped = TIMED_LINE.test(line) ? line : `${new Date().toLocaleTimeString("ru-RU", TIME_OF_DAY)} ${line}`;
+    setState("syncLogs", (lines) => [...lines, stamped].slice(-MAX_SYNC_LOG_LINES));
+  };
+  const clearSyncLog = () => setState("syncLogs", []);
+  const setSyncStatus = (syncStatus: SyncStatus, syncMessage = "") => setState({ syncStatus, syncMessage });
+  const beginSyncRange = (dateFrom: string, dateTo: string, estimatedSeconds: number) =>
+    setState({
+      activeSyncRange: { dateFrom, dateTo, estimatedSeconds, startedAt: Date.now() },
+      syncRealProgress: null,
+      fadeOutAt: null,
+    });
+  const endSyncRange = () => setState({ fadeOutAt: Date.now() + FADE_OUT_MS, activeSyncRange: null });
+  const markSyncCompleted = () => setState("lastSyncCompletedAt", Date.now());
+  const setAppStatus = (status: AppStatus) => setState("status", status);
+
+  const onLogLine = (line: string) => {
+    appendSyncLog(line);
+    const progress = dayProgress(line);
+    if (progress) setState("syncRealProgress", progress);
+  };
+
+  /** Polls `get_status` every second and follows `app_log`; a second poller is not started. */
+  const startStatusPoller = async (): Promise<() => void> => {
+    if (pollerRunning) return () => {};
+    pollerRunning = true;
+    let stopped = false;
+    let wasSyncing: boolean | undefined;
+    let endTimer: ReturnType<typeof setTimeout> | undefined;
+
+    const tick = async () => {
+      const now = Date.now();
+      setState("nowTick", now);
+      if (state.fadeOutAt !== null && now >= state.fadeOutAt) setState("fadeOutAt", null);
+      let status: AppStatus;
+      try {
+        status = await get_status();
+      } catch {
+        return;
+      }
+      if (stopped) return;
+      const previous = wasSyncing;
+      wasSyncing = status.is_syncing;
+      setAppStatus(status);
+      if (previous === true && !status.is_syncing) {
+        markSyncCompleted();
+        const end = classifySyncEnd(status.message);
+        setSyncStatus(end.status, end.message);
+        endTimer = setTimeout(endSyncRange, END_RANGE_DELAY_MS);
+      } else if (previous === false && status.is_syncing && state.syncStatus !== "syncing") {
+        setSyncStatus("syncing", "Синхронизация...");
+      }
+    };
+
+    const timer = setInterval(() => void tick(), STATUS_POLL_MS);
+    let unsubscribe: (() => void) | undefined;
+    try {
+      unsubscribe = await onAppLog(onLogLine);
+    } catch (error) {
+      console.error("Failed to subscribe to app_log:", error);
+    }
+    return () => {
+      if (stopped) return;
+      stopped = true;
+      clearInterval(timer);
+      clearTimeout(endTimer);
+      unsubscribe?.();
+      pollerRunning = false;
+    };
+  };
+
+  return {
+    state,
+    appendSyncLog,
+    clearSyncLog,
+    setSyncStatus,
+    beginSyncRange,
+    endSyncRange,
+    markSyncCompleted,
+    setAppStatus,
+    startStatusPoller,
+  };
+}
+
+const store = createSyncStore();
+
+/** The store every page reads. */
+export const SyncStore: SyncState = store.state;
+export const {
+  appendSyncLog,
+  clearSyncLog,
+  setSyncStatus,
+  beginSyncRange,
+  endSyncRange,
+  markSyncCompleted,
+  setAppStatus,
+  startStatusPoller,
+} = store;

@@ -1,0 +1,219 @@
+import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { isActiveEntry } from "../../src/shell/AppLayout";
+import { COMMUNITY_URL, NEWS_URL, SUPPORT_URL } from "../../src/shell/links";
+import { FakeShell, settle } from "../support/fake_shell";
+import { currentAddress, renderAppAt } from "../support/render_app";
+
+let shell: FakeShell;
+
+beforeEach(() => {
+  shell = new FakeShell();
+  localStorage.clear();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const RECOVERY = { failed_step: "db_open", reason: { kind: "db_open_failed", message: "m" } };
+
+describe("the start-up redirect", () => {
+  it("sends a recovery start to /recovery in place of the current entry, without asking about the first run", async () => {
+    shell.answer("recovery_get_state", RECOVERY);
+    shell.answer("first_time_is_needed", true);
+    const entries = window.history.length;
+    renderAppAt("/");
+    await waitFor(() => expect(currentAddress()).toBe("/recovery"));
+    expect(window.history.length).toBe(entries);
+    expect(shell.count("first_time_is_needed")).toBe(0);
+  });
+
+  it("sends a first start to /first-time in place of the current entry", async () => {
+    shell.answer("first_time_is_needed", true);
+    const entries = window.history.length;
+    renderAppAt("/dashboard");
+    await waitFor(() => expect(currentAddress()).toBe("/first-time"));
+    expect(window.history.length).toBe(entries);
+  });
+
+  it("stays where the address points when both questions fail, or nothing is needed", async () => {
+    shell.fail("recovery_get_state", "x");
+    shell.fail("first_time_is_needed", "y");
+    renderAppAt("/settings");
+    await waitFor(() => expect(shell.count("recovery_get_state")).toBe(1));
+    await settle();
+    expect(currentAddress()).toBe("/settings");
+    cleanup();
+    shell.answer("recovery_get_state", null);
+    shell.answer("first_time_is_needed", false);
+    renderAppAt("/alerts");
+    await waitFor(() => expect(shell.count("first_time_is_needed")).toBe(1));
+    await settle();
+    expect(currentAddress()).toBe("/alerts");
+  });
+});
+
+describe("bare mode", () => {
+  it.each(["/first-time", "/recovery"])("draws %s without sidebar and top bar, yet runs the mount actions", async (path) => {
+    vi.useFakeTimers();
+    const subscribedAtCheck: number[] = [];
+    shell.transport.answer("cash_bridge_check_alerts", () => {
+      subscribedAtCheck.push(shell.listeners("cash_gap_critical_alerts_created"));
+      return { status: 200, body: "null" };
+    });
+    renderAppAt(path);
+    expect(screen.queryByRole("navigation")).toBeNull();
+    expect(screen.queryByTitle("Обновить баланс")).toBeNull();
+    await vi.advanceTimersByTimeAsync(3050);
+    const mounted = ["get_chart_events", "get_account_balance", "notifications_unread_count", "cash_bridge_check_alerts"];
+    expect(shell.names().filter((name) => mounted.includes(name))).toEqual(mounted);
+    expect(subscribedAtCheck).toEqual([1]);
+    expect(shell.count("get_status")).toBe(3);
+  });
+});
+
+describe("the sidebar", () => {
+  it("lists the eight entries in order, with the version label", () => {
+    renderAppAt("/settings");
+    const labels = screen.getAllByRole("link").map((link) => link.textContent);
+    expect(labels).toEqual([
+      "Синхронизация",
+      "Дашборды",
+      "Мониторинг",
+      "Логистика",
+      "Действия",
+      "Финансы (ДДС)",
+      "Алерты",
+      "Настройки",
+    ]);
+    expect(screen.getByText("v0.2.0")).toBeTruthy();
+  });
+
+  it.each([
+    ["/", "Синхронизация"],
+    ["/monitoring", "Мониторинг"],
+    ["/monitoring?tab=penalties", "Мониторинг"],
+    ["/finances?tab=cashbridge", "Финансы (ДДС)"],
+    ["/data", null],
+  ])("marks the entry of %s", (address, active) => {
+    renderAppAt(address);
+    const marked = screen.getAllByRole("link").filter((link) => link.getAttribute("aria-current") === "page");
+    expect(marked.map((link) => link.textContent)).toEqual(active ? [active] : []);
+  });
+
+  it.each([
+    ["/monitoring", "/monitoring/anything", true],
+    ["/alerts", "/alerts/", false],
+    ["/", "/dashboard", false],
+  ])("entry %s on %s: %s", (entry, path, active) => expect(isActiveEntry(entry, path)).toBe(active));
+
+  it("shows the counters as pills above 0 only", async () => {
+    const today = new Date().toISOString().slice(0, 10);
+    const planned = { status: "planned", planned_date: today };
+    shell.answer("get_chart_events", [planned, planned, { ...planned, status: "in_progress" }]);
+    shell.answer("notifications_unread_count", 1);
+    renderAppAt("/settings");
+    expect(await screen.findByLabelText("3 активных напоминаний")).toBeTruthy();
+    expect(screen.getByLabelText("1 непрочитанных алертов").textContent).toBe("1");
+    cleanup();
+    shell.answer("get_chart_events", []);
+    shell.answer("notifications_unread_count", 0);
+    renderAppAt("/settings");
+    await waitFor(() => expect(shell.count("notifications_unread_count")).toBe(2));
+    await settle();
+    expect(screen.queryByLabelText(/активных напоминаний|непрочитанных алертов/)).toBeNull();
+  });
+
+  it("opens the three channel addresses through the opener, else in a new window", async () => {
+    const opened = vi.spyOn(window, "open").mockImplementation(() => null);
+    renderAppAt("/settings");
+    fireEvent.click(screen.getByText("Поддержка"));
+    fireEvent.click(screen.getByText("Новости"));
+    await waitFor(() => expect(shell.count("plugin:opener|open_url")).toBe(2));
+    shell.fail("plugin:opener|open_url", "no browser");
+    fireEvent.click(screen.getByText("Сообщество"));
+    await waitFor(() => expect(opened).toHaveBeenCalledWith(COMMUNITY_URL, "_blank"));
+    expect(shell.callsOf("plugin:opener|open_url")).toEqual([{ url: SUPPORT_URL }, { url: NEWS_URL }, { url: COMMUNITY_URL }]);
+    expect(opened).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the top bar", () => {
+  const balanceValues = () => screen.getAllByText(/₽$/);
+
+  it("shows the balance and what can be withdrawn, the balance in the success colour", async () => {
+    shell.answer("get_account_balance", { currency: "RUB", current: 12345.6, for_withdraw: 0 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(screen.getByText("К выводу")).toBeTruthy();
+    const [current, withdraw] = balanceValues();
+    expect([current.textContent, withdraw.textContent]).toEqual(["12\u00a0345,60 ₽", "0,00 ₽"]);
+    expect(current.getAttribute("data-sign")).toBe("positive");
+    expect(screen.queryByText("RUB")).toBeNull();
+  });
+
+  it("draws a negative balance in the error colour with its minus", async () => {
+    shell.answer("get_account_balance", { currency: "RUB", current: -500, for_withdraw: 0 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    const [current] = balanceValues();
+    expect(current.textContent).toBe("\u2212500,00 ₽");
+    expect(current.getAttribute("data-sign")).toBe("negative");
+  });
+
+  it("hints at the refresh after a failed first load, and keeps the figures after a failed reload", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    shell.fail("get_account_balance", "Команда get_account_balance пока не реализована");
+    renderAppAt("/settings");
+    const hint = await screen.findByText("Баланс: нажмите ↻");
+    expect(hint.getAttribute("title")).toBe("Команда get_account_balance пока не реализована");
+    shell.answer("get_account_balance", { currency: "RUB", current: 10, for_withdraw: 5 });
+    fireEvent.click(screen.getByTitle("Обновить баланс"));
+    await screen.findByText("Баланс");
+    shell.fail("get_account_balance", "Ошибка запроса баланса: timeout");
+    fireEvent.click(screen.getByTitle("Обновить баланс"));
+    await waitFor(() => expect(shell.count("get_account_balance")).toBe(3));
+    await settle();
+    expect(balanceValues().map((value) => value.textContent)).toEqual(["10,00 ₽", "5,00 ₽"]);
+    expect(screen.queryByText("Баланс: нажмите ↻")).toBeNull();
+  });
+
+  it("disables the refresh button while a load runs", async () => {
+    const balance = shell.hold("get_account_balance");
+    renderAppAt("/settings");
+    const button = screen.getByTitle("Обновить баланс") as HTMLButtonElement;
+    await waitFor(() => expect(button.disabled).toBe(true));
+    fireEvent.click(button);
+    balance.release({ currency: "RUB", current: 1, for_withdraw: 1 });
+    await waitFor(() => expect(button.disabled).toBe(false));
+    expect(shell.count("get_account_balance")).toBe(1);
+  });
+
+  it("clears the balance on a token change, loads it again and recounts the reminders", async () => {
+    shell.answer("get_account_balance", { currency: "RUB", current: 1, for_withdraw: 1 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    await waitFor(() => expect(shell.listeners("token_changed")).toBe(1));
+    const reminders = shell.count("get_chart_events");
+    const balance = shell.hold("get_account_balance");
+    shell.emit("token_changed", true);
+    await waitFor(() => expect(screen.queryByText("Баланс")).toBeNull());
+    expect(balance.waiting()).toBe(1);
+    await waitFor(() => expect(shell.count("get_chart_events")).toBe(reminders + 1));
+    balance.release({ currency: "RUB", current: 2, for_withdraw: 0 });
+    await waitFor(() => expect(balanceValues()[0].textContent).toBe("2,00 ₽"));
+  });
+
+  it("toggles the colour scheme and keeps the choice", () => {
+    document.documentElement.setAttribute("data-color-scheme", "dark");
+    renderAppAt("/settings");
+    const toggle = screen.getByLabelText("Переключить тему оформления");
+    expect(toggle.getAttribute("title")).toBe("Переключить на светлую тему");
+    fireEvent.click(toggle);
+    expect(document.documentElement.getAttribute("data-color-scheme")).toBe("light");
+    expect(localStorage.getItem("ql:theme")).toBe("light");
+    expect(toggle.getAttribute("title")).toBe("Переключить на тёмную тему");
+  });
+});

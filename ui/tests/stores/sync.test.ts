@@ -1,0 +1,181 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createSyncStore, dayProgress, estimateSyncSeconds, MAX_SYNC_LOG_LINES } from "../../src/stores/sync";
+import { FakeShell, FRESH_STATUS, settle } from "../support/fake_shell";
+import { inZones } from "../support/time_zones";
+
+let shell: FakeShell;
+
+beforeEach(() => {
+  shell = new FakeShell();
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date("2025-01-01T12:00:00Z"));
+});
+afterEach(() => vi.useRealTimers());
+
+const status = (is_syncing: boolean, message: string | null = "") => ({ ...FRESH_STATUS, is_syncing, message });
+
+/** Runs the poller over the given status answers, one tick each. */
+async function poll(answers: unknown[]) {
+  shell.sequence("get_status", answers);
+  const store = createSyncStore();
+  const stop = await store.startStatusPoller();
+  for (let tick = 0; tick < answers.length; tick++) {
+    await vi.advanceTimersByTimeAsync(1000);
+    await settle();
+  }
+  return { store, stop };
+}
+
+describe("the sync log", () => {
+  it("keeps the last 500 lines", () => {
+    const store = createSyncStore();
+    for (let line = 1; line <= 501; line++) store.appendSyncLog(`12:00:00 line ${line}`);
+    expect(store.state.syncLogs).toHaveLength(MAX_SYNC_LOG_LINES);
+    expect(store.state.syncLogs[0]).toBe("12:00:00 line 2");
+    expect(store.state.syncLogs.at(-1)).toBe("12:00:00 line 501");
+  });
+
+  it.each(["Asia/Tokyo", "America/New_York"])("stamps a line without a full time with the local time (%s)", (zone) =>
+    inZones([zone], () => {
+      const store = createSyncStore();
+      store.appendSyncLog("12:34:56 x");
+      store.appendSyncLog("12:34 x");
+      const local = zone === "Asia/Tokyo" ? "21:00:00" : "07:00:00";
+      expect(store.state.syncLogs).toEqual(["12:34:56 x", `${local} 12:34 x`]);
+    }),
+  );
+
+  it("clears", () => {
+    const store = createSyncStore();
+    store.appendSyncLog("x");
+    store.clearSyncLog();
+    expect(store.state.syncLogs).toEqual([]);
+  });
+});
+
+describe("the day counter of log lines", () => {
+  it.each([
+    ["ℹ️  📅 Загрузка дня 3 / 10: 2025-01-03", { current: 3, total: 10 }],
+    ["📅 Загрузка дня 10/10: 2025-01-10", { current: 10, total: 10 }],
+    ["📅 Загрузка дня 3 / 0: 2025-01-03", null],
+    ["📅 Загрузка 3 / 10", null],
+  ])("%s", (line, expected) => expect(dayProgress(line)).toEqual(expected));
+
+  it("comes from app_log lines and survives a line without a total", async () => {
+    const { store, stop } = await poll([]);
+    shell.emit("app_log", "ℹ️  📅 Загрузка дня 3 / 10: 2025-01-03");
+    shell.emit("app_log", "📅 Загрузка дня 3 / 0: 2025-01-03");
+    expect(store.state.syncRealProgress).toEqual({ current: 3, total: 10 });
+    expect(store.state.syncLogs).toHaveLength(2);
+    stop();
+  });
+});
+
+describe("the status poller", () => {
+  const ended = (message: string | null) => [status(false), status(true, "Синхронизация..."), status(false, message)];
+
+  it.each([
+    ["⚠️ Синхронизация отменена (2025-01-01 — 2025-01-02)", "cancelled", "Отменена"],
+    ["Синхронизация отменена пользователем", "cancelled", "Отменена"],
+    ["❌ Ошибка: x", "error", "❌ Ошибка: x"],
+    ["✅ Интервальная синхронизация завершена (2025-01-01 — 2025-01-02)", "success", "Завершена"],
+    ["", "success", "Завершена"],
+    [null, "success", "Завершена"],
+  ])("classifies the end %j", async (message, syncStatus, syncMessage) => {
+    const { store, stop } = await poll(ended(message));
+    expect([store.state.syncStatus, store.state.syncMessage]).toEqual([syncStatus, syncMessage]);
+    stop();
+  });
+
+  it("notes each end once and reports a start seen elsewhere", async () => {
+    const { store, stop } = await poll([status(false), status(true)]);
+    expect([store.state.syncStatus, store.state.syncMessage]).toEqual(["syncing", "Синхронизация..."]);
+    expect(store.state.lastSyncCompletedAt).toBeNull();
+    shell.sequence("get_status", [status(false), status(false)]);
+    await vi.advanceTimersByTimeAsync(1000);
+    const completedAt = store.state.lastSyncCompletedAt;
+    expect(completedAt).toBe(Date.now());
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.state.lastSyncCompletedAt).toBe(completedAt);
+    stop();
+  });
+
+  it("does not report a run already going at its first answer as started, but classifies its end", async () => {
+    const { store, stop } = await poll([status(true), status(true)]);
+    expect(store.state.syncStatus).toBe("idle");
+    shell.sequence("get_status", [status(false, "❌ Ошибка: x")]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.state.syncStatus).toBe("error");
+    stop();
+  });
+
+  it("leaves a start alone that a page already reported", async () => {
+    const store = createSyncStore();
+    shell.sequence("get_status", [status(false), status(true)]);
+    const stop = await store.startStatusPoller();
+    await vi.advanceTimersByTimeAsync(1000);
+    store.setSyncStatus("syncing", "Синхронизация 2025-01-01 — 2025-01-02");
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.state.syncMessage).toBe("Синхронизация 2025-01-01 — 2025-01-02");
+    stop();
+  });
+
+  it("changes nothing on a failing get_status, and keeps the previous answer for the next one", async () => {
+    const { store, stop } = await poll([status(true), { error: "boom" }, status(false, "❌ Ошибка: y")]);
+    expect(store.state.status?.message).toBe("❌ Ошибка: y");
+    expect(store.state.syncStatus).toBe("error");
+    expect(store.state.lastSyncCompletedAt).not.toBeNull();
+    stop();
+  });
+
+  it("ends the range 100 ms after the end and closes the fade-out after 3 to 4 seconds", async () => {
+    const store = createSyncStore();
+    shell.sequence("get_status", [status(true), status(false)]);
+    const stop = await store.startStatusPoller();
+    store.beginSyncRange("2025-01-01", "2025-01-01", 150);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(store.state.activeSyncRange).not.toBeNull();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(store.state.activeSyncRange).toBeNull();
+    expect(store.state.fadeOutAt).toBe(Date.now() + 3000);
+    await vi.advanceTimersByTimeAsync(2900);
+    expect(store.state.fadeOutAt).not.toBeNull();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.state.fadeOutAt).toBeNull();
+    stop();
+  });
+
+  it("runs once: a second start answers a stop that does nothing; the first stop ends timer and subscription", async () => {
+    const store = createSyncStore();
+    const stop = await store.startStatusPoller();
+    const idle = await store.startStatusPoller();
+    expect(shell.listeners("app_log")).toBe(1);
+    idle();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(shell.count("get_status")).toBe(2);
+    stop();
+    expect(shell.listeners("app_log")).toBe(0);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(shell.count("get_status")).toBe(2);
+    // Freed: the next start polls again.
+    const again = await store.startStatusPoller();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(shell.count("get_status")).toBe(3);
+    again();
+  });
+});
+
+describe("estimateSyncSeconds", () => {
+  it.each([
+    ["2025-01-01", "2025-01-01", 150],
+    ["2025-01-01", "2025-01-07", 330],
+    ["2025-01-01", "2025-01-30", 1260],
+    ["2025-01-02", "2025-01-01", 150],
+  ])("%s … %s → %i s", (from, to, seconds) =>
+    inZones(["Asia/Tokyo", "America/New_York"], () => expect(estimateSyncSeconds(from, to)).toBe(seconds)),
+  );
+
+  it("counts calendar days across a clock change", () =>
+    inZones(["Europe/Berlin"], () => expect(estimateSyncSeconds("2025-03-29", "2025-03-31")).toBe(210)),
+  );
+});
