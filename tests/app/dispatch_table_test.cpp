@@ -94,10 +94,17 @@ const std::map<std::string_view, std::string_view> first_required_key = {
     {"vault_create_snapshot", "args"},
 };
 
+// The commands whose bodies are built; their own tests check their answers.
+const std::set<std::string_view> built_commands = {
+    "get_status", "cancel_sync",
+    "first_time_is_needed", "first_time_complete", "first_time_get_default_path", "first_time_get_current_vault_path",
+    "first_time_validate_path", "first_time_pick_directory", "recovery_get_state",
+};
+
 TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimText) {
   InvokeHarness harness;
   for (const CommandEntry& entry : command_table()) {
-    if (entry.name == "get_status" || entry.name == "cancel_sync") continue;
+    if (built_commands.contains(entry.name)) continue;
     const auto answer = harness.invoke(entry.name, "{}");
     EXPECT_FALSE(answer.ok) << entry.name;
     const auto key = first_required_key.find(entry.name);
