@@ -1,6 +1,7 @@
 #include "market/errors/debug_form.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "core/json/writer.h"
 
@@ -14,6 +15,23 @@ std::string debug_quoted(std::string_view text) {
 
 std::string debug_tuple(std::string_view name, std::string_view text) {
   return fmt::format("{}({})", name, debug_quoted(text));
+}
+
+std::string debug_optional(std::optional<std::string_view> text) {
+  return text ? debug_tuple("Some", *text) : std::string{"None"};
+}
+
+std::string debug_list(std::span<const std::int64_t> numbers) {
+  return fmt::format("[{}]", fmt::join(numbers, ", "));
+}
+
+std::string debug_quoted_list(std::span<const std::string> texts) {
+  std::string list = "[";
+  for (const std::string& text : texts) {
+    if (list.size() > 1) list += ", ";
+    list += debug_quoted(text);
+  }
+  return list + "]";
 }
 
 DebugRecord::DebugRecord(std::string_view name) : form_(name) {}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,15 @@ std::string debug_quoted(std::string_view text);
 
 // `Name("text")`.
 std::string debug_tuple(std::string_view name, std::string_view text);
+
+// `Some("text")` or `None`.
+std::string debug_optional(std::optional<std::string_view> text);
+
+// `[1, 2, 3]`; `[]` when empty.
+std::string debug_list(std::span<const std::int64_t> numbers);
+
+// `["a", "b"]`: each text quoted as above.
+std::string debug_quoted_list(std::span<const std::string> texts);
 
 // `Name { field: value, ... }`, built field by field; a form without fields is the bare name.
 class DebugRecord {

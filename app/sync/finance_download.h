@@ -1,0 +1,23 @@
+#pragma once
+// The background task of the date-range synchronisation that downloads the finance report of its
+// interval in chunks. It builds its own marketplace client, so its requests are paced apart from
+// the synchronisation's own.
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/time/calendar_day.h"
+#include "core/time/cancel_flag.h"
+#include "market/wb/finance/finance_chunked.h"
+
+namespace quillon::app {
+
+// The chunks of date_from .. date_to (31 days at most each), or
+// "Не удалось создать adapter для финансов: ..." when no client could be built. `cancel` may be null.
+std::expected<std::vector<market::FinanceChunkEntry>, std::string> download_finance_chunked(
+    std::string token, std::shared_ptr<const time::CancelFlag> cancel, time::CalendarDay date_from,
+    time::CalendarDay date_to);
+
+}  // namespace quillon::app

@@ -1,0 +1,36 @@
+#include "market/records/compliance/goods_labeling.h"
+
+#include "core/json/json.h"
+#include "core/json/record.h"
+
+namespace quillon::market {
+
+using namespace json::fields;
+
+const json::RecordTable& WBGoodsLabelingItem::json_table() {
+  // The array form may stop after the last required value.
+  static const json::RecordTable table{"WBGoodsLabelingItem", may_stop_early, {
+      field<&WBGoodsLabelingItem::amount>("amount"),
+      field<&WBGoodsLabelingItem::date>("date"),
+      field<&WBGoodsLabelingItem::incomeId>("incomeId", optional),
+      field<&WBGoodsLabelingItem::nmID>("nmID"),
+      field<&WBGoodsLabelingItem::shkID>("shkID", optional),
+      field<&WBGoodsLabelingItem::sku>("sku", optional),
+      field<&WBGoodsLabelingItem::photoUrls>("photoUrls", defaulted),
+  }};
+  return table;
+}
+
+const json::RecordTable& WBGoodsLabelingResponse::json_table() {
+  static const json::RecordTable table{"WBGoodsLabelingResponse", {
+      field<&WBGoodsLabelingResponse::report>("report", defaulted),
+  }};
+  return table;
+}
+
+std::expected<WBGoodsLabelingResponse, json::ReadError> deserialize_wb_goods_labeling_response(
+    std::string_view body) {
+  return json::read<WBGoodsLabelingResponse>(body, json::Use::answer_text);
+}
+
+}  // namespace quillon::market

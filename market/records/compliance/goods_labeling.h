@@ -1,0 +1,40 @@
+#pragma once
+// The goods-labelling answer (GET /api/v1/analytics/goods-labeling): fines for goods supplied
+// without the required labelling. The compliance sync maps the list into its table.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/fwd.h"
+#include "core/json/read_error.h"
+
+namespace quillon::market {
+
+struct WBGoodsLabelingItem {
+  double amount = 0;  // the fine in roubles
+  std::string date;   // as received
+  std::optional<std::int64_t> incomeId;
+  std::int64_t nmID = 0;  // spelled with a capital D here
+  std::optional<std::int64_t> shkID;
+  std::optional<std::string> sku;
+  std::vector<std::string> photoUrls;  // absent reads as empty; null fails
+
+  bool operator==(const WBGoodsLabelingItem&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct WBGoodsLabelingResponse {
+  std::vector<WBGoodsLabelingItem> report;  // absent reads as empty; null fails
+
+  static const json::RecordTable& json_table();
+};
+
+// An answer body.
+std::expected<WBGoodsLabelingResponse, json::ReadError> deserialize_wb_goods_labeling_response(
+    std::string_view body);
+
+}  // namespace quillon::market

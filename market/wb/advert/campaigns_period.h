@@ -1,0 +1,26 @@
+#pragma once
+// The advertising statistics of a period for every campaign that runs or ran (status 7, 9 or 11),
+// in chunks of at most 31 days with a cancellable 5-second pause between them. It never fails: a
+// failure becomes a console line and a shorter or empty result.
+
+#include <vector>
+
+#include "core/time/calendar_day.h"
+#include "core/time/cancel_flag.h"
+#include "market/records/advertising/full_stats.h"
+#include "market/wb/wildberries_adapter.h"
+
+namespace quillon::market {
+
+struct CampaignStatsChunk {
+  std::vector<CampaignStat> stats;  // in the order received
+  time::CalendarDay chunk_from;
+  time::CalendarDay chunk_to;
+};
+
+// The chunks that succeeded, in date order. `cancel` may be null.
+std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter& adapter, std::string_view token,
+                                                       const time::CancelFlag* cancel, time::CalendarDay first,
+                                                       time::CalendarDay last);
+
+}  // namespace quillon::market

@@ -1,0 +1,30 @@
+#pragma once
+// The finance report of a long interval, asked for in chunks: the finance host answers this report
+// at most once a minute, so chunks of at most `chunk_days` days follow each other with 60-second
+// pauses. A chunk that fails is asked for again day by day, and days that fail are skipped. Every
+// failure becomes a console line; a cancellation ends the run with what it has.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/time/calendar_day.h"
+#include "core/time/cancel_flag.h"
+#include "market/records/finance/detail_report_item.h"
+#include "market/wb/wildberries_adapter.h"
+
+namespace quillon::market {
+
+// The rows of one successful request, with its first and last day (a single day carries it twice).
+struct FinanceChunkEntry {
+  std::vector<WBDetailReportItem> rows;
+  time::CalendarDay first_day;
+  time::CalendarDay last_day;
+};
+
+// The entries in the order their requests succeeded. `chunk_days` below 1 counts as 1; `cancel`
+// may be null. Today is the active clock's local date.
+std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAdapter& adapter, std::string_view token,
+                                                            time::CalendarDay date_from, time::CalendarDay date_to,
+                                                            std::int64_t chunk_days, const time::CancelFlag* cancel);
+
+}  // namespace quillon::market

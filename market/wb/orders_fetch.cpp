@@ -1,0 +1,35 @@
+#include "market/wb/orders_fetch.h"
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/console.h"
+#include "market/wb/answer_text.h"
+#include "market/wb/hosts.h"
+#include "market/wb/parse_logs.h"
+
+namespace quillon::market {
+
+std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
+                                                                          std::string_view token,
+                                                                          time::CalendarDay date_from,
+                                                                          std::uint8_t flag) {
+  const BaseAdapter& client = adapter.client(HostRole::statistics);
+  const std::string from = time::format_day(date_from);
+  const unsigned flag_number = flag;
+  const std::string url = client.build_query(host_address(HostRole::statistics) + "/api/v1/supplier/orders",
+                                             {{"dateFrom", from}, {"flag", std::to_string(flag_number)}});
+  console::out_line(fmt::format("📦 [orders v1] Запрос: dateFrom={} (flag={})", from, flag_number));
+  auto answer = send_for_text(client, HttpMethod::get, url, default_headers(token));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  if (is_no_data(*answer)) return {};
+  auto orders = log_orders_parse_error(read_wb_orders_items(answer->text), answer->text);
+  if (orders) {
+    console::out_line(
+        fmt::format("📦 [orders v1] Получено {} заказов (flag={}, from {})", orders->size(), flag_number, from));
+  }
+  return orders;
+}
+
+}  // namespace quillon::market

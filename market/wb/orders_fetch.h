@@ -1,0 +1,22 @@
+#pragma once
+// The seller's orders from a day on (GET <statistics host>/api/v1/supplier/orders), in one request.
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <vector>
+
+#include "core/time/calendar_day.h"
+#include "market/errors/marketplace_error.h"
+#include "market/records/orders_item.h"
+#include "market/wb/wildberries_adapter.h"
+
+namespace quillon::market {
+
+// The orders in answer order; an empty body or a 204 is no orders. `flag` is passed on as given.
+std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
+                                                                          std::string_view token,
+                                                                          time::CalendarDay date_from,
+                                                                          std::uint8_t flag);
+
+}  // namespace quillon::market

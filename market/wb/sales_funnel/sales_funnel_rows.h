@@ -1,0 +1,17 @@
+#pragma once
+// One product of the sales-funnel answer as analytics rows: 14 figures of the selected period, the
+// same 14 of the past period and 14 changes between them, each row labelled with the product and
+// its block ("period": "selected", "past", "comparison"). A plain copy: nothing is computed.
+
+#include <vector>
+
+#include "core/time/instant.h"
+#include "market/records/analytics_data.h"
+#include "market/records/sales_funnel/products.h"
+
+namespace quillon::market {
+
+// The 42 rows, every one dated `date` (the start of the selected period).
+std::vector<AnalyticsData> sales_funnel_to_analytics(const WBSalesFunnelProduct& product, time::UtcInstant date);
+
+}  // namespace quillon::market

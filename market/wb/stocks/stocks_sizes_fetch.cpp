@@ -1,0 +1,45 @@
+#include "market/wb/stocks/stocks_sizes_fetch.h"
+
+#include <string>
+
+#include "core/json/writer.h"
+#include "market/wb/answer_text.h"
+#include "market/wb/bearer_headers.h"
+#include "market/wb/hosts.h"
+#include "market/wb/stocks/stock_report_body.h"
+
+namespace quillon::market {
+namespace {
+
+std::string sizes_body(std::int64_t nm_id, std::string_view start, std::string_view end, std::string_view stock_type,
+                       bool include_office) {
+  json::Writer writer;
+  writer.begin_object();
+  write_current_period(writer, start, end);
+  writer.key("includeOffice");
+  writer.boolean(include_office);
+  writer.key("nmID");
+  writer.integer(nm_id);
+  write_avg_orders_order(writer);
+  writer.key("stockType");
+  writer.string(stock_type);
+  writer.end_object();
+  return std::move(writer).finish().value();
+}
+
+}  // namespace
+
+std::expected<StocksSizesResponse, MarketplaceError> fetch_stocks_sizes(const WildberriesAdapter& adapter,
+                                                                       std::string_view token, std::int64_t nm_id,
+                                                                       std::string_view start, std::string_view end,
+                                                                       std::string_view stock_type,
+                                                                       bool include_office) {
+  const std::string url = host_address(HostRole::analytics) + "/api/v2/stocks-report/products/sizes";
+  auto response = adapter.client(HostRole::analytics)
+                      .send_with_retry(HttpMethod::post, url, bearer_json_headers(token),
+                                       sizes_body(nm_id, start, end, stock_type, include_office));
+  if (!response) return std::unexpected(std::move(response.error()));
+  return read_status_200(*response, read_stocks_sizes_response);
+}
+
+}  // namespace quillon::market

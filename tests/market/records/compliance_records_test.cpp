@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "market/records/compliance/antifraud.h"
+#include "market/records/compliance/goods_labeling.h"
+#include "tests/market/records/record_fixtures.h"
+
+namespace quillon::market::testing {
+namespace {
+
+std::string labeling_failure(const std::string& items) {
+  return failure_of(deserialize_wb_goods_labeling_response(R"({"report":[)" + items + "]}"));
+}
+
+TEST(WBGoodsLabeling, FixtureReads) {
+  const auto answer = deserialize_wb_goods_labeling_response(wb_fixture("analytics/api.v1.analytics.goods-labeling.json"));
+  ASSERT_TRUE(answer.has_value()) << answer.error().text();
+  ASSERT_EQ(answer->report.size(), 1u);
+  const WBGoodsLabelingItem& item = answer->report[0];
+  EXPECT_EQ(item.amount, 1500.0);
+  EXPECT_EQ(item.nmID, 49434732);
+  EXPECT_EQ(item.shkID, 17346434621);
+  EXPECT_EQ(item.photoUrls.size(), 2u);
+}
+
+TEST(WBGoodsLabeling, ItemRules) {
+  const struct {
+    const char* items;
+    const char* failure;
+  } cases[] = {
+      {R"({"amount":1,"date":"d","nmID":1})", "read"},
+      {R"({"amount":1,"date":"d","nmID":1,"incomeId":null,"shkID":null,"sku":null,"photoUrls":[]})", "read"},
+      {R"({"amount":1,"date":"d","nmId":1})", "missing field `nmID`"},
+      {R"({"date":"d"})", "missing field `amount`"},
+      {R"({"amount":1,"date":"d","nmID":1,"photoUrls":null})", "invalid type: null, expected a sequence"},
+      {R"({"amount":1,"date":"d","nmID":1,"photoUrls":["a",1]})", "invalid type: integer `1`, expected a string"},
+      {R"({"amount":1,"date":"d","nmID":123.0})", "invalid type: floating point `123.0`, expected i64"},
+      {R"({"amount":1,"date":"d","nmID":"1"})", "invalid type: string \"1\", expected i64"},
+      {R"({"amount":1,"date":"d","nmID":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"amount":1,"date":"d","nmID":1,"incomeId":1.5})", "invalid type: floating point `1.5`, expected i64"},
+      {R"({"incomeId":null,"incomeId":1,"amount":1,"date":"d","nmID":1})", "duplicate field `incomeId`"},
+      {R"({"amount":1,"amount":1,"date":"d","nmID":1})", "duplicate field `amount`"},
+      {R"([1,"d",null,5])", "read"},
+      {R"([1,"d",null,5,6,"s",["p"]])", "read"},
+      {R"([1])", "invalid length 1, expected struct WBGoodsLabelingItem with 7 elements"},
+      {R"([1,"d",null,5,6,"s",[],8])", "trailing characters"},
+  };
+  for (const auto& c : cases) {
+    const std::string failure = labeling_failure(c.items);
+    EXPECT_TRUE(failure.starts_with(c.failure)) << c.items << ": " << failure;
+  }
+}
+
+TEST(WBAntifraud, OrderRulesAndAnswerForms) {
+  const auto fixture = deserialize_wb_antifraud_response(wb_fixture("analytics/api.v1.analytics.antifraud-details.json"));
+  ASSERT_TRUE(fixture.has_value()) << fixture.error().text();
+  EXPECT_EQ(fixture->details.at(0).currency, "RUB");
+  const struct {
+    const char* answer;
+    const char* failure;
+  } cases[] = {
+      {"{}", "read"},
+      {R"({"details":[],"other":{"x":[1]}})", "read"},
+      {"[]", "read"},
+      {"{}  \r\n\t", "read"},
+      {"{} x", "trailing characters"},
+      {R"({"details":[{"nmID":1,"dateFrom":"a"}]})", "missing field `sum`"},
+      {R"({"details":[{"nmID":1,"sum":"1","dateFrom":"a","dateTo":"b"}]})", "invalid type: string \"1\", expected f64"},
+      {R"({"details":[[1,2.5,null,"a","b"]]})", "read"},
+  };
+  for (const auto& c : cases) {
+    const std::string failure = failure_of(deserialize_wb_antifraud_response(c.answer));
+    EXPECT_TRUE(failure.starts_with(c.failure)) << c.answer << ": " << failure;
+  }
+}
+
+}  // namespace
+}  // namespace quillon::market::testing
