@@ -12,6 +12,8 @@
 #include "app/commands/settings_commands.h"
 #include "app/commands/supply_commands.h"
 #include "app/dispatch/status_commands.h"
+#include "app/first_time/first_time_commands.h"
+#include "app/startup/recovery_commands.h"
 #include "app/reputation/review_filter.h"
 #include "app/vault_commands/snapshot_commands.h"
 #include "app/vault_commands/vault_status.h"
@@ -166,16 +168,17 @@ std::vector<CommandEntry> build_table() {
       interim("export_csv", Run::sync, arguments<std::vector<std::string>>("tables")),
 
       // First start
-      interim("first_time_is_needed", Run::sync, no_arguments),
-      interim("first_time_complete", Run::sync, no_arguments),
-      interim("first_time_validate_path", Run::sync, arguments<std::string>("path"), no_state),
-      interim("first_time_get_default_path", Run::sync, no_arguments, no_state),
-      interim("first_time_get_current_vault_path", Run::sync, no_arguments),
-      interim("first_time_pick_directory", Run::async, no_arguments),
+      command("first_time_is_needed", Run::sync, no_arguments, first_time_is_needed),
+      command("first_time_complete", Run::sync, no_arguments, first_time_complete),
+      command("first_time_validate_path", Run::sync, arguments<std::string>("path"), no_state,
+              first_time_validate_path),
+      command("first_time_get_default_path", Run::sync, no_arguments, no_state, first_time_get_default_path),
+      command("first_time_get_current_vault_path", Run::sync, no_arguments, first_time_get_current_vault_path),
+      command("first_time_pick_directory", Run::async, no_arguments, first_time_pick_directory),
       interim("first_time_finalize_setup", Run::sync, arguments<std::string>("chosenPath")),
 
       // Recovery
-      interim("recovery_get_state", Run::sync, no_arguments),
+      command("recovery_get_state", Run::sync, no_arguments, recovery_get_state),
       interim("recovery_restore_snapshot", Run::sync, text_id),
 
       // Raw store

@@ -113,7 +113,7 @@ TEST(CommandArguments, ABytesPayloadHasNoValuesAndANonObjectHasNoKeys) {
   const auto status = harness.invoke_bytes("get_status", "\xff");
   EXPECT_TRUE(status.ok);
   EXPECT_EQ(status.body.front(), '{');
-  EXPECT_EQ(harness.invoke_bytes("first_time_is_needed", "\xff").body, not_implemented("first_time_is_needed"));
+  EXPECT_EQ(harness.invoke_bytes("recovery_get_state", "\xff").body, "null");
 
   for (const char* payload : {"[true]", "\"x\"", "null", "5"}) {
     EXPECT_EQ(harness.invoke("notifications_list", payload).body,
@@ -135,9 +135,10 @@ TEST(CommandArguments, ComeBeforeTheStateWhichSomeCommandsNeverLookUp) {
   expect_answers(harness, {
       {"notifications_list", "{}",
        "invalid args `unreadOnly` for command `notifications_list`: command notifications_list missing required key unreadOnly"},
-      {"first_time_validate_path", R"({"path":"/x"})", nullptr},
-      {"first_time_get_default_path", "{}", nullptr},
   });
+  // Commands that take no state answer without one.
+  EXPECT_TRUE(harness.invoke("first_time_get_default_path").ok);
+  EXPECT_TRUE(harness.invoke("first_time_validate_path", R"({"path":"/x"})").ok);
 }
 
 // "…" of the texts below: "invalid args `<key>` for command `<command>`".

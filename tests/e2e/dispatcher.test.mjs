@@ -5,14 +5,10 @@ import { call, clientBundle, launchBrowser, openPage, request, startApp, stopAll
 
 afterEach(stopAll);
 
-// Remove once the start registers AppState with the shell (until then get_status answers the
-// missing-state error).
-const WAITING = { todo: "the start does not register AppState yet" };
-
 const FRESH_STATUS =
   '{"google_connected":false,"wildberries_connected":false,"last_sync":null,"message":"Ожидание подключения: wildberries","is_syncing":false,"wb_seller_name":null,"wb_token_last_validated":null}';
 
-test("get_status on a fresh HOME, and names no command has", WAITING, async () => {
+test("get_status on a fresh HOME, and names no command has", async () => {
   const app = await startApp();
   const status = await call(app, "get_status");
   assert.deepEqual([status.status, status.headers["content-type"], status.body], [200, "application/json", FRESH_STATUS]);
@@ -39,7 +35,7 @@ test("a body that is not JSON runs nothing; a bytes body reaches the command as 
   );
 });
 
-test("get_status through the page's own client", WAITING, async () => {
+test("get_status through the page's own client", async () => {
   const app = await startApp();
   const browser = await launchBrowser();
   const { page } = await openPage(browser);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace quillon::app {
+
+// Points the active entry of bootstrap.json at `folder`; every other field and entry stays. Fails
+// with "bootstrap.json не найден", "Активный VaultEntry не найден в bootstrap.json" (nothing
+// written) or the vault error's text.
+std::expected<void, std::string> set_active_vault_path(const std::filesystem::path& folder);
+
+}  // namespace quillon::app

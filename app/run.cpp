@@ -1,0 +1,58 @@
+#include "app/run.h"
+
+#include <fmt/format.h>
+
+#include "app/app_context.h"
+#include "app/dispatch/invoke_handler.h"
+#include "app/initial_status.h"
+#include "app/request_pacing.h"
+#include "app/shell_start.h"
+#include "core/console.h"
+#include "platform/webview/embedded_assets.h"
+#include "vault/startup_log.h"
+#include "vault/vault_layout.h"
+
+namespace quillon::app {
+
+void append_startup_line(VaultStartup& startup) {
+  vault::StartupLogEntry entry =
+      startup.recovery ? vault::finish_startup_record_failed(startup.recorder, startup.recovery->failed_step,
+                                                             vault::debug_text(startup.recovery->reason), true)
+                       : vault::finish_startup_record(startup.recorder);
+  if (auto appended = vault::append_startup_log(vault::startup_log_path(startup.vault_root), entry); !appended) {
+    console::err_line("[Vault] Failed to write startup log: " + appended.error().message());
+  }
+}
+
+std::shared_ptr<AppState> build_app_state(VaultStartup startup, AppStatus status) {
+  auto state = std::make_shared<AppState>();
+  state->vault_root = std::move(startup.vault_root);
+  state->vault_id = std::move(startup.vault_id);
+  state->vault_lock = std::move(startup.lock);
+  if (startup.recovery) state->recovery = std::make_shared<const vault::RecoveryInfo>(std::move(*startup.recovery));
+  state->db = std::move(startup.db);
+  state->request_pacing = build_request_pacing();
+  state->app_status.replace(std::move(status));
+  return state;
+}
+
+int run(const CommandLine& line) {
+  VaultStartup startup = start_vault(APP_VERSION);
+  if (startup.recovery) {
+    console::err_line(fmt::format("[Vault] Starting in RECOVERY mode — DB stage '{}' failed. UI will route to /recovery.",
+                                  startup.recovery->failed_step));
+  }
+  AppStatus status = initial_status(std::nullopt);
+  append_startup_line(startup);
+  std::shared_ptr<AppState> state = build_app_state(std::move(startup), std::move(status));
+
+  const AppContext context = build_app_context_or_stop(webview::embedded_asset_table());
+  return run_shell(
+      context, line, [](const runtime::Spawner&) { return webview::InvokeHandler(invoke_handler); },
+      [state](webview::ShellBuilder& builder) {
+        // The place where background loops start once they exist.
+        builder.manage(state).setup([](const webview::AppHandle&) -> std::expected<void, std::string> { return {}; });
+      });
+}
+
+}  // namespace quillon::app

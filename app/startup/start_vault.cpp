@@ -1,0 +1,210 @@
+#include "app/startup/start_vault.h"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+#include "app/db/open.h"
+#include "app/fatal_stop.h"
+#include "app/startup/legacy_copy.h"
+#include "core/console.h"
+#include "core/time/clock.h"
+#include "core/text/utf8.h"
+#include "vault/bootstrap.h"
+#include "vault/file_access.h"
+#include "vault/meta.h"
+#include "vault/vault_layout.h"
+
+namespace quillon::app {
+namespace {
+
+namespace fs = std::filesystem;
+using vault::StartupStep;
+using vault::VaultError;
+
+[[noreturn]] void fail_startup(std::string_view step, const std::string& message) {
+  fatal_stop(fmt::format("[Vault] Startup failed at '{}': {}", step, message), 1);
+}
+
+template <class T>
+T or_fail(std::string_view step, std::expected<T, VaultError> result) {
+  if (!result) fail_startup(step, result.error().message());
+  return std::move(*result);
+}
+
+void or_fail(std::string_view step, std::expected<void, VaultError> result) {
+  if (!result) fail_startup(step, result.error().message());
+}
+
+StartupStep step(std::string name) { return StartupStep{.step = std::move(name)}; }
+
+// Records `recorded` with the time since the previous record (or since the recorder started); the
+// clock restarts right after.
+class StepClock {
+ public:
+  explicit StepClock(vault::StartupRecorder& recorder) : recorder_(recorder), since_(recorder.started_at) {}
+
+  void record(StartupStep recorded, bool timed = true) {
+    const auto now = time::active_clock().monotonic_now();
+    recorded.duration_ms = timed ? vault::whole_milliseconds(now - since_) : 0;
+    vault::record_step(recorder_, std::move(recorded));
+    since_ = time::active_clock().monotonic_now();
+  }
+
+ private:
+  vault::StartupRecorder& recorder_;
+  time::MonotonicInstant since_;
+};
+
+json::Value path_or_null(const std::optional<fs::path>& path) {
+  if (!path) return nullptr;
+  return text::decode_lossy(path->native());
+}
+
+// The resolved vault folder and id; a missing or empty vault gives way to a new default vault.
+struct ChosenVault {
+  fs::path root;
+  std::string id;
+};
+
+ChosenVault create_default_vault(const vault::VaultResolution& resolution, std::string_view app_version) {
+  constexpr std::string_view step_name = "vault_create";
+  const fs::path folder = or_fail(step_name, vault::default_vault_dir());
+  or_fail(step_name, vault::create_folders(folder));
+  const fs::path file = or_fail(step_name, vault::bootstrap_path());
+  vault::Bootstrap fresh = vault::new_bootstrap(folder, "Основной", std::string(app_version));
+  vault::Bootstrap written = fresh;
+  if (resolution.outcome != vault::VaultResolution::Outcome::first_time) {
+    // The old entries stay, so that a folder on a drive that is only unplugged is not forgotten.
+    auto existing = or_fail(step_name, vault::read_bootstrap(file));
+    if (existing) {
+      written = std::move(*existing);
+      written.vaults.push_back(fresh.vaults.front());
+      written.active_vault_id = fresh.active_vault_id;
+    }
+    console::err_line(fmt::format(
+        "[Vault] Active vault not usable ({}): {}. Opening the default vault; the old entry stays in bootstrap.json.",
+        vault::outcome_name(resolution.outcome), text::decode_lossy(resolution.vault_path.native())));
+  }
+  or_fail(step_name, vault::write_bootstrap(file, written));
+  return {folder, fresh.active_vault_id};
+}
+
+std::shared_ptr<vault::VaultLockGuard> take_lock(const fs::path& root, std::string_view app_version) {
+  auto lock = vault::acquire_vault_lock(root, app_version);
+  if (!lock) {
+    if (const auto* held = lock.error().as<VaultError::Locked>()) {
+      fatal_stop(fmt::format("[Vault] Quillon уже запущен (PID {} на {}). Закройте окно и попробуйте снова.",
+                             held->pid, held->host),
+                 2);
+    }
+    fail_startup("lock_acquire", lock.error().message());
+  }
+  return std::make_shared<vault::VaultLockGuard>(std::move(*lock));
+}
+
+struct LegacySources {
+  std::optional<fs::path> db, profile, token_enc, token_legacy;
+};
+
+std::optional<fs::path> copy_or_fail(std::string_view step_name, const fs::path& target, std::string_view name) {
+  return or_fail(step_name, copy_legacy_file(target, name));
+}
+
+LegacySources copy_legacy_files(const fs::path& root, StepClock& clock) {
+  LegacySources sources;
+  const fs::path data = vault::vault_data_dir(root);
+  sources.db = copy_or_fail("legacy_copy", vault::vault_db_path(root), "quillon.db");
+  clock.record(with_detail(with_detail(step("legacy_copy"), "copied", sources.db.has_value()), "source",
+                                    path_or_null(sources.db)));
+
+  sources.profile = copy_or_fail("legacy_profile_copy", data / "user_profile.json", "user_profile.json");
+  vault::set_profile_file_path(data / "user_profile.json");
+  clock.record(with_detail(with_detail(step("legacy_profile_copy"), "copied", sources.profile.has_value()),
+                                    "source", path_or_null(sources.profile)));
+
+  sources.token_enc = copy_or_fail("legacy_token_copy", data / "token.enc", "token.enc");
+  sources.token_legacy = copy_or_fail("legacy_token_copy", data / "token.json", "token.json");
+  vault::set_token_file_paths(data / "token.enc", data / "token.json");
+  StartupStep tokens = step("legacy_token_copy");
+  tokens = with_detail(std::move(tokens), "copied_enc", sources.token_enc.has_value());
+  tokens = with_detail(std::move(tokens), "copied_legacy", sources.token_legacy.has_value());
+  tokens = with_detail(std::move(tokens), "source_enc", path_or_null(sources.token_enc));
+  tokens = with_detail(std::move(tokens), "source_legacy", path_or_null(sources.token_legacy));
+  clock.record(std::move(tokens));
+  return sources;
+}
+
+void record_legacy_sources(db::Database& database, const LegacySources& sources) {
+  const std::pair<const char*, const std::optional<fs::path>*> keys[] = {
+      {"migrated_from_legacy_source_db", &sources.db},
+      {"migrated_from_legacy_source_profile", &sources.profile},
+      {"migrated_from_legacy_source_token_enc", &sources.token_enc},
+      {"migrated_from_legacy_source_token_legacy", &sources.token_legacy},
+  };
+  auto locked = database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    for (const auto& [key, source] : keys) {
+      // A source that cannot be noted costs only the note.
+      if (*source) (void)vault::meta_set(connection, key, text::decode_lossy((*source)->native()));
+    }
+    return {};
+  });
+  if (!locked && locked.error().kind == sqlite::ErrorKind::lock_poisoned) fatal_stop("db mutex poisoned", 101);
+}
+
+VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::RecoveryReason reason,
+                            std::string failed_step) {
+  const std::string debug = vault::debug_text(reason);
+  console::err_line(fmt::format("[Vault] Recovery triggered at step '{}': {}", failed_step, debug));
+  auto placeholder = db::open_in_memory_database();
+  if (!placeholder) fail_startup("placeholder_db_open", placeholder.error().message);
+  startup.db = std::shared_ptr<db::Database>(placeholder->release());
+  clock.record(with_detail(StartupStep{.step = "recovery_triggered", .result = vault::StepResult::failed, .message = debug},
+                           "failed_step", failed_step),
+               false);
+  startup.recovery = vault::RecoveryInfo{std::move(reason), std::move(failed_step)};
+  return std::move(startup);
+}
+
+}  // namespace
+
+StartVaultSteps default_start_vault_steps() {
+  return {.open_database = [](const fs::path& path) {
+    // A new vault has no data folder yet; when it cannot be made the open names the failure.
+    (void)vault::create_folders(path.parent_path());
+    return db::open_database(path);
+  }};
+}
+
+VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& steps) {
+  VaultStartup startup{.recorder = vault::start_startup_record(std::string(app_version))};
+  auto& recorder = startup.recorder;
+  StepClock clock(recorder);
+
+  const auto resolution = or_fail("bootstrap_resolve", vault::resolve_bootstrap());
+  clock.record(with_detail(step("bootstrap_resolve"), "resolution",
+                                    std::string(vault::outcome_name(resolution.outcome))));
+
+  ChosenVault chosen{resolution.vault_path, resolution.vault_id};
+  if (resolution.outcome != vault::VaultResolution::Outcome::ready) chosen = create_default_vault(resolution, app_version);
+  startup.vault_root = chosen.root;
+  startup.vault_id = chosen.id;
+  recorder.vault_id = chosen.id;
+  clock.record(step("vault_resolve"));
+
+  startup.lock = take_lock(startup.vault_root, app_version);
+  clock.record(step("lock_acquire"));
+
+  const LegacySources sources = copy_legacy_files(startup.vault_root, clock);
+
+  auto opened = steps.open_database(vault::vault_db_path(startup.vault_root));
+  if (!opened) return enter_recovery(startup, clock, vault::DbOpenFailed{opened.error().message}, "db_open");
+  startup.db = std::shared_ptr<db::Database>(opened->release());
+  clock.record(step("db_open"));
+
+  record_legacy_sources(*startup.db, sources);
+  clock.record(step("record_legacy_sources"));
+  return startup;
+}
+
+}  // namespace quillon::app

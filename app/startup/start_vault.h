@@ -1,0 +1,46 @@
+#pragma once
+// The vault's part of the process start: find or create the vault, take its lock, copy files of
+// older installations, migrate and open the database, recording every step. A failure before the
+// database stages ends the process (exit code 1, or 2 when another live process holds the vault);
+// a failure in a database stage falls back to recovery mode on the in-memory placeholder.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/db/database.h"
+#include "app/startup/recovery_info.h"
+#include "core/sqlite/error.h"
+#include "vault/startup_record.h"
+#include "vault/vault_lock.h"
+
+namespace quillon::app {
+
+struct VaultStartup {
+  std::filesystem::path vault_root;
+  std::string vault_id;
+  std::shared_ptr<vault::VaultLockGuard> lock;
+  vault::StartupRecorder recorder;
+  // The vault database, or the placeholder in recovery mode.
+  std::shared_ptr<db::Database> db;
+  // Set in recovery mode only.
+  std::optional<vault::RecoveryInfo> recovery;
+};
+
+// What the start opens the vault database with; tests put a failing opener in its place.
+using DatabaseOpener =
+    std::function<std::expected<std::unique_ptr<db::Database>, sqlite::Error>(const std::filesystem::path&)>;
+
+struct StartVaultSteps {
+  DatabaseOpener open_database;
+};
+
+StartVaultSteps default_start_vault_steps();
+
+// Returns or ends the process; it has no error result.
+VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& steps = default_start_vault_steps());
+
+}  // namespace quillon::app
