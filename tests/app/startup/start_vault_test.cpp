@@ -15,6 +15,8 @@
 #include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
 #include "tests/platform/system_test_support.h"
+#include "vault/bootstrap.h"
+#include "vault/meta.h"
 #include "vault/migrations/runner.h"
 #include "vault/snapshots/snapshot_index.h"
 #include "vault/vault_layout.h"
@@ -37,6 +39,8 @@ class StartVault : public ::testing::Test {
   }
   void TearDown() override { fs::current_path(previous_cwd_); }
 
+  fs::path home() const { return home_.path(); }
+  fs::path cwd() const { return home_.path() / "cwd"; }
   fs::path vault() const { return home_.path() / "Documents" / "Quillon"; }
   fs::path database_file() const { return vault::vault_db_path(vault()); }
 
@@ -275,6 +279,71 @@ TEST_F(StartVault, AStepFailingOnTheLiveFileRestoresTheSnapshotAfterTheSharedCon
   EXPECT_EQ(db::test::rows(*restored, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
   EXPECT_EQ(db::test::rows(*restored, "SELECT COUNT(*) FROM sqlite_master WHERE name = '_meta'"),
             std::vector<std::string>{"0"});
+}
+
+TEST_F(StartVault, LegacyFilesOfTheWorkingFolderAreCopiedOnceAndNotedInMeta) {
+  {
+    auto legacy = db::test::open_or_fail(cwd() / "quillon.db");
+    ASSERT_TRUE(legacy->with_connection([](sqlite::Connection& connection) {
+      return connection.execute_batch("INSERT INTO orders (date, nm_id) VALUES ('2024-01-02', 7);");
+    }));
+  }
+  quillon::testing::write_text(cwd() / "user_profile.json", R"({"sellers":[]})");
+  quillon::testing::write_text(cwd() / "token.json", R"({"access":"secret"})");
+  const fs::path data = vault::vault_data_dir(vault());
+
+  {
+    const VaultStartup first = start();
+    ASSERT_FALSE(first.recovery.has_value());
+    const auto source = [&](const char* name) { return json::write(json::Value((cwd() / name).string())).value(); };
+    EXPECT_EQ(detail_text(first, "legacy_copy", "copied"), "true");
+    EXPECT_EQ(detail_text(first, "legacy_copy", "source"), source("quillon.db"));
+    EXPECT_EQ(detail_text(first, "legacy_profile_copy", "source"), source("user_profile.json"));
+    EXPECT_EQ(detail_text(first, "legacy_token_copy", "copied_enc"), "false");
+    EXPECT_EQ(detail_text(first, "legacy_token_copy", "source_legacy"), source("token.json"));
+    EXPECT_EQ(errors_.front(), "[Vault] Legacy quillon.db скопирован: " + (cwd() / "quillon.db").string() + " → " +
+                                   database_file().string());
+    EXPECT_EQ(db::test::integer(*first.db, "PRAGMA user_version"), 13);
+    EXPECT_EQ(db::test::integer(*first.db, "SELECT nm_id FROM orders"), 7);
+    EXPECT_EQ(db::test::rows(*first.db, "SELECT key || '=' || value FROM _meta WHERE key LIKE 'migrated_from_legacy_source%' ORDER BY key"),
+              (std::vector<std::string>{"migrated_from_legacy_source_db=" + (cwd() / "quillon.db").string(),
+                                        "migrated_from_legacy_source_profile=" + (cwd() / "user_profile.json").string(),
+                                        "migrated_from_legacy_source_token_legacy=" + (cwd() / "token.json").string()}));
+    for (const char* name : {"user_profile.json", "token.json"}) {
+      EXPECT_EQ(fs::status(data / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+          << name;
+    }
+  }
+
+  // The vault's own files now exist: nothing is copied over them again.
+  quillon::testing::write_text(cwd() / "user_profile.json", "newer");
+  const VaultStartup second = start();
+  EXPECT_EQ(detail_text(second, "legacy_copy", "copied"), "false");
+  EXPECT_EQ(detail_text(second, "legacy_profile_copy", "source"), "null");
+  EXPECT_EQ(quillon::testing::read_text(data / "user_profile.json"), R"({"sellers":[]})");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(StartVault, AnActiveVaultWhoseFolderIsGoneGivesWayToTheDefaultVaultAndStaysListed) {
+  const fs::path gone = home() / "unplugged";
+  vault::Bootstrap bootstrap = vault::new_bootstrap(gone, "Старый", "0.1.0");
+  const vault::Bootstrap other = vault::new_bootstrap(home() / "other", "Другой", "0.1.0");
+  bootstrap.vaults.push_back(other.vaults.front());
+  const fs::path file = vault::bootstrap_path().value();
+  ASSERT_TRUE(vault::write_bootstrap(file, bootstrap).has_value());
+
+  const VaultStartup startup = start();
+  ASSERT_FALSE(startup.recovery.has_value());
+  EXPECT_EQ(detail_text(startup, "bootstrap_resolve", "resolution"), "\"vault_missing\"");
+  EXPECT_EQ(errors_, std::vector<std::string>{"[Vault] Active vault not usable (vault_missing): " + gone.string() +
+                                              ". Opening the default vault; the old entry stays in bootstrap.json."});
+  const vault::Bootstrap written = vault::read_bootstrap(file).value().value();
+  ASSERT_EQ(written.vaults.size(), 3u);
+  EXPECT_EQ(written.vaults[0].path, gone);
+  EXPECT_EQ(written.vaults[1].id, other.vaults.front().id);
+  EXPECT_EQ(written.vaults[2].path, vault());
+  EXPECT_EQ(written.active_vault_id, written.vaults[2].id);
+  EXPECT_EQ(startup.vault_id, written.vaults[2].id);
 }
 
 }  // namespace
