@@ -2,7 +2,7 @@
 // commands), reads its launch address, and drives Debian's Chromium through playwright-core.
 // Everything started here is stopped by `stopAll`.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -26,17 +26,25 @@ function binaryFor(which) {
   return binary;
 }
 
-/**
- * Starts a binary with a HOME of its own (or `home`, which is then kept); resolves once it
- * printed its launch address. `headless: false` starts it as a user would, without a display.
- */
-export async function startApp({ args = [], env = {}, which = "app", home, headless = true } = {}) {
-  const ownHome = home === undefined;
-  const appHome = home ?? makeHome();
-  const child = spawn(binaryFor(which), [...(headless ? ["--headless"] : []), ...args], {
-    env: { ...process.env, HOME: appHome, XDG_CONFIG_HOME: "", XDG_DATA_HOME: "", DISPLAY: "", WAYLAND_DISPLAY: "", ...env },
+function spawnBinary({ args, env, which, home, headless, cwd }) {
+  const workingFolder = cwd ?? join(home, "cwd");
+  mkdirSync(workingFolder, { recursive: true });
+  return spawn(binaryFor(which), [...(headless ? ["--headless"] : []), ...args], {
+    cwd: workingFolder,
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: "", XDG_DATA_HOME: "", DISPLAY: "", WAYLAND_DISPLAY: "", ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
+}
+
+/**
+ * Starts a binary with a HOME of its own (or `home`, which is then kept) in an empty working
+ * folder below it (or `cwd`); resolves once it printed its launch address. `headless: false`
+ * starts it as a user would, without a display.
+ */
+export async function startApp({ args = [], env = {}, which = "app", home, headless = true, cwd } = {}) {
+  const ownHome = home === undefined;
+  const appHome = home ?? makeHome();
+  const child = spawnBinary({ args, env, which, home: appHome, headless, cwd });
   const app = { child, home: appHome, ownHome, stdout: "", stderr: "" };
   app.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   running.add(app);
@@ -61,6 +69,18 @@ export async function startApp({ args = [], env = {}, which = "app", home, headl
   app.origin = `http://127.0.0.1:${port}/`;
   app.cookie = `quillon_${port}=${key}`;
   return app;
+}
+
+/** Runs a start that is expected to end by itself; resolves with its exit code and standard error. */
+export async function runToExit({ args = [], env = {}, which = "app", home, headless = true, cwd } = {}) {
+  const child = spawnBinary({ args, env, which, home, headless, cwd });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  child.stdout.resume();
+  const timer = setTimeout(() => child.kill("SIGKILL"), 30_000);
+  const [code] = await new Promise((resolve) => child.on("exit", (...outcome) => resolve(outcome)));
+  clearTimeout(timer);
+  return { code, stderr };
 }
 
 /** Sends a signal and resolves with the exit code. */
