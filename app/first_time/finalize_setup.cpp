@@ -69,8 +69,8 @@ std::expected<void, std::string> prepare_target(const fs::path& chosen, std::str
   return {};
 }
 
-// The engine writes the copy from the live connection, write-ahead log included; the lock is held
-// for the whole copy so no write lands half in it.
+// The engine writes the copy from the live connection, write-ahead log included, so the database
+// file and its side files are never copied as files.
 std::expected<void, std::string> copy_database(db::Database& database, const fs::path& target) {
   auto copied = database.with_connection([&](sqlite::Connection& connection) {
     return vault::vacuum_into(connection, target);
