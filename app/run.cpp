@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app_context.h"
+#include "app/db/sync_log.h"
 #include "app/dispatch/invoke_handler.h"
 #include "app/initial_status.h"
 #include "app/request_pacing.h"
@@ -13,6 +14,17 @@
 #include "vault/vault_layout.h"
 
 namespace quillon::app {
+
+namespace {
+
+// A database error, no successful run or an empty finish time all start without a last sync.
+std::optional<std::string> last_successful_sync(db::Database& database) {
+  auto finished = db::read_last_sync(database);
+  if (!finished || !*finished || (*finished)->empty()) return std::nullopt;
+  return std::move(*finished);
+}
+
+}  // namespace
 
 void append_startup_line(VaultStartup& startup) {
   vault::StartupLogEntry entry =
@@ -42,7 +54,7 @@ int run(const CommandLine& line) {
     console::err_line(fmt::format("[Vault] Starting in RECOVERY mode — DB stage '{}' failed. UI will route to /recovery.",
                                   startup.recovery->failed_step));
   }
-  AppStatus status = initial_status(std::nullopt);
+  AppStatus status = initial_status(last_successful_sync(*startup.db));
   append_startup_line(startup);
   std::shared_ptr<AppState> state = build_app_state(std::move(startup), std::move(status));
 

@@ -20,7 +20,7 @@ int run_shell(const AppContext& context, const CommandLine& line, const HandlerF
   auto shell = builder.invoke_handler(make_handler(runtime.spawner()))
                    .build(shell_context(context),
                           {line.headless ? webview::LaunchMode::headless : webview::LaunchMode::automatic, line.port, {}});
-  if (!shell) fatal_stop("failed to start the shell: " + shell.error(), 101);
+  if (!shell) fatal_stop("Failed to build the application: " + shell.error(), 101);
   if (!(*shell)->run()) {
     // A task still running may use anything that returning from main would destroy.
     std::fflush(stdout);

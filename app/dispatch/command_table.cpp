@@ -180,7 +180,7 @@ std::vector<CommandEntry> build_table() {
 
       // Recovery
       command("recovery_get_state", Run::sync, no_arguments, recovery_get_state),
-      interim("recovery_restore_snapshot", Run::sync, text_id),
+      command("recovery_restore_snapshot", Run::sync, text_id, recovery_restore_snapshot),
 
       // Raw store
       interim("raw_get_stats", Run::sync, no_arguments),

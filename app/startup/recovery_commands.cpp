@@ -1,10 +1,21 @@
 #include "app/startup/recovery_commands.h"
 
+#include "vault/snapshots/snapshot_restore.h"
+
 namespace quillon::app {
 
 std::optional<vault::RecoveryInfo> recovery_get_state(AppState& state) {
   if (!state.recovery) return std::nullopt;
   return *state.recovery;
+}
+
+std::expected<void, std::string> recovery_restore_snapshot(std::string id, AppState& state) {
+  if (!state.recovery) return std::unexpected("Recovery mode не активен");
+  // In recovery mode no connection to the vault file is open: the placeholder is in memory.
+  if (auto restored = vault::restore_snapshot(state.vault_root, id); !restored) {
+    return std::unexpected(restored.error().message());
+  }
+  return {};
 }
 
 }  // namespace quillon::app

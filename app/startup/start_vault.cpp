@@ -13,6 +13,7 @@
 #include "vault/bootstrap.h"
 #include "vault/file_access.h"
 #include "vault/meta.h"
+#include "vault/migrations/schema_version.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app {
@@ -55,6 +56,23 @@ class StepClock {
   vault::StartupRecorder& recorder_;
   time::MonotonicInstant since_;
 };
+
+json::Value versions_json(const std::vector<std::uint32_t>& versions) {
+  json::Value::Array list;
+  for (const std::uint32_t version : versions) list.emplace_back(static_cast<std::int64_t>(version));
+  return list;
+}
+
+json::Value text_or_null(const std::optional<std::string>& text) {
+  if (!text) return nullptr;
+  return *text;
+}
+
+StartupStep migration_step(std::string name, const vault::SafeMigrateReport& report) {
+  StartupStep recorded = with_detail(step(std::move(name)), "stamped_from_legacy", report.stamped_from_legacy);
+  recorded = with_detail(std::move(recorded), "applied", versions_json(report.applied));
+  return with_detail(std::move(recorded), "snapshot_created", text_or_null(report.snapshot_created));
+}
 
 json::Value path_or_null(const std::optional<fs::path>& path) {
   if (!path) return nullptr;
@@ -197,10 +215,35 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
 
   const LegacySources sources = copy_legacy_files(startup.vault_root, clock);
 
-  auto opened = steps.open_database(vault::vault_db_path(startup.vault_root));
-  if (!opened) return enter_recovery(startup, clock, vault::DbOpenFailed{opened.error().message}, "db_open");
-  startup.db = std::shared_ptr<db::Database>(opened->release());
+  const auto migrate = [&] {
+    return vault::safe_migrate(startup.vault_root, vault::CURRENT_SCHEMA_VERSION, startup.vault_id, app_version,
+                               steps.migrate);
+  };
+  const auto open = [&]() -> std::optional<vault::RecoveryReason> {
+    auto opened = steps.open_database(vault::vault_db_path(startup.vault_root));
+    if (!opened) return vault::DbOpenFailed{opened.error().message};
+    startup.db = std::shared_ptr<db::Database>(opened->release());
+    return std::nullopt;
+  };
+
+  const auto pre = migrate();
+  if (!pre) return enter_recovery(startup, clock, vault::to_recovery_reason(pre.error()), "safe_migrate_pre");
+  clock.record(with_detail(migration_step("safe_migrate_pre", *pre), "was_empty", pre->was_empty));
+
+  if (auto failed = open()) return enter_recovery(startup, clock, std::move(*failed), "db_open");
   clock.record(step("db_open"));
+
+  // The second run may restore a snapshot in place of the file, which must not happen under an
+  // open connection (it would delete a live write-ahead log): close, migrate, open again.
+  startup.db.reset();
+  const auto post = migrate();
+  if (!post) return enter_recovery(startup, clock, vault::to_recovery_reason(post.error()), "safe_migrate_post");
+  clock.record(migration_step("safe_migrate_post", *post));
+  if (auto failed = open()) return enter_recovery(startup, clock, std::move(*failed), "db_open");
+
+  std::vector<std::uint32_t> applied = pre->applied;
+  applied.insert(applied.end(), post->applied.begin(), post->applied.end());
+  vault::set_migrations_applied(recorder, std::move(applied));
 
   record_legacy_sources(*startup.db, sources);
   clock.record(step("record_legacy_sources"));

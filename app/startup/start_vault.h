@@ -14,6 +14,7 @@
 #include "app/db/database.h"
 #include "app/startup/recovery_info.h"
 #include "core/sqlite/error.h"
+#include "vault/safe_migrate.h"
 #include "vault/startup_record.h"
 #include "vault/vault_lock.h"
 
@@ -30,12 +31,15 @@ struct VaultStartup {
   std::optional<vault::RecoveryInfo> recovery;
 };
 
-// What the start opens the vault database with; tests put a failing opener in its place.
+// What the start opens the vault database with, at db_open and again after safe_migrate_post;
+// tests put a failing opener in its place.
 using DatabaseOpener =
     std::function<std::expected<std::unique_ptr<db::Database>, sqlite::Error>(const std::filesystem::path&)>;
 
 struct StartVaultSteps {
   DatabaseOpener open_database;
+  // What both safe migrations run; tests give their own migration list.
+  vault::SafeMigrateSteps migrate;
 };
 
 StartVaultSteps default_start_vault_steps();

@@ -83,7 +83,6 @@ const std::map<std::string_view, std::string_view> first_required_key = {
     {"list_antifraud_orders", "dateFrom"}, {"list_goods_labeling", "dateFrom"},
     {"list_deductions", "dateFrom"}, {"list_warehouse_measurements", "dateFrom"},
     {"list_penalties", "dateFrom"}, {"get_review_details", "id"},
-    {"recovery_restore_snapshot", "id"},
     {"list_reviews", "filter"},
     {"recompute_wb_promotion_analysis", "promoId"}, {"list_wb_promotion_products", "promoId"},
     {"raw_set_ttl_months", "months"}, {"raw_gc_by_ttl", "months"},

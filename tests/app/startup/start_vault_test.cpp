@@ -1,0 +1,281 @@
+// The vault's start: a new vault migrated by the two safe migrations, a vault found ready, and the
+// recovery mode that every failed database stage falls back to.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/db/open.h"
+#include "app/startup/start_vault.h"
+#include "core/console.h"
+#include "core/json/json.h"
+#include "tests/app/db/db_test_support.h"
+#include "tests/platform/system_test_support.h"
+#include "vault/migrations/runner.h"
+#include "vault/snapshots/snapshot_index.h"
+#include "vault/vault_layout.h"
+
+namespace quillon::app {
+namespace {
+
+namespace fs = std::filesystem;
+using quillon::testing::ScopedEnv;
+using quillon::testing::TempFolder;
+
+// A HOME and a working folder of their own, so that no bootstrap or legacy file of another test
+// is found.
+class StartVault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_cwd_ = fs::current_path();
+    fs::create_directories(home_.path() / "cwd");
+    fs::current_path(home_.path() / "cwd");
+  }
+  void TearDown() override { fs::current_path(previous_cwd_); }
+
+  fs::path vault() const { return home_.path() / "Documents" / "Quillon"; }
+  fs::path database_file() const { return vault::vault_db_path(vault()); }
+
+  VaultStartup start(const StartVaultSteps& steps = default_start_vault_steps()) {
+    console::Capture capture;
+    VaultStartup startup = start_vault("0.1.0", steps);
+    errors_ = capture.lines(console::Stream::err);
+    return startup;
+  }
+
+  // A vault that a first start made and left: at version 13, its lock released.
+  void start_once() { (void)start(); }
+
+  // Puts `file` in place of the vault database, with no side files left beside it.
+  void replace_database(const std::function<void(const fs::path&)>& make_file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(database_file().native() + suffix);
+    make_file(database_file());
+  }
+
+  std::vector<std::string> errors_;
+
+ private:
+  TempFolder home_;
+  ScopedEnv home_variable_{"HOME", home_.path().c_str()};
+  ScopedEnv config_variable_{"XDG_CONFIG_HOME", nullptr};
+  ScopedEnv data_variable_{"XDG_DATA_HOME", nullptr};
+  fs::path previous_cwd_;
+};
+
+// Each recorded step as its JSON line, durations left out.
+std::vector<std::string> steps_without_durations(const VaultStartup& startup) {
+  std::vector<std::string> lines;
+  for (vault::StartupStep step : startup.recorder.steps) {
+    step.duration_ms = 0;
+    lines.push_back(json::write(step).value());
+  }
+  return lines;
+}
+
+std::vector<std::string> step_names(const VaultStartup& startup) {
+  std::vector<std::string> names;
+  for (const auto& step : startup.recorder.steps) names.push_back(step.step);
+  return names;
+}
+
+std::string detail_text(const VaultStartup& startup, std::string_view step, const std::string& key) {
+  for (const auto& recorded : startup.recorder.steps) {
+    if (recorded.step == step) return json::write(recorded.details.at(key)).value();
+  }
+  return "<no step " + std::string(step) + ">";
+}
+
+const std::vector<std::string> steps_before_the_database = {
+    R"({"step":"vault_resolve","duration_ms":0,"result":"ok"})",
+    R"({"step":"lock_acquire","duration_ms":0,"result":"ok"})",
+    R"({"step":"legacy_copy","duration_ms":0,"result":"ok","copied":false,"source":null})",
+    R"({"step":"legacy_profile_copy","duration_ms":0,"result":"ok","copied":false,"source":null})",
+    R"({"step":"legacy_token_copy","duration_ms":0,"result":"ok","copied_enc":false,"copied_legacy":false,"source_enc":null,"source_legacy":null})",
+};
+
+std::vector<std::string> expected_steps(std::string_view resolution, std::vector<std::string> database_steps) {
+  std::vector<std::string> steps = {
+      R"({"step":"bootstrap_resolve","duration_ms":0,"result":"ok","resolution":")" + std::string(resolution) +
+      R"("})"};
+  steps.insert(steps.end(), steps_before_the_database.begin(), steps_before_the_database.end());
+  steps.insert(steps.end(), database_steps.begin(), database_steps.end());
+  return steps;
+}
+
+TEST_F(StartVault, FirstStartAdoptsAndMigratesTheNewDatabaseAndTheNextStartFindsItReady) {
+  {
+    const VaultStartup first = start();
+    ASSERT_FALSE(first.recovery.has_value());
+    EXPECT_EQ(first.vault_root, vault());
+    const std::string snapshot = detail_text(first, "safe_migrate_post", "snapshot_created");
+    EXPECT_TRUE(snapshot.starts_with("\"auto_pre_v13_")) << snapshot;
+    EXPECT_EQ(steps_without_durations(first),
+              expected_steps("first_time",
+                             {
+                                 R"({"step":"safe_migrate_pre","duration_ms":0,"result":"ok","applied":[],"snapshot_created":null,"stamped_from_legacy":false,"was_empty":true})",
+                                 R"({"step":"db_open","duration_ms":0,"result":"ok"})",
+                                 R"({"step":"safe_migrate_post","duration_ms":0,"result":"ok","applied":[2,3,4,5,6,7,8,9,10,11,12,13],"snapshot_created":)" +
+                                     snapshot + R"(,"stamped_from_legacy":true})",
+                                 R"({"step":"record_legacy_sources","duration_ms":0,"result":"ok"})",
+                             }));
+    EXPECT_EQ(first.recorder.migrations_applied, (std::vector<std::uint32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(db::test::integer(*first.db, "PRAGMA user_version"), 13);
+    EXPECT_EQ(db::test::text(*first.db, "SELECT value FROM _meta WHERE key = 'migrated_from_legacy'"), "true");
+    const auto listed = vault::list_snapshots(vault());
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ("\"" + listed->front().id + "\"", snapshot);
+  }
+
+  const VaultStartup second = start();
+  ASSERT_FALSE(second.recovery.has_value());
+  EXPECT_EQ(steps_without_durations(second),
+            expected_steps("ready",
+                           {
+                               R"({"step":"safe_migrate_pre","duration_ms":0,"result":"ok","applied":[],"snapshot_created":null,"stamped_from_legacy":false,"was_empty":false})",
+                               R"({"step":"db_open","duration_ms":0,"result":"ok"})",
+                               R"({"step":"safe_migrate_post","duration_ms":0,"result":"ok","applied":[],"snapshot_created":null,"stamped_from_legacy":false})",
+                               R"({"step":"record_legacy_sources","duration_ms":0,"result":"ok"})",
+                           }));
+  EXPECT_TRUE(second.recorder.migrations_applied.empty());
+  EXPECT_EQ(vault::list_snapshots(vault())->size(), 1u);
+  EXPECT_TRUE(errors_.empty());
+}
+
+// Builds a file at a schema version below 13: the database core's tables, migrated up to `version`.
+void write_database_at(const fs::path& file, std::uint32_t version, std::string_view extra_sql) {
+  (void)db::test::open_or_fail(file);
+  auto connection = db::open_connection(file.string(), db::file_pragmas);
+  ASSERT_TRUE(connection.has_value());
+  ASSERT_TRUE(vault::run_migrations(*connection, version, "vid", "0.1.0").has_value());
+  if (!extra_sql.empty()) ASSERT_TRUE(connection->execute_batch(extra_sql).has_value());
+}
+
+// An opener that fails at its `failing_call`-th call (1 = db_open, 2 = the reopen after the
+// second safe migration) and opens the file at every other call.
+DatabaseOpener opener_failing_at(int failing_call) {
+  return [calls = std::make_shared<int>(0), failing_call](const fs::path& path)
+             -> std::expected<std::unique_ptr<db::Database>, sqlite::Error> {
+    if (++*calls == failing_call) return std::unexpected(sqlite::Error{.message = "disk I/O error"});
+    return db::open_database(path);
+  };
+}
+
+struct RecoveryCase {
+  std::string name;
+  std::function<void(const fs::path&)> make_database;
+  int failing_open = 0;
+  std::string recovery_json;
+  std::vector<std::string> steps_after_the_tokens;
+};
+
+TEST_F(StartVault, EveryFailedDatabaseStageFallsBackToRecoveryOnThePlaceholder) {
+  const auto current_database = [](const fs::path& file) { write_database_at(file, 13, ""); };
+  const std::vector<RecoveryCase> cases = {
+      {"damaged file",
+       [](const fs::path& file) { quillon::testing::write_text(file, std::string(4096, '\x5a')); },
+       0,
+       R"({"reason":{"kind":"safe_migrate_failed","message":"SQLite error: file is not a database"},"failed_step":"safe_migrate_pre"})",
+       {"recovery_triggered"}},
+      {"newer schema",
+       [](const fs::path& file) {
+         write_database_at(file, 13, "");
+         auto connection = db::open_connection(file.string(), "PRAGMA user_version = 14;");
+         ASSERT_TRUE(connection.has_value());
+       },
+       0,
+       R"({"reason":{"kind":"safe_migrate_failed","message":"dry-run failed: Schema version mismatch: DB has v14, app supports up to v13"},"failed_step":"safe_migrate_pre"})",
+       {"recovery_triggered"}},
+      {"step 7 meets its table",
+       [](const fs::path& file) { write_database_at(file, 6, "CREATE TABLE notifications (id INTEGER);"); },
+       0,
+       R"({"reason":{"kind":"safe_migrate_failed","message":"dry-run failed: Migration v7 failed: SQLite error: table notifications already exists"},"failed_step":"safe_migrate_pre"})",
+       {"recovery_triggered"}},
+      {"open fails", current_database, 1,
+       R"({"reason":{"kind":"db_open_failed","message":"disk I/O error"},"failed_step":"db_open"})",
+       {"safe_migrate_pre", "recovery_triggered"}},
+      {"reopen fails", current_database, 2,
+       R"({"reason":{"kind":"db_open_failed","message":"disk I/O error"},"failed_step":"db_open"})",
+       {"safe_migrate_pre", "db_open", "safe_migrate_post", "recovery_triggered"}},
+  };
+  start_once();
+  for (const RecoveryCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    replace_database(test.make_database);
+    StartVaultSteps steps = default_start_vault_steps();
+    if (test.failing_open != 0) steps.open_database = opener_failing_at(test.failing_open);
+
+    const VaultStartup startup = start(steps);
+    ASSERT_TRUE(startup.recovery.has_value());
+    EXPECT_EQ(json::write(*startup.recovery).value(), test.recovery_json);
+    std::vector<std::string> expected_names = {"bootstrap_resolve", "vault_resolve", "lock_acquire", "legacy_copy",
+                                               "legacy_profile_copy", "legacy_token_copy"};
+    expected_names.insert(expected_names.end(), test.steps_after_the_tokens.begin(), test.steps_after_the_tokens.end());
+    EXPECT_EQ(step_names(startup), expected_names);
+    const std::string debug = vault::debug_text(startup.recovery->reason);
+    EXPECT_EQ(json::write(startup.recorder.steps.back()).value(),
+              R"({"step":"recovery_triggered","duration_ms":0,"result":"failed","message":)" +
+                  json::write(json::Value(debug)).value() + R"(,"failed_step":")" + startup.recovery->failed_step +
+                  R"("})");
+    EXPECT_EQ(errors_, std::vector<std::string>{"[Vault] Recovery triggered at step '" + startup.recovery->failed_step +
+                                                "': " + debug});
+    EXPECT_TRUE(startup.recorder.migrations_applied.empty());
+    // The placeholder is set up and seeded, and in memory.
+    EXPECT_EQ(db::test::text(*startup.db, "SELECT file FROM pragma_database_list WHERE name = 'main'"), "");
+    EXPECT_GT(db::test::integer(*startup.db, "SELECT COUNT(*) FROM metrics_help"), 0);
+  }
+}
+
+// Step 13 of the test list fails only on the live file, so the dry run passes and the real run
+// fails; it notes how many descriptors of the process had the live file open meanwhile.
+int live_file_descriptors = -1;
+
+int descriptors_open_on(const fs::path& file) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == file) ++count;
+  }
+  return count;
+}
+
+std::expected<void, vault::VaultError> step_13_refusing_the_live_file(sqlite::Connection& connection) {
+  const auto file = connection.query_one("SELECT file FROM pragma_database_list WHERE name = 'main'", {},
+                                         sqlite::first_column<std::string>);
+  if (!file || !file->ends_with("/data/primary.db")) return {};
+  live_file_descriptors = descriptors_open_on(*file);
+  return std::unexpected(vault::VaultError{vault::VaultError::Sqlite{"live file refused"}});
+}
+
+TEST_F(StartVault, AStepFailingOnTheLiveFileRestoresTheSnapshotAfterTheSharedConnectionClosed) {
+  static const std::array<vault::Migration, 12> migrations = [] {
+    std::array<vault::Migration, 12> list = vault::MIGRATIONS;
+    list.back().action = &step_13_refusing_the_live_file;
+    return list;
+  }();
+  StartVaultSteps steps = default_start_vault_steps();
+  steps.migrate.migrations = migrations;
+
+  const VaultStartup startup = start(steps);
+  ASSERT_TRUE(startup.recovery.has_value());
+  EXPECT_EQ(json::write(*startup.recovery).value(),
+            R"({"reason":{"kind":"migration_failed","version":13,"message":"SQLite error: live file refused"},"failed_step":"safe_migrate_post"})");
+  EXPECT_EQ(vault::debug_text(startup.recovery->reason),
+            R"(MigrationFailed { version: Some(13), message: "SQLite error: live file refused" })");
+  // Only the migration's own connection had the file open.
+  EXPECT_EQ(live_file_descriptors, 1);
+
+  auto restored = db::open_connection(database_file().string(), "");
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(db::test::rows(*restored, "PRAGMA user_version"), std::vector<std::string>{"0"});
+  EXPECT_EQ(db::test::rows(*restored, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(db::test::rows(*restored, "SELECT COUNT(*) FROM sqlite_master WHERE name = '_meta'"),
+            std::vector<std::string>{"0"});
+}
+
+}  // namespace
+}  // namespace quillon::app
