@@ -12,6 +12,7 @@
 #include "app/commands/settings_commands.h"
 #include "app/commands/supply_commands.h"
 #include "app/dispatch/status_commands.h"
+#include "app/first_time/finalize_setup.h"
 #include "app/first_time/first_time_commands.h"
 #include "app/startup/recovery_commands.h"
 #include "app/reputation/review_filter.h"
@@ -175,7 +176,7 @@ std::vector<CommandEntry> build_table() {
       command("first_time_get_default_path", Run::sync, no_arguments, no_state, first_time_get_default_path),
       command("first_time_get_current_vault_path", Run::sync, no_arguments, first_time_get_current_vault_path),
       command("first_time_pick_directory", Run::async, no_arguments, first_time_pick_directory),
-      interim("first_time_finalize_setup", Run::sync, arguments<std::string>("chosenPath")),
+      command("first_time_finalize_setup", Run::sync, arguments<std::string>("chosenPath"), first_time_finalize_setup),
 
       // Recovery
       command("recovery_get_state", Run::sync, no_arguments, recovery_get_state),

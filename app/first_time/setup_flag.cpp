@@ -40,9 +40,11 @@ std::expected<bool, std::string> setup_is_pending(db::Database& database) {
 }
 
 std::expected<void, std::string> mark_setup_done(db::Database& database) {
-  return with_meta(database, [](sqlite::Connection& connection) {
-    return vault::meta_set(connection, setup_flag_key, "true");
-  });
+  return with_meta(database, write_setup_done);
+}
+
+std::expected<void, vault::VaultError> write_setup_done(sqlite::Connection& connection) {
+  return vault::meta_set(connection, setup_flag_key, "true");
 }
 
 }  // namespace quillon::app

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/db/database.h"
+#include "core/sqlite/connection.h"
+#include "vault/vault_error.h"
 
 namespace quillon::app {
 
@@ -14,5 +16,8 @@ std::expected<bool, std::string> setup_is_pending(db::Database& database);
 
 // Stores "true".
 std::expected<void, std::string> mark_setup_done(db::Database& database);
+
+// Stores "true" through a connection the caller holds, such as one of its own to a vault copy.
+std::expected<void, vault::VaultError> write_setup_done(sqlite::Connection& connection);
 
 }  // namespace quillon::app

@@ -86,7 +86,6 @@ const std::map<std::string_view, std::string_view> first_required_key = {
     {"list_reviews", "filter"},
     {"recompute_wb_promotion_analysis", "promoId"}, {"list_wb_promotion_products", "promoId"},
     {"raw_set_ttl_months", "months"}, {"raw_gc_by_ttl", "months"},
-    {"first_time_finalize_setup", "chosenPath"},
     {"export_csv", "tables"}, {"vault_import", "args"},
 };
 
