@@ -23,6 +23,19 @@ bool holds_secret(std::string_view name) { return name != "quillon.db"; }
 
 std::string path_text(const fs::path& path) { return text::decode_lossy(path.native()); }
 
+// A file holding secrets is written private from its first byte; the database is copied as it is.
+std::error_code copy_into_vault(const fs::path& source, const fs::path& target, std::string_view name) {
+  std::error_code error;
+  if (!holds_secret(name)) {
+    fs::copy_file(source, target, fs::copy_options::none, error);
+    return error;
+  }
+  auto bytes = vault::read_file_bytes(source);
+  if (!bytes) return bytes.error();
+  auto written = files::write_file_atomically(target, *bytes, files::private_file_mode);
+  return written ? std::error_code{} : written.error().cause;
+}
+
 }  // namespace
 
 std::vector<fs::path> legacy_candidate_folders() {
@@ -49,9 +62,7 @@ std::expected<std::optional<fs::path>, vault::VaultError> copy_legacy_file(const
     std::error_code error;
     if (!fs::exists(fs::symlink_status(source, error))) continue;
     if (auto created = vault::create_folders(target.parent_path()); !created) return std::unexpected(created.error());
-    fs::copy_file(source, target, fs::copy_options::none, error);
-    if (!error && holds_secret(name)) fs::permissions(target, files::private_file_mode, error);
-    if (error) return std::unexpected(vault::io_error_at(target, error));
+    if (const auto failed = copy_into_vault(source, target, name)) return std::unexpected(vault::io_error_at(target, failed));
     console::err_line(fmt::format("[Vault] Legacy {} скопирован: {} → {}", name, path_text(source), path_text(target)));
     return source;
   }

@@ -4,13 +4,9 @@ import assert from "node:assert/strict";
 import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { launchBrowser, makeHome, openPage, startApp, stopAll, stopApp } from "./harness.mjs";
+import { call, launchBrowser, makeHome, openPage, startApp, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
-
-// Remove once the start-up sequence, the first-run and vault commands and the notification store
-// are wired into `quillon`.
-const WAITING = { todo: "the start-up and vault commands are not wired into quillon yet" };
 
 // Long enough for a start and a page; short enough that a waiting check gives up soon.
 const STEP_MS = 10_000;
@@ -29,7 +25,7 @@ async function staysOn(page, path) {
   assert.equal(new URL(page.url()).pathname, path);
 }
 
-test("first run, a normal start, a broken database restored from its snapshot, and the start after", WAITING, async () => {
+test("first run, a normal start, a broken database restored from its snapshot, and the start after", async () => {
   const home = makeHome();
   const vault = join(home, "Documents", "Quillon");
   try {
@@ -54,6 +50,8 @@ test("first run, a normal start, a broken database restored from its snapshot, a
     await staysOn(page, "/");
     await page.getByRole("link", { name: "Алерты" }).click();
     await page.getByText("Нет уведомлений").waitFor();
+    // A snapshot of the set-up vault, so that the restore below brings back a finished first run.
+    assert.equal((await call(app, "vault_create_snapshot", { args: { note: "после настройки" } })).status, 200);
     await stopApp(app);
 
     writeFileSync(join(vault, "data", "primary.db"), "this is not a database, only garbage".repeat(100));
