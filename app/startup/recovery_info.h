@@ -51,7 +51,4 @@ RecoveryReason to_recovery_reason(const VaultError& error);
 // `MigrationFailed { version: Some(7), message: "…" }`: the form of the console line and the log.
 std::string debug_text(const RecoveryReason& reason);
 
-// A text in double quotes with backslash escapes; printable characters, Cyrillic included, raw.
-std::string debug_quoted(const std::string& text);
-
 }  // namespace quillon::vault

@@ -3,37 +3,9 @@
 #include <fmt/format.h>
 
 #include "core/json/float_format.h"
+#include "core/text/debug_quote.h"
 
 namespace quillon::json {
-namespace {
-
-// A text as messages quote it: in double quotes, with the quote, the backslash and control
-// characters escaped.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += fmt::format("\\u{{{:x}}}", byte);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
-}  // namespace
-
 std::string_view syntax_message(Syntax fault) {
   switch (fault) {
     case Syntax::eof_in_list: return "EOF while parsing a list";
@@ -66,7 +38,7 @@ std::string found_boolean(bool value) { return fmt::format("boolean `{}`", value
 std::string found_integer(std::int64_t value) { return fmt::format("integer `{}`", value); }
 std::string found_integer(std::uint64_t value) { return fmt::format("integer `{}`", value); }
 std::string found_float(double value) { return fmt::format("floating point `{}`", format_float(value)); }
-std::string found_string(std::string_view value) { return "string " + quoted(value); }
+std::string found_string(std::string_view value) { return "string " + text::debug_quoted(value); }
 std::string found_sequence() { return "sequence"; }
 std::string found_map() { return "map"; }
 

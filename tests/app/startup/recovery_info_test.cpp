@@ -47,11 +47,6 @@ TEST(RecoveryReason, DebugTextOfAMissingVersionAndAnOpenFailure) {
             R"({"kind":"migration_failed","version":null,"message":"m"})");
 }
 
-TEST(RecoveryReason, DebugQuotingEscapesControlsAndKeepsCyrillic) {
-  EXPECT_EQ(debug_quoted(std::string("a\"b\\c\n\t\0\x01ё", 11)), R"("a\"b\\c\n\t\0\u{1}ё")");
-  EXPECT_EQ(debug_quoted("\r\x7f\xc2\x85Ж"), R"("\r\u{7f}\u{85}Ж")");
-}
-
 TEST(RecoveryGetState, AnswersNullInANormalStartAndTheInfoInRecovery) {
   app::testing::InvokeHarness harness;
   EXPECT_EQ(harness.invoke("recovery_get_state").body, "null");
