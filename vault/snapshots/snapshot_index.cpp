@@ -61,6 +61,24 @@ std::expected<std::vector<SnapshotEntry>, VaultError> list_snapshots(const std::
   return std::move(index->snapshots);
 }
 
+namespace {
+
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, VaultError> listed_file_path(const std::filesystem::path& root,
+                                                                  const SnapshotEntry& entry) {
+  if (!is_plain_name(entry.id) || !is_plain_name(entry.file)) {
+    return std::unexpected(VaultError{VaultError::SnapshotCorrupt{"index entry names a path outside snapshots: " +
+                                                                  entry.file}});
+  }
+  return vault_snapshots_dir(root) / entry.file;
+}
+
 bool is_automatic(const SnapshotEntry& entry) { return entry.id.starts_with("auto_"); }
 
 SnapshotPartition partition_snapshots(const std::vector<SnapshotEntry>& entries) {

@@ -46,6 +46,12 @@ struct SnapshotPartition {
 // Copies of the entries, each list in input order.
 SnapshotPartition partition_snapshots(const std::vector<SnapshotEntry>& entries);
 
+// The file of an entry inside the snapshots folder. The index is only a file on disk (and may come
+// from elsewhere), so an id or file name that is not a plain name, one that could reach outside
+// the folder, is refused as a corrupt entry rather than followed.
+std::expected<std::filesystem::path, VaultError> listed_file_path(const std::filesystem::path& root,
+                                                                  const SnapshotEntry& entry);
+
 // The first entry whose id equals `id` exactly; null when none does.
 SnapshotEntry* find_snapshot(SnapshotIndex& index, std::string_view id);
 const SnapshotEntry* find_snapshot(const SnapshotIndex& index, std::string_view id);

@@ -29,7 +29,9 @@ std::expected<fs::path, VaultError> listed_snapshot_file(const fs::path& root, s
   if (!index) return std::unexpected(std::move(index.error()));
   const SnapshotEntry* entry = find_snapshot(*index, id);
   if (entry == nullptr) return std::unexpected(VaultError{VaultError::SnapshotNotFound{std::string(id)}});
-  fs::path file = vault_snapshots_dir(root) / entry->file;
+  auto listed = listed_file_path(root, *entry);
+  if (!listed) return listed;
+  fs::path file = std::move(*listed);
   if (!has_metadata(file)) {
     return std::unexpected(
         VaultError{VaultError::SnapshotNotFound{"index entry present but file missing: " + file.native()}});

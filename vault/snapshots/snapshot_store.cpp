@@ -98,9 +98,10 @@ std::expected<void, VaultError> delete_snapshot_locked(const fs::path& root, std
   auto& entries = index->snapshots;
   const auto found = std::find_if(entries.begin(), entries.end(), [&](const SnapshotEntry& e) { return e.id == id; });
   if (found == entries.end()) return std::unexpected(VaultError{VaultError::SnapshotNotFound{std::string(id)}});
-  const fs::path file = snapshot_file(root, found->file);
+  const auto file = listed_file_path(root, *found);
+  if (!file) return std::unexpected(file.error());
   entries.erase(found);
-  if (auto removed = remove_if_present(file); !removed) return removed;
+  if (auto removed = remove_if_present(*file); !removed) return removed;
   return save_snapshot_index(root, *index);
 }
 

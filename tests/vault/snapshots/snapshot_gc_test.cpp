@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "tests/vault/snapshots/snapshot_test_support.h"
 #include "vault/snapshots/snapshot_index.h"
+#include "vault/snapshots/snapshot_restore.h"
 #include "vault/snapshots/snapshot_store.h"
 
 namespace quillon::vault::test {
@@ -118,6 +119,31 @@ TEST_F(SnapshotGcTest, DeletionRemovesOneEntryAndItsFile) {
   ASSERT_TRUE(delete_snapshot(root(), "manual_a"));
   EXPECT_FALSE(fs::exists(snapshots() / "manual_a.db.zst"));
   EXPECT_EQ(listed_ids(), (std::vector<std::string>{"manual_c"}));
+}
+
+TEST_F(SnapshotGcTest, AnEntryNamingAPathOutsideTheFolderIsRefusedAndNothingIsTouched) {
+  const fs::path outside = root() / "precious.txt";
+  testing::write_text(outside, "keep");
+  add("manual_ok", 1, 10);
+  SnapshotIndex index = load_snapshot_index(root()).value();
+  index.snapshots.push_back(index.snapshots.front());
+  index.snapshots.back().id = "manual_escape";
+  index.snapshots.back().file = "../precious.txt";
+  index.snapshots.push_back(index.snapshots.front());
+  index.snapshots.back().id = "../manual_up";
+  ASSERT_TRUE(save_snapshot_index(root(), index));
+
+  for (const char* id : {"manual_escape", "../manual_up"}) {
+    SCOPED_TRACE(id);
+    for (const auto& error : {delete_snapshot(root(), id).error(), restore_snapshot(root(), id).error(),
+                              verify_snapshot(root(), id).error()}) {
+      EXPECT_TRUE(error.message().starts_with("Snapshot file is corrupt: index entry names a path outside snapshots"))
+          << error.message();
+    }
+  }
+  EXPECT_EQ(testing::read_text(outside), "keep");
+  EXPECT_EQ(listed_ids(), (std::vector<std::string>{"manual_ok", "manual_escape", "../manual_up"}));
+  EXPECT_TRUE(fs::exists(snapshots() / "manual_ok.db.zst"));
 }
 
 }  // namespace
