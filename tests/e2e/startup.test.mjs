@@ -262,3 +262,36 @@ test("a shell that cannot take its port ends the process with 101", async () => 
     rmSync(home, { recursive: true, force: true });
   }
 });
+
+test("a profile left in the working folder is copied into the vault and read from there", async () => {
+  const home = makeHome();
+  try {
+    const cwd = join(home, "cwd");
+    mkdirSync(cwd, { recursive: true });
+    const profile = {
+      sellers: [
+        {
+          id: "seller_1",
+          name: "Магазин",
+          marketplaces: {
+            wildberries: { token: "t", last_validated: "2024-03-05T10:07:09Z", active: true, additional_params: {} },
+          },
+        },
+      ],
+      spreadsheet_id: "",
+    };
+    writeFileSync(join(cwd, "user_profile.json"), JSON.stringify(profile));
+    await stopApp(await startApp({ home }));
+    rmSync(join(cwd, "user_profile.json"));
+    const app = await startApp({ home });
+    assert.deepEqual(
+      await answer(app, "get_status"),
+      ok('{"google_connected":true,"wildberries_connected":true,"last_sync":null,"message":"✅ Все подключения готовы","is_syncing":false,"wb_seller_name":"Магазин","wb_token_last_validated":"2024-03-05 10:07:09"}'),
+    );
+    const copied = join(vaultOf(home), "data", "user_profile.json");
+    assert.deepEqual(JSON.parse(readFileSync(copied, "utf8")), profile);
+    await stopApp(app);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
