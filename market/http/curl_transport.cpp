@@ -24,11 +24,7 @@ bool is_token_char(unsigned char c) {
 }
 
 bool has_name(const HeaderMap& headers, std::string_view name) {
-  return std::ranges::any_of(headers, [name](const auto& entry) {
-    return std::ranges::equal(entry.first, name, [](unsigned char a, unsigned char b) {
-      return std::tolower(a) == std::tolower(b);
-    });
-  });
+  return std::ranges::any_of(headers, [name](const auto& entry) { return same_header_name(entry.first, name); });
 }
 
 std::expected<void, std::string> check_header(const std::string& name, const std::string& value) {

@@ -23,6 +23,9 @@ using HeaderMap = std::map<std::string, std::string>;
 // Query key to value, joined in this (ascending) order.
 using QueryParams = std::map<std::string, std::string>;
 
+// Header names compare without letter case.
+bool same_header_name(std::string_view a, std::string_view b);
+
 struct HttpRequest {
   HttpMethod method = HttpMethod::get;
   std::string url;

@@ -1,5 +1,6 @@
 #include "market/wb/seller_info_fetch.h"
 
+#include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
 
 namespace quillon::market {
@@ -7,11 +8,9 @@ namespace quillon::market {
 std::expected<WBSellerInfo, MarketplaceError> fetch_seller_info(const WildberriesAdapter& adapter,
                                                                std::string_view token) {
   const std::string url = host_address(HostRole::common) + "/api/v1/seller-info";
-  auto response = adapter.client(HostRole::common).send_with_retry(HttpMethod::get, url, default_headers(token));
-  if (!response) return std::unexpected(std::move(response.error()));
-  const auto body = response->text();
-  if (!body) return std::unexpected(body.error());
-  auto info = read_wb_seller_info(*body);
+  auto answer = send_for_text(adapter.client(HostRole::common), HttpMethod::get, url, default_headers(token));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  auto info = read_wb_seller_info(answer->text);
   if (!info) return std::unexpected(parse_failure(info.error()));
   return std::move(*info);
 }

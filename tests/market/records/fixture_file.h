@@ -6,14 +6,9 @@
 
 #include "core/json/json.h"
 #include "core/json/value.h"
-#include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/fakes/fake_wb/script.h"
+#include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market::testing {
-
-inline std::string wb_fixture(const std::string& name) {
-  return fakes::read_fixture(fakes::default_wb_fixtures(), name).value();
-}
 
 inline json::Value wb_fixture_value(const std::string& name) {
   return json::read<json::Value>(wb_fixture(name), json::Use::answer_text).value();
