@@ -14,13 +14,12 @@
 #include "market/http/base_adapter.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/market/market_test_support.h"
+#include "tests/market/records/record_fixtures.h"
 
 extern char** environ;
 
 namespace quillon::market::testing {
 namespace {
-
-std::string fixture(const std::string& name) { return fakes::read_fixture(fakes::default_wb_fixtures(), name).value(); }
 
 class FakeMarketplace : public MarketTest {
  protected:
@@ -48,14 +47,14 @@ class FakeMarketplace : public MarketTest {
 
 TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
   const auto routes =
-      json::read<std::vector<fakes::FakeRoute>>(fixture("routes.json"), json::Use::stored_data).value();
+      json::read<std::vector<fakes::FakeRoute>>(wb_fixture("routes.json"), json::Use::stored_data).value();
   ASSERT_GE(routes.size(), 17u);
   for (const fakes::FakeRoute& route : routes) {
     const std::string path = std::regex_replace(route.path, std::regex{"\\{[^}]*\\}"}, "219eaecf-e532-4bd8");
     const HttpResponse response =
         answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get, "/" + route.role + path);
     EXPECT_EQ(response.status, 200) << route.path;
-    EXPECT_EQ(response.body, fixture(route.fixture)) << route.path;
+    EXPECT_EQ(response.body, wb_fixture(route.fixture)) << route.path;
     EXPECT_EQ(response.header("Content-Type"), "application/json");
   }
 }
@@ -63,8 +62,8 @@ TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
 TEST_F(FakeMarketplace, ScriptedAnswersComeFirstUntilUsedUp) {
   script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"status":429,"fixture":"errors/429.json","repeat":2}]})");
   EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 429);
-  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, fixture("errors/429.json"));
-  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, fixture("common/api.v1.seller-info.json"));
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, wb_fixture("errors/429.json"));
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, wb_fixture("common/api.v1.seller-info.json"));
 }
 
 TEST_F(FakeMarketplace, AnswerBodiesHeadersAndQueriesAsScripted) {
@@ -144,7 +143,7 @@ TEST(FakeMarketplaceToken, OtherAuthorizationIsRefused) {
     const auto* http = refused.error().as<MarketplaceError::Http>();
     ASSERT_NE(http, nullptr);
     EXPECT_EQ(http->status, 401);
-    EXPECT_EQ(http->body, fixture("errors/401.json"));
+    EXPECT_EQ(http->body, wb_fixture("errors/401.json"));
   }
 }
 

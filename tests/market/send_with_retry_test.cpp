@@ -10,6 +10,7 @@
 #include "market/wb/wildberries_adapter.h"
 #include "tests/fakes/fake_wb/script.h"
 #include "tests/market/market_test_support.h"
+#include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market::testing {
 namespace {
@@ -28,8 +29,6 @@ class SendWithRetry : public MarketTest {
   std::expected<HttpResponse, MarketplaceError> get(const BaseAdapter& adapter, const HeaderMap& headers = {}) {
     return adapter.send_with_retry(HttpMethod::get, url(), headers);
   }
-
-  std::string fixture(const std::string& name) { return fakes::read_fixture(fakes::default_wb_fixtures(), name).value(); }
 };
 
 struct RetryCase {
@@ -78,7 +77,7 @@ TEST_F(SendWithRetry, FailureDisplaysTheWholeBody) {
   answer_with(R"([{"status":500,"fixture":"errors/500.json","repeat":4}])");
   const auto result = get(client());
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 500: " + fixture("errors/500.json"));
+  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 500: " + wb_fixture("errors/500.json"));
 }
 
 TEST_F(SendWithRetry, NoRetriesMeansOneAttempt) {
@@ -109,7 +108,7 @@ TEST_F(SendWithRetry, TooManyRequestsWaitsAndWritesToStandardError) {
   answer_with(R"([{"status":429,"fixture":"errors/429.json","repeat":4}])");
   const auto result = get(client());
 
-  const std::string body = fixture("errors/429.json");
+  const std::string body = wb_fixture("errors/429.json");
   const std::string quoted = text::truncate_to_bytes(body, 200);
   const std::vector<std::string> expected{
       "   ⏳ 429 Too Many Requests (попытка 1/4): " + quoted, "   🛑 Ожидание 20 сек перед повторной попыткой...",

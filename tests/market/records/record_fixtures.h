@@ -1,5 +1,5 @@
 #pragma once
-// What the record tests share: the marketplace answer fixtures and the failure text of a read.
+// What the marketplace tests share: the answer fixtures and the failure text of a read.
 
 #include <expected>
 #include <string>
