@@ -12,6 +12,7 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type { AddressInfo } from "node:net";
 import { extname, join, resolve } from "node:path";
 import { clientBundle } from "../browser/client_bundle.mjs";
+import { FRESH_STATUS } from "../support/fresh_status";
 
 export interface Fixture {
   value?: unknown;
@@ -23,16 +24,6 @@ export interface MockCall {
   body: unknown;
   page: string;
 }
-
-const FRESH_STATUS = {
-  google_connected: false,
-  wildberries_connected: false,
-  last_sync: null,
-  message: "Ожидание подключения: wildberries",
-  is_syncing: false,
-  wb_seller_name: null,
-  wb_token_last_validated: null,
-};
 
 const CONTENT_TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
