@@ -1,12 +1,9 @@
 // Calls through the real command dispatcher, end to end.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, clientBundle, launchBrowser, openPage, request, startApp, stopAll } from "./harness.mjs";
+import { call, FRESH_STATUS, launchBrowser, openWithClient, request, startApp, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
-
-const FRESH_STATUS =
-  '{"google_connected":false,"wildberries_connected":false,"last_sync":null,"message":"Ожидание подключения: wildberries","is_syncing":false,"wb_seller_name":null,"wb_token_last_validated":null}';
 
 test("get_status on a fresh HOME, and names no command has", async () => {
   const app = await startApp();
@@ -38,9 +35,7 @@ test("a body that is not JSON runs nothing; a bytes body reaches the command as 
 test("get_status through the page's own client", async () => {
   const app = await startApp();
   const browser = await launchBrowser();
-  const { page } = await openPage(browser);
-  await page.goto(app.url, { waitUntil: "load" });
-  await page.addScriptTag({ content: await clientBundle() });
+  const page = await openWithClient(browser, app);
   const status = await page.evaluate(() => window.quillon.commands.get_status());
   assert.deepEqual(status, JSON.parse(FRESH_STATUS));
 });

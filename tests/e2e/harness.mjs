@@ -2,19 +2,31 @@
 // commands), reads its launch address, and drives Debian's Chromium through playwright-core.
 // Everything started here is stopped by `stopAll`.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser as launchChromium } from "../../ui/tests/browser/chromium.mjs";
+import { clientBundle } from "../../ui/tests/browser/client_bundle.mjs";
 
-export { clientBundle } from "../../ui/tests/browser/client_bundle.mjs";
+export { clientBundle };
 
 const BINARIES = { app: process.env.QUILLON_BIN, testShell: process.env.QUILLON_TEST_SHELL };
 export const UI_DIST = process.env.QUILLON_UI_DIST;
 const LAUNCH_LINE = /^http:\/\/127\.0\.0\.1:(\d+)\/launch\?key=([0-9a-f]{64})$/m;
 
 const running = new Set();
+
+/** What `get_status` answers on a fresh HOME, to the letter. */
+export const FRESH_STATUS =
+  '{"google_connected":false,"wildberries_connected":false,"last_sync":null,"message":"Ожидание подключения: wildberries","is_syncing":false,"wb_seller_name":null,"wb_token_last_validated":null}';
+
+/** The records of a JSON Lines file. */
+export const jsonLines = (file) =>
+  readFileSync(file, "utf8")
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => JSON.parse(line));
 
 export function makeHome() {
   return mkdtempSync(join(tmpdir(), "quillon-e2e-home-"));
@@ -132,6 +144,14 @@ export async function openPage(browser, contextOptions = {}) {
   const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
   return { page, context, problems: watchProblems(page) };
+}
+
+/** The page opened from the launch address, with the interface's client on `window.quillon`. */
+export async function openWithClient(browser, app) {
+  const { page } = await openPage(browser);
+  await page.goto(app.url, { waitUntil: "load" });
+  await page.addScriptTag({ content: await clientBundle() });
+  return page;
 }
 
 export function watchProblems(page) {

@@ -6,23 +6,21 @@ import { createServer } from "node:net";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { call, clientBundle, launchBrowser, makeHome, openPage, request, startApp, stopAll, stopApp } from "./harness.mjs";
+import {
+  call,
+  clientBundle,
+  jsonLines,
+  launchBrowser,
+  makeHome,
+  openPage,
+  openWithClient,
+  request,
+  startApp,
+  stopAll,
+  stopApp,
+} from "./harness.mjs";
 
 afterEach(stopAll);
-
-const records = (file) =>
-  readFileSync(file, "utf8")
-    .split("\n")
-    .filter(Boolean)
-    .map((line) => JSON.parse(line));
-
-/** The page opened from the launch address, with the interface's client on `window.quillon`. */
-async function openWithClient(browser, app) {
-  const { page } = await openPage(browser);
-  await page.goto(app.url, { waitUntil: "load" });
-  await page.addScriptTag({ content: await clientBundle() });
-  return page;
-}
 
 test("the launch address carries this start's key and becomes the session cookie", async () => {
   const app = await startApp({ which: "testShell" });
@@ -96,7 +94,7 @@ test("the plug-in commands of the real application and its grants", async () => 
   assert.equal(answers[5].body, "true");
   assert.equal(answers[6].body, '"granted"');
   assert.equal(answers[8].body, "Command nope not found");
-  assert.deepEqual(records(record), [
+  assert.deepEqual(jsonLines(record), [
     { call: "open_url", url: "https://example.org" },
     { call: "notify", title: "t", body: "b" },
   ]);
@@ -126,7 +124,7 @@ test("without --headless and without a display the launch address goes to the br
   // The address is printed before the opener writes its record.
   const written = () => existsSync(record) && readFileSync(record, "utf8").endsWith("\n");
   for (let waited = 0; !written() && waited < 5000; waited += 50) await delay(50);
-  assert.deepEqual(records(record), [{ call: "open_url", url: app.url }]);
+  assert.deepEqual(jsonLines(record), [{ call: "open_url", url: app.url }]);
 });
 
 test("a --port that is taken stops the start, naming the address", async () => {

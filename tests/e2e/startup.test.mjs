@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, runToExit, startApp, stopAll, stopApp } from "./harness.mjs";
+import { call, FRESH_STATUS, jsonLines, makeHome, runToExit, startApp, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -15,7 +15,7 @@ const bootstrapOf = (home) => join(home, ".config", "com.quillon.app", "bootstra
 function startupLines(home) {
   const file = join(vaultOf(home), "logs", "startup.jsonl");
   if (!existsSync(file)) return [];
-  return readFileSync(file, "utf8").trim().split("\n").map((line) => JSON.parse(line));
+  return jsonLines(file);
 }
 
 /** The steps of a log line, durations left out. */
@@ -82,7 +82,7 @@ test("a first start creates and migrates the default vault; the next start finds
     assert.deepEqual(listed.map((entry) => entry.id), [snapshot]);
     assert.deepEqual(
       await answer(first, "get_status"),
-      ok('{"google_connected":false,"wildberries_connected":false,"last_sync":null,"message":"Ожидание подключения: wildberries","is_syncing":false,"wb_seller_name":null,"wb_token_last_validated":null}'),
+      ok(FRESH_STATUS),
     );
     assert.deepEqual(await answer(first, "recovery_get_state"), ok("null"));
     assert.deepEqual(await answer(first, "first_time_is_needed"), ok("true"));

@@ -134,16 +134,20 @@ export function createClient(transport: Transport, pageId: string = randomPageId
     if (Number.isFinite(id) && id > lastSeen) lastSeen = id;
   };
 
-  const onReply = (event: MessageEvent<string>) => {
+  /** Notes the event's id and reads its data; data that is no JSON is logged as `what` and dropped. */
+  const received = <T>(event: MessageEvent<string>, what: string): T | undefined => {
     noteSeen(event);
-    let reply: Reply;
     try {
-      reply = JSON.parse(event.data) as Reply;
+      return JSON.parse(event.data) as T;
     } catch {
-      console.error("unreadable ipc_reply:", event.data);
-      return;
+      console.error(`unreadable ${what}:`, event.data);
+      return undefined;
     }
-    if (settled.has(reply.call)) return;
+  };
+
+  const onReply = (event: MessageEvent<string>) => {
+    const reply = received<Reply>(event, "ipc_reply");
+    if (reply === undefined || settled.has(reply.call)) return;
     const target = waiting.get(reply.call);
     if (!target) {
       remember(early, reply.call, reply);
@@ -191,15 +195,8 @@ export function createClient(transport: Transport, pageId: string = randomPageId
   const listen = async <T>(event: string, handler: (payload: T) => void): Promise<Unsubscribe> => {
     const source = events();
     const listener = (message: MessageEvent<string>) => {
-      noteSeen(message);
-      let payload: T;
-      try {
-        payload = JSON.parse(message.data) as T;
-      } catch {
-        console.error(`unreadable ${event} event:`, message.data);
-        return;
-      }
-      handler(payload);
+      const payload = received<T>(message, `${event} event`);
+      if (payload !== undefined) handler(payload);
     };
     source.addEventListener(event, listener);
     return () => source.removeEventListener(event, listener);

@@ -1,8 +1,7 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createClient, useClient } from "../../src/api/client";
 import * as commands from "../../src/api/commands";
+import { commandClasses } from "../support/command_classes";
 import { FakeTransport, failed, ok } from "./fake_transport";
 
 let transport: FakeTransport;
@@ -27,18 +26,9 @@ const NOT_CALLED_BY_THE_INTERFACE = [
   "vault_startup_log",
 ];
 
-function commandList(): string[] {
-  const text = readFileSync(resolve(__dirname, "../../../tests/fixtures/commands.txt"), "utf8");
-  return text
-    .split("\n")
-    .map((line) => line.trim())
-    .filter((line) => line !== "" && !line.startsWith("#"))
-    .map((line) => line.split(" ")[0]);
-}
-
 describe("wrappers", () => {
   it("cover exactly the commands the interface calls", () => {
-    const called = commandList().filter((name) => !NOT_CALLED_BY_THE_INTERFACE.includes(name));
+    const called = [...commandClasses().keys()].filter((name) => !NOT_CALLED_BY_THE_INTERFACE.includes(name));
     expect(called).toHaveLength(172);
     expect(Object.keys(commands).sort()).toEqual([...called].sort());
   });

@@ -10,8 +10,10 @@
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
-import { extname, join, resolve } from "node:path";
+import { extname, join } from "node:path";
 import { clientBundle } from "../browser/client_bundle.mjs";
+import { commandClasses } from "../support/command_classes";
+import { FRESH_STATUS } from "../support/fresh_status";
 
 export interface Fixture {
   value?: unknown;
@@ -24,16 +26,6 @@ export interface MockCall {
   page: string;
 }
 
-const FRESH_STATUS = {
-  google_connected: false,
-  wildberries_connected: false,
-  last_sync: null,
-  message: "Ожидание подключения: wildberries",
-  is_syncing: false,
-  wb_seller_name: null,
-  wb_token_last_validated: null,
-};
-
 const CONTENT_TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript",
@@ -42,16 +34,6 @@ const CONTENT_TYPES: Record<string, string> = {
 };
 
 const PAGE = '<!doctype html><html lang="ru"><head><meta charset="utf-8"><script src="/client.js"></script></head><body></body></html>';
-
-function commandClasses(): Map<string, "sync" | "async"> {
-  const text = readFileSync(resolve(__dirname, "../../../tests/fixtures/commands.txt"), "utf8");
-  const classes = new Map<string, "sync" | "async">();
-  for (const line of text.split("\n")) {
-    const [name, kind] = line.trim().split(" ");
-    if (name && !name.startsWith("#")) classes.set(name, kind as "sync" | "async");
-  }
-  return classes;
-}
 
 interface Held {
   id: number;

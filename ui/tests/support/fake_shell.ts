@@ -5,16 +5,9 @@ import { vi } from "vitest";
 import { createClient, useClient } from "../../src/api/client";
 import { FakeTransport, failed, ok } from "../api/fake_transport";
 import type { PostAnswer } from "../../src/api/client";
+import { FRESH_STATUS } from "./fresh_status";
 
-export const FRESH_STATUS = {
-  google_connected: false,
-  wildberries_connected: false,
-  last_sync: null,
-  message: "Ожидание подключения: wildberries",
-  is_syncing: false,
-  wb_seller_name: null,
-  wb_token_last_validated: null,
-};
+export { FRESH_STATUS };
 
 // What a freshly started application answers to the calls every page makes.
 const DEFAULTS: Record<string, unknown> = {

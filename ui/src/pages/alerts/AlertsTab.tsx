@@ -39,7 +39,7 @@ export default function AlertsTab(props: AlertsTabProps) {
 
   createEffect(on(onlyUnread, () => void load()));
 
-  const count = (severity: string) => items().filter((item) => item.severity === severity).length;
+  const countMatching = (wanted: SeverityFilter) => items().filter((item) => matchesSeverity(wanted, item.severity)).length;
   const unreadIds = () => items().filter((item) => item.read_at === null).map((item) => item.id);
   const shown = () => items().filter((item) => matchesSeverity(filter(), item.severity));
 
@@ -65,10 +65,10 @@ export default function AlertsTab(props: AlertsTabProps) {
     props.onOpenSource?.(item.source_table, item.source_id);
   };
 
-  const chips: { filter: SeverityFilter; label: () => string }[] = [
-    { filter: "all", label: () => `Все (${items().length})` },
-    { filter: "warning_or_above", label: () => `⚠️ Внимание (${count("critical") + count("warning")})` },
-    { filter: "critical", label: () => `🚨 Критичные (${count("critical")})` },
+  const chips: { filter: SeverityFilter; label: string }[] = [
+    { filter: "all", label: "Все" },
+    { filter: "warning_or_above", label: "⚠️ Внимание" },
+    { filter: "critical", label: "🚨 Критичные" },
   ];
 
   return (
@@ -95,7 +95,7 @@ export default function AlertsTab(props: AlertsTabProps) {
                 aria-pressed={filter() === chip.filter}
                 onClick={() => setFilter(chip.filter)}
               >
-                {chip.label()}
+                {`${chip.label} (${countMatching(chip.filter)})`}
               </button>
             )}
           </For>
