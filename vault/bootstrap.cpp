@@ -105,12 +105,10 @@ std::expected<fs::path, VaultError> default_vault_dir() {
 }
 
 std::expected<std::optional<Bootstrap>, VaultError> read_bootstrap(const fs::path& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) {
-    if (is_not_found(bytes.error())) return std::optional<Bootstrap>{};
-    return std::unexpected(io_error_at(path, bytes.error()));
-  }
-  auto bootstrap = json::read<Bootstrap>(*bytes, json::Use::stored_data);
+  auto bytes = read_file_if_present(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!*bytes) return std::optional<Bootstrap>{};
+  auto bootstrap = json::read<Bootstrap>(**bytes, json::Use::stored_data);
   if (!bootstrap) return std::unexpected(VaultError{VaultError::Json{bootstrap.error().text()}});
   if (auto checked = check(*bootstrap); !checked) return std::unexpected(checked.error());
   return std::optional<Bootstrap>{*std::move(bootstrap)};

@@ -7,9 +7,11 @@
 
 namespace quillon::vault {
 
+std::error_code last_system_error() { return {errno, std::generic_category()}; }
+
 std::expected<std::string, std::error_code> read_file_bytes(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  if (fd < 0) return std::unexpected(last_system_error());
   std::string bytes;
   char buffer[8192];
   while (true) {
@@ -17,7 +19,7 @@ std::expected<std::string, std::error_code> read_file_bytes(const std::filesyste
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
-      const std::error_code cause(errno, std::generic_category());
+      const std::error_code cause = last_system_error();
       ::close(fd);
       return std::unexpected(cause);
     }
@@ -25,6 +27,13 @@ std::expected<std::string, std::error_code> read_file_bytes(const std::filesyste
   }
   ::close(fd);
   return bytes;
+}
+
+std::expected<std::optional<std::string>, VaultError> read_file_if_present(const std::filesystem::path& path) {
+  auto bytes = read_file_bytes(path);
+  if (bytes) return std::optional(std::move(*bytes));
+  if (is_not_found(bytes.error())) return std::nullopt;
+  return std::unexpected(io_error_at(path, bytes.error()));
 }
 
 bool is_not_found(std::error_code cause) {

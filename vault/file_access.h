@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -10,8 +11,14 @@
 
 namespace quillon::vault {
 
+// The reason of the system call that just failed, from errno.
+std::error_code last_system_error();
+
 // The file's bytes, or the system's reason it could not be read.
 std::expected<std::string, std::error_code> read_file_bytes(const std::filesystem::path& path);
+
+// The file's bytes, none when there is no such file; any other failure names the path.
+std::expected<std::optional<std::string>, VaultError> read_file_if_present(const std::filesystem::path& path);
 
 // The reasons that mean "there is no such file": the file or a folder on its way is missing.
 bool is_not_found(std::error_code cause);

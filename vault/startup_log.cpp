@@ -37,12 +37,10 @@ std::string join_lines(std::span<const std::string> lines) {
 }  // namespace
 
 std::expected<std::vector<std::string>, VaultError> read_startup_log_lines(const fs::path& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) {
-    if (is_not_found(bytes.error())) return std::vector<std::string>{};
-    return std::unexpected(io_error_at(path, bytes.error()));
-  }
-  return split_lines(*bytes);
+  auto bytes = read_file_if_present(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!*bytes) return std::vector<std::string>{};
+  return split_lines(**bytes);
 }
 
 std::expected<void, VaultError> append_startup_log(const fs::path& path, const StartupLogEntry& entry) {

@@ -42,8 +42,6 @@ namespace {
 // Claims that keep meeting another process's change give up after this many rounds.
 constexpr int max_claim_rounds = 8;
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 // The turn of this process among the processes of this machine that inspect or replace the lock:
 // an flock on the vault folder, held for the object's lifetime. Where the folder cannot be locked
 // the exclusive claim still holds on its own.
@@ -77,19 +75,19 @@ class StagedLock {
 
   std::expected<void, VaultError> write(std::string_view bytes) const {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(io_error_at(path_, last_error()));
+    if (fd < 0) return std::unexpected(io_error_at(path_, last_system_error()));
     std::string_view rest = bytes;
     while (!rest.empty()) {
       const ssize_t written = ::write(fd, rest.data(), rest.size());
       if (written < 0 && errno == EINTR) continue;
       if (written < 0) {
-        const auto cause = last_error();
+        const auto cause = last_system_error();
         ::close(fd);
         return std::unexpected(io_error_at(path_, cause));
       }
       rest.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (::close(fd) != 0) return std::unexpected(io_error_at(path_, last_error()));
+    if (::close(fd) != 0) return std::unexpected(io_error_at(path_, last_system_error()));
     return {};
   }
 
@@ -133,10 +131,10 @@ std::expected<bool, VaultError> claim(const fs::path& lock_path, const LockInfo&
   if (found.state == LockState::absent) {
     if (::link(staged.path().c_str(), lock_path.c_str()) == 0) return true;
     if (errno == EEXIST) return false;
-    return std::unexpected(io_error_at(lock_path, last_error()));
+    return std::unexpected(io_error_at(lock_path, last_system_error()));
   }
   if (::rename(staged.path().c_str(), lock_path.c_str()) != 0) {
-    return std::unexpected(io_error_at(lock_path, last_error()));
+    return std::unexpected(io_error_at(lock_path, last_system_error()));
   }
   const auto now_there = read_lock(lock_path);
   return now_there && now_there->names_same_holder(ours);

@@ -7,11 +7,11 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include "vault/file_access.h"
+
 namespace quillon::vault {
 
 namespace {
-
-std::error_code last_system_error() { return {errno, std::generic_category()}; }
 
 std::error_code link_then_unlink(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return last_system_error();

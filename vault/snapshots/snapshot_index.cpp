@@ -26,15 +26,13 @@ std::filesystem::path snapshot_index_path(const std::filesystem::path& root) {
 
 std::expected<SnapshotIndex, VaultError> load_snapshot_index(const std::filesystem::path& root) {
   const auto path = snapshot_index_path(root);
-  auto bytes = read_file_bytes(path);
-  if (!bytes) {
-    if (is_not_found(bytes.error())) return SnapshotIndex{};
-    return std::unexpected(io_error_at(path, bytes.error()));
-  }
-  if (!text::is_valid_utf8(*bytes)) {
+  auto bytes = read_file_if_present(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!*bytes) return SnapshotIndex{};
+  if (!text::is_valid_utf8(**bytes)) {
     return std::unexpected(io_error_at(path, std::make_error_code(std::errc::illegal_byte_sequence)));
   }
-  auto index = json::read<SnapshotIndex>(*bytes, json::Use::stored_data);
+  auto index = json::read<SnapshotIndex>(**bytes, json::Use::stored_data);
   if (!index) return std::unexpected(VaultError{VaultError::Json{index.error().text()}});
   return std::move(*index);
 }

@@ -39,9 +39,10 @@ std::expected<fs::path, VaultError> listed_snapshot_file(const fs::path& root, s
   return file;
 }
 
-// Decompresses `file` into `target`; a failure is the snapshot's corruption.
+// Decompresses `file` into `target`, which stays as far as it was written when this fails; a
+// failure is the snapshot's corruption.
 std::expected<void, VaultError> decompress_listed(const fs::path& file, const fs::path& target) {
-  if (auto decoded = decompress_snapshot(file, target); !decoded) {
+  if (auto decoded = decompress_file(file, target); !decoded) {
     return std::unexpected(
         VaultError{VaultError::SnapshotCorrupt{file.filename().native() + ": " + decoded.error().message()}});
   }
@@ -88,10 +89,6 @@ std::expected<void, VaultError> swap_in(const fs::path& root, const fs::path& re
 }
 
 }  // namespace
-
-std::expected<void, VaultError> decompress_snapshot(const fs::path& source, const fs::path& target) {
-  return decompress_file(source, target);
-}
 
 std::expected<IntegrityReport, VaultError> verify_snapshot(const fs::path& root, std::string_view id) {
   std::shared_lock file_guard(database_file_guard());

@@ -14,11 +14,6 @@
 
 namespace quillon::vault {
 
-// Decodes a `.db.zst` file into `target` (created or replaced) and forces it to disk. The target
-// stays as far as it was written when this fails; the callers leave it.
-std::expected<void, VaultError> decompress_snapshot(const std::filesystem::path& source,
-                                                    const std::filesystem::path& target);
-
 // Needs no connection of the caller; the live database stays in use meanwhile. A report whose `ok`
 // is false is an answer, recorded as `integrity_ok` false, not an error.
 std::expected<IntegrityReport, VaultError> verify_snapshot(const std::filesystem::path& root, std::string_view id);

@@ -77,9 +77,7 @@ std::expected<CopySizes, VaultError> write_compressed_copy(sqlite::Connection& c
   auto compressed_size = size_of(target);
   if (!compressed_size) return std::unexpected(std::move(compressed_size.error()));
   sizes.compressed_bytes = *compressed_size;
-  std::error_code cause;
-  fs::remove(temporary, cause);
-  if (cause) return std::unexpected(io_error_at(temporary, cause));
+  if (auto removed = remove_if_present(temporary); !removed) return std::unexpected(removed.error());
   return sizes;
 }
 

@@ -1,7 +1,6 @@
 #include "vault/snapshots/zstd_stream.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +8,8 @@
 #include <unistd.h>
 #include <zstd.h>
 #include <zstd_errors.h>
+
+#include "vault/file_access.h"
 
 namespace quillon::vault {
 
@@ -31,8 +32,6 @@ class ZstdCategory final : public std::error_category {
 std::error_code zstd_error(std::size_t result) {
   return {static_cast<int>(ZSTD_getErrorCode(result)), zstd_category()};
 }
-
-std::error_code last_system_error() { return {errno, std::generic_category()}; }
 
 // Unbuffered: the loops below do their own buffering, 8192 bytes at a time.
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;

@@ -1,6 +1,10 @@
 #include "app/db/seeds/constant_seeds.h"
 
+#include <array>
+#include <span>
 #include <string_view>
+
+#include "app/db/run_statement.h"
 
 namespace quillon::db::seeds {
 
@@ -31,16 +35,15 @@ const ConstantSeed constants[] = {
 }  // namespace
 
 std::expected<void, sqlite::Error> seed_constants(sqlite::Connection& connection) {
-  for (const ConstantSeed& constant : constants) {
-    // Not INSERT OR IGNORE: an ignored insert still advances the AUTOINCREMENT sequence, so every
-    // open would write to the file and the user's next constant would skip ids.
-    auto inserted = connection.execute(
-        "INSERT INTO global_constants (key, value, unit, description) SELECT ?1, ?2, ?3, ?4 "
-        "WHERE NOT EXISTS (SELECT 1 FROM global_constants WHERE key = ?1)",
-        {constant.key, constant.value, constant.unit, constant.description});
-    if (!inserted) return std::unexpected(inserted.error());
-  }
-  return {};
+  // Not INSERT OR IGNORE: an ignored insert still advances the AUTOINCREMENT sequence, so every
+  // open would write to the file and the user's next constant would skip ids.
+  return run_for_each(connection,
+                      "INSERT INTO global_constants (key, value, unit, description) SELECT ?1, ?2, ?3, ?4 "
+                      "WHERE NOT EXISTS (SELECT 1 FROM global_constants WHERE key = ?1)",
+                      std::span<const ConstantSeed>(constants), [](const ConstantSeed& constant) {
+                        return std::array<sqlite::Param, 4>{constant.key, constant.value, constant.unit,
+                                                            constant.description};
+                      });
 }
 
 }  // namespace quillon::db::seeds

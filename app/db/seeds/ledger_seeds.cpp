@@ -1,7 +1,9 @@
 #include "app/db/seeds/ledger_seeds.h"
 
+#include "app/db/run_statement.h"
 #include "core/sqlite/statement.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -59,14 +61,13 @@ bool is_empty(sqlite::Connection& connection, std::string_view count_sql) {
 
 std::expected<void, sqlite::Error> insert_children(sqlite::Connection& connection, const CategorySeed& parent,
                                                    std::int64_t parent_id) {
-  for (const ChildSeed& child : parent.children) {
-    auto inserted = connection.execute(
-        "INSERT OR IGNORE INTO dds_categories (parent_id, name, flow_type, pnl_group, sort_order) "
-        "VALUES (?1, ?2, ?3, ?4, ?5)",
-        {parent_id, child.name, parent.flow_type, parent.pnl_group, child.sort_order});
-    if (!inserted) return std::unexpected(inserted.error());
-  }
-  return {};
+  return run_for_each(connection,
+                      "INSERT OR IGNORE INTO dds_categories (parent_id, name, flow_type, pnl_group, sort_order) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5)",
+                      parent.children, [&](const ChildSeed& child) {
+                        return std::array<sqlite::Param, 5>{parent_id, child.name, parent.flow_type,
+                                                            parent.pnl_group, child.sort_order};
+                      });
 }
 
 // The parent's id, or none when it cannot be found (its children are then skipped).
@@ -82,23 +83,22 @@ std::optional<std::int64_t> find_parent(sqlite::Statement& lookup, std::string_v
 
 std::expected<void, sqlite::Error> seed_accounts(sqlite::Connection& connection) {
   if (!is_empty(connection, "SELECT count(*) FROM dds_accounts")) return {};
-  for (const AccountSeed& account : accounts) {
-    auto inserted = connection.execute(
-        "INSERT INTO dds_accounts (name, acc_type, sort_order, is_active) VALUES (?1, ?2, ?3, 1)",
-        {account.name, account.acc_type, account.sort_order});
-    if (!inserted) return std::unexpected(inserted.error());
-  }
-  return {};
+  return run_for_each(connection,
+                      "INSERT INTO dds_accounts (name, acc_type, sort_order, is_active) VALUES (?1, ?2, ?3, 1)",
+                      std::span<const AccountSeed>(accounts), [](const AccountSeed& account) {
+                        return std::array<sqlite::Param, 3>{account.name, account.acc_type, account.sort_order};
+                      });
 }
 
 std::expected<void, sqlite::Error> seed_categories(sqlite::Connection& connection) {
   if (!is_empty(connection, "SELECT count(*) FROM dds_categories")) return {};
-  for (const CategorySeed& top : categories) {
-    auto inserted = connection.execute(
-        "INSERT INTO dds_categories (parent_id, name, flow_type, pnl_group, sort_order) VALUES (NULL, ?1, ?2, ?3, ?4)",
-        {top.name, top.flow_type, top.pnl_group, top.sort_order});
-    if (!inserted) return std::unexpected(inserted.error());
-  }
+  auto tops = run_for_each(
+      connection,
+      "INSERT INTO dds_categories (parent_id, name, flow_type, pnl_group, sort_order) VALUES (NULL, ?1, ?2, ?3, ?4)",
+      std::span<const CategorySeed>(categories), [](const CategorySeed& top) {
+        return std::array<sqlite::Param, 4>{top.name, top.flow_type, top.pnl_group, top.sort_order};
+      });
+  if (!tops) return tops;
   auto lookup = connection.prepare("SELECT id FROM dds_categories WHERE name = ?1 AND parent_id IS NULL");
   if (!lookup) return std::unexpected(lookup.error());
   for (const CategorySeed& top : categories) {

@@ -1,6 +1,10 @@
 #include "app/db/seeds/metric_help_seeds.h"
 
+#include <array>
+#include <span>
 #include <string_view>
+
+#include "app/db/run_statement.h"
 
 namespace quillon::db::seeds {
 
@@ -328,14 +332,13 @@ const MetricHelpSeed seeds[] = {
 }  // namespace
 
 std::expected<void, sqlite::Error> seed_metric_help(sqlite::Connection& connection) {
-  for (const MetricHelpSeed& seed : seeds) {
-    auto inserted = connection.execute(
-        "INSERT OR IGNORE INTO metrics_help (metric, title, description, formula, interpretation) "
-        "VALUES (?1, ?2, ?3, ?4, ?5)",
-        {seed.metric, seed.title, seed.description, seed.formula, seed.interpretation});
-    if (!inserted) return std::unexpected(inserted.error());
-  }
-  return {};
+  return run_for_each(connection,
+                      "INSERT OR IGNORE INTO metrics_help (metric, title, description, formula, interpretation) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5)",
+                      std::span<const MetricHelpSeed>(seeds), [](const MetricHelpSeed& seed) {
+                        return std::array<sqlite::Param, 5>{seed.metric, seed.title, seed.description, seed.formula,
+                                                            seed.interpretation};
+                      });
 }
 
 }  // namespace quillon::db::seeds

@@ -6,22 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace quillon::db::test {
-
-TempFolder::TempFolder() {
-  const char* home = std::getenv("HOME");
-  std::string pattern = std::string(home ? home : "/tmp") + "/db-test.XXXXXX";
-  path_ = mkdtemp(pattern.data());
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 namespace {
 

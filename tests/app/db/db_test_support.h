@@ -11,22 +11,12 @@
 
 #include "app/db/database.h"
 #include "core/sqlite/connection.h"
+#include "tests/platform/system_test_support.h"
 
 namespace quillon::db::test {
 
-// A folder of its own below HOME, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// A folder of its own, removed with the object.
+using TempFolder = quillon::testing::TempFolder;
 
 // The first column of the first row of `sql`; the test fails when the query does.
 std::int64_t integer(Database& database, std::string_view sql);

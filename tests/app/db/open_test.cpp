@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 using namespace quillon;
 using namespace quillon::db;
@@ -46,11 +45,6 @@ void expect_base_schema(Database& database) {
   EXPECT_EQ(integer(database, "PRAGMA busy_timeout"), 5000);
   EXPECT_EQ(integer(database, "PRAGMA user_version"), 0);
   EXPECT_EQ(integer(database, "SELECT count(*) FROM sqlite_master WHERE name = '_meta'"), 0);
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ TEST(OpenDatabase, FileThatIsNotADatabaseIsLeftAsItWas) {
   auto database = open_database(path);
   ASSERT_FALSE(database);
   EXPECT_EQ(database.error().message, "file is not a database");
-  EXPECT_EQ(read_file(path), "hello");
+  EXPECT_EQ(quillon::testing::read_text(path), "hello");
   // No handle stays open: the file can be replaced and opened at once.
   std::filesystem::remove(path);
   EXPECT_TRUE(open_database(path));

@@ -29,7 +29,7 @@ void run(Database& database, std::string_view batch) {
   ASSERT_TRUE(ran) << ran.error().message;
 }
 
-class Reopen : public testing::Test {
+class Reopen : public ::testing::Test {
  protected:
   std::unique_ptr<Database> open() { return open_or_fail(folder.path() / "primary.db"); }
 
@@ -45,9 +45,9 @@ TEST_F(Reopen, SecondOpenChangesNothingAndSaysNothing) {
     ASSERT_TRUE(database);
     before = file_state(*database);
   }
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   auto database = open();
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(database);
   EXPECT_EQ(file_state(*database), before);
   EXPECT_EQ(said, "");

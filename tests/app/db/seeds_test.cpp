@@ -83,7 +83,7 @@ const std::vector<std::pair<std::string, std::string>> help_titles = {
     {"factor_comp_mode", "Режимы сравнения"},
 };
 
-class Seeds : public testing::Test {
+class Seeds : public ::testing::Test {
  protected:
   void SetUp() override {
     auto opened = open_in_memory_database();

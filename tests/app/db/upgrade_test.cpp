@@ -16,7 +16,7 @@ using namespace quillon::db::test;
 
 namespace {
 
-class Upgrade : public testing::Test {
+class Upgrade : public ::testing::Test {
  protected:
   // Applies the fixture to the file at path() (new or set up) and opens it.
   std::unique_ptr<Database> open_fixture(std::string_view fixture) {
@@ -31,9 +31,9 @@ class Upgrade : public testing::Test {
 }  // namespace
 
 TEST_F(Upgrade, OlderFileGetsNewKeyColumnsAndIndexesOnce) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   auto database = open_fixture("older_release.sql");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(database);
 
   EXPECT_NE(text(*database, "SELECT sql FROM sqlite_master WHERE name = 'product_attributes'")
@@ -113,9 +113,9 @@ TEST_F(Upgrade, IndexOnAColumnAnOlderTableLacksFailsTheOpen) {
 TEST(AdditiveColumns, OnlyDuplicateColumnFailuresAreSilent) {
   auto bare = open_connection(":memory:", "");
   ASSERT_TRUE(bare);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   schema::add_columns(*bare, schema::chart_events_columns);
-  std::istringstream said(testing::internal::GetCapturedStderr());
+  std::istringstream said(::testing::internal::GetCapturedStderr());
   std::vector<std::string> lines;
   for (std::string line; std::getline(said, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), schema::chart_events_columns.size());
@@ -127,11 +127,11 @@ TEST(AdditiveColumns, OnlyDuplicateColumnFailuresAreSilent) {
 
   auto complete = open_in_memory_database();
   ASSERT_TRUE(complete);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE((*complete)->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     schema::add_columns(connection, schema::chart_events_columns);
     schema::add_columns(connection, schema::later_columns);
     return {};
   }));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
