@@ -150,7 +150,9 @@ void write_database_at(const fs::path& file, std::uint32_t version, std::string_
   auto connection = db::open_connection(file.string(), db::file_pragmas);
   ASSERT_TRUE(connection.has_value());
   ASSERT_TRUE(vault::run_migrations(*connection, version, "vid", "0.1.0").has_value());
-  if (!extra_sql.empty()) ASSERT_TRUE(connection->execute_batch(extra_sql).has_value());
+  if (!extra_sql.empty()) {
+    ASSERT_TRUE(connection->execute_batch(extra_sql).has_value());
+  }
 }
 
 // An opener that fails at its `failing_call`-th call (1 = db_open, 2 = the reopen after the
