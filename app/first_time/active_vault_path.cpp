@@ -1,5 +1,6 @@
 #include "app/first_time/active_vault_path.h"
 
+#include "app/vault_commands/vault_error_text.h"
 #include "vault/bootstrap.h"
 
 namespace quillon::app {
@@ -18,8 +19,7 @@ std::expected<void, std::string> set_active_vault_path(const std::filesystem::pa
     matched = true;
   }
   if (!matched) return std::unexpected("Активный VaultEntry не найден в bootstrap.json");
-  if (auto written = vault::write_bootstrap(*path, bootstrap); !written) return std::unexpected(written.error().message());
-  return {};
+  return with_vault_error_text(vault::write_bootstrap(*path, bootstrap));
 }
 
 }  // namespace quillon::app

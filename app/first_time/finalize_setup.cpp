@@ -7,10 +7,11 @@
 #include <fmt/format.h>
 
 #include "app/db/database.h"
+#include "app/files/secret_file_copy.h"
 #include "app/first_time/active_vault_path.h"
 #include "app/first_time/first_time_commands.h"
 #include "app/first_time/setup_flag.h"
-#include "core/files/atomic_write.h"
+#include "app/vault_commands/vault_error_text.h"
 #include "core/json/record.h"
 #include "vault/file_access.h"
 #include "vault/path_validation.h"
@@ -87,25 +88,17 @@ std::expected<void, std::string> copy_database(db::Database& database, const fs:
 std::expected<void, std::string> mark_copy_done(const fs::path& copy) {
   auto connection = vault::open_vault_connection(copy);
   if (!connection) return std::unexpected(connection.error().message());
-  if (auto marked = write_setup_done(*connection); !marked) return std::unexpected(marked.error().message());
-  return {};
-}
-
-// These files hold the seller's profile and tokens: the copies are private from the first byte.
-std::expected<void, std::error_code> write_private(const fs::path& path, std::string_view bytes) {
-  auto written = files::write_file_atomically(path, bytes, files::private_file_mode);
-  if (!written) return std::unexpected(written.error().cause);
-  return {};
+  return with_vault_error_text(write_setup_done(*connection));
 }
 
 std::expected<void, std::string> carry_files(const fs::path& from_data, const fs::path& to_data) {
   for (const std::string_view name : carried_files) {
-    auto bytes = vault::read_file_bytes(from_data / name);
-    if (!bytes && vault::is_not_found(bytes.error())) continue;  // nothing to carry
-    const auto copied = bytes ? write_private(to_data / name, *bytes) : std::unexpected(bytes.error());
-    if (!copied) {
-      return std::unexpected(fmt::format("Не удалось скопировать {}: {}", name, copied.error().message()));
-    }
+    const fs::path source = from_data / name;
+    const auto copied = copy_secret_file(source, to_data / name);
+    if (copied) continue;
+    const files::FileError& failure = copied.error();
+    if (failure.path == source && vault::is_not_found(failure.cause)) continue;  // nothing to carry
+    return std::unexpected(fmt::format("Не удалось скопировать {}: {}", name, failure.cause.message()));
   }
   return {};
 }

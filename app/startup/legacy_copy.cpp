@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "app/files/secret_file_copy.h"
 #include "core/console.h"
-#include "core/files/atomic_write.h"
 #include "core/text/utf8.h"
 #include "platform/system/known_folders.h"
 #include "vault/file_access.h"
@@ -30,10 +30,8 @@ std::error_code copy_into_vault(const fs::path& source, const fs::path& target, 
     fs::copy_file(source, target, fs::copy_options::none, error);
     return error;
   }
-  auto bytes = vault::read_file_bytes(source);
-  if (!bytes) return bytes.error();
-  auto written = files::write_file_atomically(target, *bytes, files::private_file_mode);
-  return written ? std::error_code{} : written.error().cause;
+  auto copied = copy_secret_file(source, target);
+  return copied ? std::error_code{} : copied.error().cause;
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "app/db/database.h"
-#include "vault/vault_error.h"
+#include "app/vault_commands/vault_error_text.h"
 
 namespace quillon::app {
 
-// `work(connection)` returns std::expected<T, vault::VaultError>.
+// `work(connection)` returns std::expected<T, vault::VaultError>; T may be void.
 template <class Work>
 auto with_live_connection(db::Database& database, Work&& work)
     -> std::expected<typename std::invoke_result_t<Work&, sqlite::Connection&>::value_type, std::string> {
@@ -24,8 +24,7 @@ auto with_live_connection(db::Database& database, Work&& work)
     return {};
   });
   if (!held) return std::unexpected(std::move(held.error().message));
-  if (!*outcome) return std::unexpected(outcome->error().message());
-  return std::move(**outcome);
+  return with_vault_error_text(std::move(*outcome));
 }
 
 }  // namespace quillon::app

@@ -5,28 +5,14 @@
 #include "app/app_context.h"
 #include "app/vault_commands/live_connection.h"
 #include "app/vault_commands/swap_and_reopen.h"
+#include "app/vault_commands/vault_error_text.h"
 #include "vault/snapshots/snapshot_index.h"
 #include "vault/snapshots/snapshot_restore.h"
 
 namespace quillon::app {
 
-namespace {
-
-// A vault operation's value, or its display text.
-template <class T>
-std::expected<T, std::string> answered(std::expected<T, vault::VaultError> result) {
-  if (!result) return std::unexpected(result.error().message());
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*result);
-  }
-}
-
-}  // namespace
-
 std::expected<std::vector<vault::SnapshotEntry>, std::string> vault_list_snapshots(AppState& state) {
-  return answered(vault::list_snapshots(state.vault_root));
+  return with_vault_error_text(vault::list_snapshots(state.vault_root));
 }
 
 std::expected<std::string, std::string> vault_create_snapshot(vault::CreateSnapshotArgs args, AppState& state) {
@@ -36,16 +22,16 @@ std::expected<std::string, std::string> vault_create_snapshot(vault::CreateSnaps
 }
 
 std::expected<void, std::string> vault_delete_snapshot(std::string id, AppState& state) {
-  return answered(vault::delete_snapshot(state.vault_root, id));
+  return with_vault_error_text(vault::delete_snapshot(state.vault_root, id));
 }
 
 std::expected<vault::IntegrityReport, std::string> vault_verify_snapshot(std::string id, AppState& state) {
-  return answered(vault::verify_snapshot(state.vault_root, id));
+  return with_vault_error_text(vault::verify_snapshot(state.vault_root, id));
 }
 
 std::expected<void, std::string> vault_restore_snapshot(std::string id, AppState& state) {
   return swap_and_reopen(*state.db, state.vault_root, FileReplacement::restore,
-                         [&] { return answered(vault::restore_snapshot(state.vault_root, id)); });
+                         [&] { return with_vault_error_text(vault::restore_snapshot(state.vault_root, id)); });
 }
 
 std::expected<vault::IntegrityReport, std::string> vault_integrity_check(AppState& state) {
@@ -62,7 +48,7 @@ std::expected<vault::GcReport, std::string> vault_gc_snapshots(std::optional<vau
     max_auto = args->policy->max_auto_snapshots;
     max_total = args->policy->max_total_size_bytes;
   }
-  return answered(vault::gc_snapshots(state.vault_root, max_auto, max_total));
+  return with_vault_error_text(vault::gc_snapshots(state.vault_root, max_auto, max_total));
 }
 
 }  // namespace quillon::app

@@ -14,6 +14,7 @@
 #include "core/console.h"
 #include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
+#include "tests/app/support/working_folder.h"
 #include "tests/platform/system_test_support.h"
 #include "vault/bootstrap.h"
 #include "vault/meta.h"
@@ -32,13 +33,6 @@ using quillon::testing::TempFolder;
 // is found.
 class StartVault : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_cwd_ = fs::current_path();
-    fs::create_directories(home_.path() / "cwd");
-    fs::current_path(home_.path() / "cwd");
-  }
-  void TearDown() override { fs::current_path(previous_cwd_); }
-
   fs::path home() const { return home_.path(); }
   fs::path cwd() const { return home_.path() / "cwd"; }
   fs::path vault() const { return home_.path() / "Documents" / "Quillon"; }
@@ -67,7 +61,7 @@ class StartVault : public ::testing::Test {
   ScopedEnv home_variable_{"HOME", home_.path().c_str()};
   ScopedEnv config_variable_{"XDG_CONFIG_HOME", nullptr};
   ScopedEnv data_variable_{"XDG_DATA_HOME", nullptr};
-  fs::path previous_cwd_;
+  app::testing::ScopedWorkingFolder working_folder_{cwd()};
 };
 
 // Each recorded step as its JSON line, durations left out.
@@ -156,7 +150,9 @@ void write_database_at(const fs::path& file, std::uint32_t version, std::string_
   auto connection = db::open_connection(file.string(), db::file_pragmas);
   ASSERT_TRUE(connection.has_value());
   ASSERT_TRUE(vault::run_migrations(*connection, version, "vid", "0.1.0").has_value());
-  if (!extra_sql.empty()) ASSERT_TRUE(connection->execute_batch(extra_sql).has_value());
+  if (!extra_sql.empty()) {
+    ASSERT_TRUE(connection->execute_batch(extra_sql).has_value());
+  }
 }
 
 // An opener that fails at its `failing_call`-th call (1 = db_open, 2 = the reopen after the
