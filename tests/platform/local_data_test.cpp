@@ -10,12 +10,12 @@ using namespace quillon::testing;
 
 TEST(LocalData, TheFolderFollowsXdg) {
   {
-    ScopedEnvironment data_home("XDG_DATA_HOME", "/x/data");
+    ScopedEnv data_home("XDG_DATA_HOME", "/x/data");
     EXPECT_EQ(shell_data_folder("com.quillon.bi"), "/x/data/com.quillon.bi");
   }
-  ScopedEnvironment home("HOME", "/home/u");
+  ScopedEnv home("HOME", "/home/u");
   for (const char* unusable : {"", "relative/data"}) {
-    ScopedEnvironment data_home("XDG_DATA_HOME", unusable);
+    ScopedEnv data_home("XDG_DATA_HOME", unusable);
     EXPECT_EQ(shell_data_folder("com.quillon.bi"), "/home/u/.local/share/com.quillon.bi") << unusable;
   }
 }
