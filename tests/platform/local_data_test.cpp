@@ -1,5 +1,5 @@
 #include "platform/webview/local_data.h"
-#include "tests/platform/support/stub_programs.h"
+#include "tests/platform/system_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@ TEST(LocalData, TheFolderFollowsXdg) {
 }
 
 TEST(LocalData, ThePortOfThePreviousStart) {
-  const auto folder = std::filesystem::temp_directory_path() / ("quillon-port-" + std::to_string(getpid()));
-  std::filesystem::remove_all(folder);
+  const TempFolder temp;
+  // Not made yet: remembering the port makes it.
+  const auto folder = temp.path() / "data";
   EXPECT_EQ(remembered_port(folder), std::nullopt);
   remember_port(folder, 51234);
   EXPECT_EQ(remembered_port(folder), 51234);
@@ -30,5 +31,4 @@ TEST(LocalData, ThePortOfThePreviousStart) {
     std::ofstream(folder / "last_port") << garbage;
     EXPECT_EQ(remembered_port(folder), std::nullopt) << garbage;
   }
-  std::filesystem::remove_all(folder);
 }
