@@ -2,10 +2,10 @@
 
 #include "platform/system/known_folders.h"
 
+#include "core/console.h"
 #include "core/files/atomic_write.h"
 
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,7 +39,7 @@ void remember_port(const std::filesystem::path& data_folder, int port) {
   auto written = files::write_file_atomically(data_folder / kPortFile, std::to_string(port) + "\n");
   if (error || !written) {
     const std::string reason = error ? error.message() : written.error().cause.message();
-    std::fprintf(stderr, "[shell] cannot keep the port for the next start: %s\n", reason.c_str());
+    console::err_line("[shell] cannot keep the port for the next start: " + reason);
   }
 }
 

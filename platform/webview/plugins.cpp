@@ -3,6 +3,7 @@
 #include "platform/dialogs/folder_pickers.h"
 #include "platform/notifications.h"
 #include "platform/opener.h"
+#include "platform/webview/permissions.h"
 #include "platform/webview/plugin_args.h"
 
 namespace quillon::webview {
@@ -17,7 +18,7 @@ Answer done(const std::expected<void, std::string>& outcome) {
 }
 
 std::string full_name(std::string_view plugin, std::string_view command) {
-  return "plugin:" + std::string(plugin) + "|" + std::string(command);
+  return std::string(plugin_prefix) + std::string(plugin) + "|" + std::string(command);
 }
 
 class OpenerPlugin final : public Plugin {

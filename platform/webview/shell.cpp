@@ -9,9 +9,10 @@
 #include "platform/webview/window_gtk.h"
 #endif
 
+#include "core/console.h"
+
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <thread>
 
 namespace quillon::webview {
@@ -133,12 +134,10 @@ void Shell::quit() { loop_->quit(); }
 
 void Shell::announce() const {
   if (has_window_) return;
-  std::printf("%s\n", launch_address_.c_str());
-  std::fflush(stdout);
+  console::out_line(launch_address_);
   if (mode_ == LaunchMode::headless) return;
   if (auto opened = platform::open_url(launch_address_); !opened) {
-    std::fprintf(stderr, "[shell] cannot open the browser (%s); open the address above in one\n",
-                 opened.error().c_str());
+    console::err_line(fmt::format("[shell] cannot open the browser ({}); open the address above in one", opened.error()));
   }
 }
 

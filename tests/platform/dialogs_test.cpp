@@ -1,6 +1,7 @@
 #include "platform/dialogs/folder_pickers.h"
 #include "platform/dialogs/zenity_folder_picker.h"
 #include "tests/platform/support/stub_programs.h"
+#include "tests/platform/system_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(FolderPicker, ScriptedAnswersAndKeepsTheRequests) {
 
 TEST(FolderPicker, ZenityRunsWithSeparateArguments) {
   StubPrograms stubs;
-  ScopedEnvironment path("PATH", stubs.folder().string());
+  ScopedEnv path("PATH", stubs.folder().c_str());
   stubs.add("zenity", "/home/u/Новая папка\n");
   EXPECT_EQ(ZenityFolderPicker().pick_folder(kRequest), picked("/home/u/Новая папка"));
   EXPECT_EQ(stubs.arguments("zenity"),
@@ -38,7 +39,7 @@ TEST(FolderPicker, ZenityRunsWithSeparateArguments) {
 
 TEST(FolderPicker, ZenityCancelAndFailure) {
   StubPrograms stubs;
-  ScopedEnvironment path("PATH", stubs.folder().string());
+  ScopedEnv path("PATH", stubs.folder().c_str());
   stubs.add("zenity", "", 1);
   EXPECT_EQ(ZenityFolderPicker().pick_folder(kRequest), kCancelled);
   stubs.add("zenity", "", 5);
@@ -47,17 +48,17 @@ TEST(FolderPicker, ZenityCancelAndFailure) {
 
 TEST(FolderPicker, TheChoiceWithoutAWindow) {
   StubPrograms stubs;
-  ScopedEnvironment path("PATH", stubs.folder().string());
+  ScopedEnv path("PATH", stubs.folder().c_str());
   {
-    ScopedEnvironment no_fake(fake_folder_pick_variable, std::nullopt);
+    ScopedEnv no_fake(fake_folder_pick_variable, nullptr);
     EXPECT_EQ(choose_folder_picker(nullptr)->pick_folder(kRequest).error(), "dialog channel error: channel closed");
     stubs.add("zenity", "/picked\n");
     EXPECT_EQ(choose_folder_picker(nullptr)->pick_folder(kRequest), picked("/picked"));
     auto window = std::make_shared<ScriptedFolderPicker>("/from/window");
     EXPECT_EQ(choose_folder_picker(window), window);
   }
-  ScopedEnvironment fake(fake_folder_pick_variable, "/fake/answer");
+  ScopedEnv fake(fake_folder_pick_variable, "/fake/answer");
   EXPECT_EQ(choose_folder_picker(nullptr)->pick_folder(kRequest), picked("/fake/answer"));
-  ScopedEnvironment cancel(fake_folder_pick_variable, "");
+  ScopedEnv cancel(fake_folder_pick_variable, "");
   EXPECT_EQ(choose_folder_picker(nullptr)->pick_folder(kRequest), kCancelled);
 }

@@ -1,5 +1,5 @@
 #include "platform/webview/local_data.h"
-#include "tests/platform/support/stub_programs.h"
+#include "tests/platform/system_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,20 @@ using namespace quillon::testing;
 
 TEST(LocalData, TheFolderFollowsXdg) {
   {
-    ScopedEnvironment data_home("XDG_DATA_HOME", "/x/data");
+    ScopedEnv data_home("XDG_DATA_HOME", "/x/data");
     EXPECT_EQ(shell_data_folder("com.quillon.bi"), "/x/data/com.quillon.bi");
   }
-  ScopedEnvironment home("HOME", "/home/u");
+  ScopedEnv home("HOME", "/home/u");
   for (const char* unusable : {"", "relative/data"}) {
-    ScopedEnvironment data_home("XDG_DATA_HOME", unusable);
+    ScopedEnv data_home("XDG_DATA_HOME", unusable);
     EXPECT_EQ(shell_data_folder("com.quillon.bi"), "/home/u/.local/share/com.quillon.bi") << unusable;
   }
 }
 
 TEST(LocalData, ThePortOfThePreviousStart) {
-  const auto folder = std::filesystem::temp_directory_path() / ("quillon-port-" + std::to_string(getpid()));
-  std::filesystem::remove_all(folder);
+  const TempFolder temp;
+  // Not made yet: remembering the port makes it.
+  const auto folder = temp.path() / "data";
   EXPECT_EQ(remembered_port(folder), std::nullopt);
   remember_port(folder, 51234);
   EXPECT_EQ(remembered_port(folder), 51234);
@@ -30,5 +31,4 @@ TEST(LocalData, ThePortOfThePreviousStart) {
     std::ofstream(folder / "last_port") << garbage;
     EXPECT_EQ(remembered_port(folder), std::nullopt) << garbage;
   }
-  std::filesystem::remove_all(folder);
 }

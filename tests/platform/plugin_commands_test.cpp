@@ -3,6 +3,7 @@
 #include "platform/platform_record.h"
 #include "tests/platform/support/running_shell.h"
 #include "tests/platform/support/stub_programs.h"
+#include "tests/platform/system_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@ class PluginCommands : public ::testing::Test {
  protected:
   StubPrograms stubs_;
   std::filesystem::path record_ = stubs_.folder() / "record.jsonl";
-  ScopedEnvironment recording_{platform::platform_record_variable, record_.string()};
+  ScopedEnv recording_{platform::platform_record_variable, record_.c_str()};
   // No desktop programs of the machine are ever started by these tests.
-  ScopedEnvironment path_{"PATH", stubs_.folder().string()};
+  ScopedEnv path_{"PATH", stubs_.folder().c_str()};
 };
 
 struct Case {
@@ -63,12 +64,12 @@ TEST_F(PluginCommands, AnsweredAsTheTableSays) {
     EXPECT_EQ(answer->status, c.status) << c.command << " " << c.arguments;
     EXPECT_NE(answer->body.find(c.answer), std::string::npos) << c.command << ": " << answer->body;
     if (!c.record.empty()) expected_record += c.record + "\n";
-    EXPECT_EQ(read_file(record_), expected_record) << c.command << " " << c.arguments;
+    EXPECT_EQ(read_text(record_), expected_record) << c.command << " " << c.arguments;
   }
 }
 
 TEST_F(PluginCommands, WithoutRecorderTheDesktopProgramsRun) {
-  ScopedEnvironment no_recorder{platform::platform_record_variable, std::nullopt};
+  ScopedEnv no_recorder{platform::platform_record_variable, nullptr};
   stubs_.add("xdg-open");
   stubs_.add("notify-send");
   RunningShell shell;
@@ -83,7 +84,7 @@ TEST_F(PluginCommands, WithoutRecorderTheDesktopProgramsRun) {
 }
 
 TEST_F(PluginCommands, WithoutNotifySendNotificationsAreDenied) {
-  ScopedEnvironment no_recorder{platform::platform_record_variable, std::nullopt};
+  ScopedEnv no_recorder{platform::platform_record_variable, nullptr};
   RunningShell shell;
   EXPECT_EQ(shell.post("plugin:notification|is_permission_granted", "{}")->body, "false");
   EXPECT_EQ(shell.post("plugin:notification|request_permission", "{}")->body, "\"denied\"");

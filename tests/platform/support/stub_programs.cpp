@@ -2,9 +2,8 @@
 
 #include "tests/platform/support/running_shell.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace quillon::testing {
@@ -19,19 +18,9 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
-StubPrograms::StubPrograms() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillon-stubs-XXXXXX").string();
-  folder_ = mkdtemp(pattern.data());
-}
-
-StubPrograms::~StubPrograms() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
 void StubPrograms::add(const std::string& name, const std::string& output, int exit_code) {
-  const auto script = folder_ / name;
-  const auto record = folder_ / (name + ".args");
+  const auto script = folder() / name;
+  const auto record = folder() / (name + ".args");
   std::ofstream file(script);
   file << "#!/bin/sh\n"
        << "{ for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; printf '\\n'; } >> " << quoted(record) << "\n"
@@ -42,7 +31,7 @@ void StubPrograms::add(const std::string& name, const std::string& output, int e
 }
 
 std::vector<std::string> StubPrograms::arguments(const std::string& name) const {
-  std::istringstream lines(read_file(folder_ / (name + ".args")));
+  std::istringstream lines(read_text(folder() / (name + ".args")));
   std::vector<std::string> out;
   for (std::string line; std::getline(lines, line);) out.push_back(line);
   return out;
@@ -53,28 +42,6 @@ bool StubPrograms::ran(const std::string& name, int count) const {
     const auto recorded = arguments(name);
     return std::count(recorded.begin(), recorded.end(), "") >= count;
   });
-}
-
-ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) previous_ = old;
-  if (value) {
-    setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  if (previous_) {
-    setenv(name_.c_str(), previous_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace quillon::testing
