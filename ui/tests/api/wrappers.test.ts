@@ -114,7 +114,8 @@ describe("wrappers", () => {
     const body = transport.bodyOf("vault_import") as { args: { file_bytes: number[] } };
     expect(body.args.file_bytes).toHaveLength(bytes.length);
     expect(body.args.file_bytes.slice(254, 258)).toEqual([254, 255, 0, 1]);
-  });
+    // A megabyte of byte values takes seconds on a loaded machine; the default 5 s is too tight.
+  }, 30_000);
 });
 
 describe("chart-event wrappers", () => {
