@@ -28,7 +28,7 @@ struct ListedCommand {
 
 // The list that the interface's tests share: "<name> sync|async" per line, "#" comments, blank lines.
 std::vector<ListedCommand> listed_commands() {
-  std::ifstream file(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "commands.txt");
+  std::ifstream file(std::filesystem::path(QUILLON_TESTS_APP_DIR).parent_path() / "fixtures" / "commands.txt");
   std::vector<ListedCommand> commands;
   std::string line;
   while (std::getline(file, line)) {
