@@ -163,6 +163,17 @@ describe("the cards and sub-tabs", () => {
   });
 });
 
+describe("the tables", () => {
+  it("draws a deduction's swap as the old value, the arrow and the new one", async () => {
+    shell.answer("list_deductions", [deduction({ old_color: null, old_size: "42", new_color: null, new_size: "44" })]);
+    await openTab();
+    fireEvent.click(subTab(/Удержания/));
+    const pair = dataRows()[0].children[3].firstElementChild!;
+    expect([...pair.children].map((part) => part.textContent)).toEqual(["42", "44"]);
+    expect(pair.textContent).toBe("42 → 44");
+  });
+});
+
 describe("the detail modal", () => {
   const dialog = () => screen.getByRole("dialog");
 
