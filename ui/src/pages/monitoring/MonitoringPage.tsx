@@ -7,7 +7,7 @@ import ComplianceTab from "./compliance/ComplianceTab";
 import { reviewFromParam, subTabFromParam, tabFromParam, type MonitoringTab } from "./params";
 import ReputationTab from "./reputation/ReputationTab";
 import SupplySlotsTab from "./SupplySlotsTab";
-import styles from "./MonitoringPage.module.css";
+import styles from "../../shared/page.module.css";
 
 const TAB_BUTTONS: { tab: MonitoringTab; label: string; badge?: string }[] = [
   { tab: "reputation", label: REPUTATION_TAB_LABEL },
@@ -31,7 +31,7 @@ export default function MonitoringPage() {
 
   return (
     <div class={styles.page}>
-      <header class={styles.pageHeader}>
+      <header class={styles.header}>
         <h1 class={styles.title}>Мониторинг</h1>
         <p class={styles.subtitle}>
           Отслеживание удержаний, штрафов и репутации WB. Слоты на поставку — в разработке. Лента всех уведомлений — раздел «Алерты» в
