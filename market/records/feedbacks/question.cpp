@@ -65,8 +65,4 @@ const json::RecordTable& WBNewFeedbacksQuestionsData::json_table() {
 
 std::string write_wb_questions(const std::vector<WBQuestion>& questions) { return write_record_text(questions); }
 
-std::string write_wb_feedback_photos(const std::vector<WBFeedbackPhoto>& photos) {
-  return write_record_text(photos);
-}
-
 }  // namespace quillon::market

@@ -68,7 +68,5 @@ struct WBNewFeedbacksQuestionsData {
 
 // A page of questions as the raw store keeps it: "[" the objects "]".
 std::string write_wb_questions(const std::vector<WBQuestion>& questions);
-// A review's photos as its row keeps them: each exactly {"fullSize":…,"miniSize":…}.
-std::string write_wb_feedback_photos(const std::vector<WBFeedbackPhoto>& photos);
 
 }  // namespace quillon::market
