@@ -137,7 +137,8 @@ std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(Database& d
 
 std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(Database& database,
                                                                                     std::int64_t seller_id) {
-  const auto read_average = [](const sqlite::Row& row) -> std::expected<std::pair<double, std::int64_t>, sqlite::Error> {
+  using Average = std::pair<double, std::int64_t>;
+  const auto read_average = [](const sqlite::Row& row) -> std::expected<Average, sqlite::Error> {
     auto average = row.get<double>(0);
     if (!average) return std::unexpected(std::move(average.error()));
     auto count = row.get<std::int64_t>(1);
