@@ -15,7 +15,7 @@
 #include "app/first_time/finalize_setup.h"
 #include "app/first_time/first_time_commands.h"
 #include "app/startup/recovery_commands.h"
-#include "app/reputation/review_filter.h"
+#include "app/reputation/query_commands.h"
 #include "app/vault_commands/snapshot_commands.h"
 #include "app/vault_commands/vault_status.h"
 #include "vault/command_args.h"
@@ -213,12 +213,12 @@ std::vector<CommandEntry> build_table() {
 
       // Reputation
       interim("sync_reputation_now", Run::async, no_arguments),
-      interim("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter")),
-      interim("get_review_details", Run::sync, text_id),
+      command("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::list_reviews),
+      command("get_review_details", Run::sync, text_id, reputation::get_review_details),
       interim("get_reviews_summary", Run::sync, date_range),
       interim("get_rating_trend", Run::sync, date_range),
       interim("get_reputation_abc", Run::sync, date_range),
-      interim("list_questions", Run::sync, no_arguments),
+      command("list_questions", Run::sync, arguments<reputation::QuestionFilter>("filter"), reputation::list_questions),
       interim("get_reputation_overview", Run::sync, no_arguments),
       interim("list_rating_history", Run::sync, no_arguments),
       interim("get_reputation_polling_flag", Run::async, no_arguments),
