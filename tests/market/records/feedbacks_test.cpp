@@ -1,14 +1,12 @@
 // The feedbacks API's records: the published answers read and written back byte for byte, the
 // page keys those bytes give, and the reader's failures on envelopes, pages, reviews and questions.
 
-#include <fmt/format.h>
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
+#include "core/hash/sha256.h"
 #include "core/json/json.h"
 #include "market/records/feedbacks/envelope.h"
 #include "tests/market/records/fixture_file.h"
@@ -21,16 +19,9 @@ using testing::wb_fixture;
 
 // SHA-256 of the three parts one after the other, as the raw store keys a text.
 std::string content_key(std::string_view endpoint, std::string_view params, std::string_view body) {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-  for (std::string_view part : {endpoint, params, body}) EVP_DigestUpdate(context, part.data(), part.size());
-  unsigned char digest[32];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context, digest, &length);
-  EVP_MD_CTX_free(context);
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
-  return hex;
+  hash::Sha256 hasher;
+  for (std::string_view part : {endpoint, params, body}) hasher.update(part);
+  return hasher.finish_hex();
 }
 
 // A review with its four required keys, then `more` (which starts with a comma when given).
