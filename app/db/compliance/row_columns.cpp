@@ -48,10 +48,6 @@ std::string column_placeholders(const json::RecordTable& table) {
   return placeholders;
 }
 
-std::string placeholder_of(const json::RecordTable& table, std::string_view column) {
-  return fmt::format("?{}", table.index_of(column).value() + 1);
-}
-
 std::expected<std::vector<sqlite::Param>, sqlite::Error> column_values(const json::RecordTable& table,
                                                                        const void* record) {
   std::vector<sqlite::Param> values;

@@ -5,7 +5,6 @@
 
 #include <expected>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/json/record_table.h"
@@ -19,9 +18,6 @@ std::string column_names(const json::RecordTable& table);
 
 // "?1, ?2, ...": one placeholder per field.
 std::string column_placeholders(const json::RecordTable& table);
-
-// The placeholder ("?N") of the field named `column`; the column must be one of the table's fields.
-std::string placeholder_of(const json::RecordTable& table, std::string_view column);
 
 // The row's values in field order: none as NULL, a flag as 1 or 0. They point into `record`, which
 // must outlive them. A field of a type that no column holds (a list, a nested record) fails.

@@ -152,6 +152,20 @@ TEST_F(ComplianceUpserts, NullsInTheUniqueRuleStillMatch) {
   EXPECT_EQ(upsert(std::vector{other_day, with_old_item}), 2u);
 }
 
+TEST_F(ComplianceUpserts, AFailingRowKeepsTheRowsBeforeItCommitted) {
+  ASSERT_EQ(upsert(std::vector{deduction_row(1)}), 1u);
+  run("CREATE TRIGGER refuse_third BEFORE INSERT ON wb_deductions WHEN NEW.nm_id = 3 "
+      "BEGIN SELECT RAISE(ABORT, 'third row refused'); END;");
+  auto failed = upsert_rows(std::vector{deduction_row(1), deduction_row(2), deduction_row(3), deduction_row(4)});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "third row refused");
+
+  // Another connection sees what was written: nothing of the batch is left uncommitted.
+  auto other = open_or_fail(path());
+  ASSERT_TRUE(other);
+  EXPECT_EQ(test::rows(*other, "SELECT nm_id FROM wb_deductions ORDER BY nm_id"), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(ComplianceUpserts, AntifraudRowsOfTwoSellersAreBothStored) {
   auto second_seller = antifraud_row(12);
   second_seller.seller_id = 2;
