@@ -69,7 +69,8 @@ constexpr std::string_view list_of_product_sql =
     "WHERE date >= ?1 AND date <= ?2 AND product_id = ?3\n"
     "ORDER BY date, product_id, metric";
 
-// The `known_skus` name wins whenever the id has a row there, even an empty one.
+// The `known_skus` name wins whenever the id has a row there, even an empty one. The fallback names
+// are read in one pass over the table: through the product index every row would cost a lookup.
 constexpr std::string_view skus_sql =
     "WITH ids AS (\n"
     "  SELECT DISTINCT product_id AS nm_id FROM normalized_metrics WHERE product_id > 0\n"
@@ -77,7 +78,7 @@ constexpr std::string_view skus_sql =
     "  SELECT nm_id FROM known_skus WHERE nm_id > 0\n"
     "), nm_name AS (\n"
     "  SELECT product_id, MAX(CASE WHEN product_name != '' THEN product_name ELSE NULL END) AS name\n"
-    "  FROM normalized_metrics WHERE product_id > 0 GROUP BY product_id\n"
+    "  FROM normalized_metrics NOT INDEXED WHERE product_id > 0 GROUP BY product_id\n"
     ")\n"
     "SELECT ids.nm_id, COALESCE(k.product_name, nm_name.name, '')\n"
     "FROM ids\n"
@@ -85,8 +86,10 @@ constexpr std::string_view skus_sql =
     "LEFT JOIN nm_name ON nm_name.product_id = ids.nm_id\n"
     "ORDER BY COALESCE(k.product_name, nm_name.name, ''), ids.nm_id";
 
+// Each bound on its own, so that both are read from the end of the date index instead of a scan.
 constexpr std::string_view date_range_sql =
-    "SELECT COALESCE(MIN(date), ''), COALESCE(MAX(date), '') FROM normalized_metrics";
+    "SELECT COALESCE((SELECT MIN(date) FROM normalized_metrics), ''), "
+    "COALESCE((SELECT MAX(date) FROM normalized_metrics), '')";
 
 }  // namespace
 
