@@ -1,5 +1,6 @@
 #include "app/analytics/store/record_params.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
