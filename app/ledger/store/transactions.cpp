@@ -97,7 +97,8 @@ std::expected<void, sqlite::Error> mark_dds_transaction_paid(db::Database& datab
                                                              const std::optional<std::string>& paid_date) {
   return database.with_connection([&](sqlite::Connection& connection) {
     if (paid_date) {
-      return db::run_statement(connection, "UPDATE dds_transactions SET payment_status = 'paid', date = ?1 WHERE id = ?2",
+      return db::run_statement(connection,
+                               "UPDATE dds_transactions SET payment_status = 'paid', date = ?1 WHERE id = ?2",
                                {*paid_date, id});
     }
     return db::run_statement(connection, "UPDATE dds_transactions SET payment_status = 'paid' WHERE id = ?1", {id});
