@@ -65,7 +65,7 @@ export interface DdsTransactionRow {
 }
 
 /** The filter of `dds_list_transactions`; a null key sets no condition. */
-export interface DdsTransactionFilter {
+export type DdsTransactionFilter = {
   date_from: string | null;
   date_to: string | null;
   direction: string | null;
@@ -75,7 +75,7 @@ export interface DdsTransactionFilter {
   search: string | null;
   limit: number | null;
   offset: number | null;
-}
+};
 
 export const NO_FILTER: DdsTransactionFilter = {
   date_from: null,
