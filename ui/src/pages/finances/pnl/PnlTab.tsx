@@ -75,8 +75,14 @@ export default function PnlTab() {
               {(category) => (
                 <tr>
                   <td class={styles.categoryName}>
-                    {"↳ "}
-                    {category.category_id === null ? <i>Без категории</i> : category.name}
+                    {category.category_id === null ? (
+                      <>
+                        {"↳ "}
+                        <i>Без категории</i>
+                      </>
+                    ) : (
+                      `↳ ${category.name}`
+                    )}
                   </td>
                   <For each={columns(props.pnl)}>
                     {(column) => (
