@@ -3,7 +3,6 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import JournalTab from "../../../src/pages/finances/journal/JournalTab";
 import { initialForm, validateForm, type TransactionForm } from "../../../src/pages/finances/journal/transactionForm";
-import type { DdsAccountRow } from "../../../src/pages/finances/shared/types";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 import { accounts, answerLedger, confirmWith, tx } from "./ledger_fixtures";
@@ -71,21 +70,23 @@ describe("JournalTab list", () => {
 
   it("pages 120 rows by 50 and keeps selections of other pages when the header box is clicked", async () => {
     await openTab(Array.from({ length: 120 }, (_, index) => tx({ id: index + 1 })));
+    // Role and label queries crawl the whole table in jsdom; plain selectors keep this quick.
+    const labelled = (label: string) => document.querySelector(`[aria-label="${label}"]`) as HTMLInputElement;
+    const pager = (text: string) => screen.getByText(text) as HTMLButtonElement;
     expect(tableRows()).toHaveLength(50);
-    const header = () => screen.getByLabelText("Выбрать страницу") as HTMLInputElement;
-    fireEvent.click(button("След. →"));
-    for (const id of [51, 52, 53]) fireEvent.click(screen.getByLabelText(`Выбрать операцию ${id}`));
-    fireEvent.click(button("След. →"));
+    fireEvent.click(pager("След. →"));
+    for (const id of [51, 52, 53]) fireEvent.click(labelled(`Выбрать операцию ${id}`));
+    fireEvent.click(pager("След. →"));
     expect(screen.getByText("Страница 3 из 3 • Всего: 120")).toBeTruthy();
     expect(tableRows()).toHaveLength(20);
-    expect(button("След. →").disabled).toBe(true);
-    fireEvent.click(button("← Пред."));
-    fireEvent.click(button("← Пред."));
-    expect(button("← Пред.").disabled).toBe(true);
-    fireEvent.click(header());
+    expect(pager("След. →").disabled).toBe(true);
+    fireEvent.click(pager("← Пред."));
+    fireEvent.click(pager("← Пред."));
+    expect(pager("← Пред.").disabled).toBe(true);
+    fireEvent.click(labelled("Выбрать страницу"));
     expect(screen.getByText("Выбрано: 53")).toBeTruthy();
-    expect(header().checked).toBe(true);
-    fireEvent.click(header());
+    expect(labelled("Выбрать страницу").checked).toBe(true);
+    fireEvent.click(labelled("Выбрать страницу"));
     expect(screen.getByText("Выбрано: 3")).toBeTruthy();
   });
 
@@ -146,7 +147,7 @@ describe("JournalTab list", () => {
 });
 
 describe("TransactionEditor", () => {
-  const form = (fields: Partial<TransactionForm>): TransactionForm => ({ ...initialForm(null, accounts as DdsAccountRow[]), amount: "10", ...fields });
+  const form = (fields: Partial<TransactionForm>): TransactionForm => ({ ...initialForm(null, accounts), amount: "10", ...fields });
 
   it.each([
     [{ date: "" }, "Укажите дату"],

@@ -1,5 +1,6 @@
 // Small ledger answers for the finance page's tests, and the chart library stand-in they share.
 import { vi } from "vitest";
+import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../../../src/pages/finances/shared/types";
 import type { FakeShell } from "../../support/fake_shell";
 
 /** The chart library as the pages see it, drawing nothing; `options` keeps what each chart was given. */
@@ -12,20 +13,20 @@ export const fakeChartLibrary = {
   }),
 };
 
-export const accounts = [
+export const accounts: DdsAccountRow[] = [
   { id: 1, name: "Расчётный счёт", account_num: "40702810", bank_bic: "044525225", acc_type: "bank", sort_order: 10, is_active: true },
   { id: 2, name: "Касса", account_num: null, bank_bic: null, acc_type: "cash", sort_order: 20, is_active: true },
   { id: 3, name: "Старый счёт", account_num: null, bank_bic: null, acc_type: "bank", sort_order: 30, is_active: false },
 ];
 
-export const categories = [
+export const categories: DdsCategoryRow[] = [
   { id: 10, parent_id: null, name: "Выручка", flow_type: "income", pnl_group: "Revenue", sort_order: 10 },
   { id: 20, parent_id: null, name: "Переменные", flow_type: "expense", pnl_group: "Variable", sort_order: 20 },
   { id: 21, parent_id: 20, name: "Логистика", flow_type: null, pnl_group: null, sort_order: 10 },
   { id: 22, parent_id: 20, name: "Реклама", flow_type: "expense", pnl_group: null, sort_order: 20 },
 ];
 
-export const counterparties = [
+export const counterparties: DdsCounterpartyRow[] = [
   { id: 7, name: "ООО Ромашка", inn: "7707083893", cp_type: "supplier", default_category_id: 21 },
   { id: 8, name: "Вайлдберриз", inn: "7721546864", cp_type: "customer", default_category_id: null },
 ];
