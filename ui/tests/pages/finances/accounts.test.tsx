@@ -1,29 +1,24 @@
 // The accounts tab: totals, cards with icons and sparklines, and the selected account's breakdown.
-import { cleanup, fireEvent, screen, within } from "@solidjs/testing-library";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen, within } from "@solidjs/testing-library";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { accountIcon } from "../../../src/pages/finances/accounts/accounts";
 import AccountsTab from "../../../src/pages/finances/accounts/AccountsTab";
 import { presetPeriod } from "../../../src/pages/finances/shared/period";
 import { FakeShell } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
-import { answerLedger, fakeChartLibrary } from "./ledger_fixtures";
+import { ledgerShell, plain, fakeChartLibrary } from "./ledger_fixtures";
 
 vi.mock("../../../src/pages/finances/shared/charts", async (original) => ({
   ...(await original<object>()),
   loadCharts: async () => fakeChartLibrary,
 }));
 
+const current = ledgerShell();
 let shell: FakeShell;
 beforeEach(() => {
-  shell = new FakeShell();
-  answerLedger(shell);
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
+  shell = current();
 });
 
-const plain = (text: string | null) => (text ?? "").replace(/\u00a0/g, " ");
 
 function account(fields: Record<string, unknown>) {
   return {

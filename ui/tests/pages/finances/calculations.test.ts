@@ -11,10 +11,8 @@ import { parseAmount } from "../../../src/pages/finances/journal/amountInput";
 import { pageAllSelected, pageCount, pageRows, togglePage } from "../../../src/pages/finances/journal/paging";
 import { kpiDelta } from "../../../src/pages/finances/overview/kpi";
 import { inZones } from "../../support/time_zones";
-import { categories } from "./ledger_fixtures";
+import { categories, plain } from "./ledger_fixtures";
 
-// Intl groups ru-RU thousands with a no-break space; the tables write an ordinary blank.
-const plain = (text: string) => text.replace(/\u00a0/g, " ");
 
 describe("bucket keys", () => {
   it.each([

@@ -1,23 +1,18 @@
 // The journal tab: its filter, paging, selection, inline and bulk changes, deletes and the editor.
-import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import JournalTab from "../../../src/pages/finances/journal/JournalTab";
 import { initialForm, validateForm, type TransactionForm } from "../../../src/pages/finances/journal/transactionForm";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
-import { accounts, answerLedger, confirmWith, tx } from "./ledger_fixtures";
+import { accounts, confirmWith, ledgerShell, plain, tx } from "./ledger_fixtures";
 
+const current = ledgerShell();
 let shell: FakeShell;
 beforeEach(() => {
-  shell = new FakeShell();
-  answerLedger(shell);
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
+  shell = current();
 });
 
-const plain = (text: string | null) => (text ?? "").replace(/\u00a0/g, " ");
 const NULL_FILTER = {
   filter: { date_from: null, date_to: null, direction: null, account_id: null, category_id: null, counterparty_id: null, search: null, limit: null, offset: null },
 };

@@ -1,7 +1,8 @@
 // Small ledger answers for the finance page's tests, and the chart library stand-in they share.
-import { vi } from "vitest";
+import { cleanup } from "@solidjs/testing-library";
+import { afterEach, beforeEach, vi } from "vitest";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../../../src/pages/finances/shared/types";
-import type { FakeShell } from "../../support/fake_shell";
+import { FakeShell } from "../../support/fake_shell";
 
 /** The chart library as the pages see it, drawing nothing; `options` keeps what each chart was given. */
 export const drawnCharts = { options: [] as unknown[] };
@@ -98,3 +99,21 @@ export function confirmWith(answer: boolean): string[] {
   });
   return asked;
 }
+
+/** A fresh fake shell with the ledger answers for each test, and the page torn down after it. */
+export function ledgerShell(): () => FakeShell {
+  let shell: FakeShell;
+  beforeEach(() => {
+    shell = new FakeShell();
+    answerLedger(shell);
+    drawnCharts.options.length = 0;
+  });
+  afterEach(() => {
+    cleanup();
+    vi.restoreAllMocks();
+  });
+  return () => shell;
+}
+
+/** Intl groups ru-RU thousands with a no-break space; the tests write an ordinary blank. */
+export const plain = (text: string | null | undefined): string => (text ?? "").replace(/\u00a0/g, " ");

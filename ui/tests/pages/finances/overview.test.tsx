@@ -1,30 +1,24 @@
 // The overview tab: its load, KPI cards, chart options, counterparty bars and the open-amounts modal.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { cashFlowOption, expenseStructureOption } from "../../../src/pages/finances/overview/chartOptions";
 import FinanceOverviewTab from "../../../src/pages/finances/overview/FinanceOverviewTab";
 import { presetPeriod } from "../../../src/pages/finances/shared/period";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
-import { answerLedger, drawnCharts, fakeChartLibrary, overview } from "./ledger_fixtures";
+import { ledgerShell, plain, drawnCharts, fakeChartLibrary, overview } from "./ledger_fixtures";
 
 vi.mock("../../../src/pages/finances/shared/charts", async (original) => ({
   ...(await original<object>()),
   loadCharts: async () => fakeChartLibrary,
 }));
 
+const current = ledgerShell();
 let shell: FakeShell;
 beforeEach(() => {
-  shell = new FakeShell();
-  answerLedger(shell);
-  drawnCharts.options.length = 0;
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
+  shell = current();
 });
 
-const plain = (text: string | null) => (text ?? "").replace(/\u00a0/g, " ");
 
 async function openTab() {
   renderPageAt("/finances", FinanceOverviewTab);

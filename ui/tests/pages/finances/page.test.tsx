@@ -1,24 +1,20 @@
 // The finances page's frame: the tab from the address, tab switching and unmounting.
-import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen, waitFor } from "@solidjs/testing-library";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import FinancesPage from "../../../src/pages/finances/FinancesPage";
 import { FakeShell } from "../../support/fake_shell";
 import { currentAddress, renderPageAt } from "../../support/render_app";
-import { answerLedger, fakeChartLibrary, tx } from "./ledger_fixtures";
+import { fakeChartLibrary, ledgerShell, tx } from "./ledger_fixtures";
 
 vi.mock("../../../src/pages/finances/shared/charts", async (original) => ({
   ...(await original<object>()),
   loadCharts: async () => fakeChartLibrary,
 }));
 
+const current = ledgerShell();
 let shell: FakeShell;
 beforeEach(() => {
-  shell = new FakeShell();
-  answerLedger(shell);
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
+  shell = current();
 });
 
 const selectedTab = () => screen.getAllByRole("tab").find((tab) => tab.getAttribute("aria-selected") === "true")?.textContent;

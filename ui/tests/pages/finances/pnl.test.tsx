@@ -1,24 +1,19 @@
 // The profit-and-loss tab: its rows, cell formats and the drill-down behind each figure.
-import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
+import { beforeEach, describe, expect, it } from "vitest";
 import { derivedCell } from "../../../src/pages/finances/pnl/pnl";
 import PnlTab from "../../../src/pages/finances/pnl/PnlTab";
 import { presetPeriod } from "../../../src/pages/finances/shared/period";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
-import { answerLedger, tx } from "./ledger_fixtures";
+import { ledgerShell, plain, tx } from "./ledger_fixtures";
 
+const current = ledgerShell();
 let shell: FakeShell;
 beforeEach(() => {
-  shell = new FakeShell();
-  answerLedger(shell);
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
+  shell = current();
 });
 
-const plain = (text: string | null) => (text ?? "").replace(/\u00a0/g, " ");
 
 const revenue = {
   key: "Revenue",

@@ -1,21 +1,17 @@
 // The references tab: the four lists, their editors, deletes and the two reclassification runs.
-import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { newArticle, newRule, searchCounterparties } from "../../../src/pages/finances/references/references";
 import ReferencesTab from "../../../src/pages/finances/references/ReferencesTab";
 import type { DdsCategoryRow } from "../../../src/pages/finances/shared/types";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
-import { answerLedger, categories, confirmWith, counterparties } from "./ledger_fixtures";
+import { categories, confirmWith, counterparties, ledgerShell } from "./ledger_fixtures";
 
+const current = ledgerShell();
 let shell: FakeShell;
 beforeEach(() => {
-  shell = new FakeShell();
-  answerLedger(shell);
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
+  shell = current();
 });
 
 const rules = [

@@ -5,8 +5,8 @@ import { dds_get_accounts_overview } from "../../../api/commands";
 import controls from "../../../shared/controls.module.css";
 import { bucketLabel } from "../shared/buckets";
 import { compactAmount, exactMoney, MINUS, signedCompact } from "../shared/money";
-import PeriodBar from "../shared/PeriodBar";
 import { createPeriodReport } from "../shared/periodReport";
+import ReportFrame from "../shared/ReportFrame";
 import AccountCard from "./AccountCard";
 import { accountIcon, netFlow, netTone, type AccountOverview, type BreakdownRow, type DdsAccountsOverview } from "./accounts";
 import shared from "../shared/finance.module.css";
@@ -56,20 +56,10 @@ export default function AccountsTab() {
   };
 
   return (
-    <div class={shared.tab}>
-      <PeriodBar report={report} />
-      <Show when={report.error()}>
-        <div class={shared.errorLine} role="alert">
-          {report.error()}
-        </div>
-      </Show>
-      <Show when={report.loading() && !report.result()}>
-        <div>Загрузка...</div>
-      </Show>
-      <Show when={report.result()}>
-        {(overview) => (
+    <ReportFrame report={report}>
+      {(overview) => (
           <>
-            <div class={styles.totals}>
+            <div class={shared.grid}>
               <div class={styles.total}>
                 <span class={styles.totalTitle}>Операционный баланс</span>
                 <span class={shared.sectionNote}>Банки + касса</span>
@@ -152,8 +142,7 @@ export default function AccountsTab() {
               )}
             </Show>
           </>
-        )}
-      </Show>
-    </div>
+      )}
+    </ReportFrame>
   );
 }

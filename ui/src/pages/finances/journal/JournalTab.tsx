@@ -12,6 +12,8 @@ import {
 } from "../../../api/commands";
 import controls from "../../../shared/controls.module.css";
 import CategorySelect from "../shared/CategorySelect";
+import { ChoiceSelect, IdSelect } from "../shared/Choice";
+import { ErrorLine } from "../shared/Modal";
 import { DIRECTION_BADGES, OPERATION_LABELS, signedAmount } from "../shared/directions";
 import { exactAmount, MINUS } from "../shared/money";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow, DdsTransactionRow, FlowType } from "../shared/types";
@@ -129,9 +131,11 @@ export default function JournalTab() {
     value: inputs[key],
     onInput: (event: { currentTarget: HTMLInputElement }) => setInputs(key, event.currentTarget.value),
   });
-  const filterSelect = (key: keyof FilterInputs) => ({
-    value: inputs[key],
-    onChange: (event: { currentTarget: HTMLSelectElement }) => setInputs(key, event.currentTarget.value),
+  const filterId = (key: "accountId" | "categoryId" | "counterpartyId") => ({
+    get value() {
+      return inputs[key] === "" ? null : Number(inputs[key]);
+    },
+    onChange: (id: number | null) => setInputs(key, id === null ? "" : String(id)),
   });
 
   return (
@@ -154,51 +158,19 @@ export default function JournalTab() {
         </label>
         <label>
           Направление
-          <select {...filterSelect("direction")}>
-            <option value="">Все</option>
-            <For each={Object.entries(OPERATION_LABELS)}>
-              {([value, label]) => (
-                <option value={value} selected={inputs.direction === value}>
-                  {label}
-                </option>
-              )}
-            </For>
-          </select>
+          <ChoiceSelect labels={OPERATION_LABELS} empty="Все" value={inputs.direction} onChange={(value) => setInputs("direction", value)} />
         </label>
         <label>
           Счёт
-          <select {...filterSelect("accountId")}>
-            <option value="">Все</option>
-            <For each={accounts()}>
-              {(account) => (
-                <option value={String(account.id)} selected={inputs.accountId === String(account.id)}>
-                  {account.name}
-                </option>
-              )}
-            </For>
-          </select>
+          <IdSelect items={accounts()} empty="Все" {...filterId("accountId")} />
         </label>
         <label>
           Категория
-          <CategorySelect
-            categories={categories()}
-            value={inputs.categoryId === "" ? null : Number(inputs.categoryId)}
-            placeholder="Все"
-            onChange={(id) => setInputs("categoryId", id === null ? "" : String(id))}
-          />
+          <CategorySelect categories={categories()} placeholder="Все" {...filterId("categoryId")} />
         </label>
         <label>
           Контрагент
-          <select {...filterSelect("counterpartyId")}>
-            <option value="">Все</option>
-            <For each={counterparties()}>
-              {(counterparty) => (
-                <option value={String(counterparty.id)} selected={inputs.counterpartyId === String(counterparty.id)}>
-                  {counterparty.name}
-                </option>
-              )}
-            </For>
-          </select>
+          <IdSelect items={counterparties()} empty="Все" {...filterId("counterpartyId")} />
         </label>
         <label>
           Поиск
@@ -265,11 +237,7 @@ export default function JournalTab() {
         </div>
       </Show>
 
-      <Show when={error()}>
-        <div class={shared.errorLine} role="alert">
-          {error()}
-        </div>
-      </Show>
+      <ErrorLine text={error()} />
 
       <div class={styles.tableScroll}>
         <table class={shared.table}>

@@ -1,8 +1,10 @@
 // The modal that creates or edits one operation.
-import { For, Show } from "solid-js";
+import { Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import { dds_save_transaction } from "../../../api/commands";
 import CategorySelect from "../shared/CategorySelect";
+import { ChoiceSelect, IdSelect } from "../shared/Choice";
+import { OPERATION_LABELS } from "../shared/directions";
 import { EditorModal, Field } from "../shared/Modal";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow, DdsTransactionRow, FlowType } from "../shared/types";
 import { formTransaction, initialForm, PAYMENT_STATUSES, validateForm } from "./transactionForm";
@@ -15,14 +17,6 @@ export interface TransactionEditorProps {
   onSaved: () => void;
   onClose: () => void;
 }
-
-const DIRECTIONS = [
-  { value: "income", label: "Поступление" },
-  { value: "expense", label: "Списание" },
-  { value: "transfer", label: "Перевод" },
-];
-
-const idOrNull = (value: string): number | null => (value === "" ? null : Number(value));
 
 export default function TransactionEditor(props: TransactionEditorProps) {
   const [form, setForm] = createStore(initialForm(props.row, props.accounts));
@@ -41,30 +35,13 @@ export default function TransactionEditor(props: TransactionEditorProps) {
         <input type="date" value={form.date} onInput={(event) => setForm("date", event.currentTarget.value)} />
       </Field>
       <Field label="Направление">
-        <select value={form.direction} onChange={(event) => setForm({ direction: event.currentTarget.value, categoryId: null })}>
-          <For each={DIRECTIONS}>
-            {(option) => (
-              <option value={option.value} selected={form.direction === option.value}>
-                {option.label}
-              </option>
-            )}
-          </For>
-        </select>
+        <ChoiceSelect labels={OPERATION_LABELS} value={form.direction} onChange={(direction) => setForm({ direction, categoryId: null })} />
       </Field>
       <Field label="Сумма ₽">
         <input type="text" inputmode="decimal" placeholder="0,00" value={form.amount} onInput={(event) => setForm("amount", event.currentTarget.value)} />
       </Field>
       <Field label={transfer() ? "Со счёта" : "Счёт"}>
-        <select value={form.accountId ?? ""} onChange={(event) => setForm("accountId", idOrNull(event.currentTarget.value))}>
-          <option value="">— выберите —</option>
-          <For each={active()}>
-            {(account) => (
-              <option value={String(account.id)} selected={form.accountId === account.id}>
-                {account.name}
-              </option>
-            )}
-          </For>
-        </select>
+        <IdSelect items={active()} empty="— выберите —" value={form.accountId} onChange={(id) => setForm("accountId", id)} />
       </Field>
       <Show
         when={transfer()}
@@ -81,43 +58,22 @@ export default function TransactionEditor(props: TransactionEditorProps) {
         }
       >
         <Field label="На счёт">
-          <select value={form.toAccountId ?? ""} onChange={(event) => setForm("toAccountId", idOrNull(event.currentTarget.value))}>
-            <option value="">— выберите —</option>
-            <For each={active().filter((account) => account.id !== form.accountId)}>
-              {(account) => (
-                <option value={String(account.id)} selected={form.toAccountId === account.id}>
-                  {account.name}
-                </option>
-              )}
-            </For>
-          </select>
+          <IdSelect
+            items={active().filter((account) => account.id !== form.accountId)}
+            empty="— выберите —"
+            value={form.toAccountId}
+            onChange={(id) => setForm("toAccountId", id)}
+          />
         </Field>
       </Show>
       <Field label="Контрагент">
-        <select value={form.counterpartyId ?? ""} onChange={(event) => setForm("counterpartyId", idOrNull(event.currentTarget.value))}>
-          <option value="">— не указан —</option>
-          <For each={props.counterparties}>
-            {(counterparty) => (
-              <option value={String(counterparty.id)} selected={form.counterpartyId === counterparty.id}>
-                {counterparty.name}
-              </option>
-            )}
-          </For>
-        </select>
+        <IdSelect items={props.counterparties} empty="— не указан —" value={form.counterpartyId} onChange={(id) => setForm("counterpartyId", id)} />
       </Field>
       <Field label="№ документа">
         <input type="text" value={form.docNumber} onInput={(event) => setForm("docNumber", event.currentTarget.value)} />
       </Field>
       <Field label="Статус оплаты">
-        <select value={form.paymentStatus} onChange={(event) => setForm("paymentStatus", event.currentTarget.value)}>
-          <For each={PAYMENT_STATUSES}>
-            {(option) => (
-              <option value={option.value} selected={form.paymentStatus === option.value}>
-                {option.label}
-              </option>
-            )}
-          </For>
-        </select>
+        <ChoiceSelect labels={PAYMENT_STATUSES} value={form.paymentStatus} onChange={(status) => setForm("paymentStatus", status)} />
       </Field>
       <Field label="Ожидаемая дата">
         <input type="date" value={form.expectedDate} onInput={(event) => setForm("expectedDate", event.currentTarget.value)} />

@@ -18,11 +18,7 @@ export interface TransactionForm {
   comment: string;
 }
 
-export const PAYMENT_STATUSES = [
-  { value: "paid", label: "Оплачено" },
-  { value: "pending", label: "Ожидается" },
-  { value: "planned", label: "Запланировано" },
-];
+export const PAYMENT_STATUSES: Record<string, string> = { paid: "Оплачено", pending: "Ожидается", planned: "Запланировано" };
 
 /** A new operation starts as a paid expense of today on the first active account. */
 export function initialForm(row: DdsTransactionRow | null, accounts: DdsAccountRow[], now: Date = new Date()): TransactionForm {

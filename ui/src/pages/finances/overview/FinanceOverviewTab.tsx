@@ -2,9 +2,9 @@
 // structure, the largest counterparties and the open amounts.
 import { createSignal, Show } from "solid-js";
 import { dds_get_overview } from "../../../api/commands";
-import PeriodBar from "../shared/PeriodBar";
 import { exactAmount } from "../shared/money";
 import { createPeriodReport } from "../shared/periodReport";
+import ReportFrame from "../shared/ReportFrame";
 import CashFlowChart from "./CashFlowChart";
 import { expenseCenterLabel } from "./chartOptions";
 import CounterpartyFlowBars from "./CounterpartyFlowBars";
@@ -20,25 +20,18 @@ export default function FinanceOverviewTab() {
   const [openList, setOpenList] = createSignal<OpenList | null>(null);
 
   return (
-    <div class={shared.tab}>
-      <div>
-        <PeriodBar report={report} />
-        <Show when={report.result()?.prev_from}>
-          <div class={shared.compare}>{`Сравнение: ${report.result()!.prev_from} — ${report.result()!.prev_to ?? ""}`}</div>
-        </Show>
-      </div>
-      <Show when={report.error()}>
-        <div class={shared.errorLine} role="alert">
-          {report.error()}
-        </div>
-      </Show>
-      <Show when={report.loading() && !report.result()}>
-        <div>Загрузка...</div>
-      </Show>
-      <Show when={report.result()}>
+    <>
+      <ReportFrame
+        report={report}
+        underBar={
+          <Show when={report.result()?.prev_from}>
+            <div class={shared.compare}>{`Сравнение: ${report.result()!.prev_from} — ${report.result()!.prev_to ?? ""}`}</div>
+          </Show>
+        }
+      >
         {(overview) => (
           <>
-            <div class={styles.kpiGrid}>
+            <div class={shared.grid}>
               <FinanceKpiCard label="Баланс" icon="💰" value={overview().kpi.balance} previous={overview().kpi.balance_prev} sparkline={overview().sparkline_balance} tone="neutral" />
               <FinanceKpiCard label="Поступления" icon="📈" value={overview().kpi.income} previous={overview().kpi.income_prev} sparkline={overview().sparkline_income} tone="income" />
               <FinanceKpiCard label="Списания" icon="📉" value={overview().kpi.expense} previous={overview().kpi.expense_prev} sparkline={overview().sparkline_expense} tone="expense" inverted />
@@ -84,10 +77,10 @@ export default function FinanceOverviewTab() {
             </div>
           </>
         )}
-      </Show>
+      </ReportFrame>
       <Show when={openList()}>
         {(list) => <OpenAmountsModal initial={list()} onClose={() => setOpenList(null)} onChanged={() => void report.reload()} />}
       </Show>
-    </div>
+    </>
   );
 }

@@ -3,7 +3,7 @@
 import { createSignal, For, onMount, Show } from "solid-js";
 import { dds_get_open_amounts, dds_mark_transaction_paid } from "../../../api/commands";
 import controls from "../../../shared/controls.module.css";
-import { Modal } from "../shared/Modal";
+import { CloseBar, ErrorLine, Modal } from "../shared/Modal";
 import { compactAmount, exactAmount, exactMoney } from "../shared/money";
 import { AGING_CHIPS, agingSums, groupKey, groupsOfChip, STATUS_LABELS, type AgingChip } from "./openAmounts";
 import type { DdsOpenAmounts, OpenGroup, OpenList } from "./types";
@@ -78,11 +78,7 @@ export default function OpenAmountsModal(props: OpenAmountsModalProps) {
           )}
         </For>
       </div>
-      <Show when={error()}>
-        <div class={shared.errorLine} role="alert">
-          {error()}
-        </div>
-      </Show>
+      <ErrorLine text={error()} />
       <Show when={data()} fallback={<Show when={!error()}>{<div>Загрузка...</div>}</Show>}>
         <div class={styles.chips}>
           <button type="button" class={shared.chip} classList={{ [shared.chipActive]: chip() === "all" }} onClick={() => setChip("all")}>
@@ -119,11 +115,7 @@ export default function OpenAmountsModal(props: OpenAmountsModalProps) {
           </Show>
         </Show>
       </Show>
-      <div class={shared.dialogButtons}>
-        <button type="button" class={controls.button} onClick={() => props.onClose()}>
-          Закрыть
-        </button>
-      </div>
+      <CloseBar onClose={props.onClose} />
     </Modal>
   );
 }

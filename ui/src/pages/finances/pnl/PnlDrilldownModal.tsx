@@ -1,8 +1,7 @@
 // The operations behind one P&L figure, loaded once and narrowed in the interface.
 import { createSignal, For, onMount, Show } from "solid-js";
 import { dds_list_transactions } from "../../../api/commands";
-import controls from "../../../shared/controls.module.css";
-import { Modal } from "../shared/Modal";
+import { CloseBar, ErrorLine, Modal } from "../shared/Modal";
 import { exactAmount, exactMoney, MINUS } from "../shared/money";
 import type { DdsTransactionRow } from "../shared/types";
 import { drilldownFilter, drilldownRows, drilldownTotals, type DrilldownContext } from "./pnl";
@@ -34,11 +33,7 @@ export default function PnlDrilldownModal(props: { context: DrilldownContext; on
           <span class={shared.expense}>{` • Списания: ${exactMoney(totals().other)}`}</span>
         </Show>
       </div>
-      <Show when={error()}>
-        <div class={shared.errorLine} role="alert">
-          {error()}
-        </div>
-      </Show>
+      <ErrorLine text={error()} />
       <Show when={rows()} fallback={<Show when={!error()}>{<div>Загрузка...</div>}</Show>}>
         {(list) => (
           <Show when={list().length > 0} fallback={<div class={shared.empty}>Нет операций</div>}>
@@ -82,11 +77,7 @@ export default function PnlDrilldownModal(props: { context: DrilldownContext; on
           </Show>
         )}
       </Show>
-      <div class={shared.dialogButtons}>
-        <button type="button" class={controls.button} onClick={() => props.onClose()}>
-          Закрыть
-        </button>
-      </div>
+      <CloseBar onClose={props.onClose} />
     </Modal>
   );
 }

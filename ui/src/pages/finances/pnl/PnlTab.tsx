@@ -3,8 +3,8 @@
 import { createSignal, For, Show } from "solid-js";
 import { dds_get_pnl } from "../../../api/commands";
 import { bucketLabel } from "../shared/buckets";
-import PeriodBar from "../shared/PeriodBar";
 import { createPeriodReport } from "../shared/periodReport";
+import ReportFrame from "../shared/ReportFrame";
 import PnlDrilldownModal from "./PnlDrilldownModal";
 import {
   categoryDrilldown,
@@ -118,17 +118,8 @@ export default function PnlTab() {
   };
 
   return (
-    <div class={shared.tab}>
-      <PeriodBar report={report} />
-      <Show when={report.error()}>
-        <div class={shared.errorLine} role="alert">
-          {report.error()}
-        </div>
-      </Show>
-      <Show when={report.loading() && !report.result()}>
-        <div>Загрузка...</div>
-      </Show>
-      <Show when={report.result()}>
+    <>
+      <ReportFrame report={report}>
         {(pnl) => (
           <section class={shared.section}>
             <h3 class={shared.sectionTitle}>Отчёт о прибылях и убытках (P&L)</h3>
@@ -156,8 +147,8 @@ export default function PnlTab() {
             </div>
           </section>
         )}
-      </Show>
+      </ReportFrame>
       <Show when={drill()}>{(context) => <PnlDrilldownModal context={context()} onClose={() => setDrill(null)} />}</Show>
-    </div>
+    </>
   );
 }

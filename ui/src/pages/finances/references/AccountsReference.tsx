@@ -2,6 +2,7 @@
 import { createSignal, For, Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import { dds_delete_account, dds_get_accounts, dds_save_account } from "../../../api/commands";
+import { ChoiceSelect } from "../shared/Choice";
 import { EditorModal, Field } from "../shared/Modal";
 import type { AccountType, DdsAccountRow } from "../shared/types";
 import { createReferenceList } from "./referenceList";
@@ -80,15 +81,7 @@ function AccountEditor(props: { account: DdsAccountRow; onSaved: () => void; onC
         <input type="text" value={draft.name} onInput={(event) => setDraft("name", event.currentTarget.value)} />
       </Field>
       <Field label="Тип">
-        <select value={draft.acc_type} onChange={(event) => setDraft("acc_type", event.currentTarget.value as AccountType)}>
-          <For each={Object.entries(ACCOUNT_TYPES)}>
-            {([value, label]) => (
-              <option value={value} selected={draft.acc_type === value}>
-                {label}
-              </option>
-            )}
-          </For>
-        </select>
+        <ChoiceSelect labels={ACCOUNT_TYPES} value={draft.acc_type} onChange={(type) => setDraft("acc_type", type as AccountType)} />
       </Field>
       <Field label="Порядок">
         <input type="number" value={draft.sort_order} onInput={(event) => setDraft("sort_order", Number(event.currentTarget.value))} />

@@ -3,6 +3,7 @@ import { createSignal, For, Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import { dds_delete_category, dds_get_categories, dds_save_category } from "../../../api/commands";
 import { FLOW_TYPE_LABELS } from "../shared/directions";
+import { ChoiceSelect, IdSelect } from "../shared/Choice";
 import { EditorModal, Field } from "../shared/Modal";
 import type { DdsCategoryRow, FlowType } from "../shared/types";
 import { createReferenceList } from "./referenceList";
@@ -98,46 +99,21 @@ function CategoryEditor(props: { category: DdsCategoryRow; categories: DdsCatego
         <input type="text" value={draft.name} onInput={(event) => setDraft("name", event.currentTarget.value)} />
       </Field>
       <Field label="Родитель (Тип)">
-        <select
-          value={draft.parent_id ?? ""}
-          onChange={(event) => setDraft("parent_id", event.currentTarget.value === "" ? null : Number(event.currentTarget.value))}
-        >
-          <option value="">— корневой тип —</option>
-          <For each={parents()}>
-            {(root) => (
-              <option value={String(root.id)} selected={draft.parent_id === root.id}>
-                {root.name}
-              </option>
-            )}
-          </For>
-        </select>
+        <IdSelect items={parents()} empty="— корневой тип —" value={draft.parent_id} onChange={(id) => setDraft("parent_id", id)} />
       </Field>
       <Field label="Порядок">
         <input type="number" value={draft.sort_order} onInput={(event) => setDraft("sort_order", Number(event.currentTarget.value))} />
       </Field>
       <Field label="Направление">
-        <select value={draft.flow_type ?? ""} onChange={(event) => setDraft("flow_type", (event.currentTarget.value || null) as FlowType | null)}>
-          <option value="">—</option>
-          <For each={Object.entries(FLOW_TYPE_LABELS)}>
-            {([value, label]) => (
-              <option value={value} selected={draft.flow_type === value}>
-                {label}
-              </option>
-            )}
-          </For>
-        </select>
+        <ChoiceSelect
+          labels={FLOW_TYPE_LABELS}
+          empty="—"
+          value={draft.flow_type ?? ""}
+          onChange={(flow) => setDraft("flow_type", (flow || null) as FlowType | null)}
+        />
       </Field>
       <Field label="P&L группа">
-        <select value={draft.pnl_group ?? ""} onChange={(event) => setDraft("pnl_group", event.currentTarget.value || null)}>
-          <option value="">—</option>
-          <For each={Object.entries(PNL_GROUPS)}>
-            {([value, label]) => (
-              <option value={value} selected={draft.pnl_group === value}>
-                {label}
-              </option>
-            )}
-          </For>
-        </select>
+        <ChoiceSelect labels={PNL_GROUPS} empty="—" value={draft.pnl_group ?? ""} onChange={(group) => setDraft("pnl_group", group || null)} />
       </Field>
     </EditorModal>
   );

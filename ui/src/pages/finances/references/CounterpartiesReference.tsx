@@ -3,6 +3,7 @@ import { createSignal, For, Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import { dds_delete_counterparty, dds_get_categories, dds_get_counterparties, dds_save_counterparty } from "../../../api/commands";
 import CategorySelect from "../shared/CategorySelect";
+import { ChoiceSelect } from "../shared/Choice";
 import { EditorModal, Field } from "../shared/Modal";
 import type { DdsCategoryRow, DdsCounterpartyRow } from "../shared/types";
 import { createReferenceList } from "./referenceList";
@@ -103,15 +104,7 @@ function CounterpartyEditor(props: { counterparty: DdsCounterpartyRow; categorie
         <input type="text" value={draft.inn ?? ""} onInput={(event) => setDraft("inn", event.currentTarget.value)} />
       </Field>
       <Field label="Тип">
-        <select value={draft.cp_type} onChange={(event) => setDraft("cp_type", event.currentTarget.value)}>
-          <For each={Object.entries(COUNTERPARTY_TYPES)}>
-            {([value, label]) => (
-              <option value={value} selected={draft.cp_type === value}>
-                {label}
-              </option>
-            )}
-          </For>
-        </select>
+        <ChoiceSelect labels={COUNTERPARTY_TYPES} value={draft.cp_type} onChange={(type) => setDraft("cp_type", type)} />
       </Field>
       <Field label="Категория по умолчанию" wide>
         <CategorySelect

@@ -10,6 +10,7 @@ import {
 } from "../../../api/commands";
 import controls from "../../../shared/controls.module.css";
 import CategorySelect from "../shared/CategorySelect";
+import { ChoiceSelect } from "../shared/Choice";
 import { EditorModal, Field } from "../shared/Modal";
 import type { DdsCategoryRow, DdsMappingRuleRow } from "../shared/types";
 import { createReferenceList } from "./referenceList";
@@ -126,15 +127,7 @@ function RuleEditor(props: { rule: DdsMappingRuleRow; categories: DdsCategoryRow
       save={() => dds_save_mapping_rule(rulePayload(draft))}
     >
       <Field label="Поле сопоставления">
-        <select value={draft.match_field} onChange={(event) => setDraft("match_field", event.currentTarget.value)}>
-          <For each={Object.entries(MATCH_FIELDS_EDITOR)}>
-            {([value, label]) => (
-              <option value={value} selected={draft.match_field === value}>
-                {label}
-              </option>
-            )}
-          </For>
-        </select>
+        <ChoiceSelect labels={MATCH_FIELDS_EDITOR} value={draft.match_field} onChange={(field) => setDraft("match_field", field)} />
       </Field>
       <Field label="Приоритет">
         <input type="number" value={draft.priority} onInput={(event) => setDraft("priority", Number(event.currentTarget.value))} />

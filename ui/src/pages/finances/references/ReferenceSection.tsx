@@ -1,6 +1,7 @@
 // The frame of one reference list: title, note, the "new" button, the error line and the table.
 import { Show, type JSX } from "solid-js";
 import controls from "../../../shared/controls.module.css";
+import { ErrorLine } from "../shared/Modal";
 import shared from "../shared/finance.module.css";
 
 export interface ReferenceSectionProps {
@@ -28,11 +29,7 @@ export function ReferenceSection(props: ReferenceSectionProps) {
         </button>
       </div>
       {props.tools}
-      <Show when={props.error}>
-        <div class={shared.errorLine} role="alert">
-          {props.error}
-        </div>
-      </Show>
+      <ErrorLine text={props.error} />
       <div class={shared.tableWrap}>
         <table class={shared.table}>{props.children}</table>
       </div>

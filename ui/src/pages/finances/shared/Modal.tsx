@@ -71,11 +71,7 @@ export function EditorModal(props: EditorModalProps) {
         }}
       >
         {props.children}
-        <Show when={error()}>
-          <div class={styles.errorLine} role="alert">
-            {error()}
-          </div>
-        </Show>
+        <ErrorLine text={error()} />
         <div class={styles.dialogButtons}>
           <button type="button" class={controls.button} disabled={saving()} onClick={() => props.onClose()}>
             Отмена
@@ -96,5 +92,27 @@ export function Field(props: { label: string; children: JSX.Element; wide?: bool
       <span class={styles.fieldLabel}>{props.label}</span>
       {props.children}
     </label>
+  );
+}
+
+/** The red line that shows a failed command's text as it came. */
+export function ErrorLine(props: { text: string | null }) {
+  return (
+    <Show when={props.text}>
+      <div class={styles.errorLine} role="alert">
+        {props.text}
+      </div>
+    </Show>
+  );
+}
+
+/** The "Закрыть" row that ends a read-only dialog. */
+export function CloseBar(props: { onClose: () => void }) {
+  return (
+    <div class={styles.dialogButtons}>
+      <button type="button" class={controls.button} onClick={() => props.onClose()}>
+        Закрыть
+      </button>
+    </div>
   );
 }
