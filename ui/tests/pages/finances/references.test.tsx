@@ -46,6 +46,23 @@ describe("accounts", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
+  it("reads Сохранение... with both buttons disabled while saving, and keeps the dialog open on a failure", async () => {
+    const saves = shell.hold("dds_save_account");
+    await openSub(null, "dds_get_accounts");
+    fireEvent.click(within(rowOf("Расчётный счёт")).getByText("Изменить"));
+    fireEvent.click(within(dialog()).getByText("Сохранить"));
+    const saving = await within(dialog()).findByText("Сохранение...");
+    expect((saving as HTMLButtonElement).disabled).toBe(true);
+    expect((within(dialog()).getByText("Отмена") as HTMLButtonElement).disabled).toBe(true);
+    saves.fail("Имя занято");
+    expect(await within(dialog()).findByText("Имя занято")).toBeTruthy();
+    expect((within(dialog()).getByText("Сохранить") as HTMLButtonElement).disabled).toBe(false);
+    expect(shell.callsOf("dds_save_account")).toEqual([
+      { account: { id: 1, name: "Расчётный счёт", acc_type: "bank", account_num: "40702810", bank_bic: "044525225", sort_order: 10, is_active: true } },
+    ]);
+    expect(shell.count("dds_get_accounts")).toBe(1);
+  });
+
   it("orders the first account at 10 and says there are none", async () => {
     shell.answer("dds_get_accounts", []);
     await openSub(null, "dds_get_accounts");
