@@ -2,11 +2,11 @@
 import { For } from "solid-js";
 import controls from "../../../shared/controls.module.css";
 import { GROUP_OPTIONS, PRESET_BUTTONS } from "./period";
-import type { PeriodReport } from "./periodReport";
+import type { PeriodControls } from "./periodReport";
 import type { GroupBy } from "./types";
 import styles from "./finance.module.css";
 
-export default function PeriodBar(props: { report: PeriodReport<unknown> }) {
+export default function PeriodBar(props: { report: PeriodControls }) {
   const period = () => props.report.period();
   return (
     <div class={styles.periodBar}>

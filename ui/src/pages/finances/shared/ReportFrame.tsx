@@ -16,7 +16,7 @@ export default function ReportFrame<T>(props: ReportFrameProps<T>) {
   return (
     <div class={styles.tab}>
       <div>
-        <PeriodBar report={props.report as PeriodReport<unknown>} />
+        <PeriodBar report={props.report} />
         {props.underBar}
       </div>
       <ErrorLine text={props.report.error()} />

@@ -4,16 +4,20 @@ import { createSignal, onMount } from "solid-js";
 import { presetPeriod, type Period, type Preset } from "./period";
 import type { GroupBy } from "./types";
 
-export interface PeriodReport<T> {
+/** What the period bar drives: presets and grouping reload at once, typed dates wait for `apply`. */
+export interface PeriodControls {
   period: () => Period;
-  result: () => T | null;
-  loading: () => boolean;
-  error: () => string | null;
-  reload: () => Promise<void>;
   choosePreset: (preset: Exclude<Preset, "custom">) => void;
   typeRange: (change: { from?: string; to?: string }) => void;
   apply: () => void;
   chooseGroupBy: (groupBy: GroupBy) => void;
+}
+
+export interface PeriodReport<T> extends PeriodControls {
+  result: () => T | null;
+  loading: () => boolean;
+  error: () => string | null;
+  reload: () => Promise<void>;
 }
 
 export function createPeriodReport<T>(
