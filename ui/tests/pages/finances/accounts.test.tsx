@@ -8,7 +8,7 @@ import { FakeShell } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 import { ledgerShell, plain, fakeChartLibrary } from "./ledger_fixtures";
 
-vi.mock("../../../src/pages/finances/shared/charts", async (original) => ({
+vi.mock("../../../src/shared/charts/charts", async (original) => ({
   ...(await original<object>()),
   loadCharts: async () => fakeChartLibrary,
 }));

@@ -1,18 +1,11 @@
-// Small ledger answers for the finance page's tests, and the chart library stand-in they share.
+// Small ledger answers for the finance page's tests.
 import { cleanup } from "@solidjs/testing-library";
 import { afterEach, beforeEach, vi } from "vitest";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../../../src/pages/finances/shared/types";
 import { FakeShell } from "../../support/fake_shell";
 
-/** The chart library as the pages see it, drawing nothing; `options` keeps what each chart was given. */
-export const drawnCharts = { options: [] as unknown[] };
-export const fakeChartLibrary = {
-  init: () => ({
-    setOption: (option: unknown) => drawnCharts.options.push(option),
-    resize: () => {},
-    dispose: () => {},
-  }),
-};
+import { drawnCharts } from "../../support/fake_charts";
+export { drawnCharts, fakeChartLibrary } from "../../support/fake_charts";
 
 export const accounts: DdsAccountRow[] = [
   { id: 1, name: "Расчётный счёт", account_num: "40702810", bank_bic: "044525225", acc_type: "bank", sort_order: 10, is_active: true },

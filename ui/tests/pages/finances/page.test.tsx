@@ -6,7 +6,7 @@ import { FakeShell } from "../../support/fake_shell";
 import { currentAddress, renderPageAt } from "../../support/render_app";
 import { fakeChartLibrary, ledgerShell, tx } from "./ledger_fixtures";
 
-vi.mock("../../../src/pages/finances/shared/charts", async (original) => ({
+vi.mock("../../../src/shared/charts/charts", async (original) => ({
   ...(await original<object>()),
   loadCharts: async () => fakeChartLibrary,
 }));

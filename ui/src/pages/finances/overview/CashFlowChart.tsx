@@ -1,5 +1,5 @@
 // Income and expense bars per bucket with the running balance.
-import EChart from "../shared/EChart";
+import EChart from "../../../shared/charts/EChart";
 import type { GroupBy } from "../shared/types";
 import { cashFlowOption } from "./chartOptions";
 import type { TimeseriesRow } from "./types";

@@ -1,5 +1,5 @@
 // The ring of expense categories with their shares and the total in the centre.
-import EChart from "../shared/EChart";
+import EChart from "../../../shared/charts/EChart";
 import { expenseStructureOption } from "./chartOptions";
 import type { CategoryShare } from "./types";
 

@@ -1,7 +1,7 @@
 // The overview's chart options, built from report rows; tooltips escape every name they show.
 import type { EChartsOption } from "echarts";
 import { bucketLabel } from "../shared/buckets";
-import { escapeMarkup } from "../shared/charts";
+import { escapeMarkup } from "../../../shared/charts/charts";
 import { wholeMoney } from "../shared/money";
 import type { GroupBy } from "../shared/types";
 import type { CategoryShare, TimeseriesRow } from "./types";

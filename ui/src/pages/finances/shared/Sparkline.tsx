@@ -1,7 +1,7 @@
 // A small trend line without axes; fewer than two points draw nothing.
 import { Show } from "solid-js";
 import type { EChartsOption } from "echarts";
-import EChart from "./EChart";
+import EChart from "../../../shared/charts/EChart";
 
 export const SPARK_COLORS = { income: "#059669", expense: "#DC2626", neutral: "#0891B2" } as const;
 

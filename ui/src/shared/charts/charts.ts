@@ -1,4 +1,4 @@
-// The charting library, loaded as its own chunk the first time a finance chart mounts, then shared.
+// The charting library, loaded as its own chunk the first time a chart mounts, then shared.
 export type ChartLibrary = typeof import("echarts");
 
 let library: Promise<ChartLibrary> | null = null;
