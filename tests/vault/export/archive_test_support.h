@@ -95,6 +95,7 @@ struct ArchiveEntry {
   std::string name;
   std::string bytes;
   bool symbolic_link = false;  // marked as a link in its Unix mode
+  bool stored = false;         // written as it is, not deflated
 };
 
 // An archive of the given entries, deflated, in order.
@@ -106,6 +107,7 @@ inline void write_archive(const std::filesystem::path& archive, const std::vecto
     zip_source_t* source = zip_source_buffer(zip, entry.bytes.data(), entry.bytes.size(), 0);
     const zip_int64_t index = zip_file_add(zip, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) throw std::runtime_error("cannot add " + entry.name);
+    if (entry.stored) zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     if (entry.symbolic_link) {
       zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16);
     }
