@@ -12,6 +12,7 @@
 #include "app/reputation/review_filter.h"
 #include "core/json/json.h"
 #include "tests/app/support/invoke_harness.h"
+#include "tests/platform/system_test_support.h"
 #include "vault/command_args.h"
 #include "vault/migrations/runner.h"
 #include "vault/migrations/schema_version.h"
@@ -143,7 +144,12 @@ TEST(CommandArguments, ComeBeforeTheStateWhichSomeCommandsNeverLookUp) {
 
 // "…" of the texts below: "invalid args `<key>` for command `<command>`".
 TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
-  InvokeHarness harness;
+  // The built vault commands run on a vault folder of their own.
+  quillon::testing::TempFolder vault;
+  std::filesystem::create_directories(vault.path() / "data");
+  auto state = state_with_database();
+  state->vault_root = vault.path();
+  InvokeHarness harness(state);
   expect_answers(harness, {
       {"vault_create_snapshot", "{}",
        "invalid args `args` for command `vault_create_snapshot`: command vault_create_snapshot missing required key args"},
@@ -164,7 +170,7 @@ TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
        "invalid args `args` for command `vault_import`: duplicate field `file_bytes`"},
       {"vault_import", R"({"args":[]})",
        "invalid args `args` for command `vault_import`: invalid length 0, expected struct ImportArgs with 4 elements"},
-      {"vault_import", R"({"args":[[1,2]]})", nullptr},
+      {"vault_import", R"({"args":[[1,2]]})", "ZIP error: Not a zip archive"},
 
       {"vault_export", "{}", nullptr},
       {"vault_export", R"({"args":null})", nullptr},
