@@ -1,15 +1,12 @@
 #include "app/commands/file_commands.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "core/files/atomic_write.h"
 #include "core/text/utf8.h"
 #include "platform/opener.h"
 
@@ -38,25 +35,6 @@ std::string final_name(std::string_view filename) {
   return std::string(name);
 }
 
-std::error_code write_whole_file(const fs::path& target, const std::vector<std::uint8_t>& data) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return {errno, std::generic_category()};
-  const auto* next = reinterpret_cast<const char*>(data.data());
-  std::size_t left = data.size();
-  std::error_code cause;
-  while (left > 0 && !cause) {
-    const ssize_t written = ::write(fd, next, left);
-    if (written < 0) {
-      if (errno != EINTR) cause = {errno, std::generic_category()};
-      continue;
-    }
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::close(fd) != 0 && !cause) cause = {errno, std::generic_category()};
-  return cause;
-}
-
 }  // namespace
 
 std::expected<std::string, std::string> save_template_file(std::vector<std::uint8_t> data, std::string filename) {
@@ -69,8 +47,9 @@ std::expected<std::string, std::string> save_template_file(std::vector<std::uint
   }
   const std::string name = final_name(filename);
   const fs::path target = name.empty() ? *folder : *folder / name;
-  if (const std::error_code failed = write_whole_file(target, data)) {
-    return std::unexpected("Ошибка записи файла: " + failed.message());
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  if (auto written = files::write_file_in_place(target, bytes); !written) {
+    return std::unexpected("Ошибка записи файла: " + written.error().message());
   }
   return text::decode_lossy(target.native());
 }

@@ -1,18 +1,15 @@
 #include "app/vault_commands/archive_commands.h"
 
-#include <cerrno>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/app_context.h"
 #include "app/vault_commands/live_connection.h"
 #include "app/vault_commands/swap_and_reopen.h"
 #include "app/vault_commands/vault_error_text.h"
-#include "vault/remove_file_quietly.h"
+#include "core/files/atomic_write.h"
+#include "vault/export/temporary_file_guard.h"
 #include "vault/snapshots/file_stamp.h"
 #include "vault/snapshots/snapshot_locks.h"
 #include "vault/snapshots/snapshot_store.h"
@@ -26,40 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t default_startup_log_limit = 20;
-
-std::string system_error_text() { return std::error_code(errno, std::generic_category()).message(); }
-
-// Creates or truncates `path` with `bytes`; a partly written file stays.
-std::expected<void, std::string> write_working_copy(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(system_error_text());
-  const auto* next = reinterpret_cast<const char*>(bytes.data());
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      const std::string reason = system_error_text();
-      ::close(fd);
-      return std::unexpected(reason);
-    }
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::close(fd) != 0) return std::unexpected(system_error_text());
-  return {};
-}
-
-class RemoveWhenDone {
- public:
-  explicit RemoveWhenDone(fs::path path) : path_(std::move(path)) {}
-  ~RemoveWhenDone() { vault::remove_file_quietly(path_); }
-  RemoveWhenDone(const RemoveWhenDone&) = delete;
-  RemoveWhenDone& operator=(const RemoveWhenDone&) = delete;
-
- private:
-  fs::path path_;
-};
 
 }  // namespace
 
@@ -76,10 +39,12 @@ std::expected<vault::VaultImportResult, std::string> vault_import(vault::ImportA
   fs::create_directories(exports, cause);
   if (cause) return std::unexpected(cause.message());
   const fs::path working_copy = exports / ("imported_" + vault::file_stamp_now() + ".zip");
-  if (auto written = write_working_copy(working_copy, args.file_bytes); !written) {
-    return std::unexpected(std::move(written.error()));
+  // A partly written copy stays when the write fails.
+  const std::string_view bytes(reinterpret_cast<const char*>(args.file_bytes.data()), args.file_bytes.size());
+  if (auto written = files::write_file_in_place(working_copy, bytes); !written) {
+    return std::unexpected(written.error().message());
   }
-  RemoveWhenDone remove_working_copy(working_copy);
+  vault::TemporaryFileGuard remove_working_copy(working_copy);
 
   auto snapshot = with_live_connection(*state.db, [&](sqlite::Connection& connection) {
     return vault::create_auto(connection, root, "pre_import", APP_VERSION);

@@ -11,10 +11,10 @@
 #include "core/time/rfc3339.h"
 #include "vault/export/answer_forms.h"
 #include "vault/export/raw_cache_listing.h"
+#include "vault/export/temporary_file_guard.h"
 #include "vault/file_access.h"
 #include "vault/meta.h"
 #include "vault/migrations/schema_version.h"
-#include "vault/remove_file_quietly.h"
 #include "vault/snapshots/remove_if_present.h"
 #include "vault/snapshots/snapshot_locks.h"
 #include "vault/vacuum.h"
@@ -27,18 +27,6 @@ namespace quillon::vault {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Removes the temporary copy on every way out.
-class RemoveOnExit {
- public:
-  explicit RemoveOnExit(fs::path path) : path_(std::move(path)) {}
-  ~RemoveOnExit() { remove_file_quietly(path_); }
-  RemoveOnExit(const RemoveOnExit&) = delete;
-  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
- private:
-  fs::path path_;
-};
 
 std::expected<void, VaultError> copy_live_database(const fs::path& root, const fs::path& copy) {
   std::shared_lock file_guard(database_file_guard());
@@ -115,7 +103,7 @@ std::expected<VaultExportResult, VaultError> export_vault(const fs::path& root, 
   const std::string stamp = time::format_pattern(now, time::archive_stamp_form);
   const fs::path archive = exports / ("quillon_" + vault_id8(vault_id) + "_" + stamp + ".zip");
   const fs::path copy = exports / ("export_temp_" + stamp + ".db");
-  RemoveOnExit remove_copy(copy);
+  TemporaryFileGuard remove_copy(copy);  // gone after every outcome
   if (auto removed = remove_if_present(copy); !removed) return std::unexpected(std::move(removed.error()));
 
   if (auto copied = copy_live_database(root, copy); !copied) return std::unexpected(std::move(copied.error()));

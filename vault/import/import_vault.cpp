@@ -8,6 +8,7 @@
 #include "core/hash/sha256.h"
 #include "core/json/record.h"
 #include "vault/export/answer_forms.h"
+#include "vault/export/temporary_file_guard.h"
 #include "vault/export/zip_archive.h"
 #include "vault/file_access.h"
 #include "vault/import/raw_cache_restore.h"
@@ -101,22 +102,6 @@ std::expected<void, VaultError> check_empty(const fs::path& live) {
   if (rows > 0) return std::unexpected(VaultError{VaultError::ImportRefused{rows, tables}});
   return {};
 }
-
-// Removes the extracted file on every way out until the file has gone live.
-class TemporaryFileGuard {
- public:
-  explicit TemporaryFileGuard(fs::path path) : path_(std::move(path)) {}
-  ~TemporaryFileGuard() {
-    if (armed_) remove_file_quietly(path_);
-  }
-  TemporaryFileGuard(const TemporaryFileGuard&) = delete;
-  TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
-  void disarm() { armed_ = false; }
-
- private:
-  fs::path path_;
-  bool armed_ = true;
-};
 
 std::expected<void, VaultError> extract_database(const fs::path& archive_path, const fs::path& target,
                                                  const FreeSpaceProbe& free_space) {
@@ -283,7 +268,7 @@ std::expected<VaultImportResult, VaultError> import_vault(const fs::path& root, 
 
   const std::string stamp = file_stamp_now();
   const fs::path extracted = live.native() + ".import_" + stamp;
-  TemporaryFileGuard guard(extracted);
+  TemporaryFileGuard guard(extracted);  // until the file has gone live
   if (auto removed = remove_if_present(extracted); !removed) return std::unexpected(std::move(removed.error()));
   if (auto copied = extract_database(archive, extracted, hooks.free_space); !copied) {
     return std::unexpected(std::move(copied.error()));
