@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hash/sha256.h"
+#include "core/json/json.h"
 #include "tests/vault/export/archive_test_support.h"
 #include "tests/vault/snapshots/snapshot_test_support.h"
 #include "vault/export/export_vault.h"
@@ -146,6 +147,13 @@ TEST_F(ExportVaultTest, EntryOverTheSizeLimitFailsWithoutTraceOrNote) {
   auto connection = connect();
   EXPECT_FALSE(meta_get(connection, "last_export_at").value());
   EXPECT_FALSE(meta_get(connection, "last_export_path").value());
+}
+
+TEST(VaultExportResultForm, PathsThatAreNotUtf8AreAnsweredWithReplacements) {
+  const VaultExportResult result{.path = "/v/\xFF.zip", .exported_at = *time::parse_rfc3339("2025-06-01T08:15:30.25Z")};
+  const std::string answer = json::write(result).value();
+  EXPECT_TRUE(answer.starts_with("{\"path\":\"/v/\xEF\xBF\xBD.zip\",")) << answer;
+  EXPECT_NE(answer.find(R"("exported_at":"2025-06-01T08:15:30.250+00:00")"), std::string::npos) << answer;
 }
 
 class ApostropheFolderExportTest : public ExportVaultTest {

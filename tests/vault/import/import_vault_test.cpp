@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/hash/sha256.h"
+#include "core/json/json.h"
 #include "tests/vault/import/import_test_support.h"
 #include "vault/import/import_vault.h"
 #include "vault/import/raw_cache_restore.h"
@@ -115,6 +116,11 @@ TEST_F(ImportVaultTest, VaultWithoutADatabaseTakesTheArchiveWithoutBackup) {
   auto imported = import(vault_a_.export_archive(), false, true);
   ASSERT_TRUE(imported) << imported.error().message();
   EXPECT_FALSE(imported->replaced_primary_stash);
+  const std::string answer = json::write(*imported).value();
+  EXPECT_NE(answer.find(R"("applied_migrations":[],"replaced_primary_stash":null,"imported_row_counts":{)"),
+            std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.find("raw_files_restored"), std::string::npos);
 }
 
 // What the refused cases start from, and what each must leave as it was.
