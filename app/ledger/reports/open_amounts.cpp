@@ -63,10 +63,18 @@ constexpr std::string_view open_rows_sql =
     "LEFT JOIN dds_counterparties cp ON cp.id = t.counterparty_id "
     "WHERE t.payment_status IN ('pending', 'planned') ORDER BY COALESCE(t.expected_date, t.date) ASC, t.id ASC";
 
-time::CalendarDay as_of_day(std::string_view as_of) {
-  if (auto day = time::parse_day(as_of)) return *day;
+struct AsOf {
+  time::CalendarDay day;
+  std::string text;
+};
+
+// A readable as-of text is kept as it came ("YYYY-MM-DD" exactly), also for days that format_day
+// cannot write.
+AsOf as_of_day(std::string_view as_of) {
+  if (auto day = time::parse_day(as_of)) return {*day, std::string(as_of)};
   const time::Now now = time::active_clock().now();
-  return time::day_of(now.utc, now.local_offset);
+  const time::CalendarDay today = time::day_of(now.utc, now.local_offset);
+  return {today, time::format_day(today)};
 }
 
 struct Ageing {
@@ -144,7 +152,7 @@ Totals totals_of(const std::vector<DdsCounterpartyAgingRow>& groups) {
 }  // namespace
 
 std::expected<DdsOpenAmounts, sqlite::Error> get_dds_open_amounts(db::Database& database, std::string_view as_of) {
-  const time::CalendarDay day = as_of_day(as_of);
+  const AsOf day = as_of_day(as_of);
   auto rows = database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(open_rows_sql, {}, sqlite::read_record<OpenRow>);
   });
@@ -152,11 +160,11 @@ std::expected<DdsOpenAmounts, sqlite::Error> get_dds_open_amounts(db::Database& 
 
   Groups receivables, payables;
   for (OpenRow& row : *rows) {
-    if (row.direction == "income") add_row(receivables, day, row);
-    if (row.direction == "expense") add_row(payables, day, row);
+    if (row.direction == "income") add_row(receivables, day.day, row);
+    if (row.direction == "expense") add_row(payables, day.day, row);
   }
   DdsOpenAmounts answer;
-  answer.as_of_date = time::format_day(day);
+  answer.as_of_date = std::move(day.text);
   answer.receivables = sorted(receivables);
   answer.payables = sorted(payables);
   const Totals owed_to_us = totals_of(answer.receivables);
