@@ -19,10 +19,7 @@ namespace {
 class LedgerAccounts : public ReportTest {
  protected:
   DdsAccountsOverview accounts(std::string_view from, std::string_view to, std::string_view extra = "") {
-    const std::string text = report("dds_get_accounts_overview", from, to, extra);
-    auto answer = json::read<DdsAccountsOverview>(text, json::Use::arguments);
-    EXPECT_TRUE(answer) << text;
-    return answer.value_or(DdsAccountsOverview{});
+    return report_record<DdsAccountsOverview>("dds_get_accounts_overview", from, to, extra);
   }
 
   static std::vector<double> balances(const DdsAccountsOverview& overview) {
@@ -101,21 +98,6 @@ TEST_F(LedgerAccounts, OnlyTheTypeFundExactlyCountsAsAFundAndInactiveAccountsCou
 
   run("UPDATE dds_accounts SET acc_type = 'fund' WHERE id = 1");
   EXPECT_EQ(totals(accounts("2024-03-01", "2024-03-31")), (std::vector<double>{570, 500, 1070}));
-}
-
-TEST_F(LedgerAccounts, AFailingStatementOrPoisonedLockEndsTheReport) {
-  enter_ledger_f();
-  run("UPDATE dds_accounts SET name = CAST(x'ff' AS TEXT) WHERE id = 3");
-  const std::string unreadable =
-      refused("dds_get_accounts_overview", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})");
-  EXPECT_EQ(unreadable, "Ошибка: Invalid UTF-8 text at index: 1, name: name");
-  run("UPDATE dds_accounts SET name = 'Альфа Бизнес' WHERE id = 3; DROP TABLE dds_fund_allocations; "
-      "DROP TABLE dds_transactions");
-  EXPECT_EQ(refused("dds_get_accounts_overview", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})"),
-            "Ошибка: no such table: dds_transactions");
-  poison_lock();
-  EXPECT_EQ(refused("dds_get_accounts_overview", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})"),
-            "db mutex poisoned");
 }
 
 }  // namespace

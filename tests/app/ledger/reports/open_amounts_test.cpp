@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 
 #include "app/ledger/records/report_rows.h"
-#include "core/json/json.h"
 #include "core/time/fake_clock.h"
 #include "tests/app/ledger/reports/report_fixture.h"
 
@@ -22,9 +21,7 @@ namespace {
 class LedgerOpenAmounts : public ReportTest {
  protected:
   DdsOpenAmounts open_amounts(std::string_view payload) {
-    auto answer = json::read<DdsOpenAmounts>(ok("dds_get_open_amounts", payload), json::Use::arguments);
-    EXPECT_TRUE(answer) << payload;
-    return answer.value_or(DdsOpenAmounts{});
+    return record_of<DdsOpenAmounts>(ok("dds_get_open_amounts", payload));
   }
 
   void save_open(std::string_view direction, double amount, std::string_view counterparty,

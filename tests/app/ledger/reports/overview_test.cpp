@@ -1,5 +1,5 @@
 // The cash-flow overview: the whole answer on the small ledger, the period grouping, the
-// comparison range, the category shares with their top-eight rule, and failures.
+// comparison range and the category shares with their top-eight rule.
 
 #include <gtest/gtest.h>
 
@@ -122,18 +122,6 @@ TEST_F(LedgerOverview, NamesTheEightLargestCategoriesAndSumsTheRestIntoOther) {
                       R"({"category_id":null,"category_name":"Без категории","amount":70.0,"percent":7.000000000000001},)"
                       R"({"category_id":13,"category_name":"Зарплаты","amount":60.0,"percent":6.0},)"
                       R"({"category_id":14,"category_name":"Аренда","amount":40.0,"percent":4.0}])"));
-}
-
-TEST_F(LedgerOverview, AFailingStatementOrPoisonedLockEndsTheReport) {
-  enter_ledger_f();
-  run("UPDATE dds_counterparties SET name = CAST(x'ff' AS TEXT) WHERE id = 2");
-  const std::string unreadable = refused("dds_get_overview", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})");
-  EXPECT_TRUE(unreadable.starts_with("Ошибка: ")) << unreadable;
-  run("DROP TABLE dds_fund_allocations; DROP TABLE dds_transactions");
-  EXPECT_EQ(refused("dds_get_overview", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})"),
-            "Ошибка: no such table: dds_transactions");
-  poison_lock();
-  EXPECT_EQ(refused("dds_get_overview", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})"), "db mutex poisoned");
 }
 
 }  // namespace

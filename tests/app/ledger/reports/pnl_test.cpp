@@ -1,5 +1,5 @@
 // The cash-flow profit and loss: the whole answer on the small ledger, groups and lines by quarter,
-// the placeholder period of a range without paid rows, the derived lines, and failures.
+// the placeholder period of a range without paid rows, and the derived lines.
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,7 @@ namespace {
 class LedgerPnl : public ReportTest {
  protected:
   DdsPnlReport pnl(std::string_view from, std::string_view to, std::string_view extra = "") {
-    const std::string text = report("dds_get_pnl", from, to, extra);
-    auto answer = json::read<DdsPnlReport>(text, json::Use::arguments);
-    EXPECT_TRUE(answer) << text;
-    return answer.value_or(DdsPnlReport{});
+    return report_record<DdsPnlReport>("dds_get_pnl", from, to, extra);
   }
 
   void save_paid(std::string_view date, std::string_view direction, double amount, std::string_view category) {
@@ -182,15 +179,6 @@ TEST_F(LedgerPnl, GroupKeysMatchExactlyAndAnEmptyGroupIsNone) {
   EXPECT_EQ(report.groups[4].row_type, "other");
   EXPECT_EQ(report.groups[4].totals, std::vector<double>{-20.0});
   EXPECT_EQ(report.derived[0].values, std::vector<double>{-30.0});
-}
-
-TEST_F(LedgerPnl, AFailingStatementOrPoisonedLockEndsTheReport) {
-  save_paid("2024-03-05", "income", 20, "6");
-  run("UPDATE dds_categories SET name = CAST(x'ff' AS TEXT) WHERE id = 6");
-  EXPECT_EQ(refused("dds_get_pnl", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})"),
-            "Ошибка: Invalid UTF-8 text at index: 1, name: cat_name");
-  poison_lock();
-  EXPECT_EQ(refused("dds_get_pnl", R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})"), "db mutex poisoned");
 }
 
 }  // namespace

@@ -65,7 +65,26 @@ class ReportTest : public app::test::CommandTest {
   // members after a comma, or "").
   std::string report(std::string_view command, std::string_view from, std::string_view to,
                      std::string_view extra = "") {
-    return ok(command, fmt::format(R"({{"dateFrom":"{}","dateTo":"{}"{}}})", from, to, extra));
+    return ok(command, range_payload(from, to, extra));
+  }
+
+  // The same answer read back into its record, for checks of single fields.
+  template <class Answer>
+  Answer report_record(std::string_view command, std::string_view from, std::string_view to,
+                       std::string_view extra = "") {
+    return record_of<Answer>(ok(command, range_payload(from, to, extra)));
+  }
+
+  template <class Answer>
+  static Answer record_of(const std::string& text) {
+    auto answer = json::read<Answer>(text, json::Use::arguments);
+    EXPECT_TRUE(answer) << text;
+    return answer.value_or(Answer{});
+  }
+
+ private:
+  static std::string range_payload(std::string_view from, std::string_view to, std::string_view extra) {
+    return fmt::format(R"({{"dateFrom":"{}","dateTo":"{}"{}}})", from, to, extra);
   }
 };
 
