@@ -16,6 +16,7 @@
 #include "app/first_time/finalize_setup.h"
 #include "app/first_time/first_time_commands.h"
 #include "app/ledger/commands/reference_commands.h"
+#include "app/ledger/commands/report_commands.h"
 #include "app/ledger/commands/rule_commands.h"
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/startup/recovery_commands.h"
@@ -158,10 +159,17 @@ std::vector<CommandEntry> build_table() {
       command("dds_delete_mapping_rule", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_mapping_rule),
       command("dds_reclassify_transactions", Run::sync, arguments<std::optional<bool>>("onlyUncategorized"),
               ledger::dds_reclassify_transactions),
-      interim("dds_get_overview", Run::sync, no_arguments),
-      interim("dds_get_pnl", Run::sync, no_arguments),
-      interim("dds_get_accounts_overview", Run::sync, no_arguments),
-      interim("dds_get_open_amounts", Run::sync, no_arguments),
+      command("dds_get_overview", Run::sync,
+              arguments<std::string, std::string, std::optional<std::string>>("dateFrom", "dateTo", "groupBy"),
+              ledger::dds_get_overview),
+      command("dds_get_pnl", Run::sync,
+              arguments<std::string, std::string, std::optional<std::string>>("dateFrom", "dateTo", "groupBy"),
+              ledger::dds_get_pnl),
+      command("dds_get_accounts_overview", Run::sync,
+              arguments<std::string, std::string, std::optional<std::string>>("dateFrom", "dateTo", "groupBy"),
+              ledger::dds_get_accounts_overview),
+      command("dds_get_open_amounts", Run::sync, arguments<std::optional<std::string>>("asOfDate"),
+              ledger::dds_get_open_amounts),
       command("dds_mark_transaction_paid", Run::sync,
               arguments<std::int64_t, std::optional<std::string>>("id", "paidDate"), ledger::dds_mark_transaction_paid),
 
