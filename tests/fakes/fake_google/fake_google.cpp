@@ -165,6 +165,11 @@ void FakeGoogle::set_consent_answer(ConsentAnswer answer) {
   consent_answer_ = answer;
 }
 
+void FakeGoogle::set_next_code(std::string code) {
+  const std::lock_guard lock{mutex_};
+  next_code_ = std::move(code);
+}
+
 void FakeGoogle::set_refresh_issues_refresh_token(bool issues) {
   const std::lock_guard lock{mutex_};
   refresh_issues_refresh_token_ = issues;
@@ -234,7 +239,7 @@ void FakeGoogle::consent(const httplib::Request& request, httplib::Response& res
     return;
   }
   const std::lock_guard lock{mutex_};
-  const std::string code = "4/0fake+code/" + std::to_string(codes_.size() + 1);
+  const std::string code = std::exchange(next_code_, std::nullopt).value_or("4/0fake+code/" + std::to_string(codes_.size() + 1));
   codes_[code] = {value("code_challenge"), redirect};
   std::string location = redirect + "/?";
   switch (consent_answer_) {

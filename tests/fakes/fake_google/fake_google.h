@@ -64,6 +64,8 @@ class FakeGoogle {
   // An access token the Sheets routes accept, as a grant would issue it.
   std::string issue_access_token();
   void set_consent_answer(ConsentAnswer answer);
+  // The code that the next consent redirect carries (a fresh one otherwise).
+  void set_next_code(std::string code);
   // Whether a refresh grant also issues a new refresh token (it does not by default).
   void set_refresh_issues_refresh_token(bool issues);
   // The nth Sheets call from now (1 = the next) answers `status` with a service error.
@@ -110,6 +112,7 @@ class FakeGoogle {
   std::set<std::string> refresh_tokens_;
   std::vector<std::vector<std::string>> exchanges_;
   ConsentAnswer consent_answer_ = ConsentAnswer::code;
+  std::optional<std::string> next_code_;
   bool refresh_issues_refresh_token_ = false;
   bool fail_next_grant_ = false;
   std::map<std::size_t, int> sheets_failures_;  // call number → status
