@@ -11,6 +11,7 @@
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "market/google/oauth_client.h"
+#include "tests/fakes/loopback_server.h"
 
 namespace quillon::fakes {
 namespace {
@@ -101,17 +102,9 @@ std::expected<std::unique_ptr<FakeGoogle>, std::string> FakeGoogle::start(FakeGo
     self->handle(request, response);
   };
   fake->server_->Get(".*", handler).Post(".*", handler).Put(".*", handler);
-  fake->server_->set_keep_alive_timeout(1);
-  fake->server_->set_tcp_nodelay(true);
-  const int port = fake->options_.port;
-  if (port == 0) {
-    fake->port_ = fake->server_->bind_to_any_port("127.0.0.1");
-  } else if (fake->server_->bind_to_port("127.0.0.1", port)) {
-    fake->port_ = port;
-  }
-  if (fake->port_ <= 0) return std::unexpected("fake_google: cannot listen on 127.0.0.1:" + std::to_string(port));
-  fake->listener_ = std::thread([server = fake->server_.get()] { server->listen_after_bind(); });
-  while (!fake->server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds{1});
+  auto port = start_loopback_server(*fake->server_, fake->options_.port, fake->listener_, "fake_google");
+  if (!port) return std::unexpected(port.error());
+  fake->port_ = *port;
   return fake;
 }
 
