@@ -30,24 +30,25 @@ std::expected<std::string, E> required_variable(const char* name) {
   return std::string{value};
 }
 
-// The client with its credentials and addresses; `Config` names the address that does not parse.
-std::expected<OAuthClient, E> oauth_client(bool with_redirect) {
+// The client with its credentials and addresses, and the port its redirect comes to.
+struct ClientSetup {
+  OAuthClient client;
+  std::uint16_t redirect_port;
+};
+
+std::expected<ClientSetup, E> client_setup(bool with_redirect) {
   auto id = required_variable(google_client_id_variable);
   if (!id) return std::unexpected(id.error());
   auto secret = required_variable(google_client_secret_variable);
   if (!secret) return std::unexpected(secret.error());
   auto hosts = google_hosts();
   if (!hosts) return std::unexpected(E::Config{hosts.error()});
-  return OAuthClient{.client_id = std::move(*id),
-                     .client_secret = std::move(*secret),
-                     .auth_url = hosts->auth_url,
-                     .token_url = hosts->token_url,
-                     .redirect_uri = with_redirect ? redirect_uri(hosts->redirect_port) : std::string{}};
-}
-
-std::uint16_t redirect_port() {
-  auto hosts = google_hosts();
-  return hosts ? hosts->redirect_port : std::uint16_t{8080};
+  return ClientSetup{OAuthClient{.client_id = std::move(*id),
+                                 .client_secret = std::move(*secret),
+                                 .auth_url = hosts->auth_url,
+                                 .token_url = hosts->token_url,
+                                 .redirect_uri = with_redirect ? redirect_uri(hosts->redirect_port) : std::string{}},
+                     hosts->redirect_port};
 }
 
 std::expected<std::shared_ptr<CurlTransport>, E> token_transport() {
@@ -118,11 +119,11 @@ std::expected<TokenInfo, GoogleAuthError> refresh_google_token(const GoogleSignI
   if (!stored->refresh_token) {
     return std::unexpected(E::Config{"refresh_token отсутствует в token.json. Требуется полная авторизация."});
   }
-  auto client = oauth_client(false);
-  if (!client) return std::unexpected(std::move(client.error()));
+  auto setup = client_setup(false);
+  if (!setup) return std::unexpected(std::move(setup.error()));
   auto transport = token_transport();
   if (!transport) return std::unexpected(std::move(transport.error()));
-  auto answer = refresh_grant(**transport, *client, *stored->refresh_token);
+  auto answer = refresh_grant(**transport, setup->client, *stored->refresh_token);
   if (!answer) return std::unexpected(E::OAuth{"Ошибка обновления токена: " + answer.error()});
   TokenInfo token = token_of(std::move(*answer));
   if (!token.refresh_token) token.refresh_token = stored->refresh_token;
@@ -132,17 +133,17 @@ std::expected<TokenInfo, GoogleAuthError> refresh_google_token(const GoogleSignI
 }
 
 std::expected<TokenInfo, GoogleAuthError> authorize_google_interactive(const GoogleSignIn& sign_in) {
-  auto client = oauth_client(true);
-  if (!client) return std::unexpected(std::move(client.error()));
+  auto setup = client_setup(true);
+  if (!setup) return std::unexpected(std::move(setup.error()));
   const PkcePair pkce = make_pkce_pair();
   const std::string state = random_url_token(16);
-  const std::string url = consent_url(*client, state, pkce.challenge);
+  const std::string url = consent_url(setup->client, state, pkce.challenge);
   if (auto opened = sign_in.open_url(url); !opened) return std::unexpected(E::TokenIo{opened.error()});
   console::out_line("Откройте следующую ссылку в браузере, чтобы пройти авторизацию в Google:");
   console::out_line("");
   console::out_line(url);
   console::out_line("");
-  auto listener = RedirectListener::bind(redirect_port());
+  auto listener = RedirectListener::bind(setup->redirect_port);
   if (!listener) return std::unexpected(std::move(listener.error()));
   console::out_line(
       "Ожидание авторизации... После подтверждения доступа в браузере вы будете автоматически перенаправлены.");
@@ -153,7 +154,7 @@ std::expected<TokenInfo, GoogleAuthError> authorize_google_interactive(const Goo
   if (auto answered = connection->answer_page(); !answered) return std::unexpected(std::move(answered.error()));
   auto transport = token_transport();
   if (!transport) return std::unexpected(std::move(transport.error()));
-  auto answer = exchange_code(**transport, *client, *code, pkce.verifier);
+  auto answer = exchange_code(**transport, setup->client, *code, pkce.verifier);
   if (!answer) return std::unexpected(E::OAuth{answer.error()});
   TokenInfo token = token_of(std::move(*answer));
   if (auto saved = save_google_token(token, sign_in.files); !saved) return std::unexpected(std::move(saved.error()));

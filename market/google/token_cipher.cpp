@@ -4,6 +4,7 @@
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
