@@ -6,6 +6,7 @@ import AlertsPage from "../pages/alerts/AlertsPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
 import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
+import SettingsPage from "../pages/settings/SettingsPage";
 import AppLayout from "./AppLayout";
 import PagePlaceholder from "./PagePlaceholder";
 import RouteGuard from "./RouteGuard";
@@ -24,7 +25,7 @@ export default function ApplicationRoot() {
       <Route path="/first-time" component={FirstRunWizard} />
       <Route path="/recovery" component={RecoveryPage} />
       <Route path="/" component={placeholder("Синхронизация")} />
-      <Route path="/settings" component={placeholder("Настройки")} />
+      <Route path="/settings" component={SettingsPage} />
       <Route path="/dashboard" component={guarded(placeholder("Дашборды"))} />
       <Route path="/monitoring" component={guarded(MonitoringPage)} />
       <Route path="/logistics" component={guarded(placeholder("Логистика"))} />

@@ -1,0 +1,106 @@
+// The pieces the two template dialogs share: a modal frame, a drop-down multiple choice, and the
+// dialog that shows where a template was saved.
+import { createSignal, For, Show, type JSX } from "solid-js";
+import { open_file_in_system } from "../../api/commands";
+import { errorText, type Status } from "./conventions";
+import styles from "./SettingsPage.module.css";
+
+export function Modal(props: { title: string; onClose: () => void; children: JSX.Element }) {
+  return (
+    <div class={styles.modalOverlay} onClick={(event) => event.target === event.currentTarget && props.onClose()}>
+      <div class={styles.modalContent} role="dialog" aria-label={props.title}>
+        <h3 class={styles.modalTitle}>{props.title}</h3>
+        {props.children}
+      </div>
+    </div>
+  );
+}
+
+export interface Choice<Value> {
+  value: Value;
+  label: string;
+}
+
+export interface MultiSelectProps<Value> {
+  choices: Choice<Value>[];
+  chosen: Value[];
+  onChange: (chosen: Value[]) => void;
+  faces: { none: string; all: string };
+  open: boolean;
+  onToggle: () => void;
+}
+
+/** Ticking adds a value at the end of the chosen list; "Все" takes the choices' own order. */
+export function MultiSelect<Value>(props: MultiSelectProps<Value>) {
+  const face = () => {
+    const count = props.chosen.length;
+    if (count === 0) return props.faces.none;
+    if (count === props.choices.length) return props.faces.all;
+    return `Выбрано: ${count}`;
+  };
+  const toggle = (value: Value, on: boolean) =>
+    props.onChange(on ? [...props.chosen, value] : props.chosen.filter((chosen) => chosen !== value));
+  return (
+    <div class={props.open ? styles.multiSelectHigh : styles.multiSelect}>
+      <button type="button" class={styles.multiSelectTrigger} onClick={() => props.onToggle()}>
+        <span>{face()}</span>
+        <span class={props.open ? styles.multiSelectArrowOpen : styles.multiSelectArrow}>▾</span>
+      </button>
+      <Show when={props.open}>
+        <div class={styles.multiSelectDropdown}>
+          <div class={styles.multiSelectActions}>
+            <button type="button" class={styles.btnLink} onClick={() => props.onChange(props.choices.map((choice) => choice.value))}>
+              Все
+            </button>
+            <button type="button" class={styles.btnLink} onClick={() => props.onChange([])}>
+              Сбросить
+            </button>
+          </div>
+          <For each={props.choices}>
+            {(choice) => (
+              <label class={styles.multiSelectItem}>
+                <input
+                  type="checkbox"
+                  checked={props.chosen.includes(choice.value)}
+                  onChange={(event) => toggle(choice.value, event.currentTarget.checked)}
+                />
+                {choice.label}
+              </label>
+            )}
+          </For>
+        </div>
+      </Show>
+    </div>
+  );
+}
+
+/** "Шаблон сохранён" with the path; "Открыть шаблон" hands the file to the system. */
+export function TemplateSavedDialog(props: { path: string; status: Status; onClose: () => void }) {
+  const open = async () => {
+    try {
+      await open_file_in_system(props.path);
+    } catch (failure) {
+      props.status.error(`Ошибка: ${errorText(failure)}`);
+    }
+    props.onClose();
+  };
+  return (
+    <Modal title="Шаблон сохранён" onClose={props.onClose}>
+      <div class={styles.successModalPath}>{props.path}</div>
+      <div class={styles.modalActions}>
+        <button type="button" class={styles.btnSecondary} onClick={() => props.onClose()}>
+          OK
+        </button>
+        <button type="button" class={styles.btnPrimary} onClick={() => void open()}>
+          Открыть шаблон
+        </button>
+      </div>
+    </Modal>
+  );
+}
+
+/** The open one of a dialog's drop-downs; opening one closes the other. */
+export function createOpenDropDown<Key extends string>() {
+  const [open, setOpen] = createSignal<Key | null>(null);
+  return { isOpen: (key: Key) => open() === key, toggle: (key: Key) => setOpen((current) => (current === key ? null : key)) };
+}
