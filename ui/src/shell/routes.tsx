@@ -3,6 +3,7 @@
 import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
 import AlertsPage from "../pages/alerts/AlertsPage";
+import DataPage from "../pages/data/DataPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
 import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
@@ -29,7 +30,7 @@ export default function ApplicationRoot() {
       <Route path="/dashboard" component={guarded(placeholder("Дашборды"))} />
       <Route path="/monitoring" component={guarded(MonitoringPage)} />
       <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
-      <Route path="/data" component={guarded(placeholder("Данные"))} />
+      <Route path="/data" component={guarded(DataPage)} />
       <Route path="/actions" component={guarded(placeholder("Действия"))} />
       <Route path="/finances" component={guarded(placeholder("Финансы (ДДС)"))} />
       <Route path="/alerts" component={guarded(AlertsPage)} />
