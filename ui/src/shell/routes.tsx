@@ -2,6 +2,7 @@
 // `RouteGuard` for the first status answer. Pages still to come show a placeholder.
 import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
+import ActionsPage from "../pages/actions/ActionsPage";
 import AlertsPage from "../pages/alerts/AlertsPage";
 import DataPage from "../pages/data/DataPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
@@ -31,7 +32,7 @@ export default function ApplicationRoot() {
       <Route path="/monitoring" component={guarded(MonitoringPage)} />
       <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
       <Route path="/data" component={guarded(DataPage)} />
-      <Route path="/actions" component={guarded(placeholder("Действия"))} />
+      <Route path="/actions" component={guarded(ActionsPage)} />
       <Route path="/finances" component={guarded(placeholder("Финансы (ДДС)"))} />
       <Route path="/alerts" component={guarded(AlertsPage)} />
     </Router>
