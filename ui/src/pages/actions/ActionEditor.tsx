@@ -2,10 +2,9 @@
 // SKUs and campaigns. A failed save keeps the editor open as it was.
 import { createSignal, For, Show } from "solid-js";
 import { createStore } from "solid-js/store";
-import { save_chart_event } from "../../api/commands";
 import { CHART_EVENT_TYPES, type ChartEvent } from "../../shared/chartEventTypes";
 import { utcToday } from "../../shell/duties";
-import { draftFields, sendUpdate, type EditorDraft } from "./reminders";
+import { draftFields, sendCreate, sendUpdate, type EditorDraft } from "./reminders";
 import styles from "./ActionsPage.module.css";
 
 export interface Sku {
@@ -40,6 +39,30 @@ function initialDraft(event: ChartEvent | null): EditorDraft {
 
 const toggled = (list: number[], value: number, on: boolean) => (on ? [...list, value] : list.filter((item) => item !== value));
 
+/** Ticked numbers of a list; none ticked means all. */
+function CheckList(props: { title: string; items: { value: number; label: string }[]; chosen: number[]; onChange: (chosen: number[]) => void }) {
+  return (
+    <div class={styles.field}>
+      {props.title}
+      {chosenText(props.chosen.length)}
+      <div class={styles.checkList}>
+        <For each={props.items}>
+          {(item) => (
+            <label>
+              <input
+                type="checkbox"
+                checked={props.chosen.includes(item.value)}
+                onChange={(event) => props.onChange(toggled(props.chosen, item.value, event.currentTarget.checked))}
+              />
+              {item.label}
+            </label>
+          )}
+        </For>
+      </div>
+    </div>
+  );
+}
+
 export default function ActionEditorModal(props: ActionEditorProps) {
   const [draft, setDraft] = createStore<EditorDraft>(initialDraft(props.event));
   const [saving, setSaving] = createSignal(false);
@@ -50,17 +73,7 @@ export default function ActionEditorModal(props: ActionEditorProps) {
     setSaving(true);
     try {
       if (props.event) await sendUpdate(props.event.id, fields);
-      else
-        await save_chart_event(
-          fields.date,
-          fields.eventType,
-          fields.description,
-          fields.status,
-          fields.plannedDate,
-          fields.executedDate,
-          fields.skuIds,
-          fields.campaignIds,
-        );
+      else await sendCreate(fields);
     } catch {
       setSaving(false);
       return;
@@ -124,41 +137,19 @@ export default function ActionEditorModal(props: ActionEditorProps) {
             />
           </label>
         </Show>
-        <div class={styles.field}>
-          Артикулы: {chosenText(draft.skuIds.length)}
-          <div class={styles.checkList}>
-            <For each={props.skus}>
-              {(sku) => (
-                <label>
-                  <input
-                    type="checkbox"
-                    checked={draft.skuIds.includes(sku.nm_id)}
-                    onChange={(event) => setDraft("skuIds", toggled(draft.skuIds, sku.nm_id, event.currentTarget.checked))}
-                  />
-                  {shortName(sku.name)} ({sku.nm_id})
-                </label>
-              )}
-            </For>
-          </div>
-        </div>
+        <CheckList
+          title="Артикулы: "
+          items={props.skus.map((sku) => ({ value: sku.nm_id, label: `${shortName(sku.name)} (${sku.nm_id})` }))}
+          chosen={draft.skuIds}
+          onChange={(chosen) => setDraft("skuIds", chosen)}
+        />
         <Show when={props.campaigns.length > 0}>
-          <div class={styles.field}>
-            Кампании: {chosenText(draft.campaignIds.length)}
-            <div class={styles.checkList}>
-              <For each={props.campaigns}>
-                {(campaign) => (
-                  <label>
-                    <input
-                      type="checkbox"
-                      checked={draft.campaignIds.includes(campaign)}
-                      onChange={(event) => setDraft("campaignIds", toggled(draft.campaignIds, campaign, event.currentTarget.checked))}
-                    />
-                    Кампания {campaign}
-                  </label>
-                )}
-              </For>
-            </div>
-          </div>
+          <CheckList
+            title="Кампании: "
+            items={props.campaigns.map((campaign) => ({ value: campaign, label: `Кампания ${campaign}` }))}
+            chosen={draft.campaignIds}
+            onChange={(chosen) => setDraft("campaignIds", chosen)}
+          />
         </Show>
         <footer class={styles.modalActions}>
           <button type="button" class={styles.button} onClick={() => props.onClose()}>

@@ -1,7 +1,7 @@
 // What the actions page computes about its actions: the statuses, the due reminders, the changes a
 // button or a drop makes (always the whole action, as `update_chart_event` wants it), the filter
 // and the editor's result.
-import { update_chart_event } from "../../api/commands";
+import { save_chart_event, update_chart_event } from "../../api/commands";
 import { addDays } from "../../shared/dates";
 import { chartEventTypeLabel, type ChartEvent, type ChartEventStatus } from "../../shared/chartEventTypes";
 
@@ -35,19 +35,13 @@ export const fieldsOf = (event: ChartEvent): ActionFields => ({
   campaignIds: event.campaign_ids,
 });
 
-export function sendUpdate(id: number, fields: ActionFields): Promise<void> {
-  return update_chart_event(
-    id,
-    fields.date,
-    fields.eventType,
-    fields.description,
-    fields.status,
-    fields.plannedDate,
-    fields.executedDate,
-    fields.skuIds,
-    fields.campaignIds,
-  );
-}
+const commandArguments = (fields: ActionFields) =>
+  [fields.date, fields.eventType, fields.description, fields.status, fields.plannedDate, fields.executedDate, fields.skuIds, fields.campaignIds] as const;
+
+export const sendUpdate = (id: number, fields: ActionFields): Promise<void> => update_chart_event(id, ...commandArguments(fields));
+
+/** Stores a new action; the answer is its id. */
+export const sendCreate = (fields: ActionFields): Promise<number> => save_chart_event(...commandArguments(fields));
 
 /** Planned or running actions whose reminder date has come, the oldest first. */
 export function dueReminders(events: ChartEvent[], today: string): ChartEvent[] {

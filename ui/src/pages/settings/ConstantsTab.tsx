@@ -1,7 +1,7 @@
 // The global constants: add one of the five required keys, change a value in place, delete.
-import { createSignal, For, onMount, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { delete_constant, get_constants, save_constant } from "../../api/commands";
-import { confirmed, createRowEditing, createStatus, EditableValue, errorText, RowButtons, StatusLine } from "./conventions";
+import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { decimalOrZero } from "./numbers";
 import styles from "./SettingsPage.module.css";
 
@@ -23,32 +23,14 @@ export default function ConstantsTab() {
   const editing = createRowEditing();
   const status = createStatus(3000);
 
-  const load = async () => {
-    try {
-      setConstants(await get_constants<Constant[]>());
-    } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
-    }
-  };
-  onMount(() => void load());
-
-  /** Saves, shows `done` and reloads; returns whether it worked. */
-  const write = async (row: Constant, done: string): Promise<boolean> => {
-    try {
-      await save_constant(row);
-    } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
-      return false;
-    }
-    status.success(done);
-    void load();
-    return true;
-  };
+  const change = createTabLoad(status, async () => {
+    setConstants(await get_constants<Constant[]>());
+  });
 
   const add = async () => {
     if (!key()) return;
-    const saved = await write({ key: key(), value: decimalOrZero(value()), unit: unit(), description: description() }, "Константа сохранена");
-    if (saved) {
+    const row = { key: key(), value: decimalOrZero(value()), unit: unit(), description: description() };
+    if (await change(async () => (await save_constant(row), "Константа сохранена"))) {
       setKey("");
       setValue("");
       setDescription("");
@@ -56,19 +38,13 @@ export default function ConstantsTab() {
   };
 
   const saveEdit = async (row: Constant) => {
-    if (await write({ ...row, value: decimalOrZero(editing.value()) }, "Обновлено")) editing.stop();
+    const edited = { ...row, value: decimalOrZero(editing.value()) };
+    if (await change(async () => (await save_constant(edited), "Обновлено"))) editing.stop();
   };
 
-  const remove = async (row: Constant) => {
+  const remove = (row: Constant) => {
     if (!confirmed(`Удалить константу "${row.key}"?`)) return;
-    try {
-      await delete_constant(row.key);
-    } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
-      return;
-    }
-    status.success("Удалено");
-    void load();
+    void change(async () => (await delete_constant(row.key), "Удалено"));
   };
 
   return (
@@ -142,7 +118,7 @@ export default function ConstantsTab() {
                 <td>{row.unit}</td>
                 <td>{row.description}</td>
                 <td>
-                  <RowButtons editing={editing} rowKey={row.key} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => void remove(row)} />
+                  <RowButtons editing={editing} rowKey={row.key} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
                 </td>
               </tr>
             )}

@@ -1,6 +1,6 @@
 // Cost prices per SKU and date, optionally tied to one supply: the form, the template, the import
 // and the table with in-place editing.
-import { createSignal, For, onMount, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import {
   bulk_import_product_attributes,
   clear_all_product_attributes,
@@ -13,17 +13,16 @@ import {
 import FileDropZone from "../../shared/FileDropZone";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shell/duties";
-import { confirmed, createRowEditing, createStatus, EditableValue, errorText, RowButtons, StatusLine } from "./conventions";
+import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { decimalOrZero } from "./numbers";
-import { MultiSelect, Modal, TemplateSavedDialog } from "./TemplateParts";
-import { costPriceTemplate, saveTemplate, type Sku } from "./templates";
+import { createTemplateDialog, MultiSelect } from "./TemplateParts";
+import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 const PREVIEW_ROWS = 10;
 const rowKey = (row: ProductAttribute) => [row.nm_id, row.attribute_key, row.date].join("_");
-const skuLabel = (sku: Sku) => `${sku.name} (${sku.nm_id})`;
 
 export default function CostPricesTab() {
   const [attributes, setAttributes] = createSignal<ProductAttribute[]>([]);
@@ -37,41 +36,23 @@ export default function CostPricesTab() {
   const [search, setSearch] = createSignal("");
   const [preview, setPreview] = createSignal<CostPriceRow[] | null>(null);
   const [fileName, setFileName] = createSignal("");
-  const [templateOpen, setTemplateOpen] = createSignal(false);
   const [templateDate, setTemplateDate] = createSignal(utcToday());
   const [templateSkus, setTemplateSkus] = createSignal<number[]>([]);
   const [dropDownOpen, setDropDownOpen] = createSignal(false);
-  const [savedPath, setSavedPath] = createSignal<string | null>(null);
   const editing = createRowEditing();
   const status = createStatus(4000);
+  const template = createTemplateDialog(status);
 
-  const load = async () => {
-    try {
-      const [rows, known, stored] = await Promise.all([
-        get_product_attributes<ProductAttribute[]>(),
-        get_unique_skus<Sku[]>(),
-        get_supplies<Supply[]>(),
-      ]);
-      setAttributes(rows);
-      setSkus(known);
-      setSupplies(stored);
-    } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
-    }
-  };
-  onMount(() => void load());
-
-  /** Runs a change; on success shows its message and reloads. Returns whether it worked. */
-  const change = async (run: () => Promise<string>, prefix = "Ошибка: "): Promise<boolean> => {
-    try {
-      status.success(await run());
-    } catch (failure) {
-      status.error(`${prefix}${errorText(failure)}`);
-      return false;
-    }
-    void load();
-    return true;
-  };
+  const change = createTabLoad(status, async () => {
+    const [rows, known, stored] = await Promise.all([
+      get_product_attributes<ProductAttribute[]>(),
+      get_unique_skus<Sku[]>(),
+      get_supplies<Supply[]>(),
+    ]);
+    setAttributes(rows);
+    setSkus(known);
+    setSupplies(stored);
+  });
 
   const saveForm = async () => {
     const nmId = Number.parseInt(sku(), 10);
@@ -127,19 +108,13 @@ export default function CostPricesTab() {
 
   const openTemplate = () => {
     setTemplateSkus(skus().map((known) => known.nm_id));
-    setTemplateOpen(true);
+    template.open();
   };
 
-  const downloadTemplate = async () => {
-    if (!templateDate()) return status.error("Выберите дату для шаблона");
-    if (templateSkus().length === 0) return status.error("Выберите хотя бы один товар");
-    try {
-      const path = await saveTemplate(costPriceTemplate(skus(), templateSkus(), templateDate()));
-      setTemplateOpen(false);
-      setSavedPath(path);
-    } catch (failure) {
-      status.error(`Ошибка сохранения: ${errorText(failure)}`);
-    }
+  const buildTemplate = () => {
+    if (!templateDate()) return "Выберите дату для шаблона";
+    if (templateSkus().length === 0) return "Выберите хотя бы один товар";
+    return costPriceTemplate(skus(), templateSkus(), templateDate());
   };
 
   const shown = () => filterCostPrices(attributes(), skuFilter(), search());
@@ -250,7 +225,7 @@ export default function CostPricesTab() {
             </Show>
           )}
         </Show>
-        <Show when={!templateOpen()}>
+        <Show when={!template.isOpen()}>
           <StatusLine status={status} />
         </Show>
       </section>
@@ -304,37 +279,23 @@ export default function CostPricesTab() {
           <p class={styles.muted}>Нет данных о себестоимости. Добавьте вручную или импортируйте XLSX.</p>
         </Show>
       </section>
-      <Show when={templateOpen()}>
-        <Modal title="Скачать шаблон" onClose={() => setTemplateOpen(false)}>
-          <label class={styles.formGroup}>
-            <span class={styles.formLabel}>Дата</span>
-            <input type="date" class={styles.input} value={templateDate()} onInput={(event) => setTemplateDate(event.currentTarget.value)} />
-          </label>
-          <div class={styles.formGroup}>
-            <span class={styles.formLabel}>Товары</span>
-            <MultiSelect
-              choices={skus().map((known) => ({ value: known.nm_id, label: skuLabel(known) }))}
-              chosen={templateSkus()}
-              onChange={setTemplateSkus}
-              faces={{ none: "Выберите товары...", all: "Все товары" }}
-              open={dropDownOpen()}
-              onToggle={() => setDropDownOpen((open) => !open)}
-            />
-          </div>
-          <StatusLine status={status} />
-          <div class={styles.modalActions}>
-            <button type="button" class={styles.btnSecondary} onClick={() => setTemplateOpen(false)}>
-              Отмена
-            </button>
-            <button type="button" class={styles.btnPrimary} onClick={() => void downloadTemplate()}>
-              Скачать шаблон
-            </button>
-          </div>
-        </Modal>
-      </Show>
-      <Show when={savedPath()}>
-        {(path) => <TemplateSavedDialog path={path()} status={status} onClose={() => setSavedPath(null)} />}
-      </Show>
+      <template.Dialogs build={buildTemplate}>
+        <label class={styles.formGroup}>
+          <span class={styles.formLabel}>Дата</span>
+          <input type="date" class={styles.input} value={templateDate()} onInput={(event) => setTemplateDate(event.currentTarget.value)} />
+        </label>
+        <div class={styles.formGroup}>
+          <span class={styles.formLabel}>Товары</span>
+          <MultiSelect
+            choices={skus().map((known) => ({ value: known.nm_id, label: skuLabel(known) }))}
+            chosen={templateSkus()}
+            onChange={setTemplateSkus}
+            faces={{ none: "Выберите товары...", all: "Все товары" }}
+            open={dropDownOpen()}
+            onToggle={() => setDropDownOpen((open) => !open)}
+          />
+        </div>
+      </template.Dialogs>
     </>
   );
 }

@@ -1,19 +1,18 @@
 // Plan values per day, SKU and plan metric: the form, the template over a span of days, the
 // import and the table with in-place editing.
-import { createSignal, For, onMount, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values, get_unique_skus, save_plan_value } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
 import type { SheetRow } from "../../shared/sheet";
-import { confirmed, createRowEditing, createStatus, EditableValue, errorText, RowButtons, StatusLine } from "./conventions";
+import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { importPlans, type PlanRow } from "./imports";
 import { decimalOrZero } from "./numbers";
 import { PLAN_METRICS, filterPlans, planKey } from "./plans";
-import { createOpenDropDown, Modal, MultiSelect, TemplateSavedDialog } from "./TemplateParts";
-import { planTemplate, saveTemplate, type Sku } from "./templates";
+import { createOpenDropDown, createTemplateDialog, MultiSelect } from "./TemplateParts";
+import { planTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 const PREVIEW_ROWS = 10;
-const skuLabel = (sku: Sku) => `${sku.name} (${sku.nm_id})`;
 
 export default function PlansTab() {
   const [plans, setPlans] = createSignal<PlanRow[]>([]);
@@ -25,39 +24,22 @@ export default function PlansTab() {
   const [search, setSearch] = createSignal("");
   const [dateFrom, setDateFrom] = createSignal("");
   const [dateTo, setDateTo] = createSignal("");
-  const [templateOpen, setTemplateOpen] = createSignal(false);
   const [templateFrom, setTemplateFrom] = createSignal("");
   const [templateTo, setTemplateTo] = createSignal("");
   const [templateSkus, setTemplateSkus] = createSignal<number[]>([]);
   const [templateMetrics, setTemplateMetrics] = createSignal(PLAN_METRICS.map((planMetric) => planMetric.key));
   const dropDowns = createOpenDropDown<"skus" | "metrics">();
-  const [savedPath, setSavedPath] = createSignal<string | null>(null);
   const [importRows, setImportRows] = createSignal<PlanRow[]>([]);
   const [fileName, setFileName] = createSignal("");
   const editing = createRowEditing();
   const status = createStatus(3000);
+  const template = createTemplateDialog(status);
 
-  const load = async () => {
-    try {
-      const [values, known] = await Promise.all([get_plan_values<PlanRow[]>(), get_unique_skus<Sku[]>()]);
-      setPlans(values);
-      setSkus(known);
-    } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
-    }
-  };
-  onMount(() => void load());
-
-  const change = async (run: () => Promise<string>, prefix = "Ошибка: "): Promise<boolean> => {
-    try {
-      status.success(await run());
-    } catch (failure) {
-      status.error(`${prefix}${errorText(failure)}`);
-      return false;
-    }
-    void load();
-    return true;
-  };
+  const change = createTabLoad(status, async () => {
+    const [values, known] = await Promise.all([get_plan_values<PlanRow[]>(), get_unique_skus<Sku[]>()]);
+    setPlans(values);
+    setSkus(known);
+  });
 
   const saveForm = async () => {
     const productId = Number.parseInt(sku(), 10);
@@ -105,19 +87,13 @@ export default function PlansTab() {
 
   const openTemplate = () => {
     setTemplateSkus(skus().map((known) => known.nm_id));
-    setTemplateOpen(true);
+    template.open();
   };
 
-  const downloadTemplate = async () => {
-    if (templateSkus().length === 0) return status.error("Выберите хотя бы один товар для шаблона");
-    if (templateMetrics().length === 0) return status.error("Выберите хотя бы одну метрику для шаблона");
-    try {
-      const path = await saveTemplate(planTemplate(skus(), templateSkus(), templateMetrics(), templateFrom(), templateTo()));
-      setTemplateOpen(false);
-      setSavedPath(path);
-    } catch (failure) {
-      status.error(`Ошибка сохранения: ${errorText(failure)}`);
-    }
+  const buildTemplate = () => {
+    if (templateSkus().length === 0) return "Выберите хотя бы один товар для шаблона";
+    if (templateMetrics().length === 0) return "Выберите хотя бы одну метрику для шаблона";
+    return planTemplate(skus(), templateSkus(), templateMetrics(), templateFrom(), templateTo());
   };
 
   const productLabel = (productId: number) => {
@@ -166,7 +142,7 @@ export default function PlansTab() {
         <button type="button" class={styles.btnSecondary} onClick={openTemplate}>
           Получить шаблон
         </button>
-        <Show when={!templateOpen()}>
+        <Show when={!template.isOpen()}>
           <StatusLine status={status} />
         </Show>
       </section>
@@ -271,54 +247,40 @@ export default function PlansTab() {
           <p class={styles.muted}>{plans().length === 0 ? "Нет плановых значений." : "Нет результатов по фильтру."}</p>
         </Show>
       </section>
-      <Show when={templateOpen()}>
-        <Modal title="Скачать шаблон" onClose={() => setTemplateOpen(false)}>
-          <div class={styles.formRow}>
-            <label class={styles.formGroup}>
-              <span class={styles.formLabel}>Дата от</span>
-              <input type="date" class={styles.input} value={templateFrom()} onInput={(event) => setTemplateFrom(event.currentTarget.value)} />
-            </label>
-            <label class={styles.formGroup}>
-              <span class={styles.formLabel}>Дата до</span>
-              <input type="date" class={styles.input} value={templateTo()} onInput={(event) => setTemplateTo(event.currentTarget.value)} />
-            </label>
-          </div>
-          <div class={styles.formGroup}>
-            <span class={styles.formLabel}>Товары</span>
-            <MultiSelect
-              choices={skus().map((known) => ({ value: known.nm_id, label: skuLabel(known) }))}
-              chosen={templateSkus()}
-              onChange={setTemplateSkus}
-              faces={{ none: "Выберите товары...", all: "Все товары" }}
-              open={dropDowns.isOpen("skus")}
-              onToggle={() => dropDowns.toggle("skus")}
-            />
-          </div>
-          <div class={styles.formGroup}>
-            <span class={styles.formLabel}>Метрики</span>
-            <MultiSelect
-              choices={PLAN_METRICS.map((planMetric) => ({ value: planMetric.key, label: planMetric.label }))}
-              chosen={templateMetrics()}
-              onChange={setTemplateMetrics}
-              faces={{ none: "Выберите метрики...", all: "Все метрики" }}
-              open={dropDowns.isOpen("metrics")}
-              onToggle={() => dropDowns.toggle("metrics")}
-            />
-          </div>
-          <StatusLine status={status} />
-          <div class={styles.modalActions}>
-            <button type="button" class={styles.btnSecondary} onClick={() => setTemplateOpen(false)}>
-              Отмена
-            </button>
-            <button type="button" class={styles.btnPrimary} onClick={() => void downloadTemplate()}>
-              Скачать шаблон
-            </button>
-          </div>
-        </Modal>
-      </Show>
-      <Show when={savedPath()}>
-        {(path) => <TemplateSavedDialog path={path()} status={status} onClose={() => setSavedPath(null)} />}
-      </Show>
+      <template.Dialogs build={buildTemplate}>
+        <div class={styles.formRow}>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Дата от</span>
+            <input type="date" class={styles.input} value={templateFrom()} onInput={(event) => setTemplateFrom(event.currentTarget.value)} />
+          </label>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Дата до</span>
+            <input type="date" class={styles.input} value={templateTo()} onInput={(event) => setTemplateTo(event.currentTarget.value)} />
+          </label>
+        </div>
+        <div class={styles.formGroup}>
+          <span class={styles.formLabel}>Товары</span>
+          <MultiSelect
+            choices={skus().map((known) => ({ value: known.nm_id, label: skuLabel(known) }))}
+            chosen={templateSkus()}
+            onChange={setTemplateSkus}
+            faces={{ none: "Выберите товары...", all: "Все товары" }}
+            open={dropDowns.isOpen("skus")}
+            onToggle={() => dropDowns.toggle("skus")}
+          />
+        </div>
+        <div class={styles.formGroup}>
+          <span class={styles.formLabel}>Метрики</span>
+          <MultiSelect
+            choices={PLAN_METRICS.map((planMetric) => ({ value: planMetric.key, label: planMetric.label }))}
+            chosen={templateMetrics()}
+            onChange={setTemplateMetrics}
+            faces={{ none: "Выберите метрики...", all: "Все метрики" }}
+            open={dropDowns.isOpen("metrics")}
+            onToggle={() => dropDowns.toggle("metrics")}
+          />
+        </div>
+      </template.Dialogs>
     </>
   );
 }

@@ -2,7 +2,8 @@
 // dialog that shows where a template was saved.
 import { createSignal, For, Show, type JSX } from "solid-js";
 import { open_file_in_system } from "../../api/commands";
-import { errorText, type Status } from "./conventions";
+import { errorText, StatusLine, type Status } from "./conventions";
+import { saveTemplate, type Template } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 export function Modal(props: { title: string; onClose: () => void; children: JSX.Element }) {
@@ -75,7 +76,7 @@ export function MultiSelect<Value>(props: MultiSelectProps<Value>) {
 }
 
 /** "Шаблон сохранён" with the path; "Открыть шаблон" hands the file to the system. */
-export function TemplateSavedDialog(props: { path: string; status: Status; onClose: () => void }) {
+function TemplateSavedDialog(props: { path: string; status: Status; onClose: () => void }) {
   const open = async () => {
     try {
       await open_file_in_system(props.path);
@@ -103,4 +104,47 @@ export function TemplateSavedDialog(props: { path: string; status: Status; onClo
 export function createOpenDropDown<Key extends string>() {
   const [open, setOpen] = createSignal<Key | null>(null);
   return { isOpen: (key: Key) => open() === key, toggle: (key: Key) => setOpen((current) => (current === key ? null : key)) };
+}
+
+/** The "Скачать шаблон" dialog and, after a save, the dialog with the saved file's path. */
+export function createTemplateDialog(status: Status) {
+  const [open, setOpen] = createSignal(false);
+  const [savedPath, setSavedPath] = createSignal<string | null>(null);
+
+  /** Saves the template, or shows why not: a text from `build` is the error to show. */
+  const download = async (build: () => Template | string) => {
+    const template = build();
+    if (typeof template === "string") return status.error(template);
+    try {
+      const path = await saveTemplate(template);
+      setOpen(false);
+      setSavedPath(path);
+    } catch (failure) {
+      status.error(`Ошибка сохранения: ${errorText(failure)}`);
+    }
+  };
+
+  function Dialogs(props: { build: () => Template | string; children: JSX.Element }) {
+    return (
+      <>
+        <Show when={open()}>
+          <Modal title="Скачать шаблон" onClose={() => setOpen(false)}>
+            {props.children}
+            <StatusLine status={status} />
+            <div class={styles.modalActions}>
+              <button type="button" class={styles.btnSecondary} onClick={() => setOpen(false)}>
+                Отмена
+              </button>
+              <button type="button" class={styles.btnPrimary} onClick={() => void download(props.build)}>
+                Скачать шаблон
+              </button>
+            </div>
+          </Modal>
+        </Show>
+        <Show when={savedPath()}>{(path) => <TemplateSavedDialog path={path()} status={status} onClose={() => setSavedPath(null)} />}</Show>
+      </>
+    );
+  }
+
+  return { isOpen: open, open: () => setOpen(true), Dialogs };
 }

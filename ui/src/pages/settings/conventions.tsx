@@ -1,7 +1,7 @@
 // What every settings tab does alike: one status line that may clear itself, the browser's
 // confirmation before a delete, two-step buttons for the vault's destructive actions, and
 // editing one row's value in place.
-import { createSignal, onCleanup, Show, type JSX } from "solid-js";
+import { createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
 import styles from "./SettingsPage.module.css";
 
 export type StatusKind = "success" | "error";
@@ -36,6 +36,36 @@ export function StatusLine(props: { status: Status }) {
       </div>
     </Show>
   );
+}
+
+/**
+ * A tab's changes: each runs, shows its success text and reloads the tab, or shows the failure
+ * after `prefix`; the answer says whether it worked.
+ */
+export function createChange(status: Status, reload: () => void) {
+  return async (run: () => Promise<string>, prefix = "Ошибка: "): Promise<boolean> => {
+    try {
+      status.success(await run());
+    } catch (failure) {
+      status.error(`${prefix}${errorText(failure)}`);
+      return false;
+    }
+    reload();
+    return true;
+  };
+}
+
+/** Loads a tab's lists on mount and after each successful change; a failed load shows "Ошибка: ". */
+export function createTabLoad(status: Status, fetch: () => Promise<void>) {
+  const load = async () => {
+    try {
+      await fetch();
+    } catch (failure) {
+      status.error(`Ошибка: ${errorText(failure)}`);
+    }
+  };
+  onMount(() => void load());
+  return createChange(status, () => void load());
 }
 
 /** The failure's text as the command gave it. */

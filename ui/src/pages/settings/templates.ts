@@ -16,6 +16,8 @@ export interface Template {
   filename: string;
 }
 
+export const skuLabel = (sku: Sku): string => `${sku.name} (${sku.nm_id})`;
+
 const nameOf = (skus: Sku[], nmId: number) => skus.find((sku) => sku.nm_id === nmId)?.name ?? "";
 
 /** One row per chosen SKU, in the chosen order, with the cost and batch left for the user. */
