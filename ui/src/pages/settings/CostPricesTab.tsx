@@ -17,7 +17,7 @@ import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { decimalOrZero } from "./numbers";
-import { createTemplateDialog, MultiSelect } from "./TemplateParts";
+import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
@@ -119,8 +119,6 @@ export default function CostPricesTab() {
 
   const shown = () => filterCostPrices(attributes(), skuFilter(), search());
 
-  const skuOptions = () => <For each={skus()}>{(known) => <option value={String(known.nm_id)}>{skuLabel(known)}</option>}</For>;
-
   return (
     <>
       <section class={styles.section}>
@@ -138,10 +136,7 @@ export default function CostPricesTab() {
           </label>
           <label class={styles.formGroupFlex}>
             <span class={styles.formLabel}>Товар (SKU)</span>
-            <select class={styles.input} value={sku()} onChange={(event) => setSku(event.currentTarget.value)}>
-              <option value="">Выберите товар...</option>
-              {skuOptions()}
-            </select>
+            <SkuSelect skus={skus()} value={sku()} onChange={setSku} first="Выберите товар..." />
           </label>
           <label class={styles.formGroup}>
             <span class={styles.formLabel}>Себестоимость (руб)</span>
@@ -234,10 +229,7 @@ export default function CostPricesTab() {
           <h2 class={styles.sectionTitle}>Таблица себестоимости</h2>
           <div class={styles.filterInline}>
             <input placeholder="Поиск по артикулу..." class={styles.input} value={search()} onInput={(event) => setSearch(event.currentTarget.value)} />
-            <select class={styles.input} value={skuFilter()} onChange={(event) => setSkuFilter(event.currentTarget.value)}>
-              <option value="">Все SKU</option>
-              {skuOptions()}
-            </select>
+            <SkuSelect skus={skus()} value={skuFilter()} onChange={setSkuFilter} first="Все SKU" />
             <button type="button" class={styles.btnDanger} onClick={removeAll}>
               Удалить все
             </button>

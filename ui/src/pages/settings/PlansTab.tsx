@@ -8,7 +8,7 @@ import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue
 import { importPlans, type PlanRow } from "./imports";
 import { decimalOrZero } from "./numbers";
 import { PLAN_METRICS, filterPlans, planKey } from "./plans";
-import { createOpenDropDown, createTemplateDialog, MultiSelect } from "./TemplateParts";
+import { createOpenDropDown, createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { planTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
@@ -120,10 +120,7 @@ export default function PlansTab() {
           </label>
           <label class={styles.formGroupFlex}>
             <span class={styles.formLabel}>Товар (SKU)</span>
-            <select class={styles.input} value={sku()} onChange={(event) => setSku(event.currentTarget.value)}>
-              <option value="">Выберите товар...</option>
-              <For each={skus()}>{(known) => <option value={String(known.nm_id)}>{skuLabel(known)}</option>}</For>
-            </select>
+            <SkuSelect skus={skus()} value={sku()} onChange={setSku} first="Выберите товар..." />
           </label>
           <label class={styles.formGroup}>
             <span class={styles.formLabel}>Метрика</span>

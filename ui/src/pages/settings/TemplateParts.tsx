@@ -1,10 +1,20 @@
-// The pieces the two template dialogs share: a modal frame, a drop-down multiple choice, and the
-// dialog that shows where a template was saved.
+// The pieces the cost-price and plan tabs share: the SKU select, a modal frame, a drop-down
+// multiple choice, and the template dialogs.
 import { createSignal, For, Show, type JSX } from "solid-js";
 import { open_file_in_system } from "../../api/commands";
 import { errorText, StatusLine, type Status } from "./conventions";
-import { saveTemplate, type Template } from "./templates";
+import { saveTemplate, skuLabel, type Sku, type Template } from "./templates";
 import styles from "./SettingsPage.module.css";
+
+/** A select of the known SKUs, "{name} ({nm_id})", after a first option with an empty value. */
+export function SkuSelect(props: { skus: Sku[]; value: string; onChange: (value: string) => void; first: string }) {
+  return (
+    <select class={styles.input} value={props.value} onChange={(event) => props.onChange(event.currentTarget.value)}>
+      <option value="">{props.first}</option>
+      <For each={props.skus}>{(sku) => <option value={String(sku.nm_id)}>{skuLabel(sku)}</option>}</For>
+    </select>
+  );
+}
 
 export function Modal(props: { title: string; onClose: () => void; children: JSX.Element }) {
   return (
