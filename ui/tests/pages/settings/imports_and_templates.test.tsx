@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { importCostPrices, importPlans } from "../../../src/pages/settings/imports";
+import { planTemplate } from "../../../src/pages/settings/templates";
 import type { SheetRow } from "../../../src/shared/sheet";
 import { utcToday } from "../../../src/shell/duties";
 import { FakeShell } from "../../support/fake_shell";
@@ -55,6 +56,13 @@ describe("reading import rows", () => {
     if (expected === null) expect({ rows, skipped }).toEqual({ rows: [], skipped: 1 });
     else expect(rows[0]).toMatchObject(expected);
   });
+});
+
+describe("plan templates", () => {
+  it.each([
+    ["without dates, one dateless row per SKU and metric", "", "2026-01-02", [["", 101, "Футболка", "plan_units", 0], ["", 101, "Футболка", "plan_profit", 0]]],
+    ["with the start after the end, the header only", "2026-01-03", "2026-01-02", []],
+  ])("%s", (_name, from, to, rows) => expect(planTemplate(SKUS, [101], ["plan_units", "plan_profit"], from, to).rows).toEqual(rows));
 });
 
 describe("CostPricesTab", () => {
