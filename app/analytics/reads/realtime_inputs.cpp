@@ -74,6 +74,8 @@ constexpr std::string_view cost_price_sql =
 
 constexpr std::string_view constant_sql = "SELECT value FROM global_constants WHERE key = ?1";
 
+// The unary + keeps the planner on the date index: the window is a few days of a long table, which
+// the product index would read whole.
 constexpr std::string_view unit_economics_sql =
     "SELECT product_id, "
     "COALESCE(SUM(CASE WHEN metric = 'выкупы_руб' THEN value END), 0.0), "
@@ -83,9 +85,9 @@ constexpr std::string_view unit_economics_sql =
     "COALESCE(SUM(CASE WHEN metric = 'хранение_руб' THEN value END), 0.0), "
     "COALESCE(SUM(CASE WHEN metric = 'затраты_рекламу_руб' THEN value END), 0.0) "
     "FROM normalized_metrics "
-    "WHERE product_id > 0 AND metric IN ('выкупы_руб', 'выкупы_шт', 'комиссия_факт_руб', 'логистика_общая_руб', "
+    "WHERE +product_id > 0 AND metric IN ('выкупы_руб', 'выкупы_шт', 'комиссия_факт_руб', 'логистика_общая_руб', "
     "'хранение_руб', 'затраты_рекламу_руб') AND date >= date('now', '-' || ?1 || ' days') "
-    "GROUP BY product_id";
+    "GROUP BY +product_id";
 
 constexpr std::uint32_t days_per_week = 7;
 
@@ -193,6 +195,8 @@ std::expected<std::vector<UnitEconomicsSumRow>, sqlite::Error> sum_unit_economic
   return database.with_connection(
       [&](sqlite::Connection& connection) { return sum_unit_economics_by_sku(connection, days); });
 }
+
+std::string_view unit_economics_statement() { return unit_economics_sql; }
 
 std::vector<RealtimeOrder> select_today_orders(std::span<const RealtimeOrder> orders, std::string_view today) {
   std::vector<RealtimeOrder> selected;
