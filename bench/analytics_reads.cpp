@@ -22,8 +22,8 @@
 #include "app/analytics/reads/geo_hierarchy.h"
 #include "app/analytics/reads/order_patterns.h"
 #include "app/analytics/reads/realtime_inputs.h"
-#include "app/db/open.h"
 #include "bench/support/generated_metrics.h"
+#include "bench/support/generated_vault.h"
 
 namespace quillon::app {
 namespace {
@@ -34,7 +34,6 @@ constexpr int products = 1000;
 
 // Orders and realization lines of 2024, spread over days, hours, products and geography.
 constexpr std::string_view orders_fill = R"sql(
-BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {0} - 1)
 INSERT INTO orders (date, nm_id, product_name, quantity, total_price, warehouse, is_cancel)
 SELECT date('2024-01-01', '+' || (i % 366) || ' days'), 1 + i % {2}, 'Товар', 1, 100 + i % 900,
@@ -53,53 +52,13 @@ SELECT i + 1, date('2024-01-01', '+' || (i % 366) || ' days'), 1 + i % {2},
        CASE i % 4 WHEN 1 THEN 'Логистика' ELSE 'Продажа' END,
        date('2024-01-01', '+' || (i % 366) || ' days') || 'T' || printf('%02d', i % 24) || ':15:00',
        100 + i % 900, 1 FROM n;
-COMMIT;
-PRAGMA wal_checkpoint(TRUNCATE);
 )sql";
 
-class OrdersVault {
- public:
-  static OrdersVault& get() {
-    static OrdersVault vault;
-    return vault;
-  }
-  ~OrdersVault() {
-    if (bare_) sqlite3_close(bare_);
-    database_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-
-  db::Database* database() { return database_.get(); }
-  sqlite3* bare() { return bare_; }
-  const std::string& error() const { return error_; }
-
- private:
-  OrdersVault() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "analytics-reads-bench.XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    auto opened = db::open_database(folder_ / "primary.db");
-    if (!opened) {
-      error_ = opened.error().message;
-      return;
-    }
-    const std::string fill = fmt::format(orders_fill, order_count, finance_lines, products);
-    auto filled =
-        (*opened)->with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(fill); });
-    if (!filled) {
-      error_ = filled.error().message;
-      return;
-    }
-    database_ = std::move(*opened);
-    if (sqlite3_open_v2((folder_ / "primary.db").c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      error_ = "bare open failed";
-    }
-  }
-
-  std::filesystem::path folder_;
-  std::unique_ptr<db::Database> database_;
-  sqlite3* bare_ = nullptr;
-  std::string error_;
-};
+bench::GeneratedVault& orders_vault() {
+  static bench::GeneratedVault vault("analytics-reads-bench",
+                                     fmt::format(orders_fill, order_count, finance_lines, products));
+  return vault;
+}
 
 // One result row of a bare baseline: a text or integer key and the figures after it.
 struct BareRow {
@@ -132,12 +91,6 @@ std::vector<BareRow> bare_rows(sqlite3* bare, const std::string& sql, const std:
   return rows;
 }
 
-double seconds_of(auto&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Times `mapped` (which returns false after skipping with an error) against the bare statements.
 void compare(benchmark::State& state, sqlite3* bare, const std::vector<std::string>& statements,
              const std::vector<std::string>& texts, auto&& mapped) {
@@ -145,9 +98,9 @@ void compare(benchmark::State& state, sqlite3* bare, const std::vector<std::stri
   double bare_seconds = 0;
   for (auto _ : state) {
     bool succeeded = true;
-    const double mapped_time = seconds_of([&] { succeeded = mapped(); });
+    const double mapped_time = bench::seconds_of([&] { succeeded = mapped(); });
     if (!succeeded) return;
-    bare_seconds += seconds_of([&] {
+    bare_seconds += bench::seconds_of([&] {
       for (const std::string& sql : statements) benchmark::DoNotOptimize(bare_rows(bare, sql, texts));
     });
     mapped_seconds += mapped_time;
@@ -173,17 +126,34 @@ Period period_of(const benchmark::State& state) {
           state.range(1) == 0 ? std::nullopt : std::optional<std::int64_t>(state.range(1))};
 }
 
-void BM_OrdersDtStats(benchmark::State& state) {
-  OrdersVault& vault = OrdersVault::get();
+// One read of a period of the orders vault against its statements.
+template <class Statements, class Read>
+void time_period_read(benchmark::State& state, Statements statements_of, Read read) {
+  bench::GeneratedVault& vault = orders_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   const Period period = period_of(state);
-  const auto statements = orders_dt_stats_statements(period.sku.has_value());
+  const auto statements = statements_of(period.sku.has_value());
   compare(state, vault.bare(), {statements.begin(), statements.end()}, period.texts(), [&] {
-    auto stats = get_orders_dt_stats_query(*vault.database(), period.from, period.to, period.sku);
-    if (!stats) state.SkipWithError(stats.error().message.c_str());
-    return stats.has_value();
+    auto result = read(*vault.database(), period);
+    if (!result) state.SkipWithError(result.error().message.c_str());
+    return result.has_value();
   });
 }
+
+void BM_OrdersDtStats(benchmark::State& state) {
+  time_period_read(state, orders_dt_stats_statements, [](db::Database& database, const Period& period) {
+    return get_orders_dt_stats_query(database, period.from, period.to, period.sku);
+  });
+}
+
+void BM_GeoHierarchy(benchmark::State& state) {
+  time_period_read(
+      state, [](bool of_one_product) { return geo_hierarchy_statements("region", false, of_one_product); },
+      [](db::Database& database, const Period& period) {
+        return query_geo_hierarchy(database, period.from, period.to, period.sku, "region", std::nullopt);
+      });
+}
+
 BENCHMARK(BM_OrdersDtStats)
     ->ArgNames({"days", "product"})
     ->Args({30, 0})
@@ -192,18 +162,6 @@ BENCHMARK(BM_OrdersDtStats)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-
-void BM_GeoHierarchy(benchmark::State& state) {
-  OrdersVault& vault = OrdersVault::get();
-  if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
-  const Period period = period_of(state);
-  const auto statements = geo_hierarchy_statements("region", false, period.sku.has_value());
-  compare(state, vault.bare(), {statements.begin(), statements.end()}, period.texts(), [&] {
-    auto hierarchy = query_geo_hierarchy(*vault.database(), period.from, period.to, period.sku, "region", std::nullopt);
-    if (!hierarchy) state.SkipWithError(hierarchy.error().message.c_str());
-    return hierarchy.has_value();
-  });
-}
 BENCHMARK(BM_GeoHierarchy)
     ->ArgNames({"days", "product"})
     ->Args({30, 0})
@@ -214,17 +172,17 @@ BENCHMARK(BM_GeoHierarchy)
     ->Iterations(3);
 
 // The generated metric table's year ends today, so that the window from date('now') holds rows.
-bench::GeneratedMetrics& metric_vault() {
-  static bench::GeneratedMetrics vault(bench::MetricShape{
-      .days = 365,
-      .skus = products,
-      .first_day = fmt::format("{:%Y-%m-%d}", std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) -
-                                                   std::chrono::days(364))});
+bench::GeneratedVault& metric_vault() {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  static bench::GeneratedVault vault(
+      "analytics-reads-metrics",
+      bench::metric_table_fill(
+          {.days = 365, .skus = products, .first_day = fmt::format("{:%Y-%m-%d}", today - std::chrono::days(364))}));
   return vault;
 }
 
 void BM_UnitEconomicsBySku(benchmark::State& state) {
-  bench::GeneratedMetrics& vault = metric_vault();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   std::size_t rows = 0;
   compare(state, vault.bare(), {std::string(unit_economics_statement())}, {"14"}, [&] {

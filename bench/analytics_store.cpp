@@ -19,6 +19,7 @@
 
 #include "app/analytics/store/normalized_metrics.h"
 #include "bench/support/generated_metrics.h"
+#include "bench/support/generated_vault.h"
 
 namespace quillon::app {
 namespace {
@@ -26,8 +27,9 @@ namespace {
 constexpr int skus = 1000;
 
 // The vault of the whole run, filled on first use.
-bench::GeneratedMetrics& metric_vault() {
-  static bench::GeneratedMetrics vault(bench::MetricShape{.days = 365, .skus = skus, .first_day = "2024-01-01"});
+bench::GeneratedVault& metric_vault() {
+  static bench::GeneratedVault vault(
+      "analytics-store-bench", bench::metric_table_fill({.days = 365, .skus = skus, .first_day = "2024-01-01"}));
   return vault;
 }
 
@@ -61,15 +63,9 @@ std::vector<NormalizedMetricRow> bare_list(sqlite3* bare, const std::string& fro
   return rows;
 }
 
-double seconds_of(auto&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Arguments: the number of days listed (from 2024-01-01) and the product (0: all products).
 void BM_ListNormalizedMetrics(benchmark::State& state) {
-  bench::GeneratedMetrics& vault = metric_vault();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   const std::string from = "2024-01-01";
   const std::string to = state.range(0) == 30 ? "2024-01-30" : "2024-12-31";
@@ -79,12 +75,12 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
   double bare_seconds = 0;
   std::size_t rows = 0;
   for (auto _ : state) {
-    const double mapped = seconds_of([&] {
+    const double mapped = bench::seconds_of([&] {
       auto listed = list_normalized_metrics(*vault.database(), from, to, product);
       if (!listed) return state.SkipWithError(listed.error().message.c_str());
       rows = listed->size();
     });
-    bare_seconds += seconds_of([&] { benchmark::DoNotOptimize(bare_list(vault.bare(), from, to, product)); });
+    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_list(vault.bare(), from, to, product)); });
     mapped_seconds += mapped;
     state.SetIterationTime(mapped);
   }
@@ -111,7 +107,7 @@ BENCHMARK(BM_ListNormalizedMetrics)
     ->Iterations(1);
 
 void BM_ListDashboardSkus(benchmark::State& state) {
-  bench::GeneratedMetrics& vault = metric_vault();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   std::size_t rows = 0;
   for (auto _ : state) {
@@ -124,7 +120,7 @@ void BM_ListDashboardSkus(benchmark::State& state) {
 BENCHMARK(BM_ListDashboardSkus)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_MetricsDateRange(benchmark::State& state) {
-  bench::GeneratedMetrics& vault = metric_vault();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   for (auto _ : state) {
     auto range = get_metrics_date_range(*vault.database());
@@ -137,7 +133,7 @@ BENCHMARK(BM_MetricsDateRange)->Unit(benchmark::kMicrosecond)->Iterations(10);
 // One day's rows, each its own write as the upsert does; the day is new in the first round and
 // replaced in the later ones.
 void BM_InsertOneDay(benchmark::State& state) {
-  bench::GeneratedMetrics& vault = metric_vault();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   std::vector<NormalizedMetricRow> rows;
   for (int sku = 1; sku <= skus; ++sku) {

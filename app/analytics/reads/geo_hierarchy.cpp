@@ -112,8 +112,9 @@ std::expected<GeoHierarchy, sqlite::Error> query_geo_hierarchy(sqlite::Connectio
   const sqlite::Param params[] = {date_from, date_to, sku, parent};
   const std::span<const sqlite::Param> of_dates_and_product(params, sku ? 3 : 2);
 
-  auto buckets = connection.query_rows(buckets_sql, with_parent ? std::span<const sqlite::Param>(params) : of_dates_and_product,
-                                       sqlite::read_record<GeoBucket>);
+  auto buckets =
+      connection.query_rows(buckets_sql, with_parent ? std::span<const sqlite::Param>(params) : of_dates_and_product,
+                            sqlite::read_record<GeoBucket>);
   if (!buckets) return std::unexpected(std::move(buckets.error()));
   auto warehouses = connection.query_rows(warehouses_sql, of_dates_and_product, sqlite::read_record<GeoBucket>);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));

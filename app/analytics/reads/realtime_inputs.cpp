@@ -53,21 +53,18 @@ struct WeekdayUnits {
   }
 };
 
-constexpr std::string_view units_sums =
+constexpr std::string_view sku_units_sql =
     "SELECT COALESCE(SUM(CASE WHEN metric = 'выкупы_шт' THEN value END), 0.0), "
     "COALESCE(SUM(CASE WHEN metric = 'заказы_шт' THEN value END), 0.0) "
-    "FROM normalized_metrics WHERE metric IN ('выкупы_шт', 'заказы_шт') ";
+    "FROM normalized_metrics WHERE metric IN ('выкупы_шт', 'заказы_шт') "
+    "AND product_id = ?1 AND CAST(strftime('%w', date) AS INTEGER) = ?2 "
+    "AND date >= date('now', '-' || ?3 || ' days')";
 
-constexpr auto sku_units_sql = [] {
-  return std::string(units_sums) +
-         "AND product_id = ?1 AND CAST(strftime('%w', date) AS INTEGER) = ?2 "
-         "AND date >= date('now', '-' || ?3 || ' days')";
-};
-
-constexpr auto account_units_sql = [] {
-  return std::string(units_sums) +
-         "AND CAST(strftime('%w', date) AS INTEGER) = ?1 AND date >= date('now', '-' || ?2 || ' days')";
-};
+constexpr std::string_view account_units_sql =
+    "SELECT COALESCE(SUM(CASE WHEN metric = 'выкупы_шт' THEN value END), 0.0), "
+    "COALESCE(SUM(CASE WHEN metric = 'заказы_шт' THEN value END), 0.0) "
+    "FROM normalized_metrics WHERE metric IN ('выкупы_шт', 'заказы_шт') "
+    "AND CAST(strftime('%w', date) AS INTEGER) = ?1 AND date >= date('now', '-' || ?2 || ' days')";
 
 constexpr std::string_view cost_price_sql =
     "SELECT nm_id, date, value FROM product_attributes WHERE attribute_key = 'cost_price' ORDER BY nm_id, date ASC";
@@ -136,8 +133,7 @@ std::optional<double> value_or_none(const std::expected<double, sqlite::Error>& 
 std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday_by_sku(sqlite::Connection& connection,
                                                                                  std::int64_t product_id,
                                                                                  int weekday, std::uint32_t weeks) {
-  static const std::string sql = sku_units_sql();
-  return rate_of(connection.query_one(sql, {product_id, weekday, weeks_in_days(weeks)},
+  return rate_of(connection.query_one(sku_units_sql, {product_id, weekday, weeks_in_days(weeks)},
                                       sqlite::read_record<WeekdayUnits>),
                  enough_for_product);
 }
@@ -152,9 +148,9 @@ std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday_by_sku
 
 std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday(sqlite::Connection& connection,
                                                                           int weekday, std::uint32_t weeks) {
-  static const std::string sql = account_units_sql();
-  return rate_of(connection.query_one(sql, {weekday, weeks_in_days(weeks)}, sqlite::read_record<WeekdayUnits>),
-                 enough_for_account);
+  return rate_of(
+      connection.query_one(account_units_sql, {weekday, weeks_in_days(weeks)}, sqlite::read_record<WeekdayUnits>),
+      enough_for_account);
 }
 
 std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday(db::Database& database, int weekday,
