@@ -154,22 +154,18 @@ void BM_GeoHierarchy(benchmark::State& state) {
       });
 }
 
-BENCHMARK(BM_OrdersDtStats)
-    ->ArgNames({"days", "product"})
-    ->Args({30, 0})
-    ->Args({366, 0})
-    ->Args({366, 500})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_GeoHierarchy)
-    ->ArgNames({"days", "product"})
-    ->Args({30, 0})
-    ->Args({366, 0})
-    ->Args({366, 500})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+// A month and the whole year of all products, and the year of one product.
+void period_arguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"days", "product"})
+      ->Args({30, 0})
+      ->Args({366, 0})
+      ->Args({366, 500})
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+}
+BENCHMARK(BM_OrdersDtStats)->Apply(period_arguments);
+BENCHMARK(BM_GeoHierarchy)->Apply(period_arguments);
 
 // The generated metric table's year ends today, so that the window from date('now') holds rows.
 bench::GeneratedVault& metric_vault() {
