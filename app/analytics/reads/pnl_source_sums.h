@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
@@ -34,7 +35,7 @@ double sum_ad_spend_rub(std::span<const market::NormalizedMetricRow> rows, std::
 
 // The number of entries whose day text (the member `day_field`) equals `day`.
 template <class Entry>
-std::size_t count_rows_matching(std::span<const Entry> entries, std::string_view day,
+std::size_t count_rows_matching(const std::vector<Entry>& entries, std::string_view day,
                                 std::string Entry::*day_field) {
   std::size_t count = 0;
   for (const Entry& entry : entries) count += (entry.*day_field == day) ? 1 : 0;

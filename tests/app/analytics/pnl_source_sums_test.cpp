@@ -95,8 +95,8 @@ struct DayEntry {
 
 TEST(PnlSourceSums, CountAndLookupMatchTheExactDayAndProduct) {
   const std::vector<DayEntry> entries = {{"2024-05-01", 1}, {"2024-05-01", 2}, {"2024-05-02", 1}};
-  EXPECT_EQ(count_rows_matching(std::span<const DayEntry>(entries), "2024-05-01", &DayEntry::day), 2u);
-  EXPECT_EQ(count_rows_matching(std::span<const DayEntry>(), "2024-05-01", &DayEntry::day), 0u);
+  EXPECT_EQ(count_rows_matching(entries, "2024-05-01", &DayEntry::day), 2u);
+  EXPECT_EQ(count_rows_matching(std::vector<DayEntry>(), "2024-05-01", &DayEntry::day), 0u);
 
   const DayProductValues values = {{{"2024-05-01", 1}, 2.5}, {{"2024-05-02", 2}, 4.0}};
   EXPECT_EQ(find_by_name_and_id(values, "2024-05-01", 1), 2.5);
