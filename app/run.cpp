@@ -7,6 +7,7 @@
 #include "app/dispatch/invoke_handler.h"
 #include "app/initial_status.h"
 #include "app/request_pacing.h"
+#include "app/responses/answer_sender.h"
 #include "app/shell_start.h"
 #include "core/console.h"
 #include "platform/webview/embedded_assets.h"
@@ -62,8 +63,11 @@ int run(const CommandLine& line) {
   return run_shell(
       context, line, [](const runtime::Spawner&) { return webview::InvokeHandler(invoke_handler); },
       [state](webview::ShellBuilder& builder) {
-        // The place where background loops start once they exist.
-        builder.manage(state).setup([](const webview::AppHandle&) -> std::expected<void, std::string> { return {}; });
+        // The answer sender runs for the life of the process; nothing keeps or stops its task.
+        builder.manage(state).setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
+          if (app.spawner) app.spawner([app] { responses::response_sender_loop(app); });
+          return {};
+        });
       });
 }
 
