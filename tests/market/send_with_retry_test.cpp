@@ -73,6 +73,57 @@ TEST_F(SendWithRetry, RetriesByStatus) {
   }
 }
 
+TEST_F(SendWithRetry, ARequestThatMustNotArriveTwiceIsRepeatedOnlyAfter429) {
+  const RetryCase cases[] = {
+      {"500", R"([{"status":500,"body":"x","repeat":4}])", 1, {}, 500, "x"},
+      {"503, cut off", R"([{"status":503,"body":"0123456789","truncate_after":2,"repeat":4}])", 1, {}, 503, ""},
+      {"429, then 204", R"([{"status":429,"body":"wait"},{"status":204}])", 2, {20s}, std::nullopt, ""},
+      {"429 four times", R"([{"status":429,"body":"wait","repeat":4}])", 4, {20s, 40s, 60s}, 429, "wait"},
+      {"400", R"([{"status":400,"body":"no"}])", 1, {}, 400, "no"},
+  };
+  for (const RetryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake().reset();
+    const Pauses before = pauses();
+    answer_with(c.answers);
+    const auto result = client().send_with_retry(HttpMethod::get, url(), {}, std::nullopt, Resend::only_when_not_taken);
+    EXPECT_EQ(fake().requests().size(), c.attempts);
+    const Pauses after = pauses();
+    EXPECT_EQ(Pauses(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()), c.pauses);
+    if (c.failure_status) {
+      ASSERT_FALSE(result.has_value());
+      const auto* http = result.error().as<MarketplaceError::Http>();
+      ASSERT_NE(http, nullptr) << debug_form(result.error());
+      EXPECT_EQ(http->status, *c.failure_status);
+      EXPECT_EQ(http->body, c.body);
+    } else {
+      EXPECT_TRUE(result.has_value()) << debug_form(result.error());
+    }
+  }
+}
+
+TEST_F(SendWithRetry, ARequestThatMustNotArriveTwiceEndsAtATimeoutButRetriesARefusedConnection) {
+  answer_with(R"([{"status":204,"delay_ms":2000,"repeat":4}])");
+  auto config = default_config();
+  config.timeout_secs = 1;
+  const auto slow = client(HostRole::common, config).send_with_retry(HttpMethod::get, url(), {}, std::nullopt,
+                                                                    Resend::only_when_not_taken);
+  ASSERT_FALSE(slow.has_value());
+  EXPECT_NE(slow.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(slow.error());
+  EXPECT_EQ(fake().requests().size(), 1u);
+
+  std::string closed_url;
+  {
+    auto other = fakes::FakeWb::start().value();
+    closed_url = other->base_url() + "/common" + seller_info_path;
+  }
+  const Pauses before = pauses();
+  const auto refused = client().send_with_retry(HttpMethod::post, closed_url, {}, "{}", Resend::only_when_not_taken);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().as<MarketplaceError::HttpClientBuildError>(), nullptr);
+  EXPECT_EQ(pauses().size() - before.size(), 3u);
+}
+
 TEST_F(SendWithRetry, FailureDisplaysTheWholeBody) {
   answer_with(R"([{"status":500,"fixture":"errors/500.json","repeat":4}])");
   const auto result = get(client());
