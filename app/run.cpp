@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <thread>
+
 #include <fmt/format.h>
 
 #include "app/app_context.h"
@@ -63,9 +65,13 @@ int run(const CommandLine& line) {
   return run_shell(
       context, line, [](const runtime::Spawner&) { return webview::InvokeHandler(invoke_handler); },
       [state](webview::ShellBuilder& builder) {
-        // The answer sender runs for the life of the process; nothing keeps or stops its task.
+        // The answer sender runs its passes as long as the shell does.
         builder.manage(state).setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
-          if (app.spawner) app.spawner([app] { responses::response_sender_loop(app); });
+          if (app.spawner) {
+            std::thread(responses::response_sender_loop, std::weak_ptr<const webview::StateRegistry>(app.states),
+                        app.spawner)
+                .detach();
+          }
           return {};
         });
       });

@@ -15,6 +15,7 @@
 #include "app/responses/seller_token.h"
 #include "app/state/app_state.h"
 #include "app/wb_client.h"
+#include "platform/runtime/one_shot.h"
 #include "core/console.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
@@ -131,8 +132,9 @@ class SenderPass {
 };
 
 // One tick of the loop: nothing without a state or a token.
-void sender_tick(const webview::AppHandle& app) {
-  const auto state = app.states ? app.states->find<app::AppState>() : nullptr;
+void sender_tick(const std::weak_ptr<const webview::StateRegistry>& states) {
+  const auto registry = states.lock();
+  const auto state = registry ? registry->find<app::AppState>() : nullptr;
   if (!state || !state->db) return;
   auto token = first_wildberries_token();
   if (!token || !*token) return;
@@ -161,8 +163,18 @@ void run_every_minute(const std::function<void()>& pass, const std::function<boo
   }
 }
 
-void response_sender_loop(webview::AppHandle app) {
-  run_every_minute([&app] { sender_tick(app); }, [] { return true; });
+void response_sender_loop(std::weak_ptr<const webview::StateRegistry> states, runtime::Spawner spawner) {
+  bool running = true;
+  run_every_minute(
+      [&] {
+        auto [done, finished] = runtime::one_shot<bool>();
+        spawner([&states, done = std::move(done)]() mutable {
+          sender_tick(states);
+          done.send(true);
+        });
+        running = finished.receive().has_value();
+      },
+      [&] { return running && !states.expired(); });
 }
 
 SenderTickReport run_sender_tick(db::Database& database, const market::WildberriesAdapter& client,

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,8 @@
 #include "core/time/instant.h"
 #include "market/errors/marketplace_error.h"
 #include "market/wb/wildberries_adapter.h"
-#include "platform/webview/app_handle.h"
+#include "platform/runtime/task.h"
+#include "platform/webview/state_registry.h"
 
 namespace quillon::responses {
 
@@ -48,9 +50,13 @@ struct SenderTickReport {
 using AnswerPoster =
     std::function<std::expected<void, market::MarketplaceError>(std::string_view review_id, std::string_view text)>;
 
-// The task body that the set-up hook starts: finds AppState and reads the token at every tick (no
-// token: the tick does nothing), builds a fresh client and runs one pass for seller 1. Never returns.
-void response_sender_loop(webview::AppHandle app);
+// The sender's clock, started once by the set-up hook on a thread of its own: at every tick it hands
+// one pass to the runtime through `spawner` and waits for it, so that passes never overlap. A pass
+// finds AppState, reads the token (none: it does nothing), builds a fresh client and runs for seller
+// 1. Between passes nothing of the sender runs on the runtime and nothing holds the state, so that
+// the shell's end shuts the runtime down cleanly and drops the state with the vault lock; a pass the
+// stopped runtime refuses ends the loop.
+void response_sender_loop(std::weak_ptr<const webview::StateRegistry> states, runtime::Spawner spawner);
 
 // Runs `pass` at once and then every 60 seconds of the active clock while `go_on` says so; a tick
 // missed while a pass ran follows at once, as many as were missed.

@@ -7,15 +7,14 @@
 // marketplace's verdict; a manual answer counts against no limit, touches no template and raises no
 // notification.
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <expected>
-
 #include "app/db/database.h"
-#include "app/state/app_state.h"
 #include "app/responses/answer_sender.h"
+#include "app/state/app_state.h"
 #include "core/json/fwd.h"
 
 namespace quillon::responses {
