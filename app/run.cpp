@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <thread>
+
 #include <fmt/format.h>
 
 #include "app/app_context.h"
@@ -7,6 +9,7 @@
 #include "app/dispatch/invoke_handler.h"
 #include "app/initial_status.h"
 #include "app/request_pacing.h"
+#include "app/responses/answer_sender.h"
 #include "app/shell_start.h"
 #include "core/console.h"
 #include "platform/webview/embedded_assets.h"
@@ -62,8 +65,15 @@ int run(const CommandLine& line) {
   return run_shell(
       context, line, [](const runtime::Spawner&) { return webview::InvokeHandler(invoke_handler); },
       [state](webview::ShellBuilder& builder) {
-        // The place where background loops start once they exist.
-        builder.manage(state).setup([](const webview::AppHandle&) -> std::expected<void, std::string> { return {}; });
+        // The answer sender runs its passes as long as the shell does.
+        builder.manage(state).setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
+          if (app.spawner) {
+            std::thread(responses::response_sender_loop, std::weak_ptr<const webview::StateRegistry>(app.states),
+                        app.spawner)
+                .detach();
+          }
+          return {};
+        });
       });
 }
 

@@ -22,6 +22,8 @@
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/startup/recovery_commands.h"
 #include "app/reputation/query_commands.h"
+#include "app/responses/commands.h"
+#include "app/responses/manual_answer.h"
 #include "app/vault_commands/archive_commands.h"
 #include "app/vault_commands/snapshot_commands.h"
 #include "app/vault_commands/vault_status.h"
@@ -38,6 +40,8 @@ constexpr auto notification_page =
     arguments<bool, std::optional<std::int64_t>, std::optional<std::int64_t>>("unreadOnly", "limit", "offset");
 constexpr auto promotion_id = arguments<std::int64_t>("promoId");
 constexpr auto ttl_months = arguments<std::uint32_t>("months");
+constexpr auto integer_id = arguments<std::int64_t>("id");
+constexpr auto rating_range = arguments<std::int64_t, std::int64_t>("ratingMin", "ratingMax");
 
 // A command whose body is not built yet answers through interim() after reading its arguments;
 // building the body turns its line into command(...) with the same name, class and arguments.
@@ -248,27 +252,37 @@ std::vector<CommandEntry> build_table() {
       interim("get_product_health", Run::sync, no_arguments),
 
       // Automatic responses
-      interim("get_response_rules", Run::sync, no_arguments),
-      interim("save_response_rule", Run::sync, no_arguments),
-      interim("delete_response_rule", Run::sync, no_arguments),
-      interim("reorder_response_rules", Run::sync, no_arguments),
-      interim("get_response_template_groups", Run::sync, no_arguments),
-      interim("save_response_template_group", Run::sync, no_arguments),
-      interim("delete_response_template_group", Run::sync, no_arguments),
-      interim("get_response_templates", Run::sync, no_arguments),
-      interim("save_response_template", Run::sync, no_arguments),
-      interim("delete_response_template", Run::sync, no_arguments),
-      interim("list_response_queue", Run::sync, no_arguments),
-      interim("cancel_response_queue_entry", Run::sync, no_arguments),
-      interim("send_queue_entry_now", Run::sync, no_arguments),
-      interim("list_response_audit", Run::sync, no_arguments),
-      interim("get_response_settings", Run::sync, no_arguments),
-      interim("save_response_settings", Run::sync, no_arguments),
-      interim("preview_template", Run::sync, no_arguments),
-      interim("send_review_answer", Run::async, no_arguments),
-      interim("list_response_templates_for_group", Run::sync, no_arguments),
-      interim("preview_bulk_queue", Run::sync, no_arguments),
-      interim("bulk_queue_answers", Run::sync, no_arguments),
+      command("get_response_rules", Run::sync, no_arguments, responses::get_response_rules),
+      command("save_response_rule", Run::sync, arguments<db::ResponseRuleRow>("rule"), responses::save_response_rule),
+      command("delete_response_rule", Run::sync, integer_id, responses::delete_response_rule),
+      command("reorder_response_rules", Run::sync, arguments<std::vector<std::int64_t>>("ids"),
+              responses::reorder_response_rules),
+      command("get_response_template_groups", Run::sync, no_arguments, responses::get_response_template_groups),
+      command("save_response_template_group", Run::sync, arguments<db::ResponseTemplateGroupRow>("group"),
+              responses::save_response_template_group),
+      command("delete_response_template_group", Run::sync, integer_id, responses::delete_response_template_group),
+      command("get_response_templates", Run::sync, no_arguments, responses::get_response_templates),
+      command("save_response_template", Run::sync, arguments<db::ResponseTemplateRow>("template"),
+              responses::save_response_template),
+      command("delete_response_template", Run::sync, integer_id, responses::delete_response_template),
+      command("list_response_queue", Run::sync, arguments<std::optional<std::string>>("status"),
+              responses::list_response_queue),
+      command("cancel_response_queue_entry", Run::sync, integer_id, responses::cancel_response_queue_entry),
+      command("send_queue_entry_now", Run::sync, integer_id, responses::send_queue_entry_now),
+      command("list_response_audit", Run::sync,
+              arguments<std::optional<std::int64_t>, std::optional<std::int64_t>>("limit", "offset"),
+              responses::list_response_audit),
+      command("get_response_settings", Run::sync, no_arguments, responses::get_response_settings),
+      command("save_response_settings", Run::sync, arguments<db::ResponseSettingsRow>("settings"),
+              responses::save_response_settings),
+      command("preview_template", Run::sync, arguments<std::string, std::string>("template", "reviewId"),
+              responses::preview_template),
+      command("send_review_answer", Run::async, arguments<std::string, std::string>("reviewId", "answerText"),
+              responses::send_review_answer),
+      command("list_response_templates_for_group", Run::sync, arguments<std::int64_t>("groupId"),
+              responses::list_response_templates_for_group),
+      command("preview_bulk_queue", Run::sync, rating_range, responses::preview_bulk_queue),
+      command("bulk_queue_answers", Run::sync, rating_range, responses::bulk_queue_answers),
 
       // Today's orders
       interim("get_realtime_today", Run::async, no_arguments),

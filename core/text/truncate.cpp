@@ -12,6 +12,12 @@ std::string truncate_chars(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, end));
 }
 
+std::string truncate_with_ellipsis(std::string_view text, std::size_t count) {
+  std::string kept = truncate_chars(text, count);
+  if (kept.size() < text.size()) kept += "…";
+  return kept;
+}
+
 std::string truncate_to_bytes(std::string_view text, std::size_t max_bytes) {
   std::size_t end = 0;
   while (end < text.size()) {

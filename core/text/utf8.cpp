@@ -66,6 +66,12 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::size_t char_count(std::string_view bytes) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += utf8_step(bytes, at).length) ++count;
+  return count;
+}
+
 void append_lossy(std::string& out, std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {

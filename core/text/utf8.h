@@ -19,6 +19,10 @@ Utf8Step utf8_step(std::string_view bytes, std::size_t at);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// The number of characters (Unicode scalar values); a byte that starts no valid character counts as
+// one.
+std::size_t char_count(std::string_view bytes);
+
 // U+FFFD as its three UTF-8 bytes.
 inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 

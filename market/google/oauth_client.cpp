@@ -112,7 +112,7 @@ std::expected<TokenAnswer, std::string> post_grant(CurlTransport& transport, con
                                   {"Content-Type", "application/x-www-form-urlencoded"}},
                       .body = std::move(body)};
   auto response = transport.perform(request);
-  if (!response) return std::unexpected("request failed: " + response.error());
+  if (!response) return std::unexpected("request failed: " + response.error().text);
   if (response->body_error) return std::unexpected("request failed: " + *response->body_error);
   if (response->status < 200 || response->status > 299) {
     if (auto error = json::read<ErrorAnswer>(response->body, json::Use::stored_data)) {

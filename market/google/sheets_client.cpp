@@ -42,7 +42,7 @@ std::expected<std::string, std::string> call(const SheetsClient& client, HttpMet
                       .body = std::move(body)};
   if (request.body) request.headers.emplace("Content-Type", "application/json");
   auto response = client.transport->perform(request);
-  if (!response) return std::unexpected("request failed: " + response.error());
+  if (!response) return std::unexpected("request failed: " + response.error().text);
   if (response->body_error) return std::unexpected("request failed: " + *response->body_error);
   if (response->status < 200 || response->status > 299) {
     return std::unexpected(fmt::format("Bad response ({}): {}", response->status,

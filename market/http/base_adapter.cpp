@@ -39,7 +39,8 @@ std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig co
 
 std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpMethod method, std::string_view url,
                                                                            const HeaderMap& headers,
-                                                                           std::optional<std::string_view> body) const {
+                                                                           std::optional<std::string_view> body,
+                                                                           Resend resend) const {
   auto& clock = time::active_clock();
   const HttpRequest request{
       .method = method,
@@ -53,7 +54,9 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
     if (rate_limiter_) rate_limiter_->take_slot();
     auto answer = transport_->perform(request);
     if (!answer) {
-      last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error())};
+      const bool may_resend = resend == Resend::after_any_failure || answer.error().not_sent;
+      last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error().text)};
+      if (!may_resend) break;
     } else if (is_success(answer->status)) {
       return std::move(*answer);
     } else {
@@ -73,6 +76,7 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
       }
       if (is_client_error(status)) return std::unexpected(MarketplaceError::Http{status, std::move(text)});
       last_failure = MarketplaceError::Http{status, std::move(text)};
+      if (resend == Resend::only_when_not_taken) break;
     }
     if (attempt < last_attempt) clock.pause(std::chrono::milliseconds{(attempt + 1) * config_.retry_delay_ms});
   }

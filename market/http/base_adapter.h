@@ -19,6 +19,11 @@ namespace quillon::market {
 
 class CurlTransport;
 
+// Which failures a request may be sent again after. A request that must not arrive twice (an answer
+// to a buyer) is repeated only where the server surely did not take it: after a 429 answer, or when
+// no connection could be made. A timeout, an answer cut off or a 5xx status ends it at once.
+enum class Resend { after_any_failure, only_when_not_taken };
+
 class BaseAdapter {
  public:
   const ClientConfig& config() const { return config_; }
@@ -27,9 +32,9 @@ class BaseAdapter {
 
   // The answer of the first attempt with a status from 200 to 299; the caller reads its body. Runs
   // on the calling thread; every pause goes through the active clock.
-  std::expected<HttpResponse, MarketplaceError> send_with_retry(HttpMethod method, std::string_view url,
-                                                                const HeaderMap& headers,
-                                                                std::optional<std::string_view> body = {}) const;
+  std::expected<HttpResponse, MarketplaceError> send_with_retry(
+      HttpMethod method, std::string_view url, const HeaderMap& headers, std::optional<std::string_view> body = {},
+      Resend resend = Resend::after_any_failure) const;
 
   std::string build_query(std::string_view url, const QueryParams& params) const;
 

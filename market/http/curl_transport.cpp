@@ -127,11 +127,11 @@ void CurlTransport::give_back(void* handle) {
   idle_handles_.push_back(handle);
 }
 
-std::expected<HttpResponse, std::string> CurlTransport::perform(const HttpRequest& request) {
+std::expected<HttpResponse, TransportFailure> CurlTransport::perform(const HttpRequest& request) {
   auto headers = header_list(request);
-  if (!headers) return std::unexpected(headers.error());
+  if (!headers) return std::unexpected(TransportFailure{headers.error(), true});
   CURL* curl = static_cast<CURL*>(take_handle());
-  if (curl == nullptr) return std::unexpected(std::string{"libcurl could not create a handle"});
+  if (curl == nullptr) return std::unexpected(TransportFailure{"libcurl could not create a handle", true});
   // Options start from the defaults for every request; the handle keeps its open connections.
   curl_easy_reset(curl);
 
@@ -168,7 +168,11 @@ std::expected<HttpResponse, std::string> CurlTransport::perform(const HttpReques
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   give_back(curl);
 
-  if (code != CURLE_OK && status == 0) return std::unexpected(error_text(code, detail));
+  if (code != CURLE_OK && status == 0) {
+    const bool not_sent =
+        code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT;
+    return std::unexpected(TransportFailure{error_text(code, detail), not_sent});
+  }
   exchange.response.status = static_cast<std::uint16_t>(status);
   if (code != CURLE_OK) exchange.response.body_error = error_text(code, detail);
   return std::move(exchange.response);

@@ -13,6 +13,14 @@
 
 namespace quillon::market {
 
+// An exchange that ended without an answer.
+struct TransportFailure {
+  std::string text;
+  // The request surely never reached the server: its name did not resolve, the connection was
+  // refused, or it was refused before sending. A repeat of it cannot be a second delivery.
+  bool not_sent = false;
+};
+
 class CurlTransport {
  public:
   struct Settings {
@@ -27,10 +35,10 @@ class CurlTransport {
   CurlTransport& operator=(const CurlTransport&) = delete;
 
   // The answer once a status line has arrived (marked with `body_error` when the transfer then broke
-  // off); otherwise the transport's error text. Redirects are not followed. A header that could
+  // off); otherwise the transport's failure. Redirects are not followed. A header that could
   // break the request apart (CR, LF, NUL, a name that is no token) fails before anything is sent;
   // the message names the header, never its value.
-  std::expected<HttpResponse, std::string> perform(const HttpRequest& request);
+  std::expected<HttpResponse, TransportFailure> perform(const HttpRequest& request);
 
  private:
   explicit CurlTransport(Settings settings);

@@ -66,6 +66,17 @@ TEST(Truncate, CutsOnCharacterBoundaries) {
   EXPECT_EQ(truncate_to_bytes("a€b", 4), "a€");
   EXPECT_EQ(truncate_to_bytes("abc", 10), "abc");
   EXPECT_EQ(truncate_to_bytes("абв", 0), "");
+
+  EXPECT_EQ(truncate_with_ellipsis("абв", 3), "абв");
+  EXPECT_EQ(truncate_with_ellipsis("абвг", 3), "абв…");
+  EXPECT_EQ(truncate_with_ellipsis("", 0), "");
+  EXPECT_EQ(truncate_with_ellipsis("a", 0), "…");
+}
+
+TEST(CharCount, CountsScalarValuesAndEachInvalidPartOnce) {
+  EXPECT_EQ(char_count(""), 0u);
+  EXPECT_EQ(char_count("Спасибо 💚"), 9u);
+  EXPECT_EQ(char_count("a\xFF" "b"), 3u);
 }
 
 }  // namespace

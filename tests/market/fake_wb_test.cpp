@@ -50,11 +50,12 @@ TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
       json::read<std::vector<fakes::FakeRoute>>(wb_fixture("routes.json"), json::Use::stored_data).value();
   ASSERT_GE(routes.size(), 17u);
   for (const fakes::FakeRoute& route : routes) {
+    if (route.check) continue;  // checked routes have tests of their own
     const std::string path = std::regex_replace(route.path, std::regex{"\\{[^}]*\\}"}, "219eaecf-e532-4bd8");
     const HttpResponse response =
         answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get, "/" + route.role + path);
     EXPECT_EQ(response.status, 200) << route.path;
-    EXPECT_EQ(response.body, wb_fixture(route.fixture)) << route.path;
+    EXPECT_EQ(response.body, wb_fixture(route.fixture.value_or(""))) << route.path;
     EXPECT_EQ(response.header("Content-Type"), "application/json");
   }
 }
@@ -145,6 +146,46 @@ TEST(FakeMarketplaceToken, OtherAuthorizationIsRefused) {
     EXPECT_EQ(http->status, 401);
     EXPECT_EQ(http->body, wb_fixture("errors/401.json"));
   }
+}
+
+struct AnswerRequest {
+  HeaderMap headers;
+  std::string body;
+  std::uint16_t status;
+  std::string fixture;  // of the refusal
+};
+
+TEST_F(FakeMarketplace, TheAnswerEndpointRefusesWhatTheMarketplaceRefuses) {
+  const HeaderMap json_type{{"Authorization", "T"}, {"Content-Type", "application/json"}};
+  const std::string long_text(5001, 'a');
+  const AnswerRequest cases[] = {
+      {json_type, R"({"id":"R5","text":"ok"})", 204, ""},
+      {json_type, R"({"id":"R5","text":")" + std::string(5000, 'a') + R"("})", 204, ""},
+      {{{"Authorization", "T"}}, R"({"id":"R5","text":"ok"})", 400, "errors/400.contentTypeHeaderNotSpecified.json"},
+      {{{"Content-Type", "application/json"}}, R"({"id":"R5","text":"ok"})", 401, "errors/401.json"},
+      {{{"Authorization", ""}, {"Content-Type", "application/json"}}, R"({"id":"R5","text":"ok"})", 401, "errors/401.json"},
+      {json_type, R"({"id":"R5","text":"o"})", 400, "errors/400.invalidJsonSyntax.json"},
+      {json_type, R"({"id":"R5","text":")" + long_text + R"("})", 400, "errors/400.invalidJsonSyntax.json"},
+      {json_type, R"({"id":5,"text":"ok"})", 400, "errors/400.invalidJsonSyntax.json"},
+      {json_type, R"({"text":"ok"})", 400, "errors/400.invalidJsonSyntax.json"},
+      {json_type, "not json", 400, "errors/400.invalidJsonSyntax.json"},
+  };
+  for (const AnswerRequest& c : cases) {
+    const std::string url = fake().base_url() + "/feedbacks/api/v1/feedbacks/answer";
+    const auto response = raw_.send_with_retry(HttpMethod::post, url, c.headers, c.body);
+    if (c.status == 204) {
+      ASSERT_TRUE(response.has_value()) << c.body.substr(0, 40);
+      EXPECT_EQ(response->status, 204);
+      EXPECT_EQ(response->body, "");
+      continue;
+    }
+    ASSERT_FALSE(response.has_value()) << c.body.substr(0, 40);
+    const auto* http = response.error().as<MarketplaceError::Http>();
+    ASSERT_NE(http, nullptr);
+    EXPECT_EQ(http->status, c.status) << c.body.substr(0, 40);
+    EXPECT_EQ(http->body, wb_fixture(c.fixture));
+  }
+  EXPECT_EQ(fake().requests().size(), std::size(cases));
 }
 
 // The standalone executable: started on a free port with a scenario, stopped with SIGTERM.

@@ -17,20 +17,6 @@ namespace {
 
 constexpr char seller_info_path[] = "/api/v1/seller-info";
 
-class SendWithRetry : public MarketTest {
- protected:
-  std::string url() const { return host_address(HostRole::common) + seller_info_path; }
-
-  // Scripts the seller-information path of the common host with these answers.
-  void answer_with(const std::string& answers) {
-    script(fmt::format(R"({{"method":"GET","role":"common","path":"{}","answers":{}}})", seller_info_path, answers));
-  }
-
-  std::expected<HttpResponse, MarketplaceError> get(const BaseAdapter& adapter, const HeaderMap& headers = {}) {
-    return adapter.send_with_retry(HttpMethod::get, url(), headers);
-  }
-};
-
 struct RetryCase {
   const char* name;
   const char* answers;
@@ -40,23 +26,15 @@ struct RetryCase {
   const char* body;                             // of the failure, or of the success
 };
 
-TEST_F(SendWithRetry, RetriesByStatus) {
-  const RetryCase cases[] = {
-      {"500 four times", R"([{"status":500,"body":"x","repeat":4}])", 4, {1s, 2s, 3s}, 500, "x"},
-      {"500, then 200", R"([{"status":500},{"status":200,"body":"ok"}])", 2, {1s}, std::nullopt, "ok"},
-      {"401", R"([{"status":401,"body":"no"}])", 1, {}, 401, "no"},
-      {"403", R"([{"status":403,"body":"forbidden"}])", 1, {}, 403, "forbidden"},
-      {"404", R"([{"status":404,"body":""}])", 1, {}, 404, ""},
-      {"204", R"([{"status":204}])", 1, {}, std::nullopt, ""},
-      {"301 four times", R"([{"status":301,"headers":{"Location":"http://127.0.0.1:9/"},"repeat":4}])", 4,
-       {1s, 2s, 3s}, 301, ""},
-  };
-  for (const RetryCase& c : cases) {
+class SendWithRetry : public MarketTest {
+ protected:
+  // Scripts the case's answers, sends one GET and checks the attempts, the pauses and the outcome.
+  void run_case(const RetryCase& c, Resend resend) {
     SCOPED_TRACE(c.name);
     fake().reset();
     const Pauses before = pauses();
     answer_with(c.answers);
-    const auto result = get(client());
+    const auto result = client().send_with_retry(HttpMethod::get, url(), {}, std::nullopt, resend);
     EXPECT_EQ(fake().requests().size(), c.attempts);
     const Pauses after = pauses();
     EXPECT_EQ(Pauses(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()), c.pauses);
@@ -71,6 +49,64 @@ TEST_F(SendWithRetry, RetriesByStatus) {
       EXPECT_EQ(result->text().value(), c.body);
     }
   }
+
+  std::string url() const { return host_address(HostRole::common) + seller_info_path; }
+
+  // Scripts the seller-information path of the common host with these answers.
+  void answer_with(const std::string& answers) {
+    script(fmt::format(R"({{"method":"GET","role":"common","path":"{}","answers":{}}})", seller_info_path, answers));
+  }
+
+  std::expected<HttpResponse, MarketplaceError> get(const BaseAdapter& adapter, const HeaderMap& headers = {}) {
+    return adapter.send_with_retry(HttpMethod::get, url(), headers);
+  }
+};
+
+TEST_F(SendWithRetry, RetriesByStatus) {
+  const RetryCase cases[] = {
+      {"500 four times", R"([{"status":500,"body":"x","repeat":4}])", 4, {1s, 2s, 3s}, 500, "x"},
+      {"500, then 200", R"([{"status":500},{"status":200,"body":"ok"}])", 2, {1s}, std::nullopt, "ok"},
+      {"401", R"([{"status":401,"body":"no"}])", 1, {}, 401, "no"},
+      {"403", R"([{"status":403,"body":"forbidden"}])", 1, {}, 403, "forbidden"},
+      {"404", R"([{"status":404,"body":""}])", 1, {}, 404, ""},
+      {"204", R"([{"status":204}])", 1, {}, std::nullopt, ""},
+      {"301 four times", R"([{"status":301,"headers":{"Location":"http://127.0.0.1:9/"},"repeat":4}])", 4,
+       {1s, 2s, 3s}, 301, ""},
+  };
+  for (const RetryCase& c : cases) run_case(c, Resend::after_any_failure);
+}
+
+TEST_F(SendWithRetry, ARequestThatMustNotArriveTwiceIsRepeatedOnlyAfter429) {
+  const RetryCase cases[] = {
+      {"500", R"([{"status":500,"body":"x","repeat":4}])", 1, {}, 500, "x"},
+      {"503, cut off", R"([{"status":503,"body":"0123456789","truncate_after":2,"repeat":4}])", 1, {}, 503, ""},
+      {"429, then 204", R"([{"status":429,"body":"wait"},{"status":204}])", 2, {20s}, std::nullopt, ""},
+      {"429 four times", R"([{"status":429,"body":"wait","repeat":4}])", 4, {20s, 40s, 60s}, 429, "wait"},
+      {"400", R"([{"status":400,"body":"no"}])", 1, {}, 400, "no"},
+  };
+  for (const RetryCase& c : cases) run_case(c, Resend::only_when_not_taken);
+}
+
+TEST_F(SendWithRetry, ARequestThatMustNotArriveTwiceEndsAtATimeoutButRetriesARefusedConnection) {
+  answer_with(R"([{"status":204,"delay_ms":2000,"repeat":4}])");
+  auto config = default_config();
+  config.timeout_secs = 1;
+  const auto slow = client(HostRole::common, config).send_with_retry(HttpMethod::get, url(), {}, std::nullopt,
+                                                                    Resend::only_when_not_taken);
+  ASSERT_FALSE(slow.has_value());
+  EXPECT_NE(slow.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(slow.error());
+  EXPECT_EQ(fake().requests().size(), 1u);
+
+  std::string closed_url;
+  {
+    auto other = fakes::FakeWb::start().value();
+    closed_url = other->base_url() + "/common" + seller_info_path;
+  }
+  const Pauses before = pauses();
+  const auto refused = client().send_with_retry(HttpMethod::post, closed_url, {}, "{}", Resend::only_when_not_taken);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().as<MarketplaceError::HttpClientBuildError>(), nullptr);
+  EXPECT_EQ(pauses().size() - before.size(), 3u);
 }
 
 TEST_F(SendWithRetry, FailureDisplaysTheWholeBody) {

@@ -8,6 +8,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "tests/fakes/fake_wb/answer_check.h"
 #include "tests/fakes/loopback_server.h"
 
 namespace quillon::fakes {
@@ -149,7 +150,7 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
   log_.push_back(recorded);
   if (!authorized(recorded)) return fixture_answer(401, "errors/401.json");
   if (auto scripted = scripted_answer(key)) return std::move(*scripted);
-  if (auto routed = routed_answer(key)) return std::move(*routed);
+  if (auto routed = routed_answer(key, recorded)) return std::move(*routed);
   return text_answer(404, "fake_wb: no route " + key.method + " " + key.role + " " + key.path);
 }
 
@@ -170,11 +171,17 @@ std::optional<CannedAnswer> FakeWb::scripted_answer(const RequestKey& key) {
   return std::nullopt;
 }
 
-std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key) const {
+std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const RecordedRequest& recorded) const {
   for (const FakeRoute& route : routes_) {
-    if (key_matches(route.method, route.role, route.path, route.query ? &*route.query : nullptr, key)) {
-      return fixture_answer(200, route.fixture);
+    if (!key_matches(route.method, route.role, route.path, route.query ? &*route.query : nullptr, key)) continue;
+    if (route.check == "feedback_answer") {
+      if (auto refusal = refuse_feedback_answer(recorded.header("Content-Type"), recorded.header("Authorization"),
+                                                recorded.body)) {
+        return fixture_answer(refusal->status, refusal->fixture);
+      }
     }
+    if (!route.fixture) return CannedAnswer{.status = static_cast<int>(route.status), .body = {}, .headers = {}};
+    return fixture_answer(static_cast<int>(route.status), *route.fixture);
   }
   return std::nullopt;
 }

@@ -87,7 +87,7 @@ class FakeWb {
   void handle_control(std::string_view path, const httplib::Request& request, httplib::Response& response);
   CannedAnswer answer_for(const RequestKey& key, const RecordedRequest& recorded);
   std::optional<CannedAnswer> scripted_answer(const RequestKey& key);
-  std::optional<CannedAnswer> routed_answer(const RequestKey& key) const;
+  std::optional<CannedAnswer> routed_answer(const RequestKey& key, const RecordedRequest& recorded) const;
   bool authorized(const RecordedRequest& recorded) const;
   CannedAnswer fixture_answer(int status, const std::string& fixture) const;
   void send(const CannedAnswer& answer, httplib::Response& response);

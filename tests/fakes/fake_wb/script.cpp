@@ -62,7 +62,9 @@ const json::RecordTable& FakeRoute::json_table() {
                                            field<&FakeRoute::role>("role"),
                                            field<&FakeRoute::path>("path"),
                                            field<&FakeRoute::query>("query", optional),
-                                           field<&FakeRoute::fixture>("fixture"),
+                                           field<&FakeRoute::fixture>("fixture", optional),
+                                           field<&FakeRoute::status>("status", defaulted),
+                                           field<&FakeRoute::check>("check", optional),
                                        }};
   return table;
 }

@@ -43,12 +43,17 @@ struct FakeScript {
   static const json::RecordTable& json_table();
 };
 
+// A route answers its fixture with its status (200 unless given; no fixture: an empty body). A
+// route with `check` "feedback_answer" first checks the request as the marketplace's answer endpoint
+// does (see answer_check.h).
 struct FakeRoute {
   std::string method;
   std::string role;
   std::string path;
   std::optional<std::string> query;
-  std::string fixture;
+  std::optional<std::string> fixture;
+  std::uint32_t status = 200;
+  std::optional<std::string> check;
 
   static const json::RecordTable& json_table();
 };

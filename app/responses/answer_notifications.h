@@ -1,0 +1,31 @@
+#pragma once
+// The notifications of the answer sender, one per queue entry in its life (its source is the entry)
+// and one daily-limit notification per seller and UTC day (its source holds the day): the store
+// ignores a repeated source.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/db/notifications.h"
+#include "app/db/responses/records.h"
+
+namespace quillon::responses {
+
+// "response_sent", "info": the title with the review id cut to 16 characters, the body with the
+// answer cut to 100.
+db::NewNotification build_answer_sent_notification(const db::ResponseQueueRow& entry, std::string_view now);
+
+// "response_failed", "critical": the title with the review id cut to 16 characters, the body with the
+// id cut to 24 and the error to 200; the metadata carries both whole.
+db::NewNotification build_answer_failed_notification(const db::ResponseQueueRow& entry, std::string_view error,
+                                                     std::string_view now);
+
+// "daily_cap_reached", "warning", source "daily_cap:" and today.
+db::NewNotification build_daily_cap_notification(std::string_view today, std::int32_t cap, std::int64_t seller_id,
+                                                  std::string_view now);
+
+// The text as a JSON string literal; "\"\"" if it cannot be written.
+std::string json_string_literal(std::string_view text);
+
+}  // namespace quillon::responses

@@ -1,0 +1,229 @@
+#include "app/responses/answer_sender.h"
+
+#include <chrono>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "app/db/notifications.h"
+#include "app/db/responses/audit_store.h"
+#include "app/db/responses/queue_store.h"
+#include "app/db/responses/review_answers.h"
+#include "app/db/responses/settings_store.h"
+#include "app/db/responses/templates_store.h"
+#include "app/responses/answer_notifications.h"
+#include "app/responses/seller_token.h"
+#include "app/state/app_state.h"
+#include "app/wb_client.h"
+#include "platform/runtime/one_shot.h"
+#include "core/console.h"
+#include "core/time/calendar_day.h"
+#include "core/time/clock.h"
+#include "core/time/rfc3339.h"
+#include "market/wb/feedback_answer.h"
+
+namespace quillon::responses {
+namespace {
+
+constexpr std::chrono::seconds tick_interval{60};
+constexpr std::chrono::seconds catch_up_span{604800};
+
+db::ResponseAuditRow outcome_audit(const db::ResponseQueueRow& entry, std::string_view action, std::int64_t seller_id,
+                                   std::string_view now) {
+  return db::ResponseAuditRow{
+      .id = 0,
+      .review_id = entry.review_id,
+      .rule_id = entry.rule_id,
+      .template_id = entry.template_id,
+      .action = std::string(action),
+      .final_text = entry.rendered_text,
+      .actor = "system",
+      .seller_id = seller_id,
+      .created_at = std::string(now),
+  };
+}
+
+// One pass's fixed values: the clock read once, and the pass's report.
+class SenderPass {
+ public:
+  SenderPass(db::Database& database, const AnswerPoster& post, std::int64_t seller_id)
+      : database_(database), post_(post), seller_id_(seller_id) {}
+
+  SenderTickReport run() {
+    auto settings = db::get_response_settings(database_, seller_id_);
+    if (!settings) return failed("get_response_settings failed: ", settings.error());
+    if (!settings->auto_send_enabled) return std::move(report_);
+    const time::UtcInstant instant = time::active_clock().now().utc;
+    now_ = time::format_rfc3339_utc_offset(instant);
+    today_ = time::format_day(time::day_of(instant));
+    fail_interrupted_sends();
+    std::int32_t count = settings->daily_count_today;
+    if (settings->daily_count_date != today_) {
+      count = 0;
+      if (auto reset = db::reset_daily_send_count(database_, seller_id_, today_, now_); !reset) {
+        report_.errors.push_back("daily counter reset failed: " + reset.error().message);
+      }
+    }
+    cap_ = effective_daily_cap(*settings, instant);
+    if (count >= cap_) {
+      reach_cap();
+      return std::move(report_);
+    }
+    auto ready = db::list_response_queue_ready(database_, seller_id_, now_);
+    if (!ready) return failed("list_response_queue_ready failed: ", ready.error());
+    for (std::size_t i = 0; i < ready->size() && i < answers_per_pass; ++i) {
+      ++report_.taken;
+      // The count as stored now, raised by every post of this pass too.
+      auto current = db::get_response_settings(database_, seller_id_);
+      if ((current ? current->daily_count_today : count) >= cap_) {
+        reach_cap();
+        break;
+      }
+      send((*ready)[i]);
+    }
+    return std::move(report_);
+  }
+
+ private:
+  SenderTickReport failed(std::string_view step, const sqlite::Error& error) {
+    report_.errors.push_back(std::string(step) + error.message);
+    return std::move(report_);
+  }
+
+  // Entries a previous process claimed and never recorded: their post may have gone through.
+  void fail_interrupted_sends() {
+    auto interrupted = db::list_interrupted_sends(database_, seller_id_);
+    if (!interrupted) {
+      report_.errors.push_back("list_interrupted_sends failed: " + interrupted.error().message);
+      return;
+    }
+    for (const db::ResponseQueueRow& entry : *interrupted) {
+      mark_answer_failed(database_, entry, interrupted_send_error, now_, seller_id_, report_);
+    }
+  }
+
+  void reach_cap() {
+    report_.cap_reached = true;
+    (void)db::insert_notification(database_, build_daily_cap_notification(today_, cap_, seller_id_, now_));
+  }
+
+  void send(const db::ResponseQueueRow& entry) {
+    auto claimed = db::claim_queue_entry(database_, entry.id);
+    if (!claimed) {
+      report_.errors.push_back("claim_queue_entry failed: " + claimed.error().message);
+      return;
+    }
+    if (*claimed == 0) return;  // cancelled or answered by hand since the list was read
+    auto posted = post_(entry.review_id, entry.rendered_text);
+    if (posted) {
+      mark_answer_sent(database_, entry, now_, seller_id_, today_, report_);
+    } else {
+      mark_answer_failed(database_, entry, market::display_text(posted.error()), now_, seller_id_, report_);
+    }
+  }
+
+  db::Database& database_;
+  const AnswerPoster& post_;
+  std::int64_t seller_id_;
+  std::string now_;
+  std::string today_;
+  std::int32_t cap_ = 0;
+  SenderTickReport report_;
+};
+
+// One tick of the loop: nothing without a state or a token.
+void sender_tick(const std::weak_ptr<const webview::StateRegistry>& states) {
+  const auto registry = states.lock();
+  const auto state = registry ? registry->find<app::AppState>() : nullptr;
+  if (!state || !state->db) return;
+  auto token = first_wildberries_token();
+  if (!token || !*token) return;
+  auto client = create_wb_adapter();
+  if (!client) {
+    console::err_line("[response_engine sender] tick error: " + client.error());
+    return;
+  }
+  (void)run_sender_tick(*state->db, *client, **token, 1);
+}
+
+}  // namespace
+
+void run_every_minute(const std::function<void()>& pass, const std::function<bool()>& go_on) {
+  auto& clock = time::active_clock();
+  // How far the passes have run past their ticks: at zero or above, the next tick is due already.
+  std::chrono::nanoseconds behind{0};
+  while (go_on()) {
+    const time::MonotonicInstant started = clock.monotonic_now();
+    pass();
+    behind += clock.monotonic_now() - started - tick_interval;
+    if (behind < std::chrono::nanoseconds{0}) {
+      clock.pause(-behind);
+      behind = std::chrono::nanoseconds{0};
+    }
+  }
+}
+
+void response_sender_loop(std::weak_ptr<const webview::StateRegistry> states, runtime::Spawner spawner) {
+  bool running = true;
+  run_every_minute(
+      [&] {
+        auto [done, finished] = runtime::one_shot<bool>();
+        spawner([&states, done = std::move(done)]() mutable {
+          sender_tick(states);
+          done.send(true);
+        });
+        running = finished.receive().has_value();
+      },
+      [&] { return running && !states.expired(); });
+}
+
+SenderTickReport run_sender_tick(db::Database& database, const market::WildberriesAdapter& client,
+                                 std::string_view token, std::int64_t seller_id) {
+  const AnswerPoster post = [&](std::string_view review_id, std::string_view text) {
+    return market::post_feedback_answer(client, token, review_id, text);
+  };
+  return run_sender_pass(database, post, seller_id);
+}
+
+SenderTickReport run_sender_pass(db::Database& database, const AnswerPoster& post, std::int64_t seller_id) {
+  return SenderPass(database, post, seller_id).run();
+}
+
+std::int32_t effective_daily_cap(const db::ResponseSettingsRow& settings, time::UtcInstant now) {
+  if (!settings.catch_up_mode) return settings.daily_auto_send_cap;
+  if (!settings.catch_up_started_at) return catch_up_cap;
+  const auto started = time::parse_rfc3339(*settings.catch_up_started_at);
+  if (!started) return settings.daily_auto_send_cap;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - *started);
+  return elapsed < catch_up_span ? catch_up_cap : settings.daily_auto_send_cap;
+}
+
+void mark_answer_sent(db::Database& database, const db::ResponseQueueRow& entry, std::string_view now,
+                      std::int64_t seller_id, std::string_view today, SenderTickReport& report) {
+  if (auto updated = db::update_response_queue_status(database, entry.id, "sent", now, std::nullopt); !updated) {
+    report.errors.push_back("update_response_queue_status sent failed: " + updated.error().message);
+  }
+  if (auto answered = db::mark_review_answered(database, entry.review_id, entry.rendered_text, now); !answered) {
+    report.errors.push_back("mark_review_answered failed: " + answered.error().message);
+  }
+  if (auto audited = db::insert_response_audit(database, outcome_audit(entry, "sent", seller_id, now)); !audited) {
+    report.errors.push_back("insert_response_audit sent failed: " + audited.error().message);
+  }
+  (void)db::record_template_use(database, entry.template_id);
+  (void)db::increment_daily_send_count(database, seller_id, today);
+  (void)db::insert_notification(database, build_answer_sent_notification(entry, now));
+  ++report.sent;
+}
+
+void mark_answer_failed(db::Database& database, const db::ResponseQueueRow& entry, std::string_view error,
+                        std::string_view now, std::int64_t seller_id, SenderTickReport& report) {
+  if (auto updated = db::update_response_queue_status(database, entry.id, "failed", std::nullopt, error); !updated) {
+    report.errors.push_back(
+        fmt::format("update_response_queue_status failed for entry {}: {}", entry.id, updated.error().message));
+  }
+  (void)db::insert_response_audit(database, outcome_audit(entry, "failed", seller_id, now));
+  (void)db::insert_notification(database, build_answer_failed_notification(entry, error, now));
+  ++report.failed;
+}
+
+}  // namespace quillon::responses

@@ -1,0 +1,82 @@
+#pragma once
+// The background sender of queued answers: one pass at start-up, then one every 60 seconds for the
+// life of the process. A pass of a seller with automatic sending on posts the due pending entries,
+// longest waiting first, at most 20, one after another, while today's count of automatic posts (per
+// UTC day) stays under the daily cap, and records every outcome: the entry, the review, the audit
+// log, the template's use count, the daily count and a notification.
+//
+// No review is answered twice by the queue: each entry is claimed ("sending") by one statement
+// before its post, so an entry cancelled or answered by hand meanwhile is skipped without a request;
+// the post is repeated only where the marketplace surely did not take it; and an entry still
+// "sending" when a pass starts, whose outcome an interrupted process hid, is failed with
+// interrupted_send_error instead of being posted again. Passes never overlap, and only the sender
+// claims. The `Database` lock is never held across a post or a wait.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/db/database.h"
+#include "app/db/responses/records.h"
+#include "core/time/instant.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/wildberries_adapter.h"
+#include "platform/runtime/task.h"
+#include "platform/webview/state_registry.h"
+
+namespace quillon::responses {
+
+inline constexpr std::size_t answers_per_pass = 20;
+inline constexpr std::int32_t catch_up_cap = 200;
+
+inline constexpr std::string_view interrupted_send_error =
+    "Отправка прервана: неизвестно, получил ли маркетплейс ответ. Проверьте отзыв и при необходимости ответьте "
+    "вручную.";
+
+// What one pass did; the loop drops it.
+struct SenderTickReport {
+  std::vector<std::string> errors;  // in the order they happened
+  std::uint64_t taken = 0;          // entries taken from the ready list
+  std::uint64_t sent = 0;
+  std::uint64_t failed = 0;
+  bool cap_reached = false;
+};
+
+// The post of one answer (review id, text): post_feedback_answer with a client and token.
+using AnswerPoster =
+    std::function<std::expected<void, market::MarketplaceError>(std::string_view review_id, std::string_view text)>;
+
+// The sender's clock, started once by the set-up hook on a thread of its own: at every tick it hands
+// one pass to the runtime through `spawner` and waits for it, so that passes never overlap. A pass
+// finds AppState, reads the token (none: it does nothing), builds a fresh client and runs for seller
+// 1. Between passes nothing of the sender runs on the runtime and nothing holds the state, so that
+// the shell's end shuts the runtime down cleanly and drops the state with the vault lock; a pass the
+// stopped runtime refuses ends the loop.
+void response_sender_loop(std::weak_ptr<const webview::StateRegistry> states, runtime::Spawner spawner);
+
+// Runs `pass` at once and then every 60 seconds of the active clock while `go_on` says so; a tick
+// missed while a pass ran follows at once, as many as were missed.
+void run_every_minute(const std::function<void()>& pass, const std::function<bool()>& go_on);
+
+SenderTickReport run_sender_tick(db::Database& database, const market::WildberriesAdapter& client,
+                                 std::string_view token, std::int64_t seller_id);
+// The same pass over any poster.
+SenderTickReport run_sender_pass(db::Database& database, const AnswerPoster& post, std::int64_t seller_id);
+
+// The day's cap: 200 while catch-up runs (without a start for good, else for 604800 seconds from an
+// RFC 3339 start), else `daily_auto_send_cap`; an unreadable start counts as no catch-up.
+std::int32_t effective_daily_cap(const db::ResponseSettingsRow& settings, time::UtcInstant now);
+
+// The outcome of one post. Each step runs whatever the ones before did; failures of the entry, the
+// review and the audit go to the report, the others are dropped. A failure touches neither the review,
+// nor the use count, nor the daily count.
+void mark_answer_sent(db::Database& database, const db::ResponseQueueRow& entry, std::string_view now,
+                      std::int64_t seller_id, std::string_view today, SenderTickReport& report);
+void mark_answer_failed(db::Database& database, const db::ResponseQueueRow& entry, std::string_view error,
+                        std::string_view now, std::int64_t seller_id, SenderTickReport& report);
+
+}  // namespace quillon::responses

@@ -1,0 +1,98 @@
+#include "app/responses/manual_answer.h"
+
+#include <fmt/format.h>
+
+#include "app/db/responses/audit_store.h"
+#include "app/db/responses/queue_store.h"
+#include "app/db/responses/review_answers.h"
+#include "app/responses/seller_token.h"
+#include "app/responses/template_rendering.h"
+#include "app/wb_client.h"
+#include "core/json/record.h"
+#include "core/text/utf8.h"
+#include "core/time/clock.h"
+#include "core/time/rfc3339.h"
+#include "market/wb/feedback_answer.h"
+
+namespace quillon::responses {
+
+const json::RecordTable& SendAnswerResult::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"SendAnswerResult", {
+      field<&SendAnswerResult::sent>("sent"),
+      field<&SendAnswerResult::review_id>("review_id"),
+      field<&SendAnswerResult::answer_text>("answer_text"),
+      field<&SendAnswerResult::error>("error", optional),
+  }};
+  return table;
+}
+
+namespace {
+
+constexpr std::int64_t seller_id = 1;
+
+std::expected<void, std::string> check_length(std::string_view text) {
+  const std::size_t chars = text::char_count(text);
+  if (chars < min_answer_chars) return std::unexpected(fmt::format("Текст слишком короткий: {} символов (минимум 2)", chars));
+  if (chars > max_answer_chars) return std::unexpected(fmt::format("Текст слишком длинный: {} символов (максимум 5000)", chars));
+  return {};
+}
+
+void audit_manual(db::Database& database, std::string_view review_id, std::string_view action,
+                  std::string_view answer_text, std::string_view now) {
+  (void)db::insert_response_audit(database, db::ResponseAuditRow{
+                                                .id = 0,
+                                                .review_id = std::string(review_id),
+                                                .rule_id = std::nullopt,
+                                                .template_id = std::nullopt,
+                                                .action = std::string(action),
+                                                .final_text = std::string(answer_text),
+                                                .actor = "user",
+                                                .seller_id = seller_id,
+                                                .created_at = std::string(now),
+                                            });
+}
+
+}  // namespace
+
+std::expected<SendAnswerResult, std::string> answer_review(db::Database& database, const AnswerPoster& post,
+                                                           std::string_view review_id, std::string_view answer_text) {
+  // A failed look-up or cancel leaves the queue as it is, as it would after the post.
+  std::optional<std::int64_t> set_aside;
+  if (auto entry = db::find_queue_entry_for_review(database, seller_id, review_id); entry && *entry) {
+    if ((*entry)->status == "sending") return std::unexpected(std::string(answer_in_flight_error));
+    if ((*entry)->status == "pending") {
+      auto cancelled = db::cancel_pending_queue_entry(database, (*entry)->id);
+      if (cancelled && *cancelled == 1) set_aside = (*entry)->id;
+    }
+  }
+  const std::string now = time::format_rfc3339_utc_offset(time::active_clock().now().utc);
+  SendAnswerResult result{.sent = false, .review_id = std::string(review_id), .answer_text = std::string(answer_text),
+                          .error = std::nullopt};
+  if (auto posted = post(review_id, answer_text); !posted) {
+    audit_manual(database, review_id, "failed", answer_text, now);
+    if (set_aside) (void)db::restore_cancelled_queue_entry(database, *set_aside);
+    result.error = market::display_text(posted.error());
+    return result;
+  }
+  (void)db::mark_review_answered(database, review_id, answer_text, now);
+  audit_manual(database, review_id, "manual", answer_text, now);
+  result.sent = true;
+  return result;
+}
+
+std::expected<SendAnswerResult, std::string> send_review_answer(std::string review_id, std::string answer_text,
+                                                                app::AppState& state) {
+  if (auto checked = check_length(answer_text); !checked) return std::unexpected(std::move(checked.error()));
+  auto token = first_wildberries_token();
+  if (!token) return std::unexpected(std::move(token.error()));
+  if (!*token) return std::unexpected(std::string("Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."));
+  auto client = create_wb_adapter();
+  if (!client) return std::unexpected(std::move(client.error()));
+  const AnswerPoster post = [&](std::string_view id, std::string_view text) {
+    return market::post_feedback_answer(*client, **token, id, text);
+  };
+  return answer_review(*state.db, post, review_id, answer_text);
+}
+
+}  // namespace quillon::responses

@@ -1,0 +1,43 @@
+#pragma once
+// The merchant's answer to one review, posted at once (an asynchronous command). The text must hold
+// 2 to 5000 characters as given, nothing trimmed. Before its post the review's pending queue entry is
+// cancelled, so that the sender cannot answer the review as well; a failed post gives that entry
+// back (pending again, if still cancelled). An entry that the sender is posting right now stops the
+// command before anything is sent. Once the post was tried the command succeeds and reports the
+// marketplace's verdict; a manual answer counts against no limit, touches no template and raises no
+// notification.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/db/database.h"
+#include "app/responses/answer_sender.h"
+#include "app/state/app_state.h"
+#include "core/json/fwd.h"
+
+namespace quillon::responses {
+
+inline constexpr std::string_view answer_in_flight_error =
+    "Автоответ на этот отзыв уже отправляется — дождитесь результата.";
+
+struct SendAnswerResult {
+  bool sent = false;
+  std::string review_id;
+  std::string answer_text;
+  std::optional<std::string> error;  // the marketplace error's display text when not sent
+
+  bool operator==(const SendAnswerResult&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+// The command body: checks the text, reads the token, builds a client, then answer_review.
+std::expected<SendAnswerResult, std::string> send_review_answer(std::string review_id, std::string answer_text,
+                                                                app::AppState& state);
+
+// The steps after the client is there: the queue entry set aside, the post, its record.
+std::expected<SendAnswerResult, std::string> answer_review(db::Database& database, const AnswerPoster& post,
+                                                           std::string_view review_id, std::string_view answer_text);
+
+}  // namespace quillon::responses

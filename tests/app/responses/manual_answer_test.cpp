@@ -1,0 +1,112 @@
+// The manual answer through the dispatcher: text limits, the profile and token, what a post that
+// succeeds or fails records, and the review's queue entry set aside and given back.
+
+#include "app/responses/manual_answer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <string>
+#include <vector>
+
+#include "market/wb/hosts.h"
+#include "tests/app/responses/responses_test_support.h"
+#include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/platform/system_test_support.h"
+#include "vault/vault_layout.h"
+
+namespace quillon::responses::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The profile path is set once per process, as start-up does.
+fs::path profile_file() {
+  static const fs::path path = [] {
+    const fs::path folder = fs::path(std::getenv("HOME")) / "answer-vault" / "data";
+    fs::create_directories(folder);
+    vault::set_profile_file_path(folder / "user_profile.json");
+    fs::create_directories(vault::profile_file_path().parent_path());
+    return vault::profile_file_path();
+  }();
+  return path;
+}
+
+const std::string with_token =
+    R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"T","last_validated":null,)"
+    R"("active":true,"additional_params":{}}}}],"spreadsheet_id":null})";
+
+class ManualAnswer : public ResponsesTest {
+ protected:
+  ManualAnswer() {
+    quillon::testing::write_text(profile_file(), with_token);
+    run("INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, created_at) "
+        "VALUES ('R6', 5, 9, 'a', 'x', 'pending', 'x')");
+  }
+
+  std::string answer(std::string_view text) {
+    return fmt::format(R"({{"reviewId":"R6","answerText":"{}"}})", text);
+  }
+  std::size_t posts() const { return fake_->requests().size(); }
+
+  std::unique_ptr<fakes::FakeWb> fake_ =
+      fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
+
+ private:
+  quillon::testing::ScopedEnv wb_override_{market::wb_base_url_variable, fake_->base_url().c_str()};
+};
+
+TEST_F(ManualAnswer, RefusalsBeforeThePostWriteNothing) {
+  EXPECT_EQ(refused("send_review_answer", answer("a")), "Текст слишком короткий: 1 символов (минимум 2)");
+  std::string long_text;
+  for (int i = 0; i < 5001; ++i) long_text += "я";
+  EXPECT_EQ(refused("send_review_answer", answer(long_text)), "Текст слишком длинный: 5001 символов (максимум 5000)");
+  quillon::testing::write_text(profile_file(), R"({"sellers":[],"spreadsheet_id":null})");
+  EXPECT_EQ(refused("send_review_answer", answer("ab")),
+            "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».");
+  fs::remove(profile_file());
+  EXPECT_TRUE(refused("send_review_answer", answer("ab")).starts_with("Ошибка загрузки профиля: "));
+  EXPECT_EQ(posts(), 0u);
+  EXPECT_EQ(integer("SELECT count(*) FROM response_audit"), 0);
+  EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"pending"});
+}
+
+TEST_F(ManualAnswer, APostedAnswerMarksTheReviewAndCancelsItsPendingEntry) {
+  EXPECT_EQ(ok("send_review_answer", answer("ab")),
+            R"({"sent":true,"review_id":"R6","answer_text":"ab","error":null})");
+  ASSERT_EQ(posts(), 1u);
+  EXPECT_EQ(fake_->requests()[0].body, R"({"id":"R6","text":"ab"})");
+  EXPECT_EQ(rows("SELECT answer_text, answer_state, answer_create_date FROM wb_reviews WHERE id = 'R6'"),
+            std::vector<std::string>{"ab|wbRu|2026-12-15T12:00:00+00:00"});
+  EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"cancelled"});
+  EXPECT_EQ(rows("SELECT action, actor, rule_id, final_text FROM response_audit"),
+            std::vector<std::string>{"manual|user|NULL|ab"});
+  EXPECT_EQ(integer("SELECT count(*) FROM notifications"), 0);
+  EXPECT_EQ(rows("SELECT daily_count_today FROM response_settings"), std::vector<std::string>{"0"});
+
+  EXPECT_EQ(ok("send_review_answer", R"({"reviewId":"R7","answerText":"  "})"),
+            R"({"sent":true,"review_id":"R7","answer_text":"  ","error":null})");
+  EXPECT_EQ(fake_->requests()[1].body, R"({"id":"R7","text":"  "})");
+}
+
+TEST_F(ManualAnswer, AFailedPostGivesTheEntryBack) {
+  ASSERT_TRUE(fake_->script_json(
+      R"({"method":"POST","role":"feedbacks","path":"/api/v1/feedbacks/answer","answers":[{"status":400,"body":"x"}]})"));
+  EXPECT_EQ(ok("send_review_answer", answer("ab")),
+            R"({"sent":false,"review_id":"R6","answer_text":"ab","error":"Ошибка HTTP 400: x"})");
+  EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"pending"});
+  EXPECT_EQ(rows("SELECT action, actor FROM response_audit"), std::vector<std::string>{"failed|user"});
+  EXPECT_EQ(rows("SELECT answer_state FROM wb_reviews WHERE id = 'R6'"), std::vector<std::string>{"none"});
+}
+
+TEST_F(ManualAnswer, AnEntryTheSenderIsPostingStopsTheCommand) {
+  run("UPDATE response_queue SET status = 'sending'");
+  EXPECT_EQ(refused("send_review_answer", answer("ab")), answer_in_flight_error);
+  EXPECT_EQ(posts(), 0u);
+  EXPECT_EQ(integer("SELECT count(*) FROM response_audit"), 0);
+}
+
+}  // namespace
+}  // namespace quillon::responses::test

@@ -1,0 +1,40 @@
+#include "tests/fakes/fake_wb/answer_check.h"
+
+#include "core/json/json.h"
+#include "core/json/record.h"
+#include "core/text/utf8.h"
+
+namespace quillon::fakes {
+namespace {
+
+struct AnswerBody {
+  std::string id;
+  std::string text;
+
+  static const json::RecordTable& json_table() {
+    using namespace json::fields;
+    static const json::RecordTable table{"AnswerBody", {field<&AnswerBody::id>("id"), field<&AnswerBody::text>("text")}};
+    return table;
+  }
+};
+
+bool is_json_type(const std::optional<std::string>& content_type) {
+  if (!content_type) return false;
+  const std::string_view type = std::string_view(*content_type).substr(0, content_type->find(';'));
+  return type == "application/json";
+}
+
+}  // namespace
+
+std::optional<Refusal> refuse_feedback_answer(const std::optional<std::string>& content_type,
+                                              const std::optional<std::string>& authorization,
+                                              std::string_view body) {
+  if (!is_json_type(content_type)) return Refusal{400, "errors/400.contentTypeHeaderNotSpecified.json"};
+  if (!authorization || authorization->empty()) return Refusal{401, "errors/401.json"};
+  const auto answer = json::read<AnswerBody>(body, json::Use::answer_text);
+  const std::size_t chars = answer ? text::char_count(answer->text) : 0;
+  if (!answer || chars < 2 || chars > 5000) return Refusal{400, "errors/400.invalidJsonSyntax.json"};
+  return std::nullopt;
+}
+
+}  // namespace quillon::fakes
