@@ -14,6 +14,7 @@
 #include "app/dispatch/status_commands.h"
 #include "app/first_time/finalize_setup.h"
 #include "app/first_time/first_time_commands.h"
+#include "app/raw/raw_commands.h"
 #include "app/startup/recovery_commands.h"
 #include "app/reputation/review_filter.h"
 #include "app/vault_commands/snapshot_commands.h"
@@ -183,11 +184,11 @@ std::vector<CommandEntry> build_table() {
       command("recovery_restore_snapshot", Run::sync, text_id, recovery_restore_snapshot),
 
       // Raw store
-      interim("raw_get_stats", Run::sync, no_arguments),
-      interim("raw_gc_by_ttl", Run::sync, ttl_months),
-      interim("raw_gc_orphans", Run::sync, no_arguments),
-      interim("raw_get_ttl_months", Run::sync, no_arguments),
-      interim("raw_set_ttl_months", Run::sync, ttl_months),
+      command("raw_get_stats", Run::sync, no_arguments, raw_get_stats),
+      command("raw_gc_by_ttl", Run::sync, ttl_months, raw_gc_by_ttl),
+      command("raw_gc_orphans", Run::sync, no_arguments, raw_gc_orphans),
+      command("raw_get_ttl_months", Run::sync, no_arguments, raw_get_ttl_months),
+      command("raw_set_ttl_months", Run::sync, ttl_months, raw_set_ttl_months),
       interim("materialize_from_raw", Run::sync, no_arguments),
 
       // Promotions
