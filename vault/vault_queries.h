@@ -97,12 +97,13 @@ inline constexpr std::string_view destination_count = "SELECT COUNT(*) FROM wb_d
 namespace queries {
 
 inline constexpr std::string_view raw_key_count = "SELECT COUNT(*) FROM raw_index WHERE sha256 = ?1";
+// The nine columns in table order, the fields of RawIndexEntry.
+#define QUILLON_RAW_INDEX_COLUMNS \
+  "sha256, endpoint, api_version, params_json, seller_id, fetched_at, size_bytes, compressed_bytes, content_type"
 inline constexpr std::string_view raw_entry_by_key =
-    "SELECT sha256, endpoint, api_version, params_json, seller_id, fetched_at, size_bytes, compressed_bytes, "
-    "content_type FROM raw_index WHERE sha256 = ?1";
+    "SELECT " QUILLON_RAW_INDEX_COLUMNS " FROM raw_index WHERE sha256 = ?1";
 inline constexpr std::string_view raw_entry_insert =
-    "INSERT OR IGNORE INTO raw_index (sha256, endpoint, api_version, params_json, seller_id, fetched_at, "
-    "size_bytes, compressed_bytes, content_type) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    "INSERT OR IGNORE INTO raw_index (" QUILLON_RAW_INDEX_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 inline constexpr std::string_view raw_entry_delete = "DELETE FROM raw_index WHERE sha256 = ?1";
 inline constexpr std::string_view raw_row_count = "SELECT COUNT(*) FROM raw_index";
 inline constexpr std::string_view raw_delete_all = "DELETE FROM raw_index";
@@ -113,9 +114,8 @@ inline constexpr std::string_view raw_endpoint_stats =
     "         FROM raw_index\n"
     "         GROUP BY endpoint\n"
     "         ORDER BY endpoint ASC";
-inline constexpr std::string_view raw_listing_base =
-    "SELECT sha256, endpoint, api_version, params_json, seller_id, fetched_at, size_bytes, compressed_bytes, "
-    "content_type FROM raw_index WHERE 1=1";
+inline constexpr std::string_view raw_listing_base = "SELECT " QUILLON_RAW_INDEX_COLUMNS " FROM raw_index WHERE 1=1";
+#undef QUILLON_RAW_INDEX_COLUMNS
 inline constexpr std::string_view raw_listing_endpoint = " AND endpoint = ?";
 inline constexpr std::string_view raw_listing_seller = " AND seller_id = ?";
 inline constexpr std::string_view raw_listing_from = " AND fetched_at >= ?";

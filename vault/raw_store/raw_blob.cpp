@@ -10,7 +10,7 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
-#include "platform/system/random_bytes.h"
+#include "platform/system/uuid_v4.h"
 #include "vault/file_access.h"
 #include "vault/raw_store/raw_key.h"
 #include "vault/remove_file_quietly.h"
@@ -23,24 +23,10 @@ std::error_code zstd_error(ZSTD_ErrorCode code) { return {static_cast<int>(code)
 
 VaultError io_error(std::error_code cause) { return {VaultError::Io{cause}}; }
 
-// 32 lower-case hex digits of a random version-4 UUID: two writers never share a temporary file.
-std::string random_uuid_hex() {
-  std::array<std::byte, 16> bytes;
-  platform::fill_random_bytes(bytes);
-  bytes[6] = (bytes[6] & std::byte{0x0f}) | std::byte{0x40};
-  bytes[8] = (bytes[8] & std::byte{0x3f}) | std::byte{0x80};
-  constexpr std::string_view digits = "0123456789abcdef";
-  std::string hex;
-  for (const std::byte b : bytes) {
-    hex += digits[std::to_integer<unsigned>(b) >> 4];
-    hex += digits[std::to_integer<unsigned>(b) & 0x0f];
-  }
-  return hex;
-}
-
+// A random name of its own keeps two writers of one key from sharing a temporary file.
 std::filesystem::path temporary_sibling(const std::filesystem::path& path) {
   const std::string name = path.has_filename() ? path.filename().native() : std::string("write");
-  return path.parent_path() / (name + "." + random_uuid_hex() + ".tmp");
+  return path.parent_path() / (name + "." + platform::random_uuid_v4(platform::UuidForm::simple) + ".tmp");
 }
 
 std::expected<std::string, VaultError> compress(std::string_view body) {

@@ -6,6 +6,7 @@
 
 #include "app/raw/raw_commands.h"
 #include "tests/app/vault_commands/vault_commands_test_support.h"
+#include "tests/vault/raw_store/raw_store_test_support.h"
 #include "tests/vault/vault_test_support.h"
 #include "vault/meta.h"
 #include "vault/raw_store/raw_key.h"
@@ -70,9 +71,7 @@ TEST_F(RawCommandsTest, StatsListEndpointsInOrderWithTimesInZ) {
 
 TEST_F(RawCommandsTest, NegativeCompressedSizeCountsAsZero) {
   auto connection = connect();
-  vault::test::run_sql(connection,
-                       "INSERT INTO raw_index (sha256, endpoint, params_json, fetched_at, size_bytes, compressed_bytes) "
-                       "VALUES ('k', 'neg', '{}', '2024-05-01T00:00:00+00:00', 1, -5)");
+  vault::test::insert_raw_row(connection, "k", "neg", "2024-05-01T00:00:00+00:00", -5);
   EXPECT_EQ(body("raw_get_stats"),
             R"({"total_files":1,"total_size_bytes":0,"latest_fetched_at":"2024-05-01T00:00:00Z","per_endpoint":[)"
             R"({"endpoint":"neg","count":1,"size_bytes":0,"latest_fetched_at":"2024-05-01T00:00:00Z"}]})");

@@ -91,8 +91,8 @@ TEST_F(RawStoreTest, CompressedSumIsNoneOnAnEmptyIndexAndNeverBelowZero) {
   ASSERT_TRUE(sum);
   EXPECT_EQ(*sum, std::nullopt);
   EXPECT_EQ(raw_total_compressed_bytes(connection()).value(), 0u);
-  run("INSERT INTO raw_index (sha256, endpoint, params_json, fetched_at, size_bytes, compressed_bytes) VALUES "
-      "('k1', 'neg', '{}', 'garbage', 1, -5), ('k2', 'pos', '{}', '2024-05-01T00:00:00+00:00', 1, 3)");
+  insert_raw_row(connection(), "k1", "neg", "garbage", -5);
+  insert_raw_row(connection(), "k2", "pos", "2024-05-01T00:00:00+00:00", 3);
   EXPECT_EQ(raw_total_compressed_bytes(connection()).value(), 0u);
 
   auto stats = raw_store_stats(connection());

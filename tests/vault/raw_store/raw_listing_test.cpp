@@ -88,8 +88,8 @@ TEST_F(RawStoreTest, DeleteRemovesRowAndFileAndIgnoresAnUnknownKey) {
 }
 
 TEST_F(RawStoreTest, ClearWithoutCacheFolderCreatesIt) {
-  run("INSERT INTO raw_index (sha256, endpoint, params_json, fetched_at, size_bytes, compressed_bytes) VALUES "
-      "('k1', 'e', '{}', 't', 1, 10), ('k2', 'e', '{}', 't', 1, 5)");
+  insert_raw_row(connection(), "k1", "e", "t", 10);
+  insert_raw_row(connection(), "k2", "e", "t", 5);
   auto counts = clear_raw_store(connection(), root());
   ASSERT_TRUE(counts) << counts.error().message();
   EXPECT_EQ(counts->index_rows, 2u);
@@ -100,8 +100,7 @@ TEST_F(RawStoreTest, ClearWithoutCacheFolderCreatesIt) {
 }
 
 TEST_F(RawStoreTest, ClearCountsShardEntriesAndPlainFilesAndEmptiesTheFolder) {
-  run("INSERT INTO raw_index (sha256, endpoint, params_json, fetched_at, size_bytes, compressed_bytes) VALUES "
-      "('k1', 'e', '{}', 't', 1, 1000)");
+  insert_raw_row(connection(), "k1", "e", "t", 1000);
   for (const char* file : {"ab/1", "ab/2", "cd/3", "plain"}) {
     fs::create_directories((cache() / file).parent_path());
     testing::write_text(cache() / file, "x");

@@ -17,6 +17,16 @@
 
 namespace quillon::vault::test {
 
+// A row written by hand, with no file behind it.
+inline void insert_raw_row(sqlite::Connection& connection, std::string_view key, std::string_view endpoint,
+                           std::string_view fetched_at, std::int64_t compressed_bytes) {
+  auto inserted = execute_statement(connection,
+                                    "INSERT INTO raw_index (sha256, endpoint, params_json, fetched_at, size_bytes, "
+                                    "compressed_bytes) VALUES (?1, ?2, '{}', ?3, 1, ?4)",
+                                    {key, endpoint, fetched_at, compressed_bytes});
+  if (!inserted) throw std::runtime_error(inserted.error().message());
+}
+
 class RawStoreTest : public VaultTest {
  protected:
   void SetUp() override {
