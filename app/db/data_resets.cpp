@@ -200,12 +200,19 @@ std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database) {
 }
 
 std::expected<std::int64_t, sqlite::Error> clear_dds_data(Database& database) {
-  return database.with_connection([](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
-    if (auto allocations = run_statement(connection, "DELETE FROM dds_fund_allocations"); !allocations) {
-      return std::unexpected(allocations.error());
-    }
-    return connection.execute("DELETE FROM dds_transactions");
-  });
+  return database.with_connection([](sqlite::Connection& connection) { return clear_dds_data(connection); });
+}
+
+std::expected<std::int64_t, sqlite::Error> clear_dds_data(sqlite::Connection& connection) {
+  auto transaction = sqlite::Transaction::begin_deferred(connection);
+  if (!transaction) return std::unexpected(transaction.error());
+  if (auto allocations = run_statement(connection, "DELETE FROM dds_fund_allocations"); !allocations) {
+    return std::unexpected(allocations.error());
+  }
+  auto deleted = connection.execute("DELETE FROM dds_transactions");
+  if (!deleted) return deleted;
+  if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+  return deleted;
 }
 
 std::expected<void, std::string> delete_data_between(Database& database, std::string_view date_from,

@@ -29,9 +29,13 @@ std::expected<void, sqlite::Error> clear_marketplace_data(Database& database);
 // reference tables, the answer rules and templates and the cash-bridge tables stay.
 std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database);
 
-// Deletes the fund allocations and the transactions of the ledger, each statement on its own;
-// returns the number of transactions deleted. Accounts, categories, counterparties and rules stay.
+// Deletes the fund allocations, then the transactions of the ledger, in one transaction: a failure
+// leaves both tables as they were. Returns the number of transactions deleted. Accounts,
+// categories, counterparties and rules stay.
 std::expected<std::int64_t, sqlite::Error> clear_dds_data(Database& database);
+// The same on the connection of a caller that holds the Database lock and has no transaction open
+// (clearing the ledger takes its snapshot first under the same hold).
+std::expected<std::int64_t, sqlite::Error> clear_dds_data(sqlite::Connection& connection);
 
 // Deletes the marketplace rows dated date_from..date_to (both included, compared as text; finance
 // rows by the day of `rr_dt`) and cuts the span out of the dated sync-log rows, keeping their parts

@@ -14,9 +14,12 @@
 #include "app/dispatch/status_commands.h"
 #include "app/first_time/finalize_setup.h"
 #include "app/first_time/first_time_commands.h"
+#include "app/ledger/commands/reference_commands.h"
+#include "app/ledger/commands/rule_commands.h"
+#include "app/ledger/commands/transaction_commands.h"
 #include "app/raw/raw_commands.h"
 #include "app/startup/recovery_commands.h"
-#include "app/reputation/review_filter.h"
+#include "app/reputation/query_commands.h"
 #include "app/vault_commands/snapshot_commands.h"
 #include "app/vault_commands/vault_status.h"
 #include "vault/command_args.h"
@@ -127,32 +130,38 @@ std::vector<CommandEntry> build_table() {
       interim("open_file_in_system", Run::sync, no_arguments),
 
       // Cash-flow ledger
-      interim("dds_get_accounts", Run::sync, no_arguments),
-      interim("dds_save_account", Run::sync, no_arguments),
-      interim("dds_delete_account", Run::sync, no_arguments),
-      interim("dds_get_categories", Run::sync, no_arguments),
-      interim("dds_save_category", Run::sync, no_arguments),
-      interim("dds_delete_category", Run::sync, no_arguments),
-      interim("dds_get_counterparties", Run::sync, no_arguments),
-      interim("dds_save_counterparty", Run::sync, no_arguments),
-      interim("dds_delete_counterparty", Run::sync, no_arguments),
-      interim("dds_list_transactions", Run::sync, no_arguments),
-      interim("dds_save_transaction", Run::sync, no_arguments),
-      interim("dds_delete_transaction", Run::sync, no_arguments),
+      command("dds_get_accounts", Run::sync, no_arguments, ledger::dds_get_accounts),
+      command("dds_save_account", Run::sync, arguments<ledger::DdsAccountRow>("account"), ledger::dds_save_account),
+      command("dds_delete_account", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_account),
+      command("dds_get_categories", Run::sync, no_arguments, ledger::dds_get_categories),
+      command("dds_save_category", Run::sync, arguments<ledger::DdsCategoryRow>("category"), ledger::dds_save_category),
+      command("dds_delete_category", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_category),
+      command("dds_get_counterparties", Run::sync, no_arguments, ledger::dds_get_counterparties),
+      command("dds_save_counterparty", Run::sync, arguments<ledger::DdsCounterpartyRow>("counterparty"),
+              ledger::dds_save_counterparty),
+      command("dds_delete_counterparty", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_counterparty),
+      command("dds_list_transactions", Run::sync, arguments<std::optional<ledger::DdsTransactionFilter>>("filter"),
+              ledger::dds_list_transactions),
+      command("dds_save_transaction", Run::sync, arguments<ledger::DdsTransactionRow>("tx"),
+              ledger::dds_save_transaction),
+      command("dds_delete_transaction", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_transaction),
       interim("dds_parse_statement", Run::sync, no_arguments),
       interim("dds_import_statement", Run::sync, no_arguments),
       interim("dds_preview_import_rows", Run::sync, no_arguments),
       interim("dds_commit_import_rows", Run::sync, no_arguments),
-      interim("dds_clear_data", Run::sync, no_arguments),
-      interim("dds_get_mapping_rules", Run::sync, no_arguments),
-      interim("dds_save_mapping_rule", Run::sync, no_arguments),
-      interim("dds_delete_mapping_rule", Run::sync, no_arguments),
-      interim("dds_reclassify_transactions", Run::sync, no_arguments),
+      command("dds_clear_data", Run::sync, no_arguments, ledger::dds_clear_data),
+      command("dds_get_mapping_rules", Run::sync, no_arguments, ledger::dds_get_mapping_rules),
+      command("dds_save_mapping_rule", Run::sync, arguments<ledger::DdsMappingRuleRow>("rule"),
+              ledger::dds_save_mapping_rule),
+      command("dds_delete_mapping_rule", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_mapping_rule),
+      command("dds_reclassify_transactions", Run::sync, arguments<std::optional<bool>>("onlyUncategorized"),
+              ledger::dds_reclassify_transactions),
       interim("dds_get_overview", Run::sync, no_arguments),
       interim("dds_get_pnl", Run::sync, no_arguments),
       interim("dds_get_accounts_overview", Run::sync, no_arguments),
       interim("dds_get_open_amounts", Run::sync, no_arguments),
-      interim("dds_mark_transaction_paid", Run::sync, no_arguments),
+      command("dds_mark_transaction_paid", Run::sync,
+              arguments<std::int64_t, std::optional<std::string>>("id", "paidDate"), ledger::dds_mark_transaction_paid),
 
       // Vault
       command("vault_get_status", Run::sync, no_arguments, vault_get_status),
@@ -214,12 +223,12 @@ std::vector<CommandEntry> build_table() {
 
       // Reputation
       interim("sync_reputation_now", Run::async, no_arguments),
-      interim("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter")),
-      interim("get_review_details", Run::sync, text_id),
+      command("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::list_reviews),
+      command("get_review_details", Run::sync, text_id, reputation::get_review_details),
       interim("get_reviews_summary", Run::sync, date_range),
       interim("get_rating_trend", Run::sync, date_range),
       interim("get_reputation_abc", Run::sync, date_range),
-      interim("list_questions", Run::sync, no_arguments),
+      command("list_questions", Run::sync, arguments<reputation::QuestionFilter>("filter"), reputation::list_questions),
       interim("get_reputation_overview", Run::sync, no_arguments),
       interim("list_rating_history", Run::sync, no_arguments),
       interim("get_reputation_polling_flag", Run::async, no_arguments),

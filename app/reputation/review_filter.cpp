@@ -6,13 +6,14 @@ namespace quillon::reputation {
 
 const json::RecordTable& ReviewFilter::json_table() {
   using namespace json::fields;
+  using Conditions = db::ReviewConditions;
   static const json::RecordTable table{"ReviewFilter", {
-      field<&ReviewFilter::date_from>("date_from", optional),
-      field<&ReviewFilter::date_to>("date_to", optional),
-      field<&ReviewFilter::rating>("rating", optional),
-      field<&ReviewFilter::is_answered>("is_answered", optional),
-      field<&ReviewFilter::nm_id>("nm_id", optional),
-      field<&ReviewFilter::search_text>("search_text", optional),
+      field<&Conditions::date_from, ReviewFilter>("date_from", optional),
+      field<&Conditions::date_to, ReviewFilter>("date_to", optional),
+      field<&Conditions::rating, ReviewFilter>("rating", optional),
+      field<&Conditions::is_answered, ReviewFilter>("is_answered", optional),
+      field<&Conditions::nm_id, ReviewFilter>("nm_id", optional),
+      field<&Conditions::search_text, ReviewFilter>("search_text", optional),
       field<&ReviewFilter::limit>("limit", optional),
       field<&ReviewFilter::offset>("offset", optional),
   }};

@@ -1,22 +1,18 @@
 #pragma once
 // The `filter` of `list_reviews`: every condition optional (missing or null sets none), so an empty
-// object lists everything; `list_reviews` applies the paging defaults and bounds.
+// object lists everything; `list_reviews` applies the paging defaults and bounds. The array form
+// must give all eight values.
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
+#include "app/db/reputation_store.h"
 #include "core/json/fwd.h"
 
 namespace quillon::reputation {
 
-struct ReviewFilter {
-  std::optional<std::string> date_from;
-  std::optional<std::string> date_to;
-  std::optional<std::int32_t> rating;
-  std::optional<bool> is_answered;
-  std::optional<std::int64_t> nm_id;
-  std::optional<std::string> search_text;
+// The conditions first, in declaration order, then the page.
+struct ReviewFilter : db::ReviewConditions {
   std::optional<std::int64_t> limit;
   std::optional<std::int64_t> offset;
 

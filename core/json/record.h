@@ -44,6 +44,9 @@
 // A record whose every key may be absent can also let its array form stop early, the fields after
 // the last value given keeping their defaults:
 //   RecordTable{"Order", may_stop_early, {field<&Order::date>("date", optional), ...}}.
+// A record whose array form must reach its last required field, every field after it keeping its
+// default when left off (an `id` before that field, optional in the object form, needs its place):
+//   RecordTable{"Account", reaches_last_required, {field<&Account::id>("id", optional), ...}}.
 // Records that share a run of fields derive from one struct holding them and build their tables
 // from one function giving those fields (a std::vector<Field>) plus their own:
 //   field<&SharedFigures::count, Derived>("count").
@@ -85,6 +88,7 @@ inline constexpr Presence required = Presence::required;
 inline constexpr Presence optional = Presence::optional;
 inline constexpr Presence defaulted = Presence::defaulted;
 inline constexpr ArrayEnd may_stop_early = ArrayEnd::may_stop_early;
+inline constexpr ArrayEnd reaches_last_required = ArrayEnd::reaches_last_required;
 inline constexpr Writing not_written = Writing::not_written;
 inline constexpr Writing when_present = Writing::when_present;
 inline constexpr Writing when_not_empty = Writing::when_not_empty;

@@ -47,10 +47,12 @@ RecordTable::RecordTable(std::string_view name, std::vector<Field> fields, std::
       fields_(std::move(fields)),
       tag_(tag),
       further_(fields_.size()),
+      last_required_(fields_.size()),
       expectation_(struct_expectation(name)),
       length_expectation_(struct_length_expectation(name, fields_.size())) {
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].presence == Presence::further) further_ = i;
+    if (fields_[i].presence == Presence::required) last_required_ = i;
   }
 }
 
@@ -59,9 +61,15 @@ RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::vector<
   array_end_ = array_end;
 }
 
-bool RecordTable::may_leave_off(const Field& field) const {
-  if (field.presence == Presence::defaulted) return true;
-  return array_end_ == ArrayEnd::may_stop_early && field.presence == Presence::optional;
+bool RecordTable::may_leave_off(std::size_t index) const {
+  const Field& field = fields_[index];
+  switch (array_end_) {
+    case ArrayEnd::complete: return field.presence == Presence::defaulted;
+    case ArrayEnd::may_stop_early:
+      return field.presence == Presence::defaulted || field.presence == Presence::optional;
+    case ArrayEnd::reaches_last_required: return last_required_ == fields_.size() || index > last_required_;
+  }
+  return false;
 }
 
 std::size_t RecordTable::find(std::string_view key, std::size_t hint) const {
@@ -134,7 +142,7 @@ bool RecordTable::read_array(Reader& reader, void* record) const {
     if (more && !reader.next_element(first, more)) return false;
     const Field& field = fields_[i];
     if (!more) {
-      if (may_leave_off(field)) continue;
+      if (may_leave_off(i)) continue;
       return reader.fail(invalid_length(i, length_expectation_));
     }
     if (!field.codec().read(reader, field.member(record))) return false;

@@ -28,6 +28,9 @@ enum class ArrayEnd {
   complete,        // only defaulted fields may be left off the end
   may_stop_early,  // the array may stop before any field that is not required; the fields after
                    // the last value given keep their defaults (none for optional ones)
+  reaches_last_required,  // the array must reach the last required field (every field before it,
+                          // optional ones included, needs its place); the fields after it may be
+                          // left off and keep their defaults
 };
 
 enum class Writing {
@@ -73,8 +76,8 @@ class RecordTable final : public Codec {
   bool read_array(Reader& reader, void* record) const;
   // The value of a key that the record does not declare: kept by the `further` field, or skipped.
   bool read_further_key(Reader& reader, void* record, std::string_view key) const;
-  // Whether an array form that ended before `field` leaves it at its default.
-  bool may_leave_off(const Field& field) const;
+  // Whether an array form that ended before field `index` leaves it at its default.
+  bool may_leave_off(std::size_t index) const;
   // The index of the field with this key, looked for first at `hint` (keys mostly come in order).
   std::size_t find(std::string_view key, std::size_t hint) const;
 
@@ -82,6 +85,7 @@ class RecordTable final : public Codec {
   std::vector<Field> fields_;
   std::string_view tag_;
   std::size_t further_;  // the index of the `further` field, or the field count
+  std::size_t last_required_;  // the index of the last required field, or the field count
   ArrayEnd array_end_ = ArrayEnd::complete;
   std::string expectation_;
   std::string length_expectation_;

@@ -1,9 +1,13 @@
 #pragma once
 // One row of the normalised metric table: one value per day, product and metric key. The stock
-// transformers build them; the analytics store writes and reads them.
+// transformers build them; the analytics store writes and reads them. The field table gives the
+// table's columns in order and the JSON object the interface receives (a value that is not finite
+// is written null).
 
 #include <cstdint>
 #include <string>
+
+#include "core/json/fwd.h"
 
 namespace quillon::market {
 
@@ -17,6 +21,7 @@ struct NormalizedMetricRow {
   std::string source;        // the writer's tag: "api", "manual", "calc", "fin_report", ...
 
   bool operator==(const NormalizedMetricRow&) const = default;
+  static const json::RecordTable& json_table();
 };
 
 }  // namespace quillon::market

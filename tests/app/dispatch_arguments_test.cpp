@@ -143,7 +143,7 @@ TEST(CommandArguments, ComeBeforeTheStateWhichSomeCommandsNeverLookUp) {
 
 // "…" of the texts below: "invalid args `<key>` for command `<command>`".
 TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
-  InvokeHarness harness;
+  InvokeHarness harness(state_with_database());
   expect_answers(harness, {
       {"vault_create_snapshot", "{}",
        "invalid args `args` for command `vault_create_snapshot`: command vault_create_snapshot missing required key args"},

@@ -45,7 +45,7 @@ TEST(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
     EXPECT_EQ(call->reply_count(), 0u);
   }
 
-  const auto synchronous = harness.start("dds_get_accounts");
+  const auto synchronous = harness.start("get_status");
   EXPECT_EQ(synchronous->reply_count(), 1u);
 
   harness.run_held_tasks();

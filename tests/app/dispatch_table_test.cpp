@@ -103,7 +103,7 @@ TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimTex
                                          entry.name, key->second));
     }
   }
-  EXPECT_EQ(harness.invoke("dds_get_accounts").body, "Команда dds_get_accounts пока не реализована");
+  EXPECT_EQ(harness.invoke("save_template_file").body, "Команда save_template_file пока не реализована");
   EXPECT_EQ(harness.invoke("get_sync_gaps").body, "Команда get_sync_gaps пока не реализована");
 }
 

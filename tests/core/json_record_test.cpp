@@ -14,6 +14,7 @@ namespace {
 using test_records::Loose;
 using test_records::One;
 using test_records::R;
+using test_records::Reaching;
 using test_records::Stamped;
 using test_records::T;
 using test_records::TaskRef;
@@ -114,6 +115,27 @@ TEST(JsonRecord, AnArrayFormThatMayStopEarlyLeavesTheRestAtTheirDefaults) {
   EXPECT_EQ(failure_of<Loose>(R"([null,null])"), "invalid type: null, expected i32 at line 1 column 10");
   // Without the rule an optional field still needs its place.
   EXPECT_EQ(failure_of<R>(R"([1,"a"])"), "invalid length 2, expected struct R with 3 elements at line 1 column 6");
+}
+
+TEST(JsonRecord, AnArrayFormThatReachesTheLastRequiredFieldLeavesTheRestAtTheirDefaults) {
+  const Failure failures[] = {
+      {"[]", "invalid length 0, expected struct Reaching with 5 elements"},
+      {"[null]", "invalid length 1, expected struct Reaching with 5 elements"},
+      {R"([null,null])", "invalid length 2, expected struct Reaching with 5 elements"},
+      {R"([1,null,"a","n",2,3])", "invalid length 6, expected fewer elements in array"},
+      {R"([1,null,null])", "invalid type: null, expected a string"},
+  };
+  for (const auto& c : failures) EXPECT_EQ(failure_of<Reaching>(c.text, Use::arguments), c.error) << c.text;
+  const std::pair<std::string, std::string> read_as[] = {
+      {R"([null,null,"a"])", R"({"id":null,"parent":null,"name":"a","note":null,"order":0})"},
+      {R"([1,"p","a","n"])", R"({"id":1,"parent":"p","name":"a","note":"n","order":0})"},
+      {R"({"name":"a"})", R"({"id":null,"parent":null,"name":"a","note":null,"order":0})"},
+  };
+  for (const auto& [text, written] : read_as) {
+    const auto reaching = read<Reaching>(text, Use::arguments);
+    ASSERT_TRUE(reaching.has_value()) << text << ": " << reaching.error().text();
+    EXPECT_EQ(write(*reaching).value(), written) << text;
+  }
 }
 
 TEST(JsonRecord, AListIsReadWholeOrNotAtAll) {

@@ -41,6 +41,17 @@ const RecordTable& Loose::json_table() {
   return table;
 }
 
+const RecordTable& Reaching::json_table() {
+  static const RecordTable table{"Reaching", reaches_last_required, {
+      field<&Reaching::id>("id", optional),
+      field<&Reaching::parent>("parent", optional),
+      field<&Reaching::name>("name"),
+      field<&Reaching::note>("note", optional),
+      field<&Reaching::order>("order", defaulted),
+  }};
+  return table;
+}
+
 const RecordTable& Filter::json_table() {
   static const RecordTable table{"Filter", {
       field<&Filter::days>("days", defaulted, when_not_empty),

@@ -50,6 +50,16 @@ struct Loose {
   static const RecordTable& json_table();
 };
 
+// An array form that must reach `name`; the id before it, optional as a key, needs its place.
+struct Reaching {
+  std::optional<std::int64_t> id;
+  std::optional<std::string> parent;
+  std::string name;
+  std::optional<std::string> note;
+  std::int64_t order = 0;
+  static const RecordTable& json_table();
+};
+
 // Lists left out when empty.
 struct Filter {
   std::vector<std::string> days;

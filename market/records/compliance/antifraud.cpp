@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "market/records/record_text.h"
 
 namespace quillon::market {
 
@@ -27,6 +28,20 @@ const json::RecordTable& WBAntifraudResponse::json_table() {
 
 std::expected<WBAntifraudResponse, json::ReadError> deserialize_wb_antifraud_response(std::string_view body) {
   return json::read<WBAntifraudResponse>(body, json::Use::answer_text);
+}
+
+std::expected<WBAntifraudOrder, json::ReadError> deserialize_wb_antifraud_order(std::string_view value) {
+  return json::read<WBAntifraudOrder>(value, json::Use::answer_text);
+}
+
+std::expected<std::vector<WBAntifraudOrder>, json::ReadError> read_wb_antifraud_order_list(std::string_view stored) {
+  return json::read<std::vector<WBAntifraudOrder>>(stored, json::Use::stored_data);
+}
+
+std::string write_wb_antifraud_order(const WBAntifraudOrder& order) { return write_record_text(order); }
+
+std::string write_wb_antifraud_order_list(const std::vector<WBAntifraudOrder>& orders) {
+  return write_record_text(orders);
 }
 
 }  // namespace quillon::market

@@ -1,6 +1,8 @@
 #pragma once
 // The anti-fraud answer (GET /api/v1/analytics/antifraud-details): orders that the marketplace's
-// anti-fraud check flagged in a period. The compliance sync maps the list into its table.
+// anti-fraud check flagged in a period. The compliance sync maps the list into its table and keeps
+// it as the stored list "wb_antifraud_details", which the materialisation reads back. Every read
+// gives the whole answer or list, or one error.
 
 #include <cstdint>
 #include <expected>
@@ -33,5 +35,14 @@ struct WBAntifraudResponse {
 
 // An answer body.
 std::expected<WBAntifraudResponse, json::ReadError> deserialize_wb_antifraud_response(std::string_view body);
+// One order of an answer (object or array form).
+std::expected<WBAntifraudOrder, json::ReadError> deserialize_wb_antifraud_order(std::string_view value);
+// A stored "wb_antifraud_details" list: its texts must be valid UTF-8.
+std::expected<std::vector<WBAntifraudOrder>, json::ReadError> read_wb_antifraud_order_list(
+    std::string_view stored);
+
+// All five keys in declaration order, a none as null; the same records always give the same text.
+std::string write_wb_antifraud_order(const WBAntifraudOrder& order);
+std::string write_wb_antifraud_order_list(const std::vector<WBAntifraudOrder>& orders);
 
 }  // namespace quillon::market

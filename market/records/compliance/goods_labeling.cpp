@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "market/records/record_text.h"
 
 namespace quillon::market {
 
@@ -31,6 +32,21 @@ const json::RecordTable& WBGoodsLabelingResponse::json_table() {
 std::expected<WBGoodsLabelingResponse, json::ReadError> deserialize_wb_goods_labeling_response(
     std::string_view body) {
   return json::read<WBGoodsLabelingResponse>(body, json::Use::answer_text);
+}
+
+std::expected<WBGoodsLabelingItem, json::ReadError> deserialize_wb_goods_labeling_item(std::string_view value) {
+  return json::read<WBGoodsLabelingItem>(value, json::Use::answer_text);
+}
+
+std::expected<std::vector<WBGoodsLabelingItem>, json::ReadError> read_wb_goods_labeling_item_list(
+    std::string_view stored) {
+  return json::read<std::vector<WBGoodsLabelingItem>>(stored, json::Use::stored_data);
+}
+
+std::string write_wb_goods_labeling_item(const WBGoodsLabelingItem& item) { return write_record_text(item); }
+
+std::string write_wb_goods_labeling_item_list(const std::vector<WBGoodsLabelingItem>& items) {
+  return write_record_text(items);
 }
 
 }  // namespace quillon::market

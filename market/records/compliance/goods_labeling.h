@@ -1,6 +1,8 @@
 #pragma once
 // The goods-labelling answer (GET /api/v1/analytics/goods-labeling): fines for goods supplied
-// without the required labelling. The compliance sync maps the list into its table.
+// without the required labelling. The compliance sync maps the list into its table and keeps it as
+// the stored list "wb_goods_labeling", which the materialisation reads back. Every read gives the
+// whole answer or list, or one error.
 
 #include <cstdint>
 #include <expected>
@@ -36,5 +38,14 @@ struct WBGoodsLabelingResponse {
 // An answer body.
 std::expected<WBGoodsLabelingResponse, json::ReadError> deserialize_wb_goods_labeling_response(
     std::string_view body);
+// One fine of an answer (object or array form).
+std::expected<WBGoodsLabelingItem, json::ReadError> deserialize_wb_goods_labeling_item(std::string_view value);
+// A stored "wb_goods_labeling" list: its texts must be valid UTF-8.
+std::expected<std::vector<WBGoodsLabelingItem>, json::ReadError> read_wb_goods_labeling_item_list(
+    std::string_view stored);
+
+// All seven keys in declaration order, a none as null; the same records always give the same text.
+std::string write_wb_goods_labeling_item(const WBGoodsLabelingItem& item);
+std::string write_wb_goods_labeling_item_list(const std::vector<WBGoodsLabelingItem>& items);
 
 }  // namespace quillon::market

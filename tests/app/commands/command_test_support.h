@@ -27,6 +27,7 @@ class CommandTest : public db::test::StoreTest {
     EXPECT_FALSE(answer.ok) << command << " " << payload << ": " << answer.body;
     return answer.body;
   }
+  AppState& state() { return harness_.state(); }
 
  private:
   std::shared_ptr<AppState> state_with_db() {

@@ -4,6 +4,7 @@ import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
 import AlertsPage from "../pages/alerts/AlertsPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
+import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
 import AppLayout from "./AppLayout";
 import PagePlaceholder from "./PagePlaceholder";
@@ -25,7 +26,7 @@ export default function ApplicationRoot() {
       <Route path="/" component={placeholder("Синхронизация")} />
       <Route path="/settings" component={placeholder("Настройки")} />
       <Route path="/dashboard" component={guarded(placeholder("Дашборды"))} />
-      <Route path="/monitoring" component={guarded(placeholder("Мониторинг"))} />
+      <Route path="/monitoring" component={guarded(MonitoringPage)} />
       <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
       <Route path="/data" component={guarded(placeholder("Данные"))} />
       <Route path="/actions" component={guarded(placeholder("Действия"))} />

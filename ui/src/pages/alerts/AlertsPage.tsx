@@ -2,7 +2,7 @@
 import { useNavigate } from "@solidjs/router";
 import { sourceRoute } from "./alerts";
 import AlertsTab from "./AlertsTab";
-import styles from "./AlertsPage.module.css";
+import styles from "../../shared/page.module.css";
 
 export default function AlertsPage() {
   const navigate = useNavigate();

@@ -1,3 +1,5 @@
+// The goods-labelling and anti-fraud answers and their single-value readers.
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +75,25 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
     const std::string failure = failure_of(deserialize_wb_antifraud_response(c.answer));
     EXPECT_TRUE(failure.starts_with(c.failure)) << c.answer << ": " << failure;
   }
+}
+
+TEST(ComplianceSingleValues, ALabellingItemOrAnOrderAlone) {
+  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"date":"d","shkID":1})")), "missing field `amount`");
+  EXPECT_EQ(failure_of(deserialize_wb_antifraud_order(R"({"nmID":1,"dateFrom":"a"})")), "missing field `sum`");
+  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"amount":1,"date":"d","nmID":9223372036854775808})")),
+            "invalid value: integer `9223372036854775808`, expected i64");
+  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item("[150]")),
+            "invalid length 1, expected struct WBGoodsLabelingItem with 7 elements");
+  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"([1,"d",null,5,6,"s",[],8])")), "trailing characters");
+  EXPECT_EQ(failure_of(deserialize_wb_antifraud_order("null")), "invalid type: null, expected struct WBAntifraudOrder");
+
+  const auto four = deserialize_wb_goods_labeling_item(R"([150,"2024-05-01",3,7])");
+  ASSERT_TRUE(four.has_value()) << four.error().text();
+  EXPECT_EQ(*four, (WBGoodsLabelingItem{150.0, "2024-05-01", 3, 7, std::nullopt, std::nullopt, {}}));
+
+  const auto order = deserialize_wb_antifraud_order(R"({"dateTo":"b","sum":10,"nmID":12,"dateFrom":"a","x":[]})");
+  ASSERT_TRUE(order.has_value()) << order.error().text();
+  EXPECT_EQ(*order, (WBAntifraudOrder{12, 10.0, std::nullopt, "a", "b"}));
 }
 
 }  // namespace

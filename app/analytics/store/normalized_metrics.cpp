@@ -1,0 +1,147 @@
+#include "app/analytics/store/normalized_metrics.h"
+
+#include "app/analytics/store/record_params.h"
+#include "app/db/run_statement.h"
+#include "core/json/record.h"
+#include "core/sqlite/record_row.h"
+#include "market/records/record_text.h"
+
+namespace quillon::app {
+
+const json::RecordTable& DashboardSku::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"DashboardSku", {
+      field<&DashboardSku::nm_id>("nm_id"),
+      field<&DashboardSku::name>("name"),
+  }};
+  return table;
+}
+
+const json::RecordTable& DashboardDateRange::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"DashboardDateRange", {
+      field<&DashboardDateRange::min>("min"),
+      field<&DashboardDateRange::max>("max"),
+  }};
+  return table;
+}
+
+const json::RecordTable& DashboardData::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"DashboardData", {
+      field<&DashboardData::normalized_metrics>("normalized_metrics"),
+      field<&DashboardData::unique_skus>("unique_skus"),
+      field<&DashboardData::date_range>("date_range"),
+  }};
+  return table;
+}
+
+const json::RecordTable& AccountBalanceResponse::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"AccountBalanceResponse", {
+      field<&AccountBalanceResponse::currency>("currency"),
+      field<&AccountBalanceResponse::current>("current"),
+      field<&AccountBalanceResponse::for_withdraw>("for_withdraw"),
+  }};
+  return table;
+}
+
+namespace {
+
+constexpr std::string_view upsert_sql =
+    "INSERT INTO normalized_metrics (date, product_id, product_name, metric, value, unit, source)\n"
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)\n"
+    "ON CONFLICT(date, product_id, metric) DO UPDATE SET\n"
+    "product_name = excluded.product_name,\n"
+    "value = excluded.value,\n"
+    "unit = excluded.unit,\n"
+    "source = excluded.source";
+
+constexpr std::string_view list_sql =
+    "SELECT date, product_id, product_name, metric, value, unit, source\n"
+    "FROM normalized_metrics\n"
+    "WHERE date >= ?1 AND date <= ?2\n"
+    "ORDER BY date, product_id, metric";
+
+constexpr std::string_view list_of_product_sql =
+    "SELECT date, product_id, product_name, metric, value, unit, source\n"
+    "FROM normalized_metrics\n"
+    "WHERE date >= ?1 AND date <= ?2 AND product_id = ?3\n"
+    "ORDER BY date, product_id, metric";
+
+// The `known_skus` name wins whenever the id has a row there, even an empty one. The fallback names
+// are read in one pass over the table: through the product index every row would cost a lookup.
+constexpr std::string_view skus_sql =
+    "WITH ids AS (\n"
+    "  SELECT DISTINCT product_id AS nm_id FROM normalized_metrics WHERE product_id > 0\n"
+    "  UNION\n"
+    "  SELECT nm_id FROM known_skus WHERE nm_id > 0\n"
+    "), nm_name AS (\n"
+    "  SELECT product_id, MAX(CASE WHEN product_name != '' THEN product_name ELSE NULL END) AS name\n"
+    "  FROM normalized_metrics NOT INDEXED WHERE product_id > 0 GROUP BY product_id\n"
+    ")\n"
+    "SELECT ids.nm_id, COALESCE(k.product_name, nm_name.name, '')\n"
+    "FROM ids\n"
+    "LEFT JOIN known_skus k ON k.nm_id = ids.nm_id\n"
+    "LEFT JOIN nm_name ON nm_name.product_id = ids.nm_id\n"
+    "ORDER BY COALESCE(k.product_name, nm_name.name, ''), ids.nm_id";
+
+// Each bound on its own, so that both are read from the end of the date index instead of a scan.
+constexpr std::string_view date_range_sql =
+    "SELECT COALESCE((SELECT MIN(date) FROM normalized_metrics), ''), "
+    "COALESCE((SELECT MAX(date) FROM normalized_metrics), '')";
+
+}  // namespace
+
+std::expected<void, sqlite::Error> insert_normalized_metric(sqlite::Connection& connection,
+                                                            std::span<const NormalizedMetricRow> rows) {
+  return db::run_for_each(connection, upsert_sql, rows, record_params<NormalizedMetricRow>);
+}
+
+std::expected<void, sqlite::Error> insert_normalized_metric(db::Database& database,
+                                                            std::span<const NormalizedMetricRow> rows) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return insert_normalized_metric(connection, rows); });
+}
+
+std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_metrics(
+    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to,
+    std::optional<std::int64_t> product) {
+  if (product) {
+    return connection.query_rows(list_of_product_sql, {date_from, date_to, *product},
+                                 sqlite::read_record<NormalizedMetricRow>);
+  }
+  return connection.query_rows(list_sql, {date_from, date_to}, sqlite::read_record<NormalizedMetricRow>);
+}
+
+std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_metrics(
+    db::Database& database, std::string_view date_from, std::string_view date_to,
+    std::optional<std::int64_t> product) {
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return list_normalized_metrics(connection, date_from, date_to, product);
+  });
+}
+
+std::expected<std::vector<DashboardSku>, sqlite::Error> list_dashboard_skus(sqlite::Connection& connection) {
+  return connection.query_rows(skus_sql, {}, sqlite::read_record<DashboardSku>);
+}
+
+std::expected<std::vector<DashboardSku>, sqlite::Error> list_dashboard_skus(db::Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) { return list_dashboard_skus(connection); });
+}
+
+std::expected<DashboardDateRange, sqlite::Error> get_metrics_date_range(sqlite::Connection& connection) {
+  return connection.query_one(date_range_sql, {}, sqlite::read_record<DashboardDateRange>);
+}
+
+std::expected<DashboardDateRange, sqlite::Error> get_metrics_date_range(db::Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) { return get_metrics_date_range(connection); });
+}
+
+std::string serialize_dashboard_data(const DashboardData& data) { return market::write_record_text(data); }
+
+std::string serialize_account_balance_response(const AccountBalanceResponse& balance) {
+  return market::write_record_text(balance);
+}
+
+}  // namespace quillon::app

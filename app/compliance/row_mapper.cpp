@@ -1,0 +1,120 @@
+#include "app/compliance/row_mapper.h"
+
+#include <utility>
+#include <vector>
+
+#include "core/json/json.h"
+
+namespace quillon::compliance {
+
+namespace {
+
+// Writing a list of texts cannot fail.
+std::string photo_urls_json(const std::vector<std::string>& photo_urls) {
+  return std::move(json::write(photo_urls)).value_or("[]");
+}
+
+}  // namespace
+
+db::WbPenaltyRow map_penalty_row(const market::WBMeasurementPenalty& penalty, std::string_view synced_at,
+                                 std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return db::WbPenaltyRow{
+      .dim_id = penalty.dimId,
+      .nm_id = penalty.nmId,
+      .subject_name = penalty.subjectName,
+      .prc_over = penalty.prcOver,
+      .volume = penalty.volume,
+      .width = penalty.width,
+      .length = penalty.length,
+      .height = penalty.height,
+      .volume_sup = penalty.volumeSup,
+      .width_sup = penalty.widthSup,
+      .length_sup = penalty.lengthSup,
+      .height_sup = penalty.heightSup,
+      .photo_urls_json = photo_urls_json(penalty.photoUrls),
+      .dt_bonus = penalty.dtBonus,
+      .is_valid = penalty.isValid,
+      .is_valid_dt = penalty.isValidDt,
+      .reversal_amount = penalty.reversalAmount,
+      .penalty_amount = penalty.penaltyAmount,
+      .raw_ref_sha = std::move(raw_ref_sha),
+      .seller_id = seller_id,
+      .synced_at = std::string(synced_at),
+  };
+}
+
+db::WbWarehouseMeasurementRow map_warehouse_measurement_row(const market::WBWarehouseMeasurement& measurement,
+                                                            std::string_view synced_at,
+                                                            std::optional<std::string> raw_ref_sha,
+                                                            std::int64_t seller_id) {
+  return db::WbWarehouseMeasurementRow{
+      .dim_id = measurement.dimId,
+      .nm_id = measurement.nmId,
+      .subject_name = measurement.subjectName,
+      .volume = measurement.volume,
+      .width = measurement.width,
+      .length = measurement.length,
+      .height = measurement.height,
+      .photo_urls_json = photo_urls_json(measurement.photoUrls),
+      .dt = measurement.dt,
+      .raw_ref_sha = std::move(raw_ref_sha),
+      .seller_id = seller_id,
+      .synced_at = std::string(synced_at),
+  };
+}
+
+db::WbDeductionRow map_deduction_row(const market::WBDeduction& deduction, std::string_view synced_at,
+                                     std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return db::WbDeductionRow{
+      .dt_bonus = deduction.dtBonus,
+      .nm_id = deduction.nmId,
+      .old_shk_id = deduction.oldShkId,
+      .old_color = deduction.oldColor,
+      .old_size = deduction.oldSize,
+      .old_sku = deduction.oldSku,
+      .old_vendor_code = deduction.oldVendorCode,
+      .new_shk_id = deduction.newShkId,
+      .new_color = deduction.newColor,
+      .new_size = deduction.newSize,
+      .new_sku = deduction.newSku,
+      .new_vendor_code = deduction.newVendorCode,
+      .bonus_summ = deduction.bonusSumm,
+      .bonus_type = deduction.bonusType,
+      .photo_urls_json = photo_urls_json(deduction.photoUrls),
+      .raw_ref_sha = std::move(raw_ref_sha),
+      .seller_id = seller_id,
+      .synced_at = std::string(synced_at),
+  };
+}
+
+db::WbGoodsLabelingRow map_goods_labeling_row(const market::WBGoodsLabelingItem& item, std::string_view synced_at,
+                                              std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return db::WbGoodsLabelingRow{
+      .amount = item.amount,
+      .date = item.date,
+      .income_id = item.incomeId,
+      .nm_id = item.nmID,
+      .shk_id = item.shkID,
+      .sku = item.sku,
+      .photo_urls_json = photo_urls_json(item.photoUrls),
+      .raw_ref_sha = std::move(raw_ref_sha),
+      .seller_id = seller_id,
+      .synced_at = std::string(synced_at),
+  };
+}
+
+db::WbAntifraudOrderRow map_antifraud_row(const market::WBAntifraudOrder& order, std::string_view synced_at,
+                                          std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return db::WbAntifraudOrderRow{
+      .nm_id = order.nmID,
+      .sum = order.sum,
+      .currency = order.currency,
+      .date_from = order.dateFrom,
+      .date_to = order.dateTo,
+      .raw_ref_sha = std::move(raw_ref_sha),
+      .seller_id = seller_id,
+      .synced_at = std::string(synced_at),
+  };
+}
+
+}  // namespace quillon::compliance

@@ -1,0 +1,108 @@
+#include "app/ledger/store/transactions.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "app/db/run_statement.h"
+#include "app/ledger/store/row_saving.h"
+#include "core/sqlite/record_row.h"
+
+namespace quillon::ledger {
+namespace {
+
+// The sixteen stored fields and the four names, in the field order of DdsTransactionRow.
+constexpr std::string_view journal_select =
+    "SELECT t.id, t.date, t.direction, t.amount, t.account_id, t.to_account_id, t.category_id, t.counterparty_id, "
+    "COALESCE(t.description, ''), t.payment_status, t.expected_date, t.doc_number, t.comment, t.source, "
+    "t.import_hash, t.created_at, a.name, a2.name, c.name, cp.name FROM dds_transactions t "
+    "LEFT JOIN dds_accounts a ON a.id = t.account_id "
+    "LEFT JOIN dds_accounts a2 ON a2.id = t.to_account_id "
+    "LEFT JOIN dds_categories c ON c.id = t.category_id "
+    "LEFT JOIN dds_counterparties cp ON cp.id = t.counterparty_id WHERE 1=1";
+
+constexpr SaveStatements transaction_saving{
+    "UPDATE dds_transactions SET date = ?1, direction = ?2, amount = ?3, account_id = ?4, to_account_id = ?5, "
+    "category_id = ?6, counterparty_id = ?7, description = ?8, payment_status = ?9, expected_date = ?10, "
+    "doc_number = ?11, comment = ?12 WHERE id = ?13",
+    "INSERT INTO dds_transactions (date, direction, amount, account_id, to_account_id, category_id, "
+    "counterparty_id, description, payment_status, expected_date, doc_number, comment, source, import_hash) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+    12};
+
+// The journal statement of a filter: fixed fragments in a fixed order, each with its parameters.
+class JournalQuery {
+ public:
+  explicit JournalQuery(const DdsTransactionFilter& filter) {
+    add(filter.date_from, " AND t.date >= ?");
+    add(filter.date_to, " AND t.date <= ?");
+    add(filter.direction, " AND t.direction = ?");
+    add(filter.account_id, " AND t.account_id = ?");
+    add(filter.category_id, " AND t.category_id = ?");
+    add(filter.counterparty_id, " AND t.counterparty_id = ?");
+    if (filter.search && !filter.search->empty()) {
+      pattern_ = "%" + *filter.search + "%";
+      sql_ += " AND (t.description LIKE ? OR cp.name LIKE ?)";
+      params_.emplace_back(pattern_);
+      params_.emplace_back(pattern_);
+    }
+    sql_ += " ORDER BY t.date DESC, t.id DESC";
+    add(filter.limit, " LIMIT ?");
+    if (filter.offset) add(filter.offset, filter.limit ? " OFFSET ?" : " LIMIT -1 OFFSET ?");
+  }
+  JournalQuery(const JournalQuery&) = delete;
+  JournalQuery& operator=(const JournalQuery&) = delete;
+
+  std::string_view sql() const { return sql_; }
+  std::span<const sqlite::Param> params() const { return params_; }
+
+ private:
+  template <class T>
+  void add(const std::optional<T>& value, std::string_view fragment) {
+    if (!value) return;
+    sql_ += fragment;
+    params_.emplace_back(*value);
+  }
+
+  std::string sql_{journal_select};
+  std::string pattern_;  // the bound search pattern lives as long as the query
+  std::vector<sqlite::Param> params_;
+};
+
+}  // namespace
+
+std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactions(
+    db::Database& database, const DdsTransactionFilter& filter) {
+  const JournalQuery query(filter);
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(query.sql(), query.params(), sqlite::read_record<DdsTransactionRow>);
+  });
+}
+
+std::expected<std::int64_t, sqlite::Error> save_dds_transaction(db::Database& database,
+                                                                const DdsTransactionRow& row) {
+  const std::array<sqlite::Param, 14> values{
+      row.date,           row.direction,      row.amount,         row.account_id,    row.to_account_id,
+      row.category_id,    row.counterparty_id, row.description,   row.payment_status, row.expected_date,
+      row.doc_number,     row.comment,        row.source,         row.import_hash,
+  };
+  return save_row(database, row.id, transaction_saving, values);
+}
+
+std::expected<void, sqlite::Error> delete_dds_transaction(db::Database& database, std::int64_t id) {
+  return delete_row(database, "DELETE FROM dds_transactions WHERE id = ?1", id);
+}
+
+std::expected<void, sqlite::Error> mark_dds_transaction_paid(db::Database& database, std::int64_t id,
+                                                             const std::optional<std::string>& paid_date) {
+  return database.with_connection([&](sqlite::Connection& connection) {
+    if (paid_date) {
+      return db::run_statement(connection,
+                               "UPDATE dds_transactions SET payment_status = 'paid', date = ?1 WHERE id = ?2",
+                               {*paid_date, id});
+    }
+    return db::run_statement(connection, "UPDATE dds_transactions SET payment_status = 'paid' WHERE id = ?1", {id});
+  });
+}
+
+}  // namespace quillon::ledger

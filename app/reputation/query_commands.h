@@ -1,0 +1,27 @@
+#pragma once
+// The review and question queries of the reputation screens, for seller 1; they change nothing.
+// A page holds `limit` rows (absent: 50; 0 or below: 1; above 500: 500) after `offset` (absent or
+// below 0: 0). A storage failure answers the command's name, " failed: " and the database error's
+// text, and no rows.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/db/reputation_rows.h"
+#include "app/reputation/question_filter.h"
+#include "app/reputation/review_filter.h"
+#include "app/state/app_state.h"
+
+namespace quillon::reputation {
+
+// Newest first.
+std::expected<std::vector<db::WbReviewRow>, std::string> list_reviews(ReviewFilter filter, app::AppState& state);
+// None (null) for an id that no review of the seller has.
+std::expected<std::optional<db::WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state);
+// Newest first.
+std::expected<std::vector<db::WbQuestionRow>, std::string> list_questions(QuestionFilter filter,
+                                                                         app::AppState& state);
+
+}  // namespace quillon::reputation

@@ -1,0 +1,214 @@
+// The analytics store's metric table at the scale of one year of 1,000 SKUs with 10 metric keys
+// (3.65 million rows, made once per run in a temporary vault): the period listings, each timed
+// against the same SELECT read through the bare SQLite API into the same struct (the counter
+// `mapped_over_bare` is their time ratio; about 1.5 at most is the aim), the SKU list, the date
+// range, and the upsert of one day's 10,000 rows.
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "app/analytics/store/normalized_metrics.h"
+#include "app/db/open.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr int days = 365;
+constexpr int skus = 1000;
+constexpr const char* metric_keys[] = {"выкупы_руб", "выкупы_шт", "заказы_руб", "заказы_шт", "комиссия_факт_руб",
+                                       "логистика_общая_руб", "хранение_руб", "приёмка_руб", "налог_руб",
+                                       "чистая_прибыль_руб"};
+
+// The vault of the whole run, filled on first use.
+class MetricVault {
+ public:
+  static MetricVault& get() {
+    static MetricVault vault;
+    return vault;
+  }
+  ~MetricVault() {
+    if (bare_) sqlite3_close(bare_);
+    database_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  db::Database* database() { return database_.get(); }
+  sqlite3* bare() { return bare_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  MetricVault() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "analytics-store-bench.XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    auto opened = db::open_database(folder_ / "primary.db");
+    if (!opened) {
+      error_ = opened.error().message;
+      return;
+    }
+    std::string keys;
+    for (const char* key : metric_keys) keys += fmt::format("{}SELECT '{}' AS metric", keys.empty() ? "" : " UNION ALL ", key);
+    const std::string fill = fmt::format(
+        "BEGIN;"
+        "WITH RECURSIVE d(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i < {}), "
+        "s(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM s WHERE id < {}), k AS ({}) "
+        "INSERT INTO normalized_metrics (date, product_id, product_name, metric, value, unit, source) "
+        "SELECT date('2024-01-01', '+' || d.i || ' days'), s.id, 'Товар ' || s.id, k.metric, "
+        "(d.i * 31 + s.id) % 1000 + 0.5, 'руб', 'api' FROM d, s, k;"
+        "COMMIT;"
+        // As a vault that has been in use: its pages in the file, not in the write-ahead log.
+        "PRAGMA wal_checkpoint(TRUNCATE);",
+        days - 1, skus, keys);
+    auto filled = (*opened)->with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(fill); });
+    if (!filled) {
+      error_ = filled.error().message;
+      return;
+    }
+    database_ = std::move(*opened);
+    if (sqlite3_open_v2((folder_ / "primary.db").c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      error_ = "bare open failed";
+    }
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<db::Database> database_;
+  sqlite3* bare_ = nullptr;
+  std::string error_;
+};
+
+std::string text_column(sqlite3_stmt* statement, int column) {
+  return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// The listing's SELECT through the bare API: prepare, bind, step, column reads.
+std::vector<NormalizedMetricRow> bare_list(sqlite3* bare, const std::string& from, const std::string& to,
+                                           std::optional<std::int64_t> product) {
+  const char* sql = product ? "SELECT date, product_id, product_name, metric, value, unit, source "
+                              "FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 AND product_id = ?3 "
+                              "ORDER BY date, product_id, metric"
+                            : "SELECT date, product_id, product_name, metric, value, unit, source "
+                              "FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
+                              "ORDER BY date, product_id, metric";
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(bare, sql, -1, &statement, nullptr);
+  sqlite3_bind_text(statement, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+  if (product) sqlite3_bind_int64(statement, 3, *product);
+  std::vector<NormalizedMetricRow> rows;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    rows.push_back(NormalizedMetricRow{text_column(statement, 0), sqlite3_column_int64(statement, 1),
+                                       text_column(statement, 2), text_column(statement, 3),
+                                       sqlite3_column_double(statement, 4), text_column(statement, 5),
+                                       text_column(statement, 6)});
+  }
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+double seconds_of(auto&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Arguments: the number of days listed (from 2024-01-01) and the product (0: all products).
+void BM_ListNormalizedMetrics(benchmark::State& state) {
+  MetricVault& vault = MetricVault::get();
+  if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
+  const std::string from = "2024-01-01";
+  const std::string to = state.range(0) == 30 ? "2024-01-30" : "2024-12-31";
+  const std::optional<std::int64_t> product =
+      state.range(1) == 0 ? std::nullopt : std::optional<std::int64_t>(state.range(1));
+  double mapped_seconds = 0;
+  double bare_seconds = 0;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    const double mapped = seconds_of([&] {
+      auto listed = list_normalized_metrics(*vault.database(), from, to, product);
+      if (!listed) return state.SkipWithError(listed.error().message.c_str());
+      rows = listed->size();
+    });
+    bare_seconds += seconds_of([&] { benchmark::DoNotOptimize(bare_list(vault.bare(), from, to, product)); });
+    mapped_seconds += mapped;
+    state.SetIterationTime(mapped);
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["mapped_rows_per_s"] = static_cast<double>(rows) * iterations / mapped_seconds;
+  state.counters["bare_rows_per_s"] = static_cast<double>(rows) * iterations / bare_seconds;
+  state.counters["mapped_over_bare"] = mapped_seconds / bare_seconds;
+}
+BENCHMARK(BM_ListNormalizedMetrics)
+    ->ArgNames({"days", "product"})
+    ->Args({30, 0})
+    ->Args({30, 500})
+    ->Args({365, 500})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// The whole year, once: it takes seconds.
+BENCHMARK(BM_ListNormalizedMetrics)
+    ->ArgNames({"days", "product"})
+    ->Args({365, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ListDashboardSkus(benchmark::State& state) {
+  MetricVault& vault = MetricVault::get();
+  if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    auto listed = list_dashboard_skus(*vault.database());
+    if (!listed) return state.SkipWithError(listed.error().message.c_str());
+    rows = listed->size();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows));
+}
+BENCHMARK(BM_ListDashboardSkus)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_MetricsDateRange(benchmark::State& state) {
+  MetricVault& vault = MetricVault::get();
+  if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
+  for (auto _ : state) {
+    auto range = get_metrics_date_range(*vault.database());
+    if (!range) return state.SkipWithError(range.error().message.c_str());
+    benchmark::DoNotOptimize(range);
+  }
+}
+BENCHMARK(BM_MetricsDateRange)->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+// One day's rows, each its own write as the upsert does; the day is new in the first round and
+// replaced in the later ones.
+void BM_InsertOneDay(benchmark::State& state) {
+  MetricVault& vault = MetricVault::get();
+  if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
+  std::vector<NormalizedMetricRow> rows;
+  for (int sku = 1; sku <= skus; ++sku) {
+    for (const char* key : metric_keys) {
+      rows.push_back(NormalizedMetricRow{"2025-01-01", sku, fmt::format("Товар {}", sku), key, 1.5, "руб", "api"});
+    }
+  }
+  for (auto _ : state) {
+    if (auto written = insert_normalized_metric(*vault.database(), rows); !written) {
+      return state.SkipWithError(written.error().message.c_str());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+BENCHMARK(BM_InsertOneDay)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace quillon::app
+
+BENCHMARK_MAIN();

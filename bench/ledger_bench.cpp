@@ -1,0 +1,153 @@
+// The ledger journal over a generated ledger of 100 000 transactions in two years (bench/support):
+// the whole journal listed and written as JSON, a searched page of 50, and reclassification of every
+// row with 50 rules. Each reports `x_bare_sql`, its time over that of the bare SQL it runs (the same
+// statements stepped without mapping, matching or writing), measured in the same run.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "app/ledger/store/mapping_rules.h"
+#include "app/ledger/store/transactions.h"
+#include "bench/support/generated_ledger.h"
+#include "core/json/json.h"
+#include "core/sqlite/transaction.h"
+
+namespace quillon::ledger {
+namespace {
+
+bench::GeneratedLedger& ledger() {
+  static bench::GeneratedLedger generated;
+  return generated;
+}
+
+template <class Run>
+double seconds_per_run(Run&& run, std::int64_t runs) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t i = 0; i < runs; ++i) run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(runs);
+}
+
+// `sql` stepped to its end, every column left unread.
+void step_bare(db::Database& database, const std::string& sql, sqlite::Params params) {
+  (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto statement = connection.prepare(sql);
+    if (!statement) return std::unexpected(statement.error());
+    if (auto bound = statement->bind(params); !bound) return bound;
+    return statement->run();
+  });
+}
+
+const std::string journal_sql =
+    "SELECT t.id, t.date, t.direction, t.amount, t.account_id, t.to_account_id, t.category_id, t.counterparty_id, "
+    "COALESCE(t.description, ''), t.payment_status, t.expected_date, t.doc_number, t.comment, t.source, "
+    "t.import_hash, t.created_at, a.name, a2.name, c.name, cp.name FROM dds_transactions t "
+    "LEFT JOIN dds_accounts a ON a.id = t.account_id LEFT JOIN dds_accounts a2 ON a2.id = t.to_account_id "
+    "LEFT JOIN dds_categories c ON c.id = t.category_id "
+    "LEFT JOIN dds_counterparties cp ON cp.id = t.counterparty_id WHERE 1=1";
+
+// Runs the benchmark's loop over `measured`, then times `bare` as often and reports the ratio.
+template <class Measured, class Bare>
+void run_against_bare(benchmark::State& state, Measured&& measured, Bare&& bare) {
+  if (!ledger().database()) return state.SkipWithError(ledger().error().c_str());
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) measured();
+  const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      static_cast<double>(state.iterations());
+  state.counters["x_bare_sql"] = ours / seconds_per_run(bare, state.iterations());
+}
+
+void BM_ListEveryTransactionAsJson(benchmark::State& state) {
+  db::Database& database = *ledger().database();
+  std::size_t written = 0;
+  run_against_bare(
+      state,
+      [&] {
+        auto rows = list_dds_transactions(database, {});
+        if (!rows) return state.SkipWithError(rows.error().message.c_str());
+        auto text = json::write(*rows);
+        written = text ? text->size() : 0;
+        benchmark::DoNotOptimize(text);
+      },
+      [&] { step_bare(database, journal_sql + " ORDER BY t.date DESC, t.id DESC", {}); });
+  state.counters["json_mb"] = static_cast<double>(written) / 1e6;
+}
+BENCHMARK(BM_ListEveryTransactionAsJson)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchedPageOf50(benchmark::State& state) {
+  db::Database& database = *ledger().database();
+  DdsTransactionFilter filter;
+  filter.search = "Аренда";
+  filter.limit = 50;
+  filter.offset = 100;
+  run_against_bare(
+      state,
+      [&] {
+        auto rows = list_dds_transactions(database, filter);
+        if (!rows) return state.SkipWithError(rows.error().message.c_str());
+        benchmark::DoNotOptimize(json::write(*rows));
+      },
+      [&] {
+        step_bare(database,
+                  journal_sql + " AND (t.description LIKE ? OR cp.name LIKE ?) ORDER BY t.date DESC, t.id DESC "
+                                "LIMIT ? OFFSET ?",
+                  {"%Аренда%", "%Аренда%", 50, 100});
+      });
+}
+BENCHMARK(BM_SearchedPageOf50)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 50 rules, most of which match few rows, so that a row is usually tried against many of them.
+void save_rules(db::Database& database) {
+  for (int i = 0; i < 20; ++i) {
+    (void)save_dds_mapping_rule(
+        database, {std::nullopt, "counterparty_inn", fmt::format("77{:08}", (400 + i) * 7919 % 100'000'000), 8, 3});
+    (void)save_dds_mapping_rule(
+        database, {std::nullopt, "counterparty_name_contains", fmt::format("ПОСТАВЩИК {}»", 300 + i), 9, 2});
+  }
+  const char* words[] = {"несуществующее", "лизинг", "штраф", "возврат", "кредит",
+                         "аренда склада",  "рекламной", "коледино", "заработная", "уСн"};
+  for (const char* word : words) (void)save_dds_mapping_rule(database, {std::nullopt, "description_contains", word, 10, 1});
+}
+
+void BM_ReclassifyEveryRowWith50Rules(benchmark::State& state) {
+  db::Database& database = *ledger().database();
+  if (ledger().database()) save_rules(database);
+  std::int64_t count = 0;
+  run_against_bare(
+      state,
+      [&] {
+        auto applied = reclassify_dds_transactions(database, false);
+        if (!applied) return state.SkipWithError(applied.error().message.c_str());
+        count = *applied;
+      },
+      [&] {
+        // The same read and one update a row, in one transaction, without matching.
+        (void)database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+          auto ids = connection.query_rows(
+              "SELECT t.id, COALESCE(t.description, ''), cp.inn, cp.name FROM dds_transactions t "
+              "LEFT JOIN dds_counterparties cp ON cp.id = t.counterparty_id",
+              {}, [](const sqlite::Row& row) { return row.get<std::int64_t>(0); });
+          if (!ids) return std::unexpected(ids.error());
+          auto transaction = sqlite::Transaction::begin_deferred(connection);
+          if (!transaction) return std::unexpected(transaction.error());
+          auto update = connection.prepare("UPDATE dds_transactions SET category_id = category_id WHERE id = ?1");
+          if (!update) return std::unexpected(update.error());
+          for (std::int64_t id : *ids) {
+            if (auto bound = update->bind({id}); !bound) return bound;
+            if (auto ran = update->run(); !ran) return ran;
+          }
+          return transaction->commit();
+        });
+      });
+  state.counters["rows_matched"] = static_cast<double>(count);
+}
+BENCHMARK(BM_ReclassifyEveryRowWith50Rules)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace quillon::ledger
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+#pragma once
+// A cash-flow ledger made up for the benchmarks: a migrated vault database in a temporary folder
+// (removed with the object) whose seeded ten accounts and 22 categories get counterparties and a
+// journal of the shape asked for, the same on every run (a fixed seed). Income, expenses and taxes
+// go to the articles of their type, transfers move money between two different accounts; open rows
+// are "pending" with an expected date or "planned"; descriptions and names are Russian texts of
+// the usual lengths.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/db/database.h"
+
+namespace quillon::bench {
+
+struct LedgerShape {
+  std::size_t transactions = 100'000;
+  int days = 730;  // from first_day on
+  std::string first_day = "2023-01-01";
+  std::size_t counterparties = 500;
+  double open_share = 0.05;
+  double transfer_share = 0.10;
+  double tax_share = 0.03;
+};
+
+class GeneratedLedger {
+ public:
+  explicit GeneratedLedger(const LedgerShape& shape = {});
+  ~GeneratedLedger();
+  GeneratedLedger(const GeneratedLedger&) = delete;
+  GeneratedLedger& operator=(const GeneratedLedger&) = delete;
+
+  // None when the vault could not be made; error() tells why.
+  db::Database* database() { return database_.get(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<db::Database> database_;
+  std::string error_;
+};
+
+}  // namespace quillon::bench

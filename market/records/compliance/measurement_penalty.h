@@ -1,0 +1,67 @@
+#pragma once
+// The measurement-penalties answer (GET /api/analytics/v1/measurement-penalties): charges for
+// packages that a warehouse measured larger than the seller declared, one page per request. The
+// compliance sync keeps each period's penalties as the stored list "wb_penalties", which the
+// materialisation reads back. Every read gives the whole page or list, or one error.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/fwd.h"
+#include "core/json/read_error.h"
+
+namespace quillon::market {
+
+struct WBMeasurementPenalty {
+  std::int64_t dimId = 0;  // the marketplace's measurement id, the table's key
+  std::int64_t nmId = 0;
+  std::optional<std::string> subjectName;
+  std::optional<double> prcOver;  // measured over declared, in per cent
+  std::optional<double> volume;   // as measured
+  std::optional<std::int32_t> width;
+  std::optional<std::int32_t> length;
+  std::optional<std::int32_t> height;
+  std::optional<double> volumeSup;  // as the seller declared
+  std::optional<std::int32_t> widthSup;
+  std::optional<std::int32_t> lengthSup;
+  std::optional<std::int32_t> heightSup;
+  std::vector<std::string> photoUrls;  // absent reads as empty; null fails
+  std::string dtBonus;                 // as received, never parsed
+  std::optional<bool> isValid;
+  std::optional<std::string> isValidDt;
+  std::optional<double> reversalAmount;
+  double penaltyAmount = 0;  // roubles
+
+  bool operator==(const WBMeasurementPenalty&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct WBMeasurementPenaltiesData {
+  std::vector<WBMeasurementPenalty> reports;  // absent reads as empty; null fails
+  std::int64_t total = 0;                     // as given; paging does not rest on it
+
+  static const json::RecordTable& json_table();
+};
+
+struct WBMeasurementPenaltiesResponse {
+  WBMeasurementPenaltiesData data;
+
+  static const json::RecordTable& json_table();
+};
+
+// An answer page.
+std::expected<WBMeasurementPenaltiesResponse, json::ReadError> read_wb_measurement_penalties_response(
+    std::string_view body);
+// A stored "wb_penalties" list: its texts must be valid UTF-8.
+std::expected<std::vector<WBMeasurementPenalty>, json::ReadError> read_wb_measurement_penalty_list(
+    std::string_view stored);
+
+// All eighteen keys in declaration order, a none as null; the same records always give the same text.
+std::string write_wb_measurement_penalty(const WBMeasurementPenalty& penalty);
+std::string write_wb_measurement_penalty_list(const std::vector<WBMeasurementPenalty>& penalties);
+
+}  // namespace quillon::market

@@ -1,0 +1,58 @@
+#pragma once
+// The warehouse-measurements answer (GET /api/analytics/v1/warehouse-measurements): the sizes that
+// a warehouse measured for the seller's products, without a charge, one page per request. The
+// compliance sync keeps each period's measurements as the stored list "wb_warehouse_measurements",
+// which the materialisation reads back. Every read gives the whole page or list, or one error.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/fwd.h"
+#include "core/json/read_error.h"
+
+namespace quillon::market {
+
+struct WBWarehouseMeasurement {
+  std::int64_t dimId = 0;  // the marketplace's measurement id, the table's key
+  std::int64_t nmId = 0;
+  std::optional<std::string> subjectName;
+  std::optional<double> volume;  // the marketplace's units, not interpreted here
+  std::optional<std::int32_t> width;
+  std::optional<std::int32_t> length;
+  std::optional<std::int32_t> height;
+  std::vector<std::string> photoUrls;  // absent reads as empty; null fails
+  std::string dt;                      // as received
+
+  bool operator==(const WBWarehouseMeasurement&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct WBWarehouseMeasurementsData {
+  std::vector<WBWarehouseMeasurement> reports;  // absent reads as empty; null fails
+  std::int64_t total = 0;                       // kept, used nowhere
+
+  static const json::RecordTable& json_table();
+};
+
+struct WBWarehouseMeasurementsResponse {
+  WBWarehouseMeasurementsData data;
+
+  static const json::RecordTable& json_table();
+};
+
+// An answer page.
+std::expected<WBWarehouseMeasurementsResponse, json::ReadError> read_wb_warehouse_measurements_response(
+    std::string_view body);
+// A stored "wb_warehouse_measurements" list: its texts must be valid UTF-8.
+std::expected<std::vector<WBWarehouseMeasurement>, json::ReadError> read_wb_warehouse_measurement_list(
+    std::string_view stored);
+
+// All nine keys in declaration order, a none as null; the same records always give the same text.
+std::string write_wb_warehouse_measurement(const WBWarehouseMeasurement& measurement);
+std::string write_wb_warehouse_measurement_list(const std::vector<WBWarehouseMeasurement>& measurements);
+
+}  // namespace quillon::market

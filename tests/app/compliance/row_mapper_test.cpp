@@ -1,0 +1,127 @@
+// From marketplace compliance records to table rows: every field copied unchanged, the photo list as
+// compact JSON text, the last three columns from the arguments; and a mapped row comes back from
+// its table as it went in.
+
+#include "app/compliance/row_mapper.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/db/compliance/lists.h"
+#include "app/db/compliance/upserts.h"
+#include "core/json/json.h"
+#include "tests/app/db/store_test_support.h"
+
+namespace quillon::compliance {
+namespace {
+
+using market::WBAntifraudOrder;
+using market::WBDeduction;
+using market::WBGoodsLabelingItem;
+using market::WBMeasurementPenalty;
+using market::WBWarehouseMeasurement;
+
+constexpr const char* synced_at = "2024-06-01T08:00:00+00:00";
+
+WBMeasurementPenalty penalty_with_photos(std::vector<std::string> photo_urls) {
+  WBMeasurementPenalty penalty;
+  penalty.dimId = 5;
+  penalty.dtBonus = "2024-05-31T10:00:00";
+  penalty.photoUrls = std::move(photo_urls);
+  return penalty;
+}
+
+TEST(ComplianceRowMapper, PhotoListsBecomeCompactJsonText) {
+  const struct {
+    std::vector<std::string> photos;
+    const char* text;
+  } cases[] = {
+      {{}, "[]"},
+      {{"a\"b", "c\\d"}, R"(["a\"b","c\\d"])"},
+      {{"https://x/1.jpg", "фото"}, R"(["https://x/1.jpg","фото"])"},
+      {{"tab\there"}, R"(["tab\there"])"},
+  };
+  for (const auto& c : cases) {
+    const auto row = map_penalty_row(penalty_with_photos(c.photos), synced_at, std::nullopt, 1);
+    ASSERT_EQ(row.photo_urls_json, c.text);
+    EXPECT_EQ(json::read<std::vector<std::string>>(*row.photo_urls_json, json::Use::stored_data).value(), c.photos);
+  }
+}
+
+TEST(ComplianceRowMapper, FieldsAreCopiedAndNeverFilledFromEachOther) {
+  WBDeduction deduction;
+  deduction.dtBonus = "2024-05-10";
+  deduction.nmId = 1;
+  deduction.newShkId = 9;
+  deduction.newSku = "12323332223";
+  const auto row = map_deduction_row(deduction, synced_at, std::nullopt, 1);
+  EXPECT_EQ(row.old_shk_id, std::nullopt);
+  EXPECT_EQ(row.new_shk_id, 9);
+  EXPECT_EQ(row.old_sku, std::nullopt);
+  EXPECT_EQ(row.new_sku, "12323332223");
+  EXPECT_EQ(row.photo_urls_json, "[]");
+
+  const WBGoodsLabelingItem item{150, "2024-05-01", std::nullopt, 123, 5, std::nullopt, {}};
+  const auto fine = map_goods_labeling_row(item, synced_at, std::string(64, 'f'), 2);
+  EXPECT_EQ(fine.nm_id, 123);
+  EXPECT_EQ(fine.shk_id, 5);
+  EXPECT_EQ(fine.income_id, std::nullopt);
+  EXPECT_EQ(fine.raw_ref_sha, std::string(64, 'f'));
+  EXPECT_EQ(fine.seller_id, 2);
+  EXPECT_EQ(fine.synced_at, synced_at);
+
+  const auto order = map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, "t", std::nullopt, 3);
+  EXPECT_EQ(order, (db::WbAntifraudOrderRow{12, 1500.5, "RUB", "2024-05-06", "2024-05-12", std::nullopt, 3, "t"}));
+}
+
+class MappedRows : public db::test::StoreTest {};
+
+// The JSON text of rows, for readable differences.
+template <class Row>
+std::string text_of(const std::vector<Row>& rows) {
+  return json::write(rows).value();
+}
+
+// A full and a bare record of each family, mapped, upserted and listed again (newest first).
+TEST_F(MappedRows, ComeBackFromTheirTablesUnchanged) {
+  const std::optional<std::string> sha = std::string(64, 'a');
+  const std::vector penalties{
+      map_penalty_row(penalty_with_photos({}), synced_at, std::nullopt, 1),
+      map_penalty_row({98151405, 9234567890, "Костюмы", 130.71, 6.47, 7, 28, 33, 4.95, 30, 33, 5,
+                       {"https://x/1.webp"}, "2024-05-02T00:00:00Z", false, "2024-05-01T13:35:57Z", 0.0, 449.83},
+                      synced_at, sha, 1)};
+  const std::vector measurements{
+      map_warehouse_measurement_row({1, 2, "", 16.25, 26, 25, 25, {"https://x/1.jpg"}, "2024-05-05"}, synced_at,
+                                    sha, 1),
+      map_warehouse_measurement_row({3, 4, {}, {}, {}, {}, {}, {}, "2024-05-04"}, synced_at, std::nullopt, 1)};
+  const std::vector deductions{
+      map_deduction_row({"2024-05-02", 544454, 26624352356, "синий", "A", "54532562", "23535", 123333223, "голубой",
+                         "B", "12323332223", "v2", 0.1, "подмена", {"https://x/1.jpg"}},
+                        synced_at, sha, 1),
+      map_deduction_row({"2024-05-01", 1, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 1e-7, {}, {}}, synced_at,
+                        std::nullopt, 1)};
+  const std::vector fines{
+      map_goods_labeling_row({1500, "2024-05-02", 42, 49434732, 17346434621, "sku", {"a", "b"}}, synced_at, sha, 1),
+      map_goods_labeling_row({0.5, "2024-05-01", {}, 1, {}, {}, {}}, synced_at, std::nullopt, 1)};
+  const std::vector orders{map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, synced_at, sha, 1),
+                           map_antifraud_row({30, 0, {}, "2024-05-06", "2024-05-12"}, synced_at, std::nullopt, 1)};
+
+  ASSERT_TRUE(db::upsert_wb_penalties(db(), penalties));
+  ASSERT_TRUE(db::upsert_wb_warehouse_measurements(db(), measurements));
+  ASSERT_TRUE(db::upsert_wb_deductions(db(), deductions));
+  ASSERT_TRUE(db::upsert_wb_goods_labeling(db(), fines));
+  ASSERT_TRUE(db::upsert_wb_antifraud_orders(db(), orders));
+
+  const char* from = "2024-05-01";
+  const char* to = "2024-05-31";
+  EXPECT_EQ(text_of(db::list_wb_penalties(db(), from, to, 1).value()), text_of(penalties));
+  EXPECT_EQ(text_of(db::list_wb_warehouse_measurements(db(), from, to, 1).value()), text_of(measurements));
+  EXPECT_EQ(text_of(db::list_wb_deductions(db(), from, to, 1).value()), text_of(deductions));
+  EXPECT_EQ(text_of(db::list_wb_goods_labeling(db(), from, to, 1).value()), text_of(fines));
+  EXPECT_EQ(text_of(db::list_wb_antifraud_orders(db(), from, to, 1).value()), text_of(orders));
+}
+
+}  // namespace
+}  // namespace quillon::compliance

@@ -1,0 +1,173 @@
+// The review and question queries through the dispatcher: filters, paging bounds, the argument
+// messages of both filters, single reviews, and storage failures.
+
+#include "app/reputation/query_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <vector>
+
+#include "app/db/reputation_store.h"
+#include "core/json/json.h"
+#include "core/json/value.h"
+#include "tests/app/commands/command_test_support.h"
+#include "tests/app/reputation/reputation_test_support.h"
+
+namespace quillon::app::test {
+namespace {
+
+using reputation::test::question;
+using reputation::test::review;
+
+// Review i of seller 1 is created on 2024-04-(1 + i / 24) at hour i % 24; odd ones have five stars.
+db::WbReviewRow numbered_review(int i) {
+  const std::int32_t rating = i % 2 == 1 ? 5 : 1 + (i / 2) % 4;
+  const std::optional<std::string> states[] = {std::nullopt, "none", "wbRu", ""};
+  db::WbReviewRow row = review(fmt::format("r{:03}", i), fmt::format("2024-04-{:02}T{:02}:00:00Z", 1 + i / 24, i % 24),
+                               rating, states[i % 4]);
+  return row;
+}
+
+class ReputationQueries : public CommandTest {
+ protected:
+  ReputationQueries() {
+    std::vector<db::WbReviewRow> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back(numbered_review(i));
+    rows[1].text = "Очень хороший ОТЗЫВ";
+    rows[2].pros = "xABy";
+    rows[3].user_name = "отзыв";
+    rows[4].cons = "100%";
+    rows[4].photo_links_json = R"([{"fullSize":"f","miniSize":"m"}])";
+    rows.push_back(review("s2a", "2024-12-01T00:00:00Z", 5, std::nullopt, 2));
+    rows.push_back(review("s2b", "2024-12-02T00:00:00Z", 1, std::nullopt, 2));
+    store(rows);
+  }
+
+  void store(const std::vector<db::WbReviewRow>& rows) { EXPECT_EQ(db::upsert_wb_reviews(db(), rows), rows.size()); }
+
+  // The listed rows' ids, in answer order.
+  std::vector<std::string> listed(std::string_view command, std::string_view filter) {
+    const auto answer = ok(command, fmt::format(R"({{"filter":{}}})", filter));
+    auto rows = json::read<json::Value>(answer, json::Use::stored_data).value();
+    std::vector<std::string> ids;
+    for (const auto& row : *rows.get_if<json::Value::Array>()) {
+      ids.push_back(*row.get_if<json::Value::Object>()->at("id").get_if<std::string>());
+    }
+    return ids;
+  }
+  std::vector<std::string> reviews(std::string_view filter) { return listed("list_reviews", filter); }
+
+  // The ids of the numbered reviews from `last` down to `first`.
+  static std::vector<std::string> newest(int last, int first, int step = 1) {
+    std::vector<std::string> ids;
+    for (int i = last; i >= first; i -= step) ids.push_back(fmt::format("r{:03}", i));
+    return ids;
+  }
+};
+
+TEST_F(ReputationQueries, ReviewPagesAreTheNewestOfSellerOneWithinTheirBounds) {
+  EXPECT_EQ(reviews("{}"), newest(59, 10));
+  EXPECT_EQ(reviews(R"({"limit":0})"), newest(59, 59));
+  EXPECT_EQ(reviews(R"({"limit":-7})"), newest(59, 59));
+  EXPECT_EQ(reviews(R"({"limit":3,"offset":-3})"), newest(59, 57));
+  EXPECT_EQ(reviews(R"({"limit":3,"offset":2})"), newest(57, 55));
+  EXPECT_EQ(reviews(R"({"limit":1000,"offset":null})"), newest(59, 0));
+
+  std::vector<db::WbReviewRow> more;
+  for (int i = 0; i < 450; ++i) more.push_back(review(fmt::format("m{}", i), "2023-01-01", 3));
+  store(more);
+  EXPECT_EQ(reviews(R"({"limit":1000})").size(), 500u);
+}
+
+TEST_F(ReputationQueries, ReviewFiltersNarrowTheList) {
+  EXPECT_EQ(reviews("[null,null,5,null,null,null,20,0]"), newest(59, 21, 2));
+  EXPECT_EQ(reviews(R"({"is_answered":false,"limit":8})"),
+            (std::vector<std::string>{"r057", "r056", "r053", "r052", "r049", "r048", "r045", "r044"}));
+  EXPECT_EQ(reviews(R"({"is_answered":true,"limit":4})"),
+            (std::vector<std::string>{"r059", "r058", "r055", "r054"}));
+  EXPECT_EQ(reviews(R"({"is_answered":null,"limit":2})"), newest(59, 58));
+  EXPECT_EQ(reviews(R"({"search_text":"ab"})"), (std::vector<std::string>{"r002"}));
+  EXPECT_EQ(reviews(R"({"search_text":"отзыв"})"), (std::vector<std::string>{"r003"}));
+  EXPECT_EQ(reviews(R"({"search_text":"0_%"})"), (std::vector<std::string>{"r004"}));
+  EXPECT_EQ(reviews(R"({"search_text":"","limit":2})"), newest(59, 58));
+  EXPECT_EQ(reviews(R"({"date_to":"2024-04-03","limit":100})"), newest(47, 0));
+  EXPECT_EQ(reviews(R"({"date_from":"2024-04-03","dateTo":"2024-04-01","limit":100})"), newest(59, 48));
+  EXPECT_EQ(reviews(R"({"date_from":"2024-04-02T00:00:00Z","date_to":"2024-04-02T02:00:00Z","rating":5})"),
+            (std::vector<std::string>{"r025"}));
+  EXPECT_EQ(reviews(R"({"nm_id":100,"limit":1})"), newest(59, 59));
+  EXPECT_EQ(reviews(R"({"nm_id":101})"), (std::vector<std::string>{}));
+}
+
+TEST_F(ReputationQueries, FiltersThatDoNotReadAreRefusedBeforeTheBody) {
+  const struct {
+    std::string_view command;
+    std::string_view payload;
+    std::string_view error;
+  } cases[] = {
+      {"list_reviews", R"({"filter":[null,null,5,null,null,null,20]})",
+       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 8 elements"},
+      {"list_reviews", R"({"filter":{"rating":3000000000}})",
+       "invalid args `filter` for command `list_reviews`: invalid value: integer `3000000000`, expected i32"},
+      {"list_reviews", R"({"filter":{"limit":10.5}})",
+       "invalid args `filter` for command `list_reviews`: invalid type: floating point `10.5`, expected i64"},
+      {"list_questions", R"({"filter":[true,10]})",
+       "invalid args `filter` for command `list_questions`: invalid length 2, expected struct QuestionFilter with 3 "
+       "elements"},
+      {"list_questions", R"({"filter":[true,10,0,1]})",
+       "invalid args `filter` for command `list_questions`: invalid length 4, expected fewer elements in array"},
+      {"list_questions", R"({"filter":null})",
+       "invalid args `filter` for command `list_questions`: invalid type: null, expected struct QuestionFilter"},
+      {"list_questions", R"({"filter":{"is_answered":1}})",
+       "invalid args `filter` for command `list_questions`: invalid type: integer `1`, expected a boolean"},
+      {"list_questions", "{}",
+       "invalid args `filter` for command `list_questions`: command list_questions missing required key filter"},
+      {"get_review_details", R"({"id":5})",
+       "invalid args `id` for command `get_review_details`: invalid type: integer `5`, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refused(c.command, c.payload), c.error) << c.payload;
+}
+
+TEST_F(ReputationQueries, OneReviewIsTheWholeRowOrNull) {
+  EXPECT_EQ(ok("get_review_details", R"({"id":"nope"})"), "null");
+  EXPECT_EQ(ok("get_review_details", R"({"id":"s2a"})"), "null");
+  EXPECT_EQ(ok("get_review_details", R"({"id":"r004"})"),
+            R"({"id":"r004","nm_id":100,"rating":3,"text":null,"pros":null,"cons":"100%","user_name":null,)"
+            R"("created_date":"2024-04-01T04:00:00Z","answer_text":null,"answer_state":null,"answer_create_date":null,)"
+            R"("photo_links_json":"[{\"fullSize\":\"f\",\"miniSize\":\"m\"}]","video_link":null,"video_preview":null,)"
+            R"("matching_size":null,"order_status":null,"was_viewed":false,"bables_json":null,"product_name":null,)"
+            R"("supplier_article":null,"brand_name":null,"size":null,"subject_id":null,"subject_name":null,)"
+            R"("color":null,"last_order_shk_id":null,"last_order_created_at":null,"parent_feedback_id":null,)"
+            R"("child_feedback_id":null,"supplier_feedback_valuation":null,"supplier_product_valuation":null,)"
+            R"("raw_ref_sha":null,"seller_id":1,"synced_at":"2025-03-01T09:15:42+00:00"})");
+}
+
+TEST_F(ReputationQueries, QuestionsAnsweredOrNotNewestFirst) {
+  std::vector<db::WbQuestionRow> rows;
+  for (int i = 0; i < 60; ++i) rows.push_back(question(fmt::format("q{:02}", i), fmt::format("2024-05-01T00:{:02}:00", i)));
+  rows[10].answer_text = "";
+  rows[11].answer_text = "a";
+  rows[59].answer_text = "b";
+  ASSERT_EQ(db::upsert_wb_questions(db(), rows), 60);
+  EXPECT_EQ(listed("list_questions", R"({"is_answered":true})"), (std::vector<std::string>{"q59", "q11"}));
+  EXPECT_EQ(listed("list_questions", R"({"is_answered":false})").size(), 50u);
+  EXPECT_EQ(listed("list_questions", R"([false,2,47])"), (std::vector<std::string>{"q10", "q09"}));
+  EXPECT_EQ(listed("list_questions", R"({"limit":0})"), (std::vector<std::string>{"q59"}));
+  EXPECT_TRUE(ok("list_questions", R"({"filter":{"limit":1}})")
+                  .starts_with(R"([{"id":"q59","nm_id":100,"text":null,"state":null,"answer_text":"b",)"
+                               R"("answer_create_date":null,"created_date":"2024-05-01T00:59:00","was_viewed":false,)"
+                               R"("is_warned":false,)"));
+}
+
+TEST_F(ReputationQueries, AStoredRowThatDoesNotMapFailsTheCommand) {
+  run("UPDATE wb_reviews SET rating = 'x' WHERE id = 'r030'; UPDATE wb_questions SET nm_id = 1");
+  EXPECT_EQ(refused("list_reviews", R"({"filter":{}})"),
+            "list_reviews failed: Invalid column type Text at index: 2, name: rating");
+  EXPECT_EQ(refused("get_review_details", R"({"id":"r030"})"),
+            "get_review_details failed: Invalid column type Text at index: 2, name: rating");
+  EXPECT_EQ(ok("list_reviews", R"({"filter":{"date_from":"2024-04-02T07:00:00Z"}})").substr(0, 11), R"([{"id":"r05)");
+}
+
+}  // namespace
+}  // namespace quillon::app::test

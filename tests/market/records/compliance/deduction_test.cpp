@@ -1,0 +1,98 @@
+// Deductions: the three readers of one answer, the array form whose length error names the missing
+// member's position, and the exact expectation texts.
+
+#include "market/records/compliance/deduction.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/market/records/record_fixtures.h"
+
+namespace quillon::market {
+namespace {
+
+using testing::Failure;
+using testing::failure_of;
+
+// An array form of `count` values: the required ones where they belong, null elsewhere, and a photo
+// list as the fifteenth.
+std::string array_of(int count) {
+  std::string values;
+  for (int i = 0; i < count; ++i) {
+    const char* value = i == 0 ? R"("2024-05-01")" : i == 1 ? "7" : i == 12 ? "100" : i == 14 ? "[]" : "null";
+    values += (i == 0 ? "" : ",") + std::string(value);
+  }
+  return "[" + values + "]";
+}
+
+TEST(WBDeduction, OnlyTheThreeRequiredMembersMustCome) {
+  const auto read = read_wb_deduction(R"({"dtBonus":"2024-05-01T10:00:00Z","nmId":544454,"bonusSumm":100})");
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  WBDeduction expected;
+  expected.dtBonus = "2024-05-01T10:00:00Z";
+  expected.nmId = 544454;
+  expected.bonusSumm = 100.0;
+  EXPECT_EQ(*read, expected);  // the eleven optional members none, the photo list empty
+}
+
+TEST(WBDeduction, ObjectFormRules) {
+  const Failure cases[] = {
+      {R"({"dtBonus":"d","nmID":1,"bonusSumm":1})", "missing field `nmId`"},
+      {R"({"bonusSumm":1})", "missing field `dtBonus`"},
+      {R"({"dtBonus":"d","nmId":1})", "missing field `bonusSumm`"},
+      {R"({"dtBonus":"d","nmId":123.0,"bonusSumm":1})", "invalid type: floating point `123.0`, expected i64"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":"100"})", "invalid type: string \"100\", expected f64"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldShkId":null})", "read"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldShkId":"26624352356"})",
+       "invalid type: string \"26624352356\", expected i64"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"newShkId":1e3})", "invalid type: floating point `1000.0`, expected i64"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldSku":54532562})", "invalid type: integer `54532562`, expected a string"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"photoUrls":null})", "invalid type: null, expected a sequence"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"photoUrls":[null]})", "invalid type: null, expected a string"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"bonusType":null,"bonusType":null})", "duplicate field `bonusType`"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"x":{"a":[{}]},"y":[[1]]})", "read"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,})", "trailing comma"},
+      {"null", "invalid type: null, expected struct WBDeduction"},
+      {R"("d")", "invalid type: string \"d\", expected struct WBDeduction"},
+  };
+  for (const Failure& c : cases) {
+    EXPECT_EQ(failure_of(read_wb_deduction(c.text)), c.error) << c.text;
+  }
+}
+
+TEST(WBDeduction, TheArrayFormNamesTheMissingMembersPosition) {
+  const std::string expected = ", expected struct WBDeduction with 15 elements";
+  EXPECT_EQ(failure_of(read_wb_deduction("[]")), "invalid length 0" + expected);
+  EXPECT_EQ(failure_of(read_wb_deduction(R"(["d"])")), "invalid length 1" + expected);
+  for (int count = 2; count <= 12; ++count) {
+    EXPECT_EQ(failure_of(read_wb_deduction(array_of(count))), "invalid length 12" + expected) << count;
+  }
+  for (int count : {13, 14, 15}) {
+    const auto read = read_wb_deduction(array_of(count));
+    ASSERT_TRUE(read.has_value()) << count << ": " << read.error().text();
+    EXPECT_EQ(read->bonusSumm, 100.0);
+    EXPECT_EQ(read->photoUrls, std::vector<std::string>{});
+  }
+  EXPECT_EQ(failure_of(read_wb_deduction(array_of(16))), "trailing characters");
+}
+
+TEST(WBDeduction, TheEnvelopeReaders) {
+  EXPECT_EQ(failure_of(read_wb_deductions_response("[]")),
+            "invalid length 0, expected struct WBDeductionsResponse with 1 element");
+  EXPECT_EQ(failure_of(read_wb_deductions_response("5")), "invalid type: integer `5`, expected struct WBDeductionsResponse");
+  EXPECT_EQ(failure_of(read_wb_deductions_data("null")), "invalid type: null, expected struct WBDeductionsData");
+
+  const auto empty = read_wb_deductions_response(R"({"data":[]})");
+  ASSERT_TRUE(empty.has_value()) << empty.error().text();
+  EXPECT_TRUE(empty->data.reports.empty());
+  EXPECT_EQ(empty->data.total, 0);
+
+  const auto data = read_wb_deductions_data("[[" + array_of(13) + "],3]");
+  ASSERT_TRUE(data.has_value()) << data.error().text();
+  EXPECT_EQ(data->reports.size(), 1u);
+  EXPECT_EQ(data->total, 3);
+}
+
+}  // namespace
+}  // namespace quillon::market

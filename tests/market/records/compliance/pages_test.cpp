@@ -1,0 +1,74 @@
+// The page envelope of the three paged compliance answers (penalties, warehouse measurements,
+// deductions): `data` required, `reports` and `total` defaulted, null never a default.
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "market/records/compliance/deduction.h"
+#include "market/records/compliance/measurement_penalty.h"
+#include "market/records/compliance/warehouse_measurement.h"
+#include "tests/market/records/record_fixtures.h"
+
+namespace quillon::market {
+namespace {
+
+using testing::Failure;
+using testing::failure_of;
+
+// The failure of a page, or "read N T" with its record count and total.
+template <class Read>
+std::string page_outcome(Read read, std::string_view body) {
+  const auto page = read(body);
+  if (!page) return page.error().message;
+  return "read " + std::to_string(page->data.reports.size()) + " " + std::to_string(page->data.total);
+}
+
+struct PageReader {
+  const char* name;
+  std::string (*outcome)(std::string_view body);
+};
+
+const PageReader page_readers[] = {
+    {"penalties", [](std::string_view body) { return page_outcome(read_wb_measurement_penalties_response, body); }},
+    {"measurements",
+     [](std::string_view body) { return page_outcome(read_wb_warehouse_measurements_response, body); }},
+    {"deductions", [](std::string_view body) { return page_outcome(read_wb_deductions_response, body); }},
+};
+
+TEST(CompliancePages, TheEnvelopeTakesDefaultsButNeverNull) {
+  const Failure cases[] = {
+      {R"({"data":{}})", "read 0 0"},
+      {R"({"data":{"reports":[],"total":0}})", "read 0 0"},
+      {R"({"data":{"total":5000,"more":{"x":[1,{"y":null}]}},"other":[{}]})", "read 0 5000"},
+      {"{\"data\":{}} \t\r\n", "read 0 0"},
+      {"{}", "missing field `data`"},
+      {R"({"data":null})", "invalid type: null, expected struct "},
+      {R"({"data":{"reports":null}})", "invalid type: null, expected a sequence"},
+      {R"({"data":{"total":null}})", "invalid type: null, expected i64"},
+      {R"({"data":{"total":1.0}})", "invalid type: floating point `1.0`, expected i64"},
+      {R"({"data":{},"data":{}})", "duplicate field `data`"},
+      {R"({"data":{}} x)", "trailing characters"},
+      {"null", "invalid type: null, expected struct "},
+      {"[]", "invalid length 0, expected struct "},
+  };
+  for (const PageReader& reader : page_readers) {
+    for (const Failure& c : cases) {
+      EXPECT_TRUE(reader.outcome(c.text).starts_with(c.error))
+          << reader.name << " " << c.text << ": " << reader.outcome(c.text);
+    }
+  }
+}
+
+TEST(CompliancePages, ExpectationsNameTheRecord) {
+  EXPECT_EQ(failure_of(read_wb_measurement_penalties_response("[]")),
+            "invalid length 0, expected struct WBMeasurementPenaltiesResponse with 1 element");
+  EXPECT_EQ(failure_of(read_wb_warehouse_measurements_response(R"({"data":5})")),
+            "invalid type: integer `5`, expected struct WBWarehouseMeasurementsData");
+  EXPECT_EQ(failure_of(read_wb_deductions_response(R"({"data":{"reports":[null]}})")),
+            "invalid type: null, expected struct WBDeduction");
+}
+
+}  // namespace
+}  // namespace quillon::market

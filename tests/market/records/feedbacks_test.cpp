@@ -1,0 +1,250 @@
+// The feedbacks API's records: the published answers read and written back byte for byte, the
+// page keys those bytes give, and the reader's failures on envelopes, pages, reviews and questions.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/hash/sha256.h"
+#include "core/json/json.h"
+#include "market/records/feedbacks/envelope.h"
+#include "tests/market/records/fixture_file.h"
+
+namespace quillon::market {
+namespace {
+
+using testing::failure_of;
+using testing::wb_fixture;
+
+// SHA-256 of the three parts one after the other, as the raw store keys a text.
+std::string content_key(std::string_view endpoint, std::string_view params, std::string_view body) {
+  hash::Sha256 hasher;
+  for (std::string_view part : {endpoint, params, body}) hasher.update(part);
+  return hasher.finish_hex();
+}
+
+// A review with its four required keys, then `more` (which starts with a comma when given).
+std::string feedback(std::string_view more = "") {
+  return std::string(R"({"id":"a","productValuation":5,"createdDate":"d","productDetails":{})") + std::string(more) +
+         "}";
+}
+
+std::string feedback_page(std::string_view feedbacks) {
+  return std::string(R"({"data":{"feedbacks":[)") + std::string(feedbacks) + "]}}";
+}
+
+std::string question_page(std::string_view questions) {
+  return std::string(R"({"data":{"questions":[)") + std::string(questions) + "]}}";
+}
+
+const std::string published_feedback =
+    R"({"id":"YX52RZEBhH9mrcYdEJuD","text":"Спасибо, всё подошло","pros":"Удобный","cons":"Нет",)"
+    R"("productValuation":5,"createdDate":"2024-09-26T10:20:48+03:00",)"
+    R"("answer":{"text":"Пожалуйста. Ждём вас снова!","state":"wbRu","createDate":null,"editable":false},)"
+    R"("state":"wbRu","productDetails":{"imtId":123456789,"nmId":987654321,"productName":"ВАЗ",)"
+    R"("supplierArticle":"DP02/черный","supplierName":"ГП Реклама и услуги","brandName":"Бест Трикотаж","size":"0"},)"
+    R"("video":{"uri":null,"previewImage":"https://videofeedback01.wbbasket.ru/8defc853-7f62-4d6d-b236-8a16cfb63128/preview.webp",)"
+    R"("durationSec":10,"link":"https://videofeedback01.wbbasket.ru/8defc853-7f62-4d6d-b236-8a16cfb63128/index.m3u8"},)"
+    R"("wasViewed":true,"photoLinks":[)"
+    R"({"fullSize":"https://feedback04.wbbasket.ru/vol1333/part133337/123456789/photos/fs.jpg",)"
+    R"("miniSize":"https://feedback04.wbbasket.ru/vol1333/part133337/123456789/photos/ms.jpg"},)"
+    R"({"fullSize":"https://feedback04.wbbasket.ru/vol1508/part150887/123456789/photos/fs.jpg",)"
+    R"("miniSize":"https://feedback04.wbbasket.ru/vol1508/part150887/123456789/photos/ms.jpg"},)"
+    R"({"fullSize":"https://feedback04.wbbasket.ru/vol1486/part148682/123456789/photos/fs.jpg",)"
+    R"("miniSize":"https://feedback04.wbbasket.ru/vol1486/part148682/123456789/photos/ms.jpg"}],)"
+    R"("userName":"Николай","matchingSize":"ok","isAbleSupplierFeedbackValuation":false,"supplierFeedbackValuation":1,)"
+    R"("isAbleSupplierProductValuation":false,"supplierProductValuation":2,"isAbleReturnProductOrders":false,)"
+    R"("returnProductOrdersDate":"2024-08-20T16:39:49Z","bables":["цена"],"orderStatus":"","lastOrderShkId":123456789,)"
+    R"("lastOrderCreatedAt":"2024-08-12T10:20:48+03:00","color":"colorless","subjectId":219,)"
+    R"("subjectName":"Футболки-поло","parentFeedbackId":null,"childFeedbackId":"bIjTCZDvJni7NGnLbUlf"})";
+
+const std::string published_question =
+    R"({"id":"2ncBtX4B9I0UHoornoqG","text":"Question text","createdDate":"2022-02-01T11:18:08.769513469Z",)"
+    R"("state":"suppliersPortalSynch","answer":null,"productDetails":{"imtId":11157265,"nmId":14917842,)"
+    R"("productName":"Coffee","supplierArticle":"123401","supplierName":" ГП Реклама и услуги","brandName":)"
+    R"("Nescafe","size":null},"wasViewed":false,"isWarned":false})";
+
+TEST(FeedbacksAnswer, ThePublishedPageReadsAndWritesBackByteForByte) {
+  const auto page = read_wb_feedback_envelope<WBFeedbacksListData>(wb_fixture("feedbacks/api.v1.feedbacks.json"));
+  ASSERT_TRUE(page.has_value()) << page.error().text();
+  EXPECT_EQ(page->data.countUnanswered, 52);
+  EXPECT_EQ(page->data.countArchive, 1000);
+  ASSERT_EQ(page->data.feedbacks.size(), 1u);
+  EXPECT_FALSE(page->error);
+  EXPECT_FALSE(page->additionalErrors.has_value());
+
+  const std::string written = write_wb_feedbacks(page->data.feedbacks);
+  EXPECT_EQ(written, "[" + published_feedback + "]");
+  EXPECT_EQ(write_wb_feedbacks(page->data.feedbacks), written);
+  EXPECT_EQ(json::write(page->data.feedbacks.front()).value(), published_feedback);
+}
+
+TEST(FeedbacksAnswer, ThePublishedQuestionReadsAndWritesBackInDeclarationOrder) {
+  const auto page = read_wb_feedback_envelope<WBQuestionsListData>(wb_fixture("feedbacks/api.v1.questions.json"));
+  ASSERT_TRUE(page.has_value()) << page.error().text();
+  EXPECT_EQ(page->data.countUnanswered, 24);
+  ASSERT_EQ(page->data.questions.size(), 1u);
+  EXPECT_EQ(write_wb_questions(page->data.questions), "[" + published_question + "]");
+  EXPECT_EQ(content_key("wb_questions", "batch", write_wb_questions(page->data.questions)),
+            "d37803471ff2027ec554bf352294718eee03bb03ba27c3ebb7ab8bf04d54fc73");
+}
+
+TEST(FeedbacksAnswer, EmptyPagesKeyAsTheirEmptyLists) {
+  EXPECT_EQ(write_wb_feedbacks({}), "[]");
+  EXPECT_EQ(content_key("wb_feedbacks", "batch", write_wb_feedbacks({})),
+            "63a8ffc4e8898b562705df4c7409a7a0268368e32011af5fc7e9dbda0201c235");
+  EXPECT_EQ(content_key("wb_questions", "batch", write_wb_questions({})),
+            "7e46e53b8d82b4a04522904efde3da08b05b07ffd66891076ba8db56ee5e1e6e");
+}
+
+TEST(FeedbacksAnswer, TextsAreEscapedOnlyWhereJsonMust) {
+  WBFeedback review;
+  review.text = "a\x1f\tb\"\\/\x7f\n";
+  review.pros = "ё";
+  const std::string written = json::write(review).value();
+  EXPECT_NE(written.find(R"("text":"a\u001f\tb\"\\/)" "\x7f" R"(\n","pros":"ё")"), std::string::npos) << written;
+  EXPECT_TRUE(written.ends_with(R"("subjectName":null,"parentFeedbackId":null,"childFeedbackId":null})")) << written;
+}
+
+TEST(FeedbacksAnswer, ReviewsKeepWhatTheAnswerGaveAndDefaultTheRest) {
+  const auto page = read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(
+      feedback(R"(,"Text":"x","photoLinks":[],"bables":null,"answer":{"text":""},"productValuation2":[[{}]])") + "," +
+      R"(["b","","","",-1,"e",null,"",[]])"));
+  ASSERT_TRUE(page.has_value()) << page.error().text();
+  const WBFeedback& first = page->data.feedbacks.at(0);
+  EXPECT_EQ(first.text, "");
+  ASSERT_TRUE(first.photoLinks.has_value());
+  EXPECT_TRUE(first.photoLinks->empty());
+  EXPECT_FALSE(first.bables.has_value());
+  ASSERT_TRUE(first.answer.has_value());
+  EXPECT_EQ(first.answer->state, "");
+  EXPECT_FALSE(first.answer->createDate.has_value());
+  const WBFeedback& second = page->data.feedbacks.at(1);
+  EXPECT_EQ(second.productValuation, -1);
+  EXPECT_FALSE(second.wasViewed);
+  EXPECT_EQ(second.subjectId, 0);
+}
+
+TEST(FeedbacksAnswer, EnvelopesAndSmallPayloadsRead) {
+  const auto flags = read_wb_feedback_envelope<WBNewFeedbacksQuestionsData>(
+      R"({"data":{"hasNewQuestions":true,"hasNewFeedbacks":false},"error":false,"errorText":"",)"
+      R"("additionalErrors":null})");
+  ASSERT_TRUE(flags.has_value()) << flags.error().text();
+  EXPECT_TRUE(flags->data.hasNewQuestions);
+  EXPECT_FALSE(flags->data.hasNewFeedbacks);
+
+  const auto rating = read_wb_feedback_envelope<WBSellerRatingData>(
+      R"({"data":{"valuation":5,"feedbacksCount":120},"error":true,"errorText":"x","additionalErrors":{"b":[1]}})");
+  ASSERT_TRUE(rating.has_value()) << rating.error().text();
+  EXPECT_EQ(rating->data.valuation, 5.0);
+  EXPECT_EQ(rating->data.feedbacksCount, 120);
+  EXPECT_TRUE(rating->error);
+  EXPECT_EQ(json::write(rating->additionalErrors).value(), R"({"b":[1]})");
+
+  const auto positional = read_wb_feedback_envelope<WBFeedbacksListData>(R"([{"feedbacks":[]}])" "\r\n\t ");
+  ASSERT_TRUE(positional.has_value()) << positional.error().text();
+  EXPECT_EQ(positional->errorText, "");
+
+  const auto short_question = read_wb_feedback_envelope<WBQuestionsListData>(
+      question_page(R"(["q","t","c","s",null,[]])"));
+  ASSERT_TRUE(short_question.has_value()) << short_question.error().text();
+  EXPECT_EQ(short_question->data.questions.at(0).productDetails.nmId, 0);
+}
+
+// Arrays nested `depth` deep under `key` of an envelope.
+std::string nested_under(std::string_view key, int depth) {
+  return R"({"data":{},")" + std::string(key) + R"(":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
+  struct Case {
+    std::string message;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"invalid type: null, expected struct WBSellerRatingData",
+       failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":null})"))},
+      {"missing field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"error":false,"errorText":""})"))},
+      {"missing field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"Data":{}})"))},
+      {"duplicate field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{},"data":{}})"))},
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"x":1,"data":{},"x":2})"))},
+      {"invalid length 0, expected struct WBFeedbackEnvelope with 4 elements",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>("[]"))},
+      {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"([{},false,"",null,1])"))},
+      {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{}} {})"))},
+      {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":[0,0,[],1]})"))},
+      {"invalid type: string \"x\", expected struct WBFeedbacksListData",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"(["x"])"))},
+      {"invalid type: null, expected a string",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{},"errorText":null})"))},
+      {"invalid type: string \"false\", expected a boolean",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{},"error":"false"})"))},
+      {"invalid value: integer `9223372036854775808`, expected i64",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{"countUnanswered":9223372036854775808}})"))},
+      {"invalid type: null, expected a sequence",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{"feedbacks":null}})"))},
+      {"invalid type: string \"4.7\", expected f64",
+       failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"valuation":"4.7"}})"))},
+      {"invalid type: floating point `120.0`, expected i64",
+       failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"feedbacksCount":120.0}})"))},
+      {"missing field `productValuation`",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+           feedback_page(R"({"id":"a","productDetails":{}})")))},
+      {"invalid type: floating point `5.0`, expected i32",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+           feedback_page(R"({"id":"a","productValuation":5.0})")))},
+      {"duplicate field `productValuation`",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"productValuation":5)"))))},
+      {"invalid type: string \"5\", expected i32",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+           feedback_page(R"({"id":"a","productValuation":"5"})")))},
+      {"invalid value: integer `2147483648`, expected i32",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+           feedback_page(R"({"id":"a","productValuation":2147483648})")))},
+      {"invalid type: null, expected a string",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"text":null)"))))},
+      {"invalid type: null, expected a string",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"bables":[null])"))))},
+      {"invalid type: string \"true\", expected a boolean",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"wasViewed":"true")"))))},
+      {"invalid type: null, expected struct WBFeedback",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback() + ",null")))},
+      {"invalid length 0, expected struct WBFeedback with 29 elements",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page("[]")))},
+      {"invalid type: null, expected struct WBFeedbackProductDetails",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+           feedback_page(R"({"id":"a","productValuation":5,"createdDate":"d","productDetails":null})")))},
+      {"missing field `text`",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"answer":{"state":"x"})"))))},
+      {"missing field `miniSize`",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+           feedback_page(feedback(R"(,"photoLinks":[{"fullSize":"f"}])"))))},
+      {"invalid length 2, expected struct WBQuestion with 8 elements",
+       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"(["q","t"])")))},
+      {"trailing characters",
+       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"(["q","t","c","s",null,{},false,false,1])")))},
+      {"missing field `id`",
+       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"({"ID":"q","productDetails":{}})")))},
+      {"invalid type: string \"1\", expected i64",
+       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(
+           question_page(R"({"id":"q","createdDate":"c","productDetails":{"nmId":"1"}})")))},
+      {"invalid type: integer `1`, expected a boolean",
+       failure_of(read_wb_feedback_envelope<WBNewFeedbacksQuestionsData>(R"({"data":{"hasNewFeedbacks":1}})"))},
+      {"recursion limit exceeded", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(
+                                       nested_under("additionalErrors", 127)))},
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(nested_under("additionalErrors", 126)))},
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(nested_under("unlisted", 5000)))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.outcome, c.message);
+}
+
+TEST(FeedbacksAnswer, FailuresCarryTheirPosition) {
+  const auto failed = read_wb_feedback_envelope<WBFeedbacksListData>(
+      "{\"data\":{\"feedbacks\":[\n" + feedback(R"(,"text":null)") + "]}}");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().text(), "invalid type: null, expected a string at line 2 column 80");
+}
+
+}  // namespace
+}  // namespace quillon::market

@@ -1,0 +1,61 @@
+// The six data sets of the tab, each loaded for the period on its own: a failure of one leaves
+// its own error and takes nothing from the others.
+import { createSignal, type Accessor } from "solid-js";
+import {
+  get_compliance_summary,
+  list_antifraud_orders,
+  list_deductions,
+  list_goods_labeling,
+  list_penalties,
+  list_warehouse_measurements,
+} from "../../../api/commands";
+import { errorText } from "../errorText";
+import type { Period } from "./period";
+import type {
+  AntifraudOrderRow,
+  ComplianceSummary,
+  DeductionRow,
+  GoodsLabelingRow,
+  PenaltyRow,
+  WarehouseMeasurementRow,
+} from "./records";
+
+export interface Loaded<T> {
+  value: T;
+  error: string | null;
+}
+
+export interface Load<T> {
+  state: Accessor<Loaded<T>>;
+  run(period: Period): Promise<void>;
+}
+
+/** A data set that holds `fallback` until loaded and after a failure, and the answer of its latest load only. */
+function createLoad<T>(fetch: (period: Period) => Promise<T>, fallback: T): Load<T> {
+  const [state, setState] = createSignal<Loaded<T>>({ value: fallback, error: null });
+  // The period can change while a load is under way; an older answer must not replace a newer one.
+  let latest = 0;
+  const run = async (period: Period) => {
+    const ticket = ++latest;
+    try {
+      const value = await fetch(period);
+      if (ticket === latest) setState({ value, error: null });
+    } catch (error) {
+      if (ticket === latest) setState({ value: fallback, error: errorText(error) });
+    }
+  };
+  return { state, run };
+}
+
+export function createComplianceLoads() {
+  const loads = {
+    summary: createLoad<ComplianceSummary | null>((p) => get_compliance_summary(p.dateFrom, p.dateTo), null),
+    penalties: createLoad<PenaltyRow[]>((p) => list_penalties(p.dateFrom, p.dateTo), []),
+    warehouse: createLoad<WarehouseMeasurementRow[]>((p) => list_warehouse_measurements(p.dateFrom, p.dateTo), []),
+    deductions: createLoad<DeductionRow[]>((p) => list_deductions(p.dateFrom, p.dateTo), []),
+    labeling: createLoad<GoodsLabelingRow[]>((p) => list_goods_labeling(p.dateFrom, p.dateTo), []),
+    antifraud: createLoad<AntifraudOrderRow[]>((p) => list_antifraud_orders(p.dateFrom, p.dateTo), []),
+  };
+  const reloadAll = (period: Period) => Promise.all(Object.values(loads).map((load) => load.run(period)));
+  return { ...loads, reloadAll };
+}
