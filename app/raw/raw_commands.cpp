@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "app/raw/decimal_text.h"
 #include "app/vault_commands/live_connection.h"
 #include "core/json/record.h"
+#include "core/text/decimal_text.h"
 #include "core/time/clock.h"
 #include "vault/meta.h"
 #include "vault/raw_store/raw_stats.h"
@@ -71,7 +71,7 @@ std::expected<std::optional<std::uint32_t>, std::string> raw_get_ttl_months(AppS
         auto stored = vault::meta_get(connection, ttl_key);
         if (!stored) return std::unexpected(std::move(stored.error()));
         if (!*stored) return std::nullopt;
-        return parse_decimal<std::uint32_t>(**stored);
+        return text::parse_decimal<std::uint32_t>(**stored);
       });
 }
 

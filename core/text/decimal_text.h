@@ -1,6 +1,6 @@
 #pragma once
-// Whole decimal numbers kept as text (labels of analytics rows, `_meta` settings): digits with at
-// most one leading "+" (or "-" for a signed type) and nothing else: no blank, no fraction, no
+// Whole decimal numbers kept as text (dimensions of analytics rows, `_meta` settings): digits with
+// at most one leading "+" (or "-" for a signed type) and nothing else: no blank, no fraction, no
 // further sign. A number out of the type's range is none too.
 
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace quillon::app {
+namespace quillon::text {
 
 template <std::integral T>
 std::optional<T> parse_decimal(std::string_view text) {
@@ -27,4 +27,4 @@ std::optional<T> parse_decimal(std::string_view text) {
   return value;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::text
