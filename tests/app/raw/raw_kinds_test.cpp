@@ -10,7 +10,10 @@
 #include "market/records/advertising/full_stats.h"
 #include "market/records/analytics_data.h"
 #include "market/records/compliance/antifraud.h"
+#include "market/records/compliance/deduction.h"
 #include "market/records/compliance/goods_labeling.h"
+#include "market/records/compliance/measurement_penalty.h"
+#include "market/records/compliance/warehouse_measurement.h"
 #include "market/records/finance/detail_report_item.h"
 #include "market/records/orders_item.h"
 #include "market/records/stocks/stocks_products.h"
@@ -94,6 +97,9 @@ TEST(RawKinds, BodyRecordsAreTheRecordTypesOfTheBodies) {
       {wb_analytics.body_record, market::AnalyticsData::json_table().name()},
       {wb_stocks.body_record, market::StockProductData::json_table().name()},
       {wb_supplies.body_record, market::WBSupply::json_table().name()},
+      {wb_penalties.body_record, market::WBMeasurementPenalty::json_table().name()},
+      {wb_warehouse_measurements.body_record, market::WBWarehouseMeasurement::json_table().name()},
+      {wb_deductions.body_record, market::WBDeduction::json_table().name()},
       {wb_goods_labeling.body_record, market::WBGoodsLabelingItem::json_table().name()},
       {wb_antifraud_details.body_record, market::WBAntifraudOrder::json_table().name()},
   };
