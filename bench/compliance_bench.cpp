@@ -16,7 +16,7 @@
 
 #include "app/compliance/row_mapper.h"
 #include "app/db/compliance/lists.h"
-#include "app/db/compliance/row_columns.h"
+#include "core/sqlite/record_params.h"
 #include "app/db/compliance/upserts.h"
 #include "app/db/open.h"
 #include "core/json/json.h"
@@ -110,12 +110,11 @@ std::expected<std::uint64_t, sqlite::Error> bare_insert(sqlite::Connection& conn
                                                         const std::vector<db::WbDeductionRow>& rows) {
   const auto& table = db::WbDeductionRow::json_table();
   auto statement = connection.prepare(fmt::format("INSERT INTO wb_deductions ({}) VALUES ({})",
-                                                  db::column_names(table), db::column_placeholders(table)));
+                                                  sqlite::column_list(table), sqlite::numbered_placeholders(table.fields().size())));
   if (!statement) return std::unexpected(statement.error());
   for (const auto& row : rows) {
-    auto values = db::column_values(row);
-    if (!values) return std::unexpected(values.error());
-    if (auto bound = statement->bind(std::span<const sqlite::Param>(*values)); !bound) {
+    const auto values = sqlite::record_params(row);
+    if (auto bound = statement->bind(std::span<const sqlite::Param>(values)); !bound) {
       return std::unexpected(bound.error());
     }
     if (auto ran = statement->run(); !ran) return std::unexpected(ran.error());
@@ -128,7 +127,7 @@ std::expected<std::uint64_t, sqlite::Error> bare_select(sqlite::Connection& conn
   auto statement = connection.prepare(
       fmt::format("SELECT {} FROM wb_deductions WHERE seller_id = ?1 AND dt_bonus >= ?2 AND dt_bonus <= ?3 "
                   "ORDER BY dt_bonus DESC",
-                  db::column_names(db::WbDeductionRow::json_table())));
+                  sqlite::column_list(db::WbDeductionRow::json_table())));
   if (!statement) return std::unexpected(statement.error());
   if (auto bound = statement->bind({1, "2024-01-01", "2024-12-31T23:59:59Z"}); !bound) {
     return std::unexpected(bound.error());

@@ -21,6 +21,33 @@ std::expected<void, VaultError> execute_statements(sqlite::Connection& connectio
   return {};
 }
 
+std::string quoted_identifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (const char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+std::expected<std::map<std::string, std::uint64_t>, VaultError> count_user_table_rows(sqlite::Connection& connection) {
+  auto names = query_row_list(connection, queries::user_table_names, {}, text_reader);
+  if (!names) return std::unexpected(std::move(names.error()));
+  std::map<std::string, std::uint64_t> counts;
+  for (std::string& name : *names) {
+    auto count = query_single_row(connection, "SELECT COUNT(*) FROM " + quoted_identifier(name), {}, count_reader);
+    if (!count) return std::unexpected(std::move(count.error()));
+    counts.emplace(std::move(name), *count);
+  }
+  return counts;
+}
+
+std::expected<std::vector<std::string>, VaultError> collect_column_names(sqlite::Connection& connection,
+                                                                         std::string_view table) {
+  return query_row_list(connection, "PRAGMA table_info(" + quoted_identifier(table) + ")", {},
+                        [](const sqlite::Row& row) { return row.get<std::string>(1); });
+}
+
 std::expected<EndpointStats, sqlite::Error> read_endpoint_stats(const sqlite::Row& row) {
   auto endpoint = row.get<std::string>(0);
   if (!endpoint) return std::unexpected(std::move(endpoint.error()));

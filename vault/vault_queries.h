@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -91,6 +93,31 @@ inline constexpr std::string_view store_count = "SELECT COUNT(*) FROM wb_stores_
 inline constexpr std::string_view destination_count = "SELECT COUNT(*) FROM wb_dest_catalog";
 
 }  // namespace queries
+
+// Export, import and CSV export. A table name reaches a statement's text only as a quoted
+// identifier, and only after it was found in `sqlite_master`.
+namespace queries {
+
+// The tables whose rows an export counts and an import compares: SQLite's own and `_meta` are left
+// out (LIKE ignores case, and "_" there stands for any one character).
+inline constexpr std::string_view user_table_names =
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> '_meta' ORDER BY "
+    "name";
+
+inline constexpr std::string_view table_or_view_count_by_name =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1";
+
+}  // namespace queries
+
+// `name` between double quotes, every double quote inside it doubled.
+std::string quoted_identifier(std::string_view name);
+
+// The rows of every table `user_table_names` lists, by name in byte order.
+std::expected<std::map<std::string, std::uint64_t>, VaultError> count_user_table_rows(sqlite::Connection& connection);
+
+// The column names of a table or view, in the order of "PRAGMA table_info"; empty when it has none.
+std::expected<std::vector<std::string>, VaultError> collect_column_names(sqlite::Connection& connection,
+                                                                         std::string_view table);
 
 // The raw store's statements. The listing is the base selection followed by the filter pieces a
 // query asks for, each binding one anonymous parameter, then the order.

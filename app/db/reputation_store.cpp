@@ -8,6 +8,7 @@
 #include "core/json/codec_of.h"
 #include "core/json/record_table.h"
 #include "core/sqlite/param.h"
+#include "core/sqlite/record_params.h"
 #include "core/sqlite/transaction.h"
 
 namespace quillon::db {
@@ -68,36 +69,6 @@ const std::string upsert_rating_history_sql = fmt::format(
     "avg_from_db = excluded.avg_from_db, count_from_db = excluded.count_from_db, synced_at = excluded.synced_at",
     rating_history_columns);
 
-template <class T>
-sqlite::Param member_param(const void* member, bool optional) {
-  if (optional) return sqlite::Param(*static_cast<const std::optional<T>*>(member));
-  return sqlite::Param(*static_cast<const T*>(member));
-}
-
-// The row's fields in declaration order as the statement's ?1, ?2, ...; the table that reads the row
-// back thus also binds it. The reputation rows hold texts, booleans, integers and floats only.
-template <class Row>
-std::vector<sqlite::Param> row_params(const Row& row) {
-  const json::RecordTable& table = Row::json_table();
-  std::vector<sqlite::Param> params;
-  params.reserve(table.fields().size());
-  for (const json::Field& field : table.fields()) {
-    const json::Codec& codec = field.codec();
-    const void* member = field.member(const_cast<Row*>(&row));
-    const bool optional = codec.kind() == json::Kind::optional;
-    const json::Kind kind = optional ? static_cast<const json::OptionalCodec&>(codec).element().kind() : codec.kind();
-    switch (kind) {
-      case json::Kind::text: params.push_back(member_param<std::string>(member, optional)); break;
-      case json::Kind::boolean: params.push_back(member_param<bool>(member, optional)); break;
-      case json::Kind::i64: params.push_back(member_param<std::int64_t>(member, optional)); break;
-      case json::Kind::i32: params.push_back(member_param<std::int32_t>(member, optional)); break;
-      case json::Kind::f64: params.push_back(member_param<double>(member, optional)); break;
-      default: params.push_back(nullptr); break;
-    }
-  }
-  return params;
-}
-
 // One transaction for the batch, for speed: nothing else reaches the connection while the lock is
 // held, so committing the rows before a failing one shows the same as writing them one by one.
 template <class Row>
@@ -107,7 +78,7 @@ std::expected<std::int64_t, sqlite::Error> upsert_rows(Database& database, std::
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
-    auto written = run_for_each(connection, sql, rows, row_params<Row>);
+    auto written = run_for_each(connection, sql, rows, sqlite::record_params<Row>);
     auto committed = transaction->commit();
     if (!written) return std::unexpected(written.error());
     if (!committed) return std::unexpected(committed.error());
@@ -170,7 +141,7 @@ std::expected<std::int64_t, sqlite::Error> upsert_wb_questions(Database& databas
 std::expected<void, sqlite::Error> upsert_wb_seller_rating_history(Database& database,
                                                                   const WbSellerRatingHistoryRow& row) {
   return database.with_connection([&](sqlite::Connection& connection) {
-    const auto params = row_params(row);
+    const auto params = sqlite::record_params(row);
     return run_statement(connection, upsert_rating_history_sql, std::span<const sqlite::Param>(params));
   });
 }

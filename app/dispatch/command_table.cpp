@@ -8,6 +8,7 @@
 
 #include "app/commands/chart_event_commands.h"
 #include "app/commands/clear_commands.h"
+#include "app/commands/file_commands.h"
 #include "app/commands/notification_commands.h"
 #include "app/commands/settings_commands.h"
 #include "app/commands/supply_commands.h"
@@ -20,6 +21,7 @@
 #include "app/raw/raw_commands.h"
 #include "app/startup/recovery_commands.h"
 #include "app/reputation/query_commands.h"
+#include "app/vault_commands/archive_commands.h"
 #include "app/vault_commands/snapshot_commands.h"
 #include "app/vault_commands/vault_status.h"
 #include "vault/command_args.h"
@@ -126,8 +128,9 @@ std::vector<CommandEntry> build_table() {
       // Export, balance and files
       interim("export_to_google_sheets", Run::async, no_arguments),
       interim("get_account_balance", Run::async, no_arguments),
-      interim("save_template_file", Run::sync, no_arguments),
-      interim("open_file_in_system", Run::sync, no_arguments),
+      command("save_template_file", Run::sync, arguments<std::vector<std::uint8_t>, std::string>("data", "filename"),
+              no_state, save_template_file),
+      command("open_file_in_system", Run::sync, arguments<std::string>("path"), no_state, open_file_in_system),
 
       // Cash-flow ledger
       command("dds_get_accounts", Run::sync, no_arguments, ledger::dds_get_accounts),
@@ -171,12 +174,12 @@ std::vector<CommandEntry> build_table() {
       command("vault_verify_snapshot", Run::sync, text_id, vault_verify_snapshot),
       command("vault_restore_snapshot", Run::sync, text_id, vault_restore_snapshot),
       command("vault_integrity_check", Run::sync, no_arguments, vault_integrity_check),
-      interim("vault_startup_log", Run::sync, arguments<std::optional<std::uint64_t>>("limit")),
+      command("vault_startup_log", Run::sync, arguments<std::optional<std::uint64_t>>("limit"), vault_startup_log),
       command("vault_gc_snapshots", Run::sync, arguments<std::optional<vault::GcSnapshotsArgs>>("args"),
               vault_gc_snapshots),
-      interim("vault_export", Run::sync, arguments<std::optional<vault::ExportArgs>>("args")),
-      interim("vault_import", Run::sync, arguments<vault::ImportArgs>("args")),
-      interim("export_csv", Run::sync, arguments<std::vector<std::string>>("tables")),
+      command("vault_export", Run::sync, arguments<std::optional<vault::ExportArgs>>("args"), vault_export),
+      command("vault_import", Run::sync, arguments<vault::ImportArgs>("args"), vault_import),
+      command("export_csv", Run::sync, arguments<std::vector<std::string>>("tables"), export_csv),
 
       // First start
       command("first_time_is_needed", Run::sync, no_arguments, first_time_is_needed),

@@ -60,6 +60,14 @@ std::expected<void, std::error_code> write_flushed(const std::filesystem::path& 
 
 }  // namespace
 
+std::expected<void, std::error_code> write_file_in_place(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (file.get() < 0) return std::unexpected(last_error());
+  if (auto written = write_all(file.get(), bytes); !written) return written;
+  if (!file.close()) return std::unexpected(last_error());
+  return {};
+}
+
 std::expected<void, FileError> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                                      std::filesystem::perms mode) {
   std::filesystem::path temporary = path;

@@ -36,6 +36,15 @@ StorageClass Row::storage_class(int index) const {
   }
 }
 
+std::string_view Row::column_bytes(int index) const {
+  const StorageClass storage = storage_class(index);
+  if (storage != StorageClass::text && storage != StorageClass::blob) return {};
+  // Asked for in the column's own class, so SQLite converts nothing.
+  const void* bytes = storage == StorageClass::text ? static_cast<const void*>(sqlite3_column_text(statement_, index))
+                                                    : sqlite3_column_blob(statement_, index);
+  return {static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement_, index))};
+}
+
 std::expected<std::int64_t, Error> Row::get_integer(int index) const {
   if (storage_class(index) != StorageClass::integer) return std::unexpected(type_error(index));
   return sqlite3_column_int64(statement_, index);

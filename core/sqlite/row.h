@@ -31,6 +31,9 @@ class Row {
   int column_count() const;
   std::string_view column_name(int index) const;
   StorageClass storage_class(int index) const;
+  // The stored bytes of a TEXT or BLOB column as they are, unchecked (empty for other classes);
+  // valid until the next step.
+  std::string_view column_bytes(int index) const;
 
   // T: std::int64_t or a narrower integer, bool, double, std::string, or std::optional of one.
   template <class T>

@@ -12,6 +12,7 @@
 #include "app/reputation/review_filter.h"
 #include "core/json/json.h"
 #include "tests/app/support/invoke_harness.h"
+#include "tests/platform/system_test_support.h"
 #include "vault/command_args.h"
 #include "vault/migrations/runner.h"
 #include "vault/migrations/schema_version.h"
@@ -143,8 +144,24 @@ TEST(CommandArguments, ComeBeforeTheStateWhichSomeCommandsNeverLookUp) {
 
 // "…" of the texts below: "invalid args `<key>` for command `<command>`".
 TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
-  InvokeHarness harness(state_with_database());
+  // The built vault commands run on a vault folder of their own.
+  quillon::testing::TempFolder vault;
+  std::filesystem::create_directories(vault.path() / "data");
+  auto state = state_with_database();
+  state->vault_root = vault.path();
+  InvokeHarness harness(state);
+  // The reviews first: a failed import reopens the live file in place of the test's database.
   expect_answers(harness, {
+      {"list_reviews", "{}",
+       "invalid args `filter` for command `list_reviews`: command list_reviews missing required key filter"},
+      {"list_reviews", R"({"filter":{"rating":4.5}})",
+       "invalid args `filter` for command `list_reviews`: invalid type: floating point `4.5`, expected i32"},
+      {"list_reviews", R"({"filter":{"rating":2147483648}})",
+       "invalid args `filter` for command `list_reviews`: invalid value: integer `2147483648`, expected i32"},
+      {"list_reviews", R"({"filter":[null,null,null,null,null,null,null]})",
+       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 8 elements"},
+      {"list_reviews", R"({"filter":{}})", nullptr},
+
       {"vault_create_snapshot", "{}",
        "invalid args `args` for command `vault_create_snapshot`: command vault_create_snapshot missing required key args"},
       {"vault_create_snapshot", R"({"args":null})",
@@ -164,7 +181,7 @@ TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
        "invalid args `args` for command `vault_import`: duplicate field `file_bytes`"},
       {"vault_import", R"({"args":[]})",
        "invalid args `args` for command `vault_import`: invalid length 0, expected struct ImportArgs with 4 elements"},
-      {"vault_import", R"({"args":[[1,2]]})", nullptr},
+      {"vault_import", R"({"args":[[1,2]]})", "ZIP error: Not a zip archive"},
 
       {"vault_export", "{}", nullptr},
       {"vault_export", R"({"args":null})", nullptr},
@@ -177,15 +194,6 @@ TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
        "invalid args `args` for command `vault_gc_snapshots`: invalid length 1, expected struct GcPolicyOverride "
        "with 2 elements"},
 
-      {"list_reviews", "{}",
-       "invalid args `filter` for command `list_reviews`: command list_reviews missing required key filter"},
-      {"list_reviews", R"({"filter":{"rating":4.5}})",
-       "invalid args `filter` for command `list_reviews`: invalid type: floating point `4.5`, expected i32"},
-      {"list_reviews", R"({"filter":{"rating":2147483648}})",
-       "invalid args `filter` for command `list_reviews`: invalid value: integer `2147483648`, expected i32"},
-      {"list_reviews", R"({"filter":[null,null,null,null,null,null,null]})",
-       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 8 elements"},
-      {"list_reviews", R"({"filter":{}})", nullptr},
   });
 }
 

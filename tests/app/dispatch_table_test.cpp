@@ -82,11 +82,9 @@ const std::map<std::string_view, std::string_view> first_required_key = {
     {"get_reviews_summary", "dateFrom"}, {"get_compliance_summary", "dateFrom"},
     {"list_antifraud_orders", "dateFrom"}, {"list_goods_labeling", "dateFrom"},
     {"list_deductions", "dateFrom"}, {"list_warehouse_measurements", "dateFrom"},
-    {"list_penalties", "dateFrom"}, {"get_review_details", "id"},
-    {"list_reviews", "filter"},
+    {"list_penalties", "dateFrom"},
     {"recompute_wb_promotion_analysis", "promoId"}, {"list_wb_promotion_products", "promoId"},
     {"raw_set_ttl_months", "months"}, {"raw_gc_by_ttl", "months"},
-    {"export_csv", "tables"}, {"vault_import", "args"},
 };
 
 TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimText) {
@@ -98,13 +96,12 @@ TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimTex
     const auto key = first_required_key.find(entry.name);
     if (key == first_required_key.end()) {
       EXPECT_EQ(answer.body, not_implemented(entry.name));
+      EXPECT_EQ(harness.invoke(entry.name).body, not_implemented(entry.name)) << "without a payload";
     } else {
       EXPECT_EQ(answer.body, fmt::format("invalid args `{1}` for command `{0}`: command {0} missing required key {1}",
                                          entry.name, key->second));
     }
   }
-  EXPECT_EQ(harness.invoke("save_template_file").body, "Команда save_template_file пока не реализована");
-  EXPECT_EQ(harness.invoke("get_sync_gaps").body, "Команда get_sync_gaps пока не реализована");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "core/json/record_table.h"
 
 namespace quillon::app {
@@ -69,7 +69,7 @@ SheetRow cells_of(const Row& row) {
   for (const SheetColumn& column : sheet_columns<Row>()) {
     // The layouts name fields of their own record only, so the lookup always finds one.
     const json::Field& field = table.fields()[*table.index_of(column.field)];
-    cells.push_back(cell_of(field_param(field, &row)));
+    cells.push_back(cell_of(sqlite::field_param(field, &row)));
   }
   return cells;
 }

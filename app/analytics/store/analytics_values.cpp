@@ -1,6 +1,6 @@
 #include "app/analytics/store/analytics_values.h"
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -49,7 +49,7 @@ constexpr std::string_view latest_sql =
 
 std::expected<void, sqlite::Error> upsert_analytics_value(sqlite::Connection& connection,
                                                           std::span<const AnalyticsRow> rows) {
-  return db::run_for_each(connection, upsert_sql, rows, record_params<AnalyticsRow>);
+  return db::run_for_each(connection, upsert_sql, rows, sqlite::record_params<AnalyticsRow>);
 }
 
 std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database, std::span<const AnalyticsRow> rows) {

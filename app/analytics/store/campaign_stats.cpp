@@ -1,6 +1,6 @@
 #include "app/analytics/store/campaign_stats.h"
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -57,7 +57,7 @@ constexpr std::string_view list_sql =
 
 std::expected<void, sqlite::Error> upsert_campaign_stat(sqlite::Connection& connection,
                                                         std::span<const CampaignStatRow> rows) {
-  return db::run_for_each(connection, upsert_sql, rows, record_params<CampaignStatRow>);
+  return db::run_for_each(connection, upsert_sql, rows, sqlite::record_params<CampaignStatRow>);
 }
 
 std::expected<void, sqlite::Error> upsert_campaign_stat(db::Database& database, std::span<const CampaignStatRow> rows) {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "app/db/run_statement.h"
 #include "core/json/record_table.h"
 
@@ -25,8 +25,8 @@ const std::string& upsert_sql() {
   static const std::string sql = [] {
     const json::RecordTable& table = FinancialReportRow::json_table();
     return fmt::format("INSERT INTO financial_reports ({}) VALUES ({}) ON CONFLICT(rrd_id) DO UPDATE SET {}",
-                       column_list(table), numbered_placeholders(table.fields().size()),
-                       excluded_assignments(updated_columns));
+                       sqlite::column_list(table), sqlite::numbered_placeholders(table.fields().size()),
+                       sqlite::excluded_assignments(updated_columns));
   }();
   return sql;
 }
@@ -35,7 +35,7 @@ const std::string& upsert_sql() {
 
 std::expected<void, sqlite::Error> insert_financial_report_rows(sqlite::Connection& connection,
                                                                 std::span<const FinancialReportRow> rows) {
-  return db::run_for_each(connection, upsert_sql(), rows, record_params<FinancialReportRow>);
+  return db::run_for_each(connection, upsert_sql(), rows, sqlite::record_params<FinancialReportRow>);
 }
 
 std::expected<void, sqlite::Error> insert_financial_report_rows(db::Database& database,

@@ -1,6 +1,6 @@
 #include "app/analytics/store/normalized_metrics.h"
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -95,7 +95,7 @@ constexpr std::string_view date_range_sql =
 
 std::expected<void, sqlite::Error> insert_normalized_metric(sqlite::Connection& connection,
                                                             std::span<const NormalizedMetricRow> rows) {
-  return db::run_for_each(connection, upsert_sql, rows, record_params<NormalizedMetricRow>);
+  return db::run_for_each(connection, upsert_sql, rows, sqlite::record_params<NormalizedMetricRow>);
 }
 
 std::expected<void, sqlite::Error> insert_normalized_metric(db::Database& database,

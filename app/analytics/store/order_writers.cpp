@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "app/analytics/store/savepoint.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
@@ -71,7 +71,7 @@ std::expected<std::int64_t, sqlite::Error> write_geo_rows(sqlite::Connection& co
   auto statement = connection.prepare(geo_upsert_sql);
   if (!statement) return std::unexpected(statement.error());
   for (const OrderGeoRow& row : rows) {
-    auto params = record_params(row);
+    auto params = sqlite::record_params(row);
     const std::string key =
         row.srid.empty() ? fmt::format("_noid_{}_{}_{}", row.date, row.nm_id, written) : std::string();
     if (!key.empty()) params[srid_position] = key;
@@ -93,7 +93,7 @@ std::expected<void, sqlite::Error> replace_orders_for_date(sqlite::Connection& c
     if (auto deleted = db::run_statement(held, "DELETE FROM orders WHERE date = ?1", {day}); !deleted) {
       return deleted;
     }
-    return db::run_for_each(held, orders_insert_sql, rows, record_params<OrderRow>);
+    return db::run_for_each(held, orders_insert_sql, rows, sqlite::record_params<OrderRow>);
   });
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "app/analytics/store/savepoint.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
@@ -83,8 +83,8 @@ const json::RecordTable& stock_table() { return StockSizeOfficeRow::json_table()
 
 const std::string& stock_insert_sql() {
   static const std::string sql =
-      fmt::format("INSERT INTO stocks_sizes_offices ({}) VALUES ({})", column_list(stock_table()),
-                  numbered_placeholders(stock_table().fields().size()));
+      fmt::format("INSERT INTO stocks_sizes_offices ({}) VALUES ({})", sqlite::column_list(stock_table()),
+                  sqlite::numbered_placeholders(stock_table().fields().size()));
   return sql;
 }
 
@@ -95,7 +95,7 @@ const std::string& stock_upsert_sql() {
       if (!is_stock_key(field.key)) updated.push_back(field.key);
     }
     return fmt::format("{} ON CONFLICT(date, nm_id, chrt_id, office_id) DO UPDATE SET {}",
-                       stock_insert_sql(), excluded_assignments(updated));
+                       stock_insert_sql(), sqlite::excluded_assignments(updated));
   }();
   return sql;
 }
@@ -104,7 +104,7 @@ const std::string& stock_list_sql() {
   static const std::string sql = fmt::format(
       "SELECT {} FROM stocks_sizes_offices WHERE date >= ?1 AND date <= ?2 "
       "ORDER BY date, nm_id, chrt_id, office_id",
-      column_list(stock_table()));
+      sqlite::column_list(stock_table()));
   return sql;
 }
 
@@ -112,7 +112,7 @@ const std::string& stock_list_sql() {
 
 std::expected<std::size_t, sqlite::Error> upsert_known_sku(sqlite::Connection& connection,
                                                            std::span<const KnownSkuRow> rows) {
-  if (auto written = db::run_for_each(connection, known_sku_sql, rows, record_params<KnownSkuRow>); !written) {
+  if (auto written = db::run_for_each(connection, known_sku_sql, rows, sqlite::record_params<KnownSkuRow>); !written) {
     return std::unexpected(written.error());
   }
   return rows.size();
@@ -124,7 +124,7 @@ std::expected<std::size_t, sqlite::Error> upsert_known_sku(db::Database& databas
 
 std::expected<void, sqlite::Error> upsert_stock_size_office(sqlite::Connection& connection,
                                                             std::span<const StockSizeOfficeRow> rows) {
-  return db::run_for_each(connection, stock_upsert_sql(), rows, record_params<StockSizeOfficeRow>);
+  return db::run_for_each(connection, stock_upsert_sql(), rows, sqlite::record_params<StockSizeOfficeRow>);
 }
 
 std::expected<void, sqlite::Error> upsert_stock_size_office(db::Database& database,
@@ -151,7 +151,7 @@ std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(sqlite::C
     if (auto emptied = db::run_statement(held, "DELETE FROM stocks_sizes_offices"); !emptied) {
       return std::unexpected(emptied.error());
     }
-    if (auto written = db::run_for_each(held, stock_insert_sql(), rows, record_params<StockSizeOfficeRow>); !written) {
+    if (auto written = db::run_for_each(held, stock_insert_sql(), rows, sqlite::record_params<StockSizeOfficeRow>); !written) {
       return std::unexpected(written.error());
     }
     return rows.size();

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 
@@ -49,7 +49,7 @@ constexpr std::string_view upsert_sql =
     "buyout_percent = excluded.buyout_percent";
 
 std::vector<sqlite::Param> stored_params(const StockPlanRow& row) {
-  auto params = record_params(row);
+  auto params = sqlite::record_params(row);
   params.erase(params.begin() + stock_plan_stored_fields, params.end());
   return params;
 }

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/db/compliance/row_columns.h"
+#include "core/sqlite/record_params.h"
 
 namespace quillon::db {
 
@@ -21,7 +21,7 @@ std::string bound(std::string_view column, std::string_view comparison, int para
 // after the end.
 std::string list_sql(std::string_view table_name, const json::RecordTable& row, std::string_view from_column,
                      std::string_view to_column, std::string_view order) {
-  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1 AND {} AND {} ORDER BY {}", column_names(row),
+  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1 AND {} AND {} ORDER BY {}", sqlite::column_list(row),
                      table_name, bound(from_column, ">=", 2), bound(to_column, "<=", 3), order);
 }
 

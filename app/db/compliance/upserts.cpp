@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "app/db/compliance/row_columns.h"
+#include "core/sqlite/record_params.h"
 #include "core/json/record_table.h"
 
 namespace quillon::db {
@@ -34,7 +34,7 @@ UpsertStatements replacing(std::string_view table_name, const json::RecordTable&
                                           : fmt::format("{0} = excluded.{0}", field.key);
   }
   return {fmt::format("INSERT INTO {} ({}) VALUES ({}) ON CONFLICT(dim_id) DO UPDATE SET {}", table_name,
-                      column_names(row), column_placeholders(row), updates),
+                      sqlite::column_list(row), sqlite::numbered_placeholders(row.fields().size()), updates),
           {},
           {}};
 }
@@ -46,7 +46,7 @@ UpsertStatements replacing(std::string_view table_name, const json::RecordTable&
 UpsertStatements inserting(std::string_view table_name, const json::RecordTable& row,
                            std::initializer_list<std::string_view> unique_rule) {
   UpsertStatements statements{
-      fmt::format("INSERT INTO {} ({}) VALUES ({})", table_name, column_names(row), column_placeholders(row)), {}, {}};
+      fmt::format("INSERT INTO {} ({}) VALUES ({})", table_name, sqlite::column_list(row), sqlite::numbered_placeholders(row.fields().size())), {}, {}};
   std::string matches;
   for (std::string_view column : unique_rule) {
     statements.match_fields.push_back(*row.index_of(column));
@@ -80,14 +80,13 @@ UpsertCount run_upsert(sqlite::Connection& connection, const UpsertStatements& s
   }
   std::uint64_t written = 0;
   for (const Row& row : rows) {
-    auto values = column_values(row);
-    if (!values) return std::unexpected(values.error());
+    const auto values = sqlite::record_params(row);
     if (match) {
-      auto stored = is_stored(*match, statements, *values);
+      auto stored = is_stored(*match, statements, values);
       if (!stored) return std::unexpected(stored.error());
       if (*stored) continue;
     }
-    if (auto bound = write->bind(std::span<const sqlite::Param>(*values)); !bound) {
+    if (auto bound = write->bind(std::span<const sqlite::Param>(values)); !bound) {
       return std::unexpected(bound.error());
     }
     if (auto ran = write->run(); !ran) return std::unexpected(ran.error());

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "core/json/json.h"
 #include "core/sqlite/record_row.h"
 #include "tests/app/analytics/analytics_store_support.h"
@@ -32,7 +32,7 @@ TEST_F(AnalyticsStoreTest, RepeatedReportLineChangesExactlyItsNineteenColumns) {
   ok(insert_financial_report_rows(db(), std::vector<FinancialReportRow>{second}));
 
   const auto stored = ok(db().with_connection([](sqlite::Connection& connection) {
-    return connection.query_rows(fmt::format("SELECT {} FROM financial_reports", column_list(FinancialReportRow::json_table())),
+    return connection.query_rows(fmt::format("SELECT {} FROM financial_reports", sqlite::column_list(FinancialReportRow::json_table())),
                                  {}, sqlite::read_record<FinancialReportRow>);
   }));
   ASSERT_EQ(stored.size(), 1u);

@@ -3,6 +3,7 @@
 import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
 import AlertsPage from "../pages/alerts/AlertsPage";
+import FinancesPage from "../pages/finances/FinancesPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
 import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
@@ -30,7 +31,7 @@ export default function ApplicationRoot() {
       <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
       <Route path="/data" component={guarded(placeholder("Данные"))} />
       <Route path="/actions" component={guarded(placeholder("Действия"))} />
-      <Route path="/finances" component={guarded(placeholder("Финансы (ДДС)"))} />
+      <Route path="/finances" component={guarded(FinancesPage)} />
       <Route path="/alerts" component={guarded(AlertsPage)} />
     </Router>
   );

@@ -1,4 +1,4 @@
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "core/json/codec_of.h"
 
-namespace quillon::app {
+namespace quillon::sqlite {
 namespace {
 
 template <class T>
@@ -19,30 +19,31 @@ const T& member_of(const json::Field& field, const void* record) {
 }
 
 template <class T>
-sqlite::Param optional_param(const json::Field& field, const void* record) {
+Param optional_param(const json::Field& field, const void* record) {
   const auto& value = member_of<std::optional<T>>(field, record);
   if (!value) return nullptr;
-  return sqlite::Param(*value);
+  return Param(*value);
 }
 
 // Each kind stands for exactly one C++ type (codec_of.h), which makes the casts sound.
-sqlite::Param scalar_param(json::Kind kind, const json::Field& field, const void* record) {
+Param scalar_param(json::Kind kind, const json::Field& field, const void* record) {
   switch (kind) {
-    case json::Kind::text: return sqlite::Param(member_of<std::string>(field, record));
-    case json::Kind::boolean: return sqlite::Param(member_of<bool>(field, record) ? 1 : 0);
-    case json::Kind::i64: return sqlite::Param(member_of<std::int64_t>(field, record));
-    case json::Kind::i32: return sqlite::Param(member_of<std::int32_t>(field, record));
-    case json::Kind::i16: return sqlite::Param(member_of<std::int16_t>(field, record));
-    case json::Kind::u8: return sqlite::Param(member_of<std::uint8_t>(field, record));
-    case json::Kind::u32: return sqlite::Param(member_of<std::uint32_t>(field, record));
-    case json::Kind::f64: return sqlite::Param(member_of<double>(field, record));
+    case json::Kind::text: return Param(member_of<std::string>(field, record));
+    case json::Kind::boolean: return Param(member_of<bool>(field, record) ? 1 : 0);
+    case json::Kind::i64: return Param(member_of<std::int64_t>(field, record));
+    case json::Kind::i32: return Param(member_of<std::int32_t>(field, record));
+    case json::Kind::i16: return Param(member_of<std::int16_t>(field, record));
+    case json::Kind::u8: return Param(member_of<std::uint8_t>(field, record));
+    case json::Kind::u32: return Param(member_of<std::uint32_t>(field, record));
+    case json::Kind::f64: return Param(member_of<double>(field, record));
     default: return nullptr;
   }
 }
 
-sqlite::Param optional_scalar_param(json::Kind kind, const json::Field& field, const void* record) {
+Param optional_scalar_param(json::Kind kind, const json::Field& field, const void* record) {
   switch (kind) {
     case json::Kind::text: return optional_param<std::string>(field, record);
+    case json::Kind::boolean: return optional_param<bool>(field, record);
     case json::Kind::i64: return optional_param<std::int64_t>(field, record);
     case json::Kind::i32: return optional_param<std::int32_t>(field, record);
     case json::Kind::f64: return optional_param<double>(field, record);
@@ -52,7 +53,7 @@ sqlite::Param optional_scalar_param(json::Kind kind, const json::Field& field, c
 
 }  // namespace
 
-sqlite::Param field_param(const json::Field& field, const void* record) {
+Param field_param(const json::Field& field, const void* record) {
   const json::Codec& codec = field.codec();
   if (codec.kind() == json::Kind::optional) {
     return optional_scalar_param(static_cast<const json::OptionalCodec&>(codec).element().kind(), field, record);
@@ -60,8 +61,8 @@ sqlite::Param field_param(const json::Field& field, const void* record) {
   return scalar_param(codec.kind(), field, record);
 }
 
-std::vector<sqlite::Param> record_params(const json::RecordTable& table, const void* record) {
-  std::vector<sqlite::Param> params;
+std::vector<Param> record_params(const json::RecordTable& table, const void* record) {
+  std::vector<Param> params;
   params.reserve(table.fields().size());
   for (const json::Field& field : table.fields()) params.push_back(field_param(field, record));
   return params;
@@ -94,4 +95,4 @@ std::string excluded_assignments(const std::vector<std::string_view>& columns) {
   return assignments;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sqlite

@@ -11,16 +11,16 @@
 #include "core/json/record_table.h"
 #include "core/sqlite/param.h"
 
-namespace quillon::app {
+namespace quillon::sqlite {
 
 // One field's value; a field of another kind (a list, a nested record) is bound as NULL.
-sqlite::Param field_param(const json::Field& field, const void* record);
+Param field_param(const json::Field& field, const void* record);
 
 // Every field in table order.
-std::vector<sqlite::Param> record_params(const json::RecordTable& table, const void* record);
+std::vector<Param> record_params(const json::RecordTable& table, const void* record);
 
 template <class Record>
-std::vector<sqlite::Param> record_params(const Record& record) {
+std::vector<Param> record_params(const Record& record) {
   return record_params(Record::json_table(), &record);
 }
 
@@ -33,4 +33,4 @@ std::string numbered_placeholders(std::size_t count);
 // "a = excluded.a, b = excluded.b": the assignments of an upsert's update.
 std::string excluded_assignments(const std::vector<std::string_view>& columns);
 
-}  // namespace quillon::app
+}  // namespace quillon::sqlite

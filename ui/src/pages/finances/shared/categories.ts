@@ -1,0 +1,18 @@
+// The category picker's tree: roots in list order, each either an option of its own or a group of
+// its children, filtered by flow type when the picker has one.
+import type { DdsCategoryRow, FlowType } from "./types";
+
+export type CategoryChoice =
+  | { kind: "option"; id: number; name: string }
+  | { kind: "group"; name: string; options: { id: number; name: string }[] };
+
+export function categoryChoices(categories: DdsCategoryRow[], flow?: FlowType | null): CategoryChoice[] {
+  const roots = categories.filter((category) => category.parent_id === null && (!flow || category.flow_type === flow));
+  return roots.map((root) => {
+    const children = categories.filter(
+      (child) => child.parent_id === root.id && (!flow || (child.flow_type ?? root.flow_type) === flow),
+    );
+    if (children.length === 0) return { kind: "option", id: root.id!, name: root.name };
+    return { kind: "group", name: root.name, options: children.map((child) => ({ id: child.id!, name: child.name })) };
+  });
+}
