@@ -18,5 +18,7 @@ export default defineConfig({
     env: { TZ: "America/New_York" },
     include: ["tests/**/*.test.{ts,tsx}"],
     setupFiles: ["tests/setup/blob_reading.ts"],
+    // Page tests render whole tables; on a loaded two-core machine Vitest's 5 s default runs out.
+    testTimeout: 30_000,
   },
 });

@@ -15,7 +15,9 @@
 #include "app/dispatch/status_commands.h"
 #include "app/first_time/finalize_setup.h"
 #include "app/first_time/first_time_commands.h"
+#include "app/google/google_commands.h"
 #include "app/ledger/commands/reference_commands.h"
+#include "app/ledger/commands/report_commands.h"
 #include "app/ledger/commands/rule_commands.h"
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/raw/raw_commands.h"
@@ -47,7 +49,7 @@ std::vector<CommandEntry> build_table() {
       command("cancel_sync", Run::sync, no_arguments, cancel_sync),
 
       // Connections and synchronisation
-      interim("connect_google", Run::async, no_arguments),
+      command("connect_google", Run::async, arguments<std::string>("sheetsId"), connect_google),
       interim("connect_wildberries", Run::async, no_arguments),
       interim("refresh_skus", Run::async, no_arguments),
       interim("sync_data", Run::async, no_arguments),
@@ -126,7 +128,7 @@ std::vector<CommandEntry> build_table() {
       command("delete_chart_event", Run::sync, arguments<std::int64_t>("id"), delete_chart_event),
 
       // Export, balance and files
-      interim("export_to_google_sheets", Run::async, no_arguments),
+      command("export_to_google_sheets", Run::async, arguments<std::string>("tabName"), export_to_google_sheets),
       interim("get_account_balance", Run::async, no_arguments),
       command("save_template_file", Run::sync, arguments<std::vector<std::uint8_t>, std::string>("data", "filename"),
               no_state, save_template_file),
@@ -159,10 +161,17 @@ std::vector<CommandEntry> build_table() {
       command("dds_delete_mapping_rule", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_mapping_rule),
       command("dds_reclassify_transactions", Run::sync, arguments<std::optional<bool>>("onlyUncategorized"),
               ledger::dds_reclassify_transactions),
-      interim("dds_get_overview", Run::sync, no_arguments),
-      interim("dds_get_pnl", Run::sync, no_arguments),
-      interim("dds_get_accounts_overview", Run::sync, no_arguments),
-      interim("dds_get_open_amounts", Run::sync, no_arguments),
+      command("dds_get_overview", Run::sync,
+              arguments<std::string, std::string, std::optional<std::string>>("dateFrom", "dateTo", "groupBy"),
+              ledger::dds_get_overview),
+      command("dds_get_pnl", Run::sync,
+              arguments<std::string, std::string, std::optional<std::string>>("dateFrom", "dateTo", "groupBy"),
+              ledger::dds_get_pnl),
+      command("dds_get_accounts_overview", Run::sync,
+              arguments<std::string, std::string, std::optional<std::string>>("dateFrom", "dateTo", "groupBy"),
+              ledger::dds_get_accounts_overview),
+      command("dds_get_open_amounts", Run::sync, arguments<std::optional<std::string>>("asOfDate"),
+              ledger::dds_get_open_amounts),
       command("dds_mark_transaction_paid", Run::sync,
               arguments<std::int64_t, std::optional<std::string>>("id", "paidDate"), ledger::dds_mark_transaction_paid),
 

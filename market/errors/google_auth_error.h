@@ -27,7 +27,10 @@ struct GoogleAuthError {
   };
   struct InvalidToken {};
   struct InvalidAuthResponse {};
-  struct RedirectListener {};
+  // The detail says which step failed; it is not displayed.
+  struct RedirectListener {
+    std::string detail;
+  };
   struct RedirectRead {
     std::string text;
   };

@@ -151,13 +151,15 @@ std::expected<HttpResponse, std::string> CurlTransport::perform(const HttpReques
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &receive_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
   if (request.method == HttpMethod::post) curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  if (request.body || request.method == HttpMethod::post) {
+  if (request.body || request.method != HttpMethod::get) {
     static const std::string no_body;
     const std::string& body = request.body ? *request.body : no_body;
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
   }
-  if (request.method == HttpMethod::get && request.body) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+  if ((request.method == HttpMethod::get && request.body) || request.method == HttpMethod::put) {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, std::string{method_name(request.method)}.c_str());
+  }
 
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;

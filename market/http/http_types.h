@@ -14,7 +14,7 @@
 
 namespace quillon::market {
 
-enum class HttpMethod { get, post };
+enum class HttpMethod { get, post, put };
 
 std::string_view method_name(HttpMethod method);
 

@@ -8,6 +8,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "tests/fakes/loopback_server.h"
 
 namespace quillon::fakes {
 namespace {
@@ -76,20 +77,9 @@ std::expected<std::unique_ptr<FakeWb>, std::string> FakeWb::start(FakeWbOptions 
   // Every path of every method the marketplace's hosts take (a pre-routing handler would run before
   // the body is read).
   fake->server_->Get(".*", handler).Post(".*", handler).Put(".*", handler).Patch(".*", handler).Delete(".*", handler);
-  // Idle connections are closed soon, so stopping the fake does not wait long for them.
-  fake->server_->set_keep_alive_timeout(1);
-  // Status line and body go out in separate writes; without this each answer waits for a delayed ACK.
-  fake->server_->set_tcp_nodelay(true);
-  const int port = fake->options_.port;
-  if (port == 0) {
-    fake->port_ = fake->server_->bind_to_any_port("127.0.0.1");
-  } else if (fake->server_->bind_to_port("127.0.0.1", port)) {
-    fake->port_ = port;
-  }
-  if (fake->port_ <= 0) return std::unexpected("fake_wb: cannot listen on 127.0.0.1:" + std::to_string(port));
-  fake->listener_ = std::thread([server = fake->server_.get()] { server->listen_after_bind(); });
-  // A stop before the listener runs would be missed, and the listener would never end.
-  while (!fake->server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds{1});
+  auto port = start_loopback_server(*fake->server_, fake->options_.port, fake->listener_, "fake_wb");
+  if (!port) return std::unexpected(port.error());
+  fake->port_ = *port;
   return fake;
 }
 

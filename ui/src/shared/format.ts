@@ -66,12 +66,47 @@ const KIB = 1024;
 const MIB = KIB * KIB;
 const GIB = MIB * KIB;
 
-/** A byte count as "512 B", "1.5 KB", "2.0 MB" or "1.25 GB" (1024 per step, decimal point). */
-export function formatFileSize(bytes: number): string {
+/** A byte count as "512 B", "1.5 KB", "2.0 MB" or "1.25 GB" (1024 per step, decimal point); with
+ * `largest` "MB" the megabytes go on past a gibibyte. */
+export function formatFileSize(bytes: number, largest: "GB" | "MB" = "GB"): string {
   if (bytes < KIB) return `${bytes} B`;
   if (bytes < MIB) return `${(bytes / KIB).toFixed(1)} KB`;
-  if (bytes < GIB) return `${(bytes / MIB).toFixed(1)} MB`;
+  if (bytes < GIB || largest === "MB") return `${(bytes / MIB).toFixed(1)} MB`;
   return `${(bytes / GIB).toFixed(2)} GB`;
+}
+
+/** The settings' name of the same byte formatter. */
+export const formatBytes = (bytes: number): string => formatFileSize(bytes);
+
+const dateTimeRu = new Intl.DateTimeFormat("ru-RU", {
+  day: "2-digit",
+  month: "2-digit",
+  year: "numeric",
+  hour: "2-digit",
+  minute: "2-digit",
+});
+
+/** A date-time as "15.12.2026, 09:05" in local time; a text that is no time comes back unchanged. */
+export function formatDateTimeRu(value: string): string {
+  const at = Date.parse(value);
+  return Number.isNaN(at) ? value : dateTimeRu.format(at);
+}
+
+/** The distance from now to a time: "через 5 мин", "2 ч назад"; a text that is no time comes back unchanged. */
+export function formatRelativeTime(value: string, now: number = Date.now()): string {
+  const at = Date.parse(value);
+  if (Number.isNaN(at)) return value;
+  const seconds = Math.round((at - now) / 1000);
+  const future = seconds > 0;
+  const distance = Math.abs(seconds);
+  if (distance < MINUTE) return future ? "через <1 мин" : "только что";
+  const [amount, unit] =
+    distance < HOUR
+      ? [Math.round(distance / MINUTE), "мин"]
+      : distance < DAY
+        ? [Math.round(distance / HOUR), "ч"]
+        : [Math.round(distance / DAY), "дн"];
+  return future ? `через ${amount} ${unit}` : `${amount} ${unit} назад`;
 }
 
 const moneyFormat = new Intl.NumberFormat("ru-RU", { minimumFractionDigits: 2, maximumFractionDigits: 2 });

@@ -2,11 +2,14 @@
 // `RouteGuard` for the first status answer. Pages still to come show a placeholder.
 import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
+import ActionsPage from "../pages/actions/ActionsPage";
 import AlertsPage from "../pages/alerts/AlertsPage";
+import DataPage from "../pages/data/DataPage";
 import FinancesPage from "../pages/finances/FinancesPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
 import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
+import SettingsPage from "../pages/settings/SettingsPage";
 import AppLayout from "./AppLayout";
 import PagePlaceholder from "./PagePlaceholder";
 import RouteGuard from "./RouteGuard";
@@ -25,12 +28,12 @@ export default function ApplicationRoot() {
       <Route path="/first-time" component={FirstRunWizard} />
       <Route path="/recovery" component={RecoveryPage} />
       <Route path="/" component={placeholder("Синхронизация")} />
-      <Route path="/settings" component={placeholder("Настройки")} />
+      <Route path="/settings" component={SettingsPage} />
       <Route path="/dashboard" component={guarded(placeholder("Дашборды"))} />
       <Route path="/monitoring" component={guarded(MonitoringPage)} />
       <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
-      <Route path="/data" component={guarded(placeholder("Данные"))} />
-      <Route path="/actions" component={guarded(placeholder("Действия"))} />
+      <Route path="/data" component={guarded(DataPage)} />
+      <Route path="/actions" component={guarded(ActionsPage)} />
       <Route path="/finances" component={guarded(FinancesPage)} />
       <Route path="/alerts" component={guarded(AlertsPage)} />
     </Router>

@@ -1,0 +1,126 @@
+// The Google sign-in and the Sheets export through the real binary, against the fake Google: the
+// test plays the browser, opening the consent URL that the application recorded and following the
+// fake's redirect to the application's listener.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, readFileSync, statSync } from "node:fs";
+import { request as httpRequest } from "node:http";
+import { createServer } from "node:net";
+import { join } from "node:path";
+import { afterEach, test } from "node:test";
+import { jsonLines, launchBrowser, makeHome, openWithClient, startApp, stopAll, stopApp } from "./harness.mjs";
+
+let fake;
+afterEach(async () => {
+  await stopAll();
+  fake?.kill("SIGTERM");
+});
+
+async function startFakeGoogle() {
+  const child = spawn(process.env.QUILLON_FAKE_GOOGLE, [], { stdio: ["ignore", "pipe", "inherit"] });
+  let out = "";
+  const base = await new Promise((resolve, reject) => {
+    child.stdout.on("data", (chunk) => {
+      out += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out);
+      if (match) resolve(match[1]);
+    });
+    child.on("exit", (code) => reject(new Error(`fake_google exited with ${code}`)));
+  });
+  return { child, base };
+}
+
+function get(url, { method = "GET", body } = {}) {
+  return new Promise((resolve, reject) => {
+    const outgoing = httpRequest(url, { method, agent: false, headers: body ? { "Content-Type": "application/json" } : {} }, (response) => {
+      const chunks = [];
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks).toString("utf8") }));
+    });
+    outgoing.on("error", reject);
+    outgoing.end(body);
+  });
+}
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function recordedUrl(file) {
+  for (let attempt = 0; attempt < 200; attempt++) {
+    const opened = existsSync(file) ? jsonLines(file).filter((line) => line.call === "open_url") : [];
+    if (opened.length > 0) return opened[0].url;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error("no consent URL was opened");
+}
+
+test("connect_google signs in through the listener and the export writes the metrics' tab", async () => {
+  const google = await startFakeGoogle();
+  fake = google.child;
+  const home = makeHome();
+  const vault = join(home, "Documents", "Quillon");
+  await stopApp(await startApp({ home }));
+  execFileSync("sqlite3", [
+    join(vault, "data", "primary.db"),
+    "INSERT INTO normalized_metrics(date, product_id, product_name, metric, value, unit, source) VALUES " +
+      "('2024-05-01', 7, 'Платье', 'заказы_шт', 3, 'шт', 'api'), ('2024-05-02', 7, 'Платье', 'заказы_шт', 4.5, 'шт', 'api');",
+  ]);
+  await get(`${google.base}/__fake/spreadsheet`, { method: "POST", body: JSON.stringify({ id: "S" }) });
+
+  const record = join(home, "record.jsonl");
+  const port = await freePort();
+  const app = await startApp({
+    home,
+    env: {
+      QUILLON_GOOGLE_BASE_URL: google.base,
+      QUILLON_GOOGLE_REDIRECT_PORT: String(port),
+      QUILLON_GOOGLE_CLIENT_ID: "quillon-test.apps.googleusercontent.com",
+      QUILLON_GOOGLE_CLIENT_SECRET: "fake-client-secret",
+      QUILLON_PLATFORM_RECORD: record,
+      // The sign-in waits for the browser for 10 scaled minutes: keep that well above the test's pace.
+      QUILLON_TIME_SCALE: "0.05",
+    },
+  });
+  const browser = await launchBrowser();
+  const page = await openWithClient(browser, app);
+  await page.evaluate(() => {
+    window.lines = [];
+    window.quillon.onAppLog((line) => window.lines.push(line));
+    window.connected = window.quillon.invoke("connect_google", { sheetsId: "S" });
+  });
+
+  const consent = await recordedUrl(record);
+  assert.ok(consent.startsWith(`${google.base}/accounts/o/oauth2/v2/auth?response_type=code&`), consent);
+  const redirect = await get(consent);
+  assert.equal(redirect.status, 302);
+  assert.ok(redirect.headers.location.startsWith(`http://127.0.0.1:${port}/?code=`), redirect.headers.location);
+  const landing = await get(redirect.headers.location);
+  assert.equal(landing.status, 200);
+  assert.match(landing.body, /Авторизация Google завершена!/);
+  assert.equal(await page.evaluate(() => window.connected), true);
+
+  assert.equal(await page.evaluate(() => window.quillon.invoke("export_to_google_sheets", { tabName: "normalized_metrics" })), "OK");
+  const tab = JSON.parse((await get(`${google.base}/__fake/tab?spreadsheet=S&tab=NormalizedMetrics`)).body);
+  assert.deepEqual(tab, [
+    ["Дата", "Товар ID", "Товар Название", "Метрика", "Значение", "Единица", "Источник"],
+    ["2024-05-01", "7", "Платье", "заказы_шт", "3", "шт", "api"],
+    ["2024-05-02", "7", "Платье", "заказы_шт", "4.5", "шт", "api"],
+  ]);
+
+  assert.equal(statSync(join(vault, "data", "token.enc")).mode & 0o777, 0o600);
+  const requests = JSON.parse((await get(`${google.base}/__fake/requests`)).body);
+  const bearer = requests.map((r) => r.headers.Authorization).find(Boolean);
+  const token = bearer.slice("Bearer ".length);
+  const lines = await page.evaluate(() => window.lines);
+  assert.ok(lines.includes("✅ Экспортировано 2 записей 'normalized_metrics' в Google Sheets"), lines.join("\n"));
+  for (const secret of [token, "1//fake-refresh-1", "fake-client-secret"]) {
+    assert.ok(!app.stdout.includes(secret) && !app.stderr.includes(secret), secret);
+    assert.ok(!lines.some((line) => line.includes(secret)), secret);
+  }
+  assert.ok(!readFileSync(join(vault, "data", "token.enc")).includes(token));
+});

@@ -1,0 +1,72 @@
+// The 7 days before and after a completed action, side by side for the key metrics.
+import { createResource, For, Show } from "solid-js";
+import { load_dashboard_data } from "../../api/commands";
+import { chartEventTypeLabel, type ChartEvent } from "../../shared/chartEventTypes";
+import { impactChange, impactPeriods, impactRows, impactValue, monthDay, type MetricRow, type Period } from "./impact";
+import styles from "./ActionsPage.module.css";
+
+async function loadImpact(event: ChartEvent) {
+  const { before, after } = impactPeriods(event);
+  const skuId = event.sku_ids.length === 1 ? event.sku_ids[0] : null;
+  const load = (period: Period) =>
+    load_dashboard_data<{ normalized_metrics?: MetricRow[] }>(period.from, period.to, skuId).then((answer) => answer.normalized_metrics ?? []);
+  try {
+    const [beforeRows, afterRows] = await Promise.all([load(before), load(after)]);
+    return impactRows(event, beforeRows, afterRows);
+  } catch {
+    return [];
+  }
+}
+
+const span = (period: Period) => `${monthDay(period.from)} — ${monthDay(period.to)}`;
+
+export default function ImpactPanel(props: { event: ChartEvent; onClose: () => void }) {
+  const [rows] = createResource(() => props.event, loadImpact);
+  const periods = () => impactPeriods(props.event);
+  return (
+    <section class={styles.impact}>
+      <header class={styles.impactHeader}>
+        <span>
+          Влияние: {chartEventTypeLabel(props.event.event_type)} ({props.event.executed_date ?? props.event.date})
+          {props.event.description ? ` — ${props.event.description}` : ""}
+        </span>
+        <button type="button" class={styles.iconButton} onClick={() => props.onClose()}>
+          ×
+        </button>
+      </header>
+      <Show when={!rows.loading} fallback={<p class={styles.muted}>Загрузка...</p>}>
+        <p class={styles.impactPeriods}>
+          {`7 дней до (${span(periods().before)}) \u00a0vs\u00a0 7 дней после (${span(periods().after)})`}
+          {props.event.sku_ids.length > 0 ? ` | SKU: ${props.event.sku_ids.join(", ")}` : " | Все товары"}
+        </p>
+        <Show when={(rows() ?? []).length > 0} fallback={<p class={styles.muted}>Нет данных для анализа</p>}>
+          <table class={styles.table}>
+            <thead>
+              <tr>
+                <th>Метрика</th>
+                <th>До</th>
+                <th>После</th>
+                <th>Изменение</th>
+              </tr>
+            </thead>
+            <tbody>
+              <For each={rows()}>
+                {(row) => {
+                  const change = impactChange(row.before, row.after);
+                  return (
+                    <tr>
+                      <td>{row.label}</td>
+                      <td>{impactValue(row.key, row.before)}</td>
+                      <td>{impactValue(row.key, row.after)}</td>
+                      <td style={{ color: change.colour ?? "var(--color-text-secondary)" }}>{change.text}</td>
+                    </tr>
+                  );
+                }}
+              </For>
+            </tbody>
+          </table>
+        </Show>
+      </Show>
+    </section>
+  );
+}

@@ -1,0 +1,68 @@
+// The 7-day before/after comparison of a completed action: its two periods, the summed metrics and
+// how the change is shown.
+import { addDays } from "../../shared/dates";
+import type { ChartEvent } from "../../shared/chartEventTypes";
+
+export interface Period {
+  from: string;
+  to: string;
+}
+
+export const IMPACT_METRICS = [
+  { key: "выкупы_руб", label: "Выручка" },
+  { key: "заказы_шт", label: "Заказы" },
+  { key: "чистая_прибыль_руб", label: "Прибыль" },
+  { key: "затраты_рекламу_руб", label: "Реклама" },
+  { key: "выкупы_шт", label: "Выкупы" },
+];
+
+/** Seven days before the action's day and seven after it, the day itself in neither. */
+export function impactPeriods(event: ChartEvent): { before: Period; after: Period } {
+  const day = event.executed_date ?? event.date;
+  return { before: { from: addDays(day, -7), to: addDays(day, -1) }, after: { from: addDays(day, 1), to: addDays(day, 7) } };
+}
+
+export interface MetricRow {
+  metric: string;
+  product_id: number;
+  value: number;
+}
+
+export interface ImpactRow {
+  key: string;
+  label: string;
+  before: number;
+  after: number;
+}
+
+/** The metrics summed over the action's SKUs, or over all goods when it names none. */
+export function impactRows(event: ChartEvent, before: MetricRow[], after: MetricRow[]): ImpactRow[] {
+  const counts = (row: MetricRow) => event.sku_ids.length === 0 || event.sku_ids.includes(row.product_id);
+  const sum = (rows: MetricRow[], key: string) =>
+    rows.reduce((total, row) => (row.metric === key && counts(row) ? total + row.value : total), 0);
+  return IMPACT_METRICS.map(({ key, label }) => ({ key, label, before: sum(before, key), after: sum(after, key) }));
+}
+
+export function changePercent(before: number, after: number): number {
+  if (before === 0) return after > 0 ? 100 : 0;
+  return ((after - before) / Math.abs(before)) * 100;
+}
+
+const grouped = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
+
+export const impactValue = (key: string, value: number): string =>
+  `${grouped.format(Math.round(value))}${key.endsWith("_руб") ? " ₽" : ""}`;
+
+export const RISE_COLOUR = "#22c55e";
+export const FALL_COLOUR = "#ef4444";
+
+/** "+100.0% ▲" in green, "-12.5% ▼" in red, "0.0%" in the secondary colour (null). */
+export function impactChange(before: number, after: number): { text: string; colour: string | null } {
+  const percent = changePercent(before, after);
+  if (percent > 0) return { text: `+${percent.toFixed(1)}% ▲`, colour: RISE_COLOUR };
+  if (percent < 0) return { text: `${percent.toFixed(1)}% ▼`, colour: FALL_COLOUR };
+  return { text: `${percent.toFixed(1)}%`, colour: null };
+}
+
+/** "MM-DD" of a date. */
+export const monthDay = (date: string): string => date.slice(5, 10);

@@ -1,0 +1,293 @@
+// Cost prices per SKU and date, optionally tied to one supply: the form, the template, the import
+// and the table with in-place editing.
+import { createSignal, For, Show } from "solid-js";
+import {
+  bulk_import_product_attributes,
+  clear_all_product_attributes,
+  delete_product_attribute,
+  get_product_attributes,
+  get_supplies,
+  get_unique_skus,
+  save_product_attribute,
+} from "../../api/commands";
+import FileDropZone from "../../shared/FileDropZone";
+import type { SheetRow } from "../../shared/sheet";
+import { utcToday } from "../../shell/duties";
+import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
+import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
+import { importCostPrices, type CostPriceRow } from "./imports";
+import { decimalOrZero } from "./numbers";
+import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
+import { costPriceTemplate, skuLabel, type Sku } from "./templates";
+import styles from "./SettingsPage.module.css";
+
+const PREVIEW_ROWS = 10;
+const rowKey = (row: ProductAttribute) => [row.nm_id, row.attribute_key, row.date].join("_");
+
+export default function CostPricesTab() {
+  const [attributes, setAttributes] = createSignal<ProductAttribute[]>([]);
+  const [skus, setSkus] = createSignal<Sku[]>([]);
+  const [supplies, setSupplies] = createSignal<Supply[]>([]);
+  const [date, setDate] = createSignal(utcToday());
+  const [sku, setSku] = createSignal("");
+  const [cost, setCost] = createSignal("");
+  const [supply, setSupply] = createSignal("");
+  const [skuFilter, setSkuFilter] = createSignal("");
+  const [search, setSearch] = createSignal("");
+  const [preview, setPreview] = createSignal<CostPriceRow[] | null>(null);
+  const [fileName, setFileName] = createSignal("");
+  const [templateDate, setTemplateDate] = createSignal(utcToday());
+  const [templateSkus, setTemplateSkus] = createSignal<number[]>([]);
+  const [dropDownOpen, setDropDownOpen] = createSignal(false);
+  const editing = createRowEditing();
+  const status = createStatus(4000);
+  const template = createTemplateDialog(status);
+
+  const change = createTabLoad(status, async () => {
+    const [rows, known, stored] = await Promise.all([
+      get_product_attributes<ProductAttribute[]>(),
+      get_unique_skus<Sku[]>(),
+      get_supplies<Supply[]>(),
+    ]);
+    setAttributes(rows);
+    setSkus(known);
+    setSupplies(stored);
+  });
+
+  const saveForm = async () => {
+    const nmId = Number.parseInt(sku(), 10);
+    if (!sku() || Number.isNaN(nmId)) return status.error("Выберите товар (SKU)");
+    if (!date()) return status.error("Выберите дату");
+    const batch = Number.parseInt(supply(), 10);
+    const row = {
+      nm_id: nmId,
+      product_name: skus().find((known) => known.nm_id === nmId)?.name ?? "",
+      attribute_key: "cost_price",
+      value: decimalOrZero(cost()),
+      unit: "руб",
+      description: "",
+      date: date(),
+      wb_supply_id: Number.isNaN(batch) ? null : batch,
+    };
+    if (await change(async () => (await save_product_attribute(row), "Себестоимость сохранена"))) setCost("");
+  };
+
+  const saveEdit = async (row: ProductAttribute) => {
+    const edited = { ...row, value: decimalOrZero(editing.value()) };
+    if (await change(async () => (await save_product_attribute(edited), "Обновлено"))) editing.stop();
+  };
+
+  const remove = (row: ProductAttribute) => {
+    if (!confirmed(`Удалить себестоимость для SKU ${row.nm_id} на ${row.date || "(без даты)"}?`)) return;
+    void change(async () => (await delete_product_attribute(row.nm_id, row.attribute_key, row.date), "Удалено"));
+  };
+
+  const removeAll = () => {
+    if (!confirmed("Удалить ВСЕ данные себестоимости? Это действие нельзя отменить.")) return;
+    void change(async () => `Удалено ${await clear_all_product_attributes()} записей`);
+  };
+
+  const clearPreview = () => {
+    setPreview(null);
+    setFileName("");
+  };
+
+  const parsed = (rows: SheetRow[], name: string) => {
+    setPreview(importCostPrices(rows).rows);
+    setFileName(name);
+  };
+
+  const runImport = async () => {
+    const rows = preview() ?? [];
+    const done = await change(
+      async () => `Импортировано ${await bulk_import_product_attributes(rows)} записей себестоимости`,
+      "Ошибка импорта: ",
+    );
+    if (done) clearPreview();
+  };
+
+  const openTemplate = () => {
+    setTemplateSkus(skus().map((known) => known.nm_id));
+    template.open();
+  };
+
+  const buildTemplate = () => {
+    if (!templateDate()) return "Выберите дату для шаблона";
+    if (templateSkus().length === 0) return "Выберите хотя бы один товар";
+    return costPriceTemplate(skus(), templateSkus(), templateDate());
+  };
+
+  const shown = () => filterCostPrices(attributes(), skuFilter(), search());
+
+  return (
+    <>
+      <section class={styles.section}>
+        <h2 class={styles.sectionTitle}>Атрибуты товаров</h2>
+        <p class={styles.sectionDesc}>Себестоимость по каждому товару. SKU загружаются автоматически из базы данных.</p>
+        <div class={styles.infoBox}>
+          📖 <b>Зачем это нужно?</b> Без себестоимости можно показать только выручку — ни маржи, ни прибыли. Каждая себестоимость
+          вводится с датой: продажа берёт себестоимость с самой поздней датой не позже даты продажи. Для партионного учёта
+          себестоимость можно привязать к конкретной поставке через список «Партия поставки».
+        </div>
+        <div class={styles.formRow}>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Дата</span>
+            <input type="date" class={styles.input} value={date()} onInput={(event) => setDate(event.currentTarget.value)} />
+          </label>
+          <label class={styles.formGroupFlex}>
+            <span class={styles.formLabel}>Товар (SKU)</span>
+            <SkuSelect skus={skus()} value={sku()} onChange={setSku} first="Выберите товар..." />
+          </label>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Себестоимость (руб)</span>
+            <input type="number" step="0.01" placeholder="350" class={styles.inputSmall} value={cost()} onInput={(event) => setCost(event.currentTarget.value)} />
+          </label>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Партия поставки (опц.)</span>
+            <select
+              class={styles.input}
+              title="Партия поставки, к которой относится эта себестоимость. Оставьте пустым для общей записи по дате."
+              value={supply()}
+              onChange={(event) => setSupply(event.currentTarget.value)}
+            >
+              <option value="">— без привязки —</option>
+              <For each={supplies()}>{(stored) => <option value={String(stored.wb_supply_id)}>{supplyLabel(stored)}</option>}</For>
+            </select>
+          </label>
+          <button type="button" class={styles.btnPrimary} onClick={() => void saveForm()}>
+            Сохранить
+          </button>
+        </div>
+        <button type="button" class={styles.btnSecondary} onClick={openTemplate}>
+          Получить шаблон
+        </button>
+        <FileDropZone
+          accept=".xlsx,.xls"
+          label="Перетащите файл XLSX или нажмите для выбора"
+          formatHint="Формат: nm_id | product_name | date | cost_price"
+          onParsed={parsed}
+          onClear={clearPreview}
+        />
+        <Show when={preview()}>
+          {(rows) => (
+            <Show
+              when={rows().length > 0}
+              fallback={
+                <div class={styles.statusError}>
+                  Файл не содержит корректных данных. Проверьте формат: nm_id, product_name, date, cost_price
+                </div>
+              }
+            >
+              <div class={styles.infoBox}>
+                <b>Предпросмотр: {fileName()}</b>
+                <div>Найдено {rows().length} записей</div>
+                <table class={styles.table}>
+                  <thead>
+                    <tr>
+                      <th>nm_id</th>
+                      <th>Товар</th>
+                      <th>Дата</th>
+                      <th>Себестоимость</th>
+                    </tr>
+                  </thead>
+                  <tbody>
+                    <For each={rows().slice(0, PREVIEW_ROWS)}>
+                      {(row) => (
+                        <tr>
+                          <td>{row.nm_id}</td>
+                          <td>{row.product_name}</td>
+                          <td>{row.date}</td>
+                          <td>{row.value} руб</td>
+                        </tr>
+                      )}
+                    </For>
+                    <Show when={rows().length > PREVIEW_ROWS}>
+                      <tr>
+                        <td colSpan={4}>...ещё {rows().length - PREVIEW_ROWS} записей</td>
+                      </tr>
+                    </Show>
+                  </tbody>
+                </table>
+                <div class={styles.actions}>
+                  <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
+                    Импортировать {rows().length} записей
+                  </button>
+                  <button type="button" class={styles.btnSecondary} onClick={clearPreview}>
+                    Отменить
+                  </button>
+                </div>
+              </div>
+            </Show>
+          )}
+        </Show>
+        <Show when={!template.isOpen()}>
+          <StatusLine status={status} />
+        </Show>
+      </section>
+      <section class={styles.section}>
+        <div class={styles.sectionHeader}>
+          <h2 class={styles.sectionTitle}>Таблица себестоимости</h2>
+          <div class={styles.filterInline}>
+            <input placeholder="Поиск по артикулу..." class={styles.input} value={search()} onInput={(event) => setSearch(event.currentTarget.value)} />
+            <SkuSelect skus={skus()} value={skuFilter()} onChange={setSkuFilter} first="Все SKU" />
+            <button type="button" class={styles.btnDanger} onClick={removeAll}>
+              Удалить все
+            </button>
+          </div>
+        </div>
+        <table class={styles.table}>
+          <thead>
+            <tr>
+              <th>nm_id</th>
+              <th>Товар</th>
+              <th>Дата</th>
+              <th>Себестоимость</th>
+              <th>Партия</th>
+              <th>Действия</th>
+            </tr>
+          </thead>
+          <tbody>
+            <For each={shown()}>
+              {(row) => (
+                <tr>
+                  <td>{row.nm_id}</td>
+                  <td>{row.product_name}</td>
+                  <td>{row.date || "—"}</td>
+                  <td>
+                    <EditableValue editing={editing} rowKey={rowKey(row)} step="0.01" onSave={() => void saveEdit(row)}>
+                      {row.value} руб
+                    </EditableValue>
+                  </td>
+                  <td class={row.wb_supply_id ? undefined : styles.muted}>{batchText(row.wb_supply_id, supplies())}</td>
+                  <td>
+                    <RowButtons editing={editing} rowKey={rowKey(row)} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
+                  </td>
+                </tr>
+              )}
+            </For>
+          </tbody>
+        </table>
+        <Show when={shown().length === 0}>
+          <p class={styles.muted}>Нет данных о себестоимости. Добавьте вручную или импортируйте XLSX.</p>
+        </Show>
+      </section>
+      <template.Dialogs build={buildTemplate}>
+        <label class={styles.formGroup}>
+          <span class={styles.formLabel}>Дата</span>
+          <input type="date" class={styles.input} value={templateDate()} onInput={(event) => setTemplateDate(event.currentTarget.value)} />
+        </label>
+        <div class={styles.formGroup}>
+          <span class={styles.formLabel}>Товары</span>
+          <MultiSelect
+            choices={skus().map((known) => ({ value: known.nm_id, label: skuLabel(known) }))}
+            chosen={templateSkus()}
+            onChange={setTemplateSkus}
+            faces={{ none: "Выберите товары...", all: "Все товары" }}
+            open={dropDownOpen()}
+            onToggle={() => setDropDownOpen((open) => !open)}
+          />
+        </div>
+      </template.Dialogs>
+    </>
+  );
+}

@@ -1,0 +1,283 @@
+// Plan values per day, SKU and plan metric: the form, the template over a span of days, the
+// import and the table with in-place editing.
+import { createSignal, For, Show } from "solid-js";
+import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values, get_unique_skus, save_plan_value } from "../../api/commands";
+import FileDropZone from "../../shared/FileDropZone";
+import type { SheetRow } from "../../shared/sheet";
+import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
+import { importPlans, type PlanRow } from "./imports";
+import { decimalOrZero } from "./numbers";
+import { PLAN_METRICS, filterPlans, planKey } from "./plans";
+import { createOpenDropDown, createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
+import { planTemplate, skuLabel, type Sku } from "./templates";
+import styles from "./SettingsPage.module.css";
+
+const PREVIEW_ROWS = 10;
+
+export default function PlansTab() {
+  const [plans, setPlans] = createSignal<PlanRow[]>([]);
+  const [skus, setSkus] = createSignal<Sku[]>([]);
+  const [date, setDate] = createSignal("");
+  const [sku, setSku] = createSignal("");
+  const [metric, setMetric] = createSignal(PLAN_METRICS[0].key);
+  const [value, setValue] = createSignal("");
+  const [search, setSearch] = createSignal("");
+  const [dateFrom, setDateFrom] = createSignal("");
+  const [dateTo, setDateTo] = createSignal("");
+  const [templateFrom, setTemplateFrom] = createSignal("");
+  const [templateTo, setTemplateTo] = createSignal("");
+  const [templateSkus, setTemplateSkus] = createSignal<number[]>([]);
+  const [templateMetrics, setTemplateMetrics] = createSignal(PLAN_METRICS.map((planMetric) => planMetric.key));
+  const dropDowns = createOpenDropDown<"skus" | "metrics">();
+  const [importRows, setImportRows] = createSignal<PlanRow[]>([]);
+  const [fileName, setFileName] = createSignal("");
+  const editing = createRowEditing();
+  const status = createStatus(3000);
+  const template = createTemplateDialog(status);
+
+  const change = createTabLoad(status, async () => {
+    const [values, known] = await Promise.all([get_plan_values<PlanRow[]>(), get_unique_skus<Sku[]>()]);
+    setPlans(values);
+    setSkus(known);
+  });
+
+  const saveForm = async () => {
+    const productId = Number.parseInt(sku(), 10);
+    if (!date() || Number.isNaN(productId)) return status.error("Заполните дату и товар");
+    const row = { date: date(), product_id: productId, plan_metric: metric(), value: decimalOrZero(value()) };
+    if (await change(async () => (await save_plan_value(row), "План сохранён"))) setValue("");
+  };
+
+  const saveEdit = async (row: PlanRow) => {
+    const edited = { ...row, value: decimalOrZero(editing.value()) };
+    if (await change(async () => (await save_plan_value(edited), "Обновлено"))) editing.stop();
+  };
+
+  const remove = (row: PlanRow) => {
+    if (!confirmed(`Удалить план ${row.plan_metric} для SKU ${row.product_id} на ${row.date}?`)) return;
+    void change(async () => (await delete_plan_value(row.date, row.product_id, row.plan_metric), "Удалено"));
+  };
+
+  const removeAll = () => {
+    if (!confirmed("Удалить ВСЕ плановые значения? Это действие нельзя отменить.")) return;
+    void change(async () => `Удалено ${await clear_all_plans()} плановых значений`);
+  };
+
+  const clearImport = () => {
+    setImportRows([]);
+    setFileName("");
+  };
+
+  const parsed = (rows: SheetRow[], name: string) => {
+    const imported = importPlans(rows);
+    if (imported.rows.length === 0) {
+      clearImport();
+      status.error("Файл не содержит валидных данных. Ожидаемые колонки: date, product_id, plan_metric, value");
+      return;
+    }
+    if (imported.skipped > 0) status.error(`Пропущено ${imported.skipped} строк без обязательных полей`);
+    setImportRows(imported.rows);
+    setFileName(name);
+  };
+
+  const runImport = async () => {
+    const done = await change(async () => `Импортировано ${await bulk_import_plans(importRows())} плановых значений`, "Ошибка импорта: ");
+    if (done) clearImport();
+  };
+
+  const openTemplate = () => {
+    setTemplateSkus(skus().map((known) => known.nm_id));
+    template.open();
+  };
+
+  const buildTemplate = () => {
+    if (templateSkus().length === 0) return "Выберите хотя бы один товар для шаблона";
+    if (templateMetrics().length === 0) return "Выберите хотя бы одну метрику для шаблона";
+    return planTemplate(skus(), templateSkus(), templateMetrics(), templateFrom(), templateTo());
+  };
+
+  const productLabel = (productId: number) => {
+    const known = skus().find((candidate) => candidate.nm_id === productId);
+    return `${known ? known.name : `SKU ${productId}`} (${productId})`;
+  };
+  const shown = () => filterPlans(plans(), search(), dateFrom(), dateTo());
+
+  return (
+    <>
+      <section class={styles.section}>
+        <h2 class={styles.sectionTitle}>Плановые значения</h2>
+        <p class={styles.sectionDesc}>Планы продаж и финансовые цели по товарам.</p>
+        <div class={styles.infoBox}>
+          📖 <b>Что это такое?</b> Плановые значения — это цели по каждому SKU, дню и метрике. Раздел «План — Факт» дневного дашборда
+          сравнивает их с фактическими показателями и показывает процент выполнения с небольшим графиком тренда. Планы загружаются из
+          XLSX-шаблона или вводятся вручную.
+        </div>
+        <p class={styles.sectionDesc}>Добавьте плановые показатели вручную или импортируйте из XLSX-файла.</p>
+        <div class={styles.formRow}>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Дата</span>
+            <input type="date" class={styles.input} value={date()} onInput={(event) => setDate(event.currentTarget.value)} />
+          </label>
+          <label class={styles.formGroupFlex}>
+            <span class={styles.formLabel}>Товар (SKU)</span>
+            <SkuSelect skus={skus()} value={sku()} onChange={setSku} first="Выберите товар..." />
+          </label>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Метрика</span>
+            <select class={styles.input} value={metric()} onChange={(event) => setMetric(event.currentTarget.value)}>
+              <For each={PLAN_METRICS}>{(planMetric) => <option value={planMetric.key}>{planMetric.label}</option>}</For>
+            </select>
+          </label>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Значение</span>
+            <input type="number" step="1" placeholder="100" class={styles.inputSmall} value={value()} onInput={(event) => setValue(event.currentTarget.value)} />
+          </label>
+          <button type="button" class={styles.btnPrimary} onClick={() => void saveForm()}>
+            Сохранить
+          </button>
+        </div>
+        <button type="button" class={styles.btnSecondary} onClick={openTemplate}>
+          Получить шаблон
+        </button>
+        <Show when={!template.isOpen()}>
+          <StatusLine status={status} />
+        </Show>
+      </section>
+      <section class={styles.section}>
+        <h2 class={styles.sectionTitle}>Импорт планов из XLSX</h2>
+        <p class={styles.sectionDesc}>
+          Загрузите заполненный шаблон или свой XLSX-файл с колонками: date, product_id, plan_metric, value.
+        </p>
+        <FileDropZone
+          accept=".xlsx,.xls"
+          label="Перетащите XLSX-файл с планами или нажмите для выбора"
+          formatHint="Колонки: date, product_id, plan_metric, value"
+          onParsed={parsed}
+          onClear={clearImport}
+        />
+        <Show when={importRows().length > 0}>
+          <div class={styles.infoBox}>
+            <b>
+              Предпросмотр: {importRows().length} записей из «{fileName()}»
+            </b>
+            <table class={styles.table}>
+              <thead>
+                <tr>
+                  <th>Дата</th>
+                  <th>product_id</th>
+                  <th>Метрика</th>
+                  <th>Значение</th>
+                </tr>
+              </thead>
+              <tbody>
+                <For each={importRows().slice(0, PREVIEW_ROWS)}>
+                  {(row) => (
+                    <tr>
+                      <td>{row.date}</td>
+                      <td>{row.product_id}</td>
+                      <td>{row.plan_metric}</td>
+                      <td>{row.value}</td>
+                    </tr>
+                  )}
+                </For>
+                <Show when={importRows().length > PREVIEW_ROWS}>
+                  <tr>
+                    <td colSpan={4}>... ещё {importRows().length - PREVIEW_ROWS} строк</td>
+                  </tr>
+                </Show>
+              </tbody>
+            </table>
+            <div class={styles.actions}>
+              <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
+                Импортировать {importRows().length} записей
+              </button>
+              <button type="button" class={styles.btnSecondary} onClick={clearImport}>
+                Отмена
+              </button>
+            </div>
+          </div>
+        </Show>
+      </section>
+      <section class={styles.section}>
+        <div class={styles.sectionHeader}>
+          <h2 class={styles.sectionTitle}>Таблица планов</h2>
+          <div class={styles.filterInline}>
+            <input placeholder="Поиск по артикулу..." class={styles.input} value={search()} onInput={(event) => setSearch(event.currentTarget.value)} />
+            <input type="date" title="Дата от" class={styles.input} value={dateFrom()} onInput={(event) => setDateFrom(event.currentTarget.value)} />
+            <input type="date" title="Дата до" class={styles.input} value={dateTo()} onInput={(event) => setDateTo(event.currentTarget.value)} />
+            <button type="button" class={styles.btnDanger} onClick={removeAll}>
+              Удалить все
+            </button>
+          </div>
+        </div>
+        <table class={styles.table}>
+          <thead>
+            <tr>
+              <th>Дата</th>
+              <th>Товар</th>
+              <th>Метрика</th>
+              <th>Значение</th>
+              <th>Действия</th>
+            </tr>
+          </thead>
+          <tbody>
+            <For each={shown()}>
+              {(row) => (
+                <tr>
+                  <td>{row.date}</td>
+                  <td>{productLabel(row.product_id)}</td>
+                  <td>{row.plan_metric}</td>
+                  <td>
+                    <EditableValue editing={editing} rowKey={planKey(row)} step="1" onSave={() => void saveEdit(row)}>
+                      {row.value}
+                    </EditableValue>
+                  </td>
+                  <td>
+                    <RowButtons editing={editing} rowKey={planKey(row)} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
+                  </td>
+                </tr>
+              )}
+            </For>
+          </tbody>
+        </table>
+        <Show when={shown().length === 0}>
+          <p class={styles.muted}>{plans().length === 0 ? "Нет плановых значений." : "Нет результатов по фильтру."}</p>
+        </Show>
+      </section>
+      <template.Dialogs build={buildTemplate}>
+        <div class={styles.formRow}>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Дата от</span>
+            <input type="date" class={styles.input} value={templateFrom()} onInput={(event) => setTemplateFrom(event.currentTarget.value)} />
+          </label>
+          <label class={styles.formGroup}>
+            <span class={styles.formLabel}>Дата до</span>
+            <input type="date" class={styles.input} value={templateTo()} onInput={(event) => setTemplateTo(event.currentTarget.value)} />
+          </label>
+        </div>
+        <div class={styles.formGroup}>
+          <span class={styles.formLabel}>Товары</span>
+          <MultiSelect
+            choices={skus().map((known) => ({ value: known.nm_id, label: skuLabel(known) }))}
+            chosen={templateSkus()}
+            onChange={setTemplateSkus}
+            faces={{ none: "Выберите товары...", all: "Все товары" }}
+            open={dropDowns.isOpen("skus")}
+            onToggle={() => dropDowns.toggle("skus")}
+          />
+        </div>
+        <div class={styles.formGroup}>
+          <span class={styles.formLabel}>Метрики</span>
+          <MultiSelect
+            choices={PLAN_METRICS.map((planMetric) => ({ value: planMetric.key, label: planMetric.label }))}
+            chosen={templateMetrics()}
+            onChange={setTemplateMetrics}
+            faces={{ none: "Выберите метрики...", all: "Все метрики" }}
+            open={dropDowns.isOpen("metrics")}
+            onToggle={() => dropDowns.toggle("metrics")}
+          />
+        </div>
+      </template.Dialogs>
+    </>
+  );
+}

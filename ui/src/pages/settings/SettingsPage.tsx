@@ -1,0 +1,51 @@
+// The route "/settings": a heading, nine tab buttons and the active tab, which alone lives; every
+// visit opens on the constants.
+import { createSignal, For, type Component } from "solid-js";
+import { Dynamic } from "solid-js/web";
+import ConstantsTab from "./ConstantsTab";
+import CostPricesTab from "./CostPricesTab";
+import NotificationsTab from "./NotificationsTab";
+import PlansTab from "./PlansTab";
+import SuppliesTab from "./SuppliesTab";
+import TaxSettingsTab from "./TaxSettingsTab";
+import styles from "./SettingsPage.module.css";
+
+/** Tabs whose content comes later show where it will be. */
+const upcoming = (): Component => () => <p class={styles.placeholder}>Раздел появится в одной из следующих версий.</p>;
+
+export const SETTINGS_TABS: { key: string; label: string; component: Component }[] = [
+  { key: "constants", label: "Константы", component: ConstantsTab },
+  { key: "taxation", label: "Налогообложение", component: TaxSettingsTab },
+  { key: "attributes", label: "Атрибуты товаров", component: CostPricesTab },
+  { key: "supplies", label: "Поставки", component: SuppliesTab },
+  { key: "plans", label: "Планы", component: PlansTab },
+  { key: "notifications", label: "Уведомления", component: NotificationsTab },
+  { key: "responseTemplates", label: "Шаблоны ответов", component: upcoming() },
+  { key: "database", label: "База данных", component: upcoming() },
+  { key: "export", label: "Экспорт", component: upcoming() },
+];
+
+export default function SettingsPage() {
+  const [active, setActive] = createSignal(SETTINGS_TABS[0]);
+  return (
+    <div class={styles.page}>
+      <h1 class={styles.title}>Настройки</h1>
+      <div class={styles.tabs} role="tablist">
+        <For each={SETTINGS_TABS}>
+          {(tab) => (
+            <button
+              type="button"
+              role="tab"
+              aria-selected={active() === tab}
+              class={active() === tab ? styles.tabActive : styles.tab}
+              onClick={() => setActive(tab)}
+            >
+              {tab.label}
+            </button>
+          )}
+        </For>
+      </div>
+      <Dynamic component={active().component} />
+    </div>
+  );
+}

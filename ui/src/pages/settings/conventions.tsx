@@ -1,0 +1,163 @@
+// What every settings tab does alike: one status line that may clear itself, the browser's
+// confirmation before a delete, two-step buttons for the vault's destructive actions, and
+// editing one row's value in place.
+import { createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
+import styles from "./SettingsPage.module.css";
+
+export type StatusKind = "success" | "error";
+
+export interface Status {
+  text: () => string;
+  kind: () => StatusKind;
+  success: (text: string) => void;
+  error: (text: string) => void;
+}
+
+/** A tab's status line; with `clearAfterMs` each text disappears that long after it was set. */
+export function createStatus(clearAfterMs?: number): Status {
+  const [text, setText] = createSignal("");
+  const [kind, setKind] = createSignal<StatusKind>("success");
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  onCleanup(() => clearTimeout(timer));
+  const show = (nextKind: StatusKind, nextText: string) => {
+    setKind(nextKind);
+    setText(nextText);
+    clearTimeout(timer);
+    if (clearAfterMs !== undefined) timer = setTimeout(() => setText(""), clearAfterMs);
+  };
+  return { text, kind, success: (value) => show("success", value), error: (value) => show("error", value) };
+}
+
+export function StatusLine(props: { status: Status }) {
+  return (
+    <Show when={props.status.text()}>
+      <div class={props.status.kind() === "success" ? styles.statusSuccess : styles.statusError} role="status">
+        {props.status.text()}
+      </div>
+    </Show>
+  );
+}
+
+/**
+ * A tab's changes: each runs, shows its success text and reloads the tab, or shows the failure
+ * after `prefix`; the answer says whether it worked.
+ */
+export function createChange(status: Status, reload: () => void) {
+  return async (run: () => Promise<string>, prefix = "Ошибка: "): Promise<boolean> => {
+    try {
+      status.success(await run());
+    } catch (failure) {
+      status.error(`${prefix}${errorText(failure)}`);
+      return false;
+    }
+    reload();
+    return true;
+  };
+}
+
+/** Loads a tab's lists on mount and after each successful change; a failed load shows "Ошибка: ". */
+export function createTabLoad(status: Status, fetch: () => Promise<void>) {
+  const load = async () => {
+    try {
+      await fetch();
+    } catch (failure) {
+      status.error(`Ошибка: ${errorText(failure)}`);
+    }
+  };
+  onMount(() => void load());
+  return createChange(status, () => void load());
+}
+
+/** The failure's text as the command gave it. */
+export const errorText = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
+
+/** The web view's confirmation dialog. */
+export const confirmed = (question: string): boolean => window.confirm(question);
+
+/**
+ * Two-step buttons of one section: the first click arms an action, the second runs it; arming one
+ * disarms any other, and so does `disarm` (the "Отмена" button, or an edited input).
+ */
+export function createTwoStep<Key extends string>() {
+  const [armed, setArmed] = createSignal<Key | null>(null);
+  return {
+    armed,
+    isArmed: (key: Key) => armed() === key,
+    disarm: () => setArmed(null),
+    /** True when this click is the confirming second one; the action then runs. */
+    press: (key: Key): boolean => {
+      if (armed() === key) {
+        setArmed(null);
+        return true;
+      }
+      setArmed(() => key);
+      return false;
+    },
+  };
+}
+
+/** Which one row of a table is being edited, by its composite key, and the text in its input. */
+export function createRowEditing() {
+  const [key, setKey] = createSignal<string | null>(null);
+  const [value, setValue] = createSignal("");
+  return {
+    key,
+    value,
+    setValue,
+    isEditing: (rowKey: string) => key() === rowKey,
+    start: (rowKey: string, current: number) => {
+      setKey(rowKey);
+      setValue(String(current));
+    },
+    stop: () => setKey(null),
+  };
+}
+
+export type RowEditing = ReturnType<typeof createRowEditing>;
+
+/** The value cell of an editable row: the shown value, or the number input while editing. */
+export function EditableValue(props: { editing: RowEditing; rowKey: string; step: string; onSave: () => void; children: JSX.Element }) {
+  return (
+    <Show when={props.editing.isEditing(props.rowKey)} fallback={props.children}>
+      <input
+        type="number"
+        class={styles.inputInline}
+        step={props.step}
+        value={props.editing.value()}
+        onInput={(event) => props.editing.setValue(event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") props.onSave();
+        }}
+        autofocus
+      />
+    </Show>
+  );
+}
+
+/** "Изм." and "Уд.", or "Сохр." and "Отм." while the row is being edited. */
+export function RowButtons(props: { editing: RowEditing; rowKey: string; current: number; onSave: () => void; onDelete: () => void }) {
+  return (
+    <Show
+      when={props.editing.isEditing(props.rowKey)}
+      fallback={
+        <div class={styles.actions}>
+          <button type="button" class={styles.btnEdit} onClick={() => props.editing.start(props.rowKey, props.current)}>
+            Изм.
+          </button>
+          <button type="button" class={styles.btnDanger} onClick={() => props.onDelete()}>
+            Уд.
+          </button>
+        </div>
+      }
+    >
+      <div class={styles.actions}>
+        <button type="button" class={styles.btnEdit} onClick={() => props.onSave()}>
+          Сохр.
+        </button>
+        <button type="button" class={styles.btnSecondary} onClick={() => props.editing.stop()}>
+          Отм.
+        </button>
+      </div>
+    </Show>
+  );
+}

@@ -1,0 +1,50 @@
+// The spreadsheet templates the cost-price and plan tabs offer, and saving one to Downloads.
+import { save_template_file } from "../../api/commands";
+import { dateSpan } from "../../shared/dates";
+import { writeSheet, type Cell } from "../../shared/sheet";
+
+export interface Sku {
+  nm_id: number;
+  name: string;
+}
+
+export interface Template {
+  sheetName: string;
+  header: string[];
+  rows: Cell[][];
+  widths: number[];
+  filename: string;
+}
+
+export const skuLabel = (sku: Sku): string => `${sku.name} (${sku.nm_id})`;
+
+const nameOf = (skus: Sku[], nmId: number) => skus.find((sku) => sku.nm_id === nmId)?.name ?? "";
+
+/** One row per chosen SKU, in the chosen order, with the cost and batch left for the user. */
+export function costPriceTemplate(skus: Sku[], chosen: number[], date: string): Template {
+  return {
+    sheetName: "Себестоимость",
+    header: ["nm_id", "product_name", "date", "cost_price", "wb_supply_id"],
+    rows: chosen.map((nmId) => [nmId, nameOf(skus, nmId), date, "", ""]),
+    widths: [12, 30, 12, 14, 14],
+    filename: `шаблон_себестоимость_${date}.xlsx`,
+  };
+}
+
+/** Dates, then SKUs, then metrics; without both dates one row per SKU and metric with no date. */
+export function planTemplate(skus: Sku[], chosenSkus: number[], metrics: string[], dateFrom: string, dateTo: string): Template {
+  const dates = dateFrom && dateTo ? dateSpan(dateFrom, dateTo) : [""];
+  return {
+    sheetName: "Plans",
+    header: ["date", "product_id", "product_name", "plan_metric", "value"],
+    rows: dates.flatMap((date) => chosenSkus.flatMap((nmId) => metrics.map((metric): Cell[] => [date, nmId, nameOf(skus, nmId), metric, 0]))),
+    widths: [12, 14, 30, 20, 12],
+    filename: "plans_template.xlsx",
+  };
+}
+
+/** Writes the workbook into Downloads; the answer is the saved file's path. */
+export async function saveTemplate(template: Template): Promise<string> {
+  const bytes = await writeSheet(template.sheetName, template.header, template.rows, template.widths);
+  return save_template_file(Array.from(bytes), template.filename);
+}

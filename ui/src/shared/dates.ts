@@ -1,0 +1,15 @@
+// Calendar arithmetic on "YYYY-MM-DD" texts, free of any time zone.
+
+const DAY_MS = 86_400_000;
+
+/** The date `days` calendar days after `date` (before it when negative). */
+export function addDays(date: string, days: number): string {
+  return new Date(Date.parse(`${date}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
+}
+
+/** Every date from `from` to `to`, both included; none when `from` is later. */
+export function dateSpan(from: string, to: string): string[] {
+  const dates: string[] = [];
+  for (let date = from; date <= to; date = addDays(date, 1)) dates.push(date);
+  return dates;
+}

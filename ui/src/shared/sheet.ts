@@ -1,0 +1,97 @@
+// The one door to the spreadsheet library: reading .xlsx, .xls and .csv files into cells and
+// header-keyed rows, and writing one-sheet .xlsx workbooks. The library is loaded on first use, so
+// that it stays out of the page's first chunk; pages import this module, never the library.
+//
+// Every cell comes back as a text, a number, a date (midnight UTC of its calendar day) or null.
+// Rows are objects without a prototype, so that a header such as "__proto__" is just a key.
+
+export type Cell = string | number | Date | null;
+export type SheetRow = Record<string, Cell>;
+
+export interface ReadSheet {
+  sheetName: string;
+  /** Every non-empty row of the first sheet, the header row included. */
+  grid: Cell[][];
+  /** One object per data row, keyed by the header texts; a missing cell is null. */
+  rows: SheetRow[];
+}
+
+export type SheetExtension = "xlsx" | "xls" | "csv";
+
+const loadLibrary = () => import("@e965/xlsx");
+
+/** Reads the first sheet of a workbook; a failure of the library is thrown as it came. */
+export async function readSheet(bytes: Uint8Array, ext: SheetExtension): Promise<ReadSheet> {
+  const XLSX = await loadLibrary();
+  const book =
+    ext === "csv"
+      ? XLSX.read(decodeCsv(bytes), { type: "string", cellDates: true })
+      : XLSX.read(bytes, { type: "array", cellDates: true });
+  const sheetName = book.SheetNames[0] ?? "";
+  const sheet = book.Sheets[sheetName];
+  const raw: unknown[][] = sheet ? XLSX.utils.sheet_to_json(sheet, { header: 1, defval: null, raw: true, blankrows: false }) : [];
+  // The text reader puts a date at local midnight; the workbook readers at UTC midnight.
+  const toCell = ext === "csv" ? (value: unknown) => normaliseCell(value, localMidnightToUtc) : (value: unknown) => normaliseCell(value);
+  const grid = raw.map((line) => line.map(toCell));
+  return { sheetName, grid, rows: rowsOf(grid) };
+}
+
+/** A one-sheet .xlsx workbook: the header, the rows in header order (an empty text leaves its cell
+ * empty), and column widths in characters. */
+export async function writeSheet(name: string, header: string[], rows: Cell[][], widths: number[]): Promise<Uint8Array> {
+  const XLSX = await loadLibrary();
+  const lines = rows.map((line) => line.map((cell) => (cell === "" ? null : cell)));
+  const sheet = XLSX.utils.aoa_to_sheet([header, ...lines], { cellDates: true });
+  sheet["!cols"] = widths.map((wch) => ({ wch }));
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, sheet, name);
+  const out: ArrayBuffer = XLSX.write(book, { type: "array", bookType: "xlsx" });
+  return new Uint8Array(out);
+}
+
+/** A cell as the text a user sees in it: dates as "YYYY-MM-DD", null as "". */
+export function cellText(cell: Cell | undefined): string {
+  if (cell === null || cell === undefined) return "";
+  if (cell instanceof Date) return isoDate(cell);
+  return String(cell);
+}
+
+function isoDate(date: Date): string {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${date.getUTCFullYear()}-${pad(date.getUTCMonth() + 1)}-${pad(date.getUTCDate())}`;
+}
+
+const utf8 = new TextDecoder("utf-8", { fatal: true });
+const windows1251 = new TextDecoder("windows-1251");
+
+/** UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else Windows-1251. */
+function decodeCsv(bytes: Uint8Array): string {
+  try {
+    return utf8.decode(bytes);
+  } catch {
+    return windows1251.decode(bytes);
+  }
+}
+
+function localMidnightToUtc(date: Date): Date {
+  return new Date(Date.UTC(date.getFullYear(), date.getMonth(), date.getDate()));
+}
+
+function normaliseCell(value: unknown, fixDate: (date: Date) => Date = (date) => date): Cell {
+  if (value === null || value === undefined) return null;
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? null : fixDate(value);
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  return String(value);
+}
+
+function rowsOf(grid: Cell[][]): SheetRow[] {
+  const [header = [], ...data] = grid;
+  const keys = header.map((cell) => cellText(cell));
+  return data.map((line) => {
+    const row: SheetRow = Object.create(null);
+    keys.forEach((key, column) => {
+      if (key !== "") row[key] = line[column] ?? null;
+    });
+    return row;
+  });
+}

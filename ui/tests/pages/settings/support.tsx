@@ -1,0 +1,36 @@
+// Opening the settings page on one of its tabs over the fake shell, and handing a file to a drop zone.
+import { fireEvent, screen } from "@solidjs/testing-library";
+import * as XLSX from "@e965/xlsx";
+import SettingsPage from "../../../src/pages/settings/SettingsPage";
+import { settle } from "../../support/fake_shell";
+import { renderPageAt } from "../../support/render_app";
+
+export async function openSettingsTab(label: string) {
+  renderPageAt("/settings", SettingsPage);
+  if (label !== "Константы") fireEvent.click(screen.getByRole("tab", { name: label }));
+  await settle();
+}
+
+/** A one-sheet .xlsx file of a header and rows. */
+export function workbookFile(name: string, lines: unknown[][]): File {
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(lines), "Лист1");
+  return new File([new Uint8Array(XLSX.write(book, { type: "array", bookType: "xlsx" }))], name);
+}
+
+export function chooseFile(file: File, input: HTMLElement = screen.getByTestId("file-input")) {
+  fireEvent.change(input, { target: { files: [file] } });
+}
+
+/** The workbook behind the bytes a `save_template_file` call sent. */
+export function sentWorkbook(call: unknown) {
+  const { data, filename } = call as { data: number[]; filename: string };
+  const book = XLSX.read(new Uint8Array(data), { type: "array", cellStyles: true });
+  const sheet = book.Sheets[book.SheetNames[0]];
+  return {
+    filename,
+    sheetNames: book.SheetNames,
+    lines: XLSX.utils.sheet_to_json<unknown[]>(sheet, { header: 1, defval: null }),
+    widths: sheet["!cols"]?.map((column) => column.wch),
+  };
+}
