@@ -57,6 +57,15 @@ std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_da
   return by_date;
 }
 
+std::optional<OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order,
+                                              std::optional<std::pair<std::string_view, std::string_view>> range) {
+  if (!order.date) return std::nullopt;
+  const auto day = day_part(*order.date);
+  if (!day) return std::nullopt;
+  if (range && (*day < range->first || *day > range->second)) return std::nullopt;
+  return order_geo_row(order);
+}
+
 std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns) {
   std::vector<CampaignStatRow> rows;
   for (const auto& campaign : campaigns) {

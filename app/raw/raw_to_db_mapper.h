@@ -13,15 +13,18 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/analytics/financial_report_row.h"
+#include "app/analytics/rows/order_geo_rows.h"
 #include "app/analytics/rows/row_mappers.h"
 #include "app/analytics/store/campaign_stats.h"
 #include "app/analytics/store/order_writers.h"
 #include "app/db/supplies.h"
 #include "market/records/advertising/full_stats.h"
 #include "market/records/finance/detail_report_item.h"
+#include "market/records/orders_item.h"
 #include "market/records/supplies/supply.h"
 
 namespace quillon::app {
@@ -34,6 +37,12 @@ FinancialReportRow map_financial_row(const market::WBDetailReportItem& line);
 // inside a character gives no row.
 std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_date(
     std::span<const market::WBDetailReportItem> lines);
+
+// The order's `orders_geo` row (order_geo_row); none without a usable day or, when a range (from,
+// to) is given, with a day outside it, both ends included and compared as text.
+std::optional<OrderGeoRow> map_orders_geo_row(
+    const market::WBOrdersItem& order,
+    std::optional<std::pair<std::string_view, std::string_view>> range = std::nullopt);
 
 // One row per product of every app type of every day of every campaign, in answer order, dated by
 // the day's UTC date.

@@ -47,6 +47,34 @@ TEST(MapSalesToOrdersByDate, KeepsSaleLinesWithAnOrderDayInReportOrder) {
   EXPECT_EQ(by_date.at("2024-05-03").front().nm_id, 7);
 }
 
+TEST(MapOrdersGeoRow, KeepsOrdersDatedInsideTheRange) {
+  const std::pair<std::string_view, std::string_view> may{"2024-05-01", "2024-05-31"};
+  const struct {
+    std::optional<std::string> date;
+    bool row_in_may;
+  } cases[] = {
+      {"2024-05-01T00:10:00", true}, {"2024-05-31T23:59:59", true}, {"2024-06-01T00:00:00", false},
+      {"2024-04-30T23:59:59", false}, {"2024-05", false},          {std::nullopt, false},
+      {"2024-05-0й:00", false},
+  };
+  for (const auto& c : cases) {
+    market::WBOrdersItem order;
+    order.date = c.date;
+    EXPECT_EQ(map_orders_geo_row(order, may).has_value(), c.row_in_may) << c.date.value_or("none");
+    // Without a range every order with a usable day gives a row.
+    EXPECT_EQ(map_orders_geo_row(order).has_value(), c.date && c.date->size() >= 19) << c.date.value_or("none");
+  }
+  market::WBOrdersItem order;
+  order.date = "2024-05-02T10:00:00";
+  order.priceWithDisc = 5;
+  order.totalPrice = 9;
+  const auto row = map_orders_geo_row(order, may);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->date, "2024-05-02");
+  EXPECT_EQ(row->total_price, 5);
+  EXPECT_EQ(row->srid, "");
+}
+
 TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
   market::CampaignStat campaign;
   campaign.advertId = 55;
