@@ -1,6 +1,5 @@
 #include "vault/bootstrap.h"
 
-#include <array>
 #include <cstddef>
 
 #include "core/files/atomic_write.h"
@@ -8,7 +7,7 @@
 #include "core/json/record.h"
 #include "core/time/clock.h"
 #include "platform/system/known_folders.h"
-#include "platform/system/random_bytes.h"
+#include "platform/system/uuid_v4.h"
 #include "vault/file_access.h"
 #include "vault/vault_layout.h"
 
@@ -61,22 +60,7 @@ std::expected<void, VaultError> check(const Bootstrap& bootstrap) {
   return {};
 }
 
-// 16 random bytes with the version nibble 4 and the RFC 4122 variant, as 8-4-4-4-12 hex digits.
-std::string new_vault_id() {
-  std::array<std::byte, 16> bytes;
-  platform::fill_random_bytes(bytes);
-  bytes[6] = (bytes[6] & std::byte{0x0f}) | std::byte{0x40};
-  bytes[8] = (bytes[8] & std::byte{0x3f}) | std::byte{0x80};
-  constexpr std::string_view digits = "0123456789abcdef";
-  std::string id;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) id += '-';
-    const auto value = std::to_integer<unsigned>(bytes[i]);
-    id += digits[value >> 4];
-    id += digits[value & 0x0f];
-  }
-  return id;
-}
+std::string new_vault_id() { return platform::random_uuid_v4(platform::UuidForm::hyphenated); }
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "vault/vault_queries.h"
 
+#include <algorithm>
+
+#include "core/time/rfc3339.h"
+
 namespace quillon::vault {
 
 VaultError sqlite_error(const sqlite::Error& error) { return {VaultError::Sqlite{error.message}}; }
@@ -42,6 +46,23 @@ std::expected<std::vector<std::string>, VaultError> collect_column_names(sqlite:
                                                                          std::string_view table) {
   return query_row_list(connection, "PRAGMA table_info(" + quoted_identifier(table) + ")", {},
                         [](const sqlite::Row& row) { return row.get<std::string>(1); });
+}
+
+std::expected<EndpointStats, sqlite::Error> read_endpoint_stats(const sqlite::Row& row) {
+  auto endpoint = row.get<std::string>(0);
+  if (!endpoint) return std::unexpected(std::move(endpoint.error()));
+  auto count = row.get<std::int64_t>(1);
+  if (!count) return std::unexpected(std::move(count.error()));
+  auto sum = row.get<std::optional<std::int64_t>>(2);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  auto latest = row.get<std::optional<std::string>>(3);
+  if (!latest) return std::unexpected(std::move(latest.error()));
+  EndpointStats stats{std::move(*endpoint), static_cast<std::uint64_t>(std::max<std::int64_t>(*count, 0)),
+                      static_cast<std::uint64_t>(std::max<std::int64_t>(sum->value_or(0), 0)), std::nullopt};
+  if (*latest) {
+    if (auto parsed = time::parse_rfc3339(**latest)) stats.latest_fetched_at = *parsed;
+  }
+  return stats;
 }
 
 }  // namespace quillon::vault

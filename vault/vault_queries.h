@@ -18,6 +18,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 #include "core/sqlite/row.h"
+#include "vault/records/endpoint_stats.h"
 #include "vault/vault_error.h"
 
 namespace quillon::vault {
@@ -117,5 +118,45 @@ std::expected<std::map<std::string, std::uint64_t>, VaultError> count_user_table
 // The column names of a table or view, in the order of "PRAGMA table_info"; empty when it has none.
 std::expected<std::vector<std::string>, VaultError> collect_column_names(sqlite::Connection& connection,
                                                                          std::string_view table);
+
+// The raw store's statements. The listing is the base selection followed by the filter pieces a
+// query asks for, each binding one anonymous parameter, then the order.
+namespace queries {
+
+inline constexpr std::string_view raw_key_count = "SELECT COUNT(*) FROM raw_index WHERE sha256 = ?1";
+// The nine columns in table order, the fields of RawIndexEntry.
+#define QUILLON_RAW_INDEX_COLUMNS \
+  "sha256, endpoint, api_version, params_json, seller_id, fetched_at, size_bytes, compressed_bytes, content_type"
+inline constexpr std::string_view raw_entry_by_key =
+    "SELECT " QUILLON_RAW_INDEX_COLUMNS " FROM raw_index WHERE sha256 = ?1";
+inline constexpr std::string_view raw_entry_insert =
+    "INSERT OR IGNORE INTO raw_index (" QUILLON_RAW_INDEX_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+inline constexpr std::string_view raw_entry_delete = "DELETE FROM raw_index WHERE sha256 = ?1";
+inline constexpr std::string_view raw_row_count = "SELECT COUNT(*) FROM raw_index";
+inline constexpr std::string_view raw_delete_all = "DELETE FROM raw_index";
+inline constexpr std::string_view raw_compressed_sum = "SELECT SUM(compressed_bytes) FROM raw_index";
+inline constexpr std::string_view raw_latest_fetch = "SELECT MAX(fetched_at) FROM raw_index";
+inline constexpr std::string_view raw_endpoint_stats =
+    "SELECT endpoint, COUNT(*), SUM(compressed_bytes), MAX(fetched_at)\n"
+    "         FROM raw_index\n"
+    "         GROUP BY endpoint\n"
+    "         ORDER BY endpoint ASC";
+inline constexpr std::string_view raw_listing_base = "SELECT " QUILLON_RAW_INDEX_COLUMNS " FROM raw_index WHERE 1=1";
+#undef QUILLON_RAW_INDEX_COLUMNS
+inline constexpr std::string_view raw_listing_endpoint = " AND endpoint = ?";
+inline constexpr std::string_view raw_listing_seller = " AND seller_id = ?";
+inline constexpr std::string_view raw_listing_from = " AND fetched_at >= ?";
+inline constexpr std::string_view raw_listing_before = " AND fetched_at < ?";
+inline constexpr std::string_view raw_listing_order = " ORDER BY fetched_at DESC";
+
+}  // namespace queries
+
+// Column 0 as an optional integer and as an optional text.
+inline constexpr auto optional_integer_reader = sqlite::first_column<std::optional<std::int64_t>>;
+inline constexpr auto optional_text_reader = sqlite::first_column<std::optional<std::string>>;
+
+// One line of queries::raw_endpoint_stats: a negative count reads 0, a NULL or non-positive sum 0, and
+// a NULL or non-RFC 3339 latest time none.
+std::expected<EndpointStats, sqlite::Error> read_endpoint_stats(const sqlite::Row& row);
 
 }  // namespace quillon::vault

@@ -20,6 +20,7 @@
 #include "app/ledger/commands/report_commands.h"
 #include "app/ledger/commands/rule_commands.h"
 #include "app/ledger/commands/transaction_commands.h"
+#include "app/raw/raw_commands.h"
 #include "app/startup/recovery_commands.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
@@ -208,11 +209,11 @@ std::vector<CommandEntry> build_table() {
       command("recovery_restore_snapshot", Run::sync, text_id, recovery_restore_snapshot),
 
       // Raw store
-      interim("raw_get_stats", Run::sync, no_arguments),
-      interim("raw_gc_by_ttl", Run::sync, ttl_months),
-      interim("raw_gc_orphans", Run::sync, no_arguments),
-      interim("raw_get_ttl_months", Run::sync, no_arguments),
-      interim("raw_set_ttl_months", Run::sync, ttl_months),
+      command("raw_get_stats", Run::sync, no_arguments, raw_get_stats),
+      command("raw_gc_by_ttl", Run::sync, ttl_months, raw_gc_by_ttl),
+      command("raw_gc_orphans", Run::sync, no_arguments, raw_gc_orphans),
+      command("raw_get_ttl_months", Run::sync, no_arguments, raw_get_ttl_months),
+      command("raw_set_ttl_months", Run::sync, ttl_months, raw_set_ttl_months),
       interim("materialize_from_raw", Run::sync, no_arguments),
 
       // Promotions

@@ -1,9 +1,8 @@
 #include "app/analytics/rows/row_mappers.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "core/text/decimal_text.h"
 #include "core/time/calendar_day.h"
 #include "core/time/pattern.h"
 
@@ -72,8 +71,6 @@ std::int64_t integer_dimension_of(const market::AnalyticsData& record, const std
   return found == record.dimensions.end() ? 0 : integer_dimension(found->second);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 StockPlanRow map_stock_product_row(const market::StockProductData& product, std::string_view day) {
@@ -110,16 +107,7 @@ StockSizeOfficeRow map_size_office_row(const market::FlatSizeOfficeRecord& recor
   return row;
 }
 
-std::int64_t integer_dimension(std::string_view text) {
-  // std::from_chars takes a "-" but refuses a "+", so the grammar is checked first.
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) return 0;
-  const std::string_view number = text.front() == '+' ? digits : text;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  return error == std::errc() && end == number.data() + number.size() ? value : 0;
-}
+std::int64_t integer_dimension(std::string_view text) { return text::parse_decimal<std::int64_t>(text).value_or(0); }
 
 AnalyticsRow map_analytics_row(const market::AnalyticsData& record, std::string_view business_day) {
   AnalyticsRow row;

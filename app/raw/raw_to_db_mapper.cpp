@@ -1,0 +1,96 @@
+#include "app/raw/raw_to_db_mapper.h"
+
+#include "core/text/truncate.h"
+#include "core/time/calendar_day.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr std::string_view sale_prefix = "Продажа";
+
+OrderRow order_of_sale(const market::WBDetailReportItem& line, std::string_view day) {
+  const std::string subject = line.subject_name.value_or("");
+  OrderRow row;
+  row.date = day;
+  row.nm_id = line.nm_id.value_or(0);
+  row.product_name = subject;
+  row.quantity = line.quantity.value_or(0);
+  row.total_price = line.retail_price_withdisc_rub.value_or(0.0);
+  row.warehouse = line.office_name.value_or("");
+  row.region = line.site_country.value_or("");
+  row.category = subject;
+  row.subject = subject;
+  row.brand = line.brand_name.value_or("");
+  row.barcode = line.barcode.value_or("");
+  row.order_type = "sale";
+  return row;
+}
+
+CampaignStatRow campaign_stat_row(const market::CampaignStat& campaign, const std::string& date,
+                                  const market::AppStat& app, const market::NmStat& nm) {
+  return CampaignStatRow{date,    campaign.advertId, app.appType, nm.nmId, nm.name, nm.views, nm.clicks, nm.ctr,
+                         nm.cpc,  nm.atbs,           nm.orders,   nm.cr,   nm.shks, nm.sum,   nm.sum_price};
+}
+
+}  // namespace
+
+std::optional<std::string_view> day_part(std::string_view date_time) {
+  constexpr std::size_t day_length = 10;
+  if (date_time.size() < day_length) return std::nullopt;
+  if (text::truncate_to_bytes(date_time, day_length).size() != day_length) return std::nullopt;
+  return date_time.substr(0, day_length);
+}
+
+FinancialReportRow map_financial_row(const market::WBDetailReportItem& line) {
+  return detail_items_to_financial_rows(std::span(&line, 1)).front();
+}
+
+std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_date(
+    std::span<const market::WBDetailReportItem> lines) {
+  std::unordered_map<std::string, std::vector<OrderRow>> by_date;
+  for (const auto& line : lines) {
+    if (!line.doc_type_name || !line.doc_type_name->starts_with(sale_prefix) || !line.order_dt) continue;
+    const auto day = day_part(*line.order_dt);
+    if (!day) continue;
+    by_date[std::string(*day)].push_back(order_of_sale(line, *day));
+  }
+  return by_date;
+}
+
+std::optional<OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order,
+                                              std::optional<std::pair<std::string_view, std::string_view>> range) {
+  if (!order.date) return std::nullopt;
+  const auto day = day_part(*order.date);
+  if (!day) return std::nullopt;
+  if (range && (*day < range->first || *day > range->second)) return std::nullopt;
+  return order_geo_row(order);
+}
+
+std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns) {
+  std::vector<CampaignStatRow> rows;
+  for (const auto& campaign : campaigns) {
+    for (const auto& day : campaign.days) {
+      const std::string date = time::format_day(time::day_of(day.date));
+      for (const auto& app : day.apps) {
+        for (const auto& nm : app.nms) rows.push_back(campaign_stat_row(campaign, date, app, nm));
+      }
+    }
+  }
+  return rows;
+}
+
+std::optional<db::SupplyRow> map_supply_row(const market::WBSupply& supply) {
+  if (!supply.supplyID) return std::nullopt;
+  db::SupplyRow row;
+  row.wb_supply_id = *supply.supplyID;
+  row.wb_preorder_id = supply.preorderID;
+  row.status_id = supply.statusID;
+  row.box_type_id = supply.boxTypeID;
+  row.create_date = supply.createDate.value_or("");
+  row.supply_date = supply.supplyDate;
+  row.fact_date = supply.factDate;
+  row.updated_date = supply.updatedDate;
+  return row;
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,59 @@
+#pragma once
+// The pure mappers from decoded marketplace records to table rows, shared by the interval
+// synchronisation (fresh answers) and materialisation (answers read back from the raw store), so
+// that both write identical rows. They touch neither database nor files and never fail: an absent
+// text is "", an absent number 0, and a record that lacks what its row needs gives no row.
+//
+// `map_analytics_row` and `map_stock_product_row` are the analytics store's own steps
+// (app/analytics/rows/row_mappers.h): the sync day or the stored answer's "date" parameter is
+// their day.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/analytics/financial_report_row.h"
+#include "app/analytics/rows/order_geo_rows.h"
+#include "app/analytics/rows/row_mappers.h"
+#include "app/analytics/store/campaign_stats.h"
+#include "app/analytics/store/order_writers.h"
+#include "app/db/supplies.h"
+#include "market/records/advertising/full_stats.h"
+#include "market/records/finance/detail_report_item.h"
+#include "market/records/orders_item.h"
+#include "market/records/supplies/supply.h"
+
+namespace quillon::app {
+
+// Every used field by its own name; an absent `report_type` is 1, a line of the main report.
+FinancialReportRow map_financial_row(const market::WBDetailReportItem& line);
+
+// The sale lines ("Продажа…") with an order date, as `orders` rows grouped by the order's day, in
+// report order within a day; the order of the days is unspecified. A line whose day would end
+// inside a character gives no row.
+std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_date(
+    std::span<const market::WBDetailReportItem> lines);
+
+// The order's `orders_geo` row (order_geo_row); none without a usable day or, when a range (from,
+// to) is given, with a day outside it, both ends included and compared as text.
+std::optional<OrderGeoRow> map_orders_geo_row(
+    const market::WBOrdersItem& order,
+    std::optional<std::pair<std::string_view, std::string_view>> range = std::nullopt);
+
+// One row per product of every app type of every day of every campaign, in answer order, dated by
+// the day's UTC date.
+std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns);
+
+// None without `supplyID`. The list answer carries no warehouses, acceptance cost or quantity:
+// those stay absent (or "" and 0) so that the supplies writer keeps the stored ones.
+std::optional<db::SupplyRow> map_supply_row(const market::WBSupply& supply);
+
+// The day part of a marketplace date-time text: its first ten bytes, none when it is shorter or
+// they end inside a character.
+std::optional<std::string_view> day_part(std::string_view date_time);
+
+}  // namespace quillon::app

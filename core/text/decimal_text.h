@@ -1,0 +1,30 @@
+#pragma once
+// Whole decimal numbers kept as text (dimensions of analytics rows, `_meta` settings): digits with
+// at most one leading "+" (or "-" for a signed type) and nothing else: no blank, no fraction, no
+// further sign. A number out of the type's range is none too.
+
+#include <charconv>
+#include <concepts>
+#include <optional>
+#include <string_view>
+
+namespace quillon::text {
+
+template <std::integral T>
+std::optional<T> parse_decimal(std::string_view text) {
+  // std::from_chars takes "-" but not "+", and would take "-" for unsigned types too.
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  if constexpr (std::unsigned_integral<T>) {
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace quillon::text
