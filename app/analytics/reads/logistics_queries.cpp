@@ -1,0 +1,291 @@
+#include "app/analytics/reads/logistics_queries.h"
+
+#include <span>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/analytics/store/record_params.h"
+#include "core/console.h"
+#include "core/json/record.h"
+#include "core/sqlite/record_row.h"
+
+namespace quillon::app {
+
+const json::RecordTable& LocalizationHistoryRow::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"LocalizationHistoryRow", {
+      field<&LocalizationHistoryRow::id>("id"),
+      field<&LocalizationHistoryRow::computed_at>("computed_at"),
+      field<&LocalizationHistoryRow::computed_for_date>("computed_for_date"),
+      field<&LocalizationHistoryRow::seller_id>("seller_id"),
+      field<&LocalizationHistoryRow::localization_index>("localization_index"),
+      field<&LocalizationHistoryRow::distribution_index>("distribution_index"),
+      field<&LocalizationHistoryRow::total_orders>("total_orders"),
+      field<&LocalizationHistoryRow::local_orders>("local_orders"),
+      field<&LocalizationHistoryRow::exception_orders>("exception_orders"),
+      field<&LocalizationHistoryRow::source>("source"),
+  }};
+  return table;
+}
+
+const json::RecordTable& WarehouseDistrictRow::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"WarehouseDistrictRow", {
+      field<&WarehouseDistrictRow::office_name>("office_name"),
+      field<&WarehouseDistrictRow::federal_district>("federal_district"),
+  }};
+  return table;
+}
+
+const json::RecordTable& LogisticsDeliveryRow::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"LogisticsDeliveryRow", {
+      field<&LogisticsDeliveryRow::srid>("srid"),
+      field<&LogisticsDeliveryRow::nm_id>("nm_id"),
+      field<&LogisticsDeliveryRow::office_name>("office_name"),
+      field<&LogisticsDeliveryRow::delivery_rub>("delivery_rub"),
+      field<&LogisticsDeliveryRow::destination_district>("destination_district", optional),
+  }};
+  return table;
+}
+
+const json::RecordTable& OrderRouteRow::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"OrderRouteRow", {
+      field<&OrderRouteRow::nm_id>("nm_id"),
+      field<&OrderRouteRow::warehouse>("warehouse"),
+      field<&OrderRouteRow::oblast_okrug_name>("oblast_okrug_name"),
+  }};
+  return table;
+}
+
+const json::RecordTable& WarehouseOrdersRow::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"WarehouseOrdersRow", {
+      field<&WarehouseOrdersRow::warehouse>("warehouse"),
+      field<&WarehouseOrdersRow::orders>("orders"),
+  }};
+  return table;
+}
+
+const json::RecordTable& SkuOfficeUnitsRow::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"SkuOfficeUnitsRow", {
+      field<&SkuOfficeUnitsRow::nm_id>("nm_id"),
+      field<&SkuOfficeUnitsRow::office_name>("office_name"),
+      field<&SkuOfficeUnitsRow::units>("units"),
+  }};
+  return table;
+}
+
+namespace {
+
+constexpr std::string_view routes_sql =
+    "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo "
+    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '') "
+    "ORDER BY id";
+
+constexpr std::string_view abc_classes_sql =
+    "SELECT nm_id, value FROM product_attributes WHERE attribute_key = 'abc_class' ORDER BY nm_id, date ASC";
+
+constexpr std::string_view sku_names_sql = "SELECT nm_id, product_name FROM known_skus";
+
+constexpr std::string_view localization_upsert_sql =
+    "INSERT INTO localization_index_history (computed_at, computed_for_date, seller_id, localization_index, "
+    "distribution_index, total_orders, local_orders, exception_orders, source) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+    "ON CONFLICT(computed_for_date, seller_id, source) DO UPDATE SET computed_at = excluded.computed_at, "
+    "localization_index = excluded.localization_index, distribution_index = excluded.distribution_index, "
+    "total_orders = excluded.total_orders, local_orders = excluded.local_orders, "
+    "exception_orders = excluded.exception_orders";
+
+constexpr std::string_view localization_id_sql =
+    "SELECT id FROM localization_index_history WHERE computed_for_date = ?1 AND seller_id = ?2 AND source = ?3";
+
+constexpr std::string_view localization_history_sql =
+    "SELECT id, computed_at, computed_for_date, seller_id, localization_index, distribution_index, total_orders, "
+    "local_orders, exception_orders, source FROM localization_index_history "
+    "WHERE computed_for_date >= date('now', '-' || ?1 || ' days') ORDER BY computed_for_date DESC, id DESC";
+
+constexpr std::string_view active_warehouses_sql =
+    "SELECT office_name, federal_district FROM wb_warehouse_geo WHERE is_active = 1 ORDER BY office_name ASC";
+
+// srid is unique in orders_geo, so the outer join gives each charge once.
+constexpr std::string_view logistics_sql =
+    "SELECT f.srid, f.nm_id, f.office_name, f.delivery_rub, NULLIF(g.oblast_okrug_name, '') "
+    "FROM financial_reports f LEFT JOIN orders_geo g ON f.srid <> '' AND g.srid = f.srid "
+    "WHERE f.supplier_oper_name = 'Логистика' AND f.report_type = 1 "
+    "AND substr(f.rr_dt, 1, 10) >= ?1 AND substr(f.rr_dt, 1, 10) <= ?2";
+
+// Counts above the unsigned 32-bit range saturate instead of failing the read.
+constexpr std::string_view latest_product_stock_sql =
+    "SELECT nm_id, MIN(stock_count, 4294967295) FROM stocks_products "
+    "WHERE date = (SELECT MAX(date) FROM stocks_products) AND stock_count > 0";
+
+constexpr std::string_view warehouse_orders_sql =
+    "SELECT warehouse, COUNT(*) AS orders FROM orders_geo "
+    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> '' "
+    "GROUP BY warehouse ORDER BY orders DESC, warehouse ASC";
+
+// -1 (not available) is left out by the test > 0.
+constexpr std::string_view stock_by_sku_and_office_sql =
+    "SELECT nm_id, office_name, MIN(SUM(stock_count_office), 4294967295) FROM stocks_sizes_offices "
+    "WHERE stock_count_office > 0 AND office_name <> '' "
+    "GROUP BY nm_id, office_name HAVING SUM(stock_count_office) > 0";
+
+template <class Value>
+constexpr auto id_and_value = [](const sqlite::Row& row) -> std::expected<std::pair<std::int64_t, Value>, sqlite::Error> {
+  auto id = row.get<std::int64_t>(0);
+  if (!id) return std::unexpected(std::move(id.error()));
+  auto value = row.get<Value>(1);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return std::pair(*id, std::move(*value));
+};
+
+// The pairs of `sql` as a map; a later row of one id replaces an earlier one.
+template <class Value>
+std::expected<std::unordered_map<std::int64_t, Value>, sqlite::Error> read_id_map(sqlite::Connection& connection,
+                                                                                  std::string_view sql) {
+  auto rows = connection.query_rows(sql, {}, id_and_value<Value>);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  std::unordered_map<std::int64_t, Value> map;
+  for (auto& [id, value] : *rows) map.insert_or_assign(id, std::move(value));
+  return map;
+}
+
+// The class text, or none for a value stored as anything but text.
+constexpr auto abc_class_of = [](const sqlite::Row& row)
+    -> std::expected<std::pair<std::int64_t, std::optional<std::string>>, sqlite::Error> {
+  auto id = row.get<std::int64_t>(0);
+  if (!id) return std::unexpected(std::move(id.error()));
+  if (row.storage_class(1) != sqlite::StorageClass::text) return std::pair(*id, std::optional<std::string>());
+  auto value = row.get<std::string>(1);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return std::pair(*id, std::optional<std::string>(std::move(*value)));
+};
+
+}  // namespace
+
+std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(sqlite::Connection& connection,
+                                                                           std::string_view date_from,
+                                                                           std::string_view date_to) {
+  return connection.query_rows(routes_sql, {date_from, date_to}, sqlite::read_record<OrderRouteRow>);
+}
+
+std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(db::Database& database,
+                                                                           std::string_view date_from,
+                                                                           std::string_view date_to) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return list_order_routes(connection, date_from, date_to); });
+}
+
+std::expected<AbcClasses, sqlite::Error> list_abc_classes(sqlite::Connection& connection) {
+  auto rows = connection.query_rows(abc_classes_sql, {}, abc_class_of);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  AbcClasses classes;
+  for (auto& [nm_id, abc_class] : *rows) {
+    if (!abc_class) {
+      console::err_line(fmt::format("[Analytics] abc_class товара {} не текст, строка пропущена", nm_id));
+      continue;
+    }
+    classes.insert_or_assign(nm_id, std::move(*abc_class));
+  }
+  return classes;
+}
+
+std::expected<AbcClasses, sqlite::Error> list_abc_classes(db::Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) { return list_abc_classes(connection); });
+}
+
+std::expected<SkuNames, sqlite::Error> list_known_sku_names(sqlite::Connection& connection) {
+  return read_id_map<std::string>(connection, sku_names_sql);
+}
+
+std::expected<SkuNames, sqlite::Error> list_known_sku_names(db::Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) { return list_known_sku_names(connection); });
+}
+
+std::expected<std::int64_t, sqlite::Error> upsert_localization_index(sqlite::Connection& connection,
+                                                                    const LocalizationHistoryRow& row) {
+  const auto params = record_params(row);
+  // Every field but the id, in table order.
+  if (auto written = connection.execute(localization_upsert_sql, std::span<const sqlite::Param>(params).subspan(1));
+      !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return connection.query_one(localization_id_sql, {row.computed_for_date, row.seller_id, row.source},
+                              sqlite::first_column<std::int64_t>);
+}
+
+std::expected<std::int64_t, sqlite::Error> upsert_localization_index(db::Database& database,
+                                                                    const LocalizationHistoryRow& row) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return upsert_localization_index(connection, row); });
+}
+
+std::expected<std::vector<LocalizationHistoryRow>, sqlite::Error> list_localization_history(
+    sqlite::Connection& connection, std::uint32_t days) {
+  return connection.query_rows(localization_history_sql, {days}, sqlite::read_record<LocalizationHistoryRow>);
+}
+
+std::expected<std::vector<LocalizationHistoryRow>, sqlite::Error> list_localization_history(db::Database& database,
+                                                                                           std::uint32_t days) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return list_localization_history(connection, days); });
+}
+
+std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_warehouse_districts(
+    sqlite::Connection& connection) {
+  return connection.query_rows(active_warehouses_sql, {}, sqlite::read_record<WarehouseDistrictRow>);
+}
+
+std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_warehouse_districts(
+    db::Database& database) {
+  return database.with_connection(
+      [](sqlite::Connection& connection) { return list_active_warehouse_districts(connection); });
+}
+
+std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
+    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
+  return connection.query_rows(logistics_sql, {date_from, date_to}, sqlite::read_record<LogisticsDeliveryRow>);
+}
+
+std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
+    db::Database& database, std::string_view date_from, std::string_view date_to) {
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return list_logistics_with_districts(connection, date_from, date_to);
+  });
+}
+
+std::expected<ProductStock, sqlite::Error> list_latest_product_stock(sqlite::Connection& connection) {
+  return read_id_map<std::uint32_t>(connection, latest_product_stock_sql);
+}
+
+std::expected<ProductStock, sqlite::Error> list_latest_product_stock(db::Database& database) {
+  return database.with_connection(
+      [](sqlite::Connection& connection) { return list_latest_product_stock(connection); });
+}
+
+std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_warehouse(
+    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
+  return connection.query_rows(warehouse_orders_sql, {date_from, date_to}, sqlite::read_record<WarehouseOrdersRow>);
+}
+
+std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_warehouse(
+    db::Database& database, std::string_view date_from, std::string_view date_to) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return count_orders_by_warehouse(connection, date_from, date_to); });
+}
+
+std::expected<std::vector<SkuOfficeUnitsRow>, sqlite::Error> sum_stock_by_sku_and_office(
+    sqlite::Connection& connection) {
+  return connection.query_rows(stock_by_sku_and_office_sql, {}, sqlite::read_record<SkuOfficeUnitsRow>);
+}
+
+std::expected<std::vector<SkuOfficeUnitsRow>, sqlite::Error> sum_stock_by_sku_and_office(db::Database& database) {
+  return database.with_connection(
+      [](sqlite::Connection& connection) { return sum_stock_by_sku_and_office(connection); });
+}
+
+}  // namespace quillon::app
