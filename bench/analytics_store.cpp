@@ -18,72 +18,20 @@
 #include <fmt/format.h>
 
 #include "app/analytics/store/normalized_metrics.h"
-#include "app/db/open.h"
+#include "bench/support/generated_metrics.h"
+#include "bench/support/generated_vault.h"
 
 namespace quillon::app {
 namespace {
 
-constexpr int days = 365;
 constexpr int skus = 1000;
-constexpr const char* metric_keys[] = {"выкупы_руб", "выкупы_шт", "заказы_руб", "заказы_шт", "комиссия_факт_руб",
-                                       "логистика_общая_руб", "хранение_руб", "приёмка_руб", "налог_руб",
-                                       "чистая_прибыль_руб"};
 
 // The vault of the whole run, filled on first use.
-class MetricVault {
- public:
-  static MetricVault& get() {
-    static MetricVault vault;
-    return vault;
-  }
-  ~MetricVault() {
-    if (bare_) sqlite3_close(bare_);
-    database_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-
-  db::Database* database() { return database_.get(); }
-  sqlite3* bare() { return bare_; }
-  const std::string& error() const { return error_; }
-
- private:
-  MetricVault() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "analytics-store-bench.XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    auto opened = db::open_database(folder_ / "primary.db");
-    if (!opened) {
-      error_ = opened.error().message;
-      return;
-    }
-    std::string keys;
-    for (const char* key : metric_keys) keys += fmt::format("{}SELECT '{}' AS metric", keys.empty() ? "" : " UNION ALL ", key);
-    const std::string fill = fmt::format(
-        "BEGIN;"
-        "WITH RECURSIVE d(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i < {}), "
-        "s(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM s WHERE id < {}), k AS ({}) "
-        "INSERT INTO normalized_metrics (date, product_id, product_name, metric, value, unit, source) "
-        "SELECT date('2024-01-01', '+' || d.i || ' days'), s.id, 'Товар ' || s.id, k.metric, "
-        "(d.i * 31 + s.id) % 1000 + 0.5, 'руб', 'api' FROM d, s, k;"
-        "COMMIT;"
-        // As a vault that has been in use: its pages in the file, not in the write-ahead log.
-        "PRAGMA wal_checkpoint(TRUNCATE);",
-        days - 1, skus, keys);
-    auto filled = (*opened)->with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(fill); });
-    if (!filled) {
-      error_ = filled.error().message;
-      return;
-    }
-    database_ = std::move(*opened);
-    if (sqlite3_open_v2((folder_ / "primary.db").c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      error_ = "bare open failed";
-    }
-  }
-
-  std::filesystem::path folder_;
-  std::unique_ptr<db::Database> database_;
-  sqlite3* bare_ = nullptr;
-  std::string error_;
-};
+bench::GeneratedVault& metric_vault() {
+  static bench::GeneratedVault vault(
+      "analytics-store-bench", bench::metric_table_fill({.days = 365, .skus = skus, .first_day = "2024-01-01"}));
+  return vault;
+}
 
 std::string text_column(sqlite3_stmt* statement, int column) {
   return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
@@ -115,15 +63,9 @@ std::vector<NormalizedMetricRow> bare_list(sqlite3* bare, const std::string& fro
   return rows;
 }
 
-double seconds_of(auto&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Arguments: the number of days listed (from 2024-01-01) and the product (0: all products).
 void BM_ListNormalizedMetrics(benchmark::State& state) {
-  MetricVault& vault = MetricVault::get();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   const std::string from = "2024-01-01";
   const std::string to = state.range(0) == 30 ? "2024-01-30" : "2024-12-31";
@@ -133,12 +75,12 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
   double bare_seconds = 0;
   std::size_t rows = 0;
   for (auto _ : state) {
-    const double mapped = seconds_of([&] {
+    const double mapped = bench::seconds_of([&] {
       auto listed = list_normalized_metrics(*vault.database(), from, to, product);
       if (!listed) return state.SkipWithError(listed.error().message.c_str());
       rows = listed->size();
     });
-    bare_seconds += seconds_of([&] { benchmark::DoNotOptimize(bare_list(vault.bare(), from, to, product)); });
+    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_list(vault.bare(), from, to, product)); });
     mapped_seconds += mapped;
     state.SetIterationTime(mapped);
   }
@@ -165,7 +107,7 @@ BENCHMARK(BM_ListNormalizedMetrics)
     ->Iterations(1);
 
 void BM_ListDashboardSkus(benchmark::State& state) {
-  MetricVault& vault = MetricVault::get();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   std::size_t rows = 0;
   for (auto _ : state) {
@@ -178,7 +120,7 @@ void BM_ListDashboardSkus(benchmark::State& state) {
 BENCHMARK(BM_ListDashboardSkus)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_MetricsDateRange(benchmark::State& state) {
-  MetricVault& vault = MetricVault::get();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   for (auto _ : state) {
     auto range = get_metrics_date_range(*vault.database());
@@ -191,12 +133,13 @@ BENCHMARK(BM_MetricsDateRange)->Unit(benchmark::kMicrosecond)->Iterations(10);
 // One day's rows, each its own write as the upsert does; the day is new in the first round and
 // replaced in the later ones.
 void BM_InsertOneDay(benchmark::State& state) {
-  MetricVault& vault = MetricVault::get();
+  bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   std::vector<NormalizedMetricRow> rows;
   for (int sku = 1; sku <= skus; ++sku) {
-    for (const char* key : metric_keys) {
-      rows.push_back(NormalizedMetricRow{"2025-01-01", sku, fmt::format("Товар {}", sku), key, 1.5, "руб", "api"});
+    for (std::string_view key : bench::metric_keys) {
+      rows.push_back(
+          NormalizedMetricRow{"2025-01-01", sku, fmt::format("Товар {}", sku), std::string(key), 1.5, "руб", "api"});
     }
   }
   for (auto _ : state) {

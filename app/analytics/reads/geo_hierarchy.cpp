@@ -1,6 +1,7 @@
 #include "app/analytics/reads/geo_hierarchy.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <utility>
 
@@ -58,20 +59,31 @@ const GeoLevel& level_of(std::string_view level) {
   return found == std::end(geo_levels) ? other_level : *found;
 }
 
-// The statement of a level: its columns come from the table above only. The share column is a
-// placeholder, set after the read over all rows.
-std::string buckets_sql(const GeoLevel& level, bool with_parent) {
-  return fmt::format(
-      "SELECT {0}, COUNT(*) AS cnt, COALESCE(SUM(total_price), 0.0) AS rev, 0.0 FROM orders_geo "
-      "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND {0} <> '' AND (?3 IS NULL OR nm_id = ?3){1} "
-      "GROUP BY {0} ORDER BY rev DESC, {0} ASC",
-      level.group_column, with_parent ? fmt::format(" AND {} = ?4", *level.parent_column) : "");
+constexpr std::string_view product_rule = " AND nm_id = ?3";
+
+}  // namespace
+
+// The columns come from the level table above only; the parent is ?4 and the product ?3, each
+// written only when it applies, so that a product's read can use the product index. The share
+// column is a placeholder, set after the read over all rows.
+std::array<std::string, 2> geo_hierarchy_statements(std::string_view level, bool with_parent, bool of_one_product) {
+  const GeoLevel& chosen = level_of(level);
+  const std::string parent_rule =
+      with_parent && chosen.parent_column ? fmt::format(" AND {} = ?4", *chosen.parent_column) : "";
+  const std::string_view product = of_one_product ? product_rule : "";
+  return {
+      fmt::format("SELECT {0}, COUNT(*) AS cnt, COALESCE(SUM(total_price), 0.0) AS rev, 0.0 FROM orders_geo "
+                  "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND {0} <> ''{1}{2} "
+                  "GROUP BY {0} ORDER BY rev DESC, {0} ASC",
+                  chosen.group_column, product, parent_rule),
+      fmt::format("SELECT warehouse, COUNT(*) AS cnt, COALESCE(SUM(total_price), 0.0) AS rev, 0.0 FROM orders_geo "
+                  "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> ''{} "
+                  "GROUP BY warehouse ORDER BY cnt DESC, warehouse ASC",
+                  product),
+  };
 }
 
-constexpr std::string_view warehouses_sql =
-    "SELECT warehouse, COUNT(*) AS cnt, COALESCE(SUM(total_price), 0.0) AS rev, 0.0 FROM orders_geo "
-    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> '' AND (?3 IS NULL OR nm_id = ?3) "
-    "GROUP BY warehouse ORDER BY cnt DESC, warehouse ASC";
+namespace {
 
 constexpr std::size_t shown_rows = 10;
 
@@ -95,12 +107,16 @@ std::expected<GeoHierarchy, sqlite::Error> query_geo_hierarchy(sqlite::Connectio
                                                                const std::optional<std::string>& parent) {
   const GeoLevel& chosen = level_of(level);
   const bool with_parent = chosen.parent_column && parent;
+  const auto [buckets_sql, warehouses_sql] = geo_hierarchy_statements(level, with_parent, sku.has_value());
+  // SQLite counts a statement's parameters up to its highest number: with the parent ?4, also ?3.
   const sqlite::Param params[] = {date_from, date_to, sku, parent};
-  const std::span<const sqlite::Param> bound(params, with_parent ? 4 : 3);
+  const std::span<const sqlite::Param> of_dates_and_product(params, sku ? 3 : 2);
 
-  auto buckets = connection.query_rows(buckets_sql(chosen, with_parent), bound, sqlite::read_record<GeoBucket>);
+  auto buckets =
+      connection.query_rows(buckets_sql, with_parent ? std::span<const sqlite::Param>(params) : of_dates_and_product,
+                            sqlite::read_record<GeoBucket>);
   if (!buckets) return std::unexpected(std::move(buckets.error()));
-  auto warehouses = connection.query_rows(warehouses_sql, bound.first(3), sqlite::read_record<GeoBucket>);
+  auto warehouses = connection.query_rows(warehouses_sql, of_dates_and_product, sqlite::read_record<GeoBucket>);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
 
   GeoHierarchy hierarchy;

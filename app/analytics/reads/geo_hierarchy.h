@@ -8,6 +8,7 @@
 // given; any other text by region with no parent condition. The parent is always a bound
 // parameter: no text of the call is ever written into a statement.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -58,6 +59,9 @@ std::expected<GeoHierarchy, sqlite::Error> query_geo_hierarchy(db::Database& dat
                                                                std::string_view date_to,
                                                                std::optional<std::int64_t> sku, std::string_view level,
                                                                const std::optional<std::string>& parent);
+
+// The two statements a drill-down runs (buckets, warehouses), for the benchmarks' baselines.
+std::array<std::string, 2> geo_hierarchy_statements(std::string_view level, bool with_parent, bool of_one_product);
 
 // The drill-down, or "Ошибка: " and the storage error's text.
 std::expected<GeoHierarchy, std::string> get_geo_hierarchy(std::string_view date_from, std::string_view date_to,

@@ -86,8 +86,10 @@ constexpr std::string_view routes_sql =
     "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '') "
     "ORDER BY id";
 
+// A value stored as anything but text reads as NULL, to be skipped.
 constexpr std::string_view abc_classes_sql =
-    "SELECT nm_id, value FROM product_attributes WHERE attribute_key = 'abc_class' ORDER BY nm_id, date ASC";
+    "SELECT nm_id, CASE WHEN typeof(value) = 'text' THEN value END FROM product_attributes "
+    "WHERE attribute_key = 'abc_class' ORDER BY nm_id, date ASC";
 
 constexpr std::string_view sku_names_sql = "SELECT nm_id, product_name FROM known_skus";
 
@@ -135,13 +137,13 @@ constexpr std::string_view stock_by_sku_and_office_sql =
     "GROUP BY nm_id, office_name HAVING SUM(stock_count_office) > 0";
 
 template <class Value>
-constexpr auto id_and_value = [](const sqlite::Row& row) -> std::expected<std::pair<std::int64_t, Value>, sqlite::Error> {
+std::expected<std::pair<std::int64_t, Value>, sqlite::Error> id_and_value(const sqlite::Row& row) {
   auto id = row.get<std::int64_t>(0);
   if (!id) return std::unexpected(std::move(id.error()));
   auto value = row.get<Value>(1);
   if (!value) return std::unexpected(std::move(value.error()));
   return std::pair(*id, std::move(*value));
-};
+}
 
 // The pairs of `sql` as a map; a later row of one id replaces an earlier one.
 template <class Value>
@@ -153,17 +155,6 @@ std::expected<std::unordered_map<std::int64_t, Value>, sqlite::Error> read_id_ma
   for (auto& [id, value] : *rows) map.insert_or_assign(id, std::move(value));
   return map;
 }
-
-// The class text, or none for a value stored as anything but text.
-constexpr auto abc_class_of = [](const sqlite::Row& row)
-    -> std::expected<std::pair<std::int64_t, std::optional<std::string>>, sqlite::Error> {
-  auto id = row.get<std::int64_t>(0);
-  if (!id) return std::unexpected(std::move(id.error()));
-  if (row.storage_class(1) != sqlite::StorageClass::text) return std::pair(*id, std::optional<std::string>());
-  auto value = row.get<std::string>(1);
-  if (!value) return std::unexpected(std::move(value.error()));
-  return std::pair(*id, std::optional<std::string>(std::move(*value)));
-};
 
 }  // namespace
 
@@ -181,7 +172,7 @@ std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(db::D
 }
 
 std::expected<AbcClasses, sqlite::Error> list_abc_classes(sqlite::Connection& connection) {
-  auto rows = connection.query_rows(abc_classes_sql, {}, abc_class_of);
+  auto rows = connection.query_rows(abc_classes_sql, {}, id_and_value<std::optional<std::string>>);
   if (!rows) return std::unexpected(std::move(rows.error()));
   AbcClasses classes;
   for (auto& [nm_id, abc_class] : *rows) {

@@ -1,7 +1,10 @@
 #include "app/analytics/reads/order_patterns.h"
 
+#include <array>
 #include <span>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -62,18 +65,18 @@ constexpr std::string_view by_hour_sql =
     "SELECT CAST(substr(order_dt, 12, 2) AS INTEGER) AS hour, COUNT(*), COALESCE(SUM(retail_price_withdisc_rub), 0.0) "
     "FROM financial_reports "
     "WHERE length(order_dt) >= 13 AND substr(order_dt, 1, 10) >= ?1 AND substr(order_dt, 1, 10) <= ?2 "
-    "AND doc_type_name LIKE 'Продажа%' AND report_type = 1 AND (?3 IS NULL OR nm_id = ?3) "
+    "AND doc_type_name LIKE 'Продажа%' AND report_type = 1{0} "
     "GROUP BY hour ORDER BY hour";
 
 // A date SQLite cannot read gives a NULL group, which fails the read as a type error.
 constexpr std::string_view by_weekday_sql =
     "SELECT CAST(strftime('%w', date) AS INTEGER) AS weekday, COUNT(*), COALESCE(SUM(total_price), 0.0) "
-    "FROM orders WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (?3 IS NULL OR nm_id = ?3) "
+    "FROM orders WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0{0} "
     "GROUP BY weekday";
 
 constexpr std::string_view by_day_sql =
     "SELECT CAST(strftime('%d', date) AS INTEGER) AS day, COUNT(*), COALESCE(SUM(total_price), 0.0) "
-    "FROM orders WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (?3 IS NULL OR nm_id = ?3) "
+    "FROM orders WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0{0} "
     "GROUP BY day";
 
 // One group of a pattern query: its key, COUNT(*) and the revenue sum.
@@ -129,18 +132,29 @@ std::int64_t weekday_slot(std::int64_t weekday) { return weekday == sqlite_sunda
 
 }  // namespace
 
+// A separate text with the product condition lets a product's read use the product index.
+std::array<std::string, 3> orders_dt_stats_statements(bool of_one_product) {
+  const std::string_view product_rule = of_one_product ? " AND nm_id = ?3" : "";
+  return {fmt::format(fmt::runtime(by_hour_sql), product_rule), fmt::format(fmt::runtime(by_weekday_sql), product_rule),
+          fmt::format(fmt::runtime(by_day_sql), product_rule)};
+}
+
 std::expected<OrdersDtStats, sqlite::Error> get_orders_dt_stats_query(sqlite::Connection& connection,
                                                                       std::string_view date_from,
                                                                       std::string_view date_to,
                                                                       std::optional<std::int64_t> sku) {
-  const sqlite::Param params[] = {date_from, date_to, sku};
-  auto by_hour = read_slots(connection, by_hour_sql, params, SlotRange<OrdersByHourRow>{&OrdersByHourRow::hour, 0, 23},
+  static const std::array<std::string, 3> of_all = orders_dt_stats_statements(false);
+  static const std::array<std::string, 3> of_one = orders_dt_stats_statements(true);
+  const auto& [by_hour_text, by_weekday_text, by_day_text] = sku ? of_one : of_all;
+  const sqlite::Param all_params[] = {date_from, date_to, sku};
+  const std::span<const sqlite::Param> params(all_params, sku ? 3 : 2);
+  auto by_hour = read_slots(connection, by_hour_text, params, SlotRange<OrdersByHourRow>{&OrdersByHourRow::hour, 0, 23},
                             same_key);
   if (!by_hour) return std::unexpected(std::move(by_hour.error()));
-  auto by_weekday = read_slots(connection, by_weekday_sql, params,
+  auto by_weekday = read_slots(connection, by_weekday_text, params,
                                SlotRange<OrdersByWeekdayRow>{&OrdersByWeekdayRow::weekday, 1, 7}, weekday_slot);
   if (!by_weekday) return std::unexpected(std::move(by_weekday.error()));
-  auto by_day = read_slots(connection, by_day_sql, params, SlotRange<OrdersByDayRow>{&OrdersByDayRow::day, 1, 31},
+  auto by_day = read_slots(connection, by_day_text, params, SlotRange<OrdersByDayRow>{&OrdersByDayRow::day, 1, 31},
                            same_key);
   if (!by_day) return std::unexpected(std::move(by_day.error()));
   return OrdersDtStats{std::move(*by_hour), std::move(*by_weekday), std::move(*by_day)};

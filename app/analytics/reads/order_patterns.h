@@ -4,9 +4,11 @@
 // cancelled, by their date). Counts are lines, not units. The three lists are always complete: 24,
 // 7 and 31 slots in ascending order, 0 and 0.0 where the period has nothing.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,5 +70,8 @@ std::expected<OrdersDtStats, sqlite::Error> get_orders_dt_stats_query(db::Databa
                                                                       std::string_view date_from,
                                                                       std::string_view date_to,
                                                                       std::optional<std::int64_t> sku);
+
+// The three statements the analysis runs (hour, weekday, day), for the benchmarks' baselines.
+std::array<std::string, 3> orders_dt_stats_statements(bool of_one_product);
 
 }  // namespace quillon::app

@@ -53,27 +53,26 @@ struct WeekdayUnits {
   }
 };
 
-constexpr std::string_view units_sums =
+constexpr std::string_view sku_units_sql =
     "SELECT COALESCE(SUM(CASE WHEN metric = 'выкупы_шт' THEN value END), 0.0), "
     "COALESCE(SUM(CASE WHEN metric = 'заказы_шт' THEN value END), 0.0) "
-    "FROM normalized_metrics WHERE metric IN ('выкупы_шт', 'заказы_шт') ";
+    "FROM normalized_metrics WHERE metric IN ('выкупы_шт', 'заказы_шт') "
+    "AND product_id = ?1 AND CAST(strftime('%w', date) AS INTEGER) = ?2 "
+    "AND date >= date('now', '-' || ?3 || ' days')";
 
-constexpr auto sku_units_sql = [] {
-  return std::string(units_sums) +
-         "AND product_id = ?1 AND CAST(strftime('%w', date) AS INTEGER) = ?2 "
-         "AND date >= date('now', '-' || ?3 || ' days')";
-};
-
-constexpr auto account_units_sql = [] {
-  return std::string(units_sums) +
-         "AND CAST(strftime('%w', date) AS INTEGER) = ?1 AND date >= date('now', '-' || ?2 || ' days')";
-};
+constexpr std::string_view account_units_sql =
+    "SELECT COALESCE(SUM(CASE WHEN metric = 'выкупы_шт' THEN value END), 0.0), "
+    "COALESCE(SUM(CASE WHEN metric = 'заказы_шт' THEN value END), 0.0) "
+    "FROM normalized_metrics WHERE metric IN ('выкупы_шт', 'заказы_шт') "
+    "AND CAST(strftime('%w', date) AS INTEGER) = ?1 AND date >= date('now', '-' || ?2 || ' days')";
 
 constexpr std::string_view cost_price_sql =
     "SELECT nm_id, date, value FROM product_attributes WHERE attribute_key = 'cost_price' ORDER BY nm_id, date ASC";
 
 constexpr std::string_view constant_sql = "SELECT value FROM global_constants WHERE key = ?1";
 
+// The unary + keeps the planner on the date index: the window is a few days of a long table, which
+// the product index would read whole.
 constexpr std::string_view unit_economics_sql =
     "SELECT product_id, "
     "COALESCE(SUM(CASE WHEN metric = 'выкупы_руб' THEN value END), 0.0), "
@@ -83,9 +82,9 @@ constexpr std::string_view unit_economics_sql =
     "COALESCE(SUM(CASE WHEN metric = 'хранение_руб' THEN value END), 0.0), "
     "COALESCE(SUM(CASE WHEN metric = 'затраты_рекламу_руб' THEN value END), 0.0) "
     "FROM normalized_metrics "
-    "WHERE product_id > 0 AND metric IN ('выкупы_руб', 'выкупы_шт', 'комиссия_факт_руб', 'логистика_общая_руб', "
+    "WHERE +product_id > 0 AND metric IN ('выкупы_руб', 'выкупы_шт', 'комиссия_факт_руб', 'логистика_общая_руб', "
     "'хранение_руб', 'затраты_рекламу_руб') AND date >= date('now', '-' || ?1 || ' days') "
-    "GROUP BY product_id";
+    "GROUP BY +product_id";
 
 constexpr std::uint32_t days_per_week = 7;
 
@@ -134,8 +133,7 @@ std::optional<double> value_or_none(const std::expected<double, sqlite::Error>& 
 std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday_by_sku(sqlite::Connection& connection,
                                                                                  std::int64_t product_id,
                                                                                  int weekday, std::uint32_t weeks) {
-  static const std::string sql = sku_units_sql();
-  return rate_of(connection.query_one(sql, {product_id, weekday, weeks_in_days(weeks)},
+  return rate_of(connection.query_one(sku_units_sql, {product_id, weekday, weeks_in_days(weeks)},
                                       sqlite::read_record<WeekdayUnits>),
                  enough_for_product);
 }
@@ -150,9 +148,9 @@ std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday_by_sku
 
 std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday(sqlite::Connection& connection,
                                                                           int weekday, std::uint32_t weeks) {
-  static const std::string sql = account_units_sql();
-  return rate_of(connection.query_one(sql, {weekday, weeks_in_days(weeks)}, sqlite::read_record<WeekdayUnits>),
-                 enough_for_account);
+  return rate_of(
+      connection.query_one(account_units_sql, {weekday, weeks_in_days(weeks)}, sqlite::read_record<WeekdayUnits>),
+      enough_for_account);
 }
 
 std::expected<std::optional<double>, sqlite::Error> sum_units_for_weekday(db::Database& database, int weekday,
@@ -193,6 +191,8 @@ std::expected<std::vector<UnitEconomicsSumRow>, sqlite::Error> sum_unit_economic
   return database.with_connection(
       [&](sqlite::Connection& connection) { return sum_unit_economics_by_sku(connection, days); });
 }
+
+std::string_view unit_economics_statement() { return unit_economics_sql; }
 
 std::vector<RealtimeOrder> select_today_orders(std::span<const RealtimeOrder> orders, std::string_view today) {
   std::vector<RealtimeOrder> selected;

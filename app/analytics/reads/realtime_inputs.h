@@ -101,6 +101,9 @@ std::expected<std::vector<UnitEconomicsSumRow>, sqlite::Error> sum_unit_economic
 std::expected<std::vector<UnitEconomicsSumRow>, sqlite::Error> sum_unit_economics_by_sku(db::Database& database,
                                                                                          std::uint32_t days);
 
+// The statement of sum_unit_economics_by_sku, for the benchmarks' baseline.
+std::string_view unit_economics_statement();
+
 // Copies, in source order, of the orders whose date-time begins with `today`, which must be ten
 // characters long ("%Y-%m-%d"); any other `today` selects nothing.
 std::vector<RealtimeOrder> select_today_orders(std::span<const RealtimeOrder> orders, std::string_view today);

@@ -54,7 +54,9 @@ TEST_F(RealtimeInputsTest, ProductWeekdayRateNeedsFiveOrderedUnits) {
     units(five_weekdays, c.ordered, c.bought_out);
     const auto rate = product_rate();
     ASSERT_EQ(rate.has_value(), c.rate.has_value()) << c.ordered;
-    if (rate) EXPECT_DOUBLE_EQ(*rate, *c.rate);
+    if (rate) {
+      EXPECT_DOUBLE_EQ(*rate, *c.rate);
+    }
   }
 }
 
