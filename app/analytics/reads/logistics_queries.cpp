@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/store/record_params.h"
+#include "core/sqlite/record_params.h"
 #include "core/console.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -199,7 +199,7 @@ std::expected<SkuNames, sqlite::Error> list_known_sku_names(db::Database& databa
 
 std::expected<std::int64_t, sqlite::Error> upsert_localization_index(sqlite::Connection& connection,
                                                                     const LocalizationHistoryRow& row) {
-  const auto params = record_params(row);
+  const auto params = sqlite::record_params(row);
   // Every field but the id, in table order.
   if (auto written = connection.execute(localization_upsert_sql, std::span<const sqlite::Param>(params).subspan(1));
       !written) {

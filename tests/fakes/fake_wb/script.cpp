@@ -63,6 +63,7 @@ const json::RecordTable& FakeRoute::json_table() {
                                            field<&FakeRoute::path>("path"),
                                            field<&FakeRoute::query>("query", optional),
                                            field<&FakeRoute::fixture>("fixture"),
+                                           field<&FakeRoute::per_minute>("per_minute", optional),
                                        }};
   return table;
 }

@@ -49,6 +49,9 @@ struct FakeRoute {
   std::string path;
   std::optional<std::string> query;
   std::string fixture;
+  // The published limit of the endpoint: a further request of the same Authorization within a
+  // minute of the oldest of these gets 429 (errors/429.json).
+  std::optional<std::uint32_t> per_minute;
 
   static const json::RecordTable& json_table();
 };
