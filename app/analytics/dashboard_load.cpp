@@ -12,6 +12,8 @@ std::expected<DashboardData, std::string> load_dashboard_data(std::optional<std:
                                                               std::optional<std::int64_t> sku_id, AppState& state,
                                                               const webview::AppHandle& app) {
   emit_log_info(app, "Загрузка данных дашборда из SQLite...");
+  // A state without a vault (start-up failed) has no database to read.
+  if (!state.db) return std::unexpected(std::string("Ошибка чтения диапазона дат: база данных не открыта"));
   db::Database& database = *state.db;
   auto range = get_metrics_date_range(database);
   if (!range) return std::unexpected("Ошибка чтения диапазона дат: " + range.error().message);
