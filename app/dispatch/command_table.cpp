@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/analytics/account_balance.h"
+#include "app/analytics/dashboard_load.h"
 #include "app/commands/chart_event_commands.h"
 #include "app/commands/clear_commands.h"
 #include "app/commands/file_commands.h"
@@ -61,7 +63,10 @@ std::vector<CommandEntry> build_table() {
       interim("get_sync_gaps", Run::sync, no_arguments),
 
       // Dashboard
-      interim("load_dashboard_data", Run::async, no_arguments),
+      command("load_dashboard_data", Run::async,
+              arguments<std::optional<std::string>, std::optional<std::string>, std::optional<std::int64_t>>(
+                  "dateFrom", "dateTo", "skuId"),
+              load_dashboard_data),
       interim("load_dashboard_comparison", Run::sync, no_arguments),
       interim("compute_factor_analysis", Run::sync, no_arguments),
       interim("get_metrics_help", Run::sync, no_arguments),
@@ -133,7 +138,7 @@ std::vector<CommandEntry> build_table() {
 
       // Export, balance and files
       command("export_to_google_sheets", Run::async, arguments<std::string>("tabName"), export_to_google_sheets),
-      interim("get_account_balance", Run::async, no_arguments),
+      command("get_account_balance", Run::async, no_arguments, no_state, get_account_balance),
       command("save_template_file", Run::sync, arguments<std::vector<std::uint8_t>, std::string>("data", "filename"),
               no_state, save_template_file),
       command("open_file_in_system", Run::sync, arguments<std::string>("path"), no_state, open_file_in_system),

@@ -124,6 +124,7 @@ void FakeWb::reset() {
   const std::lock_guard lock{mutex_};
   scripts_.clear();
   log_.clear();
+  recent_.clear();
 }
 
 void FakeWb::handle(const httplib::Request& request, httplib::Response& response) {
@@ -171,9 +172,11 @@ std::optional<CannedAnswer> FakeWb::scripted_answer(const RequestKey& key) {
   return std::nullopt;
 }
 
-std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const RecordedRequest& recorded) const {
-  for (const FakeRoute& route : routes_) {
+std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const RecordedRequest& recorded) {
+  for (std::size_t index = 0; index < routes_.size(); ++index) {
+    const FakeRoute& route = routes_[index];
     if (!key_matches(route.method, route.role, route.path, route.query ? &*route.query : nullptr, key)) continue;
+    if (!within_limit(index, route, recorded)) return fixture_answer(429, "errors/429.json");
     if (route.check == "feedback_answer") {
       if (auto refusal = refuse_feedback_answer(recorded.header("Content-Type"), recorded.header("Authorization"),
                                                 recorded.body)) {
@@ -184,6 +187,16 @@ std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const R
     return fixture_answer(static_cast<int>(route.status), *route.fixture);
   }
   return std::nullopt;
+}
+
+bool FakeWb::within_limit(std::size_t route, const FakeRoute& limits, const RecordedRequest& recorded) {
+  if (!limits.per_minute) return true;
+  const auto now = std::chrono::steady_clock::now();
+  auto& times = recent_[{route, recorded.header("Authorization").value_or("")}];
+  std::erase_if(times, [&](auto at) { return now - at >= std::chrono::minutes{1}; });
+  if (times.size() >= *limits.per_minute) return false;
+  times.push_back(now);
+  return true;
 }
 
 CannedAnswer FakeWb::fixture_answer(int status, const std::string& fixture) const {

@@ -5,6 +5,7 @@
 // tests script answers in front of it (429, 500, slow, truncated, malformed), and records every
 // request. The same behaviour is reachable over HTTP under /__fake/ (see fake_wb_main.cpp).
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/json/fwd.h"
@@ -87,7 +89,9 @@ class FakeWb {
   void handle_control(std::string_view path, const httplib::Request& request, httplib::Response& response);
   CannedAnswer answer_for(const RequestKey& key, const RecordedRequest& recorded);
   std::optional<CannedAnswer> scripted_answer(const RequestKey& key);
-  std::optional<CannedAnswer> routed_answer(const RequestKey& key, const RecordedRequest& recorded) const;
+  std::optional<CannedAnswer> routed_answer(const RequestKey& key, const RecordedRequest& recorded);
+  // Notes the request against the route's limit; false when it is over it.
+  bool within_limit(std::size_t route, const FakeRoute& limits, const RecordedRequest& recorded);
   bool authorized(const RecordedRequest& recorded) const;
   CannedAnswer fixture_answer(int status, const std::string& fixture) const;
   void send(const CannedAnswer& answer, httplib::Response& response);
@@ -101,6 +105,8 @@ class FakeWb {
   mutable std::mutex mutex_;
   std::vector<ActiveScript> scripts_;
   std::vector<RecordedRequest> log_;
+  // Per route and Authorization value, the times of the requests of the last minute.
+  std::map<std::pair<std::size_t, std::string>, std::vector<std::chrono::steady_clock::time_point>> recent_;
   bool stopping_ = false;
   std::condition_variable stopped_;
 };

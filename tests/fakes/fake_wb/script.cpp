@@ -65,6 +65,7 @@ const json::RecordTable& FakeRoute::json_table() {
                                            field<&FakeRoute::fixture>("fixture", optional),
                                            field<&FakeRoute::status>("status", defaulted),
                                            field<&FakeRoute::check>("check", optional),
+                                           field<&FakeRoute::per_minute>("per_minute", optional),
                                        }};
   return table;
 }

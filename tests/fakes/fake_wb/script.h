@@ -54,6 +54,9 @@ struct FakeRoute {
   std::optional<std::string> fixture;
   std::uint32_t status = 200;
   std::optional<std::string> check;
+  // The published limit of the endpoint: a further request of the same Authorization within a
+  // minute of the oldest of these gets 429 (errors/429.json).
+  std::optional<std::uint32_t> per_minute;
 
   static const json::RecordTable& json_table();
 };

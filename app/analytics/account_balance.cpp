@@ -1,0 +1,104 @@
+#include "app/analytics/account_balance.h"
+
+#include <chrono>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/console.h"
+#include "core/json/json.h"
+#include "core/json/record.h"
+#include "core/text/truncate.h"
+#include "market/http/base_url_check.h"
+#include "market/http/curl_transport.h"
+#include "market/http/status_text.h"
+#include "market/profile/profile_file.h"
+#include "market/profile/wb_token.h"
+#include "market/wb/hosts.h"
+#include "vault/vault_layout.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr std::string_view balance_path = "/api/v1/account/balance";
+constexpr std::chrono::seconds balance_timeout{15};
+
+// The answer as it comes; the two spellings of the withdrawable amount are told apart here and
+// joined into one field after the read.
+struct BalanceAnswer {
+  std::string currency;
+  double current = 0;
+  std::optional<double> for_withdraw;
+  std::optional<double> forwithdraw;
+
+  static const json::RecordTable& json_table() {
+    using namespace json::fields;
+    static const json::RecordTable table{"AccountBalanceResponse", {
+        field<&BalanceAnswer::currency>("currency", defaulted),
+        field<&BalanceAnswer::current>("current", defaulted),
+        field<&BalanceAnswer::for_withdraw>("for_withdraw", optional),
+        field<&BalanceAnswer::forwithdraw>("forwithdraw", optional),
+    }};
+    return table;
+  }
+};
+
+std::expected<std::string, std::string> load_wb_token_of(const std::string& profile_path) {
+  auto profile = market::load_profile({profile_path, false});
+  if (!profile) return std::unexpected("Ошибка загрузки профиля: " + market::display_text(profile.error()));
+  auto token = market::find_wb_token(*profile);
+  if (!token) return std::unexpected(std::string("Токен Wildberries не найден"));
+  return std::move(*token);
+}
+
+std::expected<AccountBalanceResponse, std::string> read_success_body(const market::HttpResponse& response) {
+  auto body = response.text();
+  if (!body) return std::unexpected("Ошибка чтения ответа: " + market::display_text(body.error()));
+  console::err_line("[Balance] Raw API response: " + *body);
+  auto balance = read_account_balance(*body);
+  if (!balance) {
+    return std::unexpected("Ошибка разбора ответа: " + balance.error().text() + " | body: " +
+                           text::truncate_to_bytes(*body, 300));
+  }
+  console::err_line(fmt::format("[Balance] Parsed: current={}, for_withdraw={}", balance->current,
+                                balance->for_withdraw));
+  return std::move(*balance);
+}
+
+}  // namespace
+
+std::expected<AccountBalanceResponse, json::ReadError> read_account_balance(std::string_view body) {
+  auto answer = json::read<BalanceAnswer>(body, json::Use::answer_text);
+  if (!answer) return std::unexpected(answer.error());
+  if (answer->for_withdraw && answer->forwithdraw) {
+    return std::unexpected(json::ReadError{"duplicate field `for_withdraw`", std::nullopt});
+  }
+  return AccountBalanceResponse{std::move(answer->currency), answer->current,
+                                answer->for_withdraw.value_or(answer->forwithdraw.value_or(0.0))};
+}
+
+std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(const std::string& profile_path) {
+  auto token = load_wb_token_of(profile_path);
+  if (!token) return std::unexpected(token.error());
+  const std::string host = market::host_address(market::HostRole::finance);
+  if (auto allowed = market::check_base_url(host); !allowed) return std::unexpected("HTTP client error: " + allowed.error());
+  auto transport = market::CurlTransport::create({.user_agent = "", .timeout = balance_timeout});
+  if (!transport) return std::unexpected("HTTP client error: " + transport.error());
+  market::HttpRequest request{.method = market::HttpMethod::get,
+                              .url = host + std::string(balance_path),
+                              .headers = {{"Authorization", *token}},
+                              .body = std::nullopt};
+  auto response = (*transport)->perform(request);
+  if (!response) return std::unexpected("Ошибка запроса баланса: " + response.error().text);
+  if (response->status == 429) return std::unexpected(std::string("Лимит запросов (1 в минуту). Попробуйте позже."));
+  if (response->status >= 200 && response->status <= 299) return read_success_body(*response);
+  const std::string body = response->text().value_or(std::string());
+  return std::unexpected("Ошибка API (" + market::status_text(response->status) +
+                         "): " + text::truncate_to_bytes(body, 200));
+}
+
+std::expected<AccountBalanceResponse, std::string> get_account_balance() {
+  return account_balance_for_profile(vault::profile_file_path_string());
+}
+
+}  // namespace quillon::app

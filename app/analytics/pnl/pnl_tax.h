@@ -1,0 +1,58 @@
+#pragma once
+// The tax of the profit-and-loss rows: three regimes chosen by the merchant's constants (revenue,
+// profit, and two rates split by a yearly revenue threshold), prepared once per run and asked once
+// per day × product record. Nothing here fails: an unreadable setting, and a year-to-date revenue
+// that cannot be read, count as 0.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/analytics/pnl/pnl_aggregate.h"
+#include "core/sqlite/connection.h"
+
+namespace quillon::app {
+
+enum class TaxMode { revenue, profit, threshold };
+
+struct TaxSettings {
+  TaxMode mode = TaxMode::revenue;
+  double rate = 0;         // fractions, the constants hold percent
+  double threshold = 0;    // roubles of the year
+  double rate_before = 0;
+  double rate_after = 0;
+  double initial_revenue = 0;  // the year's revenue before the stored data begin
+  bool accurate_transition = false;
+};
+
+// The constant's value on a locked connection; 0 for no row, a value that is no number, or a failure.
+double get_tax_setting(sqlite::Connection& connection, std::string_view key);
+
+// A whole-number setting: truncated toward zero and held to the 32-bit range; NaN is 0.
+std::int32_t whole_setting(double value);
+
+// The seven settings, read in their fixed order.
+TaxSettings read_tax_settings(sqlite::Connection& connection);
+
+class PnlTax {
+ public:
+  // The threshold regime reads the year's revenue before `date_from` (its first four characters
+  // name the year) on the connection, whose lock the caller holds.
+  PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from,
+         std::span<const PnlSourceRow> records);
+
+  // The tax on `amount` of `day` with deductible `expenses`.
+  double compute_tax(const std::string& day, double amount, double expenses) const;
+
+  // The tax of one record: realization RA, amount to pay P, cost C, logistics L, ad spend A.
+  double record_tax(const std::string& day, double ra, double p, double c, double l, double a) const;
+
+ private:
+  TaxSettings settings_;
+  std::unordered_map<std::string, double> daily_realization_;
+  std::unordered_map<std::string, double> cumulative_;  // includes the day itself
+};
+
+}  // namespace quillon::app

@@ -1,0 +1,130 @@
+// The profit-and-loss materialisation over one year of generated realization lines for 1,000 SKUs
+// (about 30,000 day × SKU records, 900,000 metric rows written), and the dashboard load of one month
+// of the metric table it leaves, with its JSON. Each is timed against a bare SQLite baseline in the
+// same run: the materialisation against a bare GROUP BY over the same lines, the load against the
+// bare SELECT of the same month's rows; `over_bare` is the time ratio.
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "app/analytics/pnl/pnl_metrics.h"
+#include "app/analytics/store/normalized_metrics.h"
+#include "bench/support/generated_vault.h"
+#include "core/console.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr int products = 1000;
+constexpr int records = 30'000;
+
+// Per record a sale and a logistics line; records spread over 2024 so that each product has about
+// 30 days with sales. Cost prices and advertising for every product.
+constexpr std::string_view report_fill = R"sql(
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {0} * 2 - 1)
+INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, subject_name, doc_type_name, supplier_oper_name,
+                               bonus_type_name, quantity, retail_price_withdisc_rub, retail_amount, ppvz_for_pay,
+                               delivery_rub, report_type)
+SELECT i + 1, date('2024-01-01', '+' || ((i / 2) / {1} * 12 % 366 + (i / 2) % 12) || ' days') || 'T10:00:00',
+       1 + (i / 2) % {1}, 'Товар',
+       CASE i % 2 WHEN 0 THEN 'Продажа' ELSE '' END, CASE i % 2 WHEN 0 THEN 'Продажа' ELSE 'Логистика' END,
+       CASE i % 2 WHEN 0 THEN '' ELSE 'К клиенту при продаже' END,
+       CASE i % 2 WHEN 0 THEN 1 ELSE 0 END, CASE i % 2 WHEN 0 THEN 1000 ELSE 0 END,
+       CASE i % 2 WHEN 0 THEN 900 ELSE 0 END, CASE i % 2 WHEN 0 THEN 800 ELSE 0 END,
+       CASE i % 2 WHEN 0 THEN 0 ELSE 60 END, 1 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {1})
+INSERT INTO product_attributes (nm_id, attribute_key, value, date) SELECT i, 'cost_price', 300, '' FROM n;
+INSERT INTO global_constants (key, value) VALUES ('tax_mode', 0), ('Налог', 6);
+)sql";
+
+constexpr std::string_view bare_group_sql =
+    "SELECT substr(rr_dt, 1, 10) AS d, nm_id, SUM(retail_price_withdisc_rub), SUM(retail_amount), SUM(ppvz_for_pay), "
+    "SUM(delivery_rub) FROM financial_reports WHERE report_type = 1 AND nm_id > 0 "
+    "AND substr(rr_dt, 1, 10) >= '2024-01-01' AND substr(rr_dt, 1, 10) <= '2024-12-31' GROUP BY d, nm_id";
+
+constexpr std::string_view bare_month_sql =
+    "SELECT date, product_id, product_name, metric, value, unit, source FROM normalized_metrics "
+    "WHERE date >= '2024-06-01' AND date <= '2024-06-30' ORDER BY date, product_id, metric";
+
+bench::GeneratedVault& pnl_vault() {
+  static bench::GeneratedVault vault("pnl-bench", fmt::format(report_fill, records, products));
+  return vault;
+}
+
+// Steps through every row, reading each column as the mapped read does.
+std::size_t bare_read(sqlite3* bare, std::string_view sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(bare, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+  std::size_t rows = 0;
+  std::size_t bytes = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+      if (sqlite3_column_type(statement, column) == SQLITE_TEXT) {
+        bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))).size();
+      } else {
+        bytes += static_cast<std::size_t>(sqlite3_column_double(statement, column) != 0);
+      }
+    }
+    ++rows;
+  }
+  sqlite3_finalize(statement);
+  benchmark::DoNotOptimize(bytes);
+  return rows;
+}
+
+void BM_MaterializePnlYear(benchmark::State& state) {
+  auto& vault = pnl_vault();
+  if (!vault.database()) return state.SkipWithError(vault.error().c_str());
+  std::size_t written = 0;
+  double seconds = 0;
+  double bare_seconds = 0;
+  for (auto _ : state) {
+    const console::Capture quiet;
+    seconds += bench::seconds_of([&] {
+      auto result = materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31");
+      if (!result) state.SkipWithError(result.error().message.c_str());
+      written = result.value_or(0);
+    });
+    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_read(vault.bare(), bare_group_sql)); });
+  }
+  state.counters["metric_rows"] = static_cast<double>(written);
+  state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;
+}
+BENCHMARK(BM_MaterializePnlYear)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_DashboardLoadMonth(benchmark::State& state) {
+  auto& vault = pnl_vault();
+  if (!vault.database()) return state.SkipWithError(vault.error().c_str());
+  const console::Capture quiet;
+  if (!materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31")) {
+    return state.SkipWithError("materialisation failed");
+  }
+  std::size_t rows = 0;
+  double seconds = 0;
+  double bare_seconds = 0;
+  for (auto _ : state) {
+    seconds += bench::seconds_of([&] {
+      // The command's three reads and its JSON.
+      DashboardData data;
+      data.date_range = get_metrics_date_range(*vault.database()).value_or(DashboardDateRange{});
+      data.normalized_metrics =
+          list_normalized_metrics(*vault.database(), "2024-06-01", "2024-06-30", std::nullopt).value_or(std::vector<NormalizedMetricRow>{});
+      data.unique_skus = list_dashboard_skus(*vault.database()).value_or(std::vector<DashboardSku>{});
+      rows = data.normalized_metrics.size();
+      benchmark::DoNotOptimize(serialize_dashboard_data(data));
+    });
+    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_read(vault.bare(), bare_month_sql)); });
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;
+}
+BENCHMARK(BM_DashboardLoadMonth)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillon::app
+
+BENCHMARK_MAIN();

@@ -1,0 +1,144 @@
+// The account balance against the fake finance host: the token as it is stored, the strict reader
+// of the answer, the fixed 429 text, cut error bodies, a missing token and the 15-second limit.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "app/analytics/account_balance.h"
+#include "core/console.h"
+#include "market/wb/hosts.h"
+#include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/platform/system_test_support.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr char wb_connection[] =
+    R"("wildberries":{"token":"T","last_validated":null,"active":false,"additional_params":{}})";
+
+class AccountBalanceTest : public ::testing::Test {
+ protected:
+  AccountBalanceTest() : override_base(market::wb_base_url_variable, fake->base_url().c_str()) {
+    write_profile(std::string(R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{)") + wb_connection +
+                  R"(}}],"spreadsheet_id":null})");
+  }
+
+  void write_profile(const std::string& text) { std::ofstream(profile(), std::ios::binary) << text; }
+  std::string profile() const { return (folder.path() / "user_profile.json").string(); }
+  // Answers the next balance request with `status` and `body`.
+  void answer_once(int status, const std::string& body, std::uint64_t delay_ms = 0) {
+    fakes::FakeScript script{.method = "GET", .role = "finance", .path = "/api/v1/account/balance", .query = {},
+                             .answers = {}};
+    script.answers.push_back({.status = static_cast<std::uint32_t>(status), .body = body, .delay_ms = delay_ms});
+    ASSERT_TRUE(fake->script(script).has_value());
+  }
+  // The command's answer: the written result, or the error text.
+  std::string balance() {
+    const auto result = account_balance_for_profile(profile());
+    return result ? serialize_account_balance_response(*result) : "error: " + result.error();
+  }
+
+  testing::TempFolder folder;
+  std::unique_ptr<fakes::FakeWb> fake = fakes::FakeWb::start({.token = "T"}).value();
+  testing::ScopedEnv override_base;
+};
+
+TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string answer;  // the whole answer, or its beginning when `prefix`
+    bool prefix = false;
+  };
+  const Case cases[] = {
+      {200, R"({"currency":"RUB","current":1500.5,"forwithdraw":1200})",
+       R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
+      {200, R"({"currency":"RUB","current":1500.5,"for_withdraw":1200,"extra":[1]})",
+       R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
+      {200, "{}", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
+      {200, R"({"for_withdraw":1,"forwithdraw":2})",
+       R"(error: Ошибка разбора ответа: duplicate field `for_withdraw` | body: {"for_withdraw":1,"forwithdraw":2})"},
+      {200, R"({"for_withdraw":1,"for_withdraw":2})", "error: Ошибка разбора ответа: duplicate field `for_withdraw`",
+       true},
+      {200, R"({"current":"5"})", "error: Ошибка разбора ответа: invalid type: ", true},
+      {429, R"({"detail":"something else"})", "error: Лимит запросов (1 в минуту). Попробуйте позже."},
+  };
+  for (const Case& c : cases) {
+    fake->reset();
+    answer_once(c.status, c.body);
+    const std::string answer = balance();
+    if (c.prefix) {
+      EXPECT_TRUE(answer.starts_with(c.answer)) << answer;
+    } else {
+      EXPECT_EQ(answer, c.answer) << c.body;
+    }
+    const auto requests = fake->requests();
+    ASSERT_EQ(requests.size(), 1u) << c.body;
+    EXPECT_EQ(requests[0].header("Authorization"), "T");
+  }
+}
+
+TEST_F(AccountBalanceTest, TheConsoleShowsTheRawAndTheParsedAnswer) {
+  answer_once(200, R"({"currency":"RUB","current":1500.5,"for_withdraw":1200})");
+  const console::Capture capture;
+  balance();
+  EXPECT_EQ(capture.lines(console::Stream::err),
+            (std::vector<std::string>{R"([Balance] Raw API response: {"currency":"RUB","current":1500.5,"for_withdraw":1200})",
+                                      "[Balance] Parsed: current=1500.5, for_withdraw=1200"}));
+}
+
+// "x" and `letters` two-byte letters: every even byte count cuts inside a letter.
+std::string odd_cyrillic(int letters) {
+  std::string body = "x";
+  for (int i = 0; i < letters; ++i) body += "я";
+  return body;
+}
+
+TEST_F(AccountBalanceTest, QuotedBodiesAreCutBeforeASplitLetter) {
+  const std::string long_body = odd_cyrillic(250);  // 501 bytes
+  answer_once(401, long_body);
+  EXPECT_EQ(balance(), "error: Ошибка API (401 Unauthorized): " + long_body.substr(0, 199));
+
+  const std::string not_json = odd_cyrillic(200);  // 401 bytes
+  answer_once(200, not_json);
+  const std::string answer = balance();
+  EXPECT_TRUE(answer.starts_with("error: Ошибка разбора ответа: ")) << answer;
+  EXPECT_TRUE(answer.ends_with(" | body: " + not_json.substr(0, 299))) << answer;
+}
+
+TEST_F(AccountBalanceTest, ThePublishedLimitAnswersTheSecondRequestOfTheMinute) {
+  EXPECT_EQ(balance(), R"({"currency":"RUB","current":10196.21,"for_withdraw":6395.8})");
+  EXPECT_EQ(balance(), "error: Лимит запросов (1 в минуту). Попробуйте позже.");
+  EXPECT_EQ(fake->requests().size(), 2u);
+}
+
+TEST_F(AccountBalanceTest, WithoutATokenNothingIsSent) {
+  const std::string cases[] = {
+      R"({"sellers":[],"spreadsheet_id":null})",
+      R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{}},{"id":"seller_b","name":"b","marketplaces":{)" +
+          std::string(wb_connection) + R"(}}],"spreadsheet_id":null})",
+  };
+  for (const std::string& profile_text : cases) {
+    write_profile(profile_text);
+    EXPECT_EQ(balance(), "error: Токен Wildberries не найден");
+  }
+  std::filesystem::remove(profile());
+  EXPECT_TRUE(balance().starts_with("error: Ошибка загрузки профиля: ❌ Файл профиля не найден: "));
+  EXPECT_TRUE(fake->requests().empty());
+}
+
+TEST_F(AccountBalanceTest, NoAnswerWithinFifteenSecondsIsARequestFailure) {
+  answer_once(200, "{}", 16'000);
+  const auto started = std::chrono::steady_clock::now();
+  const std::string answer = balance();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_TRUE(answer.starts_with("error: Ошибка запроса баланса: ")) << answer;
+  EXPECT_GE(waited, std::chrono::seconds{14});
+  EXPECT_LT(waited, std::chrono::seconds{16});
+}
+
+}  // namespace
+}  // namespace quillon::app
