@@ -22,6 +22,8 @@
 #include "app/ledger/commands/report_commands.h"
 #include "app/ledger/commands/rule_commands.h"
 #include "app/ledger/commands/transaction_commands.h"
+#include "app/ledger/import/spreadsheet_import.h"
+#include "app/ledger/import/statement_import.h"
 #include "app/raw/raw_commands.h"
 #include "app/startup/recovery_commands.h"
 #include "app/reputation/query_commands.h"
@@ -159,10 +161,18 @@ std::vector<CommandEntry> build_table() {
       command("dds_save_transaction", Run::sync, arguments<ledger::DdsTransactionRow>("tx"),
               ledger::dds_save_transaction),
       command("dds_delete_transaction", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_transaction),
-      interim("dds_parse_statement", Run::sync, no_arguments),
-      interim("dds_import_statement", Run::sync, no_arguments),
-      interim("dds_preview_import_rows", Run::sync, no_arguments),
-      interim("dds_commit_import_rows", Run::sync, no_arguments),
+      command("dds_parse_statement", Run::sync, arguments<std::vector<std::uint8_t>, std::string>("fileBytes", "bank"),
+              ledger::dds_parse_statement),
+      command("dds_import_statement", Run::sync,
+              arguments<std::vector<ledger::DdsParsedTransaction>, std::int64_t, std::optional<std::string>>(
+                  "transactions", "accountId", "rawRefSha"),
+              ledger::dds_import_statement),
+      command("dds_preview_import_rows", Run::sync, arguments<std::vector<ledger::DdsImportRow>>("rows"),
+              ledger::dds_preview_import_rows),
+      command("dds_commit_import_rows", Run::sync,
+              arguments<std::vector<ledger::DdsImportRow>, std::vector<std::uint8_t>, std::string>("rows", "fileBytes",
+                                                                                                  "fileName"),
+              ledger::dds_commit_import_rows),
       command("dds_clear_data", Run::sync, no_arguments, ledger::dds_clear_data),
       command("dds_get_mapping_rules", Run::sync, no_arguments, ledger::dds_get_mapping_rules),
       command("dds_save_mapping_rule", Run::sync, arguments<ledger::DdsMappingRuleRow>("rule"),

@@ -1,0 +1,184 @@
+// The statement and spreadsheet imports at size: the preview of a 100 000-line Sber statement in
+// Windows-1251 (about 9 MB) against 1 000 counterparties and 50 rules, its import into an empty
+// journal and again (every row skipped), the commit of 100 000 spreadsheet rows, and the parse of one
+// 5 MiB line. Each reports its time over that of its baseline measured in the same run: the bare
+// parse (decoding and the bank parser) for the preview, bare INSERTs of the same rows into a
+// temporary table for the imports, one scan of the bytes for the long line; and the peak memory.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "app/ledger/bank_parsers/sber.h"
+#include "app/ledger/bank_parsers/statement_text.h"
+#include "app/ledger/bank_parsers/tochka.h"
+#include "app/ledger/import/spreadsheet_import.h"
+#include "app/ledger/import/statement_import.h"
+#include "bench/support/generated_ledger.h"
+#include "core/sqlite/transaction.h"
+
+namespace quillon::ledger {
+namespace {
+
+constexpr std::size_t statement_lines = 100'000;
+
+struct Setup {
+  bench::GeneratedLedger ledger{bench::LedgerShape{.transactions = 0, .counterparties = 1000}};
+  app::AppState state;
+  std::vector<std::uint8_t> statement;
+  std::vector<DdsParsedTransaction> previewed;
+
+  Setup() {
+    if (!ledger.database()) return;
+    state.db = std::shared_ptr<db::Database>(std::shared_ptr<void>(), ledger.database());
+    state.vault_root = std::filesystem::temp_directory_path() / "statement-import-bench";
+    std::filesystem::create_directories(state.vault_root);
+    (void)state.db->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      for (int i = 0; i < 50; ++i) {
+        auto added = connection.execute(
+            "INSERT INTO dds_mapping_rules (match_field, match_value, category_id, priority) VALUES (?1, ?2, ?3, ?4)",
+            {i % 2 ? "description_contains" : "counterparty_name_contains", fmt::format("слово{}", i), 6 + i % 10,
+             i % 5});
+        if (!added) return std::unexpected(added.error());
+      }
+      return {};
+    });
+    // Windows-1251: "Дата операции;Сумма по дебету;Сумма по кредиту;№ документа;Контрагент;ИНН;Назначение".
+    std::string text = "\xC4\xE0\xF2\xE0 \xEE\xEF\xE5\xF0\xE0\xF6\xE8\xE8;\xD1\xF3\xEC\xEC\xE0 \xEF\xEE "
+                       "\xE4\xE5\xE1\xE5\xF2\xF3;\xD1\xF3\xEC\xEC\xE0 \xEF\xEE \xEA\xF0\xE5\xE4\xE8\xF2\xF3;\xB9 "
+                       "\xE4\xEE\xEA\xF3\xEC\xE5\xED\xF2\xE0;\xCA\xEE\xED\xF2\xF0\xE0\xE3\xE5\xED\xF2;\xC8\xCD\xCD;"
+                       "\xCD\xE0\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n";
+    for (std::size_t i = 0; i < statement_lines; ++i) {
+      const bool income = i % 3 == 0;
+      const std::string amount = fmt::format("{}\xA0{:03},{:02}", 1 + i % 90, i % 1000, i % 100);
+      text += fmt::format("{:02}.{:02}.2024;{};{};{};\xCE\xCE\xCE \xCF\xEE\xF1\xF2\xE0\xE2\xF9\xE8\xEA {};77{:08};"
+                          "\xCE\xEF\xEB\xE0\xF2\xE0 \xEF\xEE \xF1\xF7\xE5\xF2\xF3 {} \xEE\xF2 \xEC\xE0\xF0\xF2\xE0\r\n",
+                          1 + i % 28, 1 + i % 12, income ? "" : amount, income ? amount : "", i, i % 1500, i, i);
+    }
+    statement.assign(text.begin(), text.end());
+  }
+};
+
+Setup& setup() {
+  static Setup made;
+  return made;
+}
+
+double peak_memory_mb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+template <class Run>
+double seconds_per_run(Run&& run, std::int64_t runs) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t i = 0; i < runs; ++i) run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(runs);
+}
+
+template <class Measured, class Bare>
+void run_against(benchmark::State& state, const char* ratio, Measured&& measured, Bare&& bare) {
+  if (!setup().ledger.database()) return state.SkipWithError(setup().ledger.error().c_str());
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) measured();
+  const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      static_cast<double>(state.iterations());
+  state.counters[ratio] = ours / seconds_per_run(bare, state.iterations());
+  state.counters["peak_mb"] = peak_memory_mb();
+}
+
+// Bare INSERTs of `count` rows into a temporary table of the journal's shape, in one transaction.
+void insert_bare(std::size_t count) {
+  (void)setup().state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    if (auto made = connection.execute_batch("DROP TABLE IF EXISTS temp.bare; CREATE TEMP TABLE bare AS "
+                                             "SELECT * FROM dds_transactions WHERE 0");
+        !made) {
+      return made;
+    }
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    auto insert = connection.prepare("INSERT INTO bare (date, direction, amount, description, import_hash) "
+                                     "VALUES (?1, ?2, ?3, ?4, ?5)");
+    if (!insert) return std::unexpected(insert.error());
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string hash = fmt::format("{:064}", i);
+      if (auto bound = insert->bind({"2024-03-01", "income", 1.0 * i, "Оплата по счету", hash}); !bound) return bound;
+      if (auto ran = insert->run(); !ran) return ran;
+    }
+    return transaction->commit();
+  });
+}
+
+void BM_PreviewSberStatement100k(benchmark::State& state) {
+  run_against(
+      state, "x_bare_parse",
+      [&] {
+        auto preview = dds_parse_statement(setup().statement, "sber", setup().state);
+        if (!preview) return state.SkipWithError(preview.error().c_str());
+        setup().previewed = std::move(preview->transactions);
+      },
+      [&] {
+        const std::string_view bytes(reinterpret_cast<const char*>(setup().statement.data()), setup().statement.size());
+        benchmark::DoNotOptimize(SberParser().parse_statement(decode_statement_text(bytes)));
+      });
+  state.counters["file_mb"] = static_cast<double>(setup().statement.size()) / 1e6;
+}
+BENCHMARK(BM_PreviewSberStatement100k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ImportStatementIntoEmptyThenAgain(benchmark::State& state) {
+  std::vector<double> seconds;
+  run_against(
+      state, "x_bare_sql",
+      [&] {
+        const auto start = std::chrono::steady_clock::now();
+        auto imported = dds_import_statement(setup().previewed, 1, std::nullopt, setup().state);
+        if (!imported) return state.SkipWithError(imported.error().c_str());
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      },
+      [&] { insert_bare(setup().previewed.size()); });
+  if (seconds.size() == 2) {
+    state.counters["first_s"] = seconds[0];
+    state.counters["all_skipped_s"] = seconds[1];
+  }
+}
+BENCHMARK(BM_ImportStatementIntoEmptyThenAgain)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_CommitSpreadsheetRows100k(benchmark::State& state) {
+  std::vector<DdsImportRow> rows(statement_lines);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i] = {"2024-03-01", i % 2 ? "income" : "expense", 1.0 * i, fmt::format("Строка {}", i), 1 + i % 10};
+  }
+  run_against(
+      state, "x_bare_sql",
+      [&] {
+        auto committed = dds_commit_import_rows(rows, {}, "bench.xlsx", setup().state);
+        if (!committed) return state.SkipWithError(committed.error().c_str());
+      },
+      [&] { insert_bare(rows.size()); });
+}
+BENCHMARK(BM_CommitSpreadsheetRows100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ParseOne5MiBLine(benchmark::State& state) {
+  const std::string line(5 * 1024 * 1024, 'x');
+  run_against(
+      state, "x_bare_scan",
+      [&] { benchmark::DoNotOptimize(TochkaParser().parse_statement(decode_statement_text(line))); },
+      [&] { benchmark::DoNotOptimize(std::count(line.begin(), line.end(), ';')); });
+}
+BENCHMARK(BM_ParseOne5MiBLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace quillon::ledger
+
+BENCHMARK_MAIN();
