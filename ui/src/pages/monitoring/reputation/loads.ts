@@ -49,19 +49,23 @@ export function narrowToPhotos<T extends { photo_links_json?: string | null }>(r
 /** A value that holds `fallback` until loaded and after a failure, and the answer of its latest load only. */
 function createLoad<T, A>(name: string, fetch: (argument: A) => Promise<T>, fallback: T) {
   const [value, setValue] = createSignal<T>(fallback);
+  const [loading, setLoading] = createSignal(false);
   // A newer load can start before an older one answers; the older answer must not win.
   let latest = 0;
   const run = async (argument: A) => {
     const ticket = ++latest;
+    setLoading(true);
     try {
       const answer = await fetch(argument);
       if (ticket === latest) setValue(() => answer ?? fallback);
     } catch (error) {
       console.error(`${name}:`, error);
       if (ticket === latest) setValue(() => fallback);
+    } finally {
+      if (ticket === latest) setLoading(false);
     }
   };
-  return { value, run };
+  return { value, loading, run };
 }
 
 type Bounds = ReturnType<typeof periodBounds>;
