@@ -1,6 +1,6 @@
 // What the review details modal derives from a review row: photos, tags, labels, metadata rows
 // and the portal link. Photo and video addresses pass only as plain web addresses.
-import { MISSING, starString } from "../../../shared/format";
+import { MISSING } from "../../../shared/format";
 import { safeUrl } from "../safeUrl";
 import type { AnyRow } from "./loads";
 
@@ -43,7 +43,7 @@ export function portalUrl(review: AnyRow): string {
 }
 
 /** "★★★☆☆" for 3. */
-export const stars = (rating: number) => starString(rating);
+export const stars = (rating: number) => "★".repeat(rating) + "☆".repeat(Math.max(0, 5 - rating));
 
 export function formatDateTime(value: unknown): string {
   if (typeof value !== "string" || value === "") return MISSING;
