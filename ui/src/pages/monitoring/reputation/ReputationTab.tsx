@@ -1,7 +1,7 @@
 // The reputation tab «Вестовик»: for a period, what buyers say about the shop — reviews and their
 // ratings, questions and the work queue of answers — and the synchronisation that loads them.
 import { createEffect, createSignal, For, Match, on, onCleanup, Show, Switch } from "solid-js";
-import { get_review_details, sync_reputation_now } from "../../../api/commands";
+import { get_review_details, save_response_settings, sync_reputation_now } from "../../../api/commands";
 import { formatCount } from "../../../shared/format";
 import { errorText } from "../errorText";
 import type { InitialSubTab } from "../params";
@@ -9,6 +9,7 @@ import { reviewEnding, successText, warningText, type ReputationSyncResult } fro
 import { createReputationLoads, type AnyRow, type ListKeys } from "./loads";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import ReviewDetailsModal from "./ReviewDetailsModal";
+import ReviewProcessingPanel from "./ReviewProcessingPanel";
 import ReviewsListView, { type ProductFilter } from "./ReviewsListView";
 import styles from "./ReputationTab.module.css";
 
@@ -93,6 +94,17 @@ export default function ReputationTab(props: ReputationTabProps) {
     setListRating(rating);
     setListAnswered(answered);
     setSubTab("list");
+  };
+
+  const toggleAuto = async () => {
+    const settings = loads.settings.value();
+    if (!settings) return;
+    try {
+      await save_response_settings({ ...settings, auto_send_enabled: !settings.auto_send_enabled, updated_at: new Date().toISOString() });
+    } catch (error) {
+      console.error("save_response_settings:", error);
+    }
+    void loads.settings.run();
   };
 
   // The notice speaks of unanswered one-star reviews, so it counts the backlog's, of any date.
@@ -193,6 +205,20 @@ export default function ReputationTab(props: ReputationTabProps) {
           )}
         </Match>
       </Switch>
+
+      <ReviewProcessingPanel
+        backlog={loads.backlog.value()}
+        settings={loads.settings.value()}
+        queuePending={loads.pending.value()}
+        summary={loads.summary.value()}
+        overview={loads.overview.value()}
+        onToggleAuto={() => void toggleAuto()}
+        onBulkDone={reloadAll}
+        onOpenLowRatings={() => {
+          setProductFilter(null);
+          showList(false, null);
+        }}
+      />
 
       <Show when={showOneStarNotice()}>
         <div class={styles.criticalBanner} role="alert">
