@@ -10,6 +10,8 @@ import { createReputationLoads, type AnyRow, type ListKeys } from "./loads";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import ReviewDetailsModal from "./ReviewDetailsModal";
 import ReviewProcessingPanel from "./ReviewProcessingPanel";
+import QuestionsView from "./QuestionsView";
+import RatingDistributionView, { type TrendPoint } from "./RatingDistributionView";
 import ReviewsListView, { type ProductFilter } from "./ReviewsListView";
 import styles from "./ReputationTab.module.css";
 
@@ -260,6 +262,12 @@ export default function ReputationTab(props: ReputationTabProps) {
       </div>
 
       <Switch>
+        <Match when={subTab() === "distribution"}>
+          <RatingDistributionView summary={loads.summary.value()} trend={loads.trend.value() as TrendPoint[]} />
+        </Match>
+        <Match when={subTab() === "questions"}>
+          <QuestionsView questions={loads.questions.value()} loading={loads.questions.loading()} />
+        </Match>
         <Match when={subTab() === "list"}>
           <ReviewsListView
             reviews={loads.reviews.value()}

@@ -5,6 +5,7 @@ import { formatCount, formatReviewAge, MISSING, starString } from "../../../shar
 import { hasPhotos } from "./answer/ruleMatch";
 import { reviewEnding } from "./banners";
 import { LIST_LIMIT, type AnyRow } from "./loads";
+import { cutText } from "./reviewDetails";
 import styles from "./ReputationTab.module.css";
 
 export interface ProductFilter {
@@ -44,9 +45,7 @@ export function ratingClass(rating: number): string {
 /** The first non-empty of text, cons and pros, cut to 80 characters. */
 function preview(review: AnyRow): string | null {
   const text = [review.text, review.cons, review.pros].find((part) => typeof part === "string" && part !== "");
-  if (!text) return null;
-  const chars = [...text];
-  return chars.length > 80 ? `${chars.slice(0, 80).join("")}…` : text;
+  return text ? cutText(text, 80) : null;
 }
 
 function ReviewRow(props: { review: AnyRow; onOpen: () => void }) {

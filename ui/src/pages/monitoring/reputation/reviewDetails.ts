@@ -87,3 +87,9 @@ export function metadataRows(review: AnyRow): [string, string][] {
   ];
   return rows.filter(([, value]) => present(value)).map(([label, value]) => [label, String(value)]);
 }
+
+/** The first `limit` characters (code points) of the text, with "…" when it was longer. */
+export function cutText(text: string, limit: number): string {
+  const chars = [...text];
+  return chars.length > limit ? `${chars.slice(0, limit).join("")}…` : text;
+}
