@@ -10,6 +10,7 @@ import { createReputationLoads, type AnyRow, type ListKeys } from "./loads";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import ReviewDetailsModal from "./ReviewDetailsModal";
 import ReviewProcessingPanel from "./ReviewProcessingPanel";
+import ProductHealthView from "./ProductHealthView";
 import QuestionsView from "./QuestionsView";
 import RatingDistributionView, { type TrendPoint } from "./RatingDistributionView";
 import ReviewsListView, { type ProductFilter } from "./ReviewsListView";
@@ -264,6 +265,17 @@ export default function ReputationTab(props: ReputationTabProps) {
       <Switch>
         <Match when={subTab() === "distribution"}>
           <RatingDistributionView summary={loads.summary.value()} trend={loads.trend.value() as TrendPoint[]} />
+        </Match>
+        <Match when={subTab() === "health"}>
+          <ProductHealthView
+            report={loads.health.value()}
+            loading={loads.health.loading()}
+            onOpenProduct={(nm, name, unansweredOnly) => {
+              setProductFilter({ nm, name });
+              showList(unansweredOnly ? false : null, null);
+            }}
+            onOpenInsights={() => setSubTab("insights")}
+          />
         </Match>
         <Match when={subTab() === "questions"}>
           <QuestionsView questions={loads.questions.value()} loading={loads.questions.loading()} />
