@@ -9,6 +9,7 @@ import { reviewEnding, successText, warningText, type ReputationSyncResult } fro
 import { createReputationLoads, type AnyRow, type ListKeys } from "./loads";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import ReviewDetailsModal from "./ReviewDetailsModal";
+import ReviewInsightsView from "./ReviewInsightsView";
 import ReviewProcessingPanel from "./ReviewProcessingPanel";
 import ProductHealthView from "./ProductHealthView";
 import QuestionsView from "./QuestionsView";
@@ -276,6 +277,9 @@ export default function ReputationTab(props: ReputationTabProps) {
             }}
             onOpenInsights={() => setSubTab("insights")}
           />
+        </Match>
+        <Match when={subTab() === "insights"}>
+          <ReviewInsightsView insights={loads.insights.value()} loading={loads.insights.loading()} />
         </Match>
         <Match when={subTab() === "questions"}>
           <QuestionsView questions={loads.questions.value()} loading={loads.questions.loading()} />
