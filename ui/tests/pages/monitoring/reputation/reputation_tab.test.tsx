@@ -1,0 +1,142 @@
+// The reputation tab over the fake shell: its loads for the period, the debounced search, the
+// photo narrowing, the sync banners, the one-star notice and the deep link to a review.
+import { cleanup, fireEvent, render, screen, waitFor } from "@solidjs/testing-library";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import ReputationTab from "../../../../src/pages/monitoring/reputation/ReputationTab";
+import { FakeShell, settle } from "../../../support/fake_shell";
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = new FakeShell();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  for (const command of ["get_reputation_overview", "get_reviews_summary", "get_product_health", "get_reputation_insights", "get_review_backlog", "get_response_settings"])
+    shell.answer(command, null);
+  for (const command of ["get_rating_trend", "list_reviews", "list_questions", "list_response_queue", "get_response_rules", "get_response_template_groups"])
+    shell.answer(command, []);
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const review = (id: string, extra: Record<string, unknown> = {}) => ({
+  id, nm_id: 77, rating: 5, text: "ок", created_date: "2025-03-10T10:00:00Z", answer_state: "none", photo_links_json: "[]", ...extra,
+});
+const lastFilter = () => (shell.callsOf("list_reviews").at(-1) as { filter: Record<string, unknown> }).filter;
+
+async function renderTab(props: Partial<Parameters<typeof ReputationTab>[0]> = {}) {
+  const onCloseDrillDown = vi.fn();
+  render(() => <ReputationTab onCloseDrillDown={onCloseDrillDown} {...props} />);
+  await settle();
+  return onCloseDrillDown;
+}
+
+function setPeriod(from: string, to: string) {
+  fireEvent.input(screen.getByLabelText("Период: с"), { target: { value: from } });
+  fireEvent.input(screen.getByLabelText("Период: по"), { target: { value: to } });
+}
+
+describe("loads", () => {
+  it("sends the period as whole days to every period command and the list filter", async () => {
+    await renderTab({ initialSubTab: "list" });
+    setPeriod("2025-03-01", "2025-03-31");
+    await settle();
+    const bounds = { dateFrom: "2025-03-01T00:00:00Z", dateTo: "2025-03-31T23:59:59Z" };
+    for (const command of ["get_reviews_summary", "get_product_health", "get_rating_trend", "get_reputation_insights"])
+      expect(shell.callsOf(command).at(-1)).toEqual(bounds);
+    expect(lastFilter()).toEqual({
+      date_from: bounds.dateFrom, date_to: bounds.dateTo, rating: null, is_answered: null, nm_id: null, search_text: null, limit: 200,
+    });
+    expect(shell.callsOf("list_questions")[0]).toEqual({ filter: { is_answered: null, limit: 200 } });
+    expect(shell.callsOf("list_response_queue")[0]).toEqual({ status: "pending" });
+  });
+
+  it("searches 350 ms after the last keystroke, trimmed, and null when cleared", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    await renderTab({ initialSubTab: "list" });
+    const field = screen.getByPlaceholderText("Например: размер, цвет, имя покупателя…");
+    const calls = () => shell.count("list_reviews");
+    const before = calls();
+    fireEvent.input(field, { target: { value: "раз" } });
+    vi.advanceTimersByTime(300);
+    fireEvent.input(field, { target: { value: "размер " } });
+    vi.advanceTimersByTime(300);
+    await settle();
+    expect(calls()).toBe(before);
+    vi.advanceTimersByTime(50);
+    await settle();
+    expect(calls()).toBe(before + 1);
+    expect(lastFilter().search_text).toBe("размер");
+    fireEvent.input(field, { target: { value: "" } });
+    vi.advanceTimersByTime(350);
+    await settle();
+    expect(lastFilter().search_text).toBeNull();
+  });
+
+  it("lists only the 30 of 200 returned rows that have photos", async () => {
+    const rows = Array.from({ length: 200 }, (_, i) =>
+      review(`R${i}`, { photo_links_json: i < 30 ? '[{"fullSize":"https://x/f.jpg","miniSize":"https://x/m.jpg"}]' : "[]" }),
+    );
+    shell.answer("list_reviews", rows);
+    await renderTab({ initialSubTab: "list" });
+    expect(screen.getByText(/^Показано: 200 отзывов/)).toBeTruthy();
+    expect(screen.getByText(/достигнут лимит 200/)).toBeTruthy();
+    fireEvent.click(screen.getByLabelText("Только с фото"));
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(30));
+    expect(screen.queryByText(/достигнут лимит 200/)).toBeNull();
+  });
+});
+
+describe("sync", () => {
+  const counts = { reviews_unanswered: { fetched: 5 }, reviews_answered: { fetched: 7 }, questions_unanswered: { fetched: 1 }, questions_answered: { fetched: 2 } };
+  const button = () => screen.getByTitle("Загрузить отзывы и вопросы с WB. ~10-15 секунд.") as HTMLButtonElement;
+
+  it("runs once however often it is clicked and shows the result", async () => {
+    await renderTab();
+    const held = shell.hold("sync_reputation_now");
+    fireEvent.click(button());
+    fireEvent.click(button());
+    await settle();
+    expect(held.waiting()).toBe(1);
+    expect(button().textContent).toBe("⏳ Синхронизация...");
+    held.release({ ...counts, elapsed_ms: 8_000, notifications_created: 2, notifications_critical_created: 1, warnings: [] });
+    await waitFor(() =>
+      expect(screen.getByText("✅ Синхронизация завершена за 8.0с. Загружено 12 отзывов, 3 вопросов. Создано 2 нотификаций (1 критичных).")).toBeTruthy(),
+    );
+  });
+
+  it("shows warnings with their details, and errors", async () => {
+    await renderTab();
+    shell.sequence("sync_reputation_now", [{ ...counts, elapsed_ms: 8_000, warnings: ["первое", "второе"] }, { error: "нет токена" }]);
+    fireEvent.click(button());
+    await waitFor(() => expect(screen.getByText("⚠️ Синхронизация завершена за 8.0с с 2 предупреждениями.")).toBeTruthy());
+    expect(screen.getByText("Подробнее")).toBeTruthy();
+    expect(document.querySelectorAll("details li")).toHaveLength(2);
+    fireEvent.click(button());
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("❌ Ошибка синхронизации: нет токена"));
+  });
+});
+
+describe("one-star notice and deep link", () => {
+  it("counts the backlog's unanswered 1★ and lists them for the period", async () => {
+    shell.answer("get_reputation_overview", { unanswered_reviews: 9, unanswered_questions: 0, local_total_reviews: 0 });
+    shell.answer("get_review_backlog", { by_rating: [21, 0, 0, 0, 0] });
+    await renderTab();
+    expect(screen.getByRole("alert").textContent).toContain("21 неотвеченных 1★ отзывов.");
+    fireEvent.click(screen.getByText("Показать"));
+    await settle();
+    expect(lastFilter()).toMatchObject({ rating: 1, is_answered: false });
+  });
+
+  it("opens the named review in the list and reports its closing", async () => {
+    shell.answer("get_review_details", review("R", { product_name: "Платье" }));
+    const onClose = await renderTab({ initialReviewId: "R" });
+    expect(shell.callsOf("get_review_details")).toEqual([{ id: "R" }]);
+    expect(screen.getByRole("tab", { name: /Список отзывов/ }).getAttribute("aria-selected")).toBe("true");
+    await waitFor(() => expect(screen.getByRole("dialog")).toBeTruthy());
+    fireEvent.click(screen.getAllByRole("button", { name: "Закрыть" })[0]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
