@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 
 #include "app/cash_bridge/forecast.h"
+#include "app/cash_bridge/money.h"
+#include "app/cash_bridge/wb_payout.h"
 #include "app/commands/storage_errors.h"
+#include "app/db/cash_bridge_ledger_reads.h"
 #include "app/db/cash_bridge_recurring.h"
+#include "core/time/clock.h"
 #include "app/db/cash_bridge_scenarios.h"
 
 namespace quillon::cash_bridge {
@@ -17,6 +21,18 @@ template <class Row>
 void prepare_for_save(Row& row, const std::string& stamp) {
   if (row.created_at.empty()) row.created_at = stamp;
   if (row.seller_id == 0) row.seller_id = application_seller;
+}
+
+// The scenario's settings; a missing id, an unknown one or a failed read give the defaults.
+PayoutSettings settings_of(std::optional<std::int64_t> scenario_id, app::AppState& state) {
+  if (!scenario_id) return payout_settings(std::nullopt);
+  auto scenario = db::get_cash_bridge_scenario(*state.db, *scenario_id);
+  return payout_settings(scenario ? *scenario : std::nullopt);
+}
+
+time::CalendarDay local_today() {
+  const time::Now now = time::active_clock().now();
+  return time::day_of(now.utc, now.local_offset);
 }
 
 }  // namespace
@@ -66,6 +82,34 @@ std::expected<std::int64_t, std::string> cash_bridge_save_recurring(db::CashBrid
 
 std::expected<void, std::string> cash_bridge_delete_recurring(std::int64_t id, app::AppState& state) {
   return with_error_text(db::delete_cash_bridge_recurring(*state.db, id), "");
+}
+
+std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts(double current_rub, double for_withdraw_rub,
+                                                                        std::optional<std::int64_t> scenario_id,
+                                                                        app::AppState& state) {
+  const PayoutSettings settings = settings_of(scenario_id, state);
+  return suggest_wb_week_payouts(kopecks_from_rub(current_rub), kopecks_from_rub(for_withdraw_rub), settings.weeks,
+                                 settings.weekly_assumption_kopecks);
+}
+
+std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts_from_dds(
+    std::optional<std::int64_t> scenario_id, app::AppState& state) {
+  const PayoutSettings settings = settings_of(scenario_id, state);
+  const auto end = settings.anchor + std::chrono::days{7 * settings.weeks};
+  auto income = with_error_text(db::list_dds_income_between(*state.db, application_seller,
+                                                            time::format_day(local_today()), time::format_day(end)),
+                                "Ошибка чтения доходов ДДС: ");
+  if (!income) return std::unexpected(income.error());
+  return build_week_payouts(*income, settings);
+}
+
+std::expected<ReserveSuggestion, std::string> cash_bridge_suggest_reserve(app::AppState& state) {
+  const std::chrono::year_month_day today{local_today()};
+  const time::CalendarDay month_start{today.year() / today.month() / std::chrono::day{1}};
+  auto outflows = with_error_text(
+      db::list_paid_dds_expenses_before(*state.db, application_seller, time::format_day(month_start)), "");
+  if (!outflows) return std::unexpected(outflows.error());
+  return suggest_reserve(*outflows);
 }
 
 }  // namespace quillon::cash_bridge

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/cash_bridge/documents.h"
+#include "app/cash_bridge/reserve.h"
 #include "app/db/cash_bridge_rows.h"
 #include "app/state/app_state.h"
 
@@ -25,5 +28,15 @@ std::expected<std::vector<db::CashBridgeRecurringRow>, std::string> cash_bridge_
 std::expected<std::int64_t, std::string> cash_bridge_save_recurring(db::CashBridgeRecurringRow recurring,
                                                                    app::AppState& state);
 std::expected<void, std::string> cash_bridge_delete_recurring(std::int64_t id, app::AppState& state);
+
+// Payouts proposed from the marketplace balance typed in; a scenario that does not read gives the defaults.
+std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts(double current_rub, double for_withdraw_rub,
+                                                                        std::optional<std::int64_t> scenario_id,
+                                                                        app::AppState& state);
+// Payouts proposed from the ledger's income after today within the horizon.
+std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts_from_dds(
+    std::optional<std::int64_t> scenario_id, app::AppState& state);
+// The reserve from the paid outflows of the months before the current one.
+std::expected<ReserveSuggestion, std::string> cash_bridge_suggest_reserve(app::AppState& state);
 
 }  // namespace quillon::cash_bridge

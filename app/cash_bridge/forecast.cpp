@@ -13,6 +13,12 @@ time::CalendarDay current_week_monday() {
   return today - (std::chrono::weekday(today) - std::chrono::Monday);
 }
 
+std::optional<time::CalendarDay> parse_date_prefix(std::string_view text) {
+  auto day = time::parse_day(text.substr(0, 10));
+  if (!day) return std::nullopt;
+  return *day;
+}
+
 std::string local_time_stamp() {
   const time::Now now = time::active_clock().now();
   return time::format_rfc3339_local(now.utc, now.local_offset);

@@ -302,9 +302,12 @@ std::vector<CommandEntry> build_table() {
 
       // Cash bridge
       interim("compute_cash_bridge", Run::sync, no_arguments),
-      interim("suggest_wb_payouts", Run::sync, no_arguments),
-      interim("suggest_wb_payouts_from_dds", Run::sync, no_arguments),
-      interim("cash_bridge_suggest_reserve", Run::sync, no_arguments),
+      command("suggest_wb_payouts", Run::sync,
+              arguments<double, double, std::optional<std::int64_t>>("currentRub", "forWithdrawRub", "scenarioId"),
+              cash_bridge::suggest_wb_payouts),
+      command("suggest_wb_payouts_from_dds", Run::sync, arguments<std::optional<std::int64_t>>("scenarioId"),
+              cash_bridge::suggest_wb_payouts_from_dds),
+      command("cash_bridge_suggest_reserve", Run::sync, no_arguments, cash_bridge::cash_bridge_suggest_reserve),
       interim("detect_recurring_now", Run::sync, no_arguments),
       command("cash_bridge_list_scenarios", Run::sync, no_arguments, cash_bridge::cash_bridge_list_scenarios),
       command("cash_bridge_save_scenario", Run::sync, arguments<db::CashBridgeScenarioRow>("scenario"),
