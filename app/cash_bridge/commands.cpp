@@ -84,6 +84,12 @@ std::expected<void, std::string> cash_bridge_delete_recurring(std::int64_t id, a
   return with_error_text(db::delete_cash_bridge_recurring(*state.db, id), "");
 }
 
+std::expected<std::vector<RecurringCandidate>, std::string> detect_recurring_now(app::AppState& state) {
+  auto rows = with_error_text(db::list_recurring_ledger_rows(*state.db, application_seller), "");
+  if (!rows) return std::unexpected(rows.error());
+  return detect_recurring_outflows(to_recurring_source_rows(*rows));
+}
+
 std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts(double current_rub, double for_withdraw_rub,
                                                                         std::optional<std::int64_t> scenario_id,
                                                                         app::AppState& state) {

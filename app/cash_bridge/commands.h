@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cash_bridge/documents.h"
+#include "app/cash_bridge/recurring.h"
 #include "app/cash_bridge/reserve.h"
 #include "app/db/cash_bridge_rows.h"
 #include "app/state/app_state.h"
@@ -28,6 +29,8 @@ std::expected<std::vector<db::CashBridgeRecurringRow>, std::string> cash_bridge_
 std::expected<std::int64_t, std::string> cash_bridge_save_recurring(db::CashBridgeRecurringRow recurring,
                                                                    app::AppState& state);
 std::expected<void, std::string> cash_bridge_delete_recurring(std::int64_t id, app::AppState& state);
+// Candidates proposed from the whole ledger; stores nothing.
+std::expected<std::vector<RecurringCandidate>, std::string> detect_recurring_now(app::AppState& state);
 
 // Payouts proposed from the marketplace balance typed in; a scenario that does not read gives the defaults.
 std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts(double current_rub, double for_withdraw_rub,

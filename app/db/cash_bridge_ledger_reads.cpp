@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/cash_bridge/money.h"
+#include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
 namespace quillon::db {
@@ -29,6 +30,30 @@ std::expected<PlannedDdsPaymentRow, sqlite::Error> map_planned_payment(const sql
 }
 
 }  // namespace
+
+const json::RecordTable& RecurringLedgerRow::json_table() {
+  using namespace json::fields;
+  using Row = RecurringLedgerRow;
+  static const json::RecordTable table{"RecurringLedgerRow", {
+      field<&Row::date>("date"),
+      field<&Row::amount>("amount"),
+      field<&Row::direction>("direction"),
+      field<&Row::category>("category"),
+      field<&Row::counterparty>("counterparty"),
+      field<&Row::description>("description"),
+  }};
+  return table;
+}
+
+std::expected<std::vector<RecurringLedgerRow>, sqlite::Error> list_recurring_ledger_rows(Database& database,
+                                                                                       std::int64_t seller_id) {
+  return read_rows<RecurringLedgerRow>(
+      database,
+      "SELECT t.date, t.amount, t.direction, COALESCE(c.name, ''), COALESCE(p.name, ''), "
+      "COALESCE(t.description, '') FROM dds_transactions t LEFT JOIN dds_categories c ON c.id = t.category_id "
+      "LEFT JOIN dds_counterparties p ON p.id = t.counterparty_id WHERE t.seller_id = ?1",
+      {seller_id}, sqlite::read_record<RecurringLedgerRow>);
+}
 
 std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,
                                                                                std::int64_t seller_id,

@@ -9,9 +9,26 @@
 
 #include "app/db/cash_bridge_rows.h"
 #include "app/db/database.h"
+#include "core/json/fwd.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {
+
+// One transaction for the recurring-outflow detector; names and description "" when there are none.
+struct RecurringLedgerRow {
+  std::string date;
+  double amount = 0;
+  std::string direction;
+  std::string category;
+  std::string counterparty;
+  std::string description;
+
+  static const json::RecordTable& json_table();
+};
+
+// Every transaction of the seller, paid or planned, whatever its date, in no particular order.
+std::expected<std::vector<RecurringLedgerRow>, sqlite::Error> list_recurring_ledger_rows(Database& database,
+                                                                                       std::int64_t seller_id);
 
 // Income of every payment status with `after` < date <= `up_to`, by date.
 std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,

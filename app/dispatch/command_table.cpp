@@ -308,7 +308,7 @@ std::vector<CommandEntry> build_table() {
       command("suggest_wb_payouts_from_dds", Run::sync, arguments<std::optional<std::int64_t>>("scenarioId"),
               cash_bridge::suggest_wb_payouts_from_dds),
       command("cash_bridge_suggest_reserve", Run::sync, no_arguments, cash_bridge::cash_bridge_suggest_reserve),
-      interim("detect_recurring_now", Run::sync, no_arguments),
+      command("detect_recurring_now", Run::sync, no_arguments, cash_bridge::detect_recurring_now),
       command("cash_bridge_list_scenarios", Run::sync, no_arguments, cash_bridge::cash_bridge_list_scenarios),
       command("cash_bridge_save_scenario", Run::sync, arguments<db::CashBridgeScenarioRow>("scenario"),
               cash_bridge::cash_bridge_save_scenario),
