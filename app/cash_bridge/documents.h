@@ -18,4 +18,10 @@ struct WbWeekPayout {
   bool operator==(const WbWeekPayout&) const = default;
 };
 
+// An amount in one forecast week: an early withdrawal or an extra loan payment.
+struct WeekAmountDto {
+  std::uint32_t week_index = 0;  // from 1
+  std::int64_t amount_kopecks = 0;
+};
+
 }  // namespace quillon::cash_bridge
