@@ -8,6 +8,7 @@
 
 #include "app/analytics/account_balance.h"
 #include "app/analytics/dashboard_load.h"
+#include "app/cash_bridge/commands.h"
 #include "app/commands/chart_event_commands.h"
 #include "app/commands/clear_commands.h"
 #include "app/commands/file_commands.h"
@@ -331,17 +332,25 @@ std::vector<CommandEntry> build_table() {
 
       // Cash bridge
       interim("compute_cash_bridge", Run::sync, no_arguments),
-      interim("suggest_wb_payouts", Run::sync, no_arguments),
-      interim("suggest_wb_payouts_from_dds", Run::sync, no_arguments),
-      interim("cash_bridge_suggest_reserve", Run::sync, no_arguments),
-      interim("detect_recurring_now", Run::sync, no_arguments),
-      interim("cash_bridge_list_scenarios", Run::sync, no_arguments),
-      interim("cash_bridge_save_scenario", Run::sync, no_arguments),
-      interim("cash_bridge_delete_scenario", Run::sync, no_arguments),
-      interim("cash_bridge_roll_forward", Run::sync, no_arguments),
-      interim("cash_bridge_list_recurring", Run::sync, no_arguments),
-      interim("cash_bridge_save_recurring", Run::sync, no_arguments),
-      interim("cash_bridge_delete_recurring", Run::sync, no_arguments),
+      command("suggest_wb_payouts", Run::sync,
+              arguments<double, double, std::optional<std::int64_t>>("currentRub", "forWithdrawRub", "scenarioId"),
+              cash_bridge::suggest_wb_payouts),
+      command("suggest_wb_payouts_from_dds", Run::sync, arguments<std::optional<std::int64_t>>("scenarioId"),
+              cash_bridge::suggest_wb_payouts_from_dds),
+      command("cash_bridge_suggest_reserve", Run::sync, no_arguments, cash_bridge::cash_bridge_suggest_reserve),
+      command("detect_recurring_now", Run::sync, no_arguments, cash_bridge::detect_recurring_now),
+      command("cash_bridge_list_scenarios", Run::sync, no_arguments, cash_bridge::cash_bridge_list_scenarios),
+      command("cash_bridge_save_scenario", Run::sync, arguments<db::CashBridgeScenarioRow>("scenario"),
+              cash_bridge::cash_bridge_save_scenario),
+      command("cash_bridge_delete_scenario", Run::sync, arguments<std::int64_t>("id"),
+              cash_bridge::cash_bridge_delete_scenario),
+      command("cash_bridge_roll_forward", Run::sync, arguments<std::int64_t>("scenarioId"),
+              cash_bridge::cash_bridge_roll_forward),
+      command("cash_bridge_list_recurring", Run::sync, no_arguments, cash_bridge::cash_bridge_list_recurring),
+      command("cash_bridge_save_recurring", Run::sync, arguments<db::CashBridgeRecurringRow>("recurring"),
+              cash_bridge::cash_bridge_save_recurring),
+      command("cash_bridge_delete_recurring", Run::sync, arguments<std::int64_t>("id"),
+              cash_bridge::cash_bridge_delete_recurring),
       interim("cash_bridge_check_alerts", Run::sync, no_arguments),
   };
 }

@@ -1,0 +1,231 @@
+#include "app/cash_bridge/recurring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "app/cash_bridge/forecast.h"
+#include "app/cash_bridge/money.h"
+#include "core/json/record.h"
+#include "core/text/lower_case.h"
+
+namespace quillon::cash_bridge {
+
+const json::RecordTable& WeeklyCadence::json_table() {
+  static const json::RecordTable table{"WeeklyCadence", {}, "weekly"};
+  return table;
+}
+
+const json::RecordTable& MonthlySpreadCadence::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{
+      "MonthlySpreadCadence", {field<&MonthlySpreadCadence::weeks_per_month>("weeks_per_month")}, "monthly_spread"};
+  return table;
+}
+
+const json::RecordTable& MonthlyOnDayCadence::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{
+      "MonthlyOnDayCadence", {field<&MonthlyOnDayCadence::day_of_month>("day_of_month")}, "monthly_on_day"};
+  return table;
+}
+
+const json::RecordTable& RecurringCandidate::json_table() {
+  using namespace json::fields;
+  using Row = RecurringCandidate;
+  static const json::RecordTable table{"RecurringCandidate", {
+      field<&Row::label>("label"),
+      field<&Row::counterparty>("counterparty", optional),
+      field<&Row::category>("category", optional),
+      field<&Row::amount_kopecks>("amount_kopecks"),
+      field<&Row::cadence>("cadence"),
+      field<&Row::expense_class>("expense_class"),
+      field<&Row::confidence>("confidence"),
+      field<&Row::occurrences>("occurrences"),
+  }};
+  return table;
+}
+
+RecurringCadence read_cadence(std::string_view cadence, std::optional<std::int64_t> day_of_month,
+                              std::optional<double> weeks_per_month) {
+  if (cadence == "weekly") return WeeklyCadence{};
+  if (cadence == "monthly_on_day") {
+    return MonthlyOnDayCadence{static_cast<std::uint8_t>(std::clamp<std::int64_t>(day_of_month.value_or(1), 1, 28))};
+  }
+  return MonthlySpreadCadence{weeks_per_month.value_or(4.33)};
+}
+
+ExpenseClass read_expense_class(std::string_view text) {
+  if (text == "fixed") return ExpenseClass::fixed;
+  if (text == "discretionary") return ExpenseClass::discretionary;
+  return ExpenseClass::floating_mandatory;
+}
+
+std::string_view expense_class_text(ExpenseClass expense_class) {
+  switch (expense_class) {
+    case ExpenseClass::fixed: return "fixed";
+    case ExpenseClass::discretionary: return "discretionary";
+    case ExpenseClass::floating_mandatory: break;
+  }
+  return "floating_mandatory";
+}
+
+namespace {
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point starting at `at` and its byte length; a byte that starts none counts as itself.
+std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 1;
+  if (length == 1 || at + length > text.size()) return {lead, 1};
+  char32_t c = lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  return {c, length};
+}
+
+// The pieces of `text` between runs of Unicode white space.
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [c, length] = code_point_at(text, at);
+    if (is_unicode_space(c)) {
+      if (at > start) pieces.push_back(text.substr(start, at - start));
+      start = at + length;
+    }
+    at += length;
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+std::optional<std::string> trimmed_name(std::string_view name) {
+  const auto pieces = words(name);
+  if (pieces.empty()) return std::nullopt;
+  const auto begin = pieces.front().data() - name.data();
+  const auto end = pieces.back().data() + pieces.back().size() - name.data();
+  return std::string(name.substr(begin, end - begin));
+}
+
+const std::string& key_text(const RecurringSourceRow& row) {
+  if (row.category) return *row.category;
+  if (row.counterparty) return *row.counterparty;
+  return row.description;
+}
+
+std::string grouping_key(const RecurringSourceRow& row) {
+  const std::string lowered = text::lower_case(key_text(row));
+  std::string key;
+  for (const auto piece : words(lowered)) {
+    if (!key.empty()) key += ' ';
+    key += piece;
+  }
+  return key;
+}
+
+// The middle value, or the two middle ones added and halved with the remainder dropped.
+std::int64_t median(std::vector<std::int64_t> values) {
+  std::ranges::sort(values);
+  const std::size_t n = values.size();
+  if (n % 2 == 1) return values[n / 2];
+  return static_cast<std::int64_t>((static_cast<__int128>(values[n / 2 - 1]) + values[n / 2]) / 2);
+}
+
+ExpenseClass guess_expense_class(const RecurringSourceRow& first) {
+  const std::string text = text::lower_case(key_text(first) + " " + first.category.value_or(""));
+  const auto contains_any = [&](std::initializer_list<std::string_view> keywords) {
+    return std::ranges::any_of(keywords, [&](std::string_view keyword) { return text.find(keyword) != std::string::npos; });
+  };
+  if (contains_any({"зарплат", " зп", "зп ", "налог", "кредит", "взнос", "аренд", "лизинг"})) return ExpenseClass::fixed;
+  if (contains_any({"изъят", "вывод", "дивиденд", "себе", "собственник", "подотчёт", "подотчет"})) {
+    return ExpenseClass::discretionary;
+  }
+  return ExpenseClass::floating_mandatory;
+}
+
+double regularity_of(const std::vector<std::int64_t>& gaps, double& mean) {
+  double sum = 0;
+  for (const auto gap : gaps) sum += static_cast<double>(gap);
+  mean = sum / static_cast<double>(gaps.size());
+  double squares = 0;
+  for (const auto gap : gaps) squares += (static_cast<double>(gap) - mean) * (static_cast<double>(gap) - mean);
+  const double cv = std::sqrt(squares / static_cast<double>(gaps.size())) / mean;
+  return std::max(1.0 - std::min(cv, 1.0), 0.0);
+}
+
+std::optional<RecurringCandidate> candidate_of(std::vector<const RecurringSourceRow*> group) {
+  const std::size_t n = group.size();
+  if (n < 3) return std::nullopt;
+  std::ranges::stable_sort(group, {}, [](const RecurringSourceRow* row) { return row->date; });
+  std::vector<std::int64_t> gaps;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto gap = (group[i]->date - group[i - 1]->date).count();
+    if (gap > 0) gaps.push_back(gap);
+  }
+  if (gaps.size() < 2) return std::nullopt;
+  const std::int64_t median_gap = median(gaps);
+  RecurringCandidate candidate;
+  if (median_gap >= 5 && median_gap <= 9) {
+    candidate.cadence = WeeklyCadence{};
+  } else if (median_gap >= 24 && median_gap <= 38) {
+    std::vector<std::int64_t> days;
+    for (const auto* row : group) days.push_back(static_cast<unsigned>(std::chrono::year_month_day{row->date}.day()));
+    candidate.cadence = MonthlyOnDayCadence{static_cast<std::uint8_t>(std::clamp<std::int64_t>(median(days), 1, 28))};
+  } else {
+    return std::nullopt;
+  }
+  std::vector<std::int64_t> amounts;
+  for (const auto* row : group) {
+    amounts.push_back(row->amount_kopecks == INT64_MIN ? INT64_MAX : std::abs(row->amount_kopecks));
+  }
+  candidate.amount_kopecks = median(amounts);
+  double mean = 0;
+  const double regularity = regularity_of(gaps, mean);
+  const double count = static_cast<double>(n);
+  double confidence = 0.3 * count / (count + 3);
+  if (mean > 0) confidence += 0.7 * regularity;
+  candidate.confidence = std::clamp(confidence, 0.0, 0.99);
+  const RecurringSourceRow& first = *group.front();
+  candidate.label = key_text(first);
+  candidate.counterparty = first.counterparty;
+  candidate.category = first.category;
+  candidate.expense_class = std::string(expense_class_text(guess_expense_class(first)));
+  candidate.occurrences = n;
+  return candidate;
+}
+
+}  // namespace
+
+std::vector<RecurringSourceRow> to_recurring_source_rows(std::span<const db::RecurringLedgerRow> rows) {
+  std::vector<RecurringSourceRow> sources;
+  for (const auto& row : rows) {
+    const auto date = parse_date_prefix(row.date);
+    if (!date) continue;
+    double amount = 0;
+    if (row.direction == "income") amount = std::fabs(row.amount);
+    else if (row.direction == "expense") amount = -std::fabs(row.amount);
+    else continue;
+    sources.push_back({row.description, trimmed_name(row.counterparty), trimmed_name(row.category),
+                       kopecks_from_rub(amount), *date});
+  }
+  return sources;
+}
+
+std::vector<RecurringCandidate> detect_recurring_outflows(std::span<const RecurringSourceRow> rows) {
+  std::map<std::string, std::vector<const RecurringSourceRow*>> groups;  // ordered: ties stay in key order
+  for (const auto& row : rows) {
+    if (row.amount_kopecks < 0) groups[grouping_key(row)].push_back(&row);
+  }
+  std::vector<RecurringCandidate> candidates;
+  for (auto& [key, group] : groups) {
+    if (auto candidate = candidate_of(std::move(group))) candidates.push_back(std::move(*candidate));
+  }
+  std::ranges::stable_sort(candidates, std::ranges::greater{}, &RecurringCandidate::confidence);
+  return candidates;
+}
+
+}  // namespace quillon::cash_bridge

@@ -1,0 +1,90 @@
+#include "app/db/cash_bridge_ledger_reads.h"
+
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "app/cash_bridge/money.h"
+#include "core/json/record.h"
+#include "core/sqlite/record_row.h"
+
+namespace quillon::db {
+namespace {
+
+template <class Row, class Mapper>
+std::expected<std::vector<Row>, sqlite::Error> read_rows(Database& database, std::string_view sql,
+                                                         std::vector<sqlite::Param> params, Mapper&& mapper) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return connection.query_rows(sql, std::span<const sqlite::Param>(params), mapper); });
+}
+
+std::expected<PlannedDdsPaymentRow, sqlite::Error> map_planned_payment(const sqlite::Row& row) {
+  auto label = row.get<std::string>(0);
+  if (!label) return std::unexpected(label.error());
+  auto amount = row.get<double>(1);
+  if (!amount) return std::unexpected(amount.error());
+  auto expected_date = row.get<std::string>(2);
+  if (!expected_date) return std::unexpected(expected_date.error());
+  return PlannedDdsPaymentRow{std::move(*label), cash_bridge::kopecks_from_rub(std::fabs(*amount)),
+                              std::move(*expected_date)};
+}
+
+}  // namespace
+
+const json::RecordTable& RecurringLedgerRow::json_table() {
+  using namespace json::fields;
+  using Row = RecurringLedgerRow;
+  static const json::RecordTable table{"RecurringLedgerRow", {
+      field<&Row::date>("date"),
+      field<&Row::amount>("amount"),
+      field<&Row::direction>("direction"),
+      field<&Row::category>("category"),
+      field<&Row::counterparty>("counterparty"),
+      field<&Row::description>("description"),
+  }};
+  return table;
+}
+
+std::expected<std::vector<RecurringLedgerRow>, sqlite::Error> list_recurring_ledger_rows(Database& database,
+                                                                                       std::int64_t seller_id) {
+  return read_rows<RecurringLedgerRow>(
+      database,
+      "SELECT t.date, t.amount, t.direction, COALESCE(c.name, ''), COALESCE(p.name, ''), "
+      "COALESCE(t.description, '') FROM dds_transactions t LEFT JOIN dds_categories c ON c.id = t.category_id "
+      "LEFT JOIN dds_counterparties p ON p.id = t.counterparty_id WHERE t.seller_id = ?1",
+      {seller_id}, sqlite::read_record<RecurringLedgerRow>);
+}
+
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,
+                                                                               std::int64_t seller_id,
+                                                                               const std::string& after,
+                                                                               const std::string& up_to) {
+  return read_rows<DdsIncomeRow>(database,
+                                 "SELECT date, amount FROM dds_transactions WHERE seller_id = ?1 "
+                                 "AND direction = 'income' AND date > ?2 AND date <= ?3 ORDER BY date",
+                                 {seller_id, after, up_to}, sqlite::read_record<DdsIncomeRow>);
+}
+
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_paid_dds_expenses_before(Database& database,
+                                                                                     std::int64_t seller_id,
+                                                                                     const std::string& before) {
+  return read_rows<DdsIncomeRow>(database,
+                                 "SELECT date, amount FROM dds_transactions WHERE seller_id = ?1 "
+                                 "AND direction = 'expense' AND (payment_status = 'paid' OR payment_status IS NULL) "
+                                 "AND date < ?2",
+                                 {seller_id, before}, sqlite::read_record<DdsIncomeRow>);
+}
+
+std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds_payments(Database& database,
+                                                                                         std::int64_t seller_id,
+                                                                                         const std::string& from,
+                                                                                         const std::string& to) {
+  return read_rows<PlannedDdsPaymentRow>(
+      database,
+      "SELECT COALESCE(NULLIF(TRIM(description), ''), 'Плановый платёж'), amount, expected_date "
+      "FROM dds_transactions WHERE seller_id = ?1 AND payment_status = 'pending' AND direction = 'expense' "
+      "AND expected_date IS NOT NULL AND expected_date >= ?2 AND expected_date <= ?3 ORDER BY expected_date",
+      {seller_id, from, to}, map_planned_payment);
+}
+
+}  // namespace quillon::db

@@ -1,0 +1,51 @@
+#pragma once
+// What the cash bridge reads from the cash-flow ledger (`dds_transactions`), each read one fixed
+// statement under the Database lock. Dates are compared as the stored "%Y-%m-%d" texts.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "app/db/cash_bridge_rows.h"
+#include "app/db/database.h"
+#include "core/json/fwd.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::db {
+
+// One transaction for the recurring-outflow detector; names and description "" when there are none.
+struct RecurringLedgerRow {
+  std::string date;
+  double amount = 0;
+  std::string direction;
+  std::string category;
+  std::string counterparty;
+  std::string description;
+
+  static const json::RecordTable& json_table();
+};
+
+// Every transaction of the seller, paid or planned, whatever its date, in no particular order.
+std::expected<std::vector<RecurringLedgerRow>, sqlite::Error> list_recurring_ledger_rows(Database& database,
+                                                                                       std::int64_t seller_id);
+
+// Income of every payment status with `after` < date <= `up_to`, by date.
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,
+                                                                               std::int64_t seller_id,
+                                                                               const std::string& after,
+                                                                               const std::string& up_to);
+
+// Paid expenses (status 'paid' or none) dated before `before`, as date and roubles, for the reserve.
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_paid_dds_expenses_before(Database& database,
+                                                                                     std::int64_t seller_id,
+                                                                                     const std::string& before);
+
+// Pending expenses expected from `from` to `to`, both included, by expected date; the label is the
+// trimmed description or "Плановый платёж", the amount its absolute value in kopecks.
+std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds_payments(Database& database,
+                                                                                         std::int64_t seller_id,
+                                                                                         const std::string& from,
+                                                                                         const std::string& to);
+
+}  // namespace quillon::db
