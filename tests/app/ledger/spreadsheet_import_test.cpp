@@ -55,8 +55,7 @@ TEST_F(SpreadsheetImport, PreviewsFlagsAndSumsByExactDirection) {
             R"("expense_total":0.0,"transfer_total":0.0})");
 }
 
-// The tests named DISABLED_ check the kept raw copy; they run once the raw store is on this branch.
-TEST_F(SpreadsheetImport, DISABLED_CommitsNewRowsAfterTheRawCopyAndASnapshot) {
+TEST_F(SpreadsheetImport, CommitsNewRowsAfterTheRawCopyAndASnapshot) {
   const console::Capture capture;
   const auto first = commit(rent_row);
   ASSERT_TRUE(first.ok) << first.body;
@@ -77,7 +76,7 @@ TEST_F(SpreadsheetImport, DISABLED_CommitsNewRowsAfterTheRawCopyAndASnapshot) {
   EXPECT_EQ(snapshot_count(), 2);
 }
 
-TEST_F(SpreadsheetImport, DISABLED_KeepsTheSpreadsheetUnderOneKeyWhateverItsName) {
+TEST_F(SpreadsheetImport, KeepsTheSpreadsheetUnderOneKeyWhateverItsName) {
   const std::string file = statement_fixture("ledger.xlsx");
   const auto first = commit("[]", file, "ДДС март.xlsx");
   const auto second = commit("[]", file, "другое имя.xlsx");

@@ -61,8 +61,7 @@ class StatementImport : public app::test::CommandTest {
   std::int64_t journal_count() { return integer("SELECT count(*) FROM dds_transactions"); }
 };
 
-// The tests named DISABLED_ check the kept raw copy; they run once the raw store is on this branch.
-TEST_F(StatementImport, DISABLED_AHeaderOnlyFileIsKeptAndPreviewsNoRows) {
+TEST_F(StatementImport, AHeaderOnlyFileIsKeptAndPreviewsNoRows) {
   const std::string header = "Дата операции;Сумма по дебету;Сумма по кредиту";
   EXPECT_EQ(parse(header, "СБЕР"),
             R"({"bank":"sber","transactions":[],"total":0,"new_count":0,"duplicate_count":0,)"
@@ -147,7 +146,7 @@ TEST_F(StatementImport, AFailedImportLeavesTheJournalAsItWas) {
   EXPECT_EQ(journal_count(), 0);
 }
 
-TEST_F(StatementImport, DISABLED_AFailedRawKeepWarnsAndStillPreviews) {
+TEST_F(StatementImport, AFailedRawKeepWarnsAndStillPreviews) {
   std::filesystem::remove_all(path().parent_path() / "raw_cache");
   std::ofstream(path().parent_path() / "raw_cache") << "not a folder";
   const console::Capture capture;
@@ -189,7 +188,7 @@ TEST_F(StatementImport, BadFilesAnswerTheirErrorAndKeepOnlyTheRawCopy) {
   EXPECT_EQ(journal_count(), 0);
 }
 
-TEST_F(StatementImport, DISABLED_KeepsTheFileUnderItsRawKeyAlsoWhenItFailsToParse) {
+TEST_F(StatementImport, KeepsTheFileUnderItsRawKeyAlsoWhenItFailsToParse) {
   const std::string file = statement_fixture("sber.csv");
   EXPECT_TRUE(parse(file, "sber").ends_with(R"("raw_ref_sha":")" + raw_key("sber", file) + R"("})"));
   EXPECT_EQ(refused_parse(file, "tochka"), "Строка 2: неизвестное направление '7701234567'");
