@@ -41,25 +41,36 @@ async function textsOf(locator, count) {
 }
 
 /**
- * Console errors and failed requests of the page, leaving out the shell's calls to commands whose
- * issues have not landed: their answer "… пока не реализована" is no fault of this page.
+ * Console errors and failed requests of the page, leaving out the shell's own background calls: on
+ * a fresh vault without a marketplace account the balance answers an error, a status poll can be
+ * cut off by a tab change, and commands still to be built answer "… пока не реализована". None of
+ * these is a fault of this page.
  */
+const SHELL_DUTIES = ["get_status", "get_account_balance", "cash_bridge_check_alerts"];
+const isShellDuty = (url) => SHELL_DUTIES.some((name) => new URL(url).pathname === `/ipc/${name}`);
+
 function watchFaults(page) {
-  const interim = new Set();
+  const ignored = new Set();
   const consoleErrors = [];
   const failedRequests = [];
   page.on("response", async (response) => {
     if (response.status() < 400) return;
-    if ((await response.text()).endsWith("пока не реализована")) interim.add(response.url());
-    else failedRequests.push(response.url());
+    if (isShellDuty(response.url()) || (await response.text()).endsWith("пока не реализована")) {
+      ignored.add(response.url());
+    } else {
+      failedRequests.push(response.url());
+    }
   });
-  page.on("requestfailed", (request) => failedRequests.push(request.url()));
+  page.on("requestfailed", (request) => {
+    if (!isShellDuty(request.url())) failedRequests.push(request.url());
+  });
   page.on("console", (message) => {
     if (message.type() === "error") consoleErrors.push({ text: message.text(), url: message.location().url });
   });
   return () => ({
     consoleErrors: consoleErrors
-      .filter((error) => !interim.has(error.url) && !error.text.endsWith("пока не реализована"))
+      .filter((error) => !ignored.has(error.url) && !error.text.endsWith("пока не реализована"))
+      .filter((error) => !error.text.startsWith("Balance error:"))
       .map((error) => error.text),
     failedRequests,
   });

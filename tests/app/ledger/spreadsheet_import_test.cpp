@@ -12,6 +12,7 @@
 #include "core/hash/sha256.h"
 #include "tests/app/commands/command_test_support.h"
 #include "tests/app/ledger/statement_fixtures.h"
+#include "vault/raw_store/raw_blob.h"
 
 namespace quillon::ledger {
 namespace {
@@ -84,6 +85,7 @@ TEST_F(SpreadsheetImport, KeepsTheSpreadsheetUnderOneKeyWhateverItsName) {
   EXPECT_EQ(first.body, R"({"inserted":0,"skipped":0,"total":0,"raw_ref_sha":")" + sha + "\"}");
   EXPECT_EQ(second.body, first.body);
   EXPECT_EQ(rows("SELECT size_bytes FROM raw_index"), std::vector<std::string>{std::to_string(file.size())});
+  EXPECT_EQ(vault::read_raw_blob(state().vault_root, sha), file);
 }
 
 TEST_F(SpreadsheetImport, HashesAmountsTiesToEvenAndKeepsUnequalRowsApart) {
