@@ -162,8 +162,10 @@ TEST_F(TableReadsTest, AbsentOrNullOptionalArgumentsSelectTheSame) {
     ASSERT_TRUE(with_null.ok) << with_null.body;
     EXPECT_EQ(with_null.body, harness.invoke(c.command, c.without).body) << c.with_null;
   }
-  const auto geo = harness.invoke("get_geo_hierarchy", R"({"dateFrom":"2024-05-01","dateTo":"2024-05-31","level":"country"})");
-  EXPECT_TRUE(geo.body.starts_with(R"({"level":"country","parent":null,"buckets":[{"name":"Россия","orders_count":1,)"))
+  const auto geo =
+      harness.invoke("get_geo_hierarchy", R"({"dateFrom":"2024-05-01","dateTo":"2024-05-31","level":"country"})");
+  EXPECT_TRUE(
+      geo.body.starts_with(R"({"level":"country","parent":null,"buckets":[{"name":"Россия","orders_count":1,)"))
       << geo.body;
 }
 
@@ -179,7 +181,8 @@ TEST_F(TableReadsTest, ArgumentErrorsNameTheFirstBadKeyAndReachNoStore) {
        "dateTo"},
       {"get_analytics", R"({"dateTo":"2024-05-31"})",
        "invalid args `dateFrom` for command `get_analytics`: command get_analytics missing required key dateFrom"},
-      {"get_stocks_products", R"({"dateFrom":5,"dateTo":null})", "invalid args `dateFrom` for command `get_stocks_products`: "},
+      {"get_stocks_products", R"({"dateFrom":5,"dateTo":null})",
+       "invalid args `dateFrom` for command `get_stocks_products`: "},
       {"get_stocks_sizes_offices", R"({"dateFrom":"2024-05-01","dateTo":null})",
        "invalid args `dateTo` for command `get_stocks_sizes_offices`: "},
       {"get_orders_dt_stats", R"({"dateFrom":"2024-05-01","dateTo":"2024-05-31","skuId":5.5})",
