@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/analytics/account_balance.h"
+#include "app/analytics/commands/table_reads.h"
 #include "app/analytics/dashboard_load.h"
 #include "app/cash_bridge/commands.h"
 #include "app/commands/chart_event_commands.h"
@@ -72,7 +73,7 @@ std::vector<CommandEntry> build_table() {
               load_dashboard_data),
       interim("load_dashboard_comparison", Run::sync, no_arguments),
       interim("compute_factor_analysis", Run::sync, no_arguments),
-      interim("get_metrics_help", Run::sync, no_arguments),
+      command("get_metrics_help", Run::sync, no_arguments, get_metrics_help),
 
       // Constants
       command("get_constants", Run::sync, no_arguments, get_constants),
@@ -104,11 +105,16 @@ std::vector<CommandEntry> build_table() {
       command("bulk_import_plans", Run::sync, arguments<std::vector<db::PlanValueRow>>("plansJson"), bulk_import_plans),
 
       // Marketplace tables
-      interim("get_campaign_stats", Run::sync, no_arguments),
-      interim("get_stocks_products", Run::sync, no_arguments),
-      interim("get_stocks_sizes_offices", Run::sync, no_arguments),
-      interim("get_orders_dt_stats", Run::sync, no_arguments),
-      interim("get_geo_hierarchy", Run::sync, no_arguments),
+      command("get_campaign_stats", Run::sync, date_range, get_campaign_stats),
+      command("get_stocks_products", Run::sync, date_range, get_stocks_products),
+      command("get_stocks_sizes_offices", Run::sync, date_range, get_stocks_sizes_offices),
+      command("get_orders_dt_stats", Run::sync,
+              arguments<std::string, std::string, std::optional<std::int64_t>>("dateFrom", "dateTo", "skuId"),
+              get_orders_dt_stats),
+      command("get_geo_hierarchy", Run::sync,
+              arguments<std::string, std::string, std::optional<std::int64_t>, std::string, std::optional<std::string>>(
+                  "dateFrom", "dateTo", "skuId", "level", "parent"),
+              geo_hierarchy_command),
 
       // Supplies
       command("get_supplies", Run::sync, no_arguments, get_supplies),
@@ -116,14 +122,14 @@ std::vector<CommandEntry> build_table() {
       interim("sync_supply_details", Run::async, no_arguments),
 
       // Sales funnel and clearing
-      interim("get_analytics", Run::sync, no_arguments),
+      command("get_analytics", Run::sync, date_range, get_analytics),
       interim("clear_database", Run::sync, no_arguments),
       interim("wipe_cabinet_data", Run::sync, no_arguments),
       command("clear_all_plans", Run::sync, no_arguments, clear_all_plans),
       command("clear_all_product_attributes", Run::sync, no_arguments, clear_all_product_attributes),
 
       // Products and chart events
-      interim("get_unique_skus", Run::sync, no_arguments),
+      command("get_unique_skus", Run::sync, no_arguments, get_unique_skus),
       command("get_chart_events", Run::sync, no_arguments, get_chart_events),
       command("save_chart_event", Run::sync,
               arguments<std::string, std::string, std::string, std::string, std::optional<std::string>,
