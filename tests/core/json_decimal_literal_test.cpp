@@ -20,7 +20,9 @@ TEST(JsonDecimalLiteral, GivesTheNearestDoubleOrNoneAboveTheRange) {
   for (const auto& c : cases) {
     const auto value = nearest_double(c.literal);
     EXPECT_EQ(value, c.value) << c.literal;
-    if (value && c.value) EXPECT_EQ(std::signbit(*value), std::signbit(*c.value)) << c.literal;
+    if (value && c.value) {
+      EXPECT_EQ(std::signbit(*value), std::signbit(*c.value)) << c.literal;
+    }
   }
 }
 

@@ -29,7 +29,9 @@ TEST(CashBridgeDocuments, APayoutListThatDoesNotReadWholeIsAbsent) {
   for (const auto& c : cases) {
     const auto payouts = read_wb_payouts(c.text);
     EXPECT_EQ(payouts.has_value(), c.items.has_value()) << c.text.value_or("(none)");
-    if (payouts && c.items) EXPECT_EQ(payouts->size(), *c.items);
+    if (payouts && c.items) {
+      EXPECT_EQ(payouts->size(), *c.items);
+    }
   }
 }
 

@@ -144,8 +144,12 @@ TEST_F(AnswerSender, APostIsRepeatedOnlyWhereTheMarketplaceSurelyDidNotTakeIt) {
     (void)pass(c.timeout_secs);
     EXPECT_EQ(posts().size(), c.posts);
     EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{c.status});
-    if (c.posts == 2) EXPECT_EQ(fake_clock().pauses().back(), 20s);
-    if (c.posts == 1) EXPECT_EQ(fake_clock().pauses().size(), pauses_before);
+    if (c.posts == 2) {
+      EXPECT_EQ(fake_clock().pauses().back(), 20s);
+    }
+    if (c.posts == 1) {
+      EXPECT_EQ(fake_clock().pauses().size(), pauses_before);
+    }
   }
 }
 
