@@ -7,7 +7,8 @@ import { syncBanners, type BannerKind } from "./banners";
 import ComplianceDetailModal from "./ComplianceDetailModal";
 import type { DetailRecord } from "./detail";
 import { createComplianceLoads, type Load } from "./loads";
-import { DEFAULT_DAYS, lastDays, PRESET_DAYS, syncArguments, type Period } from "./period";
+import { DEFAULT_DAYS, lastDays, PRESETS, syncArguments, type Period } from "./period";
+import PeriodFilter from "../PeriodFilter";
 import type { ComplianceSyncResult } from "./records";
 import Spans from "./Spans";
 import { isEmptyPeriod, kpiCards, subTabs, type SubTabId, type Tone } from "./summary";
@@ -81,33 +82,7 @@ export default function ComplianceTab() {
   return (
     <div class={styles.tab}>
       <div class={styles.filterBar}>
-        <div class={styles.filterGroup}>
-          <span class={styles.filterLabel}>Период</span>
-          <input
-            type="date"
-            class={styles.filterInput}
-            aria-label="Период: с"
-            value={period().dateFrom}
-            onInput={(event) => setPeriod({ ...period(), dateFrom: event.currentTarget.value })}
-          />
-          <span class={styles.dateSeparator}>—</span>
-          <input
-            type="date"
-            class={styles.filterInput}
-            aria-label="Период: по"
-            value={period().dateTo}
-            onInput={(event) => setPeriod({ ...period(), dateTo: event.currentTarget.value })}
-          />
-        </div>
-        <div class={styles.presetGroup}>
-          <For each={PRESET_DAYS}>
-            {(days) => (
-              <button type="button" class={styles.presetBtn} onClick={() => setPeriod(lastDays(days))}>
-                {`${days} дней`}
-              </button>
-            )}
-          </For>
-        </div>
+        <PeriodFilter period={period()} onChange={setPeriod} presets={PRESETS} lastDays={(days) => lastDays(days)} />
         <div class={styles.syncControls}>
           <button
             type="button"

@@ -20,7 +20,7 @@ export function lastDays(days: number, now: Date = new Date()): Period {
 }
 
 export const DEFAULT_DAYS = 30;
-export const PRESET_DAYS = [7, 30, 90] as const;
+export const PRESETS = [7, 30, 90].map((days) => ({ label: `${days} дней`, days }));
 
 /** The arguments of `sync_compliance_now`: midnight UTC of both days, and the bare dates. */
 export function syncArguments(period: Period) {

@@ -8,6 +8,7 @@ import type { InitialSubTab } from "../params";
 import { reviewEnding, successText, warningText, type ReputationSyncResult } from "./banners";
 import { createReputationLoads, type AnyRow, type ListKeys } from "./loads";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
+import PeriodFilter from "../PeriodFilter";
 import ReviewDetailsModal from "./ReviewDetailsModal";
 import ReviewInsightsView from "./ReviewInsightsView";
 import ReviewProcessingPanel from "./ReviewProcessingPanel";
@@ -135,33 +136,7 @@ export default function ReputationTab(props: ReputationTabProps) {
   return (
     <div class={styles.tab}>
       <div class={styles.filterBar}>
-        <div class={styles.filterGroup}>
-          <span class={styles.filterLabel}>Период</span>
-          <input
-            type="date"
-            class={styles.filterInput}
-            aria-label="Период: с"
-            value={period().dateFrom}
-            onInput={(event) => setPeriod({ ...period(), dateFrom: event.currentTarget.value })}
-          />
-          <span>—</span>
-          <input
-            type="date"
-            class={styles.filterInput}
-            aria-label="Период: по"
-            value={period().dateTo}
-            onInput={(event) => setPeriod({ ...period(), dateTo: event.currentTarget.value })}
-          />
-        </div>
-        <div class={styles.presetGroup}>
-          <For each={PRESETS}>
-            {(preset) => (
-              <button type="button" class={styles.presetBtn} onClick={() => setPeriod(lastDays(preset.days))}>
-                {preset.label}
-              </button>
-            )}
-          </For>
-        </div>
+        <PeriodFilter period={period()} onChange={setPeriod} presets={PRESETS} lastDays={(days) => lastDays(days)} />
         <button
           type="button"
           class={styles.btnSync}
