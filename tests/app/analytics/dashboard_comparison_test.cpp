@@ -60,7 +60,9 @@ TEST_F(DashboardComparisonTest, ThePrecedingPeriodIsAsLongAndEndsTheDayBefore) {
       // Starting exactly on the first day is enough.
       {R"({"dateFrom":"2024-03-04","dateTo":"2024-03-04"})", rows_of("2024-03-03", "2024-03-03", {0, 5, 7})},
   };
+  const auto changes_before = integer("SELECT total_changes()");
   for (const Case& c : cases) EXPECT_EQ(metric_rows(c.arguments), c.metrics) << c.arguments;
+  EXPECT_EQ(integer("SELECT total_changes()"), changes_before);
 }
 
 TEST_F(DashboardComparisonTest, TheFunnelRowsAreOfEveryProductWhateverTheSku) {

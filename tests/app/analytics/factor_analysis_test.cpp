@@ -55,11 +55,14 @@ std::string zero_breakdown() {
 
 TEST_F(FactorAnalysisTest, FullWindowsGiveTheElevenFactorsInOrder) {
   metric("2024-01-01", 7, "хранение_руб", 1);
+  metric("2024-03-02", 7, "хранение_руб", 1);
   metric("2024-03-09", 7, "хранение_руб", 1);
+  const auto changes_before = integer("SELECT total_changes()");
   const auto answer = analysis();
+  EXPECT_EQ(integer("SELECT total_changes()"), changes_before);
   const auto value = parsed(answer);
   EXPECT_TRUE(answer.starts_with(R"({"curr_period":["2024-03-08","2024-03-14"],"prev_period":["2024-03-01","2024-03-07"],)"
-                                 R"("prev_net_profit":0.0,"curr_net_profit":0.0,"delta_net_profit":0.0,"factors":[)"))
+                                 R"("prev_net_profit":0.0,"curr_net_profit":0.0,"delta_net_profit":0.0,"factors":[{"key":"revenue",)"))
       << answer;
   EXPECT_EQ(column(member(value, "factors"), {"key", "label", "direction"}),
             (std::vector<std::string>{"revenue/Выручка/income", "commission/Комиссия WB/expense",
@@ -68,7 +71,7 @@ TEST_F(FactorAnalysisTest, FullWindowsGiveTheElevenFactorsInOrder) {
                                       "penalty/Штрафы/expense", "compensation/Компенсации/income",
                                       "ads/Реклама/expense", "cogs/Себестоимость/expense", "tax/Налог/expense"}));
   EXPECT_TRUE(answer.ends_with(
-      R"("data_quality":{"prev_has_data":false,"curr_has_data":true,"was_truncated":false,"requested_duration_days":7,)"
+      R"("data_quality":{"prev_has_data":true,"curr_has_data":true,"was_truncated":false,"requested_duration_days":7,)"
       R"("effective_duration_days":7,"min_date_in_db":"2024-01-01","warning":null}})"))
       << answer;
 }
