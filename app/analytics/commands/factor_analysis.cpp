@@ -23,17 +23,17 @@ struct FactorLine {
 };
 
 constexpr std::array<FactorLine, 11> profit_factors = {{
-    {"revenue", "Выручка", "выкупы_руб", income},
-    {"commission", "Комиссия WB", "комиссия_факт_руб", expense},
-    {"logistics", "Логистика", "логистика_общая_руб", expense},
-    {"storage", "Хранение", "хранение_руб", expense},
-    {"acceptance", "Приёмка", "приёмка_руб", expense},
-    {"deduction", "Удержания", "удержания_руб", expense},
-    {"penalty", "Штрафы", "штрафы_руб", expense},
-    {"compensation", "Компенсации", "компенсации_руб", income},
-    {"ads", "Реклама", "затраты_рекламу_руб", expense},
-    {"cogs", "Себестоимость", "себестоимость_товара_руб", expense},
-    {"tax", "Налог", "налог_руб", expense},
+    {"revenue", "Выручка", "выкупы_руб", factor_income},
+    {"commission", "Комиссия WB", "комиссия_факт_руб", factor_expense},
+    {"logistics", "Логистика", "логистика_общая_руб", factor_expense},
+    {"storage", "Хранение", "хранение_руб", factor_expense},
+    {"acceptance", "Приёмка", "приёмка_руб", factor_expense},
+    {"deduction", "Удержания", "удержания_руб", factor_expense},
+    {"penalty", "Штрафы", "штрафы_руб", factor_expense},
+    {"compensation", "Компенсации", "компенсации_руб", factor_income},
+    {"ads", "Реклама", "затраты_рекламу_руб", factor_expense},
+    {"cogs", "Себестоимость", "себестоимость_товара_руб", factor_expense},
+    {"tax", "Налог", "налог_руб", factor_expense},
 }};
 
 struct CommissionPart {
@@ -42,11 +42,11 @@ struct CommissionPart {
 };
 
 constexpr std::array<CommissionPart, 5> commission_parts = {{
-    {&CommissionBreakdown::vw, {"commission_vw", "Вознаграждение ВВ", "вознаграждение_вв_руб", expense}},
-    {&CommissionBreakdown::vw_nds, {"commission_vw_nds", "НДС с комиссии", "ндс_вв_руб", expense}},
-    {&CommissionBreakdown::acquiring, {"commission_acquiring", "Эквайринг", "эквайринг_руб", expense}},
-    {&CommissionBreakdown::reward, {"commission_reward", "Возмещение ПВЗ", "возмещение_пвз_руб", income}},
-    {&CommissionBreakdown::other, {"commission_other", "Прочие удержания", "прочие_удержания_руб", expense}},
+    {&CommissionBreakdown::vw, {"commission_vw", "Вознаграждение ВВ", "вознаграждение_вв_руб", factor_expense}},
+    {&CommissionBreakdown::vw_nds, {"commission_vw_nds", "НДС с комиссии", "ндс_вв_руб", factor_expense}},
+    {&CommissionBreakdown::acquiring, {"commission_acquiring", "Эквайринг", "эквайринг_руб", factor_expense}},
+    {&CommissionBreakdown::reward, {"commission_reward", "Возмещение ПВЗ", "возмещение_пвз_руб", factor_income}},
+    {&CommissionBreakdown::other, {"commission_other", "Прочие удержания", "прочие_удержания_руб", factor_expense}},
 }};
 
 constexpr std::string_view net_profit_metric = "чистая_прибыль_руб";
@@ -198,7 +198,7 @@ FactorRow build_factor_row(std::string_view key, std::string_view label, std::st
   if (std::abs(row.prev_value) >= 0.01) row.delta_pct = row.delta / row.prev_value * 100;
   row.direction = direction;
   // 0.0 − delta rather than −delta: an unchanged expense contributes 0.0, not −0.0.
-  row.contribution_to_profit = direction == income ? row.delta : 0.0 - row.delta;
+  row.contribution_to_profit = direction == factor_income ? row.delta : 0.0 - row.delta;
   return row;
 }
 

@@ -23,8 +23,9 @@
 
 namespace quillon::app {
 
-inline constexpr std::string_view income = "income";
-inline constexpr std::string_view expense = "expense";
+// The two directions of a factor.
+inline constexpr std::string_view factor_income = "income";
+inline constexpr std::string_view factor_expense = "expense";
 
 // One line of the analysis.
 struct FactorRow {
@@ -35,7 +36,7 @@ struct FactorRow {
   double delta = 0;  // curr − prev
   // delta / prev × 100, only when |prev| ≥ 0.01 (a NaN prev gives NaN, written null).
   std::optional<double> delta_pct;
-  std::string direction;  // income or expense
+  std::string direction;  // factor_income or factor_expense
   double contribution_to_profit = 0;  // delta for income, −delta otherwise
 
   static const json::RecordTable& json_table();
