@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "app/analytics/store/normalized_metrics.h"
+#include "bench/support/bare_metric_rows.h"
 #include "bench/support/generated_metrics.h"
 #include "bench/support/generated_vault.h"
 
@@ -31,36 +32,6 @@ bench::GeneratedVault& metric_vault() {
   static bench::GeneratedVault vault(
       "analytics-store-bench", bench::metric_table_fill({.days = 365, .skus = skus, .first_day = "2024-01-01"}));
   return vault;
-}
-
-std::string text_column(sqlite3_stmt* statement, int column) {
-  return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
-
-// The listing's SELECT through the bare API: prepare, bind, step, column reads.
-std::vector<NormalizedMetricRow> bare_list(sqlite3* bare, const std::string& from, const std::string& to,
-                                           std::optional<std::int64_t> product) {
-  const char* sql = product ? "SELECT date, product_id, product_name, metric, value, unit, source "
-                              "FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 AND product_id = ?3 "
-                              "ORDER BY date, product_id, metric"
-                            : "SELECT date, product_id, product_name, metric, value, unit, source "
-                              "FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
-                              "ORDER BY date, product_id, metric";
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(bare, sql, -1, &statement, nullptr);
-  sqlite3_bind_text(statement, 1, from.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(statement, 2, to.c_str(), -1, SQLITE_TRANSIENT);
-  if (product) sqlite3_bind_int64(statement, 3, *product);
-  std::vector<NormalizedMetricRow> rows;
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    rows.push_back(NormalizedMetricRow{text_column(statement, 0), sqlite3_column_int64(statement, 1),
-                                       text_column(statement, 2), text_column(statement, 3),
-                                       sqlite3_column_double(statement, 4), text_column(statement, 5),
-                                       text_column(statement, 6)});
-  }
-  sqlite3_finalize(statement);
-  return rows;
 }
 
 // Arguments: the number of days listed (from 2024-01-01) and the product (0: all products).
@@ -80,7 +51,8 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
       if (!listed) return state.SkipWithError(listed.error().message.c_str());
       rows = listed->size();
     });
-    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_list(vault.bare(), from, to, product)); });
+    bare_seconds += bench::seconds_of(
+        [&] { benchmark::DoNotOptimize(bench::bare_metric_rows(vault.bare(), from, to, product)); });
     mapped_seconds += mapped;
     state.SetIterationTime(mapped);
   }

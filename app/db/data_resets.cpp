@@ -223,6 +223,8 @@ std::expected<void, std::string> delete_data_between(Database& database, std::st
   if (!span_from) return std::unexpected(bad_date(date_from));
   const auto span_to = time::parse_day(date_to);
   if (!span_to) return std::unexpected(bad_date(date_to));
+  // A reversed span matches no dated row but overlaps log rows, whose cut pieces would then overlap.
+  if (*span_from > *span_to) return std::unexpected(std::string("Дата начала не может быть позже даты окончания"));
   auto deleted = database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());

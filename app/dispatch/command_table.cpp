@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/analytics/account_balance.h"
+#include "app/analytics/commands/clear_database.h"
+#include "app/analytics/commands/dashboard_comparison.h"
+#include "app/analytics/commands/factor_analysis.h"
 #include "app/analytics/commands/table_reads.h"
 #include "app/analytics/dashboard_load.h"
 #include "app/cash_bridge/commands.h"
@@ -16,6 +19,7 @@
 #include "app/commands/notification_commands.h"
 #include "app/commands/settings_commands.h"
 #include "app/commands/supply_commands.h"
+#include "app/commands/wipe_cabinet.h"
 #include "app/dispatch/status_commands.h"
 #include "app/first_time/finalize_setup.h"
 #include "app/first_time/first_time_commands.h"
@@ -71,8 +75,13 @@ std::vector<CommandEntry> build_table() {
               arguments<std::optional<std::string>, std::optional<std::string>, std::optional<std::int64_t>>(
                   "dateFrom", "dateTo", "skuId"),
               load_dashboard_data),
-      interim("load_dashboard_comparison", Run::sync, no_arguments),
-      interim("compute_factor_analysis", Run::sync, no_arguments),
+      command("load_dashboard_comparison", Run::sync,
+              arguments<std::string, std::string, std::optional<std::int64_t>>("dateFrom", "dateTo", "skuId"),
+              load_dashboard_comparison),
+      command("compute_factor_analysis", Run::sync,
+              arguments<std::string, std::string, std::string, std::string, std::optional<std::int64_t>>(
+                  "currFrom", "currTo", "prevFrom", "prevTo", "skuId"),
+              compute_factor_analysis),
       command("get_metrics_help", Run::sync, no_arguments, get_metrics_help),
 
       // Constants
@@ -123,8 +132,9 @@ std::vector<CommandEntry> build_table() {
 
       // Sales funnel and clearing
       command("get_analytics", Run::sync, date_range, get_analytics),
-      interim("clear_database", Run::sync, no_arguments),
-      interim("wipe_cabinet_data", Run::sync, no_arguments),
+      command("clear_database", Run::sync,
+              arguments<std::optional<std::string>, std::optional<std::string>>("dateFrom", "dateTo"), clear_database),
+      command("wipe_cabinet_data", Run::sync, no_arguments, wipe_cabinet_data),
       command("clear_all_plans", Run::sync, no_arguments, clear_all_plans),
       command("clear_all_product_attributes", Run::sync, no_arguments, clear_all_product_attributes),
 

@@ -1,0 +1,39 @@
+#include "app/analytics/commands/clear_database.h"
+
+#include <fmt/format.h>
+
+#include "app/commands/raw_and_cursor_reset.h"
+#include "app/commands/storage_errors.h"
+#include "app/db/data_resets.h"
+
+namespace quillon::app {
+
+namespace {
+
+std::expected<std::string, std::string> clear_period(const std::string& date_from, const std::string& date_to,
+                                                     db::Database& database) {
+  if (auto deleted = db::delete_data_between(database, date_from, date_to); !deleted) {
+    return std::unexpected(std::string(sql_error_prefix) + deleted.error());
+  }
+  return fmt::format("Данные за период {} — {} удалены", date_from, date_to);
+}
+
+std::expected<std::string, std::string> clear_everything(AppState& state) {
+  if (auto cleared = db::clear_marketplace_data(*state.db); !cleared) {
+    return std::unexpected(prefixed_error("Ошибка очистки таблиц: ", cleared.error()));
+  }
+  auto reset = reset_raw_store_and_cursors(*state.db, state.vault_root);
+  if (!reset) return std::unexpected(reset.error());
+  return fmt::format("Все данные удалены (raw_layer: {} файлов, {} байт; cursors сброшено: {})", reset->raw.files,
+                     reset->raw.bytes_freed, reset->cursors);
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> clear_database(std::optional<std::string> date_from,
+                                                       std::optional<std::string> date_to, AppState& state) {
+  if (date_from && date_to) return clear_period(*date_from, *date_to, *state.db);
+  return clear_everything(state);
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,38 @@
+#pragma once
+// The seller-cabinet wipe (`wipe_cabinet_data`), so that another cabinet can be connected to the
+// same vault: the cabinet's tables in one transaction (marketplace data, the user's own data of the
+// cabinet, the cabinet's feature tables and queued answers), then the raw store and the cursors
+// under one hold of the database lock, then the marketplace connection in the profile files, then
+// the status. Refused, touching nothing, while a synchronisation runs. A failed table step changes
+// no table; a failed raw-store or cursor step leaves the tables empty and the profile and status
+// untouched. The profile step never fails the wipe.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "app/state/app_state.h"
+#include "core/json/fwd.h"
+
+namespace quillon::app {
+
+struct WipeCabinetResult {
+  bool wb_token_cleared = false;  // some profile file lost a "wildberries" connection and was written
+  std::uint64_t raw_files_deleted = 0;
+  std::uint64_t raw_bytes_freed = 0;  // the raw index's compressed sizes
+  std::uint64_t raw_index_rows = 0;
+  std::uint64_t cursors_reset = 0;
+
+  static const json::RecordTable& json_table();
+};
+
+// Removes "wildberries" from the marketplaces of every seller in each profile file that exists
+// among: the vault's profile, "user_profile.json" in the working folder and beside the executable
+// (one file reached twice is handled once). A changed file is rewritten whole, pretty with sorted
+// keys, through a ".tmp" sibling with mode 0600; every other key stays. A file that cannot be read,
+// parsed or written gets one standard-error line and is skipped. True when some file was written.
+bool clear_wb_token_in_profile();
+
+std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state);
+
+}  // namespace quillon::app
