@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <expected>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -233,6 +236,31 @@ TEST_F(RealtimeCommand, WithoutATokenNothingIsAsked) {
               "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».");
   }
   EXPECT_TRUE(fake_->requests().empty());
+}
+
+TEST_F(RealtimeCommand, OverlappingCallsBothFetchAndTheOneThatStoresLastStays) {
+  // The first request is held by the marketplace while the second call runs through.
+  fakes::FakeScript held{.method = "GET", .role = "statistics", .path = "/api/v1/supplier/orders", .query = {},
+                         .answers = {}};
+  held.answers.push_back({.status = 200, .body = "[" + order_line(day(0, "08:00:00")) + "]", .delay_ms = 1500});
+  ASSERT_TRUE(fake_->script(held).has_value());
+  answer_orders({order_line(day(0, "08:00:00")), order_line(day(0, "09:00:00"))});
+
+  std::atomic<bool> first_done = false;
+  std::expected<RealtimeToday, std::string> first;
+  std::thread slow([&] {
+    first = get_realtime_today(state());
+    first_done = true;
+  });
+  while (orders_requests() == 0 && !first_done) std::this_thread::sleep_for(std::chrono::milliseconds{5});
+  const auto second = get_realtime_today(state());
+  EXPECT_FALSE(first_done) << "the second call waited for the first one's request";
+  slow.join();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->orders_today, 2u);
+  EXPECT_EQ(first->orders_today, 1u);
+  EXPECT_EQ(read_answer(ok("get_realtime_today")).orders_today, 1u);
+  EXPECT_EQ(orders_requests(), 2u);
 }
 
 TEST(RealtimeAdToday, FiguresOfTheCampaignTotals) {
