@@ -1,6 +1,6 @@
-// Today's live view through the real `quillon --headless` and the page's own client: the answer
-// arrives as `ipc_reply` with every key in order, and a second call at once comes from the cache
-// without another orders request to the fake marketplace.
+// Today's live view through the real `quillon --headless` and the page's own client, in Moscow
+// time: the answer arrives as `ipc_reply` with every key in order, and a second call at once comes
+// from the cache without another orders request to the fake marketplace.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -44,7 +44,10 @@ test("the live view answers once from the marketplace, then from its cache", asy
   const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
   const profile = { sellers: [{ id: "seller_1", name: "Магазин", marketplaces: { wildberries: connection } }], spreadsheet_id: "" };
   writeFileSync(join(cwd, "user_profile.json"), JSON.stringify(profile));
-  const app = await startApp({ home, cwd, env: { QUILLON_WB_BASE_URL: base } });
+  // Moscow has kept +03:00 all year since 2014, so today's date there is known from UTC.
+  const moscowDayFrom = () => new Date(Date.now() + (3 * 3600 - 14 * 86400) * 1000).toISOString().slice(0, 10);
+  const dayFromBefore = moscowDayFrom();
+  const app = await startApp({ home, cwd, env: { QUILLON_WB_BASE_URL: base, TZ: "Europe/Moscow" } });
   const page = await openWithClient(await launchBrowser(), app);
 
   const first = await page.evaluate(() => window.quillon.invoke("get_realtime_today", {}));
@@ -53,6 +56,7 @@ test("the live view answers once from the marketplace, then from its cache", asy
   assert.deepEqual(first.by_hour.map((bucket) => bucket.hour), [...Array(24).keys()]);
   assert.deepEqual(Object.keys(first.data_quality), ["skus_with_low_history", "warning", "cache_age_seconds"]);
   assert.equal(first.data_quality.cache_age_seconds, 0);
+  assert.match(first.fetched_at, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+03:00$/);
 
   const second = await page.evaluate(() => window.quillon.invoke("get_realtime_today", {}));
   assert.equal(second.fetched_at, first.fetched_at);
@@ -60,4 +64,7 @@ test("the live view answers once from the marketplace, then from its cache", asy
   const orders = requests.filter((r) => r.target.startsWith("/statistics/api/v1/supplier/orders"));
   assert.equal(orders.length, 1, JSON.stringify(requests.map((r) => r.target)));
   assert.equal(orders[0].headers.Authorization, "T");
+  const dayFrom = new URLSearchParams(orders[0].query).get("dateFrom");
+  assert.ok([dayFromBefore, moscowDayFrom()].includes(dayFrom), dayFrom);
+  assert.equal(new URLSearchParams(orders[0].query).get("flag"), "0");
 });

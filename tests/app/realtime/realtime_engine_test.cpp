@@ -144,6 +144,10 @@ TEST(RealtimeEngine, TheBaselineSpanAndItsRounding) {
     EXPECT_EQ(baseline.span_days, c.span) << c.day_offsets.size();
     EXPECT_EQ(bucket_orders(baseline.by_hour, 10), c.hour_10_orders) << c.span;
   }
+  // An earliest day that is no date counts the days instead.
+  std::vector<RealtimeOrder> odd = {order("2025-02-30T10:00:00"), order(day_text(-1, "10:00:00"))};
+  EXPECT_EQ(build_baseline_by_hour(odd, today, 14).span_days, 2u);
+
   const HourlyBaseline empty = build_baseline_by_hour({}, today, 14);
   EXPECT_EQ(empty.span_days, 0u);
   EXPECT_TRUE(empty.days.empty());
