@@ -187,6 +187,8 @@ TEST_F(RealtimeCommand, ACachedResultIsAnsweredFor239Seconds) {
   EXPECT_EQ(fresh.fetched_at, "2025-03-01T09:19:42+00:00");
   EXPECT_EQ(fresh.orders_today, 0u);  // the script was used up; the route's fixture is of 2022
   EXPECT_EQ(fresh.data_quality.cache_age_seconds, 0u);
+  ASSERT_TRUE(fresh.ad_today);  // the fixture's campaigns spent, and nothing was ordered today
+  EXPECT_EQ(fresh.ad_today->drr_pct, 0.0);
 }
 
 TEST_F(RealtimeCommand, FailedOrdersAnswerTheLastResultWithItsAgeAndAPauseNote) {
