@@ -31,6 +31,7 @@
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
 #include "app/raw/raw_commands.h"
+#include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
@@ -318,7 +319,7 @@ std::vector<CommandEntry> build_table() {
       command("bulk_queue_answers", Run::sync, rating_range, responses::bulk_queue_answers),
 
       // Today's orders
-      interim("get_realtime_today", Run::async, no_arguments),
+      command("get_realtime_today", Run::async, no_arguments, get_realtime_today),
 
       // Logistics
       interim("compute_localization_index_now", Run::sync, no_arguments),
