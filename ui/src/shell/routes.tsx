@@ -7,6 +7,7 @@ import AlertsPage from "../pages/alerts/AlertsPage";
 import DataPage from "../pages/data/DataPage";
 import FinancesPage from "../pages/finances/FinancesPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
+import LogisticsPage from "../pages/logistics/LogisticsPage";
 import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
 import SettingsPage from "../pages/settings/SettingsPage";
@@ -31,7 +32,7 @@ export default function ApplicationRoot() {
       <Route path="/settings" component={SettingsPage} />
       <Route path="/dashboard" component={guarded(placeholder("Дашборды"))} />
       <Route path="/monitoring" component={guarded(MonitoringPage)} />
-      <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
+      <Route path="/logistics" component={guarded(LogisticsPage)} />
       <Route path="/data" component={guarded(DataPage)} />
       <Route path="/actions" component={guarded(ActionsPage)} />
       <Route path="/finances" component={guarded(FinancesPage)} />
