@@ -2,7 +2,7 @@
 // the overspend tab with its recompute and route breakdown, the supply plan and the simulator.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AUTO_SNAPSHOT_KEY } from "../../../src/pages/logistics/autoSnapshot";
+import { AUTO_SNAPSHOT_KEY, autoSnapshot } from "../../../src/pages/logistics/autoSnapshot";
 import LogisticsPage from "../../../src/pages/logistics/LogisticsPage";
 import { markSyncCompleted, setAppStatus } from "../../../src/stores/sync";
 import { FakeShell, FRESH_STATUS, settle } from "../../support/fake_shell";
@@ -78,6 +78,16 @@ describe("daily snapshot", () => {
     await waitFor(() => expect(shell.count("save_localization_snapshot")).toBe(1));
     expect(localStorage.getItem(AUTO_SNAPSHOT_KEY)).toBe("2026-12-15");
     await waitFor(() => expect(shell.count("get_localization_history")).toBe(2));
+  });
+
+  it("saves once for two reports of one day that arrive before the first save answers", async () => {
+    const save = shell.hold("save_localization_snapshot");
+    const onSaved = vi.fn();
+    const both = Promise.all([autoSnapshot(ilReport(), false, onSaved), autoSnapshot(ilReport(), false, onSaved)]);
+    await settle();
+    save.release(null);
+    await both;
+    expect([shell.count("save_localization_snapshot"), onSaved.mock.calls.length]).toEqual([1, 1]);
   });
 
   it.each([
