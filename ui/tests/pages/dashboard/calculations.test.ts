@@ -186,8 +186,9 @@ describe("the sparkline", () => {
 
   it.each([
     [0, 0],
-    [60, 1],
-    [130, 2],
+    [59, 0],
+    [61, 1],
+    [180, 2],
     [500, 2],
     [-5, 0],
   ])("a pointer at %d is nearest to point %d of three", (x, index) => expect(nearestIndex(x, 118.5, 3)).toBe(index));
