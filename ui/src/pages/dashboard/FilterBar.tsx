@@ -5,6 +5,11 @@ import { useDashboard } from "./context";
 import { PRESETS, type Preset } from "./filters";
 import styles from "./DashboardPage.module.css";
 
+const CUSTOM_ENDS = [
+  { key: "from", label: "Период от" },
+  { key: "to", label: "Период до" },
+] as const;
+
 export default function FilterBar() {
   const { state, loads } = useDashboard();
   let skuSelect: HTMLSelectElement | undefined;
@@ -41,24 +46,19 @@ export default function FilterBar() {
           </select>
         </label>
         <Show when={state.preset() === "custom"}>
-          <label class={styles.filterGroup}>
-            <span>Период от</span>
-            <input
-              type="date"
-              class={styles.select}
-              value={state.selectedPeriod()?.from ?? ""}
-              onInput={(event) => setPeriodEnd("from", event.currentTarget.value)}
-            />
-          </label>
-          <label class={styles.filterGroup}>
-            <span>Период до</span>
-            <input
-              type="date"
-              class={styles.select}
-              value={state.selectedPeriod()?.to ?? ""}
-              onInput={(event) => setPeriodEnd("to", event.currentTarget.value)}
-            />
-          </label>
+          <For each={CUSTOM_ENDS}>
+            {(end) => (
+              <label class={styles.filterGroup}>
+                <span>{end.label}</span>
+                <input
+                  type="date"
+                  class={styles.select}
+                  value={state.selectedPeriod()?.[end.key] ?? ""}
+                  onInput={(event) => setPeriodEnd(end.key, event.currentTarget.value)}
+                />
+              </label>
+            )}
+          </For>
           <button type="button" class={styles.filterButton} onClick={() => loads.applyCustomPeriod()}>
             OK
           </button>

@@ -248,24 +248,8 @@ export default function SyncPage() {
             <div class={styles.group}>
               <span class={styles.groupLabel}>За период</span>
               <div class={styles.periodRow}>
-                <label class={styles.dateField}>
-                  Начало
-                  <input
-                    type="date"
-                    class={controls.input}
-                    value={periodStart()}
-                    onInput={(event) => setPeriodStart(event.currentTarget.value)}
-                  />
-                </label>
-                <label class={styles.dateField}>
-                  Окончание
-                  <input
-                    type="date"
-                    class={controls.input}
-                    value={periodEnd()}
-                    onInput={(event) => setPeriodEnd(event.currentTarget.value)}
-                  />
-                </label>
+                <DateField label="Начало" value={periodStart()} onInput={setPeriodStart} />
+                <DateField label="Окончание" value={periodEnd()} onInput={setPeriodEnd} />
                 <button
                   type="button"
                   class={controls.button}
@@ -392,6 +376,20 @@ function OptionRow(props: { title: string; time: string; on: boolean; onChange: 
         aria-label={props.title}
         checked={props.on}
         onChange={(event) => props.onChange(event.currentTarget.checked)}
+      />
+    </label>
+  );
+}
+
+function DateField(props: { label: string; value: string; onInput: (value: string) => void }) {
+  return (
+    <label class={styles.dateField}>
+      {props.label}
+      <input
+        type="date"
+        class={controls.input}
+        value={props.value}
+        onInput={(event) => props.onInput(event.currentTarget.value)}
       />
     </label>
   );
