@@ -149,6 +149,22 @@ describe("yesterday alone", () => {
     expect(shell.count("save_constant")).toBe(1);
   });
 
+  it("sends the local yesterday just after midnight in Tokyo", async () => {
+    const pinned = process.env.TZ;
+    process.env.TZ = "Asia/Tokyo";
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2025-03-05T15:30:00Z"));
+    try {
+      shell.answer("sync_data_range", "CANCELLED");
+      openPage();
+      click("📅 Только за вчера");
+      await waitFor(() => expect(shell.count("sync_data_range")).toBe(1));
+      expect(shell.callsOf("sync_data_range")[0]).toMatchObject({ dateFrom: "2025-03-05", dateTo: "2025-03-05" });
+    } finally {
+      process.env.TZ = pinned;
+    }
+  });
+
   it("never invites after a cancelled run, and reads unreadable switches as off", async () => {
     localStorage.setItem("sync_options_v1", "{not json");
     shell.answer("sync_data_range", "CANCELLED");
