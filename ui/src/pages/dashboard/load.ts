@@ -90,6 +90,13 @@ export function createDashboardLoads(state: DashboardState) {
     if (current()) store(value);
   }
 
+  /** Heat rows read without a SKU: they replace any heat read still on its way. */
+  function setHeatOfAllProducts(rows: MetricRow[], period: Period | null) {
+    take("heat");
+    state.setHeatRows(rows);
+    if (period) readFor.set("heat", periodKey(period));
+  }
+
   const campaigns = (period: Period) => () => get_campaign_stats<CampaignRow[]>(period.from, period.to).then(listOf);
   const stocks = (period: Period) => () => get_stocks_products<StockRow[]>(period.from, period.to).then(listOf);
 
@@ -142,10 +149,8 @@ export function createDashboardLoads(state: DashboardState) {
     if (!current()) return;
     state.setChartData(data);
     const key = periodKey(period);
-    if (sku === null) {
-      state.setHeatRows(rowsOf(data));
-      readFor.set("heat", key);
-    } else if (readFor.get("heat") !== key) {
+    if (sku === null) setHeatOfAllProducts(rowsOf(data), period);
+    else if (readFor.get("heat") !== key) {
       await read(
         "heat",
         () => load_dashboard_data<DashboardData>(period.from, period.to, null).then(rowsOf),
@@ -172,7 +177,9 @@ export function createDashboardLoads(state: DashboardState) {
   /** The reads of the selected period: its rows under the SKU, the ABC rows of all products, its funnel rows. */
   async function periodReads(period: Period, sku: number | null): Promise<void> {
     const key = periodKey(period);
-    if (sku !== null && readFor.get("abc") !== key) {
+    // Without a SKU the period's own rows are the ABC rows: an ABC read still on its way is void.
+    if (sku === null) take("abc");
+    else if (readFor.get("abc") !== key) {
       void read(
         "abc",
         () => load_dashboard_data<DashboardData>(period.from, period.to, null).then(rowsOf),
@@ -224,13 +231,12 @@ export function createDashboardLoads(state: DashboardState) {
       }
       if (!current()) return;
       state.setChartData(data);
-      state.setHeatRows(rowsOf(data));
       const today = localToday();
       const range = data?.date_range ?? { min: "", max: "" };
       const chart = firstChartPeriod(range, today);
       state.setChartPeriod(chart);
       state.setAdChartPeriod(chart);
-      readFor.set("heat", periodKey(chart));
+      setHeatOfAllProducts(rowsOf(data), chart);
       const selected = presetRange(state.preset(), localYesterday()) ?? fallbackSelectedPeriod(range, today);
       state.setSelectedPeriod(selected);
       const sparkline = sparklinePeriod(today);
@@ -279,7 +285,7 @@ export function createDashboardLoads(state: DashboardState) {
       readFor.clear();
       const data = await load_dashboard_data<DashboardData>(null, null, null);
       state.setChartData(data);
-      state.setHeatRows(rowsOf(data));
+      setHeatOfAllProducts(rowsOf(data), null);
       if (periodSet(state.chartPeriod())) await chartLoad();
       if (periodSet(state.selectedPeriod())) await comparisonLoad(true);
       const sparkline = sparklinePeriod(localToday());
