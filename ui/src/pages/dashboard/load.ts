@@ -78,7 +78,7 @@ export function createDashboardLoads(state: DashboardState) {
   const readFor = new Map<"abc" | "heat" | "periodFunnel", string>();
   const [refreshes, setRefreshes] = createSignal(0);
 
-  /** Stores a read's answer, or the empty value when it fails or was overtaken. */
+  /** Stores a read's answer, or `empty` when it fails; nothing when a newer read of its kind started. */
   async function read<T>(kind: string, request: () => Promise<T>, store: (value: T) => void, empty: T): Promise<void> {
     const current = take(kind);
     let value: T;
@@ -184,10 +184,10 @@ export function createDashboardLoads(state: DashboardState) {
         "abc",
         () => load_dashboard_data<DashboardData>(period.from, period.to, null).then(rowsOf),
         (rows) => {
-          state.setAbcRows(rows);
-          readFor.set("abc", key);
+          state.setAbcRows(rows ?? []);
+          if (rows) readFor.set("abc", key);
         },
-        [] as MetricRow[],
+        null as MetricRow[] | null,
       );
     }
     const current = take("period");
@@ -208,10 +208,10 @@ export function createDashboardLoads(state: DashboardState) {
       "periodFunnel",
       () => get_analytics<AnalyticsRow[]>(period.from, period.to).then(listOf),
       (funnel) => {
-        state.setPeriodFunnelRows(funnel);
-        readFor.set("periodFunnel", key);
+        state.setPeriodFunnelRows(funnel ?? []);
+        if (funnel) readFor.set("periodFunnel", key);
       },
-      [],
+      null as AnalyticsRow[] | null,
     );
   }
 

@@ -11,6 +11,7 @@ import {
 import { chartPeriod, precedingPeriod, presetRange, sparklinePeriod } from "../../../src/pages/dashboard/filters";
 import { buildHelpMap } from "../../../src/pages/dashboard/help";
 import { metricDelta } from "../../../src/pages/dashboard/kpi/delta";
+import { popoverPosition } from "../../../src/pages/dashboard/kpi/HelpPopover";
 import { nearestIndex, sparkDate, sparkGeometry, sparkValue } from "../../../src/pages/dashboard/kpi/sparkline";
 import type { AnalyticsRow, MetricRow } from "../../../src/pages/dashboard/types";
 
@@ -209,4 +210,15 @@ describe("the help map", () => {
     expect(map["выкупы_руб"].title).toBe("Выручка");
     expect(Object.keys(buildHelpMap([]))).toHaveLength(25);
   });
+});
+
+describe("the help popover's place", () => {
+  it.each([
+    [{ left: 100, bottom: 50 }, true, { top: 56, left: 100 }],
+    [{ left: 900, bottom: 50 }, true, { top: 56, left: 660 }],
+    [{ left: 900, bottom: 50 }, false, { top: 56, left: 680 }],
+    [{ left: 2, bottom: 0 }, false, { top: 6, left: 8 }],
+  ])("an icon at %j (on a card: %s) puts the box at %j in a 1000 px window", (icon, onCard, place) =>
+    expect(popoverPosition(icon, 1000, onCard)).toEqual(place),
+  );
 });
