@@ -202,7 +202,7 @@ describe("a chosen period", () => {
     expect(screen.getByRole("button", { name: "❌ Отменить" })).toBeTruthy();
   });
 
-  it("cancels once while a request is pending, and offers it again a second after", async () => {
+  it("disables the starts while running, cancels once while a request is pending, and offers it again a second after", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const run = shell.hold("sync_data_range");
     const cancelling = shell.hold("cancel_sync");
@@ -211,6 +211,9 @@ describe("a chosen period", () => {
     fireEvent.input(screen.getByLabelText("Окончание"), { target: { value: "2025-01-02" } });
     click("Загрузить");
     await settle();
+    for (const busy of ["Синхронизация...", "📅 Только за вчера", "Загрузить", "Подключить"]) {
+      expect((screen.getByRole("button", { name: busy }) as HTMLButtonElement).disabled).toBe(true);
+    }
     click("❌ Отменить");
     const pending = screen.getByRole("button", { name: "Отменяем..." }) as HTMLButtonElement;
     expect(pending.disabled).toBe(true);
