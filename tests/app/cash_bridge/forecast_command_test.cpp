@@ -1,6 +1,6 @@
-// The forecast command on a migrated vault: scenarios and recurring outflows saved through their
-// commands, ledger rows through `dds_save_transaction`, the clock fixed on Thursday 2024-05-09
-// 12:00 in Moscow.
+// The forecast command and the cash-gap check built on it, on a migrated vault: scenarios and
+// recurring outflows saved through their commands, ledger rows through `dds_save_transaction`, the
+// clock fixed on Thursday 2024-05-09 12:00 in Moscow.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 
 #include <fmt/format.h>
 
+#include "app/cash_bridge/alerts.h"
 #include "app/cash_bridge/forecast.h"
 #include "core/json/json.h"
 #include "core/time/clock.h"
 #include "core/time/fake_clock.h"
 #include "tests/app/commands/command_test_support.h"
+#include "tests/app/support/recording_event_sink.h"
 
 namespace quillon::cash_bridge {
 namespace {
@@ -322,6 +324,92 @@ TEST_F(CashBridgeForecast, AFailedPendingPaymentReadIsNamedAndAFailedBalanceGive
   EXPECT_TRUE(result.data_freshness.dds_empty);
   run("DROP TABLE cash_bridge_recurring");
   EXPECT_EQ(refused("compute_cash_bridge").find("Ошибка чтения регулярных: "), 0u);
+}
+
+class CashGapCheck : public CashBridgeForecast {
+ protected:
+  std::expected<CashGapAlertCounts, std::string> check() {
+    return cash_bridge_check_alerts(state(), webview::AppHandle{.events = sink_});
+  }
+  std::vector<app::testing::RecordedEvent> events() const { return sink_->events(); }
+
+  std::shared_ptr<app::testing::RecordingEventSink> sink_ = std::make_shared<app::testing::RecordingEventSink>();
+};
+
+TEST_F(CashGapCheck, TheFirstWeekBelowTheBufferIsStoredOnceAsACriticalNotification) {
+  save_recurring_outflows();
+  save(may_scenario());
+  EXPECT_EQ(ok("cash_bridge_check_alerts"), R"({"created":1,"critical_created":1})");
+  EXPECT_EQ(rows("SELECT type, severity, source_table, source_id, title, body, action_url, metadata_json, created_at, "
+                 "seller_id FROM notifications"),
+            std::vector<std::string>{
+                "cash_gap_warning|critical|cash_bridge|1:2024-05-06:w3|🔴 Прогноз кассового разрыва: неделя 3 "
+                "(20–26.05)|Остаток на конец недели 1\u00A0782 ₽ опускается ниже буфера 5\u00A0000 ₽ — не хватает "
+                "3\u00A0217 ₽. Нужен рычаг: вытянуть выплату ВБ раньше, урезать изъятие или сдвинуть закупку. Откройте "
+                "«Кассовый мост».|/finances|{\"scenario_id\":1,\"anchor_date\":\"2024-05-06\",\"breach_week\":3,"
+                "\"closing_kopecks\":178215,\"buffer_kopecks\":500000,\"gap_kopecks\":321785}|"
+                "2024-05-09T09:00:00+00:00|1"});
+  const auto again = check();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(std::tie(again->created, again->critical_created), std::make_tuple(0u, 0u));
+  EXPECT_TRUE(events().empty());
+  // Rolled forward to a new anchor, the breach is a new one.
+  clock_.advance(days{7});
+  ok("cash_bridge_roll_forward", R"({"scenarioId":1})");
+  const auto rolled = check();
+  ASSERT_TRUE(rolled.has_value());
+  EXPECT_EQ(rolled->critical_created, 1u);
+  EXPECT_EQ(events(), (std::vector<app::testing::RecordedEvent>{
+                          {"cash_gap_critical_alerts_created", R"({"count":1,"source":"check"})"}}));
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM notifications"), 2);
+}
+
+TEST_F(CashGapCheck, NoBreachStoresNothingAndAFailedInsertIsOnlyReported) {
+  db::CashBridgeScenarioRow calm;
+  calm.name = "Calm";
+  calm.anchor_date = "2024-05-06";
+  calm.opening_balance_override_kopecks = 500000;
+  calm.buffer_kopecks = 500000;
+  save(calm);
+  EXPECT_EQ(ok("cash_bridge_check_alerts"), R"({"created":0,"critical_created":0})");
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM notifications"), 0);
+
+  calm.id = 1;
+  calm.opening_balance_override_kopecks = 499999;
+  save(calm);
+  run("DROP TABLE notifications");
+  ::testing::internal::CaptureStderr();
+  const auto counts = check();
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(counts.has_value());
+  EXPECT_EQ(std::tie(counts->created, counts->critical_created), std::make_tuple(0u, 0u));
+  EXPECT_EQ(printed.find("cash_gap alert insert failed: no such table: notifications"), 0u) << printed;
+  EXPECT_TRUE(events().empty());
+}
+
+TEST(CashGapAlerts, TheNotificationNamesTheGapOfANegativeClosing) {
+  CashBridgeResult forecast;
+  forecast.scenario_id = 4;
+  forecast.anchor_date = "2024-05-06";
+  forecast.buffer_kopecks = 500000;
+  for (std::uint32_t i = 1; i <= 4; ++i) {
+    CashBridgeWeek week;
+    week.week_index = i;
+    week.week_label = "w" + std::to_string(i);
+    week.closing_kopecks = i >= 3 ? -150000 : 500000;
+    forecast.weeks.push_back(week);
+  }
+  EXPECT_FALSE(build_cash_gap_alerts(forecast, 1, "t").has_value());
+  forecast.first_below_buffer_week = 3;
+  const auto notification = build_cash_gap_alerts(forecast, 1, "t");
+  ASSERT_TRUE(notification.has_value());
+  EXPECT_EQ(notification->source_id, "4:2024-05-06:w3");
+  EXPECT_EQ(notification->title, "🔴 Прогноз кассового разрыва: неделя 3 (w3)");
+  EXPECT_EQ(notification->metadata_json, R"({"scenario_id":4,"anchor_date":"2024-05-06","breach_week":3,)"
+                                         R"("closing_kopecks":-150000,"buffer_kopecks":500000,"gap_kopecks":650000})");
+  EXPECT_EQ(notification->body.find("Остаток на конец недели −1\u00A0500 ₽ опускается ниже буфера 5\u00A0000 ₽ — не "
+                                    "хватает 6\u00A0500 ₽."),
+            0u);
 }
 
 }  // namespace
