@@ -339,7 +339,12 @@ class CashGapCheck : public CashBridgeForecast {
 TEST_F(CashGapCheck, TheFirstWeekBelowTheBufferIsStoredOnceAsACriticalNotification) {
   save_recurring_outflows();
   save(may_scenario());
-  EXPECT_EQ(ok("cash_bridge_check_alerts"), R"({"created":1,"critical_created":1})");
+  const auto first = check();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(std::tie(first->created, first->critical_created), std::make_tuple(1u, 1u));
+  const std::vector<app::testing::RecordedEvent> announced{
+      {"cash_gap_critical_alerts_created", R"({"count":1,"source":"check"})"}};
+  EXPECT_EQ(events(), announced);
   EXPECT_EQ(rows("SELECT type, severity, source_table, source_id, title, body, action_url, metadata_json, created_at, "
                  "seller_id FROM notifications"),
             std::vector<std::string>{
@@ -352,15 +357,14 @@ TEST_F(CashGapCheck, TheFirstWeekBelowTheBufferIsStoredOnceAsACriticalNotificati
   const auto again = check();
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(std::tie(again->created, again->critical_created), std::make_tuple(0u, 0u));
-  EXPECT_TRUE(events().empty());
+  EXPECT_EQ(events(), announced);
   // Rolled forward to a new anchor, the breach is a new one.
   clock_.advance(days{7});
   ok("cash_bridge_roll_forward", R"({"scenarioId":1})");
   const auto rolled = check();
   ASSERT_TRUE(rolled.has_value());
   EXPECT_EQ(rolled->critical_created, 1u);
-  EXPECT_EQ(events(), (std::vector<app::testing::RecordedEvent>{
-                          {"cash_gap_critical_alerts_created", R"({"count":1,"source":"check"})"}}));
+  EXPECT_EQ(events(), (std::vector{announced[0], announced[0]}));
   EXPECT_EQ(integer("SELECT COUNT(*) FROM notifications"), 2);
 }
 
