@@ -12,6 +12,7 @@
 #include "app/analytics/commands/factor_analysis.h"
 #include "app/analytics/commands/table_reads.h"
 #include "app/analytics/dashboard_load.h"
+#include "app/cash_bridge/alerts.h"
 #include "app/cash_bridge/commands.h"
 #include "app/commands/chart_event_commands.h"
 #include "app/commands/clear_commands.h"
@@ -348,7 +349,9 @@ std::vector<CommandEntry> build_table() {
       interim("get_demand_per_sku_in_fo", Run::sync, no_arguments),
 
       // Cash bridge
-      interim("compute_cash_bridge", Run::sync, no_arguments),
+      command("compute_cash_bridge", Run::sync,
+              arguments<std::optional<std::int64_t>, std::optional<double>>("scenarioId", "stressPct"),
+              cash_bridge::compute_cash_bridge),
       command("suggest_wb_payouts", Run::sync,
               arguments<double, double, std::optional<std::int64_t>>("currentRub", "forWithdrawRub", "scenarioId"),
               cash_bridge::suggest_wb_payouts),
@@ -368,7 +371,7 @@ std::vector<CommandEntry> build_table() {
               cash_bridge::cash_bridge_save_recurring),
       command("cash_bridge_delete_recurring", Run::sync, arguments<std::int64_t>("id"),
               cash_bridge::cash_bridge_delete_recurring),
-      interim("cash_bridge_check_alerts", Run::sync, no_arguments),
+      command("cash_bridge_check_alerts", Run::sync, no_arguments, cash_bridge::cash_bridge_check_alerts),
   };
 }
 
