@@ -1,0 +1,148 @@
+// The command materialize_from_raw: its arguments, the report of an empty store, the safety snapshot
+// and the poisoned lock.
+
+#include <regex>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/raw/materialize_test_support.h"
+
+namespace quillon::app::test {
+namespace {
+
+// One old row of seller 1 in each rebuilt table; the report line is not of the main report, so no
+// profit-and-loss span comes of it.
+constexpr std::string_view old_rows = R"sql(
+INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, report_type) VALUES (900, '2023-01-05', 5, 2);
+INSERT INTO orders (date, nm_id) VALUES ('2023-01-05', 5);
+INSERT INTO orders_geo (date, nm_id, srid) VALUES ('2023-01-05', 5, 'old');
+INSERT INTO campaign_stats (date, advert_id, nm_id, sum) VALUES ('2023-01-05', 9, 5, 1.5);
+INSERT INTO analytics (date, business_date, nm_id, metric, value) VALUES ('2023-01-05', '2023-01-05', 5, 'OrderCount', 1);
+INSERT INTO stocks_products (date, nm_id, stock_count) VALUES ('2023-01-05', 5, 3);
+INSERT INTO supplies (wb_supply_id, create_date) VALUES (900, '2023-01-05');
+INSERT INTO wb_penalties (dim_id, nm_id, dt_bonus, penalty_amount, synced_at) VALUES (900, 5, 'd', 1, 's');
+INSERT INTO wb_warehouse_measurements (dim_id, nm_id, dt, synced_at) VALUES (900, 5, 'd', 's');
+INSERT INTO wb_deductions (dt_bonus, nm_id, bonus_summ, synced_at) VALUES ('d', 5, 1, 's');
+INSERT INTO wb_goods_labeling (amount, date, nm_id, synced_at) VALUES (1, 'd', 5, 's');
+INSERT INTO wb_antifraud_orders (nm_id, sum, date_from, date_to, synced_at) VALUES (5, 1, 'a', 'b', 's');
+)sql";
+
+class MaterializeCommandTest : public MaterializeTest {
+ protected:
+  // Every row of the rebuilt tables, each prefixed with its table.
+  std::vector<std::string> table_rows() {
+    std::vector<std::string> all;
+    for (const std::string_view table : rebuilt_tables) {
+      for (auto& row : rows("SELECT * FROM " + std::string(table) + " ORDER BY rowid")) {
+        all.push_back(std::string(table) + ": " + row);
+      }
+    }
+    return all;
+  }
+
+  void poison() {
+    EXPECT_THROW((void)state_->db->with_connection(
+                     [](sqlite::Connection&) -> std::expected<void, sqlite::Error> { throw std::runtime_error("died"); }),
+                 std::runtime_error);
+  }
+};
+
+TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChangesNothing) {
+  run(old_rows);
+  const auto before = table_rows();
+  ASSERT_EQ(before.size(), 12u);
+  const std::regex snapshot_id(R"(^auto_pre_materialize_\d{8}T\d{6}(_\d+)?$)");
+  for (const std::string_view payload : {R"({"classes":null,"sellerId":null})", R"({"classes":[]})", "{}"}) {
+    const auto answer = invoke("materialize_from_raw", payload);
+    ASSERT_TRUE(answer.ok) << answer.body;
+    std::string per_class;
+    for (const std::string_view name : enum_names(TableClass{})) {
+      if (!per_class.empty()) per_class += ",";
+      per_class += R"({"class":")" + std::string(name) +
+                   R"(","blobs_read":0,"blobs_failed":0,"rows_inserted":0,"duration_ms":0,"errors":[],"skipped_empty":true})";
+    }
+    const auto id_at = answer.body.find(R"("snapshot_id":")");
+    ASSERT_NE(id_at, std::string::npos) << answer.body;
+    const auto id_end = answer.body.find('"', id_at + 15);
+    const std::string id = answer.body.substr(id_at + 15, id_end - id_at - 15);
+    EXPECT_TRUE(std::regex_match(id, snapshot_id)) << id;
+    EXPECT_EQ(answer.body, R"({"per_class":[)" + per_class +
+                               R"(],"total_blobs_read":0,"total_rows_inserted":0,"total_errors":0,"duration_ms":0,)"
+                               R"("snapshot_id":")" + id +
+                               R"(","snapshot_error":null,"normalized_metrics_recomputed":false,)"
+                               R"("normalized_metrics_date_range":null,"normalized_metrics_recompute_error":null})")
+        << payload;
+  }
+  EXPECT_TRUE(progress_events().empty());
+  EXPECT_EQ(table_rows(), before);
+}
+
+TEST_F(MaterializeCommandTest, AnUnknownClassIsRefusedBeforeAnythingRuns) {
+  EXPECT_EQ(error("materialize_from_raw", R"({"classes":["bogus"]})"),
+            "invalid args `classes` for command `materialize_from_raw`: unknown variant `bogus`, expected one of "
+            "`financial_reports`, `orders_geo`, `campaign_stats`, `analytics`, `stocks_products`, `supplies`, "
+            "`wb_penalties`, `wb_warehouse_measurements`, `wb_deductions`, `wb_goods_labeling`, "
+            "`wb_antifraud_orders`");
+  // No snapshot was taken.
+  EXPECT_FALSE(fs::exists(snapshots() / "index.json"));
+}
+
+TEST_F(MaterializeCommandTest, ARepeatedClassIsRebuiltTwice) {
+  put(wb_analytics, R"({"date":"2024-05-01"})",
+      market::write_analytics_data_list({funnel_value(7, market::AnalyticsMetric::OrderCount, 2, "2024-05-01T10:00:00Z")}));
+  const auto report = materialize(R"({"classes":["analytics","analytics"]})");
+  ASSERT_EQ(report.per_class.size(), 2u);
+  for (const auto& stats : report.per_class) {
+    EXPECT_EQ(stats.table_class, TableClass::analytics);
+    EXPECT_EQ(stats.blobs_read, 1u);
+    EXPECT_EQ(stats.rows_inserted, 1u);
+  }
+  EXPECT_EQ(report.total_blobs_read, 2u);
+  EXPECT_EQ(count("analytics"), 1);
+}
+
+TEST_F(MaterializeCommandTest, AnotherSellerFindsNoAnswersAndChangesNothing) {
+  run(old_rows);
+  put(wb_analytics, R"({"date":"2024-05-01"})",
+      market::write_analytics_data_list({funnel_value(7, market::AnalyticsMetric::OrderCount, 2, "2024-05-01T10:00:00Z")}));
+  put(wb_supplies, "{}", market::write_wb_supplies({supply(1, 5, "2024-05-01T00:00:00")}));
+  const auto before = table_rows();
+  const auto report = materialize(R"({"sellerId":7})");
+  ASSERT_EQ(report.per_class.size(), 11u);
+  for (const auto& stats : report.per_class) EXPECT_TRUE(stats.skipped_empty) << table_class_name(stats.table_class);
+  EXPECT_EQ(table_rows(), before);
+}
+
+TEST_F(MaterializeCommandTest, AFailedSnapshotIsReportedAndEveryClassStillRuns) {
+  fs::remove_all(snapshots());
+  quillon::testing::write_text(snapshots(), "not a folder");
+  put(wb_supplies, "{}", market::write_wb_supplies({supply(1, 5, "2024-05-01T00:00:00")}));
+  const auto report = materialize(R"({"classes":["supplies","analytics"]})");
+  EXPECT_FALSE(report.snapshot_id);
+  ASSERT_TRUE(report.snapshot_error);
+  EXPECT_TRUE(report.snapshot_error->starts_with("snapshot failed: ")) << *report.snapshot_error;
+  ASSERT_EQ(report.per_class.size(), 2u);
+  EXPECT_EQ(report.per_class[0].rows_inserted, 1u);
+  EXPECT_TRUE(report.per_class[1].skipped_empty);
+  EXPECT_EQ(count("supplies"), 1);
+}
+
+TEST_F(MaterializeCommandTest, APoisonedLockSkipsEveryStepWithItsText) {
+  put(wb_supplies, "{}", market::write_wb_supplies({supply(1, 5, "2024-05-01T00:00:00")}));
+  poison();
+  const auto report = materialize();
+  EXPECT_FALSE(report.snapshot_id);
+  EXPECT_EQ(report.snapshot_error, "db mutex poisoned");
+  ASSERT_EQ(report.per_class.size(), 11u);
+  for (const auto& stats : report.per_class) {
+    EXPECT_EQ(stats.errors, std::vector<std::string>{"list raw blobs: db mutex poisoned"});
+    EXPECT_FALSE(stats.skipped_empty);
+  }
+  EXPECT_FALSE(report.normalized_metrics_recomputed);
+  EXPECT_EQ(report.normalized_metrics_recompute_error, "db mutex poisoned");
+  EXPECT_EQ(report.total_errors, 0u);
+}
+
+}  // namespace
+}  // namespace quillon::app::test
