@@ -11,22 +11,6 @@
 namespace quillon::app::test {
 namespace {
 
-// One old row of seller 1 in each rebuilt table; the report line is not of the main report, so no
-// profit-and-loss span comes of it.
-constexpr std::string_view old_rows = R"sql(
-INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, report_type) VALUES (900, '2023-01-05', 5, 2);
-INSERT INTO orders (date, nm_id) VALUES ('2023-01-05', 5);
-INSERT INTO orders_geo (date, nm_id, srid) VALUES ('2023-01-05', 5, 'old');
-INSERT INTO campaign_stats (date, advert_id, nm_id, sum) VALUES ('2023-01-05', 9, 5, 1.5);
-INSERT INTO analytics (date, business_date, nm_id, metric, value) VALUES ('2023-01-05', '2023-01-05', 5, 'OrderCount', 1);
-INSERT INTO stocks_products (date, nm_id, stock_count) VALUES ('2023-01-05', 5, 3);
-INSERT INTO supplies (wb_supply_id, create_date) VALUES (900, '2023-01-05');
-INSERT INTO wb_penalties (dim_id, nm_id, dt_bonus, penalty_amount, synced_at) VALUES (900, 5, 'd', 1, 's');
-INSERT INTO wb_warehouse_measurements (dim_id, nm_id, dt, synced_at) VALUES (900, 5, 'd', 's');
-INSERT INTO wb_deductions (dt_bonus, nm_id, bonus_summ, synced_at) VALUES ('d', 5, 1, 's');
-INSERT INTO wb_goods_labeling (amount, date, nm_id, synced_at) VALUES (1, 'd', 5, 's');
-INSERT INTO wb_antifraud_orders (nm_id, sum, date_from, date_to, synced_at) VALUES (5, 1, 'a', 'b', 's');
-)sql";
 
 class MaterializeCommandTest : public MaterializeTest {
  protected:
@@ -49,7 +33,7 @@ class MaterializeCommandTest : public MaterializeTest {
 };
 
 TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChangesNothing) {
-  run(old_rows);
+  run(old_seller_rows);
   const auto before = table_rows();
   ASSERT_EQ(before.size(), 12u);
   const std::regex snapshot_id(R"(^auto_pre_materialize_\d{8}T\d{6}(_\d+)?$)");
@@ -103,7 +87,7 @@ TEST_F(MaterializeCommandTest, ARepeatedClassIsRebuiltTwice) {
 }
 
 TEST_F(MaterializeCommandTest, AnotherSellerFindsNoAnswersAndChangesNothing) {
-  run(old_rows);
+  run(old_seller_rows);
   put(wb_analytics, R"({"date":"2024-05-01"})",
       market::write_analytics_data_list({funnel_value(7, market::AnalyticsMetric::OrderCount, 2, "2024-05-01T10:00:00Z")}));
   put(wb_supplies, "{}", market::write_wb_supplies({supply(1, 5, "2024-05-01T00:00:00")}));

@@ -20,20 +20,6 @@
 namespace quillon::app::test {
 namespace {
 
-constexpr std::string_view old_rows = R"sql(
-INSERT INTO financial_reports (rrd_id, rr_dt, nm_id) VALUES (900000, '2023-01-05', 5);
-INSERT INTO orders (date, nm_id) VALUES ('2023-01-05', 5);
-INSERT INTO orders_geo (date, nm_id, srid) VALUES ('2023-01-05', 5, 'old');
-INSERT INTO campaign_stats (date, advert_id, nm_id, sum) VALUES ('2023-01-05', 9, 5, 1.5);
-INSERT INTO analytics (date, business_date, nm_id, metric, value) VALUES ('2023-01-05', '2023-01-05', 5, 'OrderCount', 1);
-INSERT INTO stocks_products (date, nm_id, stock_count) VALUES ('2023-01-05', 5, 3);
-INSERT INTO supplies (wb_supply_id, create_date) VALUES (900000, '2023-01-05');
-INSERT INTO wb_penalties (dim_id, nm_id, dt_bonus, penalty_amount, synced_at) VALUES (900000, 5, 'd', 1, 's');
-INSERT INTO wb_warehouse_measurements (dim_id, nm_id, dt, synced_at) VALUES (900000, 5, 'd', 's');
-INSERT INTO wb_deductions (dt_bonus, nm_id, bonus_summ, synced_at) VALUES ('d', 5, 1, 's');
-INSERT INTO wb_goods_labeling (amount, date, nm_id, synced_at) VALUES (1, 'd', 5, 's');
-INSERT INTO wb_antifraud_orders (nm_id, sum, date_from, date_to, synced_at) VALUES (5, 1, 'a', 'b', 's');
-)sql";
 
 class MaterializeKillTest : public MaterializeTest {
  protected:
@@ -89,7 +75,7 @@ class MaterializeKillTest : public MaterializeTest {
 
   void reset_tables() {
     for (const std::string_view table : rebuilt_tables) run("DELETE FROM " + std::string(table));
-    run(old_rows);
+    run(old_seller_rows);
   }
 
   // One checksum per rebuilt table over its ordered rows, read through a connection of its own.
