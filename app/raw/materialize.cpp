@@ -1,6 +1,8 @@
 #include "app/raw/materialize.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <vector>
 
 #include <fmt/format.h>
