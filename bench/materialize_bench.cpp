@@ -73,9 +73,10 @@ struct BenchVault {
     std::string pattern = (fs::temp_directory_path() / fmt::format("{}-root.XXXXXX", name)).string();
     root = mkdtemp(pattern.data());
     if (!vault.database()) return;
-    auto migrated = vault.database()->with_connection([](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
-      return vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0").has_value();
-    });
+    auto migrated =
+        vault.database()->with_connection([](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
+          return vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0").has_value();
+        });
     ready = migrated && *migrated;
   }
   ~BenchVault() { fs::remove_all(root); }
@@ -88,9 +89,10 @@ struct BenchVault {
 // Puts one answer of `kind` under the lock, as the synchronisations do.
 template <class Params>
 bool put(BenchVault& target, const RawKind<Params>& kind, std::string_view params, std::string_view body) {
-  auto held = target.vault.database()->with_connection([&](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
-    return put_raw_answer(connection, target.root, kind, params, body).has_value();
-  });
+  auto held = target.vault.database()->with_connection(
+      [&](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
+        return put_raw_answer(connection, target.root, kind, params, body).has_value();
+      });
   return held && *held;
 }
 
@@ -99,8 +101,11 @@ market::AnalyticsData funnel_record(int sku, market::AnalyticsMetric metric, dou
   record.metric = metric;
   record.value = value;
   record.date = evening(day);
-  record.dimensions = {{"nm_id", std::to_string(100'000 + sku)}, {"brand", "Бренд"}, {"vendor_code", fmt::format("A-{}", sku)},
-                       {"subject_name", "Платья"}, {"period", "selected"}};
+  record.dimensions = {{"nm_id", std::to_string(100'000 + sku)},
+                       {"brand", "Бренд"},
+                       {"vendor_code", fmt::format("A-{}", sku)},
+                       {"subject_name", "Платья"},
+                       {"period", "selected"}};
   return record;
 }
 
@@ -192,7 +197,8 @@ bool put_year(BenchVault& target) {
       antifraud.push_back(order);
     }
     ok = ok && put(target, wb_penalties, instants, market::write_wb_measurement_penalty_list(penalties));
-    ok = ok && put(target, wb_warehouse_measurements, instants, market::write_wb_warehouse_measurement_list(measurements));
+    ok = ok &&
+         put(target, wb_warehouse_measurements, instants, market::write_wb_warehouse_measurement_list(measurements));
     ok = ok && put(target, wb_deductions, instants, market::write_wb_deduction_list(deductions));
     ok = ok && put(target, wb_goods_labeling, period_params_json(day_text(week * 7), day_text(week * 7 + 6)),
                    market::write_wb_goods_labeling_item_list(fines));
@@ -224,7 +230,8 @@ bool put_year(BenchVault& target) {
       campaigns.push_back(std::move(campaign));
     }
     const time::CalendarDay from = first_day + days{month * 30};
-    ok = ok && put(target, wb_campaigns, wb_campaigns.params(from, from + days{29}), market::write_campaign_stats(campaigns));
+    ok = ok &&
+         put(target, wb_campaigns, wb_campaigns.params(from, from + days{29}), market::write_campaign_stats(campaigns));
   }
   std::vector<market::WBOrdersItem> orders;
   for (int i = 0; i < 50'000; ++i) {
@@ -270,9 +277,9 @@ template <class Row>
 void bare_insert(sqlite::Connection& connection, std::string_view table, const std::vector<Row>& rows,
                  std::size_t columns) {
   const auto& fields = Row::json_table();
-  auto statement = connection.prepare(fmt::format("INSERT INTO {} ({}) VALUES ({})", table,
-                                                  sqlite::column_list(fields, columns),
-                                                  sqlite::numbered_placeholders(std::min(columns, fields.fields().size()))));
+  auto statement =
+      connection.prepare(fmt::format("INSERT INTO {} ({}) VALUES ({})", table, sqlite::column_list(fields, columns),
+                                     sqlite::numbered_placeholders(std::min(columns, fields.fields().size()))));
   if (!statement) throw std::runtime_error(statement.error().message);
   for (const Row& row : rows) {
     const auto params = sqlite::record_params(row);
@@ -315,7 +322,8 @@ void bare_records(const std::vector<Answer>& answers, std::string_view kind,
 template <class Record, class Row,
           Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t)>
 void bare_compliance(db::Database& database, const std::vector<Answer>& answers, std::string_view kind,
-                     std::string_view table, std::expected<std::vector<Record>, json::ReadError> (*read)(std::string_view)) {
+                     std::string_view table,
+                     std::expected<std::vector<Record>, json::ReadError> (*read)(std::string_view)) {
   std::vector<Row> rows;
   bare_records<Record>(answers, kind, read, [&](const auto& records, const Answer& answer) {
     const std::string synced_at = vault::raw_fetched_at_text(answer.entry.fetched_at);
@@ -332,9 +340,11 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       std::vector<OrderRow> orders;
       bare_records<market::WBDetailReportItem>(answers, wb_financial.kind, market::read_wb_detail_report_items,
                                                [&](const auto& lines, const Answer&) {
-        for (const auto& line : lines) reports.push_back(map_financial_row(line));
-        for (auto& [day, rows] : map_sales_to_orders_by_date(lines)) std::ranges::move(rows, std::back_inserter(orders));
-      });
+                                                 for (const auto& line : lines)
+                                                   reports.push_back(map_financial_row(line));
+                                                 for (auto& [day, rows] : map_sales_to_orders_by_date(lines))
+                                                   std::ranges::move(rows, std::back_inserter(orders));
+                                               });
       bare_table(database, "financial_reports", reports);
       bare_table(database, "orders", orders);
       return;
@@ -343,19 +353,19 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       std::vector<OrderGeoRow> rows;
       bare_records<market::WBOrdersItem>(answers, wb_orders.kind, market::read_stored_wb_orders_items,
                                          [&](const auto& orders, const Answer&) {
-        for (const auto& order : orders) {
-          if (auto row = map_orders_geo_row(order)) rows.push_back(std::move(*row));
-        }
-      });
+                                           for (const auto& order : orders) {
+                                             if (auto row = map_orders_geo_row(order)) rows.push_back(std::move(*row));
+                                           }
+                                         });
       bare_table(database, "orders_geo", rows);
       return;
     }
     case TableClass::campaign_stats: {
       std::vector<CampaignStatRow> rows;
-      bare_records<market::CampaignStat>(answers, wb_campaigns.kind, market::read_stored_campaign_stats,
-                                         [&](const auto& campaigns, const Answer&) {
-        std::ranges::move(map_campaign_stats_rows(campaigns), std::back_inserter(rows));
-      });
+      bare_records<market::CampaignStat>(
+          answers, wb_campaigns.kind, market::read_stored_campaign_stats, [&](const auto& campaigns, const Answer&) {
+            std::ranges::move(map_campaign_stats_rows(campaigns), std::back_inserter(rows));
+          });
       bare_table(database, "campaign_stats", rows);
       return;
     }
@@ -363,14 +373,16 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       std::vector<AnalyticsRow> rows;
       bare_records<market::AnalyticsData>(answers, wb_analytics.kind, market::read_stored_analytics_data_list,
                                           [&](const auto& records, const Answer& answer) {
-        for (const auto& record : records) rows.push_back(map_analytics_row(record, answer.day));
-      });
-      bare_records<market::StockProductData>(answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
-                                             [&](const auto& products, const Answer& answer) {
-        for (const auto& record : market::stock_products_to_analytics(products)) {
-          rows.push_back(map_analytics_row(record, answer.day));
-        }
-      });
+                                            for (const auto& record : records)
+                                              rows.push_back(map_analytics_row(record, answer.day));
+                                          });
+      bare_records<market::StockProductData>(
+          answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
+          [&](const auto& products, const Answer& answer) {
+            for (const auto& record : market::stock_products_to_analytics(products)) {
+              rows.push_back(map_analytics_row(record, answer.day));
+            }
+          });
       bare_table(database, "analytics", rows);
       return;
     }
@@ -378,8 +390,9 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       std::vector<StockPlanRow> rows;
       bare_records<market::StockProductData>(answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
                                              [&](const auto& products, const Answer& answer) {
-        for (const auto& product : products) rows.push_back(map_stock_product_row(product, answer.day));
-      });
+                                               for (const auto& product : products)
+                                                 rows.push_back(map_stock_product_row(product, answer.day));
+                                             });
       bare_table(database, "stocks_products", rows, stock_plan_stored_fields);
       return;
     }
@@ -387,10 +400,10 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       std::vector<db::SupplyRow> rows;
       bare_records<market::WBSupply>(answers, wb_supplies.kind, market::read_stored_wb_supplies,
                                      [&](const auto& supplies, const Answer&) {
-        for (const auto& supply : supplies) {
-          if (auto row = map_supply_row(supply)) rows.push_back(std::move(*row));
-        }
-      });
+                                       for (const auto& supply : supplies) {
+                                         if (auto row = map_supply_row(supply)) rows.push_back(std::move(*row));
+                                       }
+                                     });
       bare_table(database, "supplies", rows, 15);
       return;
     }
@@ -399,9 +412,9 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
           database, answers, wb_penalties.kind, "wb_penalties", market::read_wb_measurement_penalty_list);
     case TableClass::wb_warehouse_measurements:
       return bare_compliance<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
-                             compliance::map_warehouse_measurement_row>(database, answers, wb_warehouse_measurements.kind,
-                                                                        "wb_warehouse_measurements",
-                                                                        market::read_wb_warehouse_measurement_list);
+                             compliance::map_warehouse_measurement_row>(
+          database, answers, wb_warehouse_measurements.kind, "wb_warehouse_measurements",
+          market::read_wb_warehouse_measurement_list);
     case TableClass::wb_deductions:
       return bare_compliance<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row>(
           database, answers, wb_deductions.kind, "wb_deductions", market::read_wb_deduction_list);
@@ -417,14 +430,15 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
 // The class's answers read and decompressed as the baseline does, with their "date" parameter.
 std::vector<Answer> bare_answers(BenchVault& store, TableClass table_class) {
   std::vector<Answer> answers;
-  (void)store.vault.database()->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    for (const std::string_view kind : class_plan(table_class).kinds) {
-      auto listed = vault::list_raw_entries(connection, {.endpoint = std::string(kind), .seller_id = 1});
-      if (!listed) continue;
-      for (auto& entry : *listed) answers.push_back({std::move(entry), {}, {}});
-    }
-    return {};
-  });
+  (void)store.vault.database()->with_connection(
+      [&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+        for (const std::string_view kind : class_plan(table_class).kinds) {
+          auto listed = vault::list_raw_entries(connection, {.endpoint = std::string(kind), .seller_id = 1});
+          if (!listed) continue;
+          for (auto& entry : *listed) answers.push_back({std::move(entry), {}, {}});
+        }
+        return {};
+      });
   for (Answer& answer : answers) {
     answer.body = bare_body(store.root, answer.entry.sha256);
     answer.day = params_date(answer.entry.params_json).value_or("");
@@ -479,8 +493,10 @@ void BM_MaterializeOneYear(benchmark::State& state) {
                  table_class_name(stats.table_class), stats.rows_inserted, static_cast<double>(stats.duration_ms), bare,
                  static_cast<double>(stats.duration_ms) / bare);
     }
-    fmt::print("{:<27} {:>8} rows  materialize {:>9.1f} ms  baseline {:>9.1f} ms  ratio {:.2f}  (run incl. snapshot and P&L)\n",
-               "total", report.total_rows_inserted, total_ms, baseline_total_ms, total_ms / baseline_total_ms);
+    fmt::print(
+        "{:<27} {:>8} rows  materialize {:>9.1f} ms  baseline {:>9.1f} ms  ratio {:.2f}  (run incl. snapshot and "
+        "P&L)\n",
+        "total", report.total_rows_inserted, total_ms, baseline_total_ms, total_ms / baseline_total_ms);
     state.counters["materialize_ms"] = total_ms;
     state.counters["baseline_ms"] = baseline_total_ms;
     state.counters["ratio"] = total_ms / baseline_total_ms;

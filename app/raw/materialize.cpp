@@ -100,7 +100,8 @@ std::expected<void, std::string> collect_answer(const ClassPlan& plan, const vau
 std::expected<std::uint64_t, std::string> replace_rows(db::Database& database, TableClass table_class,
                                                        const ClassPlan& plan, std::int64_t seller_id,
                                                        ClassCollector& collector) {
-  auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> std::expected<std::uint64_t, std::string> {
+  using Replaced = std::expected<std::uint64_t, std::string>;
+  auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> Replaced {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(fmt::format("DELETE rows: {}", transaction.error().message));
     for (const std::string_view statement : plan.delete_statements) {

@@ -50,10 +50,9 @@ TEST_F(MaterializeClassTest, AClassOfTwoAnswersSendsThreeEvents) {
   put(wb_analytics, R"({"date":"2024-05-02"})", funnel_body(7, 3, "2024-05-02T10:00:00Z"));
   const auto report = materialize(R"({"classes":["analytics"]})");
   EXPECT_EQ(progress_events(),
-            (std::vector<std::string>{
-                R"({"current_class":"analytics","class_done_blobs":0,"class_total_blobs":2})",
-                R"({"current_class":"analytics","class_done_blobs":1,"class_total_blobs":2})",
-                R"({"current_class":"analytics","class_done_blobs":2,"class_total_blobs":2})"}));
+            (std::vector<std::string>{R"({"current_class":"analytics","class_done_blobs":0,"class_total_blobs":2})",
+                                      R"({"current_class":"analytics","class_done_blobs":1,"class_total_blobs":2})",
+                                      R"({"current_class":"analytics","class_done_blobs":2,"class_total_blobs":2})"}));
   EXPECT_EQ(only_class(report).blobs_read, 2u);
   EXPECT_EQ(rows("SELECT date, business_date, nm_id, metric, value FROM analytics ORDER BY business_date"),
             (std::vector<std::string>{"2024-05-01|2024-05-01|7|OrderCount|2", "2024-05-02|2024-05-02|7|OrderCount|3"}));
@@ -191,8 +190,8 @@ TEST_F(MaterializeClassTest, TheOlderAnswerOfOneSupplyWins) {
 TEST_F(MaterializeClassTest, ComplianceRowsPointBackToTheirStoredCopy) {
   const auto penalties = put(wb_penalties, R"({"date_from":"2024-05-13T00:00:00Z","date_to":"2024-05-13T00:00:00Z"})",
                              market::write_wb_measurement_penalty_list({penalty(1, 7), penalty(2, 8)}));
-  const auto antifraud = put(wb_antifraud_details, "{}",
-                             market::write_wb_antifraud_order_list({antifraud_order(7, "2024-05-13")}));
+  const auto antifraud =
+      put(wb_antifraud_details, "{}", market::write_wb_antifraud_order_list({antifraud_order(7, "2024-05-13")}));
   put(wb_deductions, R"({"date_from":"2024-05-13T00:00:00Z","date_to":"2024-05-13T00:00:00Z"})",
       market::write_wb_deduction_list({deduction(7, "2024-05-13"), deduction(7, "2024-05-13")}));
   run("UPDATE raw_index SET fetched_at = '2024-05-14T08:00:00.123+00:00'");

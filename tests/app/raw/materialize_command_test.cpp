@@ -11,7 +11,6 @@
 namespace quillon::app::test {
 namespace {
 
-
 class MaterializeCommandTest : public MaterializeTest {
  protected:
   // Every row of the rebuilt tables, each prefixed with its table.
@@ -26,8 +25,9 @@ class MaterializeCommandTest : public MaterializeTest {
   }
 
   void poison() {
-    EXPECT_THROW((void)state_->db->with_connection(
-                     [](sqlite::Connection&) -> std::expected<void, sqlite::Error> { throw std::runtime_error("died"); }),
+    EXPECT_THROW((void)state_->db->with_connection([](sqlite::Connection&) -> std::expected<void, sqlite::Error> {
+      throw std::runtime_error("died");
+    }),
                  std::runtime_error);
   }
 };
@@ -43,8 +43,9 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
     std::string per_class;
     for (const std::string_view name : enum_names(TableClass{})) {
       if (!per_class.empty()) per_class += ",";
-      per_class += R"({"class":")" + std::string(name) +
-                   R"(","blobs_read":0,"blobs_failed":0,"rows_inserted":0,"duration_ms":0,"errors":[],"skipped_empty":true})";
+      per_class +=
+          R"({"class":")" + std::string(name) +
+          R"(","blobs_read":0,"blobs_failed":0,"rows_inserted":0,"duration_ms":0,"errors":[],"skipped_empty":true})";
     }
     const auto id_at = answer.body.find(R"("snapshot_id":")");
     ASSERT_NE(id_at, std::string::npos) << answer.body;
@@ -53,7 +54,8 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
     EXPECT_TRUE(std::regex_match(id, snapshot_id)) << id;
     EXPECT_EQ(answer.body, R"({"per_class":[)" + per_class +
                                R"(],"total_blobs_read":0,"total_rows_inserted":0,"total_errors":0,"duration_ms":0,)"
-                               R"("snapshot_id":")" + id +
+                               R"("snapshot_id":")" +
+                               id +
                                R"(","snapshot_error":null,"normalized_metrics_recomputed":false,)"
                                R"("normalized_metrics_date_range":null,"normalized_metrics_recompute_error":null})")
         << payload;
@@ -74,7 +76,8 @@ TEST_F(MaterializeCommandTest, AnUnknownClassIsRefusedBeforeAnythingRuns) {
 
 TEST_F(MaterializeCommandTest, ARepeatedClassIsRebuiltTwice) {
   put(wb_analytics, R"({"date":"2024-05-01"})",
-      market::write_analytics_data_list({funnel_value(7, market::AnalyticsMetric::OrderCount, 2, "2024-05-01T10:00:00Z")}));
+      market::write_analytics_data_list(
+          {funnel_value(7, market::AnalyticsMetric::OrderCount, 2, "2024-05-01T10:00:00Z")}));
   const auto report = materialize(R"({"classes":["analytics","analytics"]})");
   ASSERT_EQ(report.per_class.size(), 2u);
   for (const auto& stats : report.per_class) {
@@ -89,7 +92,8 @@ TEST_F(MaterializeCommandTest, ARepeatedClassIsRebuiltTwice) {
 TEST_F(MaterializeCommandTest, AnotherSellerFindsNoAnswersAndChangesNothing) {
   run(old_seller_rows);
   put(wb_analytics, R"({"date":"2024-05-01"})",
-      market::write_analytics_data_list({funnel_value(7, market::AnalyticsMetric::OrderCount, 2, "2024-05-01T10:00:00Z")}));
+      market::write_analytics_data_list(
+          {funnel_value(7, market::AnalyticsMetric::OrderCount, 2, "2024-05-01T10:00:00Z")}));
   put(wb_supplies, "{}", market::write_wb_supplies({supply(1, 5, "2024-05-01T00:00:00")}));
   const auto before = table_rows();
   const auto report = materialize(R"({"sellerId":7})");

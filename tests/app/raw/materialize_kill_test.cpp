@@ -20,7 +20,6 @@
 namespace quillon::app::test {
 namespace {
 
-
 class MaterializeKillTest : public MaterializeTest {
  protected:
   // Thirty days of a hundred products, and a few hundred records of each other kind.
@@ -28,13 +27,15 @@ class MaterializeKillTest : public MaterializeTest {
     for (int chunk = 0; chunk < 4; ++chunk) {
       std::vector<market::WBDetailReportItem> lines;
       for (int i = 0; i < 300; ++i) {
-        lines.push_back(report_line(chunk * 1000 + i + 1, fmt::format("2024-05-{:02}", chunk * 7 + 1 + i % 7), 100 + i % 100,
-                                    fmt::format("2024-05-{:02}T10:00:00", chunk * 7 + 1 + i % 7)));
+        lines.push_back(report_line(chunk * 1000 + i + 1, fmt::format("2024-05-{:02}", chunk * 7 + 1 + i % 7),
+                                    100 + i % 100, fmt::format("2024-05-{:02}T10:00:00", chunk * 7 + 1 + i % 7)));
       }
       put(wb_financial, fmt::format(R"({{"chunk":{}}})", chunk), report_body(lines));
     }
     std::vector<market::WBOrdersItem> orders;
-    for (int i = 0; i < 1000; ++i) orders.push_back(geo_order(fmt::format("2024-05-{:02}T10:00:00", 1 + i % 30), fmt::format("s{}", i), 100 + i % 100));
+    for (int i = 0; i < 1000; ++i)
+      orders.push_back(
+          geo_order(fmt::format("2024-05-{:02}T10:00:00", 1 + i % 30), fmt::format("s{}", i), 100 + i % 100));
     put(wb_orders, R"({"date_from":"2024-05-01","flag":1})", market::write_wb_orders_items(orders));
     for (int day = 1; day <= 30; ++day) {
       const std::string date = fmt::format("2024-05-{:02}", day);
@@ -120,7 +121,8 @@ TEST_F(MaterializeKillTest, EveryTableIsEitherAsBeforeOrWhollyRebuilt) {
   const auto before = checksums();
   const auto started = std::chrono::steady_clock::now();
   ASSERT_FALSE(run_child(std::nullopt));
-  const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const auto whole_run =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   const auto after = checksums();
   for (std::size_t t = 0; t < before.size(); ++t) ASSERT_NE(before[t], after[t]) << rebuilt_table_queries[t].first;
 

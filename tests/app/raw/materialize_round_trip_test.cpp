@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 class MaterializeRoundTripTest : public MaterializeTest {
  protected:
   // One day's answers of every kind, as the interval synchronisation with its compliance pass and
@@ -22,12 +21,16 @@ class MaterializeRoundTripTest : public MaterializeTest {
     put(wb_financial, wb_financial.params(day, day),
         report_body({report_line(1, "2024-05-13", 7, "2024-05-12T10:00:00"), report_line(2, "2024-05-13", 8)}));
     put(wb_orders, wb_orders.params(day),
-        market::write_wb_orders_items({geo_order("2024-05-13T09:00:00", "s1", 7), geo_order("2024-05-13T11:00:00", "s2", 8)}));
-    put(wb_campaigns, wb_campaigns.params(day, day), market::write_campaign_stats({campaign(31, "2024-05-13", 7, 120)}));
+        market::write_wb_orders_items(
+            {geo_order("2024-05-13T09:00:00", "s1", 7), geo_order("2024-05-13T11:00:00", "s2", 8)}));
+    put(wb_campaigns, wb_campaigns.params(day, day),
+        market::write_campaign_stats({campaign(31, "2024-05-13", 7, 120)}));
     put(wb_analytics, wb_analytics.params(day),
-        market::write_analytics_data_list({funnel_value(7, market::AnalyticsMetric::OrderCount, 4, "2024-05-13T21:00:00Z"),
-                                           funnel_value(8, market::AnalyticsMetric::OrderSum, 900, "2024-05-13T21:00:00Z")}));
-    put(wb_stocks, wb_stocks.params(day), market::write_stock_product_data_list({stock_product(7, 12), stock_product(8, 0)}));
+        market::write_analytics_data_list(
+            {funnel_value(7, market::AnalyticsMetric::OrderCount, 4, "2024-05-13T21:00:00Z"),
+             funnel_value(8, market::AnalyticsMetric::OrderSum, 900, "2024-05-13T21:00:00Z")}));
+    put(wb_stocks, wb_stocks.params(day),
+        market::write_stock_product_data_list({stock_product(7, 12), stock_product(8, 0)}));
     const std::array<std::int32_t, 2> statuses{5, 6};
     put(wb_supplies, wb_supplies.params("2024-05-01", "2024-05-13", statuses, 0, 1000),
         market::write_wb_supplies({supply(41, 5, "2024-05-02T00:00:00")}));
@@ -37,7 +40,8 @@ class MaterializeRoundTripTest : public MaterializeTest {
     put(wb_deductions, instants, market::write_wb_deduction_list({deduction(7, "2024-05-13T12:00:00")}));
     put(wb_goods_labeling, period_params_json("2024-05-13", "2024-05-13"),
         market::write_wb_goods_labeling_item_list({labeling_fine(8, "2024-05-13T13:00:00")}));
-    put(wb_antifraud_details, no_params_json(), market::write_wb_antifraud_order_list({antifraud_order(7, "2024-05-13")}));
+    put(wb_antifraud_details, no_params_json(),
+        market::write_wb_antifraud_order_list({antifraud_order(7, "2024-05-13")}));
   }
 
   std::vector<std::vector<std::string>> table_rows() {
@@ -51,7 +55,8 @@ TEST_F(MaterializeRoundTripTest, DeletedRowsOfEveryTableComeBackFromTheStore) {
   put_one_day();
   const auto first = materialize();
   const auto written = table_rows();
-  for (std::size_t i = 0; i < rebuilt_table_queries.size(); ++i) EXPECT_FALSE(written[i].empty()) << rebuilt_table_queries[i].first;
+  for (std::size_t i = 0; i < rebuilt_table_queries.size(); ++i)
+    EXPECT_FALSE(written[i].empty()) << rebuilt_table_queries[i].first;
   // The funnel rows of both products and the three stock rows of each.
   EXPECT_EQ(count("analytics"), 8);
 

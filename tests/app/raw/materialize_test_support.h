@@ -199,8 +199,8 @@ class MaterializeTest : public VaultCommandsTest {
   }
 
   void run(std::string_view sql) {
-    auto ran = state_->db->with_connection(
-        [&](sqlite::Connection& connection) { return connection.execute_batch(sql); });
+    auto ran =
+        state_->db->with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(sql); });
     if (!ran) throw std::runtime_error(ran.error().message + ": " + std::string(sql));
   }
 
@@ -237,35 +237,46 @@ INSERT INTO wb_antifraud_orders (nm_id, sum, date_from, date_to, synced_at) VALU
 
 // The eleven rebuilt tables, in class order ("financial_reports" clears two).
 inline const std::vector<std::string_view> rebuilt_tables{
-    "financial_reports", "orders",       "orders_geo",    "campaign_stats",
-    "analytics",         "stocks_products", "supplies",   "wb_penalties",
-    "wb_warehouse_measurements", "wb_deductions", "wb_goods_labeling", "wb_antifraud_orders"};
+    "financial_reports", "orders",        "orders_geo",        "campaign_stats",
+    "analytics",         "stocks_products", "supplies",        "wb_penalties",
+    "wb_warehouse_measurements", "wb_deductions", "wb_goods_labeling", "wb_antifraud_orders",
+};
 
 // The rows of each rebuilt table by its unique key, without the row ids and `supplies.synced_at`
 // (the database's clock), so that two rebuilds from one store compare equal.
 inline const std::vector<std::pair<std::string_view, std::string_view>> rebuilt_table_queries{
-    {"financial_reports", "SELECT realizationreport_id, rrd_id, rr_dt, nm_id, doc_type_name, order_dt, quantity, "
-                          "retail_amount, ppvz_for_pay, report_type, seller_id FROM financial_reports ORDER BY rrd_id"},
-    {"orders", "SELECT date, nm_id, product_name, quantity, total_price, order_type, seller_id FROM orders "
-               "ORDER BY date, nm_id"},
+    {"financial_reports",
+     "SELECT realizationreport_id, rrd_id, rr_dt, nm_id, doc_type_name, order_dt, quantity, "
+     "retail_amount, ppvz_for_pay, report_type, seller_id FROM financial_reports ORDER BY rrd_id"},
+    {"orders",
+     "SELECT date, nm_id, product_name, quantity, total_price, order_type, seller_id FROM orders "
+     "ORDER BY date, nm_id"},
     {"orders_geo", "SELECT date, nm_id, srid, total_price, region_name, seller_id FROM orders_geo ORDER BY srid"},
-    {"campaign_stats", "SELECT date, advert_id, app_type, nm_id, nm_name, views, clicks, sum, seller_id "
-                       "FROM campaign_stats ORDER BY date, advert_id, app_type, nm_id"},
-    {"analytics", "SELECT date, business_date, nm_id, brand, period, metric, value, seller_id FROM analytics "
-                  "ORDER BY date, business_date, nm_id, period, metric"},
-    {"stocks_products", "SELECT date, nm_id, product_name, stock_count, orders_count, seller_id FROM stocks_products "
-                        "ORDER BY date, nm_id"},
+    {"campaign_stats",
+     "SELECT date, advert_id, app_type, nm_id, nm_name, views, clicks, sum, seller_id "
+     "FROM campaign_stats ORDER BY date, advert_id, app_type, nm_id"},
+    {"analytics",
+     "SELECT date, business_date, nm_id, brand, period, metric, value, seller_id FROM analytics "
+     "ORDER BY date, business_date, nm_id, period, metric"},
+    {"stocks_products",
+     "SELECT date, nm_id, product_name, stock_count, orders_count, seller_id FROM stocks_products "
+     "ORDER BY date, nm_id"},
     {"supplies", "SELECT wb_supply_id, status_id, create_date, seller_id FROM supplies ORDER BY wb_supply_id"},
-    {"wb_penalties", "SELECT dim_id, nm_id, penalty_amount, photo_urls_json, raw_ref_sha, seller_id, synced_at "
-                     "FROM wb_penalties ORDER BY dim_id"},
-    {"wb_warehouse_measurements", "SELECT dim_id, nm_id, volume, dt, raw_ref_sha, seller_id, synced_at "
-                                  "FROM wb_warehouse_measurements ORDER BY dim_id"},
-    {"wb_deductions", "SELECT dt_bonus, nm_id, bonus_summ, raw_ref_sha, seller_id, synced_at FROM wb_deductions "
-                      "ORDER BY dt_bonus, nm_id"},
-    {"wb_goods_labeling", "SELECT date, nm_id, amount, raw_ref_sha, seller_id, synced_at FROM wb_goods_labeling "
-                          "ORDER BY date, nm_id"},
-    {"wb_antifraud_orders", "SELECT nm_id, sum, date_from, date_to, raw_ref_sha, seller_id, synced_at "
-                            "FROM wb_antifraud_orders ORDER BY nm_id, date_from"},
+    {"wb_penalties",
+     "SELECT dim_id, nm_id, penalty_amount, photo_urls_json, raw_ref_sha, seller_id, synced_at "
+     "FROM wb_penalties ORDER BY dim_id"},
+    {"wb_warehouse_measurements",
+     "SELECT dim_id, nm_id, volume, dt, raw_ref_sha, seller_id, synced_at "
+     "FROM wb_warehouse_measurements ORDER BY dim_id"},
+    {"wb_deductions",
+     "SELECT dt_bonus, nm_id, bonus_summ, raw_ref_sha, seller_id, synced_at FROM wb_deductions "
+     "ORDER BY dt_bonus, nm_id"},
+    {"wb_goods_labeling",
+     "SELECT date, nm_id, amount, raw_ref_sha, seller_id, synced_at FROM wb_goods_labeling "
+     "ORDER BY date, nm_id"},
+    {"wb_antifraud_orders",
+     "SELECT nm_id, sum, date_from, date_to, raw_ref_sha, seller_id, synced_at "
+     "FROM wb_antifraud_orders ORDER BY nm_id, date_from"},
 };
 
 }  // namespace quillon::app::test
