@@ -1,7 +1,7 @@
 // The command materialize_from_raw: its arguments, the report of an empty store, the safety snapshot
 // and the poisoned lock.
 
-#include <regex>
+#include <algorithm>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,19 @@
 
 namespace quillon::app::test {
 namespace {
+
+// ^auto_pre_materialize_\d{8}T\d{6}(_\d+)?$
+bool is_pre_materialize_id(std::string_view id) {
+  constexpr std::string_view prefix = "auto_pre_materialize_";
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!id.starts_with(prefix) || id.size() < prefix.size() + 15) return false;
+  id.remove_prefix(prefix.size());
+  if (!digits(id.substr(0, 8)) || id[8] != 'T' || !digits(id.substr(9, 6))) return false;
+  id.remove_prefix(15);
+  return id.empty() || (id[0] == '_' && digits(id.substr(1)));
+}
 
 class MaterializeCommandTest : public MaterializeTest {
  protected:
@@ -36,7 +49,6 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
   run(old_seller_rows);
   const auto before = table_rows();
   ASSERT_EQ(before.size(), 12u);
-  const std::regex snapshot_id(R"(^auto_pre_materialize_\d{8}T\d{6}(_\d+)?$)");
   for (const std::string_view payload : {R"({"classes":null,"sellerId":null})", R"({"classes":[]})", "{}"}) {
     const auto answer = invoke("materialize_from_raw", payload);
     ASSERT_TRUE(answer.ok) << answer.body;
@@ -51,7 +63,7 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
     ASSERT_NE(id_at, std::string::npos) << answer.body;
     const auto id_end = answer.body.find('"', id_at + 15);
     const std::string id = answer.body.substr(id_at + 15, id_end - id_at - 15);
-    EXPECT_TRUE(std::regex_match(id, snapshot_id)) << id;
+    EXPECT_TRUE(is_pre_materialize_id(id)) << id;
     EXPECT_EQ(answer.body, R"({"per_class":[)" + per_class +
                                R"(],"total_blobs_read":0,"total_rows_inserted":0,"total_errors":0,"duration_ms":0,)"
                                R"("snapshot_id":")" +
