@@ -31,6 +31,7 @@
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
+#include "app/raw/materialize_command.h"
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
@@ -248,7 +249,9 @@ std::vector<CommandEntry> build_table() {
       command("raw_gc_orphans", Run::sync, no_arguments, raw_gc_orphans),
       command("raw_get_ttl_months", Run::sync, no_arguments, raw_get_ttl_months),
       command("raw_set_ttl_months", Run::sync, ttl_months, raw_set_ttl_months),
-      interim("materialize_from_raw", Run::sync, no_arguments),
+      command("materialize_from_raw", Run::sync,
+              arguments<std::optional<std::vector<TableClass>>, std::optional<std::int64_t>>("classes", "sellerId"),
+              materialize_from_raw),
 
       // Promotions
       interim("sync_wb_promotions", Run::async, no_arguments),
