@@ -32,29 +32,34 @@ const json::RecordTable& ZonalFallback::json_table() {
   return table;
 }
 
+namespace {
+
+template <class Row>
+std::vector<json::Field> figure_fields(std::vector<json::Field> keys) {
+  using namespace json::fields;
+  keys.push_back(field<&OverspendFigures::deliveries, Row>("deliveries"));
+  keys.push_back(field<&OverspendFigures::klog_paid, Row>("klog_paid"));
+  keys.push_back(field<&OverspendFigures::klog_ideal, Row>("klog_ideal"));
+  keys.push_back(field<&OverspendFigures::overspend, Row>("overspend"));
+  return keys;
+}
+
+}  // namespace
+
 const json::RecordTable& OverspendSkuRow::json_table() {
   using namespace json::fields;
-  static const json::RecordTable table{"OverspendSkuRow", {
-      field<&OverspendSkuRow::nm_id>("nm_id"),
-      field<&OverspendSkuRow::deliveries>("deliveries"),
-      field<&OverspendSkuRow::klog_paid>("klog_paid"),
-      field<&OverspendSkuRow::klog_ideal>("klog_ideal"),
-      field<&OverspendSkuRow::overspend>("overspend"),
-  }};
+  static const json::RecordTable table{"OverspendSkuRow",
+                                       figure_fields<OverspendSkuRow>({field<&OverspendSkuRow::nm_id>("nm_id")})};
   return table;
 }
 
 const json::RecordTable& OverspendRouteRow::json_table() {
   using namespace json::fields;
-  static const json::RecordTable table{"OverspendRouteRow", {
+  static const json::RecordTable table{"OverspendRouteRow", figure_fields<OverspendRouteRow>({
       field<&OverspendRouteRow::warehouse_fo>("warehouse_fo"),
       field<&OverspendRouteRow::destination_fo>("destination_fo"),
       field<&OverspendRouteRow::route_class>("route_class"),
-      field<&OverspendRouteRow::deliveries>("deliveries"),
-      field<&OverspendRouteRow::klog_paid>("klog_paid"),
-      field<&OverspendRouteRow::klog_ideal>("klog_ideal"),
-      field<&OverspendRouteRow::overspend>("overspend"),
-  }};
+  })};
   return table;
 }
 
@@ -157,6 +162,8 @@ std::optional<TextPair> route_of(const LogisticsDelivery& delivery, WarehousePla
   return TextPair{*place.code, *destination};
 }
 
+double kopecks(double roubles) { return round_to(roubles, 2); }
+
 struct Sums {
   std::uint64_t deliveries = 0;
   double paid = 0;
@@ -167,6 +174,7 @@ struct Sums {
     paid += paid_fee;
     ideal += ideal_fee;
   }
+  OverspendFigures figures() const { return {deliveries, kopecks(paid), kopecks(ideal), kopecks(paid - ideal)}; }
 };
 
 struct SkuSums {
@@ -179,8 +187,6 @@ struct RouteSums {
   RouteClass route_class = RouteClass::transfer;
   Sums sums;
 };
-
-double kopecks(double roubles) { return round_to(roubles, 2); }
 
 template <class Row>
 void by_overspend(std::vector<Row>& rows) {
@@ -279,20 +285,17 @@ LogisticsOverspendReport compute_logistics_overspend(std::span<const LogisticsDe
     totals.add(*paid, *ideal);
   }
 
-  for (const SkuSums& sku : skus.entries()) {
-    report.overspend_by_sku.push_back({sku.nm_id, sku.sums.deliveries, kopecks(sku.sums.paid),
-                                       kopecks(sku.sums.ideal), kopecks(sku.sums.paid - sku.sums.ideal)});
-  }
+  for (const SkuSums& sku : skus.entries()) report.overspend_by_sku.push_back({sku.sums.figures(), sku.nm_id});
   for (const RouteSums& route : routes.entries()) {
-    report.overspend_by_route.push_back({std::string(route.codes.first), std::string(route.codes.second),
-                                         route.route_class, route.sums.deliveries, kopecks(route.sums.paid),
-                                         kopecks(route.sums.ideal), kopecks(route.sums.paid - route.sums.ideal)});
+    report.overspend_by_route.push_back({route.sums.figures(), std::string(route.codes.first),
+                                         std::string(route.codes.second), route.route_class});
   }
   by_overspend(report.overspend_by_sku);
   by_overspend(report.overspend_by_route);
-  report.total_klog_paid = kopecks(totals.paid);
-  report.total_klog_ideal = kopecks(totals.ideal);
-  report.overspend = kopecks(totals.paid - totals.ideal);
+  const OverspendFigures total = totals.figures();
+  report.total_klog_paid = total.klog_paid;
+  report.total_klog_ideal = total.klog_ideal;
+  report.overspend = total.overspend;
   report.warnings = overspend_warnings(report, invalid_fees);
   return report;
 }

@@ -69,24 +69,24 @@ struct LogisticsBaseline final : TariffModel {
   std::expected<double, RejectedFee> ideal_delivery_cost(const LogisticsDelivery& delivery) const override;
 };
 
-struct OverspendSkuRow {
-  std::int64_t nm_id = 0;
+// The sums of a product's or a route's classified deliveries, in roubles.
+struct OverspendFigures {
   std::uint64_t deliveries = 0;
   double klog_paid = 0;
   double klog_ideal = 0;
-  double overspend = 0;
+  double overspend = 0;  // paid minus ideal, rounded from the unrounded sums
+};
+
+struct OverspendSkuRow : OverspendFigures {
+  std::int64_t nm_id = 0;
 
   static const json::RecordTable& json_table();
 };
 
-struct OverspendRouteRow {
+struct OverspendRouteRow : OverspendFigures {
   std::string warehouse_fo;
   std::string destination_fo;
   RouteClass route_class = RouteClass::unknown;
-  std::uint64_t deliveries = 0;
-  double klog_paid = 0;
-  double klog_ideal = 0;
-  double overspend = 0;
 
   static const json::RecordTable& json_table();
 };
