@@ -1,5 +1,5 @@
 // The route table: `AppLayout` is the root of every route, and the data routes wait behind
-// `RouteGuard` for the first status answer. Pages still to come show a placeholder.
+// `RouteGuard` for the first status answer.
 import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
 import ActionsPage from "../pages/actions/ActionsPage";
@@ -14,10 +14,7 @@ import RecoveryPage from "../pages/recovery/RecoveryPage";
 import SettingsPage from "../pages/settings/SettingsPage";
 import SyncPage from "../pages/sync/SyncPage";
 import AppLayout from "./AppLayout";
-import PagePlaceholder from "./PagePlaceholder";
 import RouteGuard from "./RouteGuard";
-
-const placeholder = (title: string): Component => () => <PagePlaceholder title={title} />;
 
 const guarded = (Page: Component): Component => () => (
   <RouteGuard>

@@ -1,12 +1,15 @@
 // The logistics modals' frame: a dimmed overlay that closes on a click on itself (not inside),
-// a heading with a "×" button and the body.
-import type { JSX } from "solid-js";
+// a heading with a "×" button, the body and, where asked, a "Закрыть" button under it.
+import { Show, type JSX } from "solid-js";
+import controls from "../../shared/controls.module.css";
 import styles from "./logistics.module.css";
 
 export interface DialogProps {
   title: JSX.Element;
   closeTitle: string;
   onClose: () => void;
+  /** A "Закрыть" button under the body too. */
+  footerClose?: boolean;
   children: JSX.Element;
 }
 
@@ -27,6 +30,13 @@ export function Dialog(props: DialogProps) {
           </button>
         </div>
         {props.children}
+        <Show when={props.footerClose}>
+          <div class={styles.row}>
+            <button type="button" class={controls.button} onClick={() => props.onClose()}>
+              Закрыть
+            </button>
+          </div>
+        </Show>
       </div>
     </div>
   );

@@ -55,3 +55,13 @@ export function createFadingMessage() {
   };
   return { text, show };
 }
+
+/** A list that is empty after a failure, which is written to the console under `tag`. */
+export async function listOrEmpty<T>(tag: string, load: () => Promise<T[] | null>): Promise<T[]> {
+  try {
+    return (await load()) ?? [];
+  } catch (failure) {
+    console.error(tag, failure);
+    return [];
+  }
+}

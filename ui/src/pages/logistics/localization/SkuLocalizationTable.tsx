@@ -1,8 +1,9 @@
 // Localization of each SKU of the current report, with the low / high filters.
 import { createSignal, For, Show } from "solid-js";
+import { FilterChips, type Chip } from "../FilterChips";
 import { formatPct1, formatQuantity } from "../format";
 import styles from "../logistics.module.css";
-import { ProductLink } from "../ProductLink";
+import { SkuCells } from "../ProductLink";
 import type { PerSkuRow } from "../types";
 
 export type SkuFilter = "all" | "low" | "high";
@@ -17,7 +18,7 @@ export const filterSkus = (rows: PerSkuRow[], filter: SkuFilter): PerSkuRow[] =>
 
 export const shareTone = (pct: number): string => (pct >= 60 ? styles.good : pct >= 40 ? styles.warn : styles.bad);
 
-const CHIPS: [SkuFilter, string][] = [
+const CHIPS: Chip<SkuFilter>[] = [
   ["all", "Все"],
   ["low", "Низкая локализация <50%"],
   ["high", "Высокая ≥80%"],
@@ -28,15 +29,7 @@ export default function SkuLocalizationTable(props: { rows: PerSkuRow[] }) {
   const shown = () => filterSkus(props.rows, filter());
   return (
     <Show when={props.rows.length > 0} fallback={<p class={styles.muted}>Нет классифицированных заказов за период.</p>}>
-      <div class={styles.chips}>
-        <For each={CHIPS}>
-          {([key, label]) => (
-            <button type="button" class={filter() === key ? styles.chipActive : styles.chip} onClick={() => setFilter(key)}>
-              {label} ({filterSkus(props.rows, key).length})
-            </button>
-          )}
-        </For>
-      </div>
+      <FilterChips chips={CHIPS} active={filter()} count={(key) => filterSkus(props.rows, key).length} onPick={setFilter} />
       <h4>Локализация по SKU (детально)</h4>
       <table class={styles.table} data-testid="sku-localization">
         <thead>
@@ -54,10 +47,7 @@ export default function SkuLocalizationTable(props: { rows: PerSkuRow[] }) {
           <For each={shown()} fallback={<tr><td colSpan={7}>Под фильтр SKU нет.</td></tr>}>
             {(row) => (
               <tr>
-                <td>
-                  <ProductLink nmId={row.nm_id} />
-                </td>
-                <td title={row.product_name ?? ""}>{row.product_name || "—"}</td>
+                <SkuCells nmId={row.nm_id} name={row.product_name} />
                 <td>{formatQuantity(row.orders)}</td>
                 <td>
                   <span class={shareTone(row.local_share_pct)}>{formatPct1(row.local_share_pct)}</span>

@@ -2,10 +2,11 @@
 // and the office stock sync and stock-out check.
 import { createSignal, For, Show } from "solid-js";
 import controls from "../../../shared/controls.module.css";
+import { FilterChips, type Chip } from "../FilterChips";
 import { formatQuantity } from "../format";
 import styles from "../logistics.module.css";
 import { ErrorBanner } from "../overspend/OverspendTab";
-import { ProductLink } from "../ProductLink";
+import { SkuCells } from "../ProductLink";
 import type { PlanAction, PlanActions } from "./actions";
 
 export interface PlanRow {
@@ -43,7 +44,7 @@ const CONFIDENCE: Record<string, [string, string]> = {
 const confidenceOf = (confidence: string) => CONFIDENCE[confidence] ?? ["Низкая", styles.bad];
 
 const WINDOWS = [30, 60, 90];
-const CHIPS: [PlanFilter, string, string?][] = [
+const CHIPS: Chip<PlanFilter>[] = [
   ["all", "Все"],
   ["existing", "На свой склад"],
   ["new", "Новая поставка", "ФО где у тебя ещё нет склада в white-list — кандидаты на новую поставку"],
@@ -133,15 +134,7 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
                 </p>
               }
             >
-              <div class={styles.chips}>
-                <For each={CHIPS}>
-                  {([key, label, title]) => (
-                    <button type="button" class={filter() === key ? styles.chipActive : styles.chip} title={title} onClick={() => setFilter(key)}>
-                      {label} ({filterPlan(plan().rows, key).length})
-                    </button>
-                  )}
-                </For>
-              </div>
+              <FilterChips chips={CHIPS} active={filter()} count={(key) => filterPlan(plan().rows, key).length} onPick={setFilter} />
               <table class={styles.table} data-testid="supply-plan">
                 <thead>
                   <tr>
@@ -154,10 +147,7 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
                   <For each={filterPlan(plan().rows, filter())} fallback={<tr><td colSpan={8}>Под выбранный фильтр строк нет.</td></tr>}>
                     {(row) => (
                       <tr>
-                        <td>
-                          <ProductLink nmId={row.nm_id} />
-                        </td>
-                        <td title={row.product_name ?? ""}>{row.product_name || "—"}</td>
+                        <SkuCells nmId={row.nm_id} name={row.product_name} />
                         <td>{row.destination_fo}</td>
                         <td>{row.recommended_warehouse ?? <span class={styles.badgeWarn}>🆕 нет склада в ФО</span>}</td>
                         <td class={styles.bold}>{formatQuantity(row.recommended_units)}</td>

@@ -4,6 +4,7 @@ import { createResource, For, Show } from "solid-js";
 import { get_demand_per_sku_in_fo, get_stock_per_sku_in_fo } from "../../../api/commands";
 import { Dialog } from "../Dialog";
 import { formatQuantity } from "../format";
+import { listOrEmpty } from "../loaders";
 import styles from "../logistics.module.css";
 import { coverageSummary, districtOfRegion, type RegionRow, type StockInFo } from "./health";
 import SkuCoverageCard from "./SkuCoverageCard";
@@ -14,14 +15,6 @@ interface DemandRow {
   orders: number;
 }
 
-async function listOrEmpty<T>(load: () => Promise<T[]>): Promise<T[]> {
-  try {
-    return (await load()) ?? [];
-  } catch (failure) {
-    console.error("[Logistics]", failure);
-    return [];
-  }
-}
 
 export default function DistrictDetailModal(props: { region: RegionRow; onClose: () => void }) {
   const fo = districtOfRegion(props.region.region_id);
@@ -29,8 +22,8 @@ export default function DistrictDetailModal(props: { region: RegionRow; onClose:
     () => fo ?? undefined,
     async (district) => {
       const [demand, stock] = await Promise.all([
-        listOrEmpty(() => get_demand_per_sku_in_fo<DemandRow[]>(district, null)),
-        listOrEmpty(() => get_stock_per_sku_in_fo<StockInFo[]>(district)),
+        listOrEmpty("[Logistics]", () => get_demand_per_sku_in_fo<DemandRow[]>(district, null)),
+        listOrEmpty("[Logistics]", () => get_stock_per_sku_in_fo<StockInFo[]>(district)),
       ]);
       const byNm = new Map(stock.map((row) => [row.nm_id, row]));
       return demand

@@ -3,20 +3,13 @@
 import { createResource, createSignal, For, Show } from "solid-js";
 import { get_office_stocks_total, get_region_demand, get_region_stock_health } from "../../../api/commands";
 import { formatQuantity } from "../format";
+import { listOrEmpty } from "../loaders";
 import styles from "../logistics.module.css";
 import type { PriorityCell } from "../speed/speed";
 import DistrictDetailModal from "./DistrictDetailModal";
 import { regionRows, stockChip, type OfficeStock, type RegionDemand, type RegionHealth, type RegionRow } from "./health";
 import PriorityMatrix from "./PriorityMatrix";
 
-async function listOrEmpty<T>(load: () => Promise<T[]>): Promise<T[]> {
-  try {
-    return (await load()) ?? [];
-  } catch (failure) {
-    console.error("[WBSpeedV2]", failure);
-    return [];
-  }
-}
 
 const BADGE: Record<RegionRow["healthKind"], string> = {
   risk: styles.badgeBad,
@@ -32,9 +25,9 @@ const cellText = (cell: PriorityCell) => `${cell.office_name || `#${cell.wh_id}`
 export default function PriorityMapView(props: { cells: PriorityCell[] }) {
   const [data] = createResource(async () => {
     const [demand, stocks, health] = await Promise.all([
-      listOrEmpty(() => get_region_demand<RegionDemand[]>(null)),
-      listOrEmpty(() => get_office_stocks_total<OfficeStock[]>()),
-      listOrEmpty(() => get_region_stock_health<RegionHealth[]>(null)),
+      listOrEmpty("[WBSpeedV2]", () => get_region_demand<RegionDemand[]>(null)),
+      listOrEmpty("[WBSpeedV2]", () => get_office_stocks_total<OfficeStock[]>()),
+      listOrEmpty("[WBSpeedV2]", () => get_region_stock_health<RegionHealth[]>(null)),
     ]);
     return { demand, stocks, health };
   });

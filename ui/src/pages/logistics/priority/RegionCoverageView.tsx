@@ -1,5 +1,6 @@
 // «Покрытие регионов»: each region's best warehouse, its speed tier and local or transfer.
 import { createSignal, For, Show } from "solid-js";
+import { FilterChips, type Chip } from "../FilterChips";
 import { formatHours } from "../format";
 import styles from "../logistics.module.css";
 import type { CoverageRow } from "../speed/speed";
@@ -15,7 +16,7 @@ export const filterCoverage = (rows: CoverageRow[], filter: CoverageFilter) => r
 
 const TIER_ICON = { fast: "🟢", medium: "🟡", slow: "🔴", no_data: "⚪" };
 const TIER_TONE = { fast: styles.good, medium: styles.warn, slow: styles.bad, no_data: styles.muted };
-const CHIPS: [CoverageFilter, string, string?][] = [
+const CHIPS: Chip<CoverageFilter>[] = [
   ["all", "Все регионы"],
   ["problems", "Только медленные"],
   ["transfers", "Только трансферы", "Регионы где WB шипает с другого ФО — потенциал для перераспределения стока"],
@@ -37,15 +38,7 @@ export default function RegionCoverageView(props: { rows: CoverageRow[] }) {
           Симулятор».
         </p>
       </div>
-      <div class={styles.chips}>
-        <For each={CHIPS}>
-          {([key, label, title]) => (
-            <button type="button" class={filter() === key ? styles.chipActive : styles.chip} title={title} onClick={() => setFilter(key)}>
-              {label} ({filterCoverage(props.rows, key).length})
-            </button>
-          )}
-        </For>
-      </div>
+      <FilterChips chips={CHIPS} active={filter()} count={(key) => filterCoverage(props.rows, key).length} onPick={setFilter} />
       <div class={styles.cards}>
         <For
           each={filterCoverage(props.rows, filter())}

@@ -92,7 +92,7 @@ export default function LocalizationSimulatorModal(props: LocalizationSimulatorM
   };
 
   return (
-    <Dialog title="🧮 Симулятор «What if»" closeTitle="Закрыть" onClose={props.onClose}>
+    <Dialog title="🧮 Симулятор «What if»" footerClose closeTitle="Закрыть" onClose={props.onClose}>
       <p class={styles.muted}>
         Модель «что будет с ИЛ если я отгружу N шт SKU X на склад Y». Прогноз исходит из исторического распределения покупателей за последние
         13 недель.
@@ -201,11 +201,6 @@ export default function LocalizationSimulatorModal(props: LocalizationSimulatorM
           />
         )}
       </Show>
-      <div class={styles.row}>
-        <button type="button" class={controls.button} onClick={() => props.onClose()}>
-          Закрыть
-        </button>
-      </div>
     </Dialog>
   );
 }

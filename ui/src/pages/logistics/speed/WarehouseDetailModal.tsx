@@ -1,6 +1,5 @@
 // One warehouse of the speed report by region: how often the marketplace chose it and how fast.
-import { For, Show } from "solid-js";
-import controls from "../../../shared/controls.module.css";
+import { For, onCleanup, Show } from "solid-js";
 import { Dialog } from "../Dialog";
 import { formatHours } from "../format";
 import styles from "../logistics.module.css";
@@ -10,10 +9,13 @@ const pct = (rate: number) => `${(rate * 100).toFixed(1)}%`;
 
 export default function WarehouseDetailModal(props: { warehouse: WarehouseRow; cells: PriorityCell[]; onClose: () => void }) {
   const w = () => props.warehouse;
+  const onKey = (event: KeyboardEvent) => event.key === "Escape" && props.onClose();
+  document.addEventListener("keydown", onKey);
+  onCleanup(() => document.removeEventListener("keydown", onKey));
   const cells = () => props.cells.filter((cell) => cell.wh_id === w().wh_id).sort((a, b) => b.selection_rate - a.selection_rate);
   const served = () => cells().filter((cell) => cell.selection_rate >= 0.5).slice(0, 3);
   return (
-    <Dialog title={w().display_name || w().office_name || `Склад #${w().wh_id}`} closeTitle="Закрыть (Esc)" onClose={props.onClose}>
+    <Dialog title={w().display_name || w().office_name || `Склад #${w().wh_id}`} footerClose closeTitle="Закрыть (Esc)" onClose={props.onClose}>
       <p class={styles.muted}>
         wh_id: {w().wh_id}
         <Show when={w().federal_district}>
@@ -66,11 +68,6 @@ export default function WarehouseDetailModal(props: { warehouse: WarehouseRow; c
           был выбран лучшим («—» = склад ни разу не был лучшим для региона).
         </p>
       </Show>
-      <div class={styles.row}>
-        <button type="button" class={controls.button} onClick={() => props.onClose()}>
-          Закрыть
-        </button>
-      </div>
     </Dialog>
   );
 }
