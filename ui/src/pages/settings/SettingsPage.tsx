@@ -4,6 +4,8 @@ import { createSignal, For, type Component } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import ConstantsTab from "./ConstantsTab";
 import CostPricesTab from "./CostPricesTab";
+import DatabaseTab from "./database/DatabaseTab";
+import GoogleSheetsExportSection from "./GoogleSheetsExportSection";
 import NotificationsTab from "./NotificationsTab";
 import PlansTab from "./PlansTab";
 import SuppliesTab from "./SuppliesTab";
@@ -21,8 +23,8 @@ export const SETTINGS_TABS: { key: string; label: string; component: Component }
   { key: "plans", label: "Планы", component: PlansTab },
   { key: "notifications", label: "Уведомления", component: NotificationsTab },
   { key: "responseTemplates", label: "Шаблоны ответов", component: upcoming() },
-  { key: "database", label: "База данных", component: upcoming() },
-  { key: "export", label: "Экспорт", component: upcoming() },
+  { key: "database", label: "База данных", component: DatabaseTab },
+  { key: "export", label: "Экспорт", component: GoogleSheetsExportSection },
 ];
 
 export default function SettingsPage() {
