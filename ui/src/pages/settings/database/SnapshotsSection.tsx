@@ -135,7 +135,7 @@ export default function SnapshotsSection() {
             <div class={styles.cell}>
               <div class={styles.cellLabel}>Использовано snapshot'ами</div>
               <div class={styles.cellValue}>
-                {formatBytes(shown().snapshots_size_bytes)} / {formatBytes(SNAPSHOT_BUDGET_BYTES)} ({percent().toFixed(1)}%)
+                {`${formatBytes(shown().snapshots_size_bytes)} / ${formatBytes(SNAPSHOT_BUDGET_BYTES)} (${percent().toFixed(1)}%)`}
               </div>
               <div class={styles.bar}>
                 <div
