@@ -1,7 +1,7 @@
-// The settings' database and export tabs against the real binary: a manual snapshot made and
-// verified on the page, the vault exported to a ZIP and imported back through the file input (which
-// leaves an automatic snapshot), a CSV export of the orders, and the Sheets export refused without
-// a Google account.
+// The settings' database and export tabs against the real binary: the start-up snapshot listed, a
+// manual snapshot made and verified on the page, the vault exported to a ZIP and imported back
+// through the file input (which leaves an automatic snapshot), a CSV export of the orders, and the
+// Sheets export refused without a Google account.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
 import { call, launchBrowser, openPage, startApp, stopAll } from "./harness.mjs";
@@ -11,9 +11,10 @@ afterEach(stopAll);
 // Long enough for an export or an import of a small vault; short enough that a waiting check gives up soon.
 const STEP_MS = 15_000;
 
-// On a fresh vault without a marketplace token the layout's balance call answers an error; that is
-// the shell's duty, not this page's.
-const SHELL_DUTIES = ["/ipc/get_account_balance", "/ipc/get_status"];
+// On a fresh vault without a marketplace token the layout's balance call answers an error, and its
+// cash-gap check is still to be built; those are the shell's duties, not this page's.
+const SHELL_DUTIES = ["/ipc/get_account_balance", "/ipc/get_status", "/ipc/cash_bridge_check_alerts"];
+const SHELL_CONSOLE = [/^Balance error:/, /пока не реализована$/, /^Failed to load resource/];
 
 function watchFaults(page) {
   const failedRequests = [];
@@ -24,7 +25,9 @@ function watchFaults(page) {
   page.on("response", (response) => response.status() >= 400 && recordFailure(response.url()));
   page.on("requestfailed", (request) => recordFailure(request.url()));
   page.on("console", (message) => {
-    if (message.type() === "error" && !message.text().startsWith("Balance error:")) consoleErrors.push(message.text());
+    if (message.type() === "error" && !SHELL_CONSOLE.some((pattern) => pattern.test(message.text()))) {
+      consoleErrors.push(message.text());
+    }
   });
   return () => ({ consoleErrors, failedRequests });
 }
@@ -45,13 +48,14 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
   await page.getByRole("tab", { name: "База данных", exact: true }).click();
 
   const snapshots = section(page, "Резервные копии (snapshots)");
-  await snapshots.getByText("Snapshot'ов пока нет. Создайте вручную или дождитесь первой миграции.").waitFor();
+  // The vault's creation ran its migrations behind an automatic snapshot.
+  await snapshots.locator("tr").filter({ hasText: /auto_pre_v\d+_/ }).getByText("AUTO", { exact: true }).waitFor();
   await snapshots.getByPlaceholder("Примечание (опционально)").fill("перед экспортом");
   await snapshots.getByRole("button", { name: "📸 Создать snapshot" }).click();
   const created = await statusOf(snapshots).filter({ hasText: "Snapshot создан: " }).innerText();
   const manualId = created.replace("Snapshot создан: ", "");
   const manualRow = snapshots.locator("tr").filter({ hasText: manualId });
-  await manualRow.getByText("MANUAL").waitFor();
+  await manualRow.getByText("MANUAL", { exact: true }).waitFor();
   await manualRow.getByText("перед экспортом").waitFor();
   await manualRow.getByRole("button", { name: "Проверить", exact: true }).click();
   await statusOf(snapshots).filter({ hasText: new RegExp(`^✓ Snapshot ${manualId} цел \\(\\d+ мс\\)$`) }).waitFor();
@@ -72,7 +76,7 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
   await importing.getByText("✓ Последний импорт").waitFor();
 
   await snapshots.getByRole("button", { name: "🔄 Обновить" }).click();
-  await snapshots.locator("tr").filter({ hasText: /auto_pre_import_/ }).getByText("AUTO").waitFor();
+  await snapshots.locator("tr").filter({ hasText: /auto_pre_import_/ }).getByText("AUTO", { exact: true }).waitFor();
 
   const csv = section(page, "📊 Экспорт CSV");
   await csv.getByLabel(/^Заказы \(sales\)/).check();
