@@ -163,6 +163,30 @@ export function watchProblems(page) {
   return problems;
 }
 
+// On a fresh vault without a marketplace token the layout's balance call answers an error, its
+// cash-gap check is still to be built, and reopening a page cuts off the old page's event stream:
+// the shell's own background failures, no fault of the page under test.
+const SHELL_DUTIES = ["/ipc/get_account_balance", "/ipc/get_status", "/ipc/cash_bridge_check_alerts", "/events"];
+const SHELL_CONSOLE = [/^Balance error:/, /пока не реализована$/, /^Failed to load resource/];
+
+/** The page's console errors and failed request paths so far, without the shell's own. */
+export function watchPageFaults(page) {
+  const failedRequests = [];
+  const consoleErrors = [];
+  const recordFailure = (url) => {
+    const path = new URL(url).pathname;
+    if (!SHELL_DUTIES.includes(path)) failedRequests.push(path);
+  };
+  page.on("response", (response) => response.status() >= 400 && recordFailure(response.url()));
+  page.on("requestfailed", (request) => recordFailure(request.url()));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !SHELL_CONSOLE.some((pattern) => pattern.test(message.text()))) {
+      consoleErrors.push(message.text());
+    }
+  });
+  return () => ({ consoleErrors, failedRequests });
+}
+
 /** Ends every browser and binary still running; call after each test, failed ones too. */
 export async function stopAll() {
   for (const item of [...running]) {

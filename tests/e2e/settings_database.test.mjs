@@ -4,33 +4,12 @@
 // Sheets export refused without a Google account.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, startApp, stopAll } from "./harness.mjs";
+import { call, launchBrowser, openPage, startApp, stopAll, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
 // Long enough for an export or an import of a small vault; short enough that a waiting check gives up soon.
 const STEP_MS = 15_000;
-
-// On a fresh vault without a marketplace token the layout's balance call answers an error, and its
-// cash-gap check is still to be built; those are the shell's duties, not this page's.
-const SHELL_DUTIES = ["/ipc/get_account_balance", "/ipc/get_status", "/ipc/cash_bridge_check_alerts"];
-const SHELL_CONSOLE = [/^Balance error:/, /пока не реализована$/, /^Failed to load resource/];
-
-function watchFaults(page) {
-  const failedRequests = [];
-  const consoleErrors = [];
-  const recordFailure = (url) => {
-    if (!SHELL_DUTIES.includes(new URL(url).pathname)) failedRequests.push(new URL(url).pathname);
-  };
-  page.on("response", (response) => response.status() >= 400 && recordFailure(response.url()));
-  page.on("requestfailed", (request) => recordFailure(request.url()));
-  page.on("console", (message) => {
-    if (message.type() === "error" && !SHELL_CONSOLE.some((pattern) => pattern.test(message.text()))) {
-      consoleErrors.push(message.text());
-    }
-  });
-  return () => ({ consoleErrors, failedRequests });
-}
 
 const section = (page, title) => page.locator("section").filter({ has: page.getByRole("heading", { name: title, exact: true }) });
 const statusOf = (where) => where.getByRole("status");
@@ -41,7 +20,7 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
   const browser = await launchBrowser();
   const { page, context, problems } = await openPage(browser);
   page.setDefaultTimeout(STEP_MS);
-  const faults = watchFaults(page);
+  const faults = watchPageFaults(page);
   const [name, value] = app.cookie.split("=");
   await context.addCookies([{ name, value, url: app.origin }]);
   await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
