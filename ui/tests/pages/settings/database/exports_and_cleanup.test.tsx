@@ -71,7 +71,12 @@ describe("CsvExportSection", () => {
 
 describe("DatabaseCleanupSection", () => {
   const dates = () => [...document.querySelectorAll<HTMLInputElement>('input[type="date"]')];
-  const setDate = (index: number, value: string) => fireEvent.input(dates()[index], { target: { value } });
+  /** January 2025 typed into both dates, and the span button armed. */
+  const armJanuary = () => {
+    fireEvent.input(dates()[0], { target: { value: "2025-01-01" } });
+    fireEvent.input(dates()[1], { target: { value: "2025-01-31" } });
+    fireEvent.click(screen.getByText("Удалить за период"));
+  };
 
   it("asks for both dates before arming, and an edited date disarms", async () => {
     await renderSection(DatabaseCleanupSection);
@@ -90,9 +95,7 @@ describe("DatabaseCleanupSection", () => {
   it("clears the span on the second click, shows the answer and empties the dates", async () => {
     shell.answer("clear_database", "Удалено 42 строк за период 2025-01-01 — 2025-01-31");
     await renderSection(DatabaseCleanupSection);
-    setDate(0, "2025-01-01");
-    setDate(1, "2025-01-31");
-    fireEvent.click(screen.getByText("Удалить за период"));
+    armJanuary();
     fireEvent.click(screen.getByText("Подтвердить удаление"));
     expect(await screen.findByText("Удалено 42 строк за период 2025-01-01 — 2025-01-31")).toBeTruthy();
     expect(shell.callsOf("clear_database")).toEqual([{ dateFrom: "2025-01-01", dateTo: "2025-01-31" }]);
@@ -102,9 +105,7 @@ describe("DatabaseCleanupSection", () => {
   it("arming «Очистить всё» disarms the span, and a refusal shows after «Ошибка: »", async () => {
     shell.fail("clear_database", "Синхронизация уже выполняется.");
     await renderSection(DatabaseCleanupSection);
-    setDate(0, "2025-01-01");
-    setDate(1, "2025-01-31");
-    fireEvent.click(screen.getByText("Удалить за период"));
+    armJanuary();
     fireEvent.click(screen.getByText("Очистить всё"));
     expect(screen.getByText("Удалить за период")).toBeTruthy();
     fireEvent.click(screen.getByText("Подтвердить полную очистку"));
