@@ -1,4 +1,5 @@
 // A vault's automatic-answer records as the native side answers them, for the tab's tests.
+import { newRule, type Rule } from "../../../../src/pages/settings/responses/records";
 import type { FakeShell } from "../../../support/fake_shell";
 
 export const SETTINGS = {
@@ -14,29 +15,10 @@ export const SETTINGS = {
   updated_at: "2026-12-01T00:00:00Z",
 };
 
-export function rule(id: number, priority: number, fields: Record<string, unknown> = {}) {
-  return {
-    id,
-    name: `Правило ${id}`,
-    priority,
-    enabled: true,
-    rating_min: null,
-    rating_max: null,
-    has_text: null,
-    has_photo: null,
-    matching_size: null,
-    order_status: null,
-    bable_keywords_json: null,
-    text_regex: null,
-    nm_id_filter_json: null,
-    subject_filter_json: null,
-    action: "suggest",
-    template_group_id: null,
-    seller_id: 1,
-    created_at: "2026-12-01T00:00:00Z",
-    updated_at: "2026-12-01T00:00:00Z",
-    ...fields,
-  };
+/** A stored rule: the editor's fresh one with an id, a name, a priority and stored times. */
+export function rule(id: number, priority: number, fields: Partial<Rule> = {}): Rule {
+  const stamp = "2026-12-01T00:00:00Z";
+  return { ...newRule(0), id, name: `Правило ${id}`, priority, created_at: stamp, updated_at: stamp, ...fields };
 }
 
 export const group = (id: number, name: string) => ({ id, name, description: null, seller_id: 1, created_at: "2026-12-01T00:00:00Z" });
