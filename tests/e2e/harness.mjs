@@ -146,6 +146,23 @@ export async function openPage(browser, contextOptions = {}) {
   return { page, context, problems: watchProblems(page) };
 }
 
+/**
+ * A page of the app that already holds the session cookie the launch address would set, waiting up
+ * to `stepMs` per step and watching its faults; `open(tab)` shows the settings page on that tab.
+ */
+export async function openSettingsPage(browser, app, stepMs) {
+  const { page, context, problems } = await openPage(browser);
+  page.setDefaultTimeout(stepMs);
+  const faults = watchPageFaults(page);
+  const [name, value] = app.cookie.split("=");
+  await context.addCookies([{ name, value, url: app.origin }]);
+  const open = async (tab) => {
+    await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
+    await page.getByRole("tab", { name: tab, exact: true }).click();
+  };
+  return { page, problems, faults, open };
+}
+
 /** The page opened from the launch address, with the interface's client on `window.quillon`. */
 export async function openWithClient(browser, app) {
   const { page } = await openPage(browser);

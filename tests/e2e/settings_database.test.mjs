@@ -4,7 +4,7 @@
 // Sheets export refused without a Google account.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, startApp, stopAll, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, openSettingsPage, startApp, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -18,13 +18,8 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
   const app = await startApp();
   assert.equal((await call(app, "first_time_complete")).status, 200);
   const browser = await launchBrowser();
-  const { page, context, problems } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
-  await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
-  await page.getByRole("tab", { name: "База данных", exact: true }).click();
+  const { page, problems, faults, open } = await openSettingsPage(browser, app, STEP_MS);
+  await open("База данных");
 
   const snapshots = section(page, "Резервные копии (snapshots)");
   // The vault's creation ran its migrations behind an automatic snapshot.

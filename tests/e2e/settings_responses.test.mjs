@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, stopAll, stopApp, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, makeHome, openSettingsPage, startApp, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -31,15 +31,8 @@ test("the seeded rules and templates, a reorder, a previewed new variant and sav
   const app = await startApp({ home });
 
   const browser = await launchBrowser();
-  const { page, context, problems } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
-  const openTab = async () => {
-    await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
-    await page.getByRole("tab", { name: "Шаблоны ответов", exact: true }).click();
-  };
+  const { page, problems, faults, open } = await openSettingsPage(browser, app, STEP_MS);
+  const openTab = () => open("Шаблоны ответов");
   await openTab();
 
   const rules = page.getByTestId("rule-row");
