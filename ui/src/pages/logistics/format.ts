@@ -33,11 +33,3 @@ export function formatHours(hours: number): string {
 
 /** The marketplace's own page of a SKU, through the shell's opener. */
 export const openProductPage = (nmId: number): Promise<void> => openUrl(productPageUrl(nmId));
-
-/** Today's calendar date as "YYYY-MM-DD", local or UTC. */
-export function isoDay(at: Date, utc = false): string {
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return utc
-    ? `${at.getUTCFullYear()}-${pad(at.getUTCMonth() + 1)}-${pad(at.getUTCDate())}`
-    : `${at.getFullYear()}-${pad(at.getMonth() + 1)}-${pad(at.getDate())}`;
-}

@@ -12,6 +12,7 @@ import { cellHealth, coverageSummary, regionRows } from "../../../src/pages/logi
 import { formatAgo } from "../../../src/pages/logistics/speed/formatAgo";
 import { completedMessage, medianTime1Text, progressPercent, sortWarehouses, type PriorityCell, type WarehouseRow } from "../../../src/pages/logistics/speed/speed";
 import { quantityOf, readiness, savingsBadge, indexChange } from "../../../src/pages/logistics/simulator/simulator";
+import { templateFilename } from "../../../src/pages/logistics/simulator/template";
 import { ilReport, moneyReport } from "./fixtures";
 
 const NB = "\u00a0";
@@ -212,4 +213,6 @@ describe("simulator", () => {
     [1500, `Экономия: +1${NB}500 ₽ / мес`, "good"],
   ])("savings %s", (savings, text, tone) => expect(savingsBadge(savings)).toEqual({ text, tone }));
   it("shows no change below 0.005", () => expect(indexChange(1, 0.996)).toBeNull());
+  it("names the template by the local day, west of UTC after its midnight too", () =>
+    expect(templateFilename(new Date("2026-12-16T02:00:00Z"))).toBe("simulator-supply-2026-12-15.xlsx"));
 });

@@ -1,7 +1,7 @@
 // The supply template the simulator writes: the valid rows, one sheet "Поставка".
 import { open_file_in_system, save_template_file } from "../../../api/commands";
+import { localDate } from "../../../shared/dates";
 import { writeSheet, type Cell } from "../../../shared/sheet";
-import { isoDay } from "../format";
 import type { PerSkuRow } from "../types";
 import { isValidRow, type SimulationInput } from "./simulator";
 
@@ -15,8 +15,8 @@ export function templateRows(rows: SimulationInput[], skus: PerSkuRow[]): Cell[]
     .map((row) => [row.nm_id, skus.find((sku) => sku.nm_id === row.nm_id)?.product_name ?? "", row.additional_orders, row.destination_office_name]);
 }
 
-/** The file name carries today's UTC date. */
-export const templateFilename = (now: Date): string => `simulator-supply-${isoDay(now, true)}.xlsx`;
+/** The file name carries today's local calendar date, the day the user sees. */
+export const templateFilename = (now: Date): string => `simulator-supply-${localDate(now)}.xlsx`;
 
 /** Writes the workbook into Downloads; the answer is the saved path. */
 export async function saveSupplyTemplate(rows: SimulationInput[], skus: PerSkuRow[], now = new Date()): Promise<string> {
