@@ -62,7 +62,18 @@ describe("frame", () => {
     await waitFor(() => expect(shell.callsOf("get_heatmap_rub").at(-1)).toEqual({ periodDays: 7 }));
   });
 
-  it("keeps the last report while it reloads and offers a retry after a failure", async () => {
+  it("keeps the last report on screen while it reloads", async () => {
+    localStorage.setItem(AUTO_SNAPSHOT_KEY, "2026-12-15");
+    await openPage();
+    const reload = shell.hold("compute_localization_index_now");
+    markSyncCompleted();
+    await waitFor(() => expect(reload.waiting()).toBe(1));
+    expect(cards()[0]).toContain("1.00");
+    reload.release(ilReport({ localization_index: 1.2 }));
+    await waitFor(() => expect(cards()[0]).toContain("1.20"));
+  });
+
+  it("offers a retry after a failure", async () => {
     shell.sequence("compute_localization_index_now", [{ error: "нет заказов" }, ilReport()]);
     await openPage();
     expect(screen.getByRole("alert").textContent).toContain("Не удалось рассчитать ИЛ: нет заказов");
