@@ -64,8 +64,9 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
   const std::uint64_t last_attempt = config_.max_retries;
   std::optional<MarketplaceError> last_failure;
   for (std::uint64_t attempt = 0; attempt <= last_attempt; ++attempt) {
-    take_slots(method, url);
+    const EndpointLimit* paced = take_slots(method, url);
     auto answer = transport_->perform(request);
+    if (endpoint_limits_) endpoint_limits_->answered(paced);
     if (!answer) {
       const bool may_resend = resend == Resend::after_any_failure || answer.error().not_sent;
       last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error().text)};
@@ -97,9 +98,11 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
   return std::unexpected(MarketplaceError::Timeout{});
 }
 
-void BaseAdapter::take_slots(HttpMethod method, std::string_view url) const {
-  if (endpoint_limits_) endpoint_limits_->take_slot(method, path_below(config_.base_url, url));
+const EndpointLimit* BaseAdapter::take_slots(HttpMethod method, std::string_view url) const {
+  const EndpointLimit* paced =
+      endpoint_limits_ ? endpoint_limits_->take_slot(method, path_below(config_.base_url, url)) : nullptr;
   if (rate_limiter_) rate_limiter_->take_slot();
+  return paced;
 }
 
 std::string BaseAdapter::build_query(std::string_view url, const QueryParams& params) const {

@@ -46,8 +46,9 @@ class BaseAdapter {
   BaseAdapter(ClientConfig config, std::shared_ptr<CurlTransport> transport, std::shared_ptr<RateLimiter> limiter,
               std::shared_ptr<const EndpointLimits> endpoint_limits);
 
-  // Waits for the request's endpoint bucket, then for the host's window.
-  void take_slots(HttpMethod method, std::string_view url) const;
+  // Waits for the request's endpoint bucket, then for the host's window; the endpoint's entry (or
+  // null) for EndpointLimits::answered.
+  const EndpointLimit* take_slots(HttpMethod method, std::string_view url) const;
 
   ClientConfig config_;
   std::shared_ptr<CurlTransport> transport_;

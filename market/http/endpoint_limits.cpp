@@ -50,10 +50,14 @@ const EndpointLimit* EndpointLimits::find(HttpMethod method, std::string_view pa
   return nullptr;
 }
 
-void EndpointLimits::take_slot(HttpMethod method, std::string_view path) const {
+EndpointLimits::Bucket& EndpointLimits::bucket_of(const EndpointLimit* limit) const {
+  return *buckets_[static_cast<std::size_t>(limit - table_.data())];
+}
+
+const EndpointLimit* EndpointLimits::take_slot(HttpMethod method, std::string_view path) const {
   const EndpointLimit* limit = find(method, path);
-  if (limit == nullptr) return;
-  Bucket& bucket = *buckets_[static_cast<std::size_t>(limit - table_.data())];
+  if (limit == nullptr) return nullptr;
+  Bucket& bucket = bucket_of(limit);
   auto& clock = time::active_clock();
   std::chrono::nanoseconds wait{0};
   {
@@ -69,6 +73,16 @@ void EndpointLimits::take_slot(HttpMethod method, std::string_view path) const {
     wait = send_at - now;
   }
   if (wait > std::chrono::nanoseconds{0}) clock.pause(wait);
+  return limit;
+}
+
+void EndpointLimits::answered(const EndpointLimit* limit) const {
+  if (limit == nullptr) return;
+  Bucket& bucket = bucket_of(limit);
+  const std::lock_guard lock{bucket.mutex};
+  if (bucket.epoch != time::active_clock_epoch()) return;
+  // Arrived at the latest now: the bucket is full again no earlier than an interval from here.
+  bucket.next = std::max(bucket.next, time::active_clock().scaled_monotonic_now() + limit->interval);
 }
 
 }  // namespace quillon::market

@@ -6,7 +6,10 @@
 // client of a host (the foreground's and a background download's) draws from the same bucket.
 //
 // The place of a request is reserved under the bucket's lock before the wait, so concurrent requests
-// of one endpoint go out in the order they asked; no lock is held across the wait.
+// of one endpoint go out in the order they asked; no lock is held across the wait. The marketplace
+// counts a request when it arrives, which the client only knows to be before the answer came back:
+// once answered, the bucket counts the request at that moment, so that no delay on the way makes
+// two requests arrive closer than the limit allows.
 
 #include <chrono>
 #include <cstdint>
@@ -38,7 +41,11 @@ class EndpointLimits {
 
   // Waits until the endpoint's bucket has room and takes one request from it; returns at once for a
   // request without an entry. `path` is the request's path below the host, without the query.
-  void take_slot(HttpMethod method, std::string_view path) const;
+  // Returns the entry (null for none) for `answered`.
+  const EndpointLimit* take_slot(HttpMethod method, std::string_view path) const;
+
+  // The request taken for `limit` got its answer (or failed) now.
+  void answered(const EndpointLimit* limit) const;
 
   const std::vector<EndpointLimit>& table() const { return table_; }
 
@@ -46,6 +53,8 @@ class EndpointLimits {
   struct Bucket;
 
  private:
+  Bucket& bucket_of(const EndpointLimit* limit) const;
+
   std::vector<EndpointLimit> table_;
   std::vector<std::shared_ptr<Bucket>> buckets_;  // one per entry, shared process-wide
 };

@@ -184,6 +184,54 @@ export async function startFakeWb({ args = [], limits = false, env = {} } = {}) 
   return fake;
 }
 
+/**
+ * The app's event stream as a page opens it: every event kept in order; `reply(id)` resolves with
+ * the `ipc_reply` of a call, `until(test)` once an event passes `test`.
+ */
+export function openEvents(app, page = "e2e") {
+  const events = [];
+  const watchers = [];
+  let buffer = "";
+  const stream = httpRequest(new URL(`/events?page=${page}`, app.origin), { headers: { Cookie: app.cookie }, agent: false }, (response) => {
+    response.setEncoding("utf8");
+    response.on("data", (chunk) => {
+      buffer += chunk;
+      let end;
+      while ((end = buffer.indexOf("\n\n")) !== -1) {
+        const block = buffer.slice(0, end);
+        buffer = buffer.slice(end + 2);
+        const name = /^event: (.*)$/m.exec(block)?.[1];
+        const data = block.split("\n").filter((line) => line.startsWith("data: ")).map((line) => line.slice(6)).join("\n");
+        if (!name || !data) continue;
+        events.push({ name, data: JSON.parse(data) });
+        for (const watcher of [...watchers]) watcher();
+      }
+    });
+  });
+  stream.on("error", () => {});
+  stream.end();
+  const until = (test) =>
+    new Promise((resolve) => {
+      const look = () => {
+        const found = events.find(test);
+        if (!found) return false;
+        watchers.splice(watchers.indexOf(look), 1);
+        resolve(found);
+        return true;
+      };
+      watchers.push(look);
+      look();
+    });
+  return {
+    page,
+    /** The payloads of the `app_log` lines so far. */
+    logLines: () => events.filter((event) => event.name === "app_log").map((event) => event.data),
+    until,
+    reply: (id) => until((event) => event.name === "ipc_reply" && event.data.call === id).then((event) => event.data),
+    close: () => stream.destroy(),
+  };
+}
+
 function fakeControl(url, body) {
   return new Promise((resolve, reject) => {
     const outgoing = httpRequest(url, { method: body === undefined ? "GET" : "POST", agent: false }, (response) => {

@@ -1,13 +1,11 @@
 // fake_wb: the fake marketplace as its own process, for end-to-end runs.
 //   fake_wb [--port N] [--fixtures DIR] [--scenario FILE] [--token T]
-//           [--limits FILE [--time-scale S] [--grace-ms G]]
+//           [--limits FILE [--time-scale S]]
 // --limits enforces the published per-endpoint limits of FILE (fixtures/wb/limits.json), on time
-// scaled by S (default QUILLON_TIME_SCALE, as the application's clock); a request up to G real
-// milliseconds early (default 10) is still taken, for the jitter of loopback under load.
+// scaled by S (default QUILLON_TIME_SCALE, as the application's clock).
 // Prints "fake_wb listening on http://127.0.0.1:<port>" and serves until SIGINT or SIGTERM.
 
 #include <charconv>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +38,6 @@ int main(int argc, char** argv) {
   FakeWbOptions options;
   std::string scenario;
   std::string limits;
-  double grace_ms = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (i + 1 >= argc) return fail("fake_wb: " + std::string{option} + " needs a value");
@@ -52,8 +49,6 @@ int main(int argc, char** argv) {
     } else if (option == "--time-scale") {
       // The clock reads the scale when it is first used, which is after this.
       setenv(quillon::time::time_scale_variable, value.c_str(), 1);
-    } else if (option == "--grace-ms") {
-      if (!read_number(value, grace_ms) || grace_ms < 0) return fail("fake_wb: --grace-ms needs a number");
     } else if (option == "--fixtures") {
       options.fixtures = value;
     } else if (option == "--scenario") {
@@ -75,8 +70,6 @@ int main(int argc, char** argv) {
     auto table = quillon::fakes::FakeLimits::read_table(limits);
     if (!table) return fail(table.error());
     options.limits = std::move(*table);
-    const double scale = quillon::time::time_scale_from(std::getenv(quillon::time::time_scale_variable));
-    options.limit_grace = std::chrono::nanoseconds{static_cast<std::int64_t>(grace_ms * 1e6 / scale)};
   }
 
   // The signals are taken by sigwait below, not by a handler on some server thread.

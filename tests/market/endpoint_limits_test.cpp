@@ -49,6 +49,20 @@ TEST(EndpointLimits, BucketOfBurstRefilledOnePerInterval) {
   }
 }
 
+// The marketplace counts a request when it arrives, which may be as late as its answer.
+TEST(EndpointLimits, AnsweredRequestCountsFromItsAnswer) {
+  time::FakeClock clock{fake_start};
+  const time::ScopedClock scoped{clock};
+  const EndpointLimits limits{{limit("slow", "/one", 60s, 1)}};
+  const EndpointLimit* taken = limits.take_slot(HttpMethod::get, "/one");
+  ASSERT_NE(taken, nullptr);
+  clock.advance(3s);  // on the way
+  limits.answered(taken);
+  limits.take_slot(HttpMethod::get, "/one");
+  EXPECT_EQ(clock.pauses(), (Pauses{60s}));
+  EXPECT_EQ(limits.take_slot(HttpMethod::get, "/other"), nullptr);
+}
+
 TEST(EndpointLimits, TablesNamingOneEndpointShareItsBucket) {
   time::FakeClock clock{fake_start};
   const time::ScopedClock scoped{clock};

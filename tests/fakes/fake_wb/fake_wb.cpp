@@ -59,7 +59,7 @@ const json::RecordTable& RecordedRequest::json_table() {
 }
 
 FakeWb::FakeWb(FakeWbOptions options) : options_(std::move(options)) {
-  if (options_.limits) limits_.emplace(*options_.limits, options_.limit_grace);
+  if (options_.limits) limits_.emplace(*options_.limits);
 }
 
 std::expected<std::unique_ptr<FakeWb>, std::string> FakeWb::start(FakeWbOptions options) {

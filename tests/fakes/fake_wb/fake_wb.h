@@ -42,9 +42,8 @@ struct FakeWbOptions {
   // When set, any other Authorization than the token or "Bearer " + token gets 401 (errors/401.json).
   std::optional<std::string> token;
   std::vector<FakeScript> scripts;
-  // The enforcing mode: the published limits (limits.json) and how early a request may come.
+  // The enforcing mode: the published limits (limits.json).
   std::optional<std::vector<FakeLimit>> limits;
-  std::chrono::nanoseconds limit_grace{0};
 };
 
 struct RecordedRequest {

@@ -30,9 +30,6 @@ const json::RecordTable& FakeLimit::json_table() {
   return table;
 }
 
-FakeLimits::FakeLimits(std::vector<FakeLimit> table, std::chrono::nanoseconds grace)
-    : table_(std::move(table)), grace_(grace) {}
-
 std::expected<std::vector<FakeLimit>, std::string> FakeLimits::read_table(const std::filesystem::path& file) {
   const auto text = read_fixture(file.parent_path(), file.filename().string());
   if (!text) return std::unexpected("fake_wb: cannot read " + file.string());
@@ -55,7 +52,7 @@ std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::
   if (fresh || slot_epoch != epoch || full_at < now) full_at = now;
   slot_epoch = epoch;
   const time::MonotonicInstant open_at = full_at - interval * (burst - 1);
-  if (now + grace_ < open_at) {
+  if (now < open_at) {
     return LimitRefusal{.retry_seconds = std::max<std::uint64_t>(whole_seconds_up(open_at - now), 1),
                         .limit = burst,
                         .reset_seconds = whole_seconds_up(full_at - now)};

@@ -42,9 +42,7 @@ struct LimitRefusal {
 
 class FakeLimits {
  public:
-  // `grace`: how early (in scaled time) a request may come and still be taken, for the jitter of
-  // the way from the client's clock to the fake's; none for a shared fake clock.
-  FakeLimits(std::vector<FakeLimit> table, std::chrono::nanoseconds grace);
+  explicit FakeLimits(std::vector<FakeLimit> table) : table_(std::move(table)) {}
 
   static std::expected<std::vector<FakeLimit>, std::string> read_table(const std::filesystem::path& file);
 
@@ -57,7 +55,6 @@ class FakeLimits {
 
  private:
   std::vector<FakeLimit> table_;
-  std::chrono::nanoseconds grace_;
   // Per entry and Authorization value, when the bucket is full again (see market/http/endpoint_limits).
   std::map<std::pair<std::size_t, std::string>, std::pair<std::uint64_t, time::MonotonicInstant>> next_;
 };
