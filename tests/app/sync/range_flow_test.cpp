@@ -11,7 +11,6 @@
 
 #include "app/db/sync_log.h"
 #include "app/dispatch/status_commands.h"
-#include "app/sync/range/passes.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
@@ -22,15 +21,6 @@ bool has(const std::vector<std::string>& lines, std::string_view line) { return 
 std::size_t index_of(const std::vector<std::string>& lines, std::string_view line) {
   return static_cast<std::size_t>(std::ranges::find(lines, line) - lines.begin());
 }
-
-class ScopedPasses {
- public:
-  explicit ScopedPasses(RangePasses passes) : previous_(std::exchange(range_passes(), std::move(passes))) {}
-  ~ScopedPasses() { range_passes() = std::move(previous_); }
-
- private:
-  RangePasses previous_;
-};
 
 // The fake clock that sets the sync's cancel flag at the `nth` pause of exactly `length`.
 class CancelAtPause final : public time::Clock {
@@ -307,6 +297,44 @@ TEST_F(RangeFlow, ExceptionInsideARunClosesItAndTheNextRunStarts) {
   EXPECT_EQ(status().message, "❌ Ошибка: writer blew up");
   EXPECT_FALSE(status().is_syncing);
   EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"OK\"");
+}
+
+}  // namespace
+}  // namespace quillon::app::testing
+
+namespace quillon::app::testing {
+namespace {
+
+TEST_F(RangeFlow, RangeTouchingTheLastClosedWeekDownloadsTheWholeWeek) {
+  ASSERT_TRUE(sync("2024-05-10", "2024-05-10").ok);
+  EXPECT_TRUE(has(log_lines(),
+                  "ℹ️  📅 Финотчёт авто-расширен: 2024-05-10 → 2024-05-10 ⇒ 2024-05-06 → 2024-05-12 (захват прошлой "
+                  "закрытой недели для weekly-корректировок WB)"));
+  const auto requests = fake_->requests();
+  const auto finance = std::ranges::find_if(requests, [](const auto& r) { return r.role == "finance"; });
+  ASSERT_NE(finance, requests.end());
+  EXPECT_NE(finance->body.find("2024-05-06"), std::string::npos) << finance->body;
+  EXPECT_NE(finance->body.find("2024-05-12"), std::string::npos) << finance->body;
+}
+
+// The marketplace's published limits enforced by the fake on the run's own clock.
+class RangeAgainstLimits : public RangeSyncTest {
+ protected:
+  RangeAgainstLimits()
+      : RangeSyncTest({.token = "T",
+                       .limits = fakes::FakeLimits::read_table(fakes::default_wb_fixtures() / "limits.json").value()}) {}
+};
+
+TEST_F(RangeAgainstLimits, OneDayAndThirtyOneDaysMeetNo429) {
+  for (const auto& [first, last] : {std::pair{"2024-05-14", "2024-05-14"}, std::pair{"2024-04-14", "2024-05-14"}}) {
+    fake_->reset();
+    EXPECT_EQ(sync(first, last).body, "\"OK\"") << first;
+    std::vector<std::string> refused;
+    for (const auto& request : fake_->requests()) {
+      if (request.status == 429) refused.push_back(request.target);
+    }
+    EXPECT_EQ(refused, std::vector<std::string>{}) << first;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/sync/range/passes.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
@@ -28,16 +27,6 @@ std::vector<std::string> among(const std::vector<std::string>& all, const std::v
 bool has_line(const std::vector<std::string>& lines, std::string_view prefix) {
   return std::ranges::any_of(lines, [&](const std::string& line) { return line.starts_with(prefix); });
 }
-
-// Puts passes in place for a test and takes them out again.
-class ScopedPasses {
- public:
-  explicit ScopedPasses(RangePasses passes) : previous_(std::exchange(range_passes(), std::move(passes))) {}
-  ~ScopedPasses() { range_passes() = std::move(previous_); }
-
- private:
-  RangePasses previous_;
-};
 
 class RangeSync : public RangeSyncTest {
  protected:

@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/state/app_state.h"
+#include "app/sync/range/passes.h"
 #include "core/console.h"
 #include "core/json/json.h"
 #include "core/time/fake_clock.h"
@@ -36,6 +38,16 @@ inline time::UtcInstant range_test_now() { return time::UtcInstant{std::chrono::
 inline const std::string wb_profile_with_token =
     R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"T","last_validated":null,)"
     R"("active":true,"additional_params":{}}}}],"spreadsheet_id":null})";
+
+// Puts passes in place for a test and takes them out again.
+class ScopedPasses {
+ public:
+  explicit ScopedPasses(RangePasses passes) : previous_(std::exchange(range_passes(), std::move(passes))) {}
+  ~ScopedPasses() { range_passes() = std::move(previous_); }
+
+ private:
+  RangePasses previous_;
+};
 
 class RangeSyncTest : public db::test::StoreTest {
  protected:
