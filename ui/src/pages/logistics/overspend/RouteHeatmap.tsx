@@ -64,7 +64,6 @@ export default function RouteHeatmap(props: RouteHeatmapProps) {
                                 class={`${styles.heatCell} ${styles.clickable}`}
                                 style={{ background: background(look().background) }}
                                 title={look().tooltip}
-                                data-alpha={look().background === "muted" ? "" : (look().background as { alpha: string }).alpha}
                                 onClick={() => props.onRoute(warehouse, destination, present().overspend)}
                               >
                                 {look().text}
