@@ -100,6 +100,13 @@ void LogisticsTest::set_abc_class(std::int64_t nm_id, std::string_view abc_class
                   nm_id, abc_class));
 }
 
+void LogisticsTest::add_office_stock(std::int64_t nm_id, std::string_view office, std::int64_t units, int days_ago) {
+  ++next_size_;
+  run(fmt::format("INSERT INTO stocks_sizes_offices (date, nm_id, product_name, size_name, chrt_id, office_id, "
+                  "office_name, stock_count_office) VALUES ('{}', {}, 'Товар {}', '{}', {}, 1, '{}', {})",
+                  local_day(-days_ago), nm_id, nm_id, 40 + next_size_, next_size_, office, units));
+}
+
 void LogisticsTest::add_data_set_l() {
   const std::string centre = "Центральный федеральный округ";
   const std::string volga = "Приволжский федеральный округ";

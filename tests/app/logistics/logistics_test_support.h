@@ -56,6 +56,10 @@ class LogisticsTest : public db::test::StoreTest {
   void add_product_names();  // 101 "Шарф", 202 "Куртка"
   void set_abc_class(std::int64_t nm_id, std::string_view abc_class);
 
+  // One row of `stocks_sizes_offices` dated `days_ago` days before the local today; each call takes
+  // a size of its own.
+  void add_office_stock(std::int64_t nm_id, std::string_view office, std::int64_t units, int days_ago = 0);
+
   // Orders L: SKUs 101, 202 and 303 within the 92 days, named, 202 of class "A".
   void add_data_set_l();
   // Charges O at Коледино; `orders_days_ago` dates their orders.
@@ -64,6 +68,7 @@ class LogisticsTest : public db::test::StoreTest {
  private:
   app::testing::InvokeHarness harness_;
   int next_srid_ = 0;
+  int next_size_ = 0;
 };
 
 }  // namespace quillon::logistics::test
