@@ -9,6 +9,7 @@
 #include "app/analytics/store/financial_reports.h"
 #include "app/analytics/store/order_writers.h"
 #include "app/analytics/store/stock_tables.h"
+#include "core/json/json.h"
 #include "core/time/calendar_day.h"
 #include "core/time/rfc3339.h"
 
@@ -41,6 +42,15 @@ std::string LogisticsTest::refused(std::string_view command, std::string_view pa
   const auto answer = invoke(command, payload);
   EXPECT_FALSE(answer.ok) << command << " " << payload << ": " << answer.body;
   return answer.body;
+}
+
+std::vector<std::string> LogisticsTest::log_lines() const {
+  std::vector<std::string> lines;
+  for (const auto& event : events()) {
+    if (event.name != "app_log") continue;
+    lines.push_back(json::read<std::string>(event.payload, json::Use::stored_data).value_or(event.payload));
+  }
+  return lines;
 }
 
 std::string LogisticsTest::local_day(int offset) {

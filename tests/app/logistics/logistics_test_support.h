@@ -45,6 +45,10 @@ class LogisticsTest : public db::test::StoreTest {
   // The text of a refused answer; a successful one fails the test.
   std::string refused(std::string_view command, std::string_view payload = "{}");
   std::vector<app::testing::RecordedEvent> events() const { return harness_.events(); }
+  // The handle the commands get, whose events events() lists.
+  webview::AppHandle& app_handle() { return harness_.app(); }
+  // The texts of the `app_log` events so far.
+  std::vector<std::string> log_lines() const;
 
   // The local today shifted by `offset` days, "%Y-%m-%d".
   std::string local_day(int offset = 0);
