@@ -12,6 +12,7 @@
 #include "core/json/json.h"
 #include "core/time/calendar_day.h"
 #include "core/time/rfc3339.h"
+#include "vault/vault_layout.h"
 
 namespace quillon::logistics::test {
 namespace {
@@ -154,6 +155,19 @@ void LogisticsTest::add_data_set_o(int orders_days_ago) {
   add_orders(orders);
   add_charges({{"s1", 101, 50}, {"s2", 101, 60}, {"s3", 101, 55}, {"s4", 101, 45}, {"s5", 101, 40, 30},
                {"s6", 202, 120}, {"s7", 202, 130, 0}, {"s8", 101, 70}, {"s9", 101, -5}});
+}
+
+std::filesystem::path profile_file() {
+  vault::set_profile_file_path(std::filesystem::path(std::getenv("HOME")) / "logistics-vault" / "data" /
+                               "user_profile.json");
+  std::filesystem::create_directories(vault::profile_file_path().parent_path());
+  return vault::profile_file_path();
+}
+
+void MarketplaceTest::answer_analytics(std::string_view path, std::string_view answers) {
+  const auto scripted = fake_->script_json(
+      fmt::format(R"({{"method":"POST","role":"analytics","path":"{}","answers":[{}]}})", path, answers));
+  ASSERT_TRUE(scripted) << scripted.error();
 }
 
 }  // namespace quillon::logistics::test

@@ -5,13 +5,18 @@
 // events they send; and the worked data sets of orders (L) and logistics charges (O).
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/analytics/reads/logistics_queries.h"
+#include "market/wb/hosts.h"
 #include "tests/app/db/store_test_support.h"
 #include "tests/app/support/invoke_harness.h"
+#include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/platform/system_test_support.h"
 
 namespace quillon::logistics::test {
 
@@ -73,6 +78,29 @@ class LogisticsTest : public db::test::StoreTest {
   app::testing::InvokeHarness harness_;
   int next_srid_ = 0;
   int next_size_ = 0;
+};
+
+// The profile file of the process (its path is set once, as start-up does), written afresh.
+std::filesystem::path profile_file();
+// A profile whose first seller's "wildberries" token is "T".
+inline constexpr std::string_view profile_with_token =
+    R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"T","last_validated":null,)"
+    R"("active":true,"additional_params":{}}}}],"spreadsheet_id":null})";
+
+// A fake marketplace that takes the token "T", every host pointed at it, and a profile holding it.
+class MarketplaceTest : public LogisticsTest {
+ protected:
+  MarketplaceTest() { quillon::testing::write_text(profile_file(), profile_with_token); }
+
+  // Puts `answers` (the JSON of the fake's answers, comma-separated) in front of POST
+  // <analytics host><path>.
+  void answer_analytics(std::string_view path, std::string_view answers);
+
+  std::unique_ptr<fakes::FakeWb> fake_ =
+      fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
+
+ private:
+  quillon::testing::ScopedEnv wb_override_{market::wb_base_url_variable, fake_->base_url().c_str()};
 };
 
 }  // namespace quillon::logistics::test

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,35 +15,18 @@
 
 #include "app/analytics/store/stock_tables.h"
 #include "core/json/json.h"
-#include "market/wb/hosts.h"
 #include "tests/app/logistics/logistics_test_support.h"
-#include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
-#include "vault/vault_layout.h"
 
 namespace quillon::logistics {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path profile_file() {
-  vault::set_profile_file_path(fs::path(std::getenv("HOME")) / "logistics-vault" / "data" / "user_profile.json");
-  fs::create_directories(vault::profile_file_path().parent_path());
-  return vault::profile_file_path();
-}
-
-const std::string with_token =
-    R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"T","last_validated":null,)"
-    R"("active":true,"additional_params":{}}}}],"spreadsheet_id":null})";
-
 const std::string sizes_path = "/api/v2/stocks-report/products/sizes";
 
-class OfficeStockSyncTest : public test::LogisticsTest {
+class OfficeStockSyncTest : public test::MarketplaceTest {
  protected:
-  OfficeStockSyncTest() {
-    quillon::testing::write_text(profile_file(), with_token);
-    fs::create_directories(vault_root_);
-  }
+  OfficeStockSyncTest() { fs::create_directories(vault_root_); }
 
   void know_skus(const std::vector<std::int64_t>& skus) {
     std::vector<app::KnownSkuRow> rows;
@@ -52,10 +34,7 @@ class OfficeStockSyncTest : public test::LogisticsTest {
     ASSERT_TRUE(app::upsert_known_sku(db(), rows));
   }
   // The answers to the sizes requests of the SKU given (in the body's "nmID").
-  void answer_sizes(std::string_view answers) {
-    ASSERT_TRUE(fake_->script_json(fmt::format(R"({{"method":"POST","role":"analytics","path":"{}","answers":[{}]}})",
-                                               sizes_path, answers)));
-  }
+  void answer_sizes(std::string_view answers) { answer_analytics(sizes_path, answers); }
   std::expected<OfficeStockSyncReport, std::string> run_sync() {
     return run_office_stock_sync(db(), vault_root_, cancel_, app_handle());
   }
@@ -74,11 +53,6 @@ class OfficeStockSyncTest : public test::LogisticsTest {
 
   time::CancelFlag cancel_;
   fs::path vault_root_ = path().parent_path() / "vault";
-  std::unique_ptr<fakes::FakeWb> fake_ =
-      fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
-
- private:
-  quillon::testing::ScopedEnv wb_override_{market::wb_base_url_variable, fake_->base_url().c_str()};
 };
 
 TEST_F(OfficeStockSyncTest, WithoutKnownSkusNothingIsAsked) {

@@ -4,18 +4,14 @@
 #include "app/logistics/stock_distribution.h"
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
-#include "market/wb/hosts.h"
 #include "tests/app/logistics/logistics_test_support.h"
-#include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/platform/system_test_support.h"
-#include "vault/vault_layout.h"
 
 namespace quillon::logistics {
 namespace {
@@ -83,31 +79,9 @@ TEST(StockDistributionBuild, LiveOfficesAreFlattenedWithoutMerging) {
   EXPECT_EQ(built.per_warehouse.size(), 2u);
 }
 
-// The profile path is set once per process, as start-up does.
-fs::path profile_file() {
-  vault::set_profile_file_path(fs::path(std::getenv("HOME")) / "logistics-vault" / "data" / "user_profile.json");
-  fs::create_directories(vault::profile_file_path().parent_path());
-  return vault::profile_file_path();
-}
-
-const std::string with_token =
-    R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"T","last_validated":null,)"
-    R"("active":true,"additional_params":{}}}}],"spreadsheet_id":null})";
-
-class LiveDistributionTest : public test::LogisticsTest {
+class LiveDistributionTest : public test::MarketplaceTest {
  protected:
-  LiveDistributionTest() { quillon::testing::write_text(profile_file(), with_token); }
-
-  void answer_offices(std::string_view answer) {
-    ASSERT_TRUE(fake_->script_json(fmt::format(
-        R"({{"method":"POST","role":"analytics","path":"/api/v2/stocks-report/offices","answers":[{}]}})", answer)));
-  }
-
-  std::unique_ptr<fakes::FakeWb> fake_ =
-      fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
-
- private:
-  quillon::testing::ScopedEnv wb_override_{market::wb_base_url_variable, fake_->base_url().c_str()};
+  void answer_offices(std::string_view answer) { answer_analytics("/api/v2/stocks-report/offices", answer); }
 };
 
 TEST_F(LiveDistributionTest, ThePublishedAnswerWithTheStoredCells) {
@@ -136,10 +110,10 @@ TEST_F(LiveDistributionTest, FailuresOfTheMarketplaceAndOfTheProfile) {
   answer_offices(R"({"body":"{\"data\":{\"currency\":null}}"})");
   EXPECT_TRUE(refused("get_warehouse_distribution_live")
                   .starts_with("Ошибка WB /stocks-report/offices: Ошибка парсинга данных: "));
-  quillon::testing::write_text(profile_file(), R"({"sellers":[],"spreadsheet_id":null})");
+  quillon::testing::write_text(test::profile_file(), R"({"sellers":[],"spreadsheet_id":null})");
   EXPECT_EQ(refused("get_warehouse_distribution_live"),
             "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».");
-  fs::remove(profile_file());
+  fs::remove(test::profile_file());
   EXPECT_TRUE(refused("get_warehouse_distribution_live").starts_with("Ошибка загрузки профиля: "));
 }
 
