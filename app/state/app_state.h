@@ -30,7 +30,8 @@ namespace quillon::app {
 
 // The intervals between marketplace requests per category; built at start, never read.
 struct RequestPacing;
-// The last answer of today's live view and the local time, with its offset, it was computed at.
+// The last answer of today's live view and the local time, with its offset, it was computed at
+// (completed in app/realtime/realtime_command.h).
 struct RealtimeCacheEntry;
 
 // The id of the running warehouse-speed refresh, when one runs.

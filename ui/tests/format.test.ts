@@ -7,6 +7,8 @@ import {
   formatPercent,
   formatRating,
   formatReviewAge,
+  formatRoubles,
+  formatWithUnit,
   pluralRu,
   starString,
 } from "../src/shared/format";
@@ -106,4 +108,16 @@ describe("formatFileSize", () => {
     [1024 ** 3 - 1, "1024.0 MB"],
     [1024 ** 3 * 1.25, "1.25 GB"],
   ])("%i → %s", (bytes, expected) => expect(formatFileSize(bytes)).toBe(expected));
+});
+
+describe("the dashboard's number texts", () => {
+  it.each([
+    [formatRoubles(12345.6), "12\u00a0346 ₽"],
+    [formatRoubles(null), "—"],
+    [formatWithUnit(12.34, "%"), "12.3%"],
+    [formatWithUnit(12.34, "pct"), "12.3%"],
+    [formatWithUnit(1500.4, "дн"), "1\u00a0500 дн"],
+    [formatWithUnit(7, ""), "7"],
+    [formatWithUnit(undefined, "шт"), "—"],
+  ])("%s is %s", (text, expected) => expect(text).toBe(expected));
 });

@@ -13,3 +13,10 @@ export function dateSpan(from: string, to: string): string[] {
   for (let date = from; date <= to; date = addDays(date, 1)) dates.push(date);
   return dates;
 }
+
+const pad = (value: number) => String(value).padStart(2, "0");
+
+/** The local calendar date of `now` as "YYYY-MM-DD", never through UTC. */
+export function localDate(now: Date = new Date()): string {
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}

@@ -118,3 +118,15 @@ export function formatMoney(value: MaybeNumber): string {
   const negative = Math.round(value * 100) < 0;
   return `${negative ? MINUS : ""}${moneyFormat.format(Math.abs(value))} ₽`;
 }
+
+/** Whole roubles with Russian grouping followed by " ₽". */
+export function formatRoubles(value: MaybeNumber): string {
+  return isNumber(value) ? `${formatCount(value)} ₽` : MISSING;
+}
+
+/** A value with its unit: "%" or "pct" one decimal and "%", any other unit a whole number, a space and the unit. */
+export function formatWithUnit(value: MaybeNumber, unit: string): string {
+  if (!isNumber(value)) return MISSING;
+  if (unit === "%" || unit === "pct") return `${value.toFixed(1)}%`;
+  return unit ? `${formatCount(value)} ${unit}` : formatCount(value);
+}

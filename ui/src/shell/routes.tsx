@@ -4,12 +4,14 @@ import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
 import ActionsPage from "../pages/actions/ActionsPage";
 import AlertsPage from "../pages/alerts/AlertsPage";
+import DashboardPage from "../pages/dashboard/DashboardPage";
 import DataPage from "../pages/data/DataPage";
 import FinancesPage from "../pages/finances/FinancesPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
 import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
 import SettingsPage from "../pages/settings/SettingsPage";
+import SyncPage from "../pages/sync/SyncPage";
 import AppLayout from "./AppLayout";
 import PagePlaceholder from "./PagePlaceholder";
 import RouteGuard from "./RouteGuard";
@@ -27,9 +29,9 @@ export default function ApplicationRoot() {
     <Router root={AppLayout}>
       <Route path="/first-time" component={FirstRunWizard} />
       <Route path="/recovery" component={RecoveryPage} />
-      <Route path="/" component={placeholder("Синхронизация")} />
+      <Route path="/" component={SyncPage} />
       <Route path="/settings" component={SettingsPage} />
-      <Route path="/dashboard" component={guarded(placeholder("Дашборды"))} />
+      <Route path="/dashboard" component={guarded(DashboardPage)} />
       <Route path="/monitoring" component={guarded(MonitoringPage)} />
       <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
       <Route path="/data" component={guarded(DataPage)} />

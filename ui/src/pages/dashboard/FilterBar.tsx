@@ -1,0 +1,103 @@
+// The filter bar of the daily, advertising and patterns tabs: the comparison preset (with its
+// custom dates), the SKU, the campaign, "Сбросить" and the help switch.
+import { createEffect, For, on, Show } from "solid-js";
+import { useDashboard } from "./context";
+import { PRESETS, type Preset } from "./filters";
+import styles from "./DashboardPage.module.css";
+
+const CUSTOM_ENDS = [
+  { key: "from", label: "Период от" },
+  { key: "to", label: "Период до" },
+] as const;
+
+export default function FilterBar() {
+  const { state, loads } = useDashboard();
+  let skuSelect: HTMLSelectElement | undefined;
+  const tab = () => state.tab();
+  const withComparison = () => tab() === "daily" || tab() === "advertising";
+  const skus = () => state.chartData()?.unique_skus ?? [];
+  const campaignIds = () => [...new Set(state.campaignRowsSelected().map((row) => row.advert_id))].sort((a, b) => a - b);
+
+  // A reloaded option list would show its first entry: the select is set back to the filter.
+  createEffect(
+    on(skus, () =>
+      queueMicrotask(() => {
+        if (skuSelect) skuSelect.value = String(state.skuId() ?? "");
+      }),
+    ),
+  );
+
+  const setPeriodEnd = (end: "from" | "to", value: string) => {
+    const period = state.selectedPeriod() ?? { from: "", to: "" };
+    state.setSelectedPeriod({ ...period, [end]: value });
+  };
+
+  return (
+    <div class={styles.filterBar} role="toolbar" aria-label="Фильтры">
+      <Show when={withComparison()}>
+        <label class={styles.filterGroup}>
+          <span>Сравнение</span>
+          <select
+            class={styles.select}
+            value={state.preset()}
+            onChange={(event) => loads.choosePreset(event.currentTarget.value as Preset)}
+          >
+            <For each={PRESETS}>{(preset) => <option value={preset.key}>{preset.label}</option>}</For>
+          </select>
+        </label>
+        <Show when={state.preset() === "custom"}>
+          <For each={CUSTOM_ENDS}>
+            {(end) => (
+              <label class={styles.filterGroup}>
+                <span>{end.label}</span>
+                <input
+                  type="date"
+                  class={styles.select}
+                  value={state.selectedPeriod()?.[end.key] ?? ""}
+                  onInput={(event) => setPeriodEnd(end.key, event.currentTarget.value)}
+                />
+              </label>
+            )}
+          </For>
+          <button type="button" class={styles.filterButton} onClick={() => loads.applyCustomPeriod()}>
+            OK
+          </button>
+        </Show>
+        <span class={styles.separator} />
+      </Show>
+      <label class={styles.filterGroup}>
+        <span>SKU</span>
+        <select
+          ref={skuSelect}
+          class={styles.select}
+          onChange={(event) => loads.selectSku(event.currentTarget.value ? Number(event.currentTarget.value) : null)}
+        >
+          <option value="">Все товары</option>
+          <For each={skus()}>{(sku) => <option value={String(sku.nm_id)}>{`${sku.name} (${sku.nm_id})`}</option>}</For>
+        </select>
+      </label>
+      <Show when={tab() === "advertising"}>
+        <span class={styles.separator} />
+        <label class={styles.filterGroup}>
+          <span>Кампания</span>
+          <select
+            class={styles.select}
+            value={String(state.campaignId() ?? "")}
+            onChange={(event) => state.setCampaignId(event.currentTarget.value ? Number(event.currentTarget.value) : null)}
+          >
+            <option value="">Все кампании</option>
+            <For each={campaignIds()}>{(id) => <option value={String(id)}>{id}</option>}</For>
+          </select>
+        </label>
+      </Show>
+      <button type="button" class={styles.filterButton} onClick={() => loads.reset()}>
+        Сбросить
+      </button>
+      <span class={styles.separator} />
+      <label class={styles.check}>
+        <input type="checkbox" checked={state.helpMode()} onChange={(event) => state.setHelpMode(event.currentTarget.checked)} />
+        Помощь
+      </label>
+    </div>
+  );
+}

@@ -1,0 +1,106 @@
+// The card and pool-row models of the daily set: period totals with the stock, ROI and ROCE
+// rules, the previous values of a usable comparison, and the sparklines of the last 42 days.
+import { aggregatePeriodMetrics, type MetricSeries } from "../aggregate";
+import type { DashboardComparison, HelpEntry, StockRow } from "../types";
+import { catalogueEntry, dailyMetricCatalogue, type CatalogueEntry } from "./catalogues";
+import { metricDelta } from "./delta";
+import { kpiValueText, sparklineOf, toneOf, type KpiCardModel, type PoolRowModel } from "./models";
+
+export interface DailyKpiInputs {
+  totals: Record<string, number>;
+  comparison: DashboardComparison | null;
+  stocksYesterday: StockRow[];
+  stocksDayBefore: StockRow[];
+  /** `buildMetricSeries` of the sparkline rows under the SKU filter, for every daily value key. */
+  sparklineSeries: MetricSeries;
+  skuId: number | null;
+  helpMap: Record<string, HelpEntry>;
+  helpMode: boolean;
+  isCharted: (valueKey: string) => boolean;
+}
+
+const STOCK_FIELDS: Record<string, "stock_count" | "stock_sum"> = { остаток_шт: "stock_count", остаток_руб: "stock_sum" };
+
+/** Every value and secondary key of the daily set: the sparklines' series. */
+export const DAILY_VALUE_KEYS = [
+  ...new Set(dailyMetricCatalogue.entries.flatMap((entry) => [entry.valueKey, ...(entry.secondaryKey ? [entry.secondaryKey] : [])])),
+];
+
+function stockSum(stocks: StockRow[], field: "stock_count" | "stock_sum", skuId: number | null): number {
+  return stocks.reduce((sum, row) => (skuId === null || row.nm_id === skuId ? sum + (row[field] ?? 0) : sum), 0);
+}
+
+const ratio = (part: number, whole: number) => (whole === 0 ? 0 : (part / whole) * 100);
+
+/** ROI and ROCE from a set of totals; any other key its total, or 0. */
+function fromTotals(key: string, totals: Record<string, number>): number {
+  const total = (name: string) => totals[name] ?? 0;
+  const net = total("чистая_прибыль_руб");
+  if (key === "roi") {
+    const invested = ["комиссия_факт_руб", "себестоимость_товара_руб", "внешние_расходы_руб", "налог_руб"].reduce(
+      (sum, name) => sum + Math.abs(total(name)),
+      0,
+    );
+    return ratio(net, invested);
+  }
+  if (key === "roce") return ratio(net, Math.abs(total("себестоимость_товара_руб")));
+  return total(key);
+}
+
+/** The value of a daily key over the selected period. */
+export function dailyValue(key: string, inputs: DailyKpiInputs): number {
+  const stockField = STOCK_FIELDS[key];
+  if (stockField) return stockSum(inputs.stocksYesterday, stockField, inputs.skuId);
+  return fromTotals(key, inputs.totals);
+}
+
+/** The value of a daily key over the preceding period; none without a usable comparison. */
+export function dailyPrevious(key: string, inputs: DailyKpiInputs, previousTotals: Record<string, number> | null): number | null {
+  const comparison = inputs.comparison;
+  if (!comparison || comparison.insufficient_data) return null;
+  const stockField = STOCK_FIELDS[key];
+  if (stockField) return inputs.stocksDayBefore.length ? stockSum(inputs.stocksDayBefore, stockField, inputs.skuId) : null;
+  if (!previousTotals) return null;
+  return fromTotals(key, previousTotals);
+}
+
+/** The builders the daily panel is given; the totals of the preceding period are computed once. */
+export function dailyModels(inputs: DailyKpiInputs) {
+  const previousTotals = inputs.comparison?.prev_metrics ? aggregatePeriodMetrics(inputs.comparison.prev_metrics) : null;
+  const figure = (key: string) => {
+    const value = dailyValue(key, inputs);
+    return { value, delta: metricDelta(key, value, dailyPrevious(key, inputs, previousTotals)) };
+  };
+  const entryOf = (id: string): CatalogueEntry => catalogueEntry(dailyMetricCatalogue, id)!;
+
+  const card = (id: string): KpiCardModel => {
+    const entry = entryOf(id);
+    const main = figure(entry.valueKey);
+    const points = inputs.sparklineSeries.series[entry.valueKey] ?? [];
+    const model: KpiCardModel = {
+      title: entry.title,
+      valueText: kpiValueText(main.value, entry.unit),
+      unit: entry.unit,
+      tone: toneOf(entry.colored, main.value),
+      delta: main.delta,
+      charted: inputs.isCharted(entry.valueKey),
+      help: inputs.helpMode ? (inputs.helpMap[entry.valueKey] ?? null) : null,
+      sparkline: sparklineOf(points, inputs.sparklineSeries.dates, main.delta?.sentiment ?? "neutral", entry.unit),
+    };
+    if (entry.secondaryKey) {
+      const second = figure(entry.secondaryKey);
+      model.dual = { valueText: kpiValueText(second.value, "шт"), unit: "шт", delta: second.delta };
+    }
+    return model;
+  };
+
+  const poolRow = (id: string): PoolRowModel => {
+    const entry = entryOf(id);
+    const main = figure(entry.valueKey);
+    const row: PoolRowModel = { title: entry.title, valueText: kpiValueText(main.value, entry.unit), unit: entry.unit, delta: main.delta };
+    if (entry.secondaryKey) row.secondary = { valueText: kpiValueText(dailyValue(entry.secondaryKey, inputs), "шт"), unit: "шт" };
+    return row;
+  };
+
+  return { card, poolRow };
+}

@@ -1,0 +1,289 @@
+// The dashboard frame over the fake shell: the reads on mount and of the first load, the chart
+// period they give, the filters, and the refresh after a synchronisation. The daily KPI panel
+// stands in for the tabs and hands the frame's state to the test.
+import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { DashboardFrame } from "../../../src/pages/dashboard/context";
+import DashboardPage from "../../../src/pages/dashboard/DashboardPage";
+import type { DashboardData, MetricRow } from "../../../src/pages/dashboard/types";
+import { markSyncCompleted, SyncStore } from "../../../src/stores/sync";
+import { ok } from "../../api/fake_transport";
+import { fakeChartLibrary } from "../../support/fake_charts";
+import { FakeShell, settle } from "../../support/fake_shell";
+import { renderPageAt } from "../../support/render_app";
+
+vi.mock("../../../src/shared/charts/charts", async (original) => ({
+  ...(await original<object>()),
+  loadCharts: async () => fakeChartLibrary,
+}));
+
+const seen = vi.hoisted(() => ({ frame: null as DashboardFrame | null }));
+vi.mock("../../../src/pages/dashboard/kpi/DailyKpiPanel", async () => {
+  const { useDashboard } = await import("../../../src/pages/dashboard/context");
+  return {
+    default: () => {
+      seen.frame = useDashboard();
+      const element = document.createElement("div");
+      element.dataset.testid = "daily-kpi";
+      return element;
+    },
+  };
+});
+
+/** A local calendar date `offset` days from today. */
+function localDay(offset: number): string {
+  const now = new Date();
+  const day = new Date(now.getFullYear(), now.getMonth(), now.getDate() + offset);
+  return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, "0")}-${String(day.getDate()).padStart(2, "0")}`;
+}
+
+const metricRow = (date: string, product_id: number, value: number): MetricRow => ({
+  date,
+  product_id,
+  product_name: `Товар ${product_id}`,
+  metric: "выкупы_руб",
+  value,
+  unit: "руб",
+  source: "test",
+});
+
+interface Body {
+  dateFrom: string | null;
+  dateTo: string | null;
+  skuId: number | null;
+}
+
+let shell: FakeShell;
+
+/** `load_dashboard_data` over a table of rows of two products from `firstDay` days ago up to yesterday. */
+function dashboardTable(firstDay: number | null) {
+  const rows = firstDay === null ? [] : Array.from({ length: firstDay }, (_, index) => localDay(index - firstDay)).flatMap((date) => [metricRow(date, 1, 100), metricRow(date, 2, 50)]);
+  const range = firstDay === null ? { min: "", max: "" } : { min: localDay(-firstDay), max: localDay(-1) };
+  shell.transport.answer("load_dashboard_data", (body) => {
+    const { dateFrom, dateTo, skuId } = body as Body;
+    const chosen = rows.filter(
+      (row) => (dateFrom === null || row.date >= dateFrom) && (dateTo === null || row.date <= dateTo) && (skuId === null || row.product_id === skuId),
+    );
+    const answer: DashboardData = {
+      normalized_metrics: chosen,
+      unique_skus: [
+        { nm_id: 1, name: "Товар 1" },
+        { nm_id: 2, name: "Товар 2" },
+      ],
+      date_range: range,
+    };
+    return ok(answer);
+  });
+}
+
+const frame = () => seen.frame!;
+const dashboardCalls = () => shell.callsOf("load_dashboard_data") as Body[];
+
+async function openDashboard() {
+  renderPageAt("/dashboard", DashboardPage);
+  await waitFor(() => expect(shell.count("get_plan_values")).toBe(1));
+  await settle();
+}
+
+async function openDailyTab() {
+  await openDashboard();
+  fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
+  await waitFor(() => expect(seen.frame).not.toBeNull());
+}
+
+beforeEach(() => {
+  shell = new FakeShell();
+  shell.answer("get_metrics_help", [{ metric: "roi", title: "ROI из базы", description: "", formula: "", interpretation: "" }]);
+  shell.answer("get_constants", [
+    { key: "min_stock_safety_days", value: 10, unit: "", description: "" },
+    { key: "planning_horizon_days", value: 0, unit: "", description: "" },
+  ]);
+  shell.answer("get_warehouse_stock_distribution", { per_warehouse: [] });
+  seen.frame = null;
+  dashboardTable(null);
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe("the first load", () => {
+  it("reads constants, help and the stock distribution, then the whole table; the live tab is first", async () => {
+    await openDashboard();
+    const started = shell.names().filter((name) => !["get_status"].includes(name));
+    expect(started.slice(0, 4)).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "load_dashboard_data"]);
+    expect(shell.callsOf("get_metrics_help")).toEqual([{}]);
+    expect(dashboardCalls()[0]).toEqual({ dateFrom: null, dateTo: null, skuId: null });
+    expect(screen.getByRole("tab", { selected: true }).textContent).toBe("🔴 Сегодня");
+    expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual([
+      "🔴 Сегодня",
+      "Ежедневный",
+      "Реклама",
+      "Паттерны",
+      "Склад",
+      "Факторный анализ",
+    ]);
+    expect(screen.queryByRole("toolbar")).toBeNull();
+  });
+
+  it.each([
+    ["an empty table", null, localDay(-29), localDay(0)],
+    ["data from 10 days ago", 10, localDay(-10), localDay(-1)],
+    ["data from 60 days ago", 60, localDay(-29), localDay(-1)],
+  ])("takes the chart period of %s", async (_case, firstDay, from, to) => {
+    dashboardTable(firstDay);
+    await openDailyTab();
+    const { state } = frame();
+    expect(state.chartPeriod()).toEqual({ from, to });
+    expect(state.adChartPeriod()).toEqual({ from, to });
+    expect(shell.callsOf("get_analytics")[0]).toEqual({ dateFrom: from, dateTo: to });
+    expect(shell.callsOf("get_stocks_products")).toContainEqual({ dateFrom: from, dateTo: to });
+    expect(state.selectedPeriod()).toEqual({ from: localDay(-1), to: localDay(-1) });
+    expect(state.loading()).toBe(false);
+  });
+
+  it("reads every tab's data: the selected period, stocks, campaigns, sparklines, events, comparison, plans", async () => {
+    dashboardTable(10);
+    await openDailyTab();
+    const { state } = frame();
+    const yesterday = localDay(-1);
+    expect(shell.callsOf("get_stocks_products")).toEqual(
+      expect.arrayContaining([
+        { dateFrom: yesterday, dateTo: yesterday },
+        { dateFrom: localDay(-2), dateTo: localDay(-2) },
+      ]),
+    );
+    expect(shell.callsOf("get_campaign_stats")).toEqual(
+      expect.arrayContaining([
+        { dateFrom: yesterday, dateTo: yesterday },
+        { dateFrom: localDay(-2), dateTo: localDay(-2) },
+        { dateFrom: localDay(-42), dateTo: yesterday },
+      ]),
+    );
+    expect(dashboardCalls()).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null });
+    expect(dashboardCalls()).toContainEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: null });
+    expect(shell.callsOf("load_dashboard_comparison")).toEqual([{ dateFrom: yesterday, dateTo: yesterday, skuId: null }]);
+    expect(state.periodTotals()).toEqual(expect.objectContaining({ выкупы_руб: 150 }));
+    expect(state.abcRows()).toHaveLength(2);
+    expect(state.sparklineRows()).toHaveLength(20);
+    expect(state.planning()).toEqual({ safetyDays: 10, leadTimeDays: 14, horizonDays: 30 });
+    expect(state.helpMap().roi.title).toBe("ROI из базы");
+    expect(state.helpMap().cpo.title).toBe("CPO (стоимость заказа)");
+    expect(state.stockDistribution()).toEqual({ per_warehouse: [] });
+  });
+
+  it("is not disturbed by a failing stock distribution", async () => {
+    await openDashboard();
+    const reads = shell.names();
+    cleanup();
+    shell = new FakeShell();
+    shell.answer("get_metrics_help", []);
+    shell.fail("get_warehouse_stock_distribution", "Ошибка чтения распределения");
+    dashboardTable(null);
+    await openDailyTab();
+    expect(shell.names().slice(0, reads.length)).toEqual(reads);
+    expect(frame().state.error()).toBe("");
+    expect(frame().state.stockDistribution()).toBeNull();
+  });
+
+  it("shows the failed whole-table read where the daily tab's data goes", async () => {
+    shell.fail("load_dashboard_data", "Ошибка чтения метрик: disk I/O error");
+    renderPageAt("/dashboard", DashboardPage);
+    fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
+    expect(await screen.findByText("Ошибка чтения метрик: disk I/O error")).toBeTruthy();
+    expect(shell.count("get_analytics")).toBe(0);
+  });
+});
+
+describe("the filters", () => {
+  it("re-reads the comparison and both chart periods for a SKU, keeping the ABC rows of all products", async () => {
+    dashboardTable(10);
+    await openDailyTab();
+    const before = { data: dashboardCalls().length, analytics: shell.count("get_analytics"), stocks: shell.count("get_stocks_products") };
+    fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "2" } });
+    await waitFor(() => expect(frame().state.periodRows().every((row) => row.product_id === 2)).toBe(true));
+    await settle();
+    const { state } = frame();
+    const chart = state.chartPeriod()!;
+    const yesterday = localDay(-1);
+    expect(shell.callsOf("load_dashboard_comparison").at(-1)).toEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: 2 });
+    expect(dashboardCalls().slice(before.data)).toEqual(
+      expect.arrayContaining([
+        { dateFrom: chart.from, dateTo: chart.to, skuId: 2 },
+        { dateFrom: yesterday, dateTo: yesterday, skuId: 2 },
+      ]),
+    );
+    expect(shell.callsOf("get_campaign_stats").at(-1)).toEqual({ dateFrom: chart.from, dateTo: chart.to });
+    expect(state.abcRows().map((row) => row.product_id)).toEqual([1, 2]);
+    expect(state.heatRows().some((row) => row.product_id === 1)).toBe(true);
+    expect(state.chartData()!.normalized_metrics.every((row) => row.product_id === 2)).toBe(true);
+    // Nothing that the SKU does not change is read again.
+    expect(dashboardCalls().slice(before.data).filter((call) => call.skuId === null)).toEqual([]);
+    expect(shell.count("get_analytics")).toBe(before.analytics);
+    expect(shell.count("get_stocks_products")).toBe(before.stocks);
+  });
+
+  it("«Сбросить» on the month preset returns to one day, clears the SKU and loads everything again", async () => {
+    dashboardTable(10);
+    await openDailyTab();
+    fireEvent.change(screen.getByLabelText("Сравнение"), { target: { value: "month" } });
+    const yesterday = localDay(-1);
+    expect(frame().state.selectedPeriod()).toEqual({ from: `${yesterday.slice(0, 8)}01`, to: yesterday });
+    await waitFor(() => expect(shell.callsOf("load_dashboard_comparison").at(-1)).toMatchObject({ dateFrom: `${yesterday.slice(0, 8)}01` }));
+    fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "1" } });
+    const wholeTableReads = () => dashboardCalls().filter((call) => call.dateFrom === null).length;
+    const plansRead = shell.count("get_plan_values");
+    expect(wholeTableReads()).toBe(1);
+    fireEvent.click(screen.getByRole("button", { name: "Сбросить" }));
+    await waitFor(() => expect(shell.count("get_plan_values")).toBe(plansRead + 1));
+    const { state } = frame();
+    expect(wholeTableReads()).toBe(2);
+    expect(state.preset()).toBe("1d");
+    expect(state.skuId()).toBeNull();
+    expect(state.selectedPeriod()).toEqual({ from: yesterday, to: yesterday });
+    expect((screen.getByLabelText("Сравнение") as HTMLSelectElement).value).toBe("1d");
+    await settle();
+    expect((screen.getByLabelText("SKU") as HTMLSelectElement).value).toBe("");
+  });
+
+  it("shows the custom dates, the campaign select and help mode where they belong", async () => {
+    await openDailyTab();
+    fireEvent.change(screen.getByLabelText("Сравнение"), { target: { value: "custom" } });
+    fireEvent.input(screen.getByLabelText("Период от"), { target: { value: "2025-01-01" } });
+    fireEvent.input(screen.getByLabelText("Период до"), { target: { value: "2025-01-07" } });
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(shell.callsOf("load_dashboard_comparison").at(-1)).toEqual({ dateFrom: "2025-01-01", dateTo: "2025-01-07", skuId: null }));
+    expect(dashboardCalls()).toContainEqual({ dateFrom: "2025-01-01", dateTo: "2025-01-07", skuId: null });
+    expect(screen.queryByLabelText("Кампания")).toBeNull();
+    fireEvent.click(screen.getByLabelText("Помощь"));
+    expect(frame().state.helpMode()).toBe(true);
+    fireEvent.click(screen.getByRole("tab", { name: "Паттерны" }));
+    expect(screen.queryByLabelText("Сравнение")).toBeNull();
+    expect(screen.getByLabelText("SKU")).toBeTruthy();
+    fireEvent.click(screen.getByRole("tab", { name: "Склад" }));
+    expect(screen.queryByRole("toolbar")).toBeNull();
+  });
+});
+
+describe("the refresh after a synchronisation", () => {
+  const refreshLine = "📊 Дашборд автоматически обновлён после синхронизации.";
+  const refreshLines = () => SyncStore.syncLogs.filter((line) => line.endsWith(refreshLine)).length;
+
+  it("ignores the value at mount and reloads once for each later end of a run", async () => {
+    markSyncCompleted();
+    await openDailyTab();
+    expect(refreshLines()).toBe(0);
+    const wholeTableReads = () => dashboardCalls().filter((call) => call.dateFrom === null).length;
+    expect(wholeTableReads()).toBe(1);
+
+    await new Promise((resolve) => setTimeout(resolve, 2));
+    markSyncCompleted();
+    await waitFor(() => expect(refreshLines()).toBe(1));
+    await settle();
+    expect(refreshLines()).toBe(1);
+    expect(wholeTableReads()).toBe(2);
+    const yesterday = localDay(-1);
+    expect(shell.callsOf("load_dashboard_comparison")).toHaveLength(2);
+    expect(dashboardCalls().filter((call) => call.dateFrom === yesterday && call.dateTo === yesterday)).toHaveLength(2);
+  });
+});

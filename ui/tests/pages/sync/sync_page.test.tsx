@@ -1,0 +1,290 @@
+// The synchronisation page over the fake shell: the catch-up loop, yesterday with its stored
+// switches and the one-time invitation, the chosen period, and the token with the new-cabinet question.
+import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import SyncPage from "../../../src/pages/sync/SyncPage";
+import { localYesterday } from "../../../src/pages/sync/syncActions";
+import { appendSyncLog, clearSyncLog, setSyncStatus, SyncStore } from "../../../src/stores/sync";
+import { FakeShell, settle } from "../../support/fake_shell";
+import { renderPageAt } from "../../support/render_app";
+import { inZones } from "../../support/time_zones";
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = new FakeShell();
+  localStorage.clear();
+  clearSyncLog();
+  setSyncStatus("idle");
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+/** The log lines without their times. */
+const logTexts = () => SyncStore.syncLogs.map((line) => line.slice(9));
+const click = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
+const openPage = () => renderPageAt("/", SyncPage);
+
+const gaps = (ranges: [string, string][], missing_days: number, cold_start = false) => ({
+  cold_start,
+  yesterday: "2025-01-09",
+  coverage_from: null,
+  coverage_to: null,
+  missing_days,
+  ranges,
+  total_days_to_fetch: missing_days,
+});
+
+describe("catch-up of missing days", () => {
+  it.each([
+    ["a cold start", gaps([], 0, true), "Данных ещё нет. Для первой загрузки выберите период ниже («Загрузить за период»).", "idle"],
+    ["nothing missing", gaps([], 0), "Уже актуально — догружать нечего.", "success"],
+  ])("ends without a range on %s", async (_case, answer, line, status) => {
+    shell.answer("get_sync_gaps", answer);
+    openPage();
+    click("🔄 Синхронизировать");
+    await waitFor(() => expect(logTexts().at(-1)).toBe(line));
+    expect(SyncStore.syncStatus).toBe(status);
+    expect(shell.count("sync_data_range")).toBe(0);
+    if (status === "success") expect(screen.getByText("Актуально")).toBeTruthy();
+  });
+
+  it("loads the ranges in order with options null and stops after a cancelled one", async () => {
+    shell.answer("get_sync_gaps", gaps([["2025-01-01", "2025-01-02"], ["2025-01-05", "2025-01-05"]], 3));
+    shell.sequence("sync_data_range", ["CANCELLED", "done"]);
+    openPage();
+    click("🔄 Синхронизировать");
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Синхронизация отменена пользователем."));
+    expect(logTexts()).toEqual([
+      "━━━━━━━━ Синхронизация ━━━━━━━━",
+      "Проверяю, какие дни нужно догрузить...",
+      "Догружаю 3 пропущенных дня в 2 диапазон(ах).",
+      "Диапазон 1/2: 2025-01-01 — 2025-01-02...",
+      "Синхронизация отменена пользователем.",
+    ]);
+    expect(shell.callsOf("sync_data_range")).toEqual([{ dateFrom: "2025-01-01", dateTo: "2025-01-02", options: null }]);
+    expect(SyncStore.activeSyncRange).toMatchObject({ dateFrom: "2025-01-01", dateTo: "2025-01-02", estimatedSeconds: 180 });
+    expect(screen.getByText("Загрузка 2025-01-01 → 2025-01-02")).toBeTruthy();
+  });
+
+  it("runs every range, then reports a failure of the next one and stops", async () => {
+    const ranges: [string, string][] = [["2025-01-01", "2025-01-01"], ["2025-01-03", "2025-01-03"], ["2025-01-05", "2025-01-05"]];
+    shell.answer("get_sync_gaps", gaps(ranges, 3));
+    shell.sequence("sync_data_range", ["ok", { error: "❌ Не подключен к Wildberries" }]);
+    openPage();
+    click("🔄 Синхронизировать");
+    await waitFor(() => expect(SyncStore.syncStatus).toBe("error"));
+    expect(shell.callsOf("sync_data_range").map((body) => (body as { dateFrom: string }).dateFrom)).toEqual([
+      "2025-01-01",
+      "2025-01-03",
+    ]);
+    expect(logTexts().at(-1)).toBe("Ошибка: ❌ Не подключен к Wildberries");
+    expect(SyncStore.syncMessage).toBe("Ошибка: ❌ Не подключен к Wildberries");
+    expect(SyncStore.activeSyncRange).toBeNull();
+  });
+
+  it.each([
+    [1, "день"],
+    [11, "дней"],
+    [21, "день"],
+    [22, "дня"],
+  ])("%i missing days read «%s»", async (days, word) => {
+    shell.answer("get_sync_gaps", gaps([["2024-01-01", "2024-01-31"]], days));
+    openPage();
+    click("🔄 Синхронизировать");
+    await waitFor(() => expect(logTexts()).toContain(`Догружаю ${days} пропущенных ${word} в 1 диапазон(ах).`));
+  });
+
+  it("reports a failed gap lookup", async () => {
+    shell.fail("get_sync_gaps", "нет базы");
+    openPage();
+    click("🔄 Синхронизировать");
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Ошибка детекта пропусков: нет базы"));
+    expect(SyncStore.syncMessage).toBe("Ошибка: нет базы");
+  });
+});
+
+describe("yesterday alone", () => {
+  it("is the local calendar day before today, also just after local midnight in Tokyo", () => {
+    const justAfterMidnightInTokyo = new Date("2025-03-05T15:30:00Z");
+    inZones(["Asia/Tokyo"], () => expect(localYesterday(justAfterMidnightInTokyo)).toBe("2025-03-05"));
+    inZones(["America/New_York"], () => expect(localYesterday(justAfterMidnightInTokyo)).toBe("2025-03-04"));
+  });
+
+  it("sends the stored switches, keeps them for the next visit and invites once", async () => {
+    shell.answer("sync_data_range", "✅ done");
+    openPage();
+    fireEvent.click(screen.getByRole("button", { name: /Опции синхронизации/ }));
+    fireEvent.click(screen.getByRole("switch", { name: "⚖️ Дозорник" }));
+    fireEvent.click(screen.getByRole("switch", { name: "📬 Вестовик" }));
+    expect(JSON.parse(localStorage.getItem("sync_options_v1")!)).toEqual({ loadCompliance: true, loadReputation: true });
+    expect(screen.getByText("2 вкл")).toBeTruthy();
+
+    click("📅 Только за вчера");
+    expect(await screen.findByRole("dialog", { name: "Данные загружены!" })).toBeTruthy();
+    const yesterday = localYesterday();
+    expect(shell.callsOf("sync_data_range")).toEqual([
+      { dateFrom: yesterday, dateTo: yesterday, options: { load_compliance: true, load_reputation: true } },
+    ]);
+    expect(logTexts().slice(1)).toEqual([`Начало синхронизации за вчера (${yesterday})...`, "Синхронизация успешно завершена!"]);
+    expect(shell.callsOf("save_constant")).toEqual([
+      { key: "telegram_modal_shown", value: 1, unit: "", description: "Telegram onboarding modal was shown" },
+    ]);
+    click("Позже");
+    expect(screen.queryByRole("dialog")).toBeNull();
+
+    cleanup();
+    setSyncStatus("idle");
+    shell.answer("get_constants", [{ key: "telegram_modal_shown", value: 1, unit: "", description: "" }]);
+    openPage();
+    fireEvent.click(screen.getByRole("button", { name: /Опции синхронизации/ }));
+    expect((screen.getByRole("switch", { name: "⚖️ Дозорник" }) as HTMLInputElement).checked).toBe(true);
+    expect((screen.getByRole("switch", { name: "📬 Вестовик" }) as HTMLInputElement).checked).toBe(true);
+    click("📅 Только за вчера");
+    await waitFor(() => expect(shell.count("get_constants")).toBe(2));
+    await settle();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(shell.count("save_constant")).toBe(1);
+  });
+
+  it("sends the local yesterday just after midnight in Tokyo", async () => {
+    const pinned = process.env.TZ;
+    process.env.TZ = "Asia/Tokyo";
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2025-03-05T15:30:00Z"));
+    try {
+      shell.answer("sync_data_range", "CANCELLED");
+      openPage();
+      click("📅 Только за вчера");
+      await waitFor(() => expect(shell.count("sync_data_range")).toBe(1));
+      expect(shell.callsOf("sync_data_range")[0]).toMatchObject({ dateFrom: "2025-03-05", dateTo: "2025-03-05" });
+    } finally {
+      process.env.TZ = pinned;
+    }
+  });
+
+  it("never invites after a cancelled run, and reads unreadable switches as off", async () => {
+    localStorage.setItem("sync_options_v1", "{not json");
+    shell.answer("sync_data_range", "CANCELLED");
+    openPage();
+    click("📅 Только за вчера");
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Синхронизация отменена пользователем."));
+    await settle();
+    expect(shell.callsOf("sync_data_range")[0]).toMatchObject({ options: { load_compliance: false, load_reputation: false } });
+    expect(shell.count("get_constants")).toBe(0);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("a chosen period", () => {
+  it("asks for both dates, sends nothing and keeps the log", async () => {
+    appendSyncLog("12:00:00 earlier line");
+    openPage();
+    fireEvent.input(screen.getByLabelText("Начало"), { target: { value: "2025-01-01" } });
+    click("Загрузить");
+    await settle();
+    expect(logTexts()).toEqual(["earlier line", "Укажите обе даты"]);
+    expect(shell.count("sync_data_range")).toBe(0);
+    expect(SyncStore.syncStatus).toBe("idle");
+  });
+
+  it("loads the two dates with options null", async () => {
+    shell.answer("sync_data_range", "✅ done");
+    openPage();
+    fireEvent.input(screen.getByLabelText("Начало"), { target: { value: "2025-01-01" } });
+    fireEvent.input(screen.getByLabelText("Окончание"), { target: { value: "2025-01-07" } });
+    click("Загрузить");
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Синхронизация за период завершена!"));
+    expect(shell.callsOf("sync_data_range")).toEqual([{ dateFrom: "2025-01-01", dateTo: "2025-01-07", options: null }]);
+    expect(SyncStore.activeSyncRange?.estimatedSeconds).toBe(330);
+    expect(screen.getByRole("button", { name: "❌ Отменить" })).toBeTruthy();
+  });
+
+  it("disables the starts while running, cancels once while a request is pending, and offers it again a second after", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const run = shell.hold("sync_data_range");
+    const cancelling = shell.hold("cancel_sync");
+    openPage();
+    fireEvent.input(screen.getByLabelText("Начало"), { target: { value: "2025-01-01" } });
+    fireEvent.input(screen.getByLabelText("Окончание"), { target: { value: "2025-01-02" } });
+    click("Загрузить");
+    await settle();
+    for (const busy of ["Синхронизация...", "📅 Только за вчера", "Загрузить", "Подключить"]) {
+      expect((screen.getByRole("button", { name: busy }) as HTMLButtonElement).disabled).toBe(true);
+    }
+    click("❌ Отменить");
+    const pending = screen.getByRole("button", { name: "Отменяем..." }) as HTMLButtonElement;
+    expect(pending.disabled).toBe(true);
+    fireEvent.click(pending);
+    await settle();
+    expect(shell.count("cancel_sync")).toBe(1);
+    expect(logTexts().at(-1)).toBe("Запрос отмены синхронизации отправлен. Ожидание остановки на ближайшей точке проверки...");
+    cancelling.fail("нет связи");
+    await settle();
+    expect(logTexts().at(-1)).toBe("Не удалось отменить синхронизацию: нет связи");
+    await vi.advanceTimersByTimeAsync(999);
+    expect(screen.getByRole("button", { name: "Отменяем..." })).toBeTruthy();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(screen.getByRole("button", { name: "❌ Отменить" })).toBeTruthy();
+    run.release("CANCELLED");
+    await settle();
+    expect(logTexts().at(-1)).toBe("Синхронизация отменена пользователем.");
+  });
+});
+
+describe("the token", () => {
+  const secret = "eyJhbGciOi.secret-token";
+
+  function typeToken() {
+    fireEvent.input(screen.getByPlaceholderText("API токен..."), { target: { value: secret } });
+    click("Подключить");
+  }
+
+  it("asks about a new cabinet; «no» clears nothing and reloads the articles", async () => {
+    const logged = [vi.spyOn(console, "error"), vi.spyOn(console, "warn"), vi.spyOn(console, "info"), vi.spyOn(console, "log")];
+    shell.answer("refresh_skus", 12);
+    openPage();
+    typeToken();
+    expect(await screen.findByRole("dialog", { name: "Токен обновлён" })).toBeTruthy();
+    expect(shell.callsOf("connect_wildberries")).toEqual([{ token: secret }]);
+    expect((screen.getByPlaceholderText("API токен...") as HTMLInputElement).value).toBe("");
+    click("Нет, тот же кабинет");
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Загружено 12 артикулов"));
+    expect(logTexts()).toEqual(["Автоматическая загрузка списка артикулов...", "Загружено 12 артикулов"]);
+    expect(shell.count("clear_database")).toBe(0);
+    expect(shell.count("refresh_skus")).toBe(1);
+    const everything = [
+      ...SyncStore.syncLogs,
+      ...Object.keys(localStorage).map((key) => `${key}=${localStorage.getItem(key)}`),
+      ...logged.flatMap((spy) => spy.mock.calls.map((call) => call.map(String).join(" "))),
+    ];
+    expect(everything.some((text) => text.includes(secret))).toBe(false);
+  });
+
+  it("«yes» clears everything first; a failed refresh is logged", async () => {
+    shell.answer("clear_database", "Все данные удалены");
+    shell.fail("refresh_skus", "Токен Wildberries не найден");
+    openPage();
+    typeToken();
+    fireEvent.click(await screen.findByRole("button", { name: "Да, это новый кабинет" }));
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Ошибка загрузки артикулов: Токен Wildberries не найден"));
+    expect(shell.callsOf("clear_database")).toEqual([{ dateFrom: null, dateTo: null }]);
+    expect(logTexts()).toEqual([
+      "🔄 Очистка данных предыдущего кабинета...",
+      "✅ Данные предыдущего кабинета очищены",
+      "Автоматическая загрузка списка артикулов...",
+      "Ошибка загрузки артикулов: Токен Wildberries не найден",
+    ]);
+  });
+
+  it("logs a refused token without the token itself and keeps the field", async () => {
+    shell.fail("connect_wildberries", `Токен Wildberries недействителен: ${secret}`);
+    openPage();
+    typeToken();
+    await waitFor(() => expect(logTexts()).toEqual(["Error: Токен Wildberries недействителен: ***"]));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect((screen.getByPlaceholderText("API токен...") as HTMLInputElement).value).toBe(secret);
+  });
+});
