@@ -13,6 +13,7 @@ import CategorySelect from "../shared/CategorySelect";
 import { exactAmount } from "../shared/money";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../shared/types";
 import { BANKS, categoryOf, rowsToImport, unknownNames, type BankKey, type CategoryChoices, type StatementPreview } from "./statement";
+import { HeaderRow, StatusLines } from "./StatusLines";
 import finance from "../shared/finance.module.css";
 import styles from "./import.module.css";
 
@@ -129,15 +130,7 @@ export default function BankStatementImport() {
           onFile={(file) => void read(file)}
         />
       </Show>
-      <Show when={busy()}>
-        <p>Обработка файла...</p>
-      </Show>
-      <Show when={error()}>
-        <p class={finance.errorLine}>{error()}</p>
-      </Show>
-      <Show when={success()}>
-        <p class={finance.good}>{success()}</p>
-      </Show>
+      <StatusLines busy={busy()} busyText="Обработка файла..." error={error()} success={success()} />
       <Show when={preview()}>
         {(shown) => (
           <>
@@ -167,13 +160,7 @@ export default function BankStatementImport() {
             </Show>
             <div class={finance.tableWrap}>
               <table class={finance.table} data-testid="statement-preview">
-                <thead>
-                  <tr>
-                    <For each={["Статус", "Дата", "Тип", "Сумма, ₽", "Контрагент", "ИНН", "Категория (предлагается)", "Назначение"]}>
-                      {(title) => <th>{title}</th>}
-                    </For>
-                  </tr>
-                </thead>
+                <HeaderRow titles={["Статус", "Дата", "Тип", "Сумма, ₽", "Контрагент", "ИНН", "Категория (предлагается)", "Назначение"]} />
                 <tbody>
                   <For each={shown().transactions}>
                     {(tx, position) => {

@@ -121,7 +121,7 @@ describe("danger zone", () => {
 
 async function sheetFile(rows: Cell[][]) {
   const [header, ...data] = rows;
-  return new File([await writeSheet("ДДС", header as string[], data, [])], "history.xlsx");
+  return new File([new Uint8Array(await writeSheet("ДДС", header as string[], data, []))], "history.xlsx");
 }
 
 async function openWizard(rows: Cell[][]) {

@@ -20,6 +20,7 @@ import { detectColumns } from "./detectColumns";
 import { mappingComplete, type AmountMode, type Mapping } from "./fields";
 import { CategoryDialog, MapStep, PreviewStep, ReconcileStep, UploadStep, type PreviewAnswer } from "./steps";
 import { reconcile, type Reconciliation } from "./reconcile";
+import { StatusLines } from "../StatusLines";
 import finance from "../../shared/finance.module.css";
 import styles from "../import.module.css";
 
@@ -171,15 +172,7 @@ export default function SpreadsheetImportWizard() {
           )}
         </For>
       </div>
-      <Show when={error()}>
-        <p class={finance.errorLine}>{error()}</p>
-      </Show>
-      <Show when={success()}>
-        <p class={finance.good}>{success()}</p>
-      </Show>
-      <Show when={busy()}>
-        <p>Обработка…</p>
-      </Show>
+      <StatusLines busy={busy()} busyText="Обработка…" error={error()} success={success()} />
       <Switch>
         <Match when={step() === "upload"}>
           <DropArea

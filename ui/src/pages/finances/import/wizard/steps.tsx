@@ -10,6 +10,7 @@ import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../../sh
 import type { BuiltRows } from "./buildRows";
 import { FIELDS, isRequired, MODE_FIELDS, type AmountMode, type LedgerField, type Mapping } from "./fields";
 import type { Reconciliation } from "./reconcile";
+import { HeaderRow } from "../StatusLines";
 import finance from "../../shared/finance.module.css";
 import styles from "../import.module.css";
 
@@ -311,11 +312,7 @@ export function PreviewStep(props: {
       </Show>
       <div class={finance.tableWrap}>
         <table class={finance.table} data-testid="import-preview">
-          <thead>
-            <tr>
-              <For each={["Статус", "Дата", "Тип", "Сумма, ₽", "Счёт", "Статья", "Контрагент", "Назначение"]}>{(title) => <th>{title}</th>}</For>
-            </tr>
-          </thead>
+          <HeaderRow titles={["Статус", "Дата", "Тип", "Сумма, ₽", "Счёт", "Статья", "Контрагент", "Назначение"]} />
           <tbody>
             <For each={rows().slice(0, ROWS_SHOWN)}>
               {(row, i) => {
