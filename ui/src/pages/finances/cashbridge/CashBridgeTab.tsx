@@ -1,7 +1,7 @@
 // The cash bridge workspace: the week-by-week forecast of the selected scenario, its inputs, and
 // scenario management. The forecast is always computed from the saved scenario, so recalculating
 // is saving; every reload of the forecast or the list replaces the inputs with what was saved.
-import { createEffect, createSignal, For, on, onCleanup, Show } from "solid-js";
+import { batch, createEffect, createSignal, For, on, onCleanup, Show } from "solid-js";
 import {
   cash_bridge_check_alerts,
   cash_bridge_delete_scenario,
@@ -98,6 +98,12 @@ export default function CashBridgeTab() {
   );
 
   const refresh = () => setRefreshCount((n) => n + 1);
+  /** Selects a scenario and reloads everything once. */
+  const selectAndRefresh = (id: number | null) =>
+    batch(() => {
+      setSelectedId(id);
+      refresh();
+    });
   const runBusy = async (action: () => Promise<void>, failText = "") => {
     setBusy(true);
     try {
@@ -115,8 +121,7 @@ export default function CashBridgeTab() {
     if (!result || !current) return Promise.resolve();
     return runBusy(async () => {
       const id = await cash_bridge_save_scenario(buildScenarioRow(result, rowOf(result, scenarios()), current, override));
-      setSelectedId(id);
-      refresh();
+      selectAndRefresh(id);
       toast("ok", okText);
       checkAlerts();
     });
@@ -125,8 +130,7 @@ export default function CashBridgeTab() {
   const rollForward = () =>
     runBusy(async () => {
       const rolled = await cash_bridge_roll_forward<{ id: number; anchor_date: string }>(base()!.scenario_id);
-      setSelectedId(rolled.id);
-      refresh();
+      selectAndRefresh(rolled.id);
       checkAlerts();
       toast("ok", `Прогноз сдвинут на ${dottedDate(rolled.anchor_date)} (Пн)`);
     });
@@ -135,8 +139,7 @@ export default function CashBridgeTab() {
     runBusy(async () => {
       setConfirmDelete(false);
       await cash_bridge_delete_scenario(base()!.scenario_id);
-      setSelectedId(null);
-      refresh();
+      selectAndRefresh(null);
       toast("ok", "Сценарий удалён");
     });
 

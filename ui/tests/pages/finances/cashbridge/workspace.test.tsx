@@ -57,7 +57,10 @@ describe("the workspace", () => {
     await waitFor(() => expect(shell.count("cash_bridge_list_scenarios")).toBe(2));
     const row = shell.callsOf("cash_bridge_save_scenario")[0] as { scenario: Record<string, unknown> };
     expect(row.scenario).toMatchObject({ id: 0, name: "Базовый", horizon_weeks: 3, anchor_date: "2025-03-03", accelerated_fee_bps: 250 });
-    expect(shell.callsOf("compute_cash_bridge").at(-1)).toEqual({ scenarioId: 5, stressPct: null });
+    expect(shell.callsOf("compute_cash_bridge")).toEqual([
+      { scenarioId: null, stressPct: null },
+      { scenarioId: 5, stressPct: null },
+    ]);
     expect(shell.count("cash_bridge_list_recurring")).toBe(2);
     expect(shell.count("cash_bridge_check_alerts")).toBe(1);
     expect(toast()).toBe("Пересчитано ✓");
