@@ -53,9 +53,10 @@ test("a spreadsheet and a statement imported through the import tab, and the cas
   const faults = watchPageFaults(page);
   const [name, value] = app.cookie.split("=");
   await context.addCookies([{ name, value, url: app.origin }]);
-  let committed = null;
+  // The rows the wizard built, as its preview sent them.
+  let previewed = null;
   page.on("request", (request) => {
-    if (new URL(request.url()).pathname === "/ipc/dds_commit_import_rows") committed = request.postData();
+    if (new URL(request.url()).pathname === "/ipc/dds_preview_import_rows") previewed = JSON.parse(request.postData());
   });
   await page.goto(new URL("finances?tab=import", app.origin).href, { waitUntil: "load" });
 
@@ -84,7 +85,7 @@ test("a spreadsheet and a statement imported through the import tab, and the cas
   await page.getByRole("button", { name: "Далее: справочники →" }).click();
   await page.getByRole("button", { name: "Далее: предпросмотр →" }).click();
   assert.equal(await page.getByRole("button", { name: "Импортировать (0)" }).isDisabled(), true);
-  const again = await answer(app, "dds_commit_import_rows", JSON.parse(committed));
+  const again = await answer(app, "dds_commit_import_rows", { rows: previewed.rows, fileBytes: [...workbook], fileName: "history.xlsx" });
   assert.deepEqual([again.inserted, again.skipped], [0, 5]);
   assert.equal((await answer(app, "dds_list_transactions", { filter: null })).length, 5);
 
