@@ -1,7 +1,7 @@
 // The logistics page through the real `quillon --headless`: on a fresh vault the KPI strip, the
 // four tabs and the empty route map; on a vault filled by "📅 Только за вчера" against the fake
-// marketplace (plus recent routed orders, which the fake's old fixtures lack) the route map and
-// the simulator's supply template saved into Downloads. No console error, no failed request.
+// marketplace (plus recent routed orders, which the fake's old fixtures lack) the route map, the
+// supply plan and the simulator's template saved into Downloads. No console error, no failed request.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
@@ -97,7 +97,7 @@ function addRoutedOrders(db) {
   );
 }
 
-test("after a sync of yesterday the route map shows and the simulator saves its template", async () => {
+test("after a sync of yesterday the route map and the plan show and the simulator saves its template", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
   const home = makeHome();
   const env = { QUILLON_WB_BASE_URL: fake.base };
@@ -129,6 +129,8 @@ test("after a sync of yesterday the route map shows and the simulator saves its 
   const transfer = heatmap.locator("td[title^='ЦФО → ПФО']");
   assert.equal(plain(await transfer.innerText()), "4");
 
+  await page.getByRole("button", { name: "📦 План поставки", exact: true }).click();
+  await page.getByText(/^Рекомендация куда отправить следующую поставку \(\d+ SKU\)$/).waitFor();
   await page.getByRole("button", { name: "🧮 Симулятор", exact: true }).click();
   await page.getByRole("button", { name: "🚀 Открыть симулятор" }).click();
   const dialog = page.getByRole("dialog");
