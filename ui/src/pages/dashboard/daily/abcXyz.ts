@@ -1,5 +1,6 @@
 // ABC by profit or revenue (Pareto of the positive measures) and XYZ by the stability of daily
 // orders or revenue (coefficient of variation), over the ABC rows of the selected period.
+import { escapeMarkup } from "../../../shared/charts/charts";
 import type { MetricRow } from "../types";
 
 export type AbcBy = "profit" | "revenue";
@@ -129,3 +130,42 @@ export function matrixNames(items: AbcItem[]): { shown: { text: string; title: s
     more: Math.max(0, items.length - 3),
   };
 }
+
+const money = (value: number) => `${Math.round(value)} ₽`;
+
+/** The Pareto bars: the first 30 items with an `nm_id`, the first at the top, coloured by category. */
+export function paretoOption(items: AbcItem[], abcBy: AbcBy, xyzBy: XyzBy) {
+  const shown = items.filter((item) => item.nm_id > 0).slice(0, 30);
+  const tooltip = (item: AbcItem) =>
+    [
+      `<b>${escapeMarkup(item.name)}</b>`,
+      `Артикул: ${item.nm_id}`,
+      `Прибыль: ${money(item.profit)}`,
+      `Выручка: ${money(item.revenue)}`,
+      `Заказы: ${Math.round(item.orders)} шт`,
+      `Чистая рент.: ${item.profitability.toFixed(1)}%`,
+      `Доля: ${item.share.toFixed(1)}% | Кум.: ${item.cumulative.toFixed(1)}%`,
+      `Стабильность ${xyzBy === "orders" ? "заказов" : "выручки"}: ${item.cv.toFixed(1)}%`,
+      `Группа: <span style="color:${CATEGORY_COLOUR[item.category]}">${item.category}</span><span style="color:${XYZ_COLOUR[item.xyz]}">${item.xyz}</span>`,
+    ].join("<br/>");
+  return {
+    height: paretoHeight(items.length),
+    option: {
+      grid: { left: 90, right: 20, top: 10, bottom: 30 },
+      tooltip: { trigger: "item" as const, formatter: (params: unknown) => tooltip(shown[(params as { dataIndex: number }).dataIndex]) },
+      xAxis: { type: "value" as const },
+      yAxis: { type: "category" as const, inverse: true, data: shown.map((item) => String(item.nm_id)) },
+      series: [
+        {
+          type: "bar" as const,
+          data: shown.map((item) => ({
+            value: abcBy === "profit" ? item.profit : item.revenue,
+            itemStyle: { color: CATEGORY_COLOUR[item.category] },
+          })),
+        },
+      ],
+    },
+  };
+}
+
+export const paretoHeight = (count: number): number => Math.max(250, Math.min(count, 30) * 22 + 40);
