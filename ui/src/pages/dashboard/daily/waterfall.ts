@@ -40,7 +40,8 @@ export function waterfallSteps(value: (key: string) => number, expanded: boolean
             ...expense("Прочие удержания ▲", value("прочие_удержания_руб"), "#a16207", { commission: true }),
           ]
         : step("Комиссия WB ▼", -commission, commission >= 0 ? "#f97316" : INCOME, { commission: true });
-  const payout = revenue - commission;
+  // A commission too small to draw is left out of the payout too, so the bars meet.
+  const payout = Math.abs(commission) > THRESHOLD ? revenue - commission : revenue;
 
   const forward = abs("логистика_прямая_руб");
   const reverse = abs("логистика_обратная_руб");
