@@ -1,7 +1,7 @@
 // The daily tab's calculations as tables: the funnel's ad split, the waterfall, the leak detector,
 // plan-fact, ABC/XYZ, products at risk and the stored section state.
 import { beforeEach, describe, expect, it } from "vitest";
-import { abcXyzItems, categoryCounts, matrixNames } from "../../../../src/pages/dashboard/daily/abcXyz";
+import { abcXyzItems, categoryCounts, matrixNames, paretoOption } from "../../../../src/pages/dashboard/daily/abcXyz";
 import { readSectionOpen, writeSectionOpen } from "../../../../src/pages/dashboard/daily/collapse";
 import { adSplit, funnelDelta, organicPart } from "../../../../src/pages/dashboard/daily/funnelSplit";
 import { detectLeaks } from "../../../../src/pages/dashboard/daily/leaks";
@@ -197,6 +197,16 @@ describe("ABC/XYZ", () => {
       [4, 0, 100, "C", 100, "CZ"],
     ]);
     expect(categoryCounts(items)).toEqual({ A: 1, B: 1, C: 2 });
+  });
+
+  it("draws the Pareto bars of profit with the name as text in the tooltip", () => {
+    const items = abcXyzItems([...rows, row("D1", 5, "чистая_прибыль_руб", 1, "<img src=x onerror=alert(1)>")], "profit", "orders");
+    const { option, height } = paretoOption(items, "profit", "orders");
+    expect(option.yAxis.data).toEqual(["1", "2", "3", "5", "4"]);
+    expect(height).toBe(250);
+    const tooltip = option.tooltip.formatter({ dataIndex: 3 });
+    expect(tooltip).toContain("<b>&lt;img src=x onerror=alert(1)&gt;</b>");
+    expect(tooltip).toContain("Стабильность заказов: 100.0%");
   });
 
   it("makes every product Z over a single day", () => {
