@@ -8,7 +8,6 @@
 #include "app/commands/storage_errors.h"
 #include "app/db/cash_bridge_ledger_reads.h"
 #include "app/db/cash_bridge_recurring.h"
-#include "core/time/clock.h"
 #include "app/db/cash_bridge_scenarios.h"
 
 namespace quillon::cash_bridge {
@@ -28,11 +27,6 @@ PayoutSettings settings_of(std::optional<std::int64_t> scenario_id, app::AppStat
   if (!scenario_id) return payout_settings(std::nullopt);
   auto scenario = db::get_cash_bridge_scenario(*state.db, *scenario_id);
   return payout_settings(scenario ? *scenario : std::nullopt);
-}
-
-time::CalendarDay local_today() {
-  const time::Now now = time::active_clock().now();
-  return time::day_of(now.utc, now.local_offset);
 }
 
 }  // namespace

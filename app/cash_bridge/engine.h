@@ -6,16 +6,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cash_bridge/documents.h"
 #include "app/cash_bridge/recurring.h"
+#include "core/json/fwd.h"
 #include "core/time/calendar_day.h"
 
 namespace quillon::cash_bridge {
 
 enum class CashBand { green, yellow, red };
+std::span<const std::string_view> enum_names(CashBand);
 
 struct RecurringItem {
   std::string label;
@@ -50,6 +54,8 @@ struct CashBridgeLine {
   std::int64_t amount_kopecks = 0;  // in positive, out negative
   std::optional<ExpenseClass> expense_class;  // recurring outflows only
   bool is_shock = false;
+
+  static const json::RecordTable& json_table();
 };
 
 struct CashBridgeWeek {
@@ -69,6 +75,8 @@ struct CashBridgeWeek {
   std::int64_t surplus_over_cushion_kopecks = 0;
   std::int64_t surplus_over_goal_kopecks = 0;
   std::vector<CashBridgeLine> by_line;
+
+  static const json::RecordTable& json_table();
 };
 
 struct CashBridgeSummary {

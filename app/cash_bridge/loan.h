@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cash_bridge/documents.h"
+#include "core/json/fwd.h"
 
 namespace quillon::cash_bridge {
 
@@ -18,6 +19,8 @@ struct LoanWeek {
   std::int64_t regular_payment = 0;
   std::int64_t extra_payment = 0;
   std::int64_t closing_debt = 0;
+
+  static const json::RecordTable& json_table();
 };
 
 struct LoanSchedule {
@@ -25,6 +28,8 @@ struct LoanSchedule {
   std::optional<std::uint32_t> payoff_week;  // the first week ending without debt
   std::int64_t total_interest = 0;
   std::int64_t total_extra_paid = 0;
+
+  static const json::RecordTable& json_table();
 };
 
 // Payments never exceed what is due; interest is debt × rate / 10000 rounded half away from zero.

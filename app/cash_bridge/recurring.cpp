@@ -61,13 +61,13 @@ ExpenseClass read_expense_class(std::string_view text) {
   return ExpenseClass::floating_mandatory;
 }
 
+std::span<const std::string_view> enum_names(ExpenseClass) {
+  static constexpr std::string_view names[] = {"fixed", "floating_mandatory", "discretionary"};
+  return names;
+}
+
 std::string_view expense_class_text(ExpenseClass expense_class) {
-  switch (expense_class) {
-    case ExpenseClass::fixed: return "fixed";
-    case ExpenseClass::discretionary: return "discretionary";
-    case ExpenseClass::floating_mandatory: break;
-  }
-  return "floating_mandatory";
+  return enum_names(expense_class)[static_cast<std::size_t>(expense_class)];
 }
 
 namespace {

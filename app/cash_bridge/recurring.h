@@ -30,6 +30,8 @@ struct MonthlyOnDayCadence {
 using RecurringCadence = std::variant<WeeklyCadence, MonthlySpreadCadence, MonthlyOnDayCadence>;
 
 enum class ExpenseClass { fixed, floating_mandatory, discretionary };
+// The class texts in enumeration order, as stored and as written in JSON.
+std::span<const std::string_view> enum_names(ExpenseClass);
 
 // "weekly", "monthly_on_day" (day clamped to 1..28, none as 1), anything else spreads.
 RecurringCadence read_cadence(std::string_view cadence, std::optional<std::int64_t> day_of_month,

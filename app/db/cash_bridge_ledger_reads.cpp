@@ -45,6 +45,16 @@ const json::RecordTable& RecurringLedgerRow::json_table() {
   return table;
 }
 
+const json::RecordTable& DataFreshness::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"DataFreshness", {
+      field<&DataFreshness::dds_empty>("dds_empty"),
+      field<&DataFreshness::last_bank_import>("last_bank_import", optional),
+      field<&DataFreshness::last_wb_sync>("last_wb_sync", optional),
+  }};
+  return table;
+}
+
 std::expected<std::vector<RecurringLedgerRow>, sqlite::Error> list_recurring_ledger_rows(Database& database,
                                                                                        std::int64_t seller_id) {
   return read_rows<RecurringLedgerRow>(
@@ -85,6 +95,25 @@ std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds
       "FROM dds_transactions WHERE seller_id = ?1 AND payment_status = 'pending' AND direction = 'expense' "
       "AND expected_date IS NOT NULL AND expected_date >= ?2 AND expected_date <= ?3 ORDER BY expected_date",
       {seller_id, from, to}, map_planned_payment);
+}
+
+DataFreshness read_data_freshness(Database& database, std::int64_t seller_id) {
+  DataFreshness freshness;
+  // A refused lock leaves every value at its fallback, as failed reads do.
+  (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto count = connection.query_one("SELECT COUNT(*) FROM dds_transactions WHERE seller_id = ?1", {seller_id},
+                                      sqlite::first_column<std::int64_t>);
+    freshness.dds_empty = !count || *count == 0;
+    auto imported = connection.query_one(
+        "SELECT MAX(created_at) FROM dds_transactions WHERE seller_id = ?1 AND source LIKE 'import%'", {seller_id},
+        sqlite::first_column<std::optional<std::string>>);
+    if (imported) freshness.last_bank_import = std::move(*imported);
+    auto synced = connection.query_one("SELECT MAX(rr_dt) FROM financial_reports WHERE seller_id = ?1", {seller_id},
+                                       sqlite::first_column<std::optional<std::string>>);
+    if (synced) freshness.last_wb_sync = std::move(*synced);
+    return {};
+  });
+  return freshness;
 }
 
 }  // namespace quillon::db

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,18 @@ std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds
                                                                                          std::int64_t seller_id,
                                                                                          const std::string& from,
                                                                                          const std::string& to);
+
+// How current the data behind a forecast is. Each value falls back on its own when its read fails:
+// an empty ledger, no import, no marketplace report.
+struct DataFreshness {
+  bool dds_empty = true;
+  std::optional<std::string> last_bank_import;  // newest `created_at` of rows whose source begins "import"
+  std::optional<std::string> last_wb_sync;      // newest `rr_dt` of the finance report
+
+  static const json::RecordTable& json_table();
+};
+
+// The three one-row reads under one hold of the lock.
+DataFreshness read_data_freshness(Database& database, std::int64_t seller_id);
 
 }  // namespace quillon::db

@@ -67,7 +67,10 @@ bool RecordTable::may_leave_off(std::size_t index) const {
     case ArrayEnd::complete: return field.presence == Presence::defaulted;
     case ArrayEnd::may_stop_early:
       return field.presence == Presence::defaulted || field.presence == Presence::optional;
-    case ArrayEnd::reaches_last_required: return last_required_ == fields_.size() || index > last_required_;
+    case ArrayEnd::reaches_last_required:
+      // A defaulted field before the last required one keeps its default, so the length
+      // reported is the place of the first field the array still owes.
+      return last_required_ == fields_.size() || index > last_required_ || field.presence == Presence::defaulted;
   }
   return false;
 }

@@ -28,9 +28,9 @@ enum class ArrayEnd {
   complete,        // only defaulted fields may be left off the end
   may_stop_early,  // the array may stop before any field that is not required; the fields after
                    // the last value given keep their defaults (none for optional ones)
-  reaches_last_required,  // the array must reach the last required field (every field before it,
-                          // optional ones included, needs its place); the fields after it may be
-                          // left off and keep their defaults
+  reaches_last_required,  // the array must reach the last required field (every field before it
+                          // but the defaulted ones, optional ones included, needs its place); the
+                          // fields after it may be left off and keep their defaults
 };
 
 enum class Writing {

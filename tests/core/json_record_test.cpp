@@ -14,6 +14,7 @@ namespace {
 using test_records::Loose;
 using test_records::One;
 using test_records::R;
+using test_records::Owed;
 using test_records::Reaching;
 using test_records::Stamped;
 using test_records::T;
@@ -126,6 +127,14 @@ TEST(JsonRecord, AnArrayFormThatReachesTheLastRequiredFieldLeavesTheRestAtTheirD
       {R"([1,null,null])", "invalid type: null, expected a string"},
   };
   for (const auto& c : failures) EXPECT_EQ(failure_of<Reaching>(c.text, Use::arguments), c.error) << c.text;
+  // A defaulted field is skipped over: the length named is the place of the first field still owed.
+  const Failure owed[] = {
+      {"[]", "invalid length 2, expected struct Owed with 5 elements"},
+      {"[7]", "invalid length 2, expected struct Owed with 5 elements"},
+      {R"([7,1,"a"])", "invalid length 3, expected struct Owed with 5 elements"},
+      {R"([7,1,"a",null])", "invalid length 4, expected struct Owed with 5 elements"},
+  };
+  for (const auto& c : owed) EXPECT_EQ(failure_of<Owed>(c.text, Use::arguments), c.error) << c.text;
   const std::pair<std::string, std::string> read_as[] = {
       {R"([null,null,"a"])", R"({"id":null,"parent":null,"name":"a","note":null,"order":0})"},
       {R"([1,"p","a","n"])", R"({"id":1,"parent":"p","name":"a","note":"n","order":0})"},

@@ -52,6 +52,17 @@ const RecordTable& Reaching::json_table() {
   return table;
 }
 
+const RecordTable& Owed::json_table() {
+  static const RecordTable table{"Owed", reaches_last_required, {
+      field<&Owed::id>("id", defaulted),
+      field<&Owed::seller>("seller", defaulted),
+      field<&Owed::name>("name"),
+      field<&Owed::note>("note", optional),
+      field<&Owed::day>("day"),
+  }};
+  return table;
+}
+
 const RecordTable& Filter::json_table() {
   static const RecordTable table{"Filter", {
       field<&Filter::days>("days", defaulted, when_not_empty),

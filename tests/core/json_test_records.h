@@ -60,6 +60,16 @@ struct Reaching {
   static const RecordTable& json_table();
 };
 
+// Defaulted fields ahead of the required one, as stored rows with their id and seller first.
+struct Owed {
+  std::int64_t id = 0;
+  std::int64_t seller = 1;
+  std::string name;
+  std::optional<std::string> note;
+  std::string day;
+  static const RecordTable& json_table();
+};
+
 // Lists left out when empty.
 struct Filter {
   std::vector<std::string> days;

@@ -146,6 +146,23 @@ export async function openPage(browser, contextOptions = {}) {
   return { page, context, problems: watchProblems(page) };
 }
 
+/**
+ * A page of the app that already holds the session cookie the launch address would set, waiting up
+ * to `stepMs` per step and watching its faults; `open(tab)` shows the settings page on that tab.
+ */
+export async function openSettingsPage(browser, app, stepMs) {
+  const { page, context, problems } = await openPage(browser);
+  page.setDefaultTimeout(stepMs);
+  const faults = watchPageFaults(page);
+  const [name, value] = app.cookie.split("=");
+  await context.addCookies([{ name, value, url: app.origin }]);
+  const open = async (tab) => {
+    await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
+    await page.getByRole("tab", { name: tab, exact: true }).click();
+  };
+  return { page, problems, faults, open };
+}
+
 /** The page opened from the launch address, with the interface's client on `window.quillon`. */
 export async function openWithClient(browser, app) {
   const { page } = await openPage(browser);
@@ -161,6 +178,30 @@ export function watchProblems(page) {
   page.on("requestfailed", (request) => problems.failedRequests.push(request.url()));
   page.on("response", (response) => response.status() >= 400 && problems.failedRequests.push(response.url()));
   return problems;
+}
+
+// On a fresh vault without a marketplace token the layout's balance call answers an error, its
+// cash-gap check is still to be built, and reopening a page cuts off the old page's event stream:
+// the shell's own background failures, no fault of the page under test.
+const SHELL_DUTIES = ["/ipc/get_account_balance", "/ipc/get_status", "/ipc/cash_bridge_check_alerts", "/events"];
+const SHELL_CONSOLE = [/^Balance error:/, /пока не реализована$/, /^Failed to load resource/];
+
+/** The page's console errors and failed request paths so far, without the shell's own. */
+export function watchPageFaults(page) {
+  const failedRequests = [];
+  const consoleErrors = [];
+  const recordFailure = (url) => {
+    const path = new URL(url).pathname;
+    if (!SHELL_DUTIES.includes(path)) failedRequests.push(path);
+  };
+  page.on("response", (response) => response.status() >= 400 && recordFailure(response.url()));
+  page.on("requestfailed", (request) => recordFailure(request.url()));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !SHELL_CONSOLE.some((pattern) => pattern.test(message.text()))) {
+      consoleErrors.push(message.text());
+    }
+  });
+  return () => ({ consoleErrors, failedRequests });
 }
 
 /** Ends every browser and binary still running; call after each test, failed ones too. */

@@ -119,5 +119,30 @@ TEST(CashBridgeEngine, AClosingAtTheBufferIsYellowOnlyWithAReserve) {
   EXPECT_TRUE(forecast_cash_bridge_weeks(input).empty());
 }
 
+TEST(CashBridgeEngine, AmountsAtTheLimitsSaturate) {
+  constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
+  CashBridgeInput input;
+  input.anchor_date = sys_days{2024y / May / 6};
+  input.horizon_weeks = 2;
+  input.opening_kopecks = min64;
+  input.buffer_kopecks = max64;
+  input.reserve_kopecks = 1;
+  input.personal_goal_kopecks = max64;
+  input.wb_payouts = {{1, min64, "manual"}, {2, max64, "manual"}};
+  input.accelerated_withdrawals = {{1, min64}, {1, min64}, {2, max64}};
+  input.accelerated_fee_bps = max64;
+  input.recurring_items = {{"Всё", WeeklyCadence{}, min64, ExpenseClass::fixed},
+                           {"Спред", MonthlySpreadCadence{1e-300}, max64, ExpenseClass::fixed}};
+  input.planned_items = {{"Всё", min64, sys_days{2024y / May / 7}, false}};
+  const auto weeks = forecast_cash_bridge_weeks(input);
+  ASSERT_EQ(weeks.size(), 2u);
+  EXPECT_EQ(weeks[0].inflow_total_kopecks, min64);
+  EXPECT_EQ(weeks[0].surplus_over_goal_kopecks, min64);
+  EXPECT_EQ(weeks[1].band, CashBand::red);
+  const auto summary = summarize_cash_bridge_weeks(weeks, max64, max64, max64);
+  EXPECT_EQ(summary.first_below_buffer_week, 1u);
+}
+
 }  // namespace
 }  // namespace quillon::cash_bridge

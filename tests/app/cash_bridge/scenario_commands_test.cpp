@@ -42,6 +42,9 @@ TEST_F(CashBridgeStorage, AScenarioArgumentThatDoesNotReadIsRefused) {
       {R"({"scenario":{"name":"X"}})", "missing field `anchor_date`"},
       {R"({"scenario":{"name":"X","anchor_date":"2024-05-06","buffer_kopecks":1.5}})",
        "invalid type: floating point `1.5`, expected i64"},
+      // The length named is the place of the first required field missing, here `anchor_date`, then `name`.
+      {R"({"scenario":[0,0,"S"]})", "invalid length 4, expected struct CashBridgeScenarioRow with 20 elements"},
+      {R"({"scenario":[]})", "invalid length 2, expected struct CashBridgeScenarioRow with 20 elements"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(refused("cash_bridge_save_scenario", c.payload),
