@@ -9,17 +9,10 @@ import { achievementColour, dayBars, planFactRows, planNumber } from "../../../.
 import { riskRows } from "../../../../src/pages/dashboard/daily/riskTable";
 import { waterfallSteps, type WaterfallStep } from "../../../../src/pages/dashboard/daily/waterfall";
 import type { FunnelTotals } from "../../../../src/pages/dashboard/aggregate";
-import type { MetricRow, PlanValue, StockRow } from "../../../../src/pages/dashboard/types";
+import type { PlanValue, StockRow } from "../../../../src/pages/dashboard/types";
+import { metricRow } from "./rows";
 
-const row = (date: string, product_id: number, metric: string, value: number, product_name = `P${product_id}`): MetricRow => ({
-  date,
-  product_id,
-  product_name,
-  metric,
-  value,
-  unit: "",
-  source: "test",
-});
+const row = metricRow;
 
 describe("funnel ad split", () => {
   const funnel = { views: 1000, cart: 100, orders: 40, buyouts: 30 } as FunnelTotals;

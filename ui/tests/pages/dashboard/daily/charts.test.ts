@@ -3,19 +3,12 @@
 import { describe, expect, it } from "vitest";
 import { conversionChartOption, conversionDays } from "../../../../src/pages/dashboard/daily/conversionChart";
 import { heatBox, heatCells, heatColours, heatData, heatHeight, heatMapOption, sameSpot } from "../../../../src/pages/dashboard/daily/heatMap";
-import { metricsChartOption } from "../../../../src/pages/dashboard/daily/metricsChart";
-import type { AnalyticsRow, MetricRow, StockRow } from "../../../../src/pages/dashboard/types";
+import { mainChartRows, metricsChartOption } from "../../../../src/pages/dashboard/daily/metricsChart";
+import type { AnalyticsRow, StockRow } from "../../../../src/pages/dashboard/types";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../../src/shared/chartEventTypes";
+import { metricRow } from "./rows";
 
-const row = (date: string, product_id: number, metric: string, value: number, product_name = `Товар ${product_id}`): MetricRow => ({
-  date,
-  product_id,
-  product_name,
-  metric,
-  value,
-  unit: "",
-  source: "test",
-});
+const row = metricRow;
 
 const event = (fields: Partial<ChartEvent>): ChartEvent => ({
   id: 1,
@@ -33,7 +26,6 @@ const event = (fields: Partial<ChartEvent>): ChartEvent => ({
 const DATES = ["2025-03-04", "2025-03-05", "2025-03-06"];
 const rows = DATES.flatMap((date) => [row(date, 111, "выкупы_руб", 1500), row(date, 222, "выкупы_руб", 500), row(date, 111, "drr_к_заказам_pct", 12.34)]);
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
 type Loose = any;
 const optionOf = (charted: string[], events: ChartEvent[] = [], skuId: number | null = null, stocks: StockRow[] = []): Loose =>
   metricsChartOption({ rows, stocks, charted, skuId, events });
@@ -113,6 +105,9 @@ describe("axes and series", () => {
     expect(optionOf(["остаток_шт"], [], null, stocks).series[0].data).toEqual([5, 8, 0]);
     expect(optionOf(["остаток_шт"], [], 111, stocks).series[0].data).toEqual([5, 7, 0]);
     expect(optionOf(["выкупы_руб"], [], null, stocks).xAxis.data).toEqual(DATES);
+    expect(mainChartRows([], stocks.slice(0, 1), ["остаток_шт"], null)).toEqual([
+      { date: "2025-03-04", product_id: 111, product_name: "", metric: "остаток_шт", value: 5, unit: "шт", source: "stocks_products" },
+    ]);
   });
 
   it("is cleared with nothing charted or no dates", () => {
@@ -190,11 +185,11 @@ describe("heat map", () => {
     expect(heatBox(data, "заказы_шт", 1, 1)).toEqual({
       date: "2025-03-02",
       lines: [
-        { text: "Товар 1 (1): 20 зак.", bold: false },
+        { text: "P1 (1): 20 зак.", bold: false },
         { text: "<img src=x onerror=alert(1)> (2): 4 зак.", bold: true },
       ],
     });
-    expect(heatBox(heatData([row("2025-03-01", 1, "выкупы_руб", 99.5)], "выкупы_руб"), "выкупы_руб", 0, 0).lines[0].text).toBe("Товар 1 (1): 100 ₽");
+    expect(heatBox(heatData([row("2025-03-01", 1, "выкупы_руб", 99.5)], "выкупы_руб"), "выкупы_руб", 0, 0).lines[0].text).toBe("P1 (1): 100 ₽");
     expect([sameSpot({ x: 10, y: 10 }, { x: 15, y: 6 }), sameSpot({ x: 10, y: 10 }, { x: 16, y: 10 }), sameSpot(null, { x: 0, y: 0 })]).toEqual([true, false, false]);
   });
 });
