@@ -1,5 +1,5 @@
 // The route table: `AppLayout` is the root of every route, and the data routes wait behind
-// `RouteGuard` for the first status answer. Pages still to come show a placeholder.
+// `RouteGuard` for the first status answer.
 import type { Component } from "solid-js";
 import { Route, Router } from "@solidjs/router";
 import ActionsPage from "../pages/actions/ActionsPage";
@@ -8,15 +8,13 @@ import DashboardPage from "../pages/dashboard/DashboardPage";
 import DataPage from "../pages/data/DataPage";
 import FinancesPage from "../pages/finances/FinancesPage";
 import FirstRunWizard from "../pages/first-time/FirstRunWizard";
+import LogisticsPage from "../pages/logistics/LogisticsPage";
 import MonitoringPage from "../pages/monitoring/MonitoringPage";
 import RecoveryPage from "../pages/recovery/RecoveryPage";
 import SettingsPage from "../pages/settings/SettingsPage";
 import SyncPage from "../pages/sync/SyncPage";
 import AppLayout from "./AppLayout";
-import PagePlaceholder from "./PagePlaceholder";
 import RouteGuard from "./RouteGuard";
-
-const placeholder = (title: string): Component => () => <PagePlaceholder title={title} />;
 
 const guarded = (Page: Component): Component => () => (
   <RouteGuard>
@@ -33,7 +31,7 @@ export default function ApplicationRoot() {
       <Route path="/settings" component={SettingsPage} />
       <Route path="/dashboard" component={guarded(DashboardPage)} />
       <Route path="/monitoring" component={guarded(MonitoringPage)} />
-      <Route path="/logistics" component={guarded(placeholder("Логистика"))} />
+      <Route path="/logistics" component={guarded(LogisticsPage)} />
       <Route path="/data" component={guarded(DataPage)} />
       <Route path="/actions" component={guarded(ActionsPage)} />
       <Route path="/finances" component={guarded(FinancesPage)} />

@@ -1,0 +1,35 @@
+// The number formats every logistics view shares. Negative amounts carry "−" (U+2212).
+import { openUrl } from "../../api";
+import { productPageUrl } from "../monitoring/storefront";
+
+export const MINUS = "\u2212";
+const grouped = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
+
+export const formatQuantity = (value: number): string => grouped.format(Math.round(value));
+
+export const formatRubSigned = (value: number): string =>
+  `${Math.round(value) < 0 ? MINUS : ""}${grouped.format(Math.round(Math.abs(value)))} ₽`;
+
+/** "+" before positive amounts too: the simulator's savings. */
+export const formatRubPlusMinus = (value: number): string => (Math.round(value) > 0 ? `+${formatRubSigned(value)}` : formatRubSigned(value));
+
+export function formatRubCompact(value: number): string {
+  const sign = value < 0 ? MINUS : "";
+  const abs = Math.abs(value);
+  if (abs >= 1_000_000) return `${sign}${(abs / 1_000_000).toFixed(2)} млн ₽`;
+  if (abs >= 10_000) return `${sign}${Math.round(abs / 1000)}k ₽`;
+  return `${sign}${grouped.format(Math.round(abs))} ₽`;
+}
+
+export const formatIndex = (value: number): string => value.toFixed(2);
+export const formatPct1 = (value: number): string => `${value.toFixed(1)}%`;
+
+export function formatHours(hours: number): string {
+  if (hours < 24) return `${Math.round(hours)}ч`;
+  const days = Math.floor(hours / 24);
+  const rest = Math.round(hours - days * 24);
+  return rest === 0 ? `${days}д` : `${days}д ${rest}ч`;
+}
+
+/** The marketplace's own page of a SKU, through the shell's opener. */
+export const openProductPage = (nmId: number): Promise<void> => openUrl(productPageUrl(nmId));

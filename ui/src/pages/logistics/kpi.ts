@@ -1,0 +1,63 @@
+// The four KPI cards of the page header, computed from the reports.
+import { formatIndex, formatPct1, formatQuantity, formatRubSigned } from "./format";
+import type { HistoryRow, LocalizationReport, MoneyReport } from "./types";
+
+export type Tone = "good" | "bad" | null;
+
+export interface KpiCard {
+  title: string;
+  value: string;
+  tone: Tone;
+  secondary: string;
+  secondaryTone?: Tone;
+}
+
+/** The change against the latest snapshot of another day. */
+export function indexDelta(report: LocalizationReport, history: HistoryRow[]): { text: string; tone: Tone } {
+  const previous = history.find((row) => row.computed_for_date !== report.computed_for_date);
+  if (!previous) return { text: "нет предыдущего снапшота", tone: null };
+  const delta = report.localization_index - previous.localization_index;
+  if (Math.abs(delta) < 0.005) return { text: "без изменений", tone: null };
+  const better = delta < 0;
+  return {
+    text: `${better ? "▼" : "▲"} ${Math.abs(delta).toFixed(2)} ${better ? "— улучшилась" : "— больше трансферов"}`,
+    tone: better ? "good" : "bad",
+  };
+}
+
+export function kpiCards(report: LocalizationReport, history: HistoryRow[], money: MoneyReport | null): KpiCard[] {
+  const il = report.localization_index;
+  const delta = indexDelta(report, history);
+  const share = report.local_share_pct;
+  return [
+    {
+      title: "Индекс локализации (ИЛ)",
+      value: formatIndex(il),
+      tone: il < 0.99 ? "good" : il > 1.01 ? "bad" : null,
+      secondary: delta.text,
+      secondaryTone: delta.tone,
+    },
+    {
+      title: "Индекс распределения (ИРП)",
+      value: formatIndex(report.distribution_index_pct),
+      tone: report.distribution_index_pct <= 0.5 ? "good" : null,
+      secondary: "штраф к распределению — ниже лучше",
+    },
+    {
+      title: "Доля локализации",
+      value: formatPct1(share),
+      tone: share >= 60 ? "good" : share < 40 ? "bad" : null,
+      secondary: `${formatQuantity(report.local_orders)} из ${formatQuantity(report.total_orders)} локальных`,
+    },
+    money
+      ? {
+          title: "Перерасход ₽ за период",
+          value: formatRubSigned(money.overspend),
+          tone: money.overspend < -50 ? "good" : money.overspend > 50 ? "bad" : null,
+          secondary: `${money.deliveries_classified} доставок · ${
+            money.baseline_source.kind === "zonal_fallback" ? "оценка (зональная база)" : "оценка эмпирическая"
+          }`,
+        }
+      : { title: "Перерасход ₽ за период", value: "—", tone: null, secondary: "загрузка…" },
+  ];
+}
