@@ -4,6 +4,7 @@
 import { For, Match, onMount, Show, Switch, type JSX } from "solid-js";
 import page from "../../shared/page.module.css";
 import { DashboardContext, useDashboard } from "./context";
+import AdvertisingTab from "./advertising/AdvertisingTab";
 import FilterBar from "./FilterBar";
 import DailyKpiPanel from "./kpi/DailyKpiPanel";
 import { createDashboardLoads } from "./load";
@@ -52,7 +53,7 @@ export default function DashboardPage() {
             </Match>
             <Match when={state.tab() === "advertising"}>
               <LoadState>
-                <TabPlaceholder title="Реклама" />
+                <AdvertisingTab />
               </LoadState>
             </Match>
             <Match when={true}>
