@@ -5,6 +5,7 @@ import { For, Match, onMount, Show, Switch, type JSX } from "solid-js";
 import page from "../../shared/page.module.css";
 import { DashboardContext, useDashboard } from "./context";
 import AdvertisingTab from "./advertising/AdvertisingTab";
+import FactorAnalysisTab from "./factor/FactorAnalysisTab";
 import FilterBar from "./FilterBar";
 import DailyKpiPanel from "./kpi/DailyKpiPanel";
 import { createDashboardLoads } from "./load";
@@ -55,6 +56,9 @@ export default function DashboardPage() {
               <LoadState>
                 <AdvertisingTab />
               </LoadState>
+            </Match>
+            <Match when={state.tab() === "factor"}>
+              <FactorAnalysisTab />
             </Match>
             <Match when={true}>
               <TabPlaceholder title={DASHBOARD_TABS.find((entry) => entry.key === state.tab())!.label} />

@@ -4,7 +4,13 @@ import { createEffect, onCleanup, onMount } from "solid-js";
 import type { EChartsOption } from "echarts";
 import { loadCharts } from "./charts";
 
-export default function EChart(props: { option: EChartsOption; height: number; class?: string }) {
+/** What a click on a chart element tells its handler. */
+export interface ChartClick {
+  dataIndex: number;
+  name: string;
+}
+
+export default function EChart(props: { option: EChartsOption; height: number; class?: string; onClick?: (click: ChartClick) => void }) {
   let element!: HTMLDivElement;
   let chart: ReturnType<Awaited<ReturnType<typeof loadCharts>>["init"]> | undefined;
   let disposed = false;
@@ -15,6 +21,7 @@ export default function EChart(props: { option: EChartsOption; height: number; c
     if (disposed) return;
     chart = library.init(element);
     chart.setOption(props.option, true);
+    chart.on("click", (params) => props.onClick?.(params as unknown as ChartClick));
     if (typeof ResizeObserver !== "undefined") {
       observer = new ResizeObserver(() => chart?.resize());
       observer.observe(element);
