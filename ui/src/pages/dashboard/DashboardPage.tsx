@@ -9,6 +9,7 @@ import FactorAnalysisTab from "./factor/FactorAnalysisTab";
 import FilterBar from "./FilterBar";
 import DailyKpiPanel from "./kpi/DailyKpiPanel";
 import { createDashboardLoads } from "./load";
+import StockTab from "./stock/StockTab";
 import { createDashboardState, DASHBOARD_TABS, type DashboardTab } from "./state";
 import styles from "./DashboardPage.module.css";
 
@@ -56,6 +57,9 @@ export default function DashboardPage() {
               <LoadState>
                 <AdvertisingTab />
               </LoadState>
+            </Match>
+            <Match when={state.tab() === "stock"}>
+              <StockTab />
             </Match>
             <Match when={state.tab() === "factor"}>
               <FactorAnalysisTab />
