@@ -1,7 +1,8 @@
 // Where the expanded product lies: its cells of the report by warehouse and size.
 import { Show } from "solid-js";
 import { formatCount } from "../../../shared/format";
-import { sizePivot, type StockDistribution } from "./sizePivot";
+import type { StockDistribution } from "./distribution";
+import { sizePivot } from "./sizePivot";
 import StockSizeMatrix from "./StockSizeMatrix";
 import styles from "../DashboardTabs.module.css";
 

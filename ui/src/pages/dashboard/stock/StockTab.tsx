@@ -8,7 +8,7 @@ import HelpPopover from "../kpi/HelpPopover";
 import { nextSort, sortedRows, sortMark, type TableSort } from "../tableSort";
 import type { StockRow } from "../types";
 import ProductStockMatrix from "./ProductStockMatrix";
-import type { StockDistribution } from "./sizePivot";
+import { asReport, refreshErrorText, type StockDistribution } from "./distribution";
 import { STOCK_HELP } from "./stockHelp";
 import { buyoutCell, shownAverageDays, STOCK_COLUMNS, stockCells, stockStatus, stockSummary, type StockSortKey } from "./stockRows";
 import { supplyExplanation } from "./supplyExplanation";
@@ -17,9 +17,6 @@ import styles from "../DashboardTabs.module.css";
 
 const REFRESH_TITLE =
   "Обновить остатки по складам ОДНИМ запросом к WB (актуально на сейчас). Детализацию до артикула/размера обновляет «Обновить остатки по складам» в Логистике.";
-
-const asReport = (value: unknown): StockDistribution | null =>
-  value && typeof value === "object" ? ({ per_warehouse: [], cells: [], ...(value as object) } as unknown as StockDistribution) : null;
 
 export default function StockTab() {
   const { state } = useDashboard();
@@ -37,7 +34,7 @@ export default function StockTab() {
     try {
       setLive(asReport(await get_warehouse_distribution_live()));
     } catch (error) {
-      setRefreshError(typeof error === "string" ? error : "Не удалось обновить остатки по складам");
+      setRefreshError(refreshErrorText(error));
     } finally {
       setRefreshing(false);
     }

@@ -2,7 +2,8 @@
 // product and size.
 import { createSignal, For, Show } from "solid-js";
 import { formatCount } from "../../../shared/format";
-import { sizePivot, type StockDistribution } from "./sizePivot";
+import type { StockDistribution } from "./distribution";
+import { sizePivot } from "./sizePivot";
 import StockSizeMatrix from "./StockSizeMatrix";
 import styles from "../DashboardTabs.module.css";
 

@@ -65,12 +65,3 @@ export function sizePivot(cells: StockCell[], rowKey: (cell: StockCell) => strin
 export const cellShade = (units: number, largest: number): string =>
   `rgba(8, 145, 178, ${(0.06 + (largest > 0 ? units / largest : 0) * 0.34).toFixed(3)})`;
 
-/** `get_warehouse_stock_distribution` and `get_warehouse_distribution_live`. */
-export interface StockDistribution {
-  as_of_date: string | null;
-  total_stock: number;
-  warehouses_with_stock: number;
-  warehouses_total: number;
-  per_warehouse: { office_name: string; federal_district: string | null; stock_units: number; share_of_total_pct: number }[];
-  cells: StockCell[];
-}
