@@ -9,6 +9,7 @@ import FactorAnalysisTab from "./factor/FactorAnalysisTab";
 import FilterBar from "./FilterBar";
 import DailyKpiPanel from "./kpi/DailyKpiPanel";
 import { createDashboardLoads } from "./load";
+import PatternsTab from "./patterns/PatternsTab";
 import StockTab from "./stock/StockTab";
 import { createDashboardState, DASHBOARD_TABS, type DashboardTab } from "./state";
 import styles from "./DashboardPage.module.css";
@@ -57,6 +58,9 @@ export default function DashboardPage() {
               <LoadState>
                 <AdvertisingTab />
               </LoadState>
+            </Match>
+            <Match when={state.tab() === "patterns"}>
+              <PatternsTab />
             </Match>
             <Match when={state.tab() === "stock"}>
               <StockTab />
