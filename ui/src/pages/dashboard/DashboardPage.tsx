@@ -11,6 +11,7 @@ import DailyKpiPanel from "./kpi/DailyKpiPanel";
 import { createDashboardLoads } from "./load";
 import PatternsTab from "./patterns/PatternsTab";
 import StockTab from "./stock/StockTab";
+import LiveTodayView from "./today/LiveTodayView";
 import { createDashboardState, DASHBOARD_TABS, type DashboardTab } from "./state";
 import styles from "./DashboardPage.module.css";
 
@@ -59,6 +60,9 @@ export default function DashboardPage() {
                 <AdvertisingTab />
               </LoadState>
             </Match>
+            <Match when={state.tab() === "today"}>
+              <LiveTodayView />
+            </Match>
             <Match when={state.tab() === "patterns"}>
               <PatternsTab />
             </Match>
@@ -67,9 +71,6 @@ export default function DashboardPage() {
             </Match>
             <Match when={state.tab() === "factor"}>
               <FactorAnalysisTab />
-            </Match>
-            <Match when={true}>
-              <TabPlaceholder title={DASHBOARD_TABS.find((entry) => entry.key === state.tab())!.label} />
             </Match>
           </Switch>
         </div>
