@@ -6,21 +6,7 @@ import { buildAdSeries, computeAdTotals } from "../../../../src/pages/dashboard/
 import { adMetricsOption, adTooltipValue } from "../../../../src/pages/dashboard/advertising/adMetricsChart";
 import { CAMPAIGN_COLUMNS, campaignTableRows } from "../../../../src/pages/dashboard/advertising/campaignTable";
 import { diagnose } from "../../../../src/pages/dashboard/advertising/diagnostics";
-import type { CampaignRow } from "../../../../src/pages/dashboard/types";
-
-export const campaign = (fields: Partial<CampaignRow> = {}): CampaignRow => ({
-  date: "2025-03-01",
-  advert_id: 1,
-  nm_id: 111,
-  nm_name: "Товар",
-  views: 0,
-  clicks: 0,
-  orders: 0,
-  sum: 0,
-  sum_price: 0,
-  atbs: 0,
-  ...fields,
-});
+import { campaign } from "./fixtures";
 
 const worked = campaign({ views: 10_000, clicks: 200, orders: 20, atbs: 50, sum: 2_000, sum_price: 8_000 });
 const cabinet = { orderRevenue: 40_000, orderCount: 100, salesRevenue: 30_000 };
