@@ -80,14 +80,19 @@ constexpr std::string_view list_sql =
 
 }  // namespace
 
-std::expected<std::int64_t, sqlite::Error> upsert_supplies(Database& database, std::span<const SupplyRow> rows,
+std::expected<std::int64_t, sqlite::Error> upsert_supplies(sqlite::Connection& connection,
+                                                          std::span<const SupplyRow> rows,
                                                           std::optional<std::int64_t> seller) {
   const std::string sql = upsert_sql(seller.has_value());
-  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
-    auto written = run_for_each(connection, sql, rows, [&](const SupplyRow& row) { return supply_params(row, seller); });
-    if (!written) return std::unexpected(written.error());
-    return static_cast<std::int64_t>(rows.size());
-  });
+  auto written = run_for_each(connection, sql, rows, [&](const SupplyRow& row) { return supply_params(row, seller); });
+  if (!written) return std::unexpected(written.error());
+  return static_cast<std::int64_t>(rows.size());
+}
+
+std::expected<std::int64_t, sqlite::Error> upsert_supplies(Database& database, std::span<const SupplyRow> rows,
+                                                          std::optional<std::int64_t> seller) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return upsert_supplies(connection, rows, seller); });
 }
 
 std::expected<std::vector<SupplyRow>, sqlite::Error> list_supplies(Database& database) {

@@ -11,6 +11,7 @@
 
 #include "app/db/database.h"
 #include "core/json/fwd.h"
+#include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {
@@ -43,6 +44,11 @@ struct SupplyRow {
 // quantity when the new one is not above 0, and always its notes and seller; the other columns
 // and `synced_at` are renewed. Returns the number of rows written.
 std::expected<std::int64_t, sqlite::Error> upsert_supplies(Database& database, std::span<const SupplyRow> rows,
+                                                          std::optional<std::int64_t> seller = std::nullopt);
+// The same statements on the connection of a caller that holds the lock (the materialisation, inside
+// its own transaction).
+std::expected<std::int64_t, sqlite::Error> upsert_supplies(sqlite::Connection& connection,
+                                                          std::span<const SupplyRow> rows,
                                                           std::optional<std::int64_t> seller = std::nullopt);
 
 // Every row of every seller, by shipping date (the creation date where none), newest first, then

@@ -31,9 +31,15 @@
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
+#include "app/logistics/districts.h"
+#include "app/logistics/localization_commands.h"
+#include "app/logistics/localization_snapshot.h"
+#include "app/logistics/overspend.h"
+#include "app/raw/materialize_command.h"
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
+#include "app/sync/range/command.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
 #include "app/responses/manual_answer.h"
@@ -55,6 +61,7 @@ constexpr auto promotion_id = arguments<std::int64_t>("promoId");
 constexpr auto ttl_months = arguments<std::uint32_t>("months");
 constexpr auto integer_id = arguments<std::int64_t>("id");
 constexpr auto rating_range = arguments<std::int64_t, std::int64_t>("ratingMin", "ratingMax");
+constexpr auto period_days = arguments<std::optional<std::uint32_t>>("periodDays");
 
 // A command whose body is not built yet answers through interim() after reading its arguments;
 // building the body turns its line into command(...) with the same name, class and arguments.
@@ -69,7 +76,9 @@ std::vector<CommandEntry> build_table() {
       interim("connect_wildberries", Run::async, no_arguments),
       interim("refresh_skus", Run::async, no_arguments),
       interim("sync_data", Run::async, no_arguments),
-      interim("sync_data_range", Run::async, no_arguments),
+      command("sync_data_range", Run::async,
+              arguments<std::string, std::string, std::optional<SyncRangeOptions>>("dateFrom", "dateTo", "options"),
+              sync_data_range),
       interim("get_sync_gaps", Run::sync, no_arguments),
 
       // Dashboard
@@ -248,7 +257,9 @@ std::vector<CommandEntry> build_table() {
       command("raw_gc_orphans", Run::sync, no_arguments, raw_gc_orphans),
       command("raw_get_ttl_months", Run::sync, no_arguments, raw_get_ttl_months),
       command("raw_set_ttl_months", Run::sync, ttl_months, raw_set_ttl_months),
-      interim("materialize_from_raw", Run::sync, no_arguments),
+      command("materialize_from_raw", Run::sync,
+              arguments<std::optional<std::vector<TableClass>>, std::optional<std::int64_t>>("classes", "sellerId"),
+              materialize_from_raw),
 
       // Promotions
       interim("sync_wb_promotions", Run::async, no_arguments),
@@ -323,18 +334,23 @@ std::vector<CommandEntry> build_table() {
       command("get_realtime_today", Run::async, no_arguments, get_realtime_today),
 
       // Logistics
-      interim("compute_localization_index_now", Run::sync, no_arguments),
-      interim("save_localization_snapshot", Run::sync, no_arguments),
-      interim("get_localization_history", Run::sync, no_arguments),
-      interim("list_wb_warehouses", Run::sync, no_arguments),
-      interim("simulate_localization", Run::sync, no_arguments),
-      interim("get_money_overview", Run::sync, no_arguments),
-      interim("get_heatmap_rub", Run::sync, no_arguments),
+      command("compute_localization_index_now", Run::sync, no_arguments, logistics::compute_localization_index_now),
+      command("save_localization_snapshot", Run::sync, no_arguments, logistics::save_localization_snapshot),
+      command("get_localization_history", Run::sync, arguments<std::uint32_t>("daysBack"),
+              logistics::get_localization_history),
+      command("list_wb_warehouses", Run::sync, no_arguments, logistics::list_wb_warehouses),
+      command("simulate_localization", Run::sync, arguments<std::vector<logistics::SimulationInput>>("simulations"),
+              logistics::simulate_localization),
+      command("get_money_overview", Run::sync, period_days, logistics::get_money_overview),
+      command("get_heatmap_rub", Run::sync, period_days, logistics::get_heatmap_rub),
       interim("get_supply_plan", Run::sync, no_arguments),
       interim("get_warehouse_stock_distribution", Run::sync, no_arguments),
       interim("get_warehouse_distribution_live", Run::async, no_arguments),
       interim("sync_office_stocks", Run::async, no_arguments),
-      interim("get_route_breakdown", Run::sync, no_arguments),
+      command("get_route_breakdown", Run::sync,
+              arguments<std::string, std::string, std::optional<std::uint32_t>>("warehouseFo", "destinationFo",
+                                                                                  "periodDays"),
+              logistics::get_route_breakdown),
       interim("evaluate_stockouts_now", Run::sync, no_arguments),
 
       // Warehouse speed and regions

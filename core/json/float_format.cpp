@@ -80,4 +80,12 @@ std::string format_float(double value) {
   return out;
 }
 
+std::string format_float_plain(double value) {
+  if (!std::isfinite(value)) return "null";
+  // Fixed notation with no precision given is the shortest form that reads back.
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace quillon::json

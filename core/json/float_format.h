@@ -11,4 +11,9 @@ namespace quillon::json {
 void append_float(std::string& out, double value);
 std::string format_float(double value);
 
+// The shortest decimal form that reads back to the same double, always in plain notation and
+// without a fraction when whole (60, 1.4, 0.00001, 1e16 as 10000000000000000), for numbers
+// written inside texts such as notification metadata. NaN and the infinities are `null`.
+std::string format_float_plain(double value);
+
 }  // namespace quillon::json

@@ -25,6 +25,13 @@ std::expected<CalendarDay, std::string> parse_day(std::string_view text) {
 
 std::string format_day(CalendarDay day) { return format_pattern(UtcInstant{day}, day_form); }
 
+std::optional<CalendarDay> days_before(CalendarDay day, std::uint64_t count) {
+  using namespace std::chrono;
+  const CalendarDay first = ceil<days>(UtcInstant::min());
+  if (day < first || static_cast<std::uint64_t>((day - first).count()) < count) return std::nullopt;
+  return day - days{static_cast<std::int64_t>(count)};
+}
+
 CalendarDay day_of(UtcInstant t, std::chrono::seconds offset) {
   using namespace std::chrono;
   return floor<days>(floor<seconds>(t) + offset);

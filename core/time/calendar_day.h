@@ -3,7 +3,9 @@
 // counted with std::chrono arithmetic (`day + std::chrono::days{n}`), across months and years.
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,10 @@ using CalendarDay = std::chrono::sys_days;
 std::expected<CalendarDay, std::string> parse_day(std::string_view text);
 
 std::string format_day(CalendarDay day);
+
+// The day `count` days before `day`, or none when it falls before the first day an instant can
+// hold (about 1677), where format_day could no longer write it.
+std::optional<CalendarDay> days_before(CalendarDay day, std::uint64_t count);
 
 // The day on which `t` falls at `offset` east of UTC (0: the UTC day).
 CalendarDay day_of(UtcInstant t, std::chrono::seconds offset = {});

@@ -44,6 +44,15 @@ TEST(FloatFormat, ShortestDigitsInThePlainOrScientificLayout) {
   for (const auto& c : cases) EXPECT_EQ(format_float(c.value), c.text) << c.text;
 }
 
+TEST(FloatFormat, PlainFormHasNoExponentAndNoFractionWhenWhole) {
+  const Layout cases[] = {
+      {60.0, "60"},      {1.4, "1.4"},          {1.2684, "1.2684"},   {0.0, "0"},
+      {-0.0, "-0"},      {0.000001, "0.000001"}, {1e16, "10000000000000000"}, {-2.5, "-2.5"},
+      {0.1 + 0.2, "0.30000000000000004"},       {std::numeric_limits<double>::quiet_NaN(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_float_plain(c.value), c.text) << c.text;
+}
+
 TEST(FloatFormat, IntegersKeepTheirOwnForm) {
   EXPECT_EQ(write(std::int64_t{12}).value(), "12");
   EXPECT_EQ(write(std::numeric_limits<std::int64_t>::min()).value(), "-9223372036854775808");

@@ -50,5 +50,17 @@ TEST(CalendarDay, DayOfAnInstantDependsOnTheOffset) {
   EXPECT_EQ(format_day(day_of(UtcInstant{sys_days{2024y / 1 / 1}} + 1h, -2h)), "2023-12-31");
 }
 
+TEST(CalendarDay, DaysBeforeStopAtTheFirstDayAnInstantHolds) {
+  const CalendarDay day = sys_days{2026y / 12 / 15};
+  EXPECT_EQ(days_before(day, 0), day);
+  EXPECT_EQ(format_day(*days_before(day, 91)), "2026-09-15");
+  const CalendarDay first = ceil<days>(UtcInstant::min());
+  const auto span = static_cast<std::uint64_t>((day - first).count());
+  EXPECT_EQ(days_before(day, span), first);
+  EXPECT_EQ(format_day(first), "1677-09-22");
+  EXPECT_EQ(days_before(day, span + 1), std::nullopt);
+  EXPECT_EQ(days_before(day, 4294967295u), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillon::time

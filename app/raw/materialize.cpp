@@ -1,0 +1,238 @@
+#include "app/raw/materialize.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/analytics/pnl/pnl_metrics.h"
+#include "app/raw/materialize_classes.h"
+#include "core/json/json.h"
+#include "core/json/value.h"
+#include "core/sqlite/transaction.h"
+#include "core/time/clock.h"
+#include "vault/raw_store/raw_blob.h"
+#include "vault/raw_store/raw_index.h"
+#include "vault/snapshots/snapshot_store.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr std::string_view financial_span_sql =
+    "SELECT MIN(substr(rr_dt, 1, 10)), MAX(substr(rr_dt, 1, 10))\n"
+    "         FROM financial_reports\n"
+    "         WHERE rr_dt != '' AND nm_id > 0 AND report_type = 1";
+
+std::uint64_t elapsed_ms(time::MonotonicInstant since) {
+  const auto span = time::active_clock().monotonic_now() - since;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
+}
+
+// The first 8 characters of a key, for messages.
+std::string_view short_key(std::string_view key) { return key.substr(0, 8); }
+
+// Runs `work(connection)` under the Database lock and answers what it answered, or the lock's
+// refusal ("db mutex poisoned") when it did not run.
+template <class Work>
+auto under_lock(db::Database& database, Work&& work)
+    -> std::expected<std::invoke_result_t<Work&, sqlite::Connection&>, std::string> {
+  std::optional<std::invoke_result_t<Work&, sqlite::Connection&>> outcome;
+  auto held = database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    outcome.emplace(work(connection));
+    return {};
+  });
+  if (!held) return std::unexpected(std::move(held.error().message));
+  return std::move(*outcome);
+}
+
+void take_snapshot(db::Database& database, const std::filesystem::path& vault_root, MaterializeReport& report) {
+  auto created = under_lock(database, [&](sqlite::Connection& connection) {
+    return vault::create_auto(connection, vault_root, "pre_materialize", materialize_app_version);
+  });
+  if (!created) {
+    report.snapshot_error = std::move(created.error());
+  } else if (!*created) {
+    report.snapshot_error = fmt::format("snapshot failed: {}", created->error().message());
+  } else {
+    report.snapshot_id = std::move(**created);
+  }
+}
+
+// The seller's answers of every kind of the plan, kind after kind, each kind newest first.
+std::expected<std::vector<vault::RawIndexEntry>, std::string> list_answers(db::Database& database,
+                                                                          const ClassPlan& plan,
+                                                                          std::int64_t seller_id) {
+  auto listed = under_lock(database, [&](sqlite::Connection& connection)
+                                         -> std::expected<std::vector<vault::RawIndexEntry>, vault::VaultError> {
+    std::vector<vault::RawIndexEntry> entries;
+    for (const std::string_view kind : plan.kinds) {
+      auto of_kind = vault::list_raw_entries(connection, {.endpoint = std::string(kind), .seller_id = seller_id});
+      if (!of_kind) return std::unexpected(std::move(of_kind.error()));
+      std::ranges::move(*of_kind, std::back_inserter(entries));
+    }
+    return entries;
+  });
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  if (!*listed) return std::unexpected(listed->error().message());
+  return std::move(**listed);
+}
+
+// Reads, decodes and collects one answer; the message of an unusable one.
+std::expected<void, std::string> collect_answer(const ClassPlan& plan, const vault::RawIndexEntry& entry,
+                                                const std::filesystem::path& vault_root, std::int64_t seller_id,
+                                                ClassCollector& collector) {
+  std::optional<std::string> day;
+  if (plan.needs_day) {
+    day = params_date(entry.params_json);
+    if (!day) return std::unexpected(fmt::format("blob {}: params_json missing 'date'", short_key(entry.sha256)));
+  }
+  auto body = vault::read_raw_blob(vault_root, entry.sha256);
+  if (!body) return std::unexpected(fmt::format("blob {}: {}", short_key(entry.sha256), body.error().message()));
+  auto collected = collector.collect({entry, *body, day.value_or(""), seller_id});
+  if (!collected) return std::unexpected(fmt::format("blob {}: {}", short_key(entry.sha256), collected.error().text()));
+  return {};
+}
+
+// Deletes the seller's rows and writes the collected ones in one transaction; any failure rolls
+// both back. Answers the rows written or the class's message.
+std::expected<std::uint64_t, std::string> replace_rows(db::Database& database, TableClass table_class,
+                                                       const ClassPlan& plan, std::int64_t seller_id,
+                                                       ClassCollector& collector) {
+  using Replaced = std::expected<std::uint64_t, std::string>;
+  auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> Replaced {
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(fmt::format("DELETE rows: {}", transaction.error().message));
+    for (const std::string_view statement : plan.delete_statements) {
+      if (auto deleted = connection.execute(statement, {seller_id}); !deleted) {
+        return std::unexpected(fmt::format("DELETE rows: {}", deleted.error().message));
+      }
+    }
+    const std::string_view name = table_class_name(table_class);
+    auto written = collector.write(connection, seller_id);
+    if (!written) {
+      const auto& failure = written.error();
+      if (failure.day) return std::unexpected(fmt::format("insert_orders {}: {}", *failure.day, failure.message));
+      return std::unexpected(fmt::format("upsert {}: {}", name, failure.message));
+    }
+    if (auto committed = transaction->commit(); !committed) {
+      return std::unexpected(fmt::format("upsert {}: {}", name, committed.error().message));
+    }
+    return *written;
+  });
+  if (!replaced) return std::unexpected(fmt::format("DELETE rows: {}", replaced.error()));
+  return std::move(*replaced);
+}
+
+MaterializeClassStats rebuild_class(db::Database& database, const std::filesystem::path& vault_root,
+                                    TableClass table_class, std::int64_t seller_id,
+                                    const MaterializeProgressCallback& progress) {
+  const auto started = time::active_clock().monotonic_now();
+  MaterializeClassStats stats{.table_class = table_class};
+  const auto finish = [&] {
+    stats.duration_ms = elapsed_ms(started);
+    return stats;
+  };
+  const ClassPlan& plan = class_plan(table_class);
+
+  auto entries = list_answers(database, plan, seller_id);
+  if (!entries) {
+    stats.record(fmt::format("list raw blobs: {}", entries.error()));
+    return finish();
+  }
+  if (entries->empty()) {
+    stats.skipped_empty = true;
+    return finish();
+  }
+
+  const std::uint64_t total = entries->size();
+  const auto report_progress = [&](std::uint64_t done) {
+    if (progress) progress({.current_class = table_class, .class_done_blobs = done, .class_total_blobs = total});
+  };
+  const auto collector = plan.make_collector();
+  for (std::uint64_t i = 0; i < total; ++i) {
+    report_progress(i);
+    if (auto collected = collect_answer(plan, (*entries)[i], vault_root, seller_id, *collector); !collected) {
+      ++stats.blobs_failed;
+      stats.record(std::move(collected.error()));
+      continue;
+    }
+    ++stats.blobs_read;
+  }
+  // Stored answers that all failed say nothing about the table: its rows stay.
+  if (stats.blobs_read > 0) {
+    auto written = replace_rows(database, table_class, plan, seller_id, *collector);
+    if (written) {
+      stats.rows_inserted = *written;
+    } else {
+      stats.record(std::move(written.error()));
+    }
+  }
+  report_progress(total);
+  return finish();
+}
+
+void recompute_pnl(db::Database& database, MaterializeReport& report) {
+  auto span = under_lock(database, [](sqlite::Connection& connection) { return read_financial_date_span(connection); });
+  if (!span) {
+    report.normalized_metrics_recompute_error = std::move(span.error());
+    return;
+  }
+  // A span that cannot be read is no span.
+  if (!*span || !**span) return;
+  const auto& [first, last] = ***span;
+  if (auto done = materialize_pnl_metrics(database, first, last); !done) {
+    report.normalized_metrics_recompute_error = std::move(done.error().message);
+    return;
+  }
+  report.normalized_metrics_recomputed = true;
+  report.normalized_metrics_date_range = ***span;
+}
+
+}  // namespace
+
+std::optional<std::string> params_date(std::string_view params_json) {
+  auto value = json::read<json::Value>(params_json, json::Use::stored_data);
+  if (!value) return std::nullopt;
+  const auto* object = value->get_if<json::Value::Object>();
+  if (!object) return std::nullopt;
+  const auto member = object->find("date");
+  if (member == object->end()) return std::nullopt;
+  const auto* text = member->second.get_if<std::string>();
+  if (!text) return std::nullopt;
+  return *text;
+}
+
+std::expected<std::optional<std::pair<std::string, std::string>>, sqlite::Error> read_financial_date_span(
+    sqlite::Connection& connection) {
+  using Span = std::optional<std::pair<std::string, std::string>>;
+  return connection.query_one(financial_span_sql, {}, [](const sqlite::Row& row) -> std::expected<Span, sqlite::Error> {
+    auto first = row.get<std::optional<std::string>>(0);
+    if (!first) return std::unexpected(first.error());
+    auto last = row.get<std::optional<std::string>>(1);
+    if (!last) return std::unexpected(last.error());
+    if (!*first || !*last) return Span{};
+    return Span{std::pair{std::move(**first), std::move(**last)}};
+  });
+}
+
+MaterializeReport run_materialization(db::Database& database, const std::filesystem::path& vault_root,
+                                      std::span<const TableClass> classes, std::int64_t seller_id,
+                                      const MaterializeProgressCallback& progress) {
+  const auto started = time::active_clock().monotonic_now();
+  MaterializeReport report;
+  take_snapshot(database, vault_root, report);
+  for (const TableClass table_class : classes) {
+    auto stats = rebuild_class(database, vault_root, table_class, seller_id, progress);
+    report.total_blobs_read += stats.blobs_read;
+    report.total_rows_inserted += stats.rows_inserted;
+    report.total_errors += stats.blobs_failed;
+    report.per_class.push_back(std::move(stats));
+  }
+  recompute_pnl(database, report);
+  report.duration_ms = elapsed_ms(started);
+  return report;
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,49 @@
+#pragma once
+// Rebuilding database tables from the answers the raw store keeps, without the network.
+//
+// A run takes an automatic snapshot ("pre_materialize"), then rebuilds each requested class in
+// order and finally recomputes the profit-and-loss metrics over the span of the stored report
+// lines. A class first lists its stored answers of the seller (under the lock), reads and decodes
+// them (without it), then under one hold of the lock deletes the seller's rows and writes the new
+// ones in one transaction: a class is either wholly replaced or left as it was, and no other writer
+// comes between its delete and its write. Nothing is deleted when answers were listed but none
+// decoded. Every failure lands in the report; the run itself never fails.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/db/database.h"
+#include "app/raw/materialize_records.h"
+#include "app/raw/table_class.h"
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::app {
+
+using MaterializeProgressCallback = std::function<void(const MaterializeProgress&)>;
+
+// The application version recorded with the run's snapshot.
+inline constexpr std::string_view materialize_app_version = "0.1.0";
+
+// `vault_root` is the raw store's root. Classes may repeat: each entry is rebuilt and reported again.
+MaterializeReport run_materialization(db::Database& database, const std::filesystem::path& vault_root,
+                                      std::span<const TableClass> classes, std::int64_t seller_id,
+                                      const MaterializeProgressCallback& progress = {});
+
+// The "date" member of a stored answer's parameter text when it is a JSON string; none for text
+// that does not parse, a value that is not an object, or a member that is missing or not a string.
+std::optional<std::string> params_date(std::string_view params_json);
+
+// The first and last day of the main report lines (type 1, a product, a date) of every seller;
+// none without such a line. The caller holds the lock.
+std::expected<std::optional<std::pair<std::string, std::string>>, sqlite::Error> read_financial_date_span(
+    sqlite::Connection& connection);
+
+}  // namespace quillon::app

@@ -1,0 +1,295 @@
+#include "app/raw/materialize_classes.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "app/analytics/store/analytics_values.h"
+#include "app/analytics/store/campaign_stats.h"
+#include "app/analytics/store/financial_reports.h"
+#include "app/analytics/store/order_writers.h"
+#include "app/analytics/store/stocks_products.h"
+#include "app/compliance/row_mapper.h"
+#include "app/db/compliance/upserts.h"
+#include "app/db/supplies.h"
+#include "app/raw/raw_kinds.h"
+#include "app/raw/raw_to_db_mapper.h"
+#include "market/records/advertising/full_stats.h"
+#include "market/records/analytics_data.h"
+#include "market/records/compliance/antifraud.h"
+#include "market/records/compliance/deduction.h"
+#include "market/records/compliance/goods_labeling.h"
+#include "market/records/compliance/measurement_penalty.h"
+#include "market/records/compliance/warehouse_measurement.h"
+#include "market/records/finance/detail_report_item.h"
+#include "market/records/orders_item.h"
+#include "market/records/stocks/stocks_products.h"
+#include "market/records/supplies/supply.h"
+#include "market/wb/transform/stock_analytics.h"
+#include "vault/raw_store/raw_index.h"
+
+namespace quillon::app {
+namespace {
+
+template <class Record>
+using StoredList = std::expected<std::vector<Record>, json::ReadError> (*)(std::string_view);
+using Written = std::expected<std::uint64_t, ClassWriteError>;
+
+ClassWriteError failed(sqlite::Error error) { return ClassWriteError{std::nullopt, std::move(error.message)}; }
+
+// Reads each answer with `read`, hands its records to `keep`, and at the end everything kept to
+// `write`.
+template <class Record, class Collected>
+class RecordCollector final : public ClassCollector {
+ public:
+  using Keep = void (*)(std::vector<Record>& records, const StoredAnswer& answer, Collected& into);
+  using Write = Written (*)(sqlite::Connection& connection, const Collected& collected, std::int64_t seller);
+
+  RecordCollector(StoredList<Record> read, Keep keep, Write write) : read_(read), keep_(keep), write_(write) {}
+
+  std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
+    auto records = read_(answer.body);
+    if (!records) return std::unexpected(std::move(records.error()));
+    keep_(*records, answer, collected_);
+    return {};
+  }
+
+  Written write(sqlite::Connection& connection, std::int64_t seller) override {
+    return write_(connection, collected_, seller);
+  }
+
+ private:
+  StoredList<Record> read_;
+  Keep keep_;
+  Write write_;
+  Collected collected_;
+};
+
+template <class Record, class Collected>
+std::unique_ptr<ClassCollector> collector(StoredList<Record> read,
+                                          typename RecordCollector<Record, Collected>::Keep keep,
+                                          typename RecordCollector<Record, Collected>::Write write) {
+  return std::make_unique<RecordCollector<Record, Collected>>(read, keep, write);
+}
+
+// Writers that report the rows they were given.
+template <class Row, std::expected<void, sqlite::Error> (*upsert)(sqlite::Connection&, std::span<const Row>)>
+Written write_all(sqlite::Connection& connection, const std::vector<Row>& rows, std::int64_t) {
+  if (rows.empty()) return 0;
+  if (auto written = upsert(connection, rows); !written) return std::unexpected(failed(std::move(written.error())));
+  return rows.size();
+}
+
+// financial_reports: the report rows, and the sale lines as orders by their day. The orders of
+// each answer are appended day by day, which keeps answer order and report order within a day.
+struct FinanceRows {
+  std::vector<FinancialReportRow> reports;
+  std::unordered_map<std::string, std::vector<OrderRow>> orders_by_day;
+};
+
+void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAnswer&, FinanceRows& into) {
+  for (const auto& line : lines) into.reports.push_back(map_financial_row(line));
+  for (auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
+    auto& kept = into.orders_by_day[day];
+    std::ranges::move(orders, std::back_inserter(kept));
+  }
+}
+
+Written write_finance(sqlite::Connection& connection, const FinanceRows& rows, std::int64_t) {
+  if (rows.reports.empty()) return 0;
+  if (auto written = insert_financial_report_rows(connection, rows.reports); !written) {
+    return std::unexpected(failed(std::move(written.error())));
+  }
+  std::uint64_t count = rows.reports.size();
+  for (const auto& [day, orders] : rows.orders_by_day) {
+    if (auto replaced = replace_orders_for_date(connection, day, orders); !replaced) {
+      return std::unexpected(ClassWriteError{day, std::move(replaced.error().message)});
+    }
+    count += orders.size();
+  }
+  return count;
+}
+
+void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnswer&, std::vector<OrderGeoRow>& into) {
+  for (const auto& order : orders) {
+    if (auto row = map_orders_geo_row(order)) into.push_back(std::move(*row));
+  }
+}
+
+Written write_orders_geo(sqlite::Connection& connection, const std::vector<OrderGeoRow>& rows, std::int64_t) {
+  if (rows.empty()) return 0;
+  const auto [first, last] = std::ranges::minmax_element(rows, {}, &OrderGeoRow::date);
+  auto written = replace_orders_geo_range(connection, first->date, last->date, rows);
+  if (!written) return std::unexpected(failed(std::move(written.error())));
+  return static_cast<std::uint64_t>(*written);
+}
+
+void keep_campaigns(std::vector<market::CampaignStat>& campaigns, const StoredAnswer&,
+                    std::vector<CampaignStatRow>& into) {
+  std::ranges::move(map_campaign_stats_rows(campaigns), std::back_inserter(into));
+}
+
+void keep_stocks(std::vector<market::StockProductData>& products, const StoredAnswer& answer,
+                 std::vector<StockPlanRow>& into) {
+  for (const auto& product : products) into.push_back(map_stock_product_row(product, answer.day));
+}
+
+// analytics: the funnel rows of the "wb_analytics" answers, then the stock-derived rows of the
+// "wb_stocks" answers (the interval synchronisation writes both into the one table).
+class AnalyticsCollector final : public ClassCollector {
+ public:
+  std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
+    if (answer.entry.endpoint == wb_stocks.kind) {
+      auto products = market::read_stored_stock_product_data_list(answer.body);
+      if (!products) return std::unexpected(std::move(products.error()));
+      keep(market::stock_products_to_analytics(*products), answer.day);
+      return {};
+    }
+    auto records = market::read_stored_analytics_data_list(answer.body);
+    if (!records) return std::unexpected(std::move(records.error()));
+    keep(*records, answer.day);
+    return {};
+  }
+
+  Written write(sqlite::Connection& connection, std::int64_t seller) override {
+    return write_all<AnalyticsRow, upsert_analytics_value>(connection, rows_, seller);
+  }
+
+ private:
+  void keep(const std::vector<market::AnalyticsData>& records, std::string_view day) {
+    for (const auto& record : records) rows_.push_back(map_analytics_row(record, day));
+  }
+
+  std::vector<AnalyticsRow> rows_;
+};
+
+// supplies: one row per supply id; answers come newest first, so the oldest answer's row stays.
+using SupplyRows = std::map<std::int64_t, db::SupplyRow>;
+
+void keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&, SupplyRows& into) {
+  for (const auto& supply : supplies) {
+    if (auto row = map_supply_row(supply)) into.insert_or_assign(row->wb_supply_id, std::move(*row));
+  }
+}
+
+Written write_supplies(sqlite::Connection& connection, const SupplyRows& rows, std::int64_t seller) {
+  if (rows.empty()) return 0;
+  std::vector<db::SupplyRow> list;
+  list.reserve(rows.size());
+  for (const auto& [id, row] : rows) list.push_back(row);
+  auto written = db::upsert_supplies(connection, list, seller);
+  if (!written) return std::unexpected(failed(std::move(written.error())));
+  return static_cast<std::uint64_t>(*written);
+}
+
+// The compliance rows point back to their answer: its fetch time, its key and the run's seller.
+template <class Record, class Row,
+          Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t)>
+void keep_compliance(std::vector<Record>& records, const StoredAnswer& answer, std::vector<Row>& into) {
+  const std::string synced_at = vault::raw_fetched_at_text(answer.entry.fetched_at);
+  for (const auto& record : records) into.push_back(map(record, synced_at, answer.entry.sha256, answer.seller));
+}
+
+template <class Row, db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>)>
+Written write_compliance(sqlite::Connection& connection, const std::vector<Row>& rows, std::int64_t) {
+  if (rows.empty()) return 0;
+  auto written = upsert(connection, rows);
+  if (!written) return std::unexpected(failed(std::move(written.error())));
+  return *written;
+}
+
+template <class Record, class Row,
+          Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t),
+          db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>)>
+std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read) {
+  return collector<Record, std::vector<Row>>(read, keep_compliance<Record, Row, map>, write_compliance<Row, upsert>);
+}
+
+template <std::size_t N>
+using Texts = std::array<std::string_view, N>;
+
+constexpr Texts<1> financial_kinds{wb_financial.kind};
+constexpr Texts<1> orders_kinds{wb_orders.kind};
+constexpr Texts<1> campaign_kinds{wb_campaigns.kind};
+constexpr Texts<2> analytics_kinds{wb_analytics.kind, wb_stocks.kind};
+constexpr Texts<1> stocks_kinds{wb_stocks.kind};
+constexpr Texts<1> supplies_kinds{wb_supplies.kind};
+constexpr Texts<1> penalties_kinds{wb_penalties.kind};
+constexpr Texts<1> measurements_kinds{wb_warehouse_measurements.kind};
+constexpr Texts<1> deductions_kinds{wb_deductions.kind};
+constexpr Texts<1> labeling_kinds{wb_goods_labeling.kind};
+constexpr Texts<1> antifraud_kinds{wb_antifraud_details.kind};
+
+constexpr Texts<2> financial_deletes{"DELETE FROM financial_reports WHERE seller_id = ?1",
+                                     "DELETE FROM orders WHERE seller_id = ?1"};
+constexpr Texts<1> orders_geo_delete{"DELETE FROM orders_geo WHERE seller_id = ?1"};
+constexpr Texts<1> campaign_delete{"DELETE FROM campaign_stats WHERE seller_id = ?1"};
+constexpr Texts<1> analytics_delete{"DELETE FROM analytics WHERE seller_id = ?1"};
+constexpr Texts<1> stocks_delete{"DELETE FROM stocks_products WHERE seller_id = ?1"};
+constexpr Texts<1> supplies_delete{"DELETE FROM supplies WHERE seller_id = ?1"};
+constexpr Texts<1> penalties_delete{"DELETE FROM wb_penalties WHERE seller_id = ?1"};
+constexpr Texts<1> measurements_delete{"DELETE FROM wb_warehouse_measurements WHERE seller_id = ?1"};
+constexpr Texts<1> deductions_delete{"DELETE FROM wb_deductions WHERE seller_id = ?1"};
+constexpr Texts<1> labeling_delete{"DELETE FROM wb_goods_labeling WHERE seller_id = ?1"};
+constexpr Texts<1> antifraud_delete{"DELETE FROM wb_antifraud_orders WHERE seller_id = ?1"};
+
+const std::array<ClassPlan, 11> plans{{
+    {financial_kinds, false, financial_deletes,
+     [] { return collector<market::WBDetailReportItem, FinanceRows>(market::read_wb_detail_report_items,
+                                                                    keep_finance, write_finance); }},
+    {orders_kinds, false, orders_geo_delete,
+     [] { return collector<market::WBOrdersItem, std::vector<OrderGeoRow>>(market::read_stored_wb_orders_items,
+                                                                          keep_orders_geo, write_orders_geo); }},
+    {campaign_kinds, false, campaign_delete,
+     [] {
+       return collector<market::CampaignStat, std::vector<CampaignStatRow>>(
+           market::read_stored_campaign_stats, keep_campaigns, write_all<CampaignStatRow, upsert_campaign_stat>);
+     }},
+    {analytics_kinds, true, analytics_delete,
+     []() -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(); }},
+    {stocks_kinds, true, stocks_delete,
+     [] {
+       return collector<market::StockProductData, std::vector<StockPlanRow>>(
+           market::read_stored_stock_product_data_list, keep_stocks, write_all<StockPlanRow, upsert_stocks_products>);
+     }},
+    {supplies_kinds, false, supplies_delete,
+     [] { return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies,
+                                                         write_supplies); }},
+    {penalties_kinds, false, penalties_delete,
+     [] {
+       return compliance_collector<market::WBMeasurementPenalty, db::WbPenaltyRow, compliance::map_penalty_row,
+                                   db::upsert_wb_penalties>(market::read_wb_measurement_penalty_list);
+     }},
+    {measurements_kinds, false, measurements_delete,
+     [] {
+       return compliance_collector<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
+                                   compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements>(
+           market::read_wb_warehouse_measurement_list);
+     }},
+    {deductions_kinds, false, deductions_delete,
+     [] {
+       return compliance_collector<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row,
+                                   db::upsert_wb_deductions>(market::read_wb_deduction_list);
+     }},
+    {labeling_kinds, false, labeling_delete,
+     [] {
+       return compliance_collector<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow,
+                                   compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling>(
+           market::read_wb_goods_labeling_item_list);
+     }},
+    {antifraud_kinds, false, antifraud_delete,
+     [] {
+       return compliance_collector<market::WBAntifraudOrder, db::WbAntifraudOrderRow, compliance::map_antifraud_row,
+                                   db::upsert_wb_antifraud_orders>(market::read_wb_antifraud_order_list);
+     }},
+}};
+
+}  // namespace
+
+const ClassPlan& class_plan(TableClass table_class) { return plans[static_cast<std::size_t>(table_class)]; }
+
+}  // namespace quillon::app

@@ -1,0 +1,118 @@
+// The logistics commands of the real binary on a vault holding the worked orders L and the worked
+// logistics charges O (whose orders lie before L's 92 days, so that they count only for the fees):
+// the localization index, its daily snapshot and the overview of the paid against the ideal fee,
+// each answered through POST /ipc/<name> with the same JSON as the native tests expect.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { afterEach, test } from "node:test";
+import { call, makeHome, startApp, stopAll, stopApp } from "./harness.mjs";
+
+afterEach(stopAll);
+
+// Local days in the app's time zone, which the fixture statements share through TZ.
+const TZ = "Europe/Moscow";
+const day = (daysAgo) => `date('now', 'localtime', '-${daysAgo} days')`;
+const sql = (db, statements) => execFileSync("sqlite3", [db, statements], { env: { ...process.env, TZ }, encoding: "utf8" });
+
+const CENTRE = "Центральный федеральный округ";
+const VOLGA = "Приволжский федеральный округ";
+const SIBERIA = "Сибирский федеральный округ";
+
+function ordersOfL() {
+  const orders = [
+    [101, "Коледино", CENTRE, 91],
+    [101, "Коледино", VOLGA, 0],
+    [202, "Краснодар (Тихорецкая)", "Северо-Кавказский федеральный округ", 10],
+    [202, "Краснодар (Тихорецкая)", "Северо-Кавказский федеральный округ", 11],
+    [303, "Склад Марс", CENTRE, 3],
+    [303, "Астана", CENTRE, 3],
+    [303, "Коледино", "", 3],
+  ];
+  for (let i = 0; i < 3; i++) orders.push([101, "Казань", VOLGA, i]);
+  for (let i = 0; i < 4; i++) orders.push([101, "Подольск 3 СГТ", CENTRE, 20 + i]);
+  for (let i = 0; i < 8; i++) orders.push([202, "Коледино", "Южный федеральный округ", 30 + i]);
+  return orders.map(([nm, warehouse, district, daysAgo], i) => [nm, warehouse, district, daysAgo, `L${i}`]);
+}
+
+function ordersOfO() {
+  const orders = [1, 2, 3, 4, 5, 9].map((n) => [101, "Коледино", CENTRE, 120, `s${n}`]);
+  orders.push([202, "Коледино", SIBERIA, 120, "s6"], [202, "Коледино", SIBERIA, 120, "s7"]);
+  return orders;
+}
+
+const CHARGES = [
+  ["s1", 101, 50], ["s2", 101, 60], ["s3", 101, 55], ["s4", 101, 45], ["s5", 101, 40],
+  ["s6", 202, 120], ["s7", 202, 130], ["s8", 101, 70], ["s9", 101, -5],
+];
+
+function fillVault(db) {
+  const orders = [...ordersOfL(), ...ordersOfO()]
+    .map(([nm, warehouse, district, daysAgo, srid]) => `(${day(daysAgo)}, ${nm}, '${srid}', 0, '${warehouse}', 'Россия', '${district}')`)
+    .join(", ");
+  const charges = CHARGES.map(([srid, nm, fee], i) => `(${i + 1}, ${day(1)}, ${nm}, '${srid}', 'Логистика', 'Коледино', ${fee}, 1)`).join(", ");
+  sql(
+    db,
+    `INSERT INTO orders_geo (date, nm_id, srid, is_cancel, warehouse, country_name, oblast_okrug_name) VALUES ${orders};` +
+      `INSERT INTO known_skus (nm_id, product_name) VALUES (101, 'Шарф'), (202, 'Куртка');` +
+      `INSERT INTO product_attributes (nm_id, attribute_key, value, date) VALUES (202, 'abc_class', 'A', '2026-01-01');` +
+      `INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, srid, supplier_oper_name, office_name, delivery_rub, report_type) VALUES ${charges};`,
+  );
+}
+
+const localDays = (db) => sql(db, `SELECT ${day(0)}, ${day(91)}, ${day(30)};`).trim().split("|");
+
+test("the localization index, its snapshot and the logistics overview of the worked data", async () => {
+  const home = makeHome();
+  const env = { TZ };
+  const db = join(home, "Documents", "Quillon", "data", "primary.db");
+  await stopApp(await startApp({ home, env }));
+  fillVault(db);
+  const [today, start, monthAgo] = localDays(db);
+
+  const app = await startApp({ home, env });
+  const report = await call(app, "compute_localization_index_now");
+  assert.equal(report.status, 200, report.body);
+  const { computed_at } = JSON.parse(report.body);
+  assert.match(computed_at, new RegExp(`^${today}T\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?\\+03:00$`));
+  assert.equal(
+    report.body,
+    `{"computed_at":"${computed_at}","computed_for_date":"${today}","period_start":"${start}","period_end":"${today}",` +
+      `"localization_index":1.2684,"distribution_index_pct":1.2105,"total_orders":19,"local_orders":10,"local_share_pct":52.63,"exception_orders":4,` +
+      `"per_sku":[{"nm_id":202,"product_name":"Куртка","orders":10,"local_orders":2,"local_share_pct":20.0,"ktr":1.65,"krp_pct":2.3,"contribution_to_il":0.8684,"abc_class":"A"},` +
+      `{"nm_id":101,"product_name":"Шарф","orders":5,"local_orders":4,"local_share_pct":80.0,"ktr":0.72,"krp_pct":0.0,"contribution_to_il":0.1895,"abc_class":null}],` +
+      `"per_warehouse":[{"office_name":"Коледино","federal_district":"ЦФО","orders_shipped":10,"share_of_total_pct":52.63},` +
+      `{"office_name":"Подольск 3 СГТ","federal_district":"ЦФО","orders_shipped":4,"share_of_total_pct":21.05},` +
+      `{"office_name":"Казань","federal_district":"ПФО","orders_shipped":3,"share_of_total_pct":15.79},` +
+      `{"office_name":"Краснодар (Тихорецкая)","federal_district":"ЮФО","orders_shipped":2,"share_of_total_pct":10.53}],` +
+      `"heatmap":[{"warehouse_fo":"ЦФО","destination_fo":"ЮФО","orders":8,"is_local":false},{"warehouse_fo":"ЦФО","destination_fo":"ЦФО","orders":5,"is_local":true},` +
+      `{"warehouse_fo":"ПФО","destination_fo":"ПФО","orders":3,"is_local":true},{"warehouse_fo":"ЮФО","destination_fo":"СКФО","orders":2,"is_local":true},` +
+      `{"warehouse_fo":"ЦФО","destination_fo":"ПФО","orders":1,"is_local":false}],` +
+      `"warnings":["Неизвестные склады (1) — заказы пропущены: Склад Марс","1 заказов без региона получателя — пропущены",` +
+      `"1 заказов с зарубежных складов — исключены из ИЛ (расчёт по РФ-логистике)",` +
+      `"Недостаточно данных для надёжного ИЛ — 19 заказов за период (рекомендуется ≥ 100)"]}`,
+  );
+
+  const first = await call(app, "save_localization_snapshot");
+  assert.equal(first.body, `{"snapshot_id":1,"notifications_created":1,"notifications_critical_created":0}`);
+  const again = await call(app, "save_localization_snapshot");
+  assert.equal(again.body, `{"snapshot_id":1,"notifications_created":0,"notifications_critical_created":0}`);
+  const notifications = JSON.parse((await call(app, "notifications_list", { unreadOnly: false })).body);
+  assert.deepEqual(
+    notifications.map(({ type, title, metadata_json }) => ({ type, title, metadata_json })),
+    [{ type: "localization_warning", title: "ИЛ = 1.27", metadata_json: `{"il":1.2684,"prev_il":null,"period_end":"${today}","markup_pct":27}` }],
+  );
+  assert.match(notifications[0].created_at, /\+00:00$/);
+
+  const overview = await call(app, "get_money_overview");
+  assert.equal(
+    overview.body,
+    `{"period_from":"${monthAgo}","period_to":"${today}","total_klog_paid":500.0,"total_klog_ideal":350.0,"overspend":150.0,` +
+      `"deliveries_total":9,"deliveries_classified":7,"deliveries_unknown_route":1,` +
+      `"overspend_by_sku":[{"nm_id":202,"deliveries":2,"klog_paid":250.0,"klog_ideal":100.0,"overspend":150.0},{"nm_id":101,"deliveries":5,"klog_paid":250.0,"klog_ideal":250.0,"overspend":0.0}],` +
+      `"overspend_by_route":[{"warehouse_fo":"ЦФО","destination_fo":"СФО","route_class":"transfer","deliveries":2,"klog_paid":250.0,"klog_ideal":100.0,"overspend":150.0},` +
+      `{"warehouse_fo":"ЦФО","destination_fo":"ЦФО","route_class":"local","deliveries":5,"klog_paid":250.0,"klog_ideal":250.0,"overspend":0.0}],` +
+      `"baseline_source":{"kind":"empirical","local_sample_count":5},` +
+      `"warnings":["Маршрут не определён у 1 из 9 доставок — они не вошли в расчёт перерасхода (нет данных о регионе получателя).","1 доставок с некорректной стоимостью логистики пропущены."]}`,
+  );
+});
