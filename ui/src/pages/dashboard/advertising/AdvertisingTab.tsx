@@ -8,7 +8,8 @@ import { ADS_FIX_POST_URL } from "../../../shell/links";
 import { useDashboard } from "../context";
 import { adMetricCatalogue } from "../kpi/catalogues";
 import KpiPanel from "../kpi/KpiPanel";
-import { nextSort, sortedRows, sortMark, type TableSort } from "../tableSort";
+import SortHeader from "../SortHeader";
+import { sortedRows, type TableSort } from "../tableSort";
 import AdMetricsChart from "./AdMetricsChart";
 import { adFunnel } from "./adFunnel";
 import { adModels } from "./adKpiModels";
@@ -185,12 +186,7 @@ function CampaignTable(props: { figures: AdFigures }) {
           <thead>
             <tr>
               <For each={CAMPAIGN_COLUMNS}>
-                {(column) => (
-                  <th data-sortable onClick={() => setSort(nextSort(sort(), column.key))}>
-                    {column.header}
-                    {sortMark(sort(), column.key)}
-                  </th>
-                )}
+                {(column) => <SortHeader header={column.header} sortKey={column.key} sort={sort()} onSort={setSort} />}
               </For>
             </tr>
           </thead>

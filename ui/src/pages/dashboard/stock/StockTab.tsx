@@ -5,7 +5,8 @@ import { get_warehouse_distribution_live } from "../../../api/commands";
 import { useDashboard } from "../context";
 import StatCard from "../StatCard";
 import HelpPopover from "../kpi/HelpPopover";
-import { nextSort, sortedRows, sortMark, type TableSort } from "../tableSort";
+import SortHeader from "../SortHeader";
+import { sortedRows, type TableSort } from "../tableSort";
 import type { StockRow } from "../types";
 import ProductStockMatrix from "./ProductStockMatrix";
 import { asReport, refreshErrorText, type StockDistribution } from "./distribution";
@@ -126,14 +127,7 @@ function PlanningTable(props: { rows: StockRow[]; report: StockDistribution | nu
             <th title="Раскрыть: где лежит (склад × размер)" />
             <For each={STOCK_COLUMNS}>
               {(column) => (
-                <th
-                  title={column.title}
-                  data-sortable={column.key ? "" : undefined}
-                  onClick={() => column.key && setSort(nextSort(sort(), column.key, false))}
-                >
-                  {column.header}
-                  {column.key ? sortMark(sort(), column.key) : ""}
-                </th>
+                <SortHeader header={column.header} sortKey={column.key} sort={sort()} onSort={setSort} firstDescending={false} title={column.title} />
               )}
             </For>
           </tr>

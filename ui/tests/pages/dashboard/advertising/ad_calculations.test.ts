@@ -6,6 +6,7 @@ import { buildAdSeries, computeAdTotals } from "../../../../src/pages/dashboard/
 import { adMetricsOption, adTooltipValue } from "../../../../src/pages/dashboard/advertising/adMetricsChart";
 import { CAMPAIGN_COLUMNS, campaignTableRows } from "../../../../src/pages/dashboard/advertising/campaignTable";
 import { diagnose } from "../../../../src/pages/dashboard/advertising/diagnostics";
+import type { CampaignRow } from "../../../../src/pages/dashboard/types";
 import { campaign } from "./fixtures";
 
 const worked = campaign({ views: 10_000, clicks: 200, orders: 20, atbs: 50, sum: 2_000, sum_price: 8_000 });
