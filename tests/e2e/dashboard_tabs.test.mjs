@@ -52,8 +52,13 @@ test("every dashboard tab loads real data after a synchronisation of yesterday",
   await context.addCookies([{ name, value, url: app.origin }]);
 
   await page.goto(app.origin + "/", { waitUntil: "load" });
+  // After the first good run on a fresh vault the sync page marks its invitation as shown; the
+  // dashboard opens once that write is through, so that leaving the page cuts off no request.
+  const invitationMarked = page.waitForResponse((response) => response.url().endsWith("/ipc/save_constant"));
   await page.getByRole("button", { name: "📅 Только за вчера" }).click();
-  await syncFinished(app);
+  const finished = await syncFinished(app);
+  assert.match(finished.message, /^✅ Интервальная синхронизация завершена/);
+  await invitationMarked;
 
   await page.goto(new URL("dashboard", app.origin).href, { waitUntil: "load" });
   const tab = (label) => page.getByRole("tab", { name: label, exact: true }).click();
