@@ -11,9 +11,6 @@ afterEach(stopAll);
 
 // Long enough for a one-day synchronisation at this environment's time scale.
 const STEP_MS = 60_000;
-// The stock distribution is read by the frame on mount; its command still answers "not
-// implemented" until the office stock sync lands.
-const INTERIM = ["/ipc/get_warehouse_stock_distribution"];
 
 /** A started app whose vault has one seller with the token "T" and a finished first run. */
 async function appWithToken(fake) {
@@ -87,5 +84,5 @@ test("every dashboard tab loads real data after a synchronisation of yesterday",
   assert.deepEqual(problems.pageErrors, []);
   const { consoleErrors, failedRequests } = faults();
   assert.deepEqual(consoleErrors, []);
-  assert.deepEqual(failedRequests.filter((path) => !INTERIM.includes(path)), []);
+  assert.deepEqual(failedRequests, []);
 });
