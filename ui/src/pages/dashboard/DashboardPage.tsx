@@ -7,7 +7,7 @@ import { DashboardContext, useDashboard } from "./context";
 import AdvertisingTab from "./advertising/AdvertisingTab";
 import FactorAnalysisTab from "./factor/FactorAnalysisTab";
 import FilterBar from "./FilterBar";
-import DailyKpiPanel from "./kpi/DailyKpiPanel";
+import DailyTab from "./daily/DailyTab";
 import { createDashboardLoads } from "./load";
 import PatternsTab from "./patterns/PatternsTab";
 import StockTab from "./stock/StockTab";
@@ -51,8 +51,7 @@ export default function DashboardPage() {
           <Switch>
             <Match when={state.tab() === "daily"}>
               <LoadState>
-                <DailyKpiPanel />
-                <TabPlaceholder title="Воронка, графики и анализ по дням" />
+                <DailyTab />
               </LoadState>
             </Match>
             <Match when={state.tab() === "advertising"}>
@@ -88,15 +87,5 @@ function LoadState(props: { children: JSX.Element }) {
         {props.children}
       </Show>
     </Show>
-  );
-}
-
-// The tabs' own contents come in later versions.
-function TabPlaceholder(props: { title: string }) {
-  return (
-    <section class={styles.placeholder}>
-      <h2>{props.title}</h2>
-      <p>Раздел появится в одной из следующих версий.</p>
-    </section>
   );
 }

@@ -189,7 +189,7 @@ export default function FactorAnalysisTab() {
                   </button>
                 </Show>
               </div>
-              <Show when={option()}>{(ready) => <EChart option={ready()} height={440} onClick={(click) => toggleAt(click.dataIndex)} />}</Show>
+              <Show when={option()}>{(ready) => <EChart option={ready()} height={440} onItemClick={(click) => toggleAt(click.dataIndex)} />}</Show>
             </section>
             <FactorTable result={ready()} expanded={expanded()} />
           </>

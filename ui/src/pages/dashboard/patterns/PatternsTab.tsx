@@ -188,7 +188,10 @@ function GeoChart(props: { entries: GeoEntry[]; mode: GeoMode; clickable: boolea
     <EChart
       option={geoBarOption(props.entries, props.mode, props.clickable)}
       height={geoChartHeight(props.entries.length)}
-      onClick={(click) => props.clickable && props.onBarClick?.(props.entries[click.dataIndex]?.name ?? click.name)}
+      onItemClick={(click) => {
+        const entry = props.entries[click.dataIndex];
+        if (props.clickable && entry) props.onBarClick?.(entry.name);
+      }}
     />
   );
 }

@@ -17,7 +17,7 @@ beforeEach(() => {
   emptyDashboard(shell);
   shell.answer("compute_factor_analysis", factorResult);
   drawnCharts.options.length = 0;
-  drawnCharts.clicks.length = 0;
+  drawnCharts.clicks.clear();
 });
 afterEach(() => cleanup());
 
@@ -41,9 +41,9 @@ describe("the factor analysis tab", () => {
 
   it("draws the bridge, expands the commission on a click and lists its components", async () => {
     await openTab(shell, "Факторный анализ");
-    await waitFor(() => expect(drawnCharts.clicks).toHaveLength(1));
+    await waitFor(() => expect(drawnCharts.clicks.size).toBe(1));
     expect(screen.getByText("Хранение")).toBeTruthy();
-    drawnCharts.clicks[0]({ dataIndex: 2, name: "ΔКомиссия WB ▼" });
+    [...drawnCharts.clicks.values()][0]({ dataIndex: 2 });
     await settle();
     expect(screen.getByRole("button", { name: "▲ Свернуть Комиссию WB" })).toBeTruthy();
     expect(screen.getByText("↳ Вознаграждение ВВ")).toBeTruthy();

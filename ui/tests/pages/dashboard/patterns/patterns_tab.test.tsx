@@ -26,7 +26,7 @@ beforeEach(() => {
   emptyDashboard(shell);
   shell.answer("get_orders_dt_stats", emptyStats);
   shell.answer("get_geo_hierarchy", geography(14, 13));
-  drawnCharts.clicks.length = 0;
+  drawnCharts.clicks.clear();
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(() => {
@@ -44,8 +44,11 @@ async function openWithSku() {
   await waitFor(() => expect(shell.count("get_geo_hierarchy")).toBe(1));
 }
 
-/** The geography chart registers its click handler just before the warehouses chart. */
-const clickGeoBar = (dataIndex: number) => drawnCharts.clicks.at(-2)!({ dataIndex });
+/** A click on a bar of the geography chart. */
+function clickGeoBar(dataIndex: number) {
+  const chart = screen.getByText(/^Топ (регионов|округов|областей)/).closest("section")!.querySelector<HTMLElement>("[data-testid=chart]")!;
+  drawnCharts.clicks.get(chart)!({ dataIndex });
+}
 
 describe("the patterns tab", () => {
   it("loads both statistics of the SKU at once over the last 30 days", async () => {
@@ -62,7 +65,7 @@ describe("the patterns tab", () => {
 
   it("drills down to districts and regions and returns to countries when the SKU changes", async () => {
     await openWithSku();
-    await waitFor(() => expect(drawnCharts.clicks.length).toBeGreaterThan(1));
+    await waitFor(() => expect(drawnCharts.clicks.size).toBeGreaterThan(1));
     clickGeoBar(0);
     await waitFor(() => expect(geoCalls()).toHaveLength(2));
     expect(geoCalls()[1]).toMatchObject({ level: "district", parent: "Регион 0" });
