@@ -4,9 +4,14 @@
 import { For, Match, onMount, Show, Switch, type JSX } from "solid-js";
 import page from "../../shared/page.module.css";
 import { DashboardContext, useDashboard } from "./context";
+import AdvertisingTab from "./advertising/AdvertisingTab";
+import FactorAnalysisTab from "./factor/FactorAnalysisTab";
 import FilterBar from "./FilterBar";
 import DailyTab from "./daily/DailyTab";
 import { createDashboardLoads } from "./load";
+import PatternsTab from "./patterns/PatternsTab";
+import StockTab from "./stock/StockTab";
+import LiveTodayView from "./today/LiveTodayView";
 import { createDashboardState, DASHBOARD_TABS, type DashboardTab } from "./state";
 import styles from "./DashboardPage.module.css";
 
@@ -51,11 +56,20 @@ export default function DashboardPage() {
             </Match>
             <Match when={state.tab() === "advertising"}>
               <LoadState>
-                <TabPlaceholder title="Реклама" />
+                <AdvertisingTab />
               </LoadState>
             </Match>
-            <Match when={true}>
-              <TabPlaceholder title={DASHBOARD_TABS.find((entry) => entry.key === state.tab())!.label} />
+            <Match when={state.tab() === "today"}>
+              <LiveTodayView />
+            </Match>
+            <Match when={state.tab() === "patterns"}>
+              <PatternsTab />
+            </Match>
+            <Match when={state.tab() === "stock"}>
+              <StockTab />
+            </Match>
+            <Match when={state.tab() === "factor"}>
+              <FactorAnalysisTab />
             </Match>
           </Switch>
         </div>
@@ -73,15 +87,5 @@ function LoadState(props: { children: JSX.Element }) {
         {props.children}
       </Show>
     </Show>
-  );
-}
-
-// The tabs' own contents come in later versions.
-function TabPlaceholder(props: { title: string }) {
-  return (
-    <section class={styles.placeholder}>
-      <h2>{props.title}</h2>
-      <p>Раздел появится в одной из следующих версий.</p>
-    </section>
   );
 }

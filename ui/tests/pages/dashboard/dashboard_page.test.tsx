@@ -110,7 +110,7 @@ afterEach(() => {
 describe("the first load", () => {
   it("reads constants, help and the stock distribution, then the whole table; the live tab is first", async () => {
     await openDashboard();
-    const started = shell.names().filter((name) => !["get_status"].includes(name));
+    const started = shell.names().filter((name) => !["get_status", "get_realtime_today"].includes(name));
     expect(started.slice(0, 4)).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "load_dashboard_data"]);
     expect(shell.callsOf("get_metrics_help")).toEqual([{}]);
     expect(dashboardCalls()[0]).toEqual({ dateFrom: null, dateTo: null, skuId: null });

@@ -1,0 +1,166 @@
+// The advertising figures of a set of campaign rows: the totals the KPI panel, the diagnostics
+// and the daily funnel's ad split use, and the per-date series of the chart and sparklines.
+// Every ratio is 0 on a zero divisor.
+import type { CampaignRow, MetricRow } from "../types";
+
+export interface AdSums {
+  views: number;
+  clicks: number;
+  orders: number;
+  atbs: number;
+  spend: number;
+  revenue: number;
+}
+
+export interface CabinetFigures {
+  orderRevenue: number;
+  orderCount: number;
+  salesRevenue: number;
+}
+
+export interface AdTotals extends AdSums {
+  ctr: number;
+  cpc: number;
+  cr: number;
+  roas: number;
+  ad_profit: number;
+  cpo: number;
+  buyout_rate: number;
+  theoretical_buyouts: number;
+  cps: number;
+  cpl: number;
+  rpm: number;
+  c1000: number;
+  o1000: number;
+  drr: number;
+  acos: number;
+  cpm: number;
+  tacoo: number;
+  tacos: number;
+  blended_cpo: number;
+}
+
+export const ratio = (part: number, whole: number): number => (whole === 0 ? 0 : part / whole);
+
+export function sumCampaigns(rows: CampaignRow[]): AdSums {
+  const sums: AdSums = { views: 0, clicks: 0, orders: 0, atbs: 0, spend: 0, revenue: 0 };
+  for (const row of rows) {
+    sums.views += row.views ?? 0;
+    sums.clicks += row.clicks ?? 0;
+    sums.orders += row.orders ?? 0;
+    sums.atbs += row.atbs ?? 0;
+    sums.spend += row.sum ?? 0;
+    sums.revenue += row.sum_price ?? 0;
+  }
+  return sums;
+}
+
+/** The ratios of the sums that need nothing from the cabinet; `buyoutRate` in percent. */
+export function adRatios(sums: AdSums, buyoutRate: number) {
+  const theoretical = (sums.orders * buyoutRate) / 100;
+  return {
+    ctr: ratio(sums.clicks, sums.views) * 100,
+    cpc: ratio(sums.spend, sums.clicks),
+    cr: ratio(sums.orders, sums.clicks) * 100,
+    roas: ratio(sums.revenue, sums.spend),
+    ad_profit: sums.revenue - sums.spend,
+    cpo: ratio(sums.spend, sums.orders),
+    buyout_rate: buyoutRate,
+    theoretical_buyouts: theoretical,
+    cps: ratio(sums.spend, theoretical),
+    cpl: ratio(sums.spend, sums.atbs),
+    rpm: ratio(sums.revenue, sums.views) * 1000,
+    c1000: ratio(sums.atbs, sums.views) * 1000,
+    o1000: ratio(sums.orders, sums.views) * 1000,
+    drr: ratio(sums.spend, sums.revenue) * 100,
+    acos: ratio(sums.spend, sums.revenue) * 100,
+    cpm: ratio(sums.spend, sums.views) * 1000,
+  };
+}
+
+export function computeAdTotals(rows: CampaignRow[], buyoutRate: number, cabinet: CabinetFigures): AdTotals {
+  const sums = sumCampaigns(rows);
+  return {
+    ...sums,
+    ...adRatios(sums, buyoutRate),
+    tacoo: ratio(sums.spend, cabinet.orderRevenue) * 100,
+    tacos: ratio(sums.spend, cabinet.salesRevenue) * 100,
+    blended_cpo: ratio(sums.spend, cabinet.orderCount),
+  };
+}
+
+/** The three cabinet figures of a set of period totals. */
+export const cabinetOf = (totals: Record<string, number>): CabinetFigures => ({
+  orderRevenue: totals["заказы_руб"] ?? 0,
+  orderCount: totals["заказы_шт"] ?? 0,
+  salesRevenue: totals["выкупы_руб"] ?? 0,
+});
+
+/** The three cabinet figures summed over metric rows. */
+export function cabinetOfRows(rows: MetricRow[]): CabinetFigures {
+  const sum = (metric: string) => rows.reduce((total, row) => (row.metric === metric ? total + (row.value ?? 0) : total), 0);
+  return { orderRevenue: sum("заказы_руб"), orderCount: sum("заказы_шт"), salesRevenue: sum("выкупы_руб") };
+}
+
+/** Campaign rows under the SKU filter and, when given, a campaign. */
+export function filterCampaigns(rows: CampaignRow[], skuId: number | null, campaignId: number | null): CampaignRow[] {
+  return rows.filter((row) => (skuId === null || row.nm_id === skuId) && (campaignId === null || row.advert_id === campaignId));
+}
+
+export interface AdSeries {
+  dates: string[];
+  series: Record<string, number[]>;
+}
+
+const groupBy = <T>(rows: T[], key: (row: T) => string) => {
+  const groups = new Map<string, T[]>();
+  for (const row of rows) {
+    const name = key(row);
+    const group = groups.get(name);
+    if (group) group.push(row);
+    else groups.set(name, [row]);
+  }
+  return groups;
+};
+
+/** Per sorted campaign-row date: every advertising figure, the cabinet ones from that date's metric rows. */
+export function buildAdSeries(rows: CampaignRow[], metricRows: MetricRow[], buyoutRate: number): AdSeries {
+  const byDate = groupBy(rows, (row) => row.date);
+  const metricsByDate = groupBy(metricRows, (row) => row.date);
+  const dates = [...byDate.keys()].sort();
+  const series: Record<string, number[]> = {};
+  const push = (key: string, value: number) => (series[key] ??= []).push(value);
+  for (const date of dates) {
+    const totals = computeAdTotals(byDate.get(date)!, buyoutRate, cabinetOfRows(metricsByDate.get(date) ?? []));
+    const orderCount = cabinetOfRows(metricsByDate.get(date) ?? []).orderCount;
+    for (const key of SERIES_KEYS) push(key, totals[key]);
+    push("ad_share", ratio(totals.orders, orderCount) * 100);
+  }
+  if (dates.length === 0) for (const key of [...SERIES_KEYS, "ad_share"]) series[key] = [];
+  return { dates, series };
+}
+
+const SERIES_KEYS = [
+  "spend",
+  "revenue",
+  "orders",
+  "views",
+  "clicks",
+  "ctr",
+  "cpc",
+  "cr",
+  "cpo",
+  "cps",
+  "cpl",
+  "rpm",
+  "c1000",
+  "o1000",
+  "drr",
+  "cpm",
+  "roas",
+  "ad_profit",
+  "acos",
+  "tacoo",
+  "tacos",
+  "blended_cpo",
+] as const satisfies readonly (keyof AdTotals)[];

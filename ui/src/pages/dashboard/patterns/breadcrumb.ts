@@ -1,0 +1,21 @@
+// The geography drill-down's place: no entry is the country level, one a district, more a region.
+export type GeoLevel = "country" | "district" | "region";
+
+export const levelOf = (breadcrumb: string[]): GeoLevel => (breadcrumb.length === 0 ? "country" : breadcrumb.length === 1 ? "district" : "region");
+
+export const parentOf = (breadcrumb: string[]): string | null => breadcrumb.at(-1) ?? null;
+
+export function geoTitle(breadcrumb: string[]): string {
+  const parent = parentOf(breadcrumb);
+  switch (levelOf(breadcrumb)) {
+    case "country":
+      return "Топ регионов по выручке (страна)";
+    case "district":
+      return `Топ округов: ${parent}`;
+    case "region":
+      return `Топ областей: ${parent}`;
+  }
+}
+
+/** "+ ещё N" under a chart of the top 10. */
+export const moreThanTen = (total: number): number => Math.max(0, total - 10);

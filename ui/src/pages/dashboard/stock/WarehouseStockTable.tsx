@@ -1,0 +1,71 @@
+// The report by warehouse: its units and share, and under a clicked warehouse what lies there by
+// product and size.
+import { createSignal, For, Show } from "solid-js";
+import { formatCount } from "../../../shared/format";
+import type { StockDistribution } from "./distribution";
+import { sizePivot } from "./sizePivot";
+import StockSizeMatrix from "./StockSizeMatrix";
+import styles from "../DashboardTabs.module.css";
+
+export default function WarehouseStockTable(props: { report: StockDistribution }) {
+  const [open, setOpen] = createSignal<string | null>(null);
+  const largest = () => Math.max(1, ...props.report.per_warehouse.map((entry) => entry.stock_units));
+  const pivotOf = (office: string) =>
+    sizePivot(
+      (props.report.cells ?? []).filter((cell) => cell.office_name === office),
+      (cell) => String(cell.nm_id),
+      (cell) => cell.product_name || String(cell.nm_id),
+    );
+  return (
+    <Show
+      when={props.report.per_warehouse?.length > 0}
+      fallback={<p class={styles.muted}>Нет данных об остатках по складам. Синхронизируйте детализацию (Логистика → «🔄 Обновить остатки по складам»).</p>}
+    >
+      <p class={styles.muted}>
+        Остаток{props.report.as_of_date ? ` на ${props.report.as_of_date}` : ""} · всего {formatCount(props.report.total_stock)} шт по{" "}
+        {props.report.warehouses_with_stock} складам. Клик по складу — какие артикулы и размеры на нём лежат.
+      </p>
+      <table class={styles.table}>
+        <thead>
+          <tr>
+            <th />
+            <th>Склад</th>
+            <th>ФО</th>
+            <th>Остаток (шт)</th>
+            <th>Доля</th>
+          </tr>
+        </thead>
+        <tbody>
+          <For each={props.report.per_warehouse}>
+            {(entry) => (
+              <>
+                <tr class={open() === entry.office_name ? styles.selected : undefined} onClick={() => setOpen(open() === entry.office_name ? null : entry.office_name)}>
+                  <td>{open() === entry.office_name ? "▼" : "▶"}</td>
+                  <td class={styles.textCell}>{entry.office_name}</td>
+                  <td>{entry.federal_district || "—"}</td>
+                  <td>{formatCount(entry.stock_units)}</td>
+                  <td>
+                    <span style={{ display: "inline-block", width: "90px", background: "var(--color-surface-muted)" }}>
+                      <span style={{ display: "block", height: "6px", width: `${(entry.stock_units / largest()) * 100}%`, background: "var(--color-primary)" }} />
+                    </span>{" "}
+                    {entry.share_of_total_pct.toFixed(1)}%
+                  </td>
+                </tr>
+                <Show when={open() === entry.office_name}>
+                  <tr>
+                    <td colSpan={5}>
+                      <p>
+                        Что лежит на складе «{entry.office_name}» — {formatCount(entry.stock_units)} шт (по артикулам и размерам)
+                      </p>
+                      <StockSizeMatrix pivot={pivotOf(entry.office_name)} rowHeader="Артикул" subHeader="SKU" subValue={(key) => key} />
+                    </td>
+                  </tr>
+                </Show>
+              </>
+            )}
+          </For>
+        </tbody>
+      </table>
+    </Show>
+  );
+}

@@ -1,0 +1,53 @@
+// The live view's store: the last snapshot of `get_realtime_today`, the feed of changes between
+// refreshes and the time of the last good one. It lives as long as the application, so leaving
+// and reopening the tab within a minute shows the kept snapshot without a new call.
+import { createStore } from "solid-js/store";
+import { get_realtime_today } from "../api/commands";
+import { changeBetween, withChange, type LiveChange } from "../pages/dashboard/today/changes";
+import { withDefaults, type LiveSnapshot } from "../pages/dashboard/today/snapshot";
+
+export const LIVE_REFRESH_MS = 300_000;
+export const LIVE_TICK_MS = 20_000;
+export const LIVE_STALE_MS = 60_000;
+
+interface RealtimeState {
+  snapshot: LiveSnapshot | null;
+  loading: boolean;
+  error: string | null;
+  changes: LiveChange[];
+  /** 0 until the first good refresh. */
+  refreshedAt: number;
+}
+
+const [state, setState] = createStore<RealtimeState>({ snapshot: null, loading: false, error: null, changes: [], refreshedAt: 0 });
+let running = false;
+
+export const RealtimeStore = state;
+
+/** One refresh at a time: a call while one runs returns at once. */
+export async function refreshRealtime(): Promise<void> {
+  if (running) return;
+  running = true;
+  setState("loading", true);
+  try {
+    const next = withDefaults(await get_realtime_today<Partial<LiveSnapshot>>());
+    const now = Date.now();
+    const previous = state.snapshot;
+    if (previous) setState("changes", withChange(state.changes, changeBetween(previous, next, now)));
+    setState({ snapshot: next, error: null, refreshedAt: now });
+  } catch (error) {
+    setState("error", String(error));
+  } finally {
+    running = false;
+    setState("loading", false);
+  }
+}
+
+/** Refresh on entry only without a snapshot or with one older than a minute. */
+export const realtimeIsStale = (now: number = Date.now()): boolean => state.snapshot === null || now - state.refreshedAt > LIVE_STALE_MS;
+
+/** Forgets everything; for tests. */
+export function resetRealtime(): void {
+  running = false;
+  setState({ snapshot: null, loading: false, error: null, changes: [], refreshedAt: 0 });
+}

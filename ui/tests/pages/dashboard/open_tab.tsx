@@ -1,0 +1,36 @@
+// Opening one dashboard tab over the fake shell, with the charts drawn by the fake library.
+import { fireEvent, screen, waitFor } from "@solidjs/testing-library";
+import { expect } from "vitest";
+import DashboardPage from "../../../src/pages/dashboard/DashboardPage";
+import { FakeShell, settle } from "../../support/fake_shell";
+import { renderPageAt } from "../../support/render_app";
+
+/** A local calendar date `offset` days from today. */
+export function localDay(offset: number): string {
+  const now = new Date();
+  const day = new Date(now.getFullYear(), now.getMonth(), now.getDate() + offset);
+  return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, "0")}-${String(day.getDate()).padStart(2, "0")}`;
+}
+
+/** The answers a dashboard with two products and no other data gives. */
+export function emptyDashboard(shell: FakeShell): void {
+  shell.answer("get_metrics_help", []);
+  shell.answer("load_dashboard_data", {
+    normalized_metrics: [],
+    unique_skus: [
+      { nm_id: 111, name: "Кроссовки" },
+      { nm_id: 222, name: "Кеды" },
+    ],
+    date_range: { min: "", max: "" },
+  });
+  shell.answer("get_realtime_today", null);
+}
+
+/** The dashboard after its first load, switched to the tab of `label`. */
+export async function openTab(shell: FakeShell, label: string): Promise<void> {
+  renderPageAt("/dashboard", DashboardPage);
+  await waitFor(() => expect(shell.count("get_plan_values")).toBe(1));
+  await settle();
+  fireEvent.click(screen.getByRole("tab", { name: label }));
+  await settle();
+}

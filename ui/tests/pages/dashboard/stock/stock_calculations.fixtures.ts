@@ -1,0 +1,18 @@
+// A stock row of the worked example: W = 30 with 10 return days, 4 orders a day, 3 adjusted.
+import type { StockRow } from "../../../../src/pages/dashboard/types";
+
+export const stockRow = (fields: Partial<StockRow> = {}): StockRow => ({
+  date: "2025-03-09",
+  nm_id: 111,
+  product_name: "Кроссовки",
+  stock_count: 50,
+  stock_sum: 5000,
+  orders_per_day: 4,
+  days_left: 12.5,
+  days_till_order: 5,
+  supply_plan: 50,
+  buyout_rate_30d: 0.75,
+  adjusted_orders_per_day: 3,
+  return_processing_days: 10,
+  ...fields,
+});
