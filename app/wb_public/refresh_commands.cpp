@@ -1,5 +1,6 @@
 #include "app/wb_public/refresh_commands.h"
 
+#include "app/commands/storage_errors.h"
 #include "app/db/database.h"
 #include "app/wb_public/refresh_run.h"
 #include "app/wb_public/texts.h"
@@ -23,11 +24,11 @@ bool claim_slot(app::SpeedRefreshSlot& slot) {
 }
 
 std::expected<SpeedRefreshStarted, std::string> count_work(db::Database& database) {
-  auto skus = list_seller_skus_for_polling(database, seller_id);
-  if (!skus) return std::unexpected(std::string{texts::read_skus_failed} + skus.error().message);
+  auto skus = app::with_error_text(list_seller_skus_for_polling(database, seller_id), texts::read_skus_failed);
+  if (!skus) return std::unexpected(skus.error());
   if (skus->empty()) return std::unexpected(std::string{texts::seller_has_no_skus});
-  auto catalogue = db::list_dest_catalog(database);
-  if (!catalogue) return std::unexpected(std::string{texts::read_catalog_failed} + catalogue.error().message);
+  auto catalogue = app::with_error_text(db::list_dest_catalog(database), texts::read_catalog_failed);
+  if (!catalogue) return std::unexpected(catalogue.error());
   if (catalogue->empty()) return std::unexpected(std::string{texts::catalog_empty});
   const std::uint64_t chunks = (skus->size() + chunk_size - 1) / chunk_size;
   return SpeedRefreshStarted{
@@ -82,9 +83,8 @@ void cancel_warehouse_speed_refresh(app::AppState& state) { state.speed_refresh_
 
 std::expected<std::vector<db::SpeedRefreshRow>, std::string> list_warehouse_speed_refreshes(
     std::optional<std::uint32_t> limit, app::AppState& state) {
-  auto rows = db::list_speed_refreshes(*state.db, seller_id, limit.value_or(default_list_limit));
-  if (!rows) return std::unexpected(std::string{texts::read_refreshes_failed} + rows.error().message);
-  return std::move(*rows);
+  return app::with_error_text(db::list_speed_refreshes(*state.db, seller_id, limit.value_or(default_list_limit)),
+                              texts::read_refreshes_failed);
 }
 
 }  // namespace quillon::wb_public
