@@ -13,6 +13,7 @@ market::ClientConfig wb_client_config() {
       .retry_delay_ms = 1000,
       .max_retries = 3,
       .rate_limit_enabled = true,
+      .endpoint_pacing = true,
   };
 }
 

@@ -11,7 +11,8 @@
 
 namespace quillon {
 
-// Four attempts of at most 30 seconds each, pauses from 1 second, 60 requests a minute per host.
+// Four attempts of at most 30 seconds each, pauses from 1 second, 60 requests a minute per host and
+// each endpoint within its published limit.
 market::ClientConfig wb_client_config();
 
 // The adapter, or "Ошибка инициализации адаптера Wildberries: " and the marketplace error's text.

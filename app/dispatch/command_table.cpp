@@ -39,6 +39,7 @@
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
+#include "app/sync/range/command.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
 #include "app/responses/manual_answer.h"
@@ -78,7 +79,9 @@ std::vector<CommandEntry> build_table() {
       interim("connect_wildberries", Run::async, no_arguments),
       interim("refresh_skus", Run::async, no_arguments),
       interim("sync_data", Run::async, no_arguments),
-      interim("sync_data_range", Run::async, no_arguments),
+      command("sync_data_range", Run::async,
+              arguments<std::string, std::string, std::optional<SyncRangeOptions>>("dateFrom", "dateTo", "options"),
+              sync_data_range),
       interim("get_sync_gaps", Run::sync, no_arguments),
 
       // Dashboard

@@ -15,9 +15,11 @@
 namespace quillon::app {
 
 // The chunks of date_from .. date_to (31 days at most each), or
-// "Не удалось создать adapter для финансов: ..." when no client could be built. `cancel` may be null.
+// "Не удалось создать adapter для финансов: ..." when no client could be built. The download ends at
+// its next check with the chunks it has once `cancel` (the user's) or `stop` (set by a run that
+// failed and will not wait for it) is set; either may be null.
 std::expected<std::vector<market::FinanceChunkEntry>, std::string> download_finance_chunked(
-    std::string token, std::shared_ptr<const time::CancelFlag> cancel, time::CalendarDay date_from,
-    time::CalendarDay date_to);
+    std::string token, std::shared_ptr<const time::CancelFlag> cancel, std::shared_ptr<const time::CancelFlag> stop,
+    time::CalendarDay date_from, time::CalendarDay date_to);
 
 }  // namespace quillon::app

@@ -1,5 +1,7 @@
 #include "core/time/cancel_flag.h"
 
+#include <algorithm>
+
 namespace quillon::time {
 namespace {
 
@@ -10,7 +12,12 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds ti
   return timeout >= room ? std::chrono::steady_clock::time_point::max() : now + timeout;
 }
 
+// How often a wait looks at the flags it follows, which do not wake it.
+constexpr std::chrono::milliseconds follow_slice{5};
+
 }  // namespace
+
+CancelFlag::CancelFlag(std::vector<std::shared_ptr<const CancelFlag>> follows) : follows_(std::move(follows)) {}
 
 bool CancelFlag::set() {
   const bool was_set = set_.exchange(true, std::memory_order_seq_cst);
@@ -22,12 +29,24 @@ bool CancelFlag::set() {
 
 void CancelFlag::clear() { set_.store(false, std::memory_order_seq_cst); }
 
-bool CancelFlag::is_set() const { return set_.load(std::memory_order_seq_cst); }
+bool CancelFlag::is_set() const {
+  if (set_.load(std::memory_order_seq_cst)) return true;
+  for (const auto& followed : follows_) {
+    if (followed && followed->is_set()) return true;
+  }
+  return false;
+}
 
 bool CancelFlag::wait_for(std::chrono::nanoseconds timeout) const {
   const auto deadline = deadline_after(timeout);
   std::unique_lock lock{wake_mutex_};
-  return woken_.wait_until(lock, deadline, [this] { return is_set(); });
+  if (follows_.empty()) return woken_.wait_until(lock, deadline, [this] { return is_set(); });
+  while (!is_set()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    woken_.wait_until(lock, std::min(deadline, now + follow_slice));
+  }
+  return true;
 }
 
 }  // namespace quillon::time

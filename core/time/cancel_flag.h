@@ -5,13 +5,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace quillon::time {
 
 class CancelFlag {
  public:
   CancelFlag() = default;
+  // A flag that also counts as set while any of `follows` is (a task's own stop beside the user's
+  // cancel). A wait on it sees a followed flag within a few milliseconds, not at once.
+  explicit CancelFlag(std::vector<std::shared_ptr<const CancelFlag>> follows);
   CancelFlag(const CancelFlag&) = delete;
   CancelFlag& operator=(const CancelFlag&) = delete;
 
@@ -27,6 +32,7 @@ class CancelFlag {
 
  private:
   std::atomic<bool> set_{false};
+  std::vector<std::shared_ptr<const CancelFlag>> follows_;
   // Only for waking waits; the flag itself never needs the lock.
   mutable std::mutex wake_mutex_;
   mutable std::condition_variable woken_;

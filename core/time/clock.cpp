@@ -8,6 +8,7 @@ namespace quillon::time {
 namespace {
 
 std::atomic<Clock*> replacement_clock{nullptr};
+std::atomic<std::uint64_t> clock_epoch{0};
 
 }  // namespace
 
@@ -18,8 +19,13 @@ Clock& active_clock() {
   return real;
 }
 
-ScopedClock::ScopedClock(Clock& replacement) : previous_(replacement_clock.exchange(&replacement)) {}
+std::uint64_t active_clock_epoch() { return clock_epoch.load(); }
 
-ScopedClock::~ScopedClock() { replacement_clock.store(previous_); }
+ScopedClock::ScopedClock(Clock& replacement) : previous_(replacement_clock.exchange(&replacement)) { ++clock_epoch; }
+
+ScopedClock::~ScopedClock() {
+  replacement_clock.store(previous_);
+  ++clock_epoch;
+}
 
 }  // namespace quillon::time

@@ -7,7 +7,8 @@
 
 namespace quillon::time {
 
-RealClock::RealClock() : scale_(time_scale_from(std::getenv(time_scale_variable))) {}
+RealClock::RealClock()
+    : scale_(time_scale_from(std::getenv(time_scale_variable))), origin_(std::chrono::steady_clock::now()) {}
 
 Now RealClock::now() {
   const UtcInstant utc = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
@@ -15,6 +16,11 @@ Now RealClock::now() {
 }
 
 MonotonicInstant RealClock::monotonic_now() { return std::chrono::steady_clock::now(); }
+
+MonotonicInstant RealClock::scaled_monotonic_now() {
+  const auto elapsed = std::chrono::steady_clock::now() - origin_;
+  return origin_ + scaled_duration(elapsed, 1.0 / scale_);
+}
 
 void RealClock::pause(std::chrono::nanoseconds duration) { std::this_thread::sleep_for(scaled(duration)); }
 

@@ -12,6 +12,8 @@ class RealClock final : public Clock {
 
   Now now() override;
   MonotonicInstant monotonic_now() override;
+  // The time since this clock was built, divided by the scale.
+  MonotonicInstant scaled_monotonic_now() override;
   void pause(std::chrono::nanoseconds duration) override;
   PauseEnd pause(std::chrono::nanoseconds duration, const CancelFlag& cancel) override;
 
@@ -20,6 +22,7 @@ class RealClock final : public Clock {
 
  private:
   double scale_;
+  MonotonicInstant origin_;
 };
 
 }  // namespace quillon::time

@@ -20,11 +20,21 @@ constexpr std::size_t quoted_429_body_bytes = 200;
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 bool is_client_error(std::uint16_t status) { return status >= 400 && status <= 499; }
 
+// The path below the host of a URL built on `base_url`, without its query; empty for another URL.
+std::string_view path_below(std::string_view base_url, std::string_view url) {
+  if (!url.starts_with(base_url)) return {};
+  url.remove_prefix(base_url.size());
+  return url.substr(0, url.find('?'));
+}
+
 }  // namespace
 
 BaseAdapter::BaseAdapter(ClientConfig config, std::shared_ptr<CurlTransport> transport,
-                         std::shared_ptr<RateLimiter> limiter)
-    : config_(std::move(config)), transport_(std::move(transport)), rate_limiter_(std::move(limiter)) {}
+                         std::shared_ptr<RateLimiter> limiter, std::shared_ptr<const EndpointLimits> endpoint_limits)
+    : config_(std::move(config)),
+      transport_(std::move(transport)),
+      rate_limiter_(std::move(limiter)),
+      endpoint_limits_(std::move(endpoint_limits)) {}
 
 std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig config) {
   if (auto checked = check_base_url(config.base_url); !checked) {
@@ -34,7 +44,10 @@ std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig co
       {.user_agent = config.user_agent, .timeout = std::chrono::seconds{config.timeout_secs}});
   if (!transport) return std::unexpected(MarketplaceError::HttpClientBuildError{transport.error()});
   auto limiter = config.rate_limit_enabled ? std::make_shared<RateLimiter>() : nullptr;
-  return BaseAdapter{std::move(config), std::move(*transport), std::move(limiter)};
+  auto endpoint_limits = config.rate_limit_enabled && !config.endpoint_limits.empty()
+                             ? std::make_shared<const EndpointLimits>(config.endpoint_limits)
+                             : nullptr;
+  return BaseAdapter{std::move(config), std::move(*transport), std::move(limiter), std::move(endpoint_limits)};
 }
 
 std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpMethod method, std::string_view url,
@@ -51,8 +64,9 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
   const std::uint64_t last_attempt = config_.max_retries;
   std::optional<MarketplaceError> last_failure;
   for (std::uint64_t attempt = 0; attempt <= last_attempt; ++attempt) {
-    if (rate_limiter_) rate_limiter_->take_slot();
+    const EndpointLimit* paced = take_slots(method, url);
     auto answer = transport_->perform(request);
+    if (endpoint_limits_) endpoint_limits_->answered(paced);
     if (!answer) {
       const bool may_resend = resend == Resend::after_any_failure || answer.error().not_sent;
       last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error().text)};
@@ -82,6 +96,13 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
   }
   if (last_failure) return std::unexpected(std::move(*last_failure));
   return std::unexpected(MarketplaceError::Timeout{});
+}
+
+const EndpointLimit* BaseAdapter::take_slots(HttpMethod method, std::string_view url) const {
+  const EndpointLimit* paced =
+      endpoint_limits_ ? endpoint_limits_->take_slot(method, path_below(config_.base_url, url)) : nullptr;
+  if (rate_limiter_) rate_limiter_->take_slot();
+  return paced;
 }
 
 std::string BaseAdapter::build_query(std::string_view url, const QueryParams& params) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The client of one marketplace host: every request of the endpoint operations goes through
-// send_with_retry, which keeps the host's rate limit, retries failures with growing pauses, waits out
+// send_with_retry, which keeps the host's rate limit and its endpoints' published limits, retries failures with growing pauses, waits out
 // 429 answers and turns every failure into a MarketplaceError. Copies share the connections and the
 // rate-limit window.
 
@@ -12,6 +12,7 @@
 
 #include "market/errors/marketplace_error.h"
 #include "market/http/client_config.h"
+#include "market/http/endpoint_limits.h"
 #include "market/http/http_types.h"
 #include "market/http/rate_limiter.h"
 
@@ -29,6 +30,8 @@ class BaseAdapter {
   const ClientConfig& config() const { return config_; }
   // Null when the configuration switched the rate limit off.
   const RateLimiter* rate_limiter() const { return rate_limiter_.get(); }
+  // Null when the configuration has no endpoint limits or switched the rate limit off.
+  const EndpointLimits* endpoint_limits() const { return endpoint_limits_.get(); }
 
   // The answer of the first attempt with a status from 200 to 299; the caller reads its body. Runs
   // on the calling thread; every pause goes through the active clock.
@@ -40,11 +43,17 @@ class BaseAdapter {
 
  private:
   friend std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig config);
-  BaseAdapter(ClientConfig config, std::shared_ptr<CurlTransport> transport, std::shared_ptr<RateLimiter> limiter);
+  BaseAdapter(ClientConfig config, std::shared_ptr<CurlTransport> transport, std::shared_ptr<RateLimiter> limiter,
+              std::shared_ptr<const EndpointLimits> endpoint_limits);
+
+  // Waits for the request's endpoint bucket, then for the host's window; the endpoint's entry (or
+  // null) for EndpointLimits::answered.
+  const EndpointLimit* take_slots(HttpMethod method, std::string_view url) const;
 
   ClientConfig config_;
   std::shared_ptr<CurlTransport> transport_;
   std::shared_ptr<RateLimiter> rate_limiter_;
+  std::shared_ptr<const EndpointLimits> endpoint_limits_;
 };
 
 // Fails with HttpClientBuildError when the HTTP client cannot be built, or when `base_url` is neither

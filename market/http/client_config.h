@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "market/http/endpoint_limits.h"
 
 namespace quillon::market {
 
@@ -13,6 +16,11 @@ struct ClientConfig {
   std::uint64_t retry_delay_ms = 1000;
   std::uint32_t max_retries = 3;  // further attempts after the first
   bool rate_limit_enabled = true;
+  // Whether the marketplace adapter gives each host client the host's published per-endpoint limits
+  // (market/wb/published_limits.h); off, only the host's window paces.
+  bool endpoint_pacing = false;
+  // The per-endpoint limits of this host, kept when rate_limit_enabled; empty: none.
+  std::vector<EndpointLimit> endpoint_limits;
 };
 
 }  // namespace quillon::market

@@ -5,7 +5,7 @@ namespace quillon::market {
 void RateLimiter::take_slot() {
   auto& clock = time::active_clock();
   // Taken before the lock is asked for, so the list is in lock order.
-  const time::MonotonicInstant now = clock.monotonic_now();
+  const time::MonotonicInstant now = clock.scaled_monotonic_now();
   std::chrono::nanoseconds wait{0};
   {
     const std::lock_guard lock{mutex_};
@@ -22,7 +22,7 @@ void RateLimiter::take_slot() {
   }
   clock.pause(wait);
   const std::lock_guard lock{mutex_};
-  requests_.push_back(clock.monotonic_now());
+  requests_.push_back(clock.scaled_monotonic_now());
 }
 
 std::vector<time::MonotonicInstant> RateLimiter::recorded() const {

@@ -1,5 +1,6 @@
 #pragma once
-// The sliding window of one host client: at most 60 requests in any 60 seconds.
+// The sliding window of one host client: at most 60 requests in any 60 seconds, on the clock's
+// scaled monotonic time, so that a shrunk pause counts as the whole wait.
 
 #include <chrono>
 #include <cstdint>

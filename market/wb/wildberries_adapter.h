@@ -27,7 +27,8 @@ class WildberriesAdapter {
 };
 
 // One client per role, each from a copy of `config` whose base_url is the role's host address (the
-// given base_url is not used). The first client that cannot be built decides the failure.
+// given base_url is not used), with the role's published limits when `endpoint_pacing`. The first
+// client that cannot be built decides the failure.
 std::expected<WildberriesAdapter, MarketplaceError> new_wildberries_adapter(ClientConfig config);
 
 // {"Authorization": the token as given, "Content-Type": "application/json"}.

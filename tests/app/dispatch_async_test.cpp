@@ -54,10 +54,10 @@ TEST(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
 
 TEST(AsyncCommands, AnswerFromTheirTaskNotOnTheCallingThread) {
   InvokeHarness harness(InvokeHarness::start_state(), TaskRunner::manual);
-  const auto range = harness.start("sync_data_range");
+  const auto range = harness.start("refresh_skus");
   EXPECT_EQ(range->reply_count(), 0u);
   harness.run_held_tasks();
-  EXPECT_EQ(range->answer()->body, not_implemented("sync_data_range"));
+  EXPECT_EQ(range->answer()->body, not_implemented("refresh_skus"));
 }
 
 }  // namespace

@@ -73,7 +73,6 @@ TEST(CommandTable, MatchesNamesExactly) {
   EXPECT_EQ(harness.invoke("").body, "Command  not found");
 
   EXPECT_EQ(harness.invoke("sync_data").body, "Команда sync_data пока не реализована");
-  EXPECT_EQ(harness.invoke("sync_data_range").body, "Команда sync_data_range пока не реализована");
 }
 
 // The first required argument of each command that reads one before its interim answer.

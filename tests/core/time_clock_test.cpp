@@ -99,6 +99,32 @@ TEST_F(TimeScale, UnsetMeansUnscaledAndSilent) {
   EXPECT_EQ(clock.scaled(60s), 60s);
 }
 
+// A rate limit that waited a shrunk minute must see a whole minute gone, or it waits again.
+TEST_F(TimeScale, ScaledMonotonicTimeMovesByTheWholePause) {
+  setenv("QUILLON_TIME_SCALE", "0.001", 1);
+  RealClock clock;
+  const auto scaled_start = clock.scaled_monotonic_now();
+  const auto real_start = clock.monotonic_now();
+  clock.pause(60s);
+  EXPECT_GE(clock.scaled_monotonic_now() - scaled_start, 60s);
+  EXPECT_LT(clock.monotonic_now() - real_start, 30s);
+  FakeClock fake{kStart};
+  fake.pause(60s);
+  EXPECT_EQ(fake.scaled_monotonic_now(), fake.monotonic_now());
+}
+
+TEST(ActiveClock, EpochChangesWithEveryReplacement) {
+  const auto before = active_clock_epoch();
+  FakeClock fake{kStart};
+  std::uint64_t during = 0;
+  {
+    const ScopedClock scoped{fake};
+    during = active_clock_epoch();
+  }
+  EXPECT_NE(during, before);
+  EXPECT_NE(active_clock_epoch(), during);
+}
+
 TEST(ScaledDuration, HugeFactorsSaturate) {
   EXPECT_EQ(scaled_duration(hours{24 * 365}, 1e12), nanoseconds::max());
   EXPECT_EQ(scaled_duration(nanoseconds::max(), 1.0), nanoseconds::max());

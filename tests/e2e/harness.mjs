@@ -5,13 +5,16 @@ import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launchBrowser as launchChromium } from "../../ui/tests/browser/chromium.mjs";
 import { clientBundle } from "../../ui/tests/browser/client_bundle.mjs";
 
 export { clientBundle };
 
-const BINARIES = { app: process.env.QUILLON_BIN, testShell: process.env.QUILLON_TEST_SHELL };
+const BINARIES = { app: process.env.QUILLON_BIN, testShell: process.env.QUILLON_TEST_SHELL, fakeWb: process.env.QUILLON_FAKE_WB };
+/** The fake marketplace's fixtures in the source tree. */
+export const WB_FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "fakes", "fixtures", "wb");
 export const UI_DIST = process.env.QUILLON_UI_DIST;
 const LAUNCH_LINE = /^http:\/\/127\.0\.0\.1:(\d+)\/launch\?key=([0-9a-f]{64})$/m;
 
@@ -133,6 +136,118 @@ export async function call(app, command, args = {}, headers = {}) {
   return { status: answer.status, body: answer.body.toString("utf8"), headers: answer.headers };
 }
 
+/**
+ * Starts the standalone fake marketplace on a free port; `limits: true` enforces the published
+ * per-endpoint limits (fixtures/wb/limits.json) on the time scale of this environment. Resolves with
+ * its base address for QUILLON_WB_BASE_URL and its control calls; `stopAll` ends it.
+ */
+export async function startFakeWb({ args = [], limits = false, env = {} } = {}) {
+  const limitArgs = limits ? ["--limits", join(WB_FIXTURES, "limits.json")] : [];
+  const child = spawn(binaryFor("fakeWb"), ["--port", "0", ...limitArgs, ...args], {
+    env: { ...process.env, ...env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stdout = "";
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  const base = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`fake_wb did not start within 10 s; stderr: ${stderr}`)), 10_000);
+    child.stdout.on("data", (chunk) => {
+      stdout += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(stdout);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    exited.then(({ code }) => {
+      clearTimeout(timer);
+      reject(new Error(`fake_wb exited with ${code}; stderr: ${stderr}`));
+    });
+  });
+  const control = (path, body) =>
+    fakeControl(new URL(path, base), body).then((text) => (text ? JSON.parse(text) : null));
+  const fake = {
+    child,
+    base,
+    /** Every request received, in order, each with the status it was answered. */
+    requests: () => control("/__fake/requests"),
+    script: (script) => control("/__fake/script", JSON.stringify(script)),
+    reset: () => control("/__fake/reset", ""),
+    close: async () => {
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      await exited;
+    },
+  };
+  running.add(fake);
+  return fake;
+}
+
+/**
+ * The app's event stream as a page opens it: every event kept in order; `reply(id)` resolves with
+ * the `ipc_reply` of a call, `until(test)` once an event passes `test`.
+ */
+export function openEvents(app, page = "e2e") {
+  const events = [];
+  const watchers = [];
+  let buffer = "";
+  const stream = httpRequest(new URL(`/events?page=${page}`, app.origin), { headers: { Cookie: app.cookie }, agent: false }, (response) => {
+    response.setEncoding("utf8");
+    response.on("data", (chunk) => {
+      buffer += chunk;
+      let end;
+      while ((end = buffer.indexOf("\n\n")) !== -1) {
+        const block = buffer.slice(0, end);
+        buffer = buffer.slice(end + 2);
+        const name = /^event: (.*)$/m.exec(block)?.[1];
+        const data = block.split("\n").filter((line) => line.startsWith("data: ")).map((line) => line.slice(6)).join("\n");
+        if (!name || !data) continue;
+        events.push({ name, data: JSON.parse(data) });
+        for (const watcher of [...watchers]) watcher();
+      }
+    });
+  });
+  stream.on("error", () => {});
+  stream.end();
+  const until = (test) =>
+    new Promise((resolve) => {
+      const look = () => {
+        const found = events.find(test);
+        if (!found) return false;
+        watchers.splice(watchers.indexOf(look), 1);
+        resolve(found);
+        return true;
+      };
+      watchers.push(look);
+      look();
+    });
+  return {
+    page,
+    /** The payloads of the `app_log` lines so far. */
+    logLines: () => events.filter((event) => event.name === "app_log").map((event) => event.data),
+    until,
+    reply: (id) => until((event) => event.name === "ipc_reply" && event.data.call === id).then((event) => event.data),
+    close: () => stream.destroy(),
+  };
+}
+
+function fakeControl(url, body) {
+  return new Promise((resolve, reject) => {
+    const outgoing = httpRequest(url, { method: body === undefined ? "GET" : "POST", agent: false }, (response) => {
+      const chunks = [];
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("end", () => {
+        const text = Buffer.concat(chunks).toString("utf8");
+        if (response.statusCode === 200) resolve(text);
+        else reject(new Error(`fake_wb ${url.pathname}: ${response.statusCode} ${text}`));
+      });
+    });
+    outgoing.on("error", reject);
+    outgoing.end(body);
+  });
+}
+
 export async function launchBrowser(options) {
   const browser = await launchChromium(options);
   running.add(browser);
@@ -144,6 +259,23 @@ export async function openPage(browser, contextOptions = {}) {
   const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
   return { page, context, problems: watchProblems(page) };
+}
+
+/**
+ * A page of the app that already holds the session cookie the launch address would set, waiting up
+ * to `stepMs` per step and watching its faults; `open(tab)` shows the settings page on that tab.
+ */
+export async function openSettingsPage(browser, app, stepMs) {
+  const { page, context, problems } = await openPage(browser);
+  page.setDefaultTimeout(stepMs);
+  const faults = watchPageFaults(page);
+  const [name, value] = app.cookie.split("=");
+  await context.addCookies([{ name, value, url: app.origin }]);
+  const open = async (tab) => {
+    await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
+    await page.getByRole("tab", { name: tab, exact: true }).click();
+  };
+  return { page, problems, faults, open };
 }
 
 /** The page opened from the launch address, with the interface's client on `window.quillon`. */
@@ -161,6 +293,30 @@ export function watchProblems(page) {
   page.on("requestfailed", (request) => problems.failedRequests.push(request.url()));
   page.on("response", (response) => response.status() >= 400 && problems.failedRequests.push(response.url()));
   return problems;
+}
+
+// On a fresh vault without a marketplace token the layout's balance call answers an error, its
+// cash-gap check is still to be built, and reopening a page cuts off the old page's event stream:
+// the shell's own background failures, no fault of the page under test.
+const SHELL_DUTIES = ["/ipc/get_account_balance", "/ipc/get_status", "/ipc/cash_bridge_check_alerts", "/events"];
+const SHELL_CONSOLE = [/^Balance error:/, /пока не реализована$/, /^Failed to load resource/];
+
+/** The page's console errors and failed request paths so far, without the shell's own. */
+export function watchPageFaults(page) {
+  const failedRequests = [];
+  const consoleErrors = [];
+  const recordFailure = (url) => {
+    const path = new URL(url).pathname;
+    if (!SHELL_DUTIES.includes(path)) failedRequests.push(path);
+  };
+  page.on("response", (response) => response.status() >= 400 && recordFailure(response.url()));
+  page.on("requestfailed", (request) => recordFailure(request.url()));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !SHELL_CONSOLE.some((pattern) => pattern.test(message.text()))) {
+      consoleErrors.push(message.text());
+    }
+  });
+  return () => ({ consoleErrors, failedRequests });
 }
 
 /** Ends every browser and binary still running; call after each test, failed ones too. */

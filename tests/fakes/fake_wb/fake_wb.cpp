@@ -53,11 +53,14 @@ const json::RecordTable& RecordedRequest::json_table() {
                                            field<&RecordedRequest::query>("query"),
                                            field<&RecordedRequest::headers>("headers"),
                                            field<&RecordedRequest::body>("body"),
+                                           field<&RecordedRequest::status>("status", defaulted),
                                        }};
   return table;
 }
 
-FakeWb::FakeWb(FakeWbOptions options) : options_(std::move(options)) {}
+FakeWb::FakeWb(FakeWbOptions options) : options_(std::move(options)) {
+  if (options_.limits) limits_.emplace(*options_.limits);
+}
 
 std::expected<std::unique_ptr<FakeWb>, std::string> FakeWb::start(FakeWbOptions options) {
   std::unique_ptr<FakeWb> fake{new FakeWb(std::move(options))};
@@ -125,6 +128,7 @@ void FakeWb::reset() {
   scripts_.clear();
   log_.clear();
   recent_.clear();
+  if (limits_) limits_->reset();
 }
 
 void FakeWb::handle(const httplib::Request& request, httplib::Response& response) {
@@ -148,11 +152,29 @@ void FakeWb::handle(const httplib::Request& request, httplib::Response& response
 
 CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& recorded) {
   const std::lock_guard lock{mutex_};
+  const std::size_t entry = log_.size();
   log_.push_back(recorded);
-  if (!authorized(recorded)) return fixture_answer(401, "errors/401.json");
-  if (auto scripted = scripted_answer(key)) return std::move(*scripted);
-  if (auto routed = routed_answer(key, recorded)) return std::move(*routed);
-  return text_answer(404, "fake_wb: no route " + key.method + " " + key.role + " " + key.path);
+  CannedAnswer answer = [&] {
+    if (!authorized(recorded)) return fixture_answer(401, "errors/401.json");
+    if (limits_) {
+      if (auto refusal = limits_->admit(key, recorded.header("Authorization").value_or(""))) {
+        return refusal_answer(*refusal);
+      }
+    }
+    if (auto scripted = scripted_answer(key)) return std::move(*scripted);
+    if (auto routed = routed_answer(key, recorded)) return std::move(*routed);
+    return text_answer(404, "fake_wb: no route " + key.method + " " + key.role + " " + key.path);
+  }();
+  log_[entry].status = answer.status;
+  return answer;
+}
+
+CannedAnswer FakeWb::refusal_answer(const LimitRefusal& refusal) const {
+  CannedAnswer answer = fixture_answer(429, "errors/429.json");
+  answer.headers["X-Ratelimit-Retry"] = std::to_string(refusal.retry_seconds);
+  answer.headers["X-Ratelimit-Limit"] = std::to_string(refusal.limit);
+  answer.headers["X-Ratelimit-Reset"] = std::to_string(refusal.reset_seconds);
+  return answer;
 }
 
 bool FakeWb::authorized(const RecordedRequest& recorded) const {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/json/fwd.h"
+#include "tests/fakes/fake_wb/limits.h"
 #include "tests/fakes/fake_wb/request_match.h"
 #include "tests/fakes/fake_wb/script.h"
 
@@ -41,6 +42,8 @@ struct FakeWbOptions {
   // When set, any other Authorization than the token or "Bearer " + token gets 401 (errors/401.json).
   std::optional<std::string> token;
   std::vector<FakeScript> scripts;
+  // The enforcing mode: the published limits (limits.json).
+  std::optional<std::vector<FakeLimit>> limits;
 };
 
 struct RecordedRequest {
@@ -50,6 +53,7 @@ struct RecordedRequest {
   std::string query;   // raw, after "?"
   std::map<std::string, std::string> headers;
   std::string body;
+  int status = 0;  // of the answer given
 
   // Compared without letter case.
   std::optional<std::string> header(std::string_view name) const;
@@ -74,7 +78,7 @@ class FakeWb {
   std::expected<void, std::string> script_json(std::string_view text);
   // In order of arrival.
   std::vector<RecordedRequest> requests() const;
-  // Clears the scripts and the request log.
+  // Clears the scripts, the request log and the limits' buckets.
   void reset();
 
  private:
@@ -94,6 +98,7 @@ class FakeWb {
   bool within_limit(std::size_t route, const FakeRoute& limits, const RecordedRequest& recorded);
   bool authorized(const RecordedRequest& recorded) const;
   CannedAnswer fixture_answer(int status, const std::string& fixture) const;
+  CannedAnswer refusal_answer(const LimitRefusal& refusal) const;
   void send(const CannedAnswer& answer, httplib::Response& response);
 
   FakeWbOptions options_;
@@ -105,6 +110,7 @@ class FakeWb {
   mutable std::mutex mutex_;
   std::vector<ActiveScript> scripts_;
   std::vector<RecordedRequest> log_;
+  std::optional<FakeLimits> limits_;
   // Per route and Authorization value, the times of the requests of the last minute.
   std::map<std::pair<std::size_t, std::string>, std::vector<std::chrono::steady_clock::time_point>> recent_;
   bool stopping_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text/path_pattern.h"
+
 namespace quillon::fakes {
 namespace {
 
@@ -15,11 +17,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     if (end == std::string_view::npos) return parts;
     start = end + 1;
   }
-}
-
-bool segment_matches(std::string_view pattern, std::string_view segment) {
-  if (pattern.size() >= 2 && pattern.front() == '{' && pattern.back() == '}') return !segment.empty();
-  return pattern == segment;
 }
 
 }  // namespace
@@ -38,12 +35,6 @@ RequestKey request_key(std::string_view method, std::string_view target) {
   return key;
 }
 
-bool path_matches(std::string_view pattern, std::string_view path) {
-  const auto wanted = split(pattern, '/');
-  const auto given = split(path, '/');
-  return std::ranges::equal(wanted, given, segment_matches);
-}
-
 bool query_matches(std::string_view wanted, std::string_view query) {
   const auto present = split(query, '&');
   return std::ranges::all_of(split(wanted, '&'), [&](std::string_view pair) {
@@ -53,7 +44,7 @@ bool query_matches(std::string_view wanted, std::string_view query) {
 
 bool key_matches(std::string_view method, std::string_view role, std::string_view path, const std::string* query,
                  const RequestKey& key) {
-  return method == key.method && role == key.role && path_matches(path, key.path) &&
+  return method == key.method && role == key.role && text::path_matches(path, key.path) &&
          (query == nullptr || query_matches(*query, key.query));
 }
 

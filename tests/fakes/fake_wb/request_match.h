@@ -18,9 +18,6 @@ struct RequestKey {
 
 RequestKey request_key(std::string_view method, std::string_view target);
 
-// "{name}" in `pattern` matches any one non-empty segment; other segments must be equal.
-bool path_matches(std::string_view pattern, std::string_view path);
-
 // Every "k=v" pair of `wanted` is among the pairs of `query`.
 bool query_matches(std::string_view wanted, std::string_view query);
 

@@ -12,7 +12,7 @@ import {
 } from "../../api/commands";
 import { closeWindow } from "../../api/window";
 import { formatCount, formatFileSize } from "../../shared/format";
-import { finishFailureText, issueText, type ImportReport, type PathValidation, type RelocationResult } from "./first_time";
+import { finishFailureText, issueText, rowTotals, type ImportReport, type PathValidation, type RelocationResult } from "./first_time";
 import styles from "./FirstRunWizard.module.css";
 
 type Step = "welcome" | "path" | "import" | "done";
@@ -354,12 +354,12 @@ export default function FirstRunWizard() {
   );
 
   const ImportSummary = (props: { report: ImportReport }) => {
-    const counts = () => Object.values(props.report.imported_row_counts);
+    const totals = () => rowTotals(props.report.imported_row_counts);
     return (
       <div class={styles.infoBox}>
         <div class={styles.infoTitle}>Импортировано:</div>
         <div>
-          <b>{formatCount(counts().reduce((sum, rows) => sum + rows, 0))}</b> строк в <b>{counts().length}</b> таблицах
+          <b>{formatCount(totals().rows)}</b> строк в <b>{totals().tables}</b> таблицах
         </div>
         <div>Архив schema: v{props.report.archive_schema_version}</div>
         <div>Создан приложением версии {props.report.archive_app_version}</div>

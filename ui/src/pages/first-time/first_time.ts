@@ -18,6 +18,12 @@ export interface ImportReport {
   applied_migrations: number[];
 }
 
+/** A report's row counts per table as the total of rows and the number of tables. */
+export function rowTotals(counts: Record<string, number>): { rows: number; tables: number } {
+  const values = Object.values(counts);
+  return { rows: values.reduce((sum, rows) => sum + rows, 0), tables: values.length };
+}
+
 export interface RelocationResult {
   relocated: boolean;
   restart_required: boolean;

@@ -4,14 +4,14 @@ import { createSignal, For, type Component } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import ConstantsTab from "./ConstantsTab";
 import CostPricesTab from "./CostPricesTab";
+import DatabaseTab from "./database/DatabaseTab";
+import GoogleSheetsExportSection from "./GoogleSheetsExportSection";
 import NotificationsTab from "./NotificationsTab";
 import PlansTab from "./PlansTab";
+import ResponseTemplatesTab from "./responses/ResponseTemplatesTab";
 import SuppliesTab from "./SuppliesTab";
 import TaxSettingsTab from "./TaxSettingsTab";
 import styles from "./SettingsPage.module.css";
-
-/** Tabs whose content comes later show where it will be. */
-const upcoming = (): Component => () => <p class={styles.placeholder}>Раздел появится в одной из следующих версий.</p>;
 
 export const SETTINGS_TABS: { key: string; label: string; component: Component }[] = [
   { key: "constants", label: "Константы", component: ConstantsTab },
@@ -20,9 +20,9 @@ export const SETTINGS_TABS: { key: string; label: string; component: Component }
   { key: "supplies", label: "Поставки", component: SuppliesTab },
   { key: "plans", label: "Планы", component: PlansTab },
   { key: "notifications", label: "Уведомления", component: NotificationsTab },
-  { key: "responseTemplates", label: "Шаблоны ответов", component: upcoming() },
-  { key: "database", label: "База данных", component: upcoming() },
-  { key: "export", label: "Экспорт", component: upcoming() },
+  { key: "responseTemplates", label: "Шаблоны ответов", component: ResponseTemplatesTab },
+  { key: "database", label: "База данных", component: DatabaseTab },
+  { key: "export", label: "Экспорт", component: GoogleSheetsExportSection },
 ];
 
 export default function SettingsPage() {

@@ -1,6 +1,6 @@
 // What every settings tab does alike: one status line that may clear itself, the browser's
-// confirmation before a delete, two-step buttons for the vault's destructive actions, and
-// editing one row's value in place.
+// confirmation before a delete, and editing one row's value in place (the two-step buttons of
+// the vault's destructive actions are in twoStep.tsx).
 import { createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
 import styles from "./SettingsPage.module.css";
 
@@ -11,6 +11,7 @@ export interface Status {
   kind: () => StatusKind;
   success: (text: string) => void;
   error: (text: string) => void;
+  clear: () => void;
 }
 
 /** A tab's status line; with `clearAfterMs` each text disappears that long after it was set. */
@@ -25,7 +26,16 @@ export function createStatus(clearAfterMs?: number): Status {
     clearTimeout(timer);
     if (clearAfterMs !== undefined) timer = setTimeout(() => setText(""), clearAfterMs);
   };
-  return { text, kind, success: (value) => show("success", value), error: (value) => show("error", value) };
+  return {
+    text,
+    kind,
+    success: (value) => show("success", value),
+    error: (value) => show("error", value),
+    clear: () => {
+      clearTimeout(timer);
+      setText("");
+    },
+  };
 }
 
 export function StatusLine(props: { status: Status }) {
@@ -73,28 +83,6 @@ export const errorText = (failure: unknown): string => (failure instanceof Error
 
 /** The web view's confirmation dialog. */
 export const confirmed = (question: string): boolean => window.confirm(question);
-
-/**
- * Two-step buttons of one section: the first click arms an action, the second runs it; arming one
- * disarms any other, and so does `disarm` (the "Отмена" button, or an edited input).
- */
-export function createTwoStep<Key extends string>() {
-  const [armed, setArmed] = createSignal<Key | null>(null);
-  return {
-    armed,
-    isArmed: (key: Key) => armed() === key,
-    disarm: () => setArmed(null),
-    /** True when this click is the confirming second one; the action then runs. */
-    press: (key: Key): boolean => {
-      if (armed() === key) {
-        setArmed(null);
-        return true;
-      }
-      setArmed(() => key);
-      return false;
-    },
-  };
-}
 
 /** Which one row of a table is being edited, by its composite key, and the text in its input. */
 export function createRowEditing() {

@@ -1,7 +1,7 @@
 // The settings frame, the formatters it shares, the drop zone and the constants tab.
 import { cleanup, fireEvent, render, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createTwoStep } from "../../../src/pages/settings/conventions";
+import { createTwoStep } from "../../../src/pages/settings/twoStep";
 import FileDropZone from "../../../src/shared/FileDropZone";
 import { formatBytes, formatDateTimeRu, formatRelativeTime } from "../../../src/shared/format";
 import { FakeShell, settle } from "../../support/fake_shell";

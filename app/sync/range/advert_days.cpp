@@ -1,0 +1,215 @@
+#include "app/sync/range/advert_days.h"
+
+#include <chrono>
+#include <vector>
+
+#include "app/analytics/rows/row_mappers.h"
+#include "app/analytics/store/analytics_values.h"
+#include "app/analytics/store/campaign_stats.h"
+#include "app/analytics/store/normalized_metrics.h"
+#include "app/analytics/store/stocks_products.h"
+#include "app/db/database.h"
+#include "app/events/log_lines.h"
+#include "app/raw/raw_kinds.h"
+#include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/texts.h"
+#include "core/console.h"
+#include "core/json/json.h"
+#include "core/time/clock.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/advert/campaigns_period.h"
+#include "market/wb/sales_funnel/sales_funnel_fetch.h"
+#include "market/wb/stocks/day_join.h"
+#include "market/wb/stocks/stock_products_fetch.h"
+#include "market/wb/transform/stock_analytics.h"
+#include "market/wb/transform/stock_metric_rows.h"
+
+namespace quillon::app {
+namespace {
+
+namespace texts = sync_texts;
+using namespace std::chrono_literals;
+
+constexpr auto pause_after_day = 500ms;
+
+struct RawCounts {
+  std::uint32_t saved = 0;
+  std::uint32_t empty = 0;
+  std::uint32_t errors = 0;
+  bool any() const { return saved + empty + errors > 0; }
+};
+
+void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStatsChunk>& chunks) {
+  RawCounts counts;
+  const auto held = run.database().with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    for (const market::CampaignStatsChunk& chunk : chunks) {
+      const std::string first = time::format_day(chunk.chunk_from);
+      const std::string last = time::format_day(chunk.chunk_to);
+      if (chunk.stats.empty()) {
+        ++counts.empty;
+        continue;
+      }
+      const auto body = json::write(chunk.stats);
+      if (!body) {
+        emit_log_warning(run.app, texts::format(texts::campaigns_serialize_failed, first, last, body.error().message));
+        ++counts.errors;
+        continue;
+      }
+      const auto put = put_raw_answer(connection, run.state.vault_root, wb_campaigns,
+                                      wb_campaigns.params(chunk.chunk_from, chunk.chunk_to), *body);
+      if (put) {
+        ++counts.saved;
+      } else {
+        emit_log_warning(run.app, texts::format(texts::campaigns_put_failed, first, last, put.error().message()));
+        ++counts.errors;
+      }
+    }
+    return {};
+  });
+  if (!held) {
+    emit_log_warning(run.app, texts::format(texts::campaigns_put_failed, time::format_day(run.range.first),
+                                            time::format_day(run.range.last), held.error().message));
+    ++counts.errors;
+  }
+  if (counts.any()) {
+    emit_log_info(run.app, texts::format(texts::campaigns_raw_summary, counts.saved, counts.empty, counts.errors));
+  }
+}
+
+void sync_advertising(RangeRun& run) {
+  const auto chunks =
+      market::fetch_campaigns_period(run.adapter, run.token, run.state.sync_cancel.get(), run.range.first, run.range.last);
+  if (chunks.empty()) return;
+  keep_campaign_chunks(run, chunks);
+  std::vector<CampaignStatRow> rows;
+  for (const market::CampaignStatsChunk& chunk : chunks) {
+    auto chunk_rows = map_campaign_stats_rows(chunk.stats);
+    rows.insert(rows.end(), std::make_move_iterator(chunk_rows.begin()), std::make_move_iterator(chunk_rows.end()));
+  }
+  if (auto written = upsert_campaign_stat(run.database(), rows); written) {
+    emit_log_success(run.app, texts::format(texts::campaigns_written, rows.size()));
+  } else {
+    emit_log_warning(run.app, texts::format(texts::campaigns_write_failed, written.error().message));
+  }
+}
+
+struct FetchedDay {
+  market::WbSyncData data;
+  std::size_t funnel_rows = 0;  // the first rows of data.analytics
+};
+
+// The day's funnel and stocks, fetched together; neither failure stops the other.
+FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& day_text) {
+  FetchedDay fetched;
+  market::WbSyncData& data = fetched.data;
+  data.date = day_text;
+  console::out_line(texts::format(texts::console_funnel_loading, day_text));
+  console::out_line(texts::format(texts::console_stocks_loading, day_text));
+  // The day's period is its UTC calendar day, so the funnel names the same day in every time zone.
+  const time::UtcInstant start{std::chrono::sys_days{day}};
+  market::AnalyticsParams funnel{.filters = {}, .date_from = start, .date_to = start + 86399s};
+  auto [funnel_answer, stocks_answer] = market::join_day_analytics_and_stocks(
+      market::get_sales_funnel_products_entry(run.adapter, run.token, std::move(funnel)),
+      market::fetch_stock_products_all_entry(run.adapter, run.token, day_text, day_text, "wb"));
+  ++run.days_fetched;
+  if (funnel_answer) {
+    ++run.days_with_funnel;
+    console::out_line(texts::format(texts::console_funnel_rows, funnel_answer->data.size()));
+    data.analytics = std::move(funnel_answer->data);
+    fetched.funnel_rows = data.analytics.size();
+  } else {
+    console::out_line(texts::format(texts::console_funnel_failed, market::display_text(funnel_answer.error())));
+  }
+  if (stocks_answer) {
+    ++run.days_with_stocks;
+    console::out_line(texts::format(texts::console_stocks_rows, stocks_answer->size()));
+    data.stock_products = std::move(*stocks_answer);
+    auto derived = market::stock_products_to_analytics(data.stock_products);
+    data.analytics.insert(data.analytics.end(), std::make_move_iterator(derived.begin()),
+                          std::make_move_iterator(derived.end()));
+  } else {
+    console::out_line(texts::format(texts::console_stocks_failed, market::display_text(stocks_answer.error())));
+  }
+  data.plans = run.plans;
+  return fetched;
+}
+
+// The day's two answers into the raw store, under one hold of the lock.
+void keep_day_answers(RangeRun& run, const FetchedDay& fetched, time::CalendarDay day) {
+  const std::string& day_text = fetched.data.date;
+  const std::span<const market::AnalyticsData> funnel{fetched.data.analytics.data(), fetched.funnel_rows};
+  const auto put_both = [&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    if (!funnel.empty()) {
+      // A body that cannot be written is skipped without a line.
+      if (const auto body = json::write(std::vector<market::AnalyticsData>{funnel.begin(), funnel.end()})) {
+        const auto put = put_raw_answer(connection, run.state.vault_root, wb_analytics, wb_analytics.params(day), *body);
+        if (!put) emit_log_warning(run.app, texts::format(texts::analytics_put_failed, day_text, put.error().message()));
+      }
+    }
+    if (!fetched.data.stock_products.empty()) {
+      if (const auto body = json::write(fetched.data.stock_products)) {
+        const auto put = put_raw_answer(connection, run.state.vault_root, wb_stocks, wb_stocks.params(day), *body);
+        if (!put) emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, put.error().message()));
+      }
+    }
+    return {};
+  };
+  if (funnel.empty() && fetched.data.stock_products.empty()) return;
+  if (const auto held = run.database().with_connection(put_both); !held) {
+    emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, held.error().message));
+  }
+}
+
+void write_day_rows(RangeRun& run, const market::WbSyncData& data) {
+  std::vector<StockPlanRow> stock_rows;
+  stock_rows.reserve(data.stock_products.size());
+  for (const auto& product : data.stock_products) stock_rows.push_back(map_stock_product_row(product, data.date));
+  if (auto written = upsert_stocks_products(run.database(), stock_rows); !written) {
+    emit_log_warning(run.app, texts::format(texts::stocks_write_failed, data.date, written.error().message));
+  }
+  if (data.analytics.empty()) return;
+  std::vector<AnalyticsRow> analytics_rows;
+  analytics_rows.reserve(data.analytics.size());
+  for (const auto& row : data.analytics) analytics_rows.push_back(map_analytics_row(row, data.date));
+  if (auto written = upsert_analytics_value(run.database(), analytics_rows); !written) {
+    emit_log_warning(run.app, texts::format(texts::analytics_write_failed, data.date, written.error().message));
+  }
+}
+
+std::vector<NormalizedMetricRow> walk_days(RangeRun& run) {
+  const auto day_count = (run.range.last - run.range.first).count() + 1;
+  emit_log_progress(run.app, texts::format(texts::day_loop_start, day_count));
+  std::vector<NormalizedMetricRow> collected;
+  std::int64_t index = 0;
+  for (time::CalendarDay day = run.range.first; day <= run.range.last; day += std::chrono::days{1}) {
+    if (run.cancelled()) {
+      emit_log_warning(run.app, texts::day_loop_cancelled);
+      break;
+    }
+    ++index;
+    const std::string day_text = time::format_day(day);
+    emit_log_info(run.app, texts::format(texts::day_start, index, day_count, day_text));
+    const FetchedDay fetched = fetch_day(run, day, day_text);
+    keep_day_answers(run, fetched, day);
+    auto metrics = market::stock_products_to_normalized_metrics(fetched.data);
+    emit_log_stats(run.app, texts::format(texts::day_metrics, day_text, metrics.size()));
+    collected.insert(collected.end(), std::make_move_iterator(metrics.begin()), std::make_move_iterator(metrics.end()));
+    write_day_rows(run, fetched.data);
+    time::active_clock().pause(pause_after_day);
+  }
+  return collected;
+}
+
+}  // namespace
+
+std::expected<void, std::string> sync_advert_and_days(RangeRun& run) {
+  sync_advertising(run);
+  const std::vector<NormalizedMetricRow> collected = walk_days(run);
+  emit_log_package(run.app, texts::format(texts::writing_metrics, collected.size()));
+  if (auto written = insert_normalized_metric(run.database(), collected); !written) {
+    return std::unexpected(texts::format(texts::metrics_write_failed, written.error().message));
+  }
+  return {};
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,27 @@
+#pragma once
+// The command `sync_data_range`: one run of the interval synchronisation over dateFrom .. dateTo
+// (both "%Y-%m-%d", ending yesterday at the latest), on its own task. The refusals (a malformed
+// date, a wrong order, a range that reaches today, a run already going on, no marketplace
+// connection) change nothing. A started run holds the synchronisations' guard, clears the cancel
+// flag, opens a `sync_log` row and downloads the finance report in the background while it loads
+// advertising, the day loop and the report chunks; it answers "OK" or "CANCELLED".
+//
+// A run that fails after its start (the sync log, the client, the token, the collected metrics'
+// write, or an exception) closes its row as 'error', sets the status to "❌ Ошибка: <text>", stops
+// the background download without waiting for it, and answers the text.
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "app/state/app_state.h"
+#include "app/sync/range/options.h"
+#include "platform/webview/app_handle.h"
+
+namespace quillon::app {
+
+std::expected<std::string, std::string> sync_data_range(std::string date_from, std::string date_to,
+                                                        std::optional<SyncRangeOptions> options, AppState& state,
+                                                        const webview::AppHandle& app);
+
+}  // namespace quillon::app

@@ -1,0 +1,209 @@
+#include "app/sync/range/completion.h"
+
+#include <optional>
+#include <span>
+
+#include "app/analytics/pnl/pnl_metrics.h"
+#include "app/analytics/store/financial_reports.h"
+#include "app/analytics/store/order_writers.h"
+#include "app/db/database.h"
+#include "app/db/sync_log.h"
+#include "app/events/log_lines.h"
+#include "app/raw/raw_kinds.h"
+#include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/range/passes.h"
+#include "app/sync/texts.h"
+#include "core/json/json.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/orders_fetch.h"
+
+namespace quillon::app {
+namespace {
+
+namespace texts = sync_texts;
+
+std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& finance_task) {
+  emit_log_info(run.app, texts::finance_waiting);
+  auto joined = finance_task.receive();
+  if (!joined) {
+    emit_log_warning(run.app, texts::format(texts::finance_join_failed, texts::finance_task_cancelled));
+    return {};
+  }
+  if (!*joined) {
+    emit_log_warning(run.app, texts::format(texts::finance_join_failed, joined->error()));
+    return {};
+  }
+  if (!**joined) {
+    emit_log_warning(run.app, texts::format(texts::finance_download_failed, (*joined)->error()));
+    return {};
+  }
+  return std::move(***joined);
+}
+
+void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEntry>& chunks) {
+  std::uint32_t saved = 0;
+  std::uint32_t empty = 0;
+  std::uint32_t errors = 0;
+  const auto held = run.database().with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    for (const market::FinanceChunkEntry& chunk : chunks) {
+      if (chunk.rows.empty()) {
+        ++empty;
+        continue;
+      }
+      std::string body;
+      market::write_wb_detail_report_items(chunk.rows, body);
+      const auto put = put_raw_answer(connection, run.state.vault_root, wb_financial,
+                                      wb_financial.params(chunk.first_day, chunk.last_day), body);
+      if (put) {
+        ++saved;
+      } else {
+        emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(chunk.first_day),
+                                                time::format_day(chunk.last_day), put.error().message()));
+        ++errors;
+      }
+    }
+    return {};
+  });
+  if (!held) {
+    emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(run.finance.first),
+                                            time::format_day(run.finance.last), held.error().message));
+    ++errors;
+  }
+  if (saved + empty + errors > 0) {
+    emit_log_info(run.app, texts::format(texts::finance_raw_summary, saved, empty, errors));
+  }
+}
+
+void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailReportItem> lines) {
+  std::vector<FinancialReportRow> rows;
+  rows.reserve(lines.size());
+  for (const auto& line : lines) rows.push_back(map_financial_row(line));
+  if (auto written = insert_financial_report_rows(run.database(), rows); written) {
+    emit_log_success(run.app, texts::format(texts::finance_written, rows.size()));
+  } else {
+    emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
+  }
+  const auto orders_by_day = map_sales_to_orders_by_date(lines);
+  std::size_t total = 0;
+  for (const auto& [day, orders] : orders_by_day) {
+    if (auto written = replace_orders_for_date(run.database(), day, orders); written) {
+      total += orders.size();
+    } else {
+      emit_log_warning(run.app, texts::format(texts::orders_day_write_failed, day, written.error().message));
+    }
+  }
+  if (total > 0) emit_log_success(run.app, texts::format(texts::orders_written, total, orders_by_day.size()));
+}
+
+// The request names the range's first day only, so only that day's geography is replaced; the
+// other days of a longer range keep their rows.
+void refresh_orders_geo(RangeRun& run) {
+  const std::string first = time::format_day(run.range.first);
+  emit_log_info(run.app, texts::format(texts::geo_loading, first));
+  const auto orders = market::fetch_orders_v1(run.adapter, run.token, run.range.first, 1);
+  if (!orders) {
+    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
+    return;
+  }
+  if (!orders->empty()) {
+    // A list that cannot be written gets no raw copy and no line.
+    if (const auto body = json::write(*orders)) {
+      std::optional<std::string> failure;
+      const auto held = run.database().with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+        const auto put =
+            put_raw_answer(connection, run.state.vault_root, wb_orders, wb_orders.params(run.range.first), *body);
+        if (!put) failure = put.error().message();
+        return {};
+      });
+      if (!held) failure = held.error().message;
+      if (failure) {
+        emit_log_warning(run.app, texts::format(texts::geo_put_failed, *failure));
+      } else {
+        emit_log_info(run.app, texts::format(texts::geo_raw_saved, orders->size()));
+      }
+    }
+  }
+  std::vector<OrderGeoRow> rows;
+  for (const auto& order : *orders) {
+    if (auto row = map_orders_geo_row(order, std::pair<std::string_view, std::string_view>{first, first})) {
+      rows.push_back(std::move(*row));
+    }
+  }
+  if (auto written = replace_orders_geo_range(run.database(), first, first, rows); written) {
+    emit_log_success(run.app, texts::format(texts::geo_written, *written));
+  } else {
+    emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
+  }
+}
+
+void recompute_pnl(RangeRun& run) {
+  const std::string first = time::format_day(run.finance.first);
+  const std::string last = time::format_day(run.finance.last);
+  emit_log_package(run.app, texts::format(texts::pnl_running, first, last));
+  if (auto count = materialize_pnl_metrics(run.database(), first, last); count) {
+    emit_log_success(run.app, texts::format(texts::pnl_done, *count));
+  } else {
+    emit_log_warning(run.app, texts::format(texts::pnl_failed, count.error().message));
+  }
+}
+
+struct PassTexts {
+  std::string_view multi_day;
+  std::string_view off;
+  std::string_view cancelled;
+  std::string_view running;
+};
+
+void decide_pass(RangeRun& run, bool wanted, const PassTexts& pass_texts, const RangePass& pass) {
+  if (!run.single_day) return emit_log_info(run.app, pass_texts.multi_day);
+  if (!wanted) return emit_log_info(run.app, pass_texts.off);
+  if (run.cancelled()) return emit_log_info(run.app, pass_texts.cancelled);
+  emit_log_info(run.app, pass_texts.running);
+  if (pass) pass(RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first});
+}
+
+bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
+  return no_finance_chunk && run.days_fetched > 0 && run.days_with_funnel == 0 && run.days_with_stocks == 0;
+}
+
+}  // namespace
+
+std::string complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard) {
+  const std::vector<market::FinanceChunkEntry> chunks = join_finance(run, finance_task);
+  std::vector<market::WBDetailReportItem> lines;
+  for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
+  emit_log_success(run.app, texts::format(texts::finance_received, lines.size(), chunks.size()));
+  if (!chunks.empty()) keep_finance_chunks(run, chunks);
+  if (!lines.empty()) {
+    write_finance_and_orders(run, lines);
+    refresh_orders_geo(run);
+  }
+  recompute_pnl(run);
+  const RangePasses& passes = range_passes();
+  decide_pass(run, run.options.load_compliance,
+              {texts::compliance_multi_day, texts::compliance_off, texts::compliance_cancelled, texts::compliance_running},
+              passes.compliance);
+  decide_pass(run, run.options.load_reputation,
+              {texts::reputation_multi_day, texts::reputation_off, texts::reputation_cancelled, texts::reputation_running},
+              passes.reputation);
+
+  if (run.cancelled()) {
+    (void)db::finish_sync_log(run.database(), run.sync_log_id, "cancelled", texts::cancelled_log_message);
+    guard.end(texts::format(texts::cancelled_status, run.date_from, run.date_to), true);
+    emit_log_warning(run.app, texts::format(texts::cancelled_warning, run.date_from, run.date_to));
+    emit_log_notice(run.app, texts::format(texts::cancelled_notice, run.date_from, run.date_to));
+    return std::string{texts::reply_cancelled};
+  }
+  if (fetched_nothing(run, chunks.empty())) {
+    (void)db::finish_sync_log(run.database(), run.sync_log_id, "error", texts::nothing_fetched);
+    emit_log_warning(run.app, texts::nothing_fetched);
+  } else {
+    (void)db::finish_sync_log(run.database(), run.sync_log_id, "success", "OK");
+  }
+  guard.end(texts::format(texts::finished_status, run.date_from, run.date_to), true);
+  emit_log_success(run.app, texts::finished_success);
+  emit_log_notice(run.app, texts::format(texts::finished_notice, run.date_from, run.date_to));
+  return std::string{texts::reply_ok};
+}
+
+}  // namespace quillon::app

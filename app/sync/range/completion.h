@@ -1,0 +1,32 @@
+#pragma once
+// The last stretch of an interval synchronisation: the join of the background finance download
+// (each chunk kept in the raw store), finance rows, the day orders derived from the sales, the
+// orders geography of the range's first day, the profit-and-loss recomputation over the finance
+// period, the decisions of the two optional passes and the end of the run. Nothing here fails the
+// run: it ends as "OK" or "CANCELLED".
+//
+// A run that was not cancelled and fetched nothing at all (no finance chunk, and every day's funnel
+// and stocks request failed) closes its sync-log row as 'error', so that the sync gaps keep the
+// range; its reply and status read as a finished run's.
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "app/sync/range/range_run.h"
+#include "app/sync/run_guard.h"
+#include "market/wb/finance/finance_chunked.h"
+#include "platform/runtime/one_shot.h"
+
+namespace quillon::app {
+
+// What the background finance task hands back: the download's result, or the text of the exception
+// that ended the task.
+using FinanceDownload = std::expected<std::vector<market::FinanceChunkEntry>, std::string>;
+using FinanceTaskResult = std::expected<FinanceDownload, std::string>;
+using FinanceTask = runtime::OneShotReceiver<FinanceTaskResult>;
+
+// "OK" or "CANCELLED"; the guard is ended here.
+std::string complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard);
+
+}  // namespace quillon::app

@@ -1,0 +1,35 @@
+#pragma once
+// The seam of the two optional passes of a single-day interval synchronisation: the compliance pass
+// («Дозорник») and the reputation pass («Вестовик»). The run decides whether a pass runs and logs
+// that decision; the pass itself belongs to its feature, which fills its slot in passes.cpp. An
+// empty slot runs nothing.
+
+#include <functional>
+#include <string_view>
+
+#include "app/state/app_state.h"
+#include "core/time/calendar_day.h"
+#include "market/wb/wildberries_adapter.h"
+#include "platform/webview/app_handle.h"
+
+namespace quillon::app {
+
+struct RangePassContext {
+  AppState& state;
+  const webview::AppHandle& app;
+  const market::WildberriesAdapter& adapter;
+  std::string_view token;
+  time::CalendarDay day;  // the run's one day
+};
+
+using RangePass = std::function<void(const RangePassContext&)>;
+
+struct RangePasses {
+  RangePass compliance;
+  RangePass reputation;
+};
+
+// The process's passes; tests may put their own in place for a while.
+RangePasses& range_passes();
+
+}  // namespace quillon::app

@@ -1,0 +1,49 @@
+#pragma once
+// What one run of the interval synchronisation carries from stretch to stretch: the arguments as
+// given, the parsed range and the finance period, the sync-log row, the run's one client and token,
+// the plans of the range, and what the run has seen fetched (for the end of a run that got nothing).
+// It lives on the run's own task and is dropped with it; nothing of it stays in AppState.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/state/app_state.h"
+#include "app/sync/range/finance_period.h"
+#include "app/sync/range/options.h"
+#include "core/time/cancel_flag.h"
+#include "market/wb/sync/wb_sync_data.h"
+#include "market/wb/wildberries_adapter.h"
+#include "platform/webview/app_handle.h"
+
+namespace quillon::db {
+class Database;
+}  // namespace quillon::db
+
+namespace quillon::app {
+
+struct RangeRun {
+  AppState& state;
+  const webview::AppHandle& app;
+  std::string date_from;  // the argument texts, unchanged
+  std::string date_to;
+  bool single_day = false;  // the two texts are byte for byte the same
+  SyncRangeOptions options;
+  DaySpan range;
+  DaySpan finance;
+  std::int64_t sync_log_id = 0;
+  market::WildberriesAdapter adapter;
+  std::string token;
+  std::vector<market::SyncPlanValue> plans;
+
+  // What the day loop saw: days fetched, and days whose funnel or whose stocks request came back.
+  std::size_t days_fetched = 0;
+  std::size_t days_with_funnel = 0;
+  std::size_t days_with_stocks = 0;
+
+  bool cancelled() const { return state.sync_cancel->is_set(); }
+  db::Database& database() const { return *state.db; }
+};
+
+}  // namespace quillon::app

@@ -1,0 +1,177 @@
+#include "app/sync/range/report_chunks.h"
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "app/analytics/store/normalized_metrics.h"
+#include "app/events/log_lines.h"
+#include "app/sync/texts.h"
+#include "core/time/clock.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/advert/ad_spend_fetch.h"
+#include "market/wb/report_tasks.h"
+
+namespace quillon::app {
+namespace {
+
+namespace texts = sync_texts;
+using namespace std::chrono_literals;
+
+struct ChunkRows {
+  std::size_t lines = 0;
+  std::vector<market::NormalizedMetricRow> rows;
+};
+
+using FetchChunk = std::expected<ChunkRows, market::MarketplaceError> (*)(const RangeRun&, const std::string& first,
+                                                                         const std::string& last);
+
+// One report of the chunk loop. The spend report counts money: its chunk and closing lines show
+// sums instead of row counts.
+struct ChunkReport {
+  std::int64_t chunk_days;
+  std::chrono::seconds pause;
+  bool counts_money;
+  std::string_view opening;
+  std::string_view cancelled;
+  std::string_view failed;
+  std::string_view write_failed;
+  std::string_view chunk_line;
+  std::string_view closing;
+  FetchChunk fetch;
+};
+
+template <class Line>
+ChunkRows summed(std::expected<std::vector<Line>, market::MarketplaceError>& lines,
+                 std::vector<market::NormalizedMetricRow> (*rows_of)(const std::vector<Line>&)) {
+  return ChunkRows{.lines = lines->size(), .rows = rows_of(*lines)};
+}
+
+template <class Line, auto fetch_lines, auto rows_of>
+std::expected<ChunkRows, market::MarketplaceError> fetch_summed(const RangeRun& run, const std::string& first,
+                                                                const std::string& last) {
+  auto lines = fetch_lines(run.adapter, run.token, first, last);
+  if (!lines) return std::unexpected(std::move(lines.error()));
+  return summed<Line>(lines, rows_of);
+}
+
+const ChunkReport reports[] = {
+    {8, 5s, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
+     texts::storage_write_failed, texts::storage_chunk, texts::storage_closing,
+     &fetch_summed<market::WBPaidStorageItem, &market::fetch_paid_storage_report, &storage_rows>},
+    {31, 5s, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
+     texts::acceptance_write_failed, texts::acceptance_chunk, texts::acceptance_closing,
+     &fetch_summed<market::WBAcceptanceItem, &market::fetch_acceptance_report, &acceptance_rows>},
+    {31, 2s, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
+     texts::spend_chunk, texts::spend_closing, &fetch_summed<market::WBAdSpendItem, &market::fetch_ad_spend, &spend_rows>},
+};
+
+double sum_of(const std::vector<market::NormalizedMetricRow>& rows) {
+  double sum = 0;
+  for (const auto& row : rows) sum += row.value;
+  return sum;
+}
+
+void run_report(RangeRun& run, const ChunkReport& report) {
+  const auto chunks = plan_chunks(run.range, report.chunk_days);
+  const auto day_count = (run.range.last - run.range.first).count() + 1;
+  emit_log_package(run.app, texts::format(report.opening, day_count, chunks.size(), report.chunk_days));
+  std::size_t total_rows = 0;
+  double total_sum = 0;
+  for (std::size_t index = 0; index < chunks.size(); ++index) {
+    if (run.cancelled()) {
+      emit_log_warning(run.app, report.cancelled);
+      break;
+    }
+    const std::string first = time::format_day(chunks[index].first);
+    const std::string last = time::format_day(chunks[index].last);
+    auto chunk = report.fetch(run, first, last);
+    if (!chunk) {
+      emit_log_warning(run.app, texts::format(report.failed, first, last, market::display_text(chunk.error())));
+    } else {
+      total_rows += chunk->rows.size();
+      const double chunk_sum = sum_of(chunk->rows);
+      total_sum += chunk_sum;
+      if (auto written = insert_normalized_metric(run.database(), chunk->rows); !written) {
+        emit_log_warning(run.app, texts::format(report.write_failed, first, last, written.error().message));
+      }
+      emit_log_info(run.app, report.counts_money
+                                 ? texts::format(report.chunk_line, first, last, chunk->lines, chunk_sum)
+                                 : texts::format(report.chunk_line, first, last, chunk->lines, chunk->rows.size()));
+    }
+    if (index + 1 < chunks.size()) time::active_clock().pause(report.pause);
+  }
+  emit_log_success(run.app, report.counts_money ? texts::format(report.closing, total_sum, total_rows)
+                                                : texts::format(report.closing, total_rows));
+}
+
+market::NormalizedMetricRow cost_row(std::string date, std::int64_t product, std::string product_name,
+                                     std::string_view metric, double value, std::string_view source) {
+  return market::NormalizedMetricRow{.date = std::move(date),
+                                     .product_id = product,
+                                     .product_name = std::move(product_name),
+                                     .metric = std::string{metric},
+                                     .value = value,
+                                     .unit = "руб",
+                                     .source = std::string{source}};
+}
+
+std::vector<market::NormalizedMetricRow> product_rows(const std::map<std::pair<std::string, std::int64_t>, double>& sums,
+                                                      std::string_view metric, std::string_view source) {
+  std::vector<market::NormalizedMetricRow> rows;
+  for (const auto& [key, sum] : sums) rows.push_back(cost_row(key.first, key.second, "", metric, sum, source));
+  return rows;
+}
+
+}  // namespace
+
+std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days) {
+  std::vector<DaySpan> chunks;
+  for (time::CalendarDay first = range.first; first <= range.last;) {
+    const time::CalendarDay last = std::min(range.last, first + std::chrono::days{chunk_days - 1});
+    chunks.push_back({first, last});
+    first = last + std::chrono::days{1};
+  }
+  return chunks;
+}
+
+std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::WBPaidStorageItem>& lines) {
+  std::map<std::pair<std::string, std::int64_t>, double> sums;
+  for (const auto& line : lines) {
+    const std::int64_t nm_id = line.nmId.value_or(0);
+    const std::string day = line.date.value_or("");
+    if (nm_id < 1 || day.empty()) continue;
+    sums[{day, nm_id}] += line.warehousePrice.value_or(0) * line.volume.value_or(0);
+  }
+  return product_rows(sums, "хранение_детализация_руб", "api_storage");
+}
+
+std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines) {
+  std::map<std::pair<std::string, std::int64_t>, double> sums;
+  for (const auto& line : lines) {
+    const std::int64_t nm_id = line.nmID.value_or(0);
+    if (nm_id < 1 || !line.shkCreateDate || line.shkCreateDate->empty()) continue;
+    sums[{line.shkCreateDate->substr(0, 10), nm_id}] += line.total.value_or(0);
+  }
+  return product_rows(sums, "приёмка_детализация_руб", "api_acceptance");
+}
+
+std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WBAdSpendItem>& lines) {
+  std::map<std::string, double> sums;
+  for (const auto& line : lines) {
+    if (!line.updTime || line.updTime->size() < 10) continue;
+    sums[line.updTime->substr(0, 10)] += line.updSum.value_or(0);
+  }
+  std::vector<market::NormalizedMetricRow> rows;
+  for (const auto& [day, sum] : sums) {
+    rows.push_back(cost_row(day, 0, "Все кампании", "затраты_рекламу_факт_руб", sum, "api_ad_spend"));
+  }
+  return rows;
+}
+
+void sync_report_chunks(RangeRun& run) {
+  for (const ChunkReport& report : reports) run_report(run, report);
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,33 @@
+#pragma once
+// The third stretch of an interval synchronisation: paid storage (chunks of 8 days, 5 s apart),
+// paid acceptance (31 days, 5 s) and the actual advertising spend (31 days, 2 s), one report after
+// the other, each chunk summed into daily cost rows of `normalized_metrics`. The cancel flag is read
+// before each chunk; a cancelled report still logs its opening and closing lines. Nothing here
+// fails the run.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/sync/range/range_run.h"
+#include "market/records/normalized_metric_row.h"
+#include "market/records/advertising/ad_spend_item.h"
+#include "market/records/report_tasks/acceptance_item.h"
+#include "market/records/report_tasks/paid_storage_item.h"
+
+namespace quillon::app {
+
+void sync_report_chunks(RangeRun& run);
+
+// The first and last day of each chunk of `chunk_days` over the range.
+std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days);
+
+// One chunk's lines summed per day (and product): "хранение_детализация_руб" per (date, nmId) of
+// warehousePrice × volume, "приёмка_детализация_руб" per (day of shkCreateDate, nmID) of total,
+// "затраты_рекламу_факт_руб" per day of updTime of updSum (product 0, "Все кампании").
+std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::WBPaidStorageItem>& lines);
+std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines);
+std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WBAdSpendItem>& lines);
+
+}  // namespace quillon::app

@@ -1,0 +1,48 @@
+#include "app/sync/run_guard.h"
+
+#include <fmt/format.h>
+
+#include "core/time/clock.h"
+#include "core/time/pattern.h"
+
+namespace quillon::app {
+
+std::expected<SyncRunGuard, std::string> SyncRunGuard::begin(AppState& state, std::string running_message) {
+  auto refusal = state.app_status.with([&](AppStatus& status) -> std::optional<std::string_view> {
+    if (status.is_syncing) return sync_already_running_text;
+    if (!status.wildberries_connected) return wildberries_not_connected_text;
+    status.is_syncing = true;
+    status.message = std::move(running_message);
+    return std::nullopt;
+  });
+  if (refusal) return std::unexpected(std::string{*refusal});
+  return SyncRunGuard{state};
+}
+
+SyncRunGuard::SyncRunGuard(SyncRunGuard&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+
+SyncRunGuard::~SyncRunGuard() {
+  if (state_ == nullptr) return;
+  state_->app_status.with([](AppStatus& status) { status.is_syncing = false; });
+}
+
+void SyncRunGuard::end_failed(std::string_view error) { end(sync_failed_message(error), false); }
+
+void SyncRunGuard::end(std::string message, bool stamp_last_sync) {
+  if (state_ == nullptr) return;
+  std::optional<std::string> last_sync;
+  if (stamp_last_sync) {
+    const time::Now now = time::active_clock().now();
+    last_sync = time::format_pattern(now.utc, time::date_time_form, now.local_offset);
+  }
+  state_->app_status.with([&](AppStatus& status) {
+    status.message = std::move(message);
+    if (last_sync) status.last_sync = std::move(last_sync);
+    status.is_syncing = false;
+  });
+  state_ = nullptr;
+}
+
+std::string sync_failed_message(std::string_view error) { return fmt::format("❌ Ошибка: {}", error); }
+
+}  // namespace quillon::app

@@ -1,0 +1,134 @@
+#pragma once
+// The texts of the interval synchronisation, byte for byte as the interface and the merchant know
+// them: log lines (the log-line function adds its own prefix in front, so a warning that starts with
+// its own "⚠️" shows two), status lines, replies and sync-log messages. "{}" are fmt placeholders.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace quillon::app::sync_texts {
+
+// One of the texts below with its placeholders filled.
+template <class... Args>
+std::string format(std::string_view text, Args&&... args) {
+  return fmt::format(fmt::runtime(text), std::forward<Args>(args)...);
+}
+
+// Checks and start.
+inline constexpr std::string_view bad_date_from = "❌ Неверный формат даты начала: {}";
+inline constexpr std::string_view bad_date_to = "❌ Неверный формат даты окончания: {}";
+inline constexpr std::string_view from_after_to = "❌ Дата начала не может быть позже даты окончания";
+inline constexpr std::string_view to_not_before_today = "❌ Дата окончания должна быть раньше сегодняшнего дня";
+inline constexpr std::string_view running_status = "Синхронизация {} — {}...";
+inline constexpr std::string_view sync_log_failed = "Ошибка записи в БД: {}";
+inline constexpr std::string_view run_started = "📅 Интервальная синхронизация: {} — {}";
+inline constexpr std::string_view reading_context = "Чтение констант, атрибутов и планов из БД...";
+inline constexpr std::string_view context_counts = "Констант: {}, Планов: {}";
+inline constexpr std::string_view finance_widened =
+    "📅 Финотчёт авто-расширен: {} → {} ⇒ {} → {} (захват прошлой закрытой недели для weekly-корректировок WB)";
+inline constexpr std::string_view finance_in_background =
+    "💰 Финотчёт {} → {} грузится в ФОНЕ параллельно с рекламой/аналитикой/складом (weekly-блок одним запросом, "
+    "1/мин)...";
+inline constexpr std::string_view advert_loading = "📢 Загрузка рекламной статистики за весь период {} → {} (batch chunked)...";
+
+// Advertising and the day loop.
+inline constexpr std::string_view campaigns_serialize_failed = "⚠️  raw_store: serialize fail wb_campaigns chunk {}-{}: {}";
+inline constexpr std::string_view campaigns_put_failed = "⚠️  raw_store::put fail wb_campaigns chunk {}-{}: {}";
+inline constexpr std::string_view campaigns_raw_summary =
+    "📦 raw_store wb_campaigns: {} чанков сохранено, {} пустых пропущено, {} ошибок";
+inline constexpr std::string_view campaigns_written = "💾 Реклама: {} строк записано в БД";
+inline constexpr std::string_view campaigns_write_failed = "⚠️  Ошибка записи рекламы: {}";
+inline constexpr std::string_view day_loop_start = "📊 Per-day цикл: аналитика + остатки × {} дней";
+inline constexpr std::string_view day_loop_cancelled = "⚠️ Отмена пользователем — прерываем per-day цикл";
+inline constexpr std::string_view day_start = "📅 Загрузка дня {} / {}: {}";
+inline constexpr std::string_view analytics_put_failed = "⚠️  raw_store::put fail wb_analytics {}: {}";
+inline constexpr std::string_view stocks_put_failed = "⚠️  raw_store::put fail wb_stocks {}: {}";
+inline constexpr std::string_view day_metrics = "   ✅ {} — метрик: {}";
+inline constexpr std::string_view stocks_write_failed = "⚠️  Ошибка записи остатков за {}: {}";
+inline constexpr std::string_view analytics_write_failed = "⚠️  Ошибка записи аналитики за {}: {}";
+inline constexpr std::string_view writing_metrics = "Запись {} нормализованных метрик (stocks-report) в SQLite...";
+inline constexpr std::string_view metrics_write_failed = "Ошибка записи NormalizedMetrics: {}";
+// Console lines of the day fetch.
+inline constexpr std::string_view console_funnel_loading = "   📈 Загрузка аналитики за {}...";
+inline constexpr std::string_view console_stocks_loading = "   📦 Загрузка остатков за {}...";
+inline constexpr std::string_view console_funnel_rows = "      ✅ Аналитика: {} записей";
+inline constexpr std::string_view console_funnel_failed = "      ⚠️  Ошибка загрузки аналитики: {}";
+inline constexpr std::string_view console_stocks_rows = "      ✅ Остатки: {} товаров";
+inline constexpr std::string_view console_stocks_failed = "      ⚠️  Ошибка загрузки остатков: {}";
+
+// The report chunks: paid storage, paid acceptance, advertising spend.
+inline constexpr std::string_view storage_opening = "📦 Загрузка платного хранения ({} дней, {} чанков по {} дней)...";
+inline constexpr std::string_view storage_cancelled = "⚠️ Отмена пользователем — прерываем загрузку хранения";
+inline constexpr std::string_view storage_failed = "   ⚠️  Хранение {}-{}: {}";
+inline constexpr std::string_view storage_write_failed = "   ⚠️  Хранение {}-{}: ошибка записи: {}";
+inline constexpr std::string_view storage_chunk = "   📦 Хранение {}-{}: {} строк → {} записей";
+inline constexpr std::string_view storage_closing = "📦 Хранение: итого {} записей";
+inline constexpr std::string_view acceptance_opening = "📥 Загрузка платной приёмки ({} дней, {} чанков по {} дней)...";
+inline constexpr std::string_view acceptance_cancelled = "⚠️ Отмена пользователем — прерываем загрузку приёмки";
+inline constexpr std::string_view acceptance_failed = "   ⚠️  Приёмка {}-{}: {}";
+inline constexpr std::string_view acceptance_write_failed = "   ⚠️  Приёмка {}-{}: ошибка записи: {}";
+inline constexpr std::string_view acceptance_chunk = "   📥 Приёмка {}-{}: {} строк → {} записей";
+inline constexpr std::string_view acceptance_closing = "📥 Приёмка: итого {} записей";
+inline constexpr std::string_view spend_opening = "💸 Загрузка фактических рекламных расходов ({} дней, {} чанков)...";
+inline constexpr std::string_view spend_cancelled = "⚠️ Отмена пользователем — прерываем загрузку рекламных расходов";
+inline constexpr std::string_view spend_failed = "   ⚠️  Расходы {} — {}: {}";
+inline constexpr std::string_view spend_write_failed = "   ⚠️  Расходы {} — {}: ошибка записи: {}";
+inline constexpr std::string_view spend_chunk = "   💸 {} — {}: {} записей, {:.0f}₽";
+inline constexpr std::string_view spend_closing = "💸 Рекламные расходы (факт): итого {:.0f}₽ за {} дней";
+
+// Finance, orders and profit and loss.
+inline constexpr std::string_view finance_waiting = "⏳ Дожидаемся фоновой загрузки финансового отчёта...";
+inline constexpr std::string_view finance_download_failed = "⚠️ Финансы (фоновая загрузка): {}";
+inline constexpr std::string_view finance_join_failed = "⚠️ Финансы (join): {}";
+inline constexpr std::string_view finance_task_cancelled = "task cancelled";
+inline constexpr std::string_view finance_received = "💰 Получено {} строк финансового отчёта ({} чанков)";
+inline constexpr std::string_view finance_serialize_failed = "⚠️  raw_store: serialize fail for chunk {}-{}: {}";
+inline constexpr std::string_view finance_put_failed = "⚠️  raw_store::put fail for chunk {}-{}: {}";
+inline constexpr std::string_view finance_raw_summary =
+    "📦 raw_store wb_financial: {} чанков сохранено, {} пустых пропущено, {} ошибок";
+inline constexpr std::string_view finance_write_failed = "⚠️  Ошибка записи финансового отчёта: {}";
+inline constexpr std::string_view finance_written = "💾 Финансовый отчёт: {} строк записано в БД";
+inline constexpr std::string_view orders_day_write_failed = "⚠️  Ошибка записи заказов за {}: {}";
+inline constexpr std::string_view orders_written = "📦 Заказы: {} строк за {} дней записано в БД";
+inline constexpr std::string_view geo_loading =
+    "🌍 Загрузка географии /api/v1/supplier/orders?dateFrom={}&flag=1 (rate-limit 1/мин)...";
+inline constexpr std::string_view geo_unavailable = "⚠️ /orders недоступен: {}. Drill-down по регионам будет пуст.";
+inline constexpr std::string_view geo_raw_saved = "📦 raw_store wb_orders: 1 fetch ({} items)";
+inline constexpr std::string_view geo_put_failed = "⚠️  raw_store::put fail wb_orders: {}";
+inline constexpr std::string_view geo_written = "🌍 orders_geo: записано {} заказов с географией";
+inline constexpr std::string_view geo_write_failed = "⚠️ Ошибка записи orders_geo: {}";
+inline constexpr std::string_view pnl_running = "📊 Агрегация финансовых отчётов → normalized_metrics ({} → {})...";
+inline constexpr std::string_view pnl_done = "📊 Агрегировано {} метрик из финансовых отчётов";
+inline constexpr std::string_view pnl_failed = "⚠️  Ошибка агрегации финансовых отчётов: {}";
+
+// The optional passes.
+inline constexpr std::string_view compliance_multi_day =
+    "⚖️ Compliance sync пропущен — multi-day range. Compliance запускается только при «Синхронизация за вчера» "
+    "(single-day) когда toggle «Дозорник» включён.";
+inline constexpr std::string_view compliance_off = "⚖️ Compliance sync пропущен (toggle «Дозорник» выключен)";
+inline constexpr std::string_view compliance_cancelled = "⚖️ Compliance sync пропущен — синхронизация отменена";
+inline constexpr std::string_view compliance_running =
+    "⚖️ Загрузка штрафов и удержаний... (это займёт ~5-6 минут из-за rate-limit WB)";
+inline constexpr std::string_view reputation_multi_day =
+    "📬 Reputation sync пропущен — multi-day range. Reputation запускается только при «Синхронизация за вчера» "
+    "(single-day) когда toggle «Вестовик» включён.";
+inline constexpr std::string_view reputation_off = "📬 Reputation sync пропущен (toggle «Вестовик» выключен)";
+inline constexpr std::string_view reputation_cancelled = "📬 Reputation sync пропущен — синхронизация отменена";
+inline constexpr std::string_view reputation_running = "📬 Загрузка отзывов / вопросов / рейтинга...";
+
+// Completion.
+inline constexpr std::string_view nothing_fetched = "Нет данных: все запросы к Wildberries завершились ошибкой";
+inline constexpr std::string_view cancelled_log_message = "Отменено пользователем";
+inline constexpr std::string_view cancelled_status = "⚠️ Синхронизация отменена ({} — {})";
+inline constexpr std::string_view cancelled_warning = "Синхронизация отменена пользователем ({} — {})";
+inline constexpr std::string_view cancelled_notice = "Частично загруженные данные сохранены ({} — {})";
+inline constexpr std::string_view finished_status = "✅ Интервальная синхронизация завершена ({} — {})";
+inline constexpr std::string_view finished_success = "Интервальная синхронизация полностью завершена!";
+inline constexpr std::string_view finished_notice = "Данные обновлены за период {} — {}";
+inline constexpr std::string_view reply_ok = "OK";
+inline constexpr std::string_view reply_cancelled = "CANCELLED";
+
+}  // namespace quillon::app::sync_texts

@@ -1,0 +1,88 @@
+#include "market/http/endpoint_limits.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "core/text/path_pattern.h"
+#include "core/time/clock.h"
+
+namespace quillon::market {
+
+// The earliest moment the next request may go out when the bucket is full again is tracked as one
+// instant ("theoretical arrival time"): a request at `now` may go when now >= next - (burst - 1) ×
+// interval, and moves next on by one interval. That is a bucket of `burst` refilled one per interval.
+struct EndpointLimits::Bucket {
+  std::mutex mutex;
+  time::MonotonicInstant next{};
+  // Times of another clock (a test's) mean nothing here; the bucket starts afresh under a new one.
+  std::uint64_t epoch = 0;
+  bool used = false;
+};
+
+namespace {
+
+using BucketKey = std::tuple<std::string, HttpMethod, std::string>;
+
+std::shared_ptr<EndpointLimits::Bucket> shared_bucket(const EndpointLimit& limit) {
+  static std::mutex registry_mutex;
+  static std::map<BucketKey, std::weak_ptr<EndpointLimits::Bucket>> registry;
+  const std::lock_guard lock{registry_mutex};
+  auto& slot = registry[BucketKey{limit.scope, limit.method, limit.path}];
+  if (auto bucket = slot.lock()) return bucket;
+  auto bucket = std::make_shared<EndpointLimits::Bucket>();
+  slot = bucket;
+  return bucket;
+}
+
+}  // namespace
+
+EndpointLimits::EndpointLimits(std::vector<EndpointLimit> table) : table_(std::move(table)) {
+  buckets_.reserve(table_.size());
+  for (const EndpointLimit& limit : table_) buckets_.push_back(shared_bucket(limit));
+}
+
+const EndpointLimit* EndpointLimits::find(HttpMethod method, std::string_view path) const {
+  for (const EndpointLimit& limit : table_) {
+    if (limit.method == method && text::path_matches(limit.path, path)) return &limit;
+  }
+  return nullptr;
+}
+
+EndpointLimits::Bucket& EndpointLimits::bucket_of(const EndpointLimit* limit) const {
+  return *buckets_[static_cast<std::size_t>(limit - table_.data())];
+}
+
+const EndpointLimit* EndpointLimits::take_slot(HttpMethod method, std::string_view path) const {
+  const EndpointLimit* limit = find(method, path);
+  if (limit == nullptr) return nullptr;
+  Bucket& bucket = bucket_of(limit);
+  auto& clock = time::active_clock();
+  std::chrono::nanoseconds wait{0};
+  {
+    const std::lock_guard lock{bucket.mutex};
+    const time::MonotonicInstant now = clock.scaled_monotonic_now();
+    const std::uint64_t epoch = time::active_clock_epoch();
+    if (!bucket.used || bucket.epoch != epoch || bucket.next < now) bucket.next = now;
+    bucket.used = true;
+    bucket.epoch = epoch;
+    const auto allowance = limit->interval * (limit->burst > 0 ? limit->burst - 1 : 0);
+    const time::MonotonicInstant send_at = std::max(now, bucket.next - allowance);
+    bucket.next += limit->interval;
+    wait = send_at - now;
+  }
+  if (wait > std::chrono::nanoseconds{0}) clock.pause(wait);
+  return limit;
+}
+
+void EndpointLimits::answered(const EndpointLimit* limit) const {
+  if (limit == nullptr) return;
+  Bucket& bucket = bucket_of(limit);
+  const std::lock_guard lock{bucket.mutex};
+  if (bucket.epoch != time::active_clock_epoch()) return;
+  // Arrived at the latest now: the bucket is full again no earlier than an interval from here.
+  bucket.next = std::max(bucket.next, time::active_clock().scaled_monotonic_now() + limit->interval);
+}
+
+}  // namespace quillon::market

@@ -1,0 +1,62 @@
+#pragma once
+// The published per-endpoint request limits of a marketplace host and their buckets. Each entry is
+// a bucket of `burst` requests refilled one per `interval`; a request waits (through the active
+// clock, on its scaled monotonic time) until its endpoint's bucket has room. The buckets are
+// process-wide, one per scope, method and path: a limit holds for the seller's account, so every
+// client of a host (the foreground's and a background download's) draws from the same bucket.
+//
+// The place of a request is reserved under the bucket's lock before the wait, so concurrent requests
+// of one endpoint go out in the order they asked; no lock is held across the wait. The marketplace
+// counts a request when it arrives, which the client only knows to be before the answer came back:
+// once answered, the bucket counts the request at that moment, so that no delay on the way makes
+// two requests arrive closer than the limit allows.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "market/http/http_types.h"
+
+namespace quillon::market {
+
+struct EndpointLimit {
+  std::string scope;  // the host's name; entries of one scope, method and path share a bucket
+  HttpMethod method = HttpMethod::get;
+  std::string path;  // "{name}" stands for one segment (core/text/path_pattern.h)
+  std::chrono::nanoseconds interval{0};
+  std::uint32_t burst = 1;
+
+  bool operator==(const EndpointLimit&) const = default;
+};
+
+class EndpointLimits {
+ public:
+  explicit EndpointLimits(std::vector<EndpointLimit> table);
+
+  // The first entry for the request, or null: such a request is not paced here.
+  const EndpointLimit* find(HttpMethod method, std::string_view path) const;
+
+  // Waits until the endpoint's bucket has room and takes one request from it; returns at once for a
+  // request without an entry. `path` is the request's path below the host, without the query.
+  // Returns the entry (null for none) for `answered`.
+  const EndpointLimit* take_slot(HttpMethod method, std::string_view path) const;
+
+  // The request taken for `limit` got its answer (or failed) now.
+  void answered(const EndpointLimit* limit) const;
+
+  const std::vector<EndpointLimit>& table() const { return table_; }
+
+  // Shared by every table that names the same endpoint; opaque outside the source.
+  struct Bucket;
+
+ private:
+  Bucket& bucket_of(const EndpointLimit* limit) const;
+
+  std::vector<EndpointLimit> table_;
+  std::vector<std::shared_ptr<Bucket>> buckets_;  // one per entry, shared process-wide
+};
+
+}  // namespace quillon::market

@@ -1,0 +1,66 @@
+#include "market/wb/published_limits.h"
+
+#include <chrono>
+
+namespace quillon::market {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Published {
+  HostRole role;
+  HttpMethod method;
+  std::string_view path;
+  std::chrono::milliseconds interval;
+  std::uint32_t burst;
+};
+
+// The finance report's own endpoint publishes no limit; it takes the realization report's
+// (statistics GET /api/v5/supplier/reportDetailByPeriod), which it replaces.
+constexpr Published published[] = {
+    {HostRole::analytics, HttpMethod::post, "/api/analytics/v3/sales-funnel/products", 20s, 3},
+    {HostRole::analytics, HttpMethod::post, "/api/v2/stocks-report/products/products", 20s, 3},
+    {HostRole::analytics, HttpMethod::post, "/api/v2/stocks-report/products/sizes", 20s, 3},
+    {HostRole::analytics, HttpMethod::get, "/api/v1/paid_storage", 1min, 5},
+    {HostRole::analytics, HttpMethod::get, "/api/v1/paid_storage/tasks/{task_id}/status", 5s, 5},
+    {HostRole::analytics, HttpMethod::get, "/api/v1/paid_storage/tasks/{task_id}/download", 1min, 1},
+    {HostRole::analytics, HttpMethod::get, "/api/v1/acceptance_report", 1min, 1},
+    {HostRole::analytics, HttpMethod::get, "/api/v1/acceptance_report/tasks/{task_id}/status", 5s, 1},
+    {HostRole::analytics, HttpMethod::get, "/api/v1/acceptance_report/tasks/{task_id}/download", 1min, 1},
+    {HostRole::advert, HttpMethod::get, "/adv/v1/promotion/count", 200ms, 5},
+    {HostRole::advert, HttpMethod::get, "/adv/v3/fullstats", 20s, 1},
+    {HostRole::advert, HttpMethod::get, "/adv/v1/upd", 1s, 5},
+    {HostRole::statistics, HttpMethod::get, "/api/v1/supplier/orders", 1min, 1},
+    {HostRole::finance, HttpMethod::post, "/api/finance/v1/sales-reports/detailed", 1min, 1},
+    {HostRole::common, HttpMethod::get, "/api/v1/seller-info", 1min, 10},
+    {HostRole::supplies, HttpMethod::post, "/api/v1/supplies", 2s, 10},
+    {HostRole::supplies, HttpMethod::get, "/api/v1/supplies/{ID}", 2s, 10},
+};
+
+EndpointLimit limit_of(const Published& entry) {
+  return EndpointLimit{.scope = std::string{host_role_name(entry.role)},
+                       .method = entry.method,
+                       .path = std::string{entry.path},
+                       .interval = entry.interval,
+                       .burst = entry.burst};
+}
+
+}  // namespace
+
+std::vector<EndpointLimit> published_limits(HostRole role) {
+  std::vector<EndpointLimit> limits;
+  for (const Published& entry : published) {
+    if (entry.role == role) limits.push_back(limit_of(entry));
+  }
+  return limits;
+}
+
+std::vector<EndpointLimit> all_published_limits() {
+  std::vector<EndpointLimit> limits;
+  for (const HostRole role : all_host_roles) {
+    for (EndpointLimit& limit : published_limits(role)) limits.push_back(std::move(limit));
+  }
+  return limits;
+}
+
+}  // namespace quillon::market

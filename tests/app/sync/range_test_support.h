@@ -1,0 +1,105 @@
+#pragma once
+// The setting of the interval synchronisation's tests: a migrated vault database in a vault
+// folder, the fake marketplace with its default fixtures behind the token "T", a profile holding
+// that token, a connected status, and a fake clock on Wednesday 2024-05-15 (local offset +3 h).
+// Calls go through the real dispatcher; asynchronous ones (the run and its finance download) run
+// at once on the calling thread unless a test hands in threads.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/state/app_state.h"
+#include "app/sync/range/passes.h"
+#include "core/console.h"
+#include "core/json/json.h"
+#include "core/time/fake_clock.h"
+#include "market/wb/hosts.h"
+#include "tests/app/db/store_test_support.h"
+#include "tests/app/support/invoke_harness.h"
+#include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/platform/system_test_support.h"
+#include "vault/vault_layout.h"
+
+namespace quillon::app::testing {
+
+using namespace std::chrono_literals;
+
+// Wednesday 2024-05-15 09:00 UTC.
+inline time::UtcInstant range_test_now() { return time::UtcInstant{std::chrono::sys_days{std::chrono::year{2024} / 5 / 15}} + 9h; }
+
+inline const std::string wb_profile_with_token =
+    R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"T","last_validated":null,)"
+    R"("active":true,"additional_params":{}}}}],"spreadsheet_id":null})";
+
+// Puts passes in place for a test and takes them out again.
+class ScopedPasses {
+ public:
+  explicit ScopedPasses(RangePasses passes) : previous_(std::exchange(range_passes(), std::move(passes))) {}
+  ~ScopedPasses() { range_passes() = std::move(previous_); }
+
+ private:
+  RangePasses previous_;
+};
+
+class RangeSyncTest : public db::test::StoreTest {
+ protected:
+  explicit RangeSyncTest(fakes::FakeWbOptions fake_options = {.token = "T"})
+      : fake_(fakes::FakeWb::start(std::move(fake_options)).value()),
+        base_(market::wb_base_url_variable, fake_->base_url().c_str()) {
+    vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "sync-vault" / "data" / "user_profile.json");
+    std::filesystem::create_directories(vault::profile_file_path().parent_path());
+    quillon::testing::write_text(vault::profile_file_path(), wb_profile_with_token);
+    state_->db = shared_db();
+    state_->vault_root = vault_.path();
+    state_->app_status.with([](AppStatus& status) { status.wildberries_connected = true; });
+  }
+
+  webview::Answer sync(std::string_view from, std::string_view to, std::string_view options = "null") {
+    return harness_.invoke("sync_data_range", std::string{R"({"dateFrom":")"} + std::string{from} +
+                                                  R"(","dateTo":")" + std::string{to} + R"(","options":)" +
+                                                  std::string{options} + "}");
+  }
+
+  // Every app_log line so far.
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> lines;
+    for (const auto& event : harness_.events()) {
+      if (event.name == "app_log") lines.push_back(json::read<std::string>(event.payload, json::Use::stored_data).value());
+    }
+    return lines;
+  }
+
+  // The requests of `path` (below the role) so far, as "METHOD role/path?query".
+  std::vector<std::string> requests_to(std::string_view path) const {
+    std::vector<std::string> found;
+    for (const auto& request : fake_->requests()) {
+      if (request.target.find(path) != std::string::npos) found.push_back(request.method + " " + request.target);
+    }
+    return found;
+  }
+
+  void script(const std::string& json) { ASSERT_TRUE(fake_->script_json(json).has_value()) << json; }
+
+  AppStatus status() const { return state_->app_status.copy(); }
+
+  time::FakeClock range_clock_{range_test_now(), 3h};
+  std::shared_ptr<AppState> state_ = InvokeHarness::start_state();
+  InvokeHarness harness_{state_};
+  std::unique_ptr<fakes::FakeWb> fake_;
+
+ private:
+  time::ScopedClock clock_in_use_{range_clock_};
+  quillon::testing::TempFolder vault_;
+  quillon::testing::ScopedEnv base_;
+  console::Capture console_;
+};
+
+}  // namespace quillon::app::testing

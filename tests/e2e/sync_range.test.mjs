@@ -1,0 +1,124 @@
+// The interval synchronisation through the real `quillon --headless` against the standalone fake
+// marketplace in its enforcing mode (the published per-endpoint limits): a one-day run for
+// yesterday, a 3-day run cancelled during its second day, and a 31-day run, none of which may
+// meet a 429. Time runs at QUILLON_TIME_SCALE from the test's environment.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, test } from "node:test";
+import { call, makeHome, openEvents, startApp, startFakeWb, stopAll, stopApp } from "./harness.mjs";
+
+afterEach(stopAll);
+
+/** The local calendar day `days` before today, as "YYYY-MM-DD". */
+function localDay(days) {
+  const day = new Date();
+  day.setDate(day.getDate() - days);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+/** A started app on a vault whose profile has one seller with the token "T", and its events. */
+async function appWithToken(fake) {
+  const home = makeHome();
+  const env = { QUILLON_WB_BASE_URL: fake.base };
+  const data = join(home, "Documents", "Quillon", "data");
+  await stopApp(await startApp({ home, env }));
+  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
+  writeFileSync(
+    join(data, "user_profile.json"),
+    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
+  );
+  const app = await startApp({ home, env });
+  return { app, events: openEvents(app, "e2e-sync-range"), database: join(data, "primary.db") };
+}
+
+async function startSync({ app, events }, dateFrom, dateTo) {
+  const started = await call(app, "sync_data_range", { dateFrom, dateTo, options: null }, { "X-Quillon-Page": events.page });
+  assert.equal(started.status, 202, started.body);
+  return JSON.parse(started.body).call;
+}
+
+const sql = (database, query) => execFileSync("sqlite3", [database, query], { encoding: "utf8" }).trim();
+
+function assertNo429(requests) {
+  const refused = requests.map((request, index) => ({ index, ...request })).filter((request) => request.status === 429);
+  // The whole log on failure, to see what came before each refusal.
+  if (refused.length > 0) console.error(requests.map((request, index) => `${index} ${request.status} ${request.target}`).join("\n"));
+  assert.deepEqual(refused.map((request) => request.target), []);
+}
+
+/** The first request of each kind of the foreground, in the order they came. */
+function foregroundKinds(requests) {
+  const kinds = [
+    ["promotion count", "/adv/v1/promotion/count"],
+    ["fullstats", "/adv/v3/fullstats"],
+    // The day's two requests go out together, in either order.
+    ["funnel and stocks", "/sales-funnel/products"],
+    ["funnel and stocks", "/stocks-report/products/products"],
+    ["paid storage", "/api/v1/paid_storage"],
+    ["acceptance", "/api/v1/acceptance_report"],
+    ["upd", "/adv/v1/upd"],
+    ["supplier orders", "/api/v1/supplier/orders"],
+  ];
+  const seen = [];
+  for (const request of requests) {
+    const kind = kinds.find(([, path]) => request.target.includes(path));
+    if (kind && !seen.includes(kind[0])) seen.push(kind[0]);
+  }
+  return seen;
+}
+
+test("a one-day run for yesterday ends OK within the published limits and leaves its rows", async () => {
+  const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
+  const run = await appWithToken(fake);
+  const yesterday = localDay(1);
+  const reply = await run.events.reply(await startSync(run, yesterday, yesterday));
+  assert.deepEqual([reply.ok, reply.value], [true, "OK"], JSON.stringify(reply));
+  const lines = run.events.logLines();
+  const wanted = [
+    `ℹ️  📅 Интервальная синхронизация: ${yesterday} — ${yesterday}`,
+    `ℹ️  📅 Загрузка дня 1 / 1: ${yesterday}`,
+    "✅ Интервальная синхронизация полностью завершена!",
+    `📢 Данные обновлены за период ${yesterday} — ${yesterday}`,
+  ];
+  assert.deepEqual(lines.filter((line) => wanted.includes(line)), wanted);
+
+  const requests = await fake.requests();
+  assertNo429(requests);
+  assert.deepEqual(foregroundKinds(requests.filter((request) => request.role !== "finance")), [
+    "promotion count", "fullstats", "funnel and stocks", "paid storage", "acceptance", "upd", "supplier orders",
+  ]);
+  run.events.close();
+  await stopApp(run.app);
+  assert.equal(sql(run.database, "SELECT status || '|' || date_from || '|' || date_to FROM sync_log"), `success|${yesterday}|${yesterday}`);
+  assert.deepEqual(sql(run.database, "SELECT DISTINCT endpoint FROM raw_index ORDER BY endpoint").split("\n"), [
+    "wb_analytics", "wb_campaigns", "wb_financial", "wb_orders", "wb_stocks",
+  ]);
+});
+
+test("a 3-day run cancelled during its second day ends CANCELLED", async () => {
+  const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
+  const run = await appWithToken(fake);
+  const [first, last] = [localDay(3), localDay(1)];
+  const id = await startSync(run, first, last);
+  await run.events.until((event) => event.name === "app_log" && event.data === `ℹ️  📅 Загрузка дня 2 / 3: ${localDay(2)}`);
+  assert.equal((await call(run.app, "cancel_sync", {})).body, "null");
+  const reply = await run.events.reply(id);
+  assert.deepEqual([reply.ok, reply.value], [true, "CANCELLED"], JSON.stringify(reply));
+  assertNo429(await fake.requests());
+  run.events.close();
+  await stopApp(run.app);
+  assert.equal(sql(run.database, "SELECT status || '|' || message FROM sync_log"), "cancelled|Отменено пользователем");
+});
+
+test("a 31-day run meets no 429", async () => {
+  const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
+  const run = await appWithToken(fake);
+  const reply = await run.events.reply(await startSync(run, localDay(31), localDay(1)));
+  assert.deepEqual([reply.ok, reply.value], [true, "OK"], JSON.stringify(reply));
+  const requests = await fake.requests();
+  assertNo429(requests);
+  assert.ok(requests.filter((request) => request.target.includes("/sales-funnel/products")).length >= 31);
+});

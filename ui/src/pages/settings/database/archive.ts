@@ -1,0 +1,52 @@
+// What the vault export and import sections say about their reports and failures.
+import { formatCount } from "../../../shared/format";
+import { rowTotals, type ImportReport } from "../../first-time/first_time";
+
+export interface ExportReport {
+  path: string;
+  zip_size_bytes: number;
+  primary_db_size_bytes: number;
+  schema_version: number;
+  row_counts: Record<string, number>;
+  primary_db_sha256: string;
+  exported_at: string;
+}
+
+export interface VaultImportReport extends ImportReport {
+  archive_vault_id: string;
+  archive_exported_at: string;
+  replaced_primary_stash: string | null;
+}
+
+/** "3 500 строк в 3 таблицах", rows grouped the Russian way. */
+export function rowsInTables(counts: Record<string, number>): string {
+  const { rows, tables } = rowTotals(counts);
+  return `${formatCount(rows)} строк в ${tables} таблицах`;
+}
+
+export function importDoneText(report: VaultImportReport): string {
+  const migrations =
+    report.applied_migrations.length > 0 ? ` (применено миграций: ${report.applied_migrations.join(", ")})` : "";
+  return `Импорт завершён${migrations}. Рекомендуется перезапустить приложение чтобы UI перечитал данные.`;
+}
+
+const FAILURE_HINTS: { marks: string[]; hint: string }[] = [
+  {
+    marks: ["VaultIdMismatch", "Vault id mismatch"],
+    hint: " Если архив с другой машины — включите «Разрешить импорт из чужого vault'а».",
+  },
+  {
+    marks: ["VaultNotEmpty", "not empty"],
+    hint: " Текущая БД содержит данные. Включите «Заменить существующую БД» и подтвердите.",
+  },
+  {
+    marks: ["SchemaNewerThanApp", "Schema version mismatch"],
+    hint: " Архив сделан более новой версией приложения — обновите app и попробуйте снова.",
+  },
+];
+
+/** The native failure with the first hint whose mark it contains. */
+export function importFailureText(error: string): string {
+  const hint = FAILURE_HINTS.find((entry) => entry.marks.some((mark) => error.includes(mark)))?.hint ?? "";
+  return `Ошибка импорта: ${error}${hint}`;
+}

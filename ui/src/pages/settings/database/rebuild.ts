@@ -1,0 +1,46 @@
+// The table classes that can be rebuilt from the raw cache, the progress of a run and its report.
+export const REBUILD_CLASSES: { key: string; label: string }[] = [
+  { key: "financial_reports", label: "Финансовый отчёт + Заказы" },
+  { key: "orders_geo", label: "География заказов" },
+  { key: "campaign_stats", label: "Статистика рекламы" },
+  { key: "analytics", label: "Аналитика (sales-funnel)" },
+  { key: "stocks_products", label: "Остатки" },
+  { key: "supplies", label: "Поставки" },
+];
+
+export const classLabel = (key: string): string => REBUILD_CLASSES.find((entry) => entry.key === key)?.label ?? key;
+
+/** The chosen classes in the table's order, whatever order they were ticked in. */
+export const inTableOrder = (chosen: ReadonlySet<string>): string[] =>
+  REBUILD_CLASSES.map((entry) => entry.key).filter((key) => chosen.has(key));
+
+export interface MaterializeProgress {
+  current_class: string;
+  class_done_blobs: number;
+  class_total_blobs: number;
+}
+
+export const progressPercent = (progress: MaterializeProgress): number =>
+  progress.class_total_blobs === 0 ? 0 : Math.round((progress.class_done_blobs / progress.class_total_blobs) * 100);
+
+export interface ClassReport {
+  class: string;
+  blobs_read: number;
+  blobs_failed: number;
+  rows_inserted: number;
+  duration_ms: number;
+  skipped_empty: boolean;
+  errors: string[];
+}
+
+export interface RebuildReport {
+  per_class: ClassReport[];
+  total_blobs_read: number;
+  total_rows_inserted: number;
+  total_errors: number;
+  duration_ms: number;
+  snapshot_id: string | null;
+  snapshot_error: string | null;
+}
+
+export const seconds = (milliseconds: number): string => (milliseconds / 1000).toFixed(1);

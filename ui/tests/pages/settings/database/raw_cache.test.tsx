@@ -1,0 +1,168 @@
+// The raw-cache section's retention and clean-ups, and the rebuild with its progress events.
+import { cleanup, fireEvent, screen } from "@solidjs/testing-library";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import RawCacheSection from "../../../../src/pages/settings/database/RawCacheSection";
+import RebuildFromRawSection from "../../../../src/pages/settings/database/RebuildFromRawSection";
+import { FakeShell, settle } from "../../../support/fake_shell";
+import { renderSection } from "./support";
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = new FakeShell();
+  shell.answer("raw_get_stats", {
+    total_files: 12,
+    total_size_bytes: 2048,
+    latest_fetched_at: null,
+    per_endpoint: [
+      { endpoint: "orders", count: 7, size_bytes: 1024, latest_fetched_at: "2026-12-14T06:00:00Z" },
+      { endpoint: "stocks", count: 5, size_bytes: 1024, latest_fetched_at: null },
+    ],
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe("RawCacheSection", () => {
+  const ttlInput = () => screen.getByPlaceholderText("не задано") as HTMLInputElement;
+  const gcButton = () => screen.getByText(/🧹 Очистить старше TTL|Подтвердить очистку TTL/) as HTMLButtonElement;
+
+  it.each([
+    ["2.5", "TTL должен быть целым числом от 0 до 240 (в месяцах).", []],
+    ["241", "TTL должен быть целым числом от 0 до 240 (в месяцах).", []],
+    ["240", "Сохранено: удалять raw старше 240 мес.", [{ months: 240 }]],
+    ["0", "Настройка TTL очищена.", [{ months: 0 }]],
+    ["", "Настройка TTL очищена.", [{ months: 0 }]],
+  ])("saving %j says %s", async (typed, text, sent) => {
+    shell.answer("raw_get_ttl_months", 6);
+    await renderSection(RawCacheSection);
+    fireEvent.input(ttlInput(), { target: { value: typed } });
+    fireEvent.click(screen.getByText("💾 Сохранить TTL"));
+    expect(await screen.findByText(text)).toBeTruthy();
+    expect(shell.callsOf("raw_set_ttl_months")).toEqual(sent);
+  });
+
+  it("without a stored retention disables the age clean-up and says why", async () => {
+    shell.answer("raw_get_ttl_months", null);
+    await renderSection(RawCacheSection);
+    expect(gcButton().disabled).toBe(true);
+    expect(gcButton().title).toBe("Сначала задайте TTL ≥ 1 месяца и сохраните");
+    expect(ttlInput().value).toBe("");
+  });
+
+  it("cleans by the stored retention, not the unsaved input, on the second click", async () => {
+    shell.answer("raw_get_ttl_months", 6);
+    shell.answer("raw_gc_by_ttl", { deleted: 3, bytes_freed: 1536 });
+    await renderSection(RawCacheSection);
+    expect(screen.getByText("(текущий: 6 мес.)")).toBeTruthy();
+    expect(gcButton().title).toBe("Удалить raw старше 6 мес.");
+    fireEvent.input(ttlInput(), { target: { value: "24" } });
+    fireEvent.click(gcButton());
+    expect(gcButton().textContent).toBe("Подтвердить очистку TTL");
+    expect(shell.count("raw_gc_by_ttl")).toBe(0);
+    fireEvent.click(gcButton());
+    expect(await screen.findByText("Удалено: 3 файлов, освобождено 1.5 KB.")).toBeTruthy();
+    expect(shell.callsOf("raw_gc_by_ttl")).toEqual([{ months: 6 }]);
+    expect(shell.count("raw_get_stats")).toBe(2);
+  });
+
+  it.each([
+    [{ deleted: 0 }, "Orphan-файлов не найдено — raw_index согласован с диском."],
+    [{ deleted: 4 }, "Удалено orphan-файлов: 4."],
+  ])("the orphan clean-up answering %j says %s", async (answer, text) => {
+    shell.answer("raw_gc_orphans", answer);
+    await renderSection(RawCacheSection);
+    fireEvent.click(screen.getByText("🔍 Найти orphan files"));
+    expect(await screen.findByText(text)).toBeTruthy();
+  });
+
+  it("lists the endpoints, and a failed load shows its prefix", async () => {
+    await renderSection(RawCacheSection);
+    expect(screen.getByText("orders").closest("tr")?.textContent).toContain("1.0 KB");
+    expect(screen.getByText("stocks").closest("tr")?.textContent).toContain("—");
+    cleanup();
+    shell.fail("raw_get_stats", "raw_index missing");
+    await renderSection(RawCacheSection);
+    expect(screen.getByText("Ошибка загрузки: raw_index missing")).toBeTruthy();
+  });
+});
+
+const rebuildReport = {
+  per_class: [
+    { class: "financial_reports", blobs_read: 10, blobs_failed: 0, rows_inserted: 3500, duration_ms: 900, skipped_empty: false, errors: [] },
+    { class: "supplies", blobs_read: 0, blobs_failed: 0, rows_inserted: 0, duration_ms: 1, skipped_empty: true, errors: [] },
+  ],
+  total_blobs_read: 10,
+  total_rows_inserted: 3500,
+  total_errors: 0,
+  duration_ms: 1200,
+  snapshot_id: "auto_pre_materialize_20261215",
+  snapshot_error: null,
+};
+
+describe("RebuildFromRawSection", () => {
+  const runButton = () => screen.getByText(/Пересчитать \(|Подтвердить пересчёт|Пересчёт идёт/) as HTMLButtonElement;
+
+  it("arms, sends all six classes, follows the progress and reports the run", async () => {
+    const rebuild = shell.hold("materialize_from_raw");
+    await renderSection(RebuildFromRawSection);
+    expect(screen.getByText("12 blob'ов · 2.0 KB")).toBeTruthy();
+    fireEvent.click(runButton());
+    expect(runButton().textContent).toBe("Подтвердить пересчёт");
+    expect(rebuild.waiting()).toBe(0);
+    fireEvent.click(runButton());
+    await settle();
+    expect(shell.callsOf("materialize_from_raw")).toEqual([
+      { classes: ["financial_reports", "orders_geo", "campaign_stats", "analytics", "stocks_products", "supplies"], sellerId: null },
+    ]);
+    expect(runButton().textContent).toBe("Пересчёт идёт…");
+    shell.emit("materialize_progress", { current_class: "orders_geo", class_done_blobs: 5, class_total_blobs: 10 });
+    expect(await screen.findByText("5 / 10 blob'ов · 50%")).toBeTruthy();
+    shell.emit("materialize_progress", { current_class: "analytics", class_done_blobs: 0, class_total_blobs: 0 });
+    expect(await screen.findByText("0 / 0 blob'ов · 0%")).toBeTruthy();
+    rebuild.release(rebuildReport);
+    expect(await screen.findByText("✅ Завершено за 1.2 с — переписано 3 500 строк из 10 blob'ов.")).toBeTruthy();
+    expect(screen.queryByText(/blob'ов · \d+%/)).toBeNull();
+    expect(screen.getByText("пропущен (raw пуст)").closest("tr")?.textContent).toMatch(/^Поставки00/);
+    expect(screen.getByText("auto_pre_materialize_20261215")).toBeTruthy();
+    expect(shell.count("raw_get_stats")).toBe(2);
+  });
+
+  it("counts the chosen classes, disarms on a tick, and cannot run with none", async () => {
+    await renderSection(RebuildFromRawSection);
+    fireEvent.click(runButton());
+    fireEvent.click(screen.getByLabelText(/orders_geo/));
+    expect(runButton().textContent).toBe("🔄 Пересчитать (5 классов)");
+    for (const key of ["financial_reports", "campaign_stats", "analytics", "stocks_products", "supplies"]) {
+      fireEvent.click(screen.getByLabelText(new RegExp(key)));
+    }
+    expect(runButton().textContent).toBe("🔄 Пересчитать (0 классов)");
+    expect(runButton().disabled).toBe(true);
+  });
+
+  it("shows a run with errors as an error with the details folded", async () => {
+    shell.answer("materialize_from_raw", {
+      ...rebuildReport,
+      per_class: [{ ...rebuildReport.per_class[0], blobs_failed: 2, errors: ["blob ab: bad json"] }],
+      total_errors: 2,
+      snapshot_id: null,
+      snapshot_error: "disk full",
+    });
+    await renderSection(RebuildFromRawSection);
+    fireEvent.click(runButton());
+    fireEvent.click(runButton());
+    expect(await screen.findByText("⚠️  Завершено с ошибками: 2. См. таблицу ниже.", { normalizer: (text) => text })).toBeTruthy();
+    expect(screen.getByText("✗ ошибки")).toBeTruthy();
+    expect(screen.getByText("⚠️ Snapshot не создан: disk full")).toBeTruthy();
+    expect(screen.getByText("Финансовый отчёт + Заказы (2 ошибок, показано 1):")).toBeTruthy();
+    expect(screen.getByText("blob ab: bad json")).toBeTruthy();
+  });
+
+  it("closes its progress subscription when it unmounts", async () => {
+    await renderSection(RebuildFromRawSection);
+    expect(shell.listeners("materialize_progress")).toBe(1);
+    cleanup();
+    expect(shell.listeners("materialize_progress")).toBe(0);
+  });
+});
