@@ -28,12 +28,22 @@ constexpr std::array<std::string_view, 12> region_labels = {
     "Москва", "МО", "ЦФО", "СЗФО", "ПФО", "ЮФО", "СКФО", "УФО", "СФО", "ДВФО", "Иркутск", "ЕАЭС",
 };
 
-std::expected<logistics::LogisticsPeriod, std::string> period_of(std::optional<std::uint32_t> period_days) {
+// The order counts of `read` (one of the two order aggregates) over the period ending today.
+template <class Read>
+auto orders_of_period(std::optional<std::uint32_t> period_days, db::Database& database, Read read)
+    -> decltype(app::with_error_text(read(database, "", ""))) {
   const std::uint32_t days = period_days.value_or(default_period_days);
   auto period = logistics::logistics_period(days);
   if (!period) return std::unexpected(fmt::format(fmt::runtime(texts::bad_period), days));
-  return period;
+  return app::with_error_text(read(database, period->from, period->to), texts::read_orders_failed);
 }
+
+constexpr auto by_district = [](db::Database& database, std::string_view from, std::string_view to) {
+  return app::count_orders_by_district(database, from, to);
+};
+constexpr auto by_sku_and_district = [](db::Database& database, std::string_view from, std::string_view to) {
+  return app::count_orders_by_sku_and_district(database, from, to);
+};
 
 std::expected<std::string_view, std::string> district_code(const std::string& fo) {
   const auto code = logistics::federal_district_of(fo);
@@ -161,10 +171,7 @@ std::optional<std::int32_t> federal_district_region_id(std::string_view code) {
 
 std::expected<std::vector<RegionDemandRow>, std::string> get_region_demand(std::optional<std::uint32_t> period_days,
                                                                            app::AppState& state) {
-  auto period = period_of(period_days);
-  if (!period) return std::unexpected(period.error());
-  auto counts = app::with_error_text(app::count_orders_by_district(*state.db, period->from, period->to),
-                                     texts::read_orders_failed);
+  auto counts = orders_of_period(period_days, *state.db, by_district);
   if (!counts) return std::unexpected(counts.error());
   std::vector<RegionDemandRow> rows;
   for (std::size_t index = 0; index < region_labels.size(); ++index) {
@@ -195,10 +202,7 @@ std::expected<std::vector<SkuDemandRow>, std::string> get_demand_per_sku_in_fo(
     std::string fo, std::optional<std::uint32_t> period_days, app::AppState& state) {
   auto code = district_code(fo);
   if (!code) return std::unexpected(code.error());
-  auto period = period_of(period_days);
-  if (!period) return std::unexpected(period.error());
-  auto counts = app::with_error_text(app::count_orders_by_sku_and_district(*state.db, period->from, period->to),
-                                     texts::read_orders_failed);
+  auto counts = orders_of_period(period_days, *state.db, by_sku_and_district);
   if (!counts) return std::unexpected(counts.error());
   std::vector<SkuDemandRow> rows;
   std::map<std::int64_t, std::size_t> row_of;
@@ -230,10 +234,7 @@ std::expected<std::vector<SkuFoStockRow>, std::string> get_stock_per_sku_in_fo(s
 
 std::expected<std::vector<RegionStockHealthRow>, std::string> get_region_stock_health(
     std::optional<std::uint32_t> period_days, app::AppState& state) {
-  auto period = period_of(period_days);
-  if (!period) return std::unexpected(period.error());
-  auto counts = app::with_error_text(app::count_orders_by_sku_and_district(*state.db, period->from, period->to),
-                                     texts::read_orders_failed);
+  auto counts = orders_of_period(period_days, *state.db, by_sku_and_district);
   if (!counts) return std::unexpected(counts.error());
   std::map<std::pair<std::string_view, std::int64_t>, std::int64_t> demand;
   for (const app::SkuDistrictOrdersRow& count : *counts) {

@@ -91,7 +91,7 @@ TEST_F(CardApi, RepeatsServerErrorsAnd429TwiceButNoOtherClientError) {
       {500, long_body, 3, {1000, 2000}, "HTTP status 500: " + repeated("ж", 200)},
   };
   for (const Case& c : cases) {
-    fake_->reset();
+    fake_->reset();  // a refusal leaves its repeats unused
     answer_cards(c.status, c.body, 3);
     const auto fetched = fetch();
     ASSERT_FALSE(fetched.answer) << c.status;
@@ -102,20 +102,18 @@ TEST_F(CardApi, RepeatsServerErrorsAnd429TwiceButNoOtherClientError) {
 }
 
 TEST_F(CardApi, ASuccessAfterAFailureIsTheAnswer) {
-  fake_->reset();
   answer_cards(500, "boom");  // then the route's fixture
-  const std::size_t pauses_before = clock().pauses().size();
-  auto client = build_card_client();
-  ASSERT_TRUE(client);
-  auto answer = fetch_public_cards(*client, three_ids, moscow_east);
-  ASSERT_TRUE(answer) << answer.error().text();
-  EXPECT_EQ(answer->products.size(), 2u);
-  EXPECT_EQ(card_requests().size(), 2u);
-  EXPECT_EQ(clock().pauses().size(), pauses_before + 1);
-  EXPECT_EQ(pauses_ms().back(), 1000);
+  const auto retried = fetch();
+  ASSERT_TRUE(retried.answer) << retried.answer.error().text();
+  EXPECT_EQ(retried.answer->products.size(), 2u);
+  EXPECT_EQ(retried.requests, 2u);
+  EXPECT_EQ(retried.pauses, Pauses{1000});
 
   answer_cards(200, "{}");
-  EXPECT_TRUE(fetch_public_cards(*client, three_ids, moscow_east)->products.empty());
+  const auto empty = fetch();
+  ASSERT_TRUE(empty.answer);
+  EXPECT_TRUE(empty.answer->products.empty());
+  EXPECT_EQ(empty.requests, 1u);
 }
 
 TEST_F(CardApi, AnAnswerThatDoesNotReadIsAParseErrorTriedThreeTimes) {
@@ -130,40 +128,30 @@ TEST_F(CardApi, AnAnswerThatDoesNotReadIsAParseErrorTriedThreeTimes) {
       R"({} x)",
   };
   for (const std::string& body : bodies) {
-    fake_->reset();
-    const std::size_t pauses_before = clock().pauses().size();
     answer_cards(200, body, 3);
-    auto client = build_card_client();
-    ASSERT_TRUE(client);
-    const auto answer = fetch_public_cards(*client, three_ids, moscow_east);
-    ASSERT_FALSE(answer) << body;
-    EXPECT_TRUE(answer.error().text().starts_with("JSON parse error: ")) << body << ": " << answer.error().text();
-    EXPECT_EQ(card_requests().size(), 3u) << body;
-    EXPECT_EQ(clock().pauses().size(), pauses_before + 2) << body;
+    const auto fetched = fetch();
+    ASSERT_FALSE(fetched.answer) << body;
+    const std::string text = fetched.answer.error().text();
+    EXPECT_TRUE(text.starts_with("JSON parse error: ")) << body << ": " << text;
+    EXPECT_EQ(fetched.requests, 3u) << body;
+    EXPECT_EQ(fetched.pauses, (Pauses{1000, 2000})) << body;
   }
 }
 
 TEST_F(CardApi, ReadsTheWidestPriorityAndSkipsUnknownKeysWithNestedValues) {
-  fake_->reset();
   answer_cards(200,
                R"({"meta":{"a":[1,{"b":null}]},"products":[{"id":5,"colors":[{"x":1}],"sizes":[{"stocks":[)"
                R"({"wh":9,"priority":18446744073709551615,"extra":{"y":[]}}]}]}]})");
-  auto client = build_card_client();
-  ASSERT_TRUE(client);
-  const auto answer = fetch_public_cards(*client, three_ids, moscow_east);
-  ASSERT_TRUE(answer) << answer.error().text();
-  EXPECT_EQ(answer->products.at(0).sizes.at(0).stocks.at(0).priority, 18446744073709551615u);
-  EXPECT_EQ(card_requests().size(), 1u);
+  const auto fetched = fetch();
+  ASSERT_TRUE(fetched.answer) << fetched.answer.error().text();
+  EXPECT_EQ(fetched.answer->products.at(0).sizes.at(0).stocks.at(0).priority, 18446744073709551615u);
+  EXPECT_EQ(fetched.requests, 1u);
 }
 
 TEST_F(CardApi, TheFakeRefusesAnyOtherFormOfTheRequest) {
-  auto client = build_card_client();
-  ASSERT_TRUE(client);
-  fake_->reset();
-  const auto too_many = std::vector<std::int64_t>(101, 1);
-  const auto answer = fetch_public_cards(*client, too_many, moscow_east);
-  ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error().text(), "HTTP status 400: bad card request");
+  const auto fetched = fetch(std::vector<std::int64_t>(101, 1));
+  ASSERT_FALSE(fetched.answer);
+  EXPECT_EQ(fetched.answer.error().text(), "HTTP status 400: bad card request");
 }
 
 TEST_F(CardApi, AnAddressOtherThanHttpsOrLoopbackIsABuildError) {
