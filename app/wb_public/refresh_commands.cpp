@@ -59,6 +59,8 @@ std::pair<std::shared_ptr<app::SpeedRefreshSlot>, std::shared_ptr<time::CancelFl
 
 std::expected<SpeedRefreshStarted, std::string> start_warehouse_speed_refresh(app::AppState& state,
                                                                               const webview::AppHandle& app) {
+  // Only a state made without a vault lacks the database.
+  if (!state.db) return std::unexpected(std::string{texts::read_skus_failed} + std::string{texts::database_not_open});
   if (!claim_slot(*state.speed_refresh_slot)) return std::unexpected(std::string{texts::refresh_running});
   auto started = count_work(*state.db);
   if (!started) {

@@ -105,7 +105,8 @@ class Run {
     if (inserted) {
       snapshots_inserted_ += *inserted;
     } else {
-      warnings_.push_back(fmt::format(fmt::runtime(texts::warning_snapshots_failed), dest_id, inserted.error().message));
+      warnings_.push_back(
+          fmt::format(fmt::runtime(texts::warning_snapshots_failed), dest_id, inserted.error().message));
     }
   }
 

@@ -252,7 +252,8 @@ std::expected<std::vector<RegionStockHealthRow>, std::string> get_region_stock_h
     const auto& [code, nm_id] = key;
     const auto region = federal_district_region_id(code);
     if (orders < 1 || !region) continue;
-    RegionStockHealthRow& row = by_region.try_emplace(*region, RegionStockHealthRow{.region_id = *region}).first->second;
+    RegionStockHealthRow& row =
+        by_region.try_emplace(*region, RegionStockHealthRow{.region_id = *region}).first->second;
     ++row.demanded_skus;
     const auto stock = stock_of.find(nm_id);
     if (stock == stock_of.end() || stock->second->units_of(code) < 1) ++row.skus_without_fo_stock;

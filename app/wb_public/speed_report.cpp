@@ -14,8 +14,11 @@ constexpr std::int64_t seller_id = 1;
 
 std::expected<std::optional<db::SpeedRefreshRow>, std::string> chosen_run(db::Database& database,
                                                                          std::optional<std::int64_t> refresh_id) {
-  if (refresh_id) return app::with_error_text(db::get_speed_refresh(database, *refresh_id), texts::read_refresh_row_failed);
-  auto newest = app::with_error_text(db::list_speed_refreshes(database, seller_id, 1), texts::read_latest_refresh_failed);
+  if (refresh_id) {
+    return app::with_error_text(db::get_speed_refresh(database, *refresh_id), texts::read_refresh_row_failed);
+  }
+  auto newest =
+      app::with_error_text(db::list_speed_refreshes(database, seller_id, 1), texts::read_latest_refresh_failed);
   if (!newest) return std::unexpected(newest.error());
   if (newest->empty()) return std::nullopt;
   return std::move(newest->front());

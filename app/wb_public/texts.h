@@ -37,6 +37,7 @@ inline constexpr std::string_view error_http_client = "Ошибка HTTP-кли�
 inline constexpr std::string_view refresh_running =
     "Refresh уже выполняется. Нажмите «Отменить» или дождитесь завершения.";
 inline constexpr std::string_view read_skus_failed = "Ошибка чтения SKU: ";
+inline constexpr std::string_view database_not_open = "база данных не открыта";
 inline constexpr std::string_view seller_has_no_skus =
     "Не найдены товары селлера. Подключите WB кабинет и синхронизируйте данные.";
 inline constexpr std::string_view read_catalog_failed = "Ошибка чтения каталога регионов: ";

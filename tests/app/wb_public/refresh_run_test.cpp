@@ -96,7 +96,8 @@ TEST(SnapshotRows, OneRowPerProductAndWarehouseTheFirstStockWinning) {
                       std::int64_t priority, std::uint32_t qty, bool top) {
     return db::NewSpeedSnapshot{5, 1, nm, moscow_east, wh, t1, t2, dist, priority, qty, top};
   };
-  EXPECT_EQ(rows, (std::vector{row(1001, 507, 1, 14, 30, 20000, 8, true), row(1001, 117986, 2, 40, 800, 15000, 4, false),
+  EXPECT_EQ(rows, (std::vector{row(1001, 507, 1, 14, 30, 20000, 8, true),
+                               row(1001, 117986, 2, 40, 800, 15000, 4, false),
                                row(1002, 117986, 2, 30, 800, 0, 5, true)}));
 
   PublicCardResponse edges;
@@ -186,11 +187,12 @@ TEST_F(RefreshRun, PollsEveryChunkAtEveryDestinationAndReportsEachStep) {
 
   const auto progress_events = events("wb_speed_refresh_progress");
   ASSERT_EQ(progress_events.size(), 12u);
-  EXPECT_EQ(progress_events[0], progress(0, 0, 1, "loading_skus", "Загружаем список товаров и пунктов назначения…", 0, 0));
+  EXPECT_EQ(progress_events[0],
+            progress(0, 0, 1, "loading_skus", "Загружаем список товаров и пунктов назначения…", 0, 0));
   const std::string cities[] = {"Москва Восток (Москва)", "Казань (Приволжский ФО)", "Новосибирск (Сибирский ФО)"};
   for (std::uint32_t step = 1; step <= 9; ++step) {
-    EXPECT_EQ(progress_events[step], progress(1, step, 9, "polling_destinations",
-                                              fmt::format("Запрос {}/9: {}", step, cities[(step - 1) % 3]), step - 1, 0));
+    const std::string message = fmt::format("Запрос {}/9: {}", step, cities[(step - 1) % 3]);
+    EXPECT_EQ(progress_events[step], progress(1, step, 9, "polling_destinations", message, step - 1, 0));
   }
   EXPECT_EQ(progress_events[10], progress(1, 9, 9, "persisting", "Очистка старых снапшотов…", 9, 0));
   EXPECT_EQ(progress_events[11], progress(1, 9, 9, "done", "Готово: 9 запросов, 9 snapshots сохранено за 1.8с", 9, 0));
@@ -299,7 +301,8 @@ TEST_F(RefreshRun, AClientThatCannotBeBuiltFinishesTheRowAsFailed) {
   ok("start_warehouse_speed_refresh");
   const auto failed = events("wb_speed_refresh_failed");
   ASSERT_EQ(failed.size(), 1u);
-  const auto error = json::read<std::map<std::string, std::string>>(failed[0], json::Use::stored_data).value().at("error");
+  const auto payload = json::read<std::map<std::string, std::string>>(failed[0], json::Use::stored_data);
+  const std::string error = payload.value().at("error");
   EXPECT_TRUE(error.starts_with("Ошибка HTTP-клиента: ")) << error;
   EXPECT_EQ(rows("SELECT status, error_message, completed_at IS NOT NULL, duration_ms FROM wb_warehouse_speed_refresh"),
             std::vector<std::string>{"failed|" + error + "|1|0"});

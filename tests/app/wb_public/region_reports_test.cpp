@@ -87,7 +87,8 @@ TEST_F(RegionReports, DemandPerProductOfOneDistrict) {
       R"([{"nm_id":1,"product_name":"Платье","orders":2},{"nm_id":2,"product_name":"","orders":1}])";
   EXPECT_EQ(ok("get_demand_per_sku_in_fo", R"({"fo":"Центральный федеральный округ"})"), expected);
   EXPECT_EQ(ok("get_demand_per_sku_in_fo", R"({"fo":"ЦФО","periodDays":30})"), expected);
-  EXPECT_EQ(ok("get_demand_per_sku_in_fo", R"({"fo":"Приволжский"})"), ok("get_demand_per_sku_in_fo", R"({"fo":"ПФО"})"));
+  EXPECT_EQ(ok("get_demand_per_sku_in_fo", R"({"fo":"Приволжский"})"),
+            ok("get_demand_per_sku_in_fo", R"({"fo":"ПФО"})"));
   EXPECT_EQ(refused("get_demand_per_sku_in_fo", R"({"fo":"Москва"})"), "Неизвестный ФО: Москва");
 }
 

@@ -158,7 +158,9 @@ TEST_F(SpeedReport, WarningsAreTheStoredArrayOfTextsOrNone) {
       {R"(["a","b"])", {"a", "b"}}, {R"( [ "a" ] )", {"a"}}, {R"("x")", {}}, {"{}", {}}, {"[1]", {}},
       {std::nullopt, {}},
   };
-  for (const auto& [stored, warnings] : cases) EXPECT_EQ(parse_refresh_warnings(stored), warnings) << stored.value_or("NULL");
+  for (const auto& [stored, warnings] : cases) {
+    EXPECT_EQ(parse_refresh_warnings(stored), warnings) << stored.value_or("NULL");
+  }
   add_run({}, R"(["a","b"])");
   EXPECT_EQ(report().warnings, (std::vector<std::string>{"a", "b"}));
 }
