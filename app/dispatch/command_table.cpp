@@ -35,6 +35,9 @@
 #include "app/logistics/localization_commands.h"
 #include "app/logistics/localization_snapshot.h"
 #include "app/logistics/overspend.h"
+#include "app/logistics/stock_distribution.h"
+#include "app/logistics/stockout.h"
+#include "app/logistics/supply_plan.h"
 #include "app/raw/materialize_command.h"
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
@@ -346,15 +349,18 @@ std::vector<CommandEntry> build_table() {
               logistics::simulate_localization),
       command("get_money_overview", Run::sync, period_days, logistics::get_money_overview),
       command("get_heatmap_rub", Run::sync, period_days, logistics::get_heatmap_rub),
-      interim("get_supply_plan", Run::sync, no_arguments),
-      interim("get_warehouse_stock_distribution", Run::sync, no_arguments),
-      interim("get_warehouse_distribution_live", Run::async, no_arguments),
+      command("get_supply_plan", Run::sync, arguments<std::optional<std::uint32_t>>("windowDays"),
+              logistics::get_supply_plan),
+      command("get_warehouse_stock_distribution", Run::sync, no_arguments,
+              logistics::get_warehouse_stock_distribution),
+      command("get_warehouse_distribution_live", Run::async, no_arguments,
+              logistics::get_warehouse_distribution_live),
       interim("sync_office_stocks", Run::async, no_arguments),
       command("get_route_breakdown", Run::sync,
               arguments<std::string, std::string, std::optional<std::uint32_t>>("warehouseFo", "destinationFo",
                                                                                   "periodDays"),
               logistics::get_route_breakdown),
-      interim("evaluate_stockouts_now", Run::sync, no_arguments),
+      command("evaluate_stockouts_now", Run::sync, no_arguments, logistics::evaluate_stockouts_now),
 
       // Warehouse speed and regions
       command("start_warehouse_speed_refresh", Run::async, no_arguments, wb_public::start_warehouse_speed_refresh),

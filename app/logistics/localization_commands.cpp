@@ -27,7 +27,7 @@ struct LocalizationInputs {
 };
 
 std::expected<LocalizationInputs, std::string> gather_inputs(db::Database& database, const time::Now& now) {
-  auto period = logistics_period(history_days, now);
+  auto period = logistics_period(history_days, "period", now);
   if (!period) return std::unexpected(std::move(period.error()));
   LocalizationInputs inputs;
   inputs.period_start = std::move(period->from);

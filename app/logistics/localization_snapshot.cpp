@@ -8,12 +8,10 @@
 #include <fmt/format.h>
 
 #include "app/commands/storage_errors.h"
-#include "app/events/emit_event.h"
 #include "app/logistics/localization_commands.h"
+#include "app/logistics/logistics_alerts.h"
 #include "app/logistics/rounding.h"
-#include "core/console.h"
 #include "core/json/float_format.h"
-#include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
@@ -40,7 +38,6 @@ constexpr std::size_t top_skus = 3;
 constexpr double local_share_threshold_pct = 60;
 constexpr std::int64_t application_seller = 1;
 constexpr std::uint32_t history_days_read = 365;
-constexpr std::string_view critical_event = "localization_critical_alerts_created";
 
 std::string two_decimals(double value) { return fmt::format("{:.2f}", round_to(value, 2)); }
 
@@ -192,24 +189,11 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
   if (!history) return std::unexpected(std::move(history.error()));
 
   const std::string created_at = time::format_rfc3339_utc_offset(time::active_clock().now().utc);
-  LocalizationSnapshotResult result{*snapshot_id};
-  db::CriticalAlertTally tally;
-  for (const db::NewNotification& made : build_localization_notifications(
-           *report, previous_of(*history, report->computed_for_date), application_seller, created_at)) {
-    const auto inserted = db::insert_notification(database, made);
-    if (!inserted) {
-      console::err_line(
-          fmt::format("warn: failed to insert localization notification {}: {}", made.type, inserted.error().message));
-    } else if (*inserted == 1) {
-      ++result.notifications_created;
-    }
-    tally.count(made, inserted);
-  }
-  result.notifications_critical_created = tally.critical();
-  if (const auto payload = tally.payload("save_snapshot")) {
-    if (const auto written = json::write(*payload)) (void)app::emit_event(app, critical_event, *written);
-  }
-  return result;
+  const auto notifications = build_localization_notifications(
+      *report, previous_of(*history, report->computed_for_date), application_seller, created_at);
+  const StoredAlerts stored =
+      store_logistics_alerts(database, app, notifications, "localization", "save_snapshot");
+  return LocalizationSnapshotResult{*snapshot_id, stored.created, stored.critical_created};
 }
 
 std::expected<std::vector<app::LocalizationHistoryRow>, std::string> get_localization_history(

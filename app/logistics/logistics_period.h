@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "core/time/clock.h"
 
@@ -16,9 +17,10 @@ struct LogisticsPeriod {
 };
 
 // The period of `days` days; a start before the calendar's first representable day fails with
-// "Неверное значение periodDays: {}" (the count in decimal).
-std::expected<LogisticsPeriod, std::string> logistics_period(std::uint32_t days);
+// "Неверное значение {argument}: {days}".
+std::expected<LogisticsPeriod, std::string> logistics_period(std::uint32_t days, std::string_view argument);
 // The same at the moment `now`.
-std::expected<LogisticsPeriod, std::string> logistics_period(std::uint32_t days, const time::Now& now);
+std::expected<LogisticsPeriod, std::string> logistics_period(std::uint32_t days, std::string_view argument,
+                                                             const time::Now& now);
 
 }  // namespace quillon::logistics

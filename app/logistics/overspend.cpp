@@ -343,7 +343,7 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
 
 std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
                                                                        app::AppState& state) {
-  auto period = logistics_period(period_days.value_or(default_period_days));
+  auto period = logistics_period(period_days.value_or(default_period_days), "periodDays");
   if (!period) return std::unexpected(std::move(period.error()));
   auto warehouses = read_warehouse_district_map(*state.db);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
@@ -365,7 +365,7 @@ std::expected<LogisticsHeatmap, std::string> get_heatmap_rub(std::optional<std::
 std::expected<RouteBreakdown, std::string> get_route_breakdown(std::string warehouse_fo, std::string destination_fo,
                                                                std::optional<std::uint32_t> period_days,
                                                                app::AppState& state) {
-  auto period = logistics_period(period_days.value_or(default_period_days));
+  auto period = logistics_period(period_days.value_or(default_period_days), "periodDays");
   if (!period) return std::unexpected(std::move(period.error()));
   const auto warehouse_code = federal_district_of(warehouse_fo);
   if (!warehouse_code) return std::unexpected(fmt::format("Неизвестный ФО склада: {}", warehouse_fo));

@@ -46,7 +46,7 @@ test("first run, a normal start, a broken database restored from its snapshot, a
     await stopApp(app);
 
     ({ app, page } = await openApp(browser, home));
-    await page.getByRole("heading", { name: "Синхронизация" }).waitFor();
+    await page.getByRole("heading", { name: "Синхронизация", exact: true }).waitFor();
     await staysOn(page, "/");
     await page.getByRole("link", { name: "Алерты" }).click();
     await page.getByText("Нет уведомлений").waitFor();
@@ -67,7 +67,7 @@ test("first run, a normal start, a broken database restored from its snapshot, a
     await stopApp(app);
 
     ({ app, page } = await openApp(browser, home));
-    await page.getByRole("heading", { name: "Синхронизация" }).waitFor();
+    await page.getByRole("heading", { name: "Синхронизация", exact: true }).waitFor();
     await staysOn(page, "/");
   } finally {
     await stopAll();

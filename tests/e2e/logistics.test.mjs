@@ -116,3 +116,26 @@ test("the localization index, its snapshot and the logistics overview of the wor
       `"warnings":["Маршрут не определён у 1 из 9 доставок — они не вошли в расчёт перерасхода (нет данных о регионе получателя).","1 доставок с некорректной стоимостью логистики пропущены."]}`,
   );
 });
+
+test("the stock commands of a vault without office stock", async () => {
+  const app = await startApp({ env: { TZ } });
+  const stockouts = await call(app, "evaluate_stockouts_now");
+  assert.equal(
+    stockouts.body,
+    `{"burn_rates_total":0,"notifications_created":0,"notifications_critical_created":0,"burn_rates":[],` +
+      `"warnings":["Нет данных в stocks_sizes_offices. Запустите «🔄 Обновить остатки по складам» во вкладке «Карта» или «План поставки»."]}`,
+  );
+  const distribution = await call(app, "get_warehouse_stock_distribution");
+  assert.equal(
+    distribution.body,
+    `{"as_of_date":null,"total_stock":0,"warehouses_with_stock":0,"warehouses_total":111,"per_warehouse":[],"cells":[]}`,
+  );
+  const plan = await call(app, "get_supply_plan", { windowDays: null });
+  assert.equal(
+    plan.body,
+    `{"window_days":60,"rows":[],"skus_planned":0,"warnings":["План поставки пуст: нет SKU одновременно с остатком и заказами за окно."]}`,
+  );
+  const refused = await call(app, "get_supply_plan", { windowDays: 4294967295 });
+  assert.equal(refused.status, 400);
+  assert.equal(refused.body, "Неверное значение windowDays: 4294967295");
+});

@@ -130,10 +130,11 @@ constexpr std::string_view warehouse_orders_sql =
     "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> '' "
     "GROUP BY warehouse ORDER BY orders DESC, warehouse ASC";
 
-// -1 (not available) is left out by the test > 0.
+// -1 (not available) is left out by the test > 0. Only the latest date counts: the full
+// synchronisation keeps a dated copy per day, which would otherwise add up.
 constexpr std::string_view stock_by_sku_and_office_sql =
     "SELECT nm_id, office_name, MIN(SUM(stock_count_office), 4294967295) FROM stocks_sizes_offices "
-    "WHERE stock_count_office > 0 AND office_name <> '' "
+    "WHERE date = (SELECT MAX(date) FROM stocks_sizes_offices) AND stock_count_office > 0 AND office_name <> '' "
     "GROUP BY nm_id, office_name HAVING SUM(stock_count_office) > 0";
 
 template <class Value>

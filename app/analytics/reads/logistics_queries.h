@@ -148,8 +148,8 @@ std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_wa
 std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_warehouse(
     db::Database& database, std::string_view date_from, std::string_view date_to);
 
-// Over every date, the positive office stock per (nm_id, non-empty office_name), saturated at
-// 4 294 967 295; no set order.
+// On the table's latest date, the positive office stock per (nm_id, non-empty office_name),
+// saturated at 4 294 967 295; no set order.
 std::expected<std::vector<SkuOfficeUnitsRow>, sqlite::Error> sum_stock_by_sku_and_office(
     sqlite::Connection& connection);
 std::expected<std::vector<SkuOfficeUnitsRow>, sqlite::Error> sum_stock_by_sku_and_office(db::Database& database);

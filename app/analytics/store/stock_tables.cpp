@@ -146,9 +146,10 @@ std::expected<std::vector<StockSizeOfficeRow>, sqlite::Error> list_stocks_sizes_
 }
 
 std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(sqlite::Connection& connection,
+                                                                       std::string_view date,
                                                                        std::span<const StockSizeOfficeRow> rows) {
   return all_or_nothing(connection, [&](sqlite::Connection& held) -> std::expected<std::size_t, sqlite::Error> {
-    if (auto emptied = db::run_statement(held, "DELETE FROM stocks_sizes_offices"); !emptied) {
+    if (auto emptied = db::run_statement(held, "DELETE FROM stocks_sizes_offices WHERE date = ?1", {date}); !emptied) {
       return std::unexpected(emptied.error());
     }
     if (auto written = db::run_for_each(held, stock_insert_sql(), rows, sqlite::record_params<StockSizeOfficeRow>); !written) {
@@ -158,10 +159,10 @@ std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(sqlite::C
   });
 }
 
-std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(db::Database& database,
+std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(db::Database& database, std::string_view date,
                                                                        std::span<const StockSizeOfficeRow> rows) {
   return database.with_connection(
-      [&](sqlite::Connection& connection) { return replace_stocks_sizes_offices(connection, rows); });
+      [&](sqlite::Connection& connection) { return replace_stocks_sizes_offices(connection, date, rows); });
 }
 
 }  // namespace quillon::app

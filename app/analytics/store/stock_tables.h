@@ -94,12 +94,13 @@ std::expected<std::vector<StockSizeOfficeRow>, sqlite::Error> list_stocks_sizes_
 std::expected<std::vector<StockSizeOfficeRow>, sqlite::Error> list_stocks_sizes_offices(
     db::Database& database, std::string_view date_from, std::string_view date_to);
 
-// Replaces the whole table (all dates, all sellers) with `rows`, all or nothing: in one deferred
-// transaction, or in a savepoint inside the caller's. Rows are inserted without a conflict clause,
-// so two rows of one key fail it. Returns the number of rows written.
+// Replaces the rows dated `date` (every seller's) with `rows`, all or nothing: in one deferred
+// transaction, or in a savepoint inside the caller's. Rows of other dates stay. Rows are inserted
+// without a conflict clause, so two rows of one key fail it. Returns the number of rows written.
 std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(sqlite::Connection& connection,
+                                                                       std::string_view date,
                                                                        std::span<const StockSizeOfficeRow> rows);
-std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(db::Database& database,
+std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(db::Database& database, std::string_view date,
                                                                        std::span<const StockSizeOfficeRow> rows);
 
 }  // namespace quillon::app

@@ -158,12 +158,12 @@ TEST_F(LogisticsQueriesTest, WarehouseOrdersAreMostFirstThenByName) {
             (std::vector<WarehouseOrdersRow>{{"Коледино", 7}, {"Алексин", 5}, {"Тула", 5}}));
 }
 
-TEST_F(LogisticsQueriesTest, StockBySkuAndOfficeSumsAvailableStockOverAllDates) {
+TEST_F(LogisticsQueriesTest, StockBySkuAndOfficeSumsAvailableStockOfTheLatestDate) {
   run("INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id, office_name, stock_count_office) VALUES "
-      "('2024-05-01', 1, 1, 1, 'Коледино', 3), ('2024-05-02', 1, 1, 1, 'Коледино', 4), "
-      "('2024-05-02', 1, 2, 1, 'Коледино', -1), ('2024-05-02', 1, 3, 2, '', 9), "
-      "('2024-05-02', 2, 1, 3, 'Казань', 0), ('2024-05-02', 3, 1, 1, 'Коледино', 3000000000), "
-      "('2024-05-03', 3, 1, 1, 'Коледино', 3000000000)");
+      "('2024-05-01', 1, 1, 1, 'Коледино', 50), ('2024-05-02', 1, 1, 1, 'Коледино', 4), "
+      "('2024-05-02', 1, 2, 1, 'Коледино', 3), ('2024-05-02', 1, 3, 1, 'Коледино', -1), "
+      "('2024-05-02', 1, 4, 2, '', 9), ('2024-05-02', 2, 1, 3, 'Казань', 0), "
+      "('2024-05-02', 3, 1, 1, 'Коледино', 3000000000), ('2024-05-02', 3, 2, 1, 'Коледино', 3000000000)");
   auto rows = ok(sum_stock_by_sku_and_office(db()));
   std::ranges::sort(rows, {}, &SkuOfficeUnitsRow::nm_id);
   EXPECT_EQ(rows, (std::vector<SkuOfficeUnitsRow>{{1, "Коледино", 7}, {3, "Коледино", 4294967295u}}));

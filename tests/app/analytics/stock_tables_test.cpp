@@ -95,22 +95,21 @@ TEST_F(AnalyticsStoreTest, StockPeriodReadIsOrderedAndKeepsUnavailableMeasures) 
   EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 35);
 }
 
-TEST_F(AnalyticsStoreTest, SnapshotReplacementIsAllOrNothing) {
+TEST_F(AnalyticsStoreTest, SnapshotReplacementOfOneDateIsAllOrNothing) {
   ok(upsert_stock_size_office(db(), Stocks{stock("2024-03-01", 1, 1, 1), stock("2024-03-01", 1, 1, 2),
-                                           stock("2024-03-01", 1, 1, 3)}));
+                                           stock("2024-04-01", 1, 1, 3)}));
   const auto duplicate = replace_stocks_sizes_offices(
-      db(), Stocks{stock("2024-04-01", 1, 1, 1), stock("2024-04-01", 1, 1, 1)});
+      db(), "2024-04-01", Stocks{stock("2024-04-01", 1, 1, 1), stock("2024-04-01", 1, 1, 1)});
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error().message,
             "UNIQUE constraint failed: stocks_sizes_offices.date, stocks_sizes_offices.nm_id, "
             "stocks_sizes_offices.chrt_id, stocks_sizes_offices.office_id");
-  EXPECT_EQ(integer("SELECT count(*) FROM stocks_sizes_offices WHERE date = '2024-03-01'"), 3);
-  EXPECT_EQ(integer("SELECT count(*) FROM stocks_sizes_offices"), 3);
+  EXPECT_EQ(keys_of(ok(list_stocks_sizes_offices(db(), "2024-01-01", "2024-12-31"))), "01/1/1/1 01/1/1/2 01/1/1/3 ");
 
-  EXPECT_EQ(ok(replace_stocks_sizes_offices(db(), Stocks{stock("2024-04-01", 9, 9, 9)})), 1u);
+  EXPECT_EQ(ok(replace_stocks_sizes_offices(db(), "2024-04-01", Stocks{stock("2024-04-01", 9, 9, 9)})), 1u);
+  EXPECT_EQ(keys_of(ok(list_stocks_sizes_offices(db(), "2024-01-01", "2024-12-31"))), "01/1/1/1 01/1/1/2 01/9/9/9 ");
+  EXPECT_EQ(ok(replace_stocks_sizes_offices(db(), "2024-03-01", Stocks{})), 0u);
   EXPECT_EQ(keys_of(ok(list_stocks_sizes_offices(db(), "2024-01-01", "2024-12-31"))), "01/9/9/9 ");
-  EXPECT_EQ(ok(replace_stocks_sizes_offices(db(), Stocks{})), 0u);
-  EXPECT_EQ(integer("SELECT count(*) FROM stocks_sizes_offices"), 0);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "app/analytics/store/financial_reports.h"
 #include "app/analytics/store/order_writers.h"
 #include "app/analytics/store/stock_tables.h"
+#include "core/json/json.h"
 #include "core/time/calendar_day.h"
 #include "core/time/rfc3339.h"
+#include "vault/vault_layout.h"
 
 namespace quillon::logistics::test {
 namespace {
@@ -41,6 +43,15 @@ std::string LogisticsTest::refused(std::string_view command, std::string_view pa
   const auto answer = invoke(command, payload);
   EXPECT_FALSE(answer.ok) << command << " " << payload << ": " << answer.body;
   return answer.body;
+}
+
+std::vector<std::string> LogisticsTest::log_lines() const {
+  std::vector<std::string> lines;
+  for (const auto& event : events()) {
+    if (event.name != "app_log") continue;
+    lines.push_back(json::read<std::string>(event.payload, json::Use::stored_data).value_or(event.payload));
+  }
+  return lines;
 }
 
 std::string LogisticsTest::local_day(int offset) {
@@ -100,6 +111,13 @@ void LogisticsTest::set_abc_class(std::int64_t nm_id, std::string_view abc_class
                   nm_id, abc_class));
 }
 
+void LogisticsTest::add_office_stock(std::int64_t nm_id, std::string_view office, std::int64_t units, int days_ago) {
+  ++next_size_;
+  run(fmt::format("INSERT INTO stocks_sizes_offices (date, nm_id, product_name, size_name, chrt_id, office_id, "
+                  "office_name, stock_count_office) VALUES ('{}', {}, 'Товар {}', '{}', {}, 1, '{}', {})",
+                  local_day(-days_ago), nm_id, nm_id, 40 + next_size_, next_size_, office, units));
+}
+
 void LogisticsTest::add_data_set_l() {
   const std::string centre = "Центральный федеральный округ";
   const std::string volga = "Приволжский федеральный округ";
@@ -137,6 +155,19 @@ void LogisticsTest::add_data_set_o(int orders_days_ago) {
   add_orders(orders);
   add_charges({{"s1", 101, 50}, {"s2", 101, 60}, {"s3", 101, 55}, {"s4", 101, 45}, {"s5", 101, 40, 30},
                {"s6", 202, 120}, {"s7", 202, 130, 0}, {"s8", 101, 70}, {"s9", 101, -5}});
+}
+
+std::filesystem::path profile_file() {
+  vault::set_profile_file_path(std::filesystem::path(std::getenv("HOME")) / "logistics-vault" / "data" /
+                               "user_profile.json");
+  std::filesystem::create_directories(vault::profile_file_path().parent_path());
+  return vault::profile_file_path();
+}
+
+void MarketplaceTest::answer_analytics(std::string_view path, std::string_view answers) {
+  const auto scripted = fake_->script_json(
+      fmt::format(R"({{"method":"POST","role":"analytics","path":"{}","answers":[{}]}})", path, answers));
+  ASSERT_TRUE(scripted) << scripted.error();
 }
 
 }  // namespace quillon::logistics::test

@@ -1,6 +1,7 @@
 // The spreadsheet drop zone of the settings imports: a file dropped or chosen is read into
 // header-keyed rows and handed to the caller, who checks them.
 import { createSignal, Show } from "solid-js";
+import DropArea from "./DropArea";
 import { formatFileSize } from "./format";
 import { readSheet, type SheetExtension, type SheetRow } from "./sheet";
 import styles from "./FileDropZone.module.css";
@@ -24,8 +25,6 @@ export default function FileDropZone(props: FileDropZoneProps) {
   const [file, setFile] = createSignal<File | null>(null);
   const [error, setError] = createSignal("");
   const [reading, setReading] = createSignal(false);
-  const [dragOver, setDragOver] = createSignal(false);
-  let input!: HTMLInputElement;
 
   // A file that cannot be read leaves nothing of an earlier file's rows behind.
   const refuse = (text: string) => {
@@ -61,43 +60,12 @@ export default function FileDropZone(props: FileDropZoneProps) {
 
   return (
     <div class={styles.container}>
-      <div
-        class={dragOver() ? styles.dropzoneDragOver : styles.dropzone}
-        role="button"
-        tabIndex={0}
-        onClick={() => input.click()}
-        onDragOver={(event) => {
-          event.preventDefault();
-          setDragOver(true);
-        }}
-        onDragLeave={() => setDragOver(false)}
-        onDrop={(event) => {
-          event.preventDefault();
-          setDragOver(false);
-          const dropped = event.dataTransfer?.files[0];
-          if (dropped) void take(dropped);
-        }}
-      >
-        <div class={styles.dropzoneIcon}>📤</div>
-        <div class={styles.dropzoneText}>{props.label ?? "Перетащите файл или нажмите для выбора"}</div>
-        <Show when={props.formatHint}>
-          <div class={styles.dropzoneHint}>{props.formatHint}</div>
-        </Show>
-        <input
-          ref={input}
-          type="file"
-          accept={props.accept}
-          hidden
-          data-testid="file-input"
-          onClick={(event) => event.stopPropagation()}
-          onChange={(event) => {
-            const chosen = event.currentTarget.files?.[0];
-            // Emptied so that choosing the same file again is a change too.
-            event.currentTarget.value = "";
-            if (chosen) void take(chosen);
-          }}
-        />
-      </div>
+      <DropArea
+        accept={props.accept}
+        label={props.label ?? "Перетащите файл или нажмите для выбора"}
+        hint={props.formatHint}
+        onFile={(chosen) => void take(chosen)}
+      />
       <Show when={file()}>
         {(selected) => (
           <div class={styles.selectedFile}>

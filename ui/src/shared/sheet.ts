@@ -22,18 +22,30 @@ const loadLibrary = () => import("@e965/xlsx");
 
 /** Reads the first sheet of a workbook; a failure of the library is thrown as it came. */
 export async function readSheet(bytes: Uint8Array, ext: SheetExtension): Promise<ReadSheet> {
+  const [first = { name: "", grid: [] }] = await readWorkbook(bytes, ext, 1);
+  return { sheetName: first.name, grid: first.grid, rows: rowsOf(first.grid) };
+}
+
+export interface SheetGrid {
+  name: string;
+  /** Every non-empty row of the sheet. */
+  grid: Cell[][];
+}
+
+/** Every sheet of a workbook (or the first `limit` ones) as grids, in workbook order. */
+export async function readWorkbook(bytes: Uint8Array, ext: SheetExtension, limit = Infinity): Promise<SheetGrid[]> {
   const XLSX = await loadLibrary();
   const book =
     ext === "csv"
       ? XLSX.read(decodeCsv(bytes), { type: "string", cellDates: true })
       : XLSX.read(bytes, { type: "array", cellDates: true });
-  const sheetName = book.SheetNames[0] ?? "";
-  const sheet = book.Sheets[sheetName];
-  const raw: unknown[][] = sheet ? XLSX.utils.sheet_to_json(sheet, { header: 1, defval: null, raw: true, blankrows: false }) : [];
   // The text reader puts a date at local midnight; the workbook readers at UTC midnight.
   const toCell = ext === "csv" ? (value: unknown) => normaliseCell(value, localMidnightToUtc) : (value: unknown) => normaliseCell(value);
-  const grid = raw.map((line) => line.map(toCell));
-  return { sheetName, grid, rows: rowsOf(grid) };
+  return book.SheetNames.slice(0, limit).map((name) => {
+    const sheet = book.Sheets[name];
+    const raw: unknown[][] = sheet ? XLSX.utils.sheet_to_json(sheet, { header: 1, defval: null, raw: true, blankrows: false }) : [];
+    return { name, grid: raw.map((line) => line.map(toCell)) };
+  });
 }
 
 /** A one-sheet .xlsx workbook: the header, the rows in header order (an empty text leaves its cell

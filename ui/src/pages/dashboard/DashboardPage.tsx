@@ -5,7 +5,7 @@ import { For, Match, onMount, Show, Switch, type JSX } from "solid-js";
 import page from "../../shared/page.module.css";
 import { DashboardContext, useDashboard } from "./context";
 import FilterBar from "./FilterBar";
-import DailyKpiPanel from "./kpi/DailyKpiPanel";
+import DailyTab from "./daily/DailyTab";
 import { createDashboardLoads } from "./load";
 import { createDashboardState, DASHBOARD_TABS, type DashboardTab } from "./state";
 import styles from "./DashboardPage.module.css";
@@ -46,8 +46,7 @@ export default function DashboardPage() {
           <Switch>
             <Match when={state.tab() === "daily"}>
               <LoadState>
-                <DailyKpiPanel />
-                <TabPlaceholder title="Воронка, графики и анализ по дням" />
+                <DailyTab />
               </LoadState>
             </Match>
             <Match when={state.tab() === "advertising"}>

@@ -2,8 +2,9 @@
 // each loads afresh when shown; choosing a tab leaves the address as it is.
 import { createSignal, For, Match, Switch } from "solid-js";
 import { useSearchParams } from "@solidjs/router";
-import PagePlaceholder from "../../shell/PagePlaceholder";
 import AccountsTab from "./accounts/AccountsTab";
+import CashBridgeTab from "./cashbridge/CashBridgeTab";
+import ImportTab from "./import/ImportTab";
 import JournalTab from "./journal/JournalTab";
 import FinanceOverviewTab from "./overview/FinanceOverviewTab";
 import PnlTab from "./pnl/PnlTab";
@@ -54,10 +55,10 @@ export default function FinancesPage() {
             <JournalTab />
           </Match>
           <Match when={tab() === "cashbridge"}>
-            <PagePlaceholder title="💰 Кассовый мост" />
+            <CashBridgeTab />
           </Match>
           <Match when={tab() === "import"}>
-            <PagePlaceholder title="Импорт" />
+            <ImportTab />
           </Match>
           <Match when={tab() === "refs"}>
             <ReferencesTab />

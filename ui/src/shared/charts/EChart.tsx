@@ -4,7 +4,21 @@ import { createEffect, onCleanup, onMount } from "solid-js";
 import type { EChartsOption } from "echarts";
 import { loadCharts } from "./charts";
 
-export default function EChart(props: { option: EChartsOption; height: number; class?: string }) {
+/** A click on a data item: its index, its data and where the pointer was inside the chart. */
+export interface ChartClick {
+  dataIndex: number;
+  seriesIndex: number;
+  data: unknown;
+  x: number;
+  y: number;
+}
+
+export default function EChart(props: {
+  option: EChartsOption & { group?: string };
+  height: number;
+  class?: string;
+  onItemClick?: (click: ChartClick) => void;
+}) {
   let element!: HTMLDivElement;
   let chart: ReturnType<Awaited<ReturnType<typeof loadCharts>>["init"]> | undefined;
   let disposed = false;
@@ -14,6 +28,20 @@ export default function EChart(props: { option: EChartsOption; height: number; c
     const library = await loadCharts();
     if (disposed) return;
     chart = library.init(element);
+    // Charts of one group move their axis pointers together.
+    if (props.option.group) {
+      chart.group = props.option.group;
+      library.connect(props.option.group);
+    }
+    chart.on?.("click", (params: { dataIndex: number; seriesIndex?: number; data: unknown; event?: { offsetX: number; offsetY: number } }) =>
+      props.onItemClick?.({
+        dataIndex: params.dataIndex,
+        seriesIndex: params.seriesIndex ?? 0,
+        data: params.data,
+        x: params.event?.offsetX ?? 0,
+        y: params.event?.offsetY ?? 0,
+      }),
+    );
     chart.setOption(props.option, true);
     if (typeof ResizeObserver !== "undefined") {
       observer = new ResizeObserver(() => chart?.resize());

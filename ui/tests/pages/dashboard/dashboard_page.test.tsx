@@ -1,5 +1,5 @@
 // The dashboard frame over the fake shell: the reads on mount and of the first load, the chart
-// period they give, the filters, and the refresh after a synchronisation. The daily KPI panel
+// period they give, the filters, and the refresh after a synchronisation. The daily tab
 // stands in for the tabs and hands the frame's state to the test.
 import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -18,13 +18,13 @@ vi.mock("../../../src/shared/charts/charts", async (original) => ({
 }));
 
 const seen = vi.hoisted(() => ({ frame: null as DashboardFrame | null }));
-vi.mock("../../../src/pages/dashboard/kpi/DailyKpiPanel", async () => {
+vi.mock("../../../src/pages/dashboard/daily/DailyTab", async () => {
   const { useDashboard } = await import("../../../src/pages/dashboard/context");
   return {
     default: () => {
       seen.frame = useDashboard();
       const element = document.createElement("div");
-      element.dataset.testid = "daily-kpi";
+      element.dataset.testid = "daily-tab";
       return element;
     },
   };

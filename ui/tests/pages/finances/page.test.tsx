@@ -60,8 +60,8 @@ describe("FinancesPage", () => {
     expect(shell.count("dds_get_accounts")).toBe(2);
   });
 
-  it("shows a placeholder for the cash bridge and the import", () => {
+  it("opens the cash bridge from its address", () => {
     renderPageAt("/finances?tab=cashbridge", FinancesPage);
-    expect(screen.getByRole("heading", { name: "💰 Кассовый мост" })).toBeTruthy();
+    expect(screen.getByText("Загрузка кассового моста…")).toBeTruthy();
   });
 });

@@ -1,0 +1,13 @@
+// "Конверсии воронки": the three step conversions per day of the chart period.
+import { createMemo } from "solid-js";
+import EChart from "../../../shared/charts/EChart";
+import { useDashboard } from "../context";
+import { conversionChartOption, conversionDays } from "./conversionChart";
+
+export default function ConversionChart() {
+  const { state } = useDashboard();
+  const option = createMemo(() =>
+    conversionChartOption(conversionDays(state.chartFunnelRows(), state.chartData()?.normalized_metrics ?? [], state.skuId())),
+  );
+  return <EChart option={option()} height={320} />;
+}

@@ -1,0 +1,61 @@
+// "Тепловая карта": one metric per product and day of the chart period; a click on a cell lists
+// every product's value that day.
+import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
+import EChart, { type ChartClick } from "../../../shared/charts/EChart";
+import { useDashboard } from "../context";
+import { HEAT_METRICS, heatBox, heatBoxPosition, heatData, heatHeight, heatMapOption, sameSpot, type HeatBox, type HeatMode } from "./heatMap";
+import styles from "./Daily.module.css";
+
+export default function MetricHeatMap() {
+  const { state } = useDashboard();
+  const [metric, setMetric] = createSignal(HEAT_METRICS[0].key);
+  const [mode, setMode] = createSignal<HeatMode>("row");
+  const [box, setBox] = createSignal<{ at: { x: number; y: number }; place: { left: number; top: number }; content: HeatBox } | null>(null);
+  const data = createMemo(() => heatData(state.heatRows(), metric()));
+  const option = createMemo(() => heatMapOption(data(), mode(), metric()));
+  let area!: HTMLDivElement;
+
+  createEffect(on(data, () => setBox(null), { defer: true }));
+
+  const click = (event: ChartClick) => {
+    const at = { x: event.x, y: event.y };
+    if (sameSpot(box()?.at ?? null, at)) {
+      setBox(null);
+      return;
+    }
+    const [dateIndex, productIndex] = event.data as [number, number, number];
+    setBox({ at, place: heatBoxPosition(at.x, at.y, area.clientWidth), content: heatBox(data(), metric(), dateIndex, productIndex) });
+  };
+
+  return (
+    <Show when={state.heatRows().length > 0}>
+      <section class={styles.card} aria-label="Тепловая карта">
+        <div class={styles.cardHead}>
+          <h3 class={styles.cardTitle}>Тепловая карта</h3>
+          <select class={styles.input} aria-label="Метрика тепловой карты" value={metric()} onChange={(event) => setMetric(event.currentTarget.value)}>
+            <For each={HEAT_METRICS}>{(option) => <option value={option.key}>{option.label}</option>}</For>
+          </select>
+          <label class={styles.muted}>
+            <input type="radio" name="heat-mode" checked={mode() === "row"} onChange={() => setMode("row")} /> По строке
+          </label>
+          <label class={styles.muted}>
+            <input type="radio" name="heat-mode" checked={mode() === "table"} onChange={() => setMode("table")} /> По таблице
+          </label>
+        </div>
+        <Show when={data().products.length > 0 && data().dates.length > 0}>
+          <div ref={area} style={{ position: "relative" }} onMouseLeave={() => setBox(null)}>
+            <EChart option={option()} height={heatHeight(data().products.length)} onItemClick={click} />
+            <Show when={box()}>
+              {(shown) => (
+                <div class={styles.box} role="dialog" aria-label="Значения за день" style={{ left: `${shown().place.left}px`, top: `${shown().place.top}px` }}>
+                  <b>{shown().content.date}</b>
+                  <For each={shown().content.lines}>{(line) => <div>{line.bold ? <b>{line.text}</b> : line.text}</div>}</For>
+                </div>
+              )}
+            </Show>
+          </div>
+        </Show>
+      </section>
+    </Show>
+  );
+}

@@ -1,0 +1,19 @@
+// "Динамика метрик": the daily set's charted keys over the chart period, with the event marks.
+import { createMemo } from "solid-js";
+import EChart from "../../../shared/charts/EChart";
+import { useDashboard } from "../context";
+import { metricsChartOption } from "./metricsChart";
+
+export default function MetricsChart() {
+  const { state } = useDashboard();
+  const option = createMemo(() =>
+    metricsChartOption({
+      rows: state.chartData()?.normalized_metrics ?? [],
+      stocks: state.stocksChartPeriod(),
+      charted: state.dailyCharted.charted(),
+      skuId: state.skuId(),
+      events: state.chartEvents(),
+    }),
+  );
+  return <EChart option={option()} height={320} />;
+}

@@ -1,0 +1,39 @@
+// The ten products of the period with the smallest net profit.
+import { For, Show } from "solid-js";
+import type { RiskRow } from "./riskTable";
+import styles from "./Daily.module.css";
+
+const tone = (value: number) => (value < 0 ? styles.negative : styles.positive);
+
+export default function RiskTable(props: { rows: RiskRow[] }) {
+  return (
+    <Show when={props.rows.length > 0} fallback={<p class={styles.muted}>Нет данных</p>}>
+      <table class={styles.table}>
+        <thead>
+          <tr>
+            <th>SKU</th>
+            <th>Чист. прибыль</th>
+            <th>Рентабельность</th>
+            <th>DRR</th>
+            <th>Остаток шт.</th>
+          </tr>
+        </thead>
+        <tbody>
+          <For each={props.rows}>
+            {(row) => (
+              <tr>
+                <td>
+                  {row.name} ({row.nm_id})
+                </td>
+                <td class={tone(row.profit)}>{Math.round(row.profit)} руб</td>
+                <td class={tone(row.profitability)}>{row.profitability.toFixed(1)}%</td>
+                <td>{row.drr.toFixed(1)}%</td>
+                <td>{row.stock}</td>
+              </tr>
+            )}
+          </For>
+        </tbody>
+      </table>
+    </Show>
+  );
+}

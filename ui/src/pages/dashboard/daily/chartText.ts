@@ -1,0 +1,26 @@
+// Number texts the daily charts share: axis labels in thousands and the tooltip value of a key.
+import { isPercentMetric } from "../aggregate";
+
+/** The one chart group of the daily tab: its axis pointers move together. */
+export const DASHBOARD_CHART_GROUP = "dashboardCharts";
+
+/** Up to one decimal, without a trailing ".0". */
+export const upToOneDecimal = (value: number): string => String(Math.round(value * 10) / 10);
+
+/** Thousands as "2K" from |v| ≥ 1000, else the rounded value. */
+export const thousandsLabel = (value: number): string =>
+  Math.abs(value) >= 1000 ? `${(value / 1000).toFixed(0)}K` : String(Math.round(value));
+
+/** A charted value as the tooltip writes it, by the kind its key names. */
+export function valueByKey(key: string, value: number): string {
+  if (isPercentMetric(key)) return `${value.toFixed(1)}%`;
+  if (key.includes("_руб")) return `${upToOneDecimal(value)} ₽`;
+  if (key.includes("_шт")) return `${Math.round(value)} шт`;
+  if (key.includes("_дн")) return `${value.toFixed(1)} дн`;
+  return upToOneDecimal(value);
+}
+
+const ROUBLES = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
+
+/** Whole roubles grouped the Russian way ("1 800"). */
+export const roubles = (value: number): string => ROUBLES.format(Math.round(value));

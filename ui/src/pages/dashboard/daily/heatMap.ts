@@ -1,0 +1,131 @@
+// The product × day heat map: the cell sums of one metric, scaled per product in row mode, its
+// colour order, and the box a click on a cell opens.
+import type { EChartsOption } from "echarts";
+import type { MetricRow } from "../types";
+import { DASHBOARD_CHART_GROUP } from "./chartText";
+
+export const HEAT_METRICS: { key: string; label: string }[] = [
+  { key: "чистая_прибыль_руб", label: "Прибыль, ₽" },
+  { key: "выкупы_руб", label: "Выручка, ₽" },
+  { key: "заказы_шт", label: "Заказы, шт" },
+  { key: "выкупы_шт", label: "Выкупы, шт" },
+  { key: "затраты_рекламу_руб", label: "Реклама, ₽" },
+  { key: "логистика_общая_руб", label: "Логистика, ₽" },
+  { key: "хранение_руб", label: "Хранение, ₽" },
+];
+
+export type HeatMode = "row" | "table";
+
+/** Costs: low is good, so they run from green to red; every other metric the reverse. */
+const COST_METRICS = new Set(["затраты_рекламу_руб", "логистика_общая_руб", "хранение_руб"]);
+const LOW_TO_HIGH = ["#bbf7d0", "#fef9c3", "#fecaca"];
+
+export const heatColours = (metric: string): string[] => (COST_METRICS.has(metric) ? LOW_TO_HIGH : [...LOW_TO_HIGH].reverse());
+
+export interface HeatData {
+  dates: string[];
+  products: { id: number; name: string }[];
+  /** values[product][date]: the sum of the metric's rows. */
+  values: number[][];
+}
+
+/** One pass over the rows: dates with the metric, products in first-seen order with their last name. */
+export function heatData(rows: MetricRow[], metric: string): HeatData {
+  const sums = new Map<number, Map<string, number>>();
+  const names = new Map<number, string>();
+  const dates = new Set<string>();
+  for (const row of rows) {
+    if (row.metric !== metric) continue;
+    dates.add(row.date);
+    names.set(row.product_id, row.product_name);
+    const byDate = sums.get(row.product_id) ?? new Map<string, number>();
+    byDate.set(row.date, (byDate.get(row.date) ?? 0) + (row.value ?? 0));
+    sums.set(row.product_id, byDate);
+  }
+  const sortedDates = [...dates].sort();
+  const products = [...names].map(([id, name]) => ({ id, name }));
+  return {
+    dates: sortedDates,
+    products,
+    values: products.map((product) => sortedDates.map((date) => sums.get(product.id)!.get(date) ?? 0)),
+  };
+}
+
+/** Row mode over several dates scales each product to 0..1 (0.5 when flat); otherwise the raw values. */
+export function heatCells(data: HeatData, mode: HeatMode): { cells: number[][]; scaled: boolean } {
+  if (mode !== "row" || data.dates.length <= 1) return { cells: data.values, scaled: false };
+  const cells = data.values.map((values) => {
+    const { min, max } = valueRange(values);
+    return values.map((value) => (max === min ? 0.5 : (value - min) / (max - min)));
+  });
+  return { cells, scaled: true };
+}
+
+/** Smallest and largest of many values (0 and 0 for none), without spreading them as arguments. */
+function valueRange(values: number[]): { min: number; max: number } {
+  if (values.length === 0) return { min: 0, max: 0 };
+  return values.reduce((range, value) => ({ min: Math.min(range.min, value), max: Math.max(range.max, value) }), {
+    min: values[0],
+    max: values[0],
+  });
+}
+
+export const heatHeight = (products: number): number => Math.max(250, products * 24 + 80);
+
+export function heatMapOption(data: HeatData, mode: HeatMode, metric: string): EChartsOption & { group: string } {
+  const { cells, scaled } = heatCells(data, mode);
+  const range = valueRange(cells.flat());
+  const points = cells.flatMap((values, product) => values.map((value, date) => [date, product, value]));
+  return {
+    group: DASHBOARD_CHART_GROUP,
+    tooltip: { show: false },
+    grid: { left: 90, right: 20, top: 10, bottom: 70 },
+    xAxis: { type: "category", data: data.dates.map((date) => date.slice(5)), axisLabel: { rotate: 45 } },
+    yAxis: { type: "category", inverse: true, data: data.products.map((product) => String(product.id)) },
+    visualMap: {
+      min: scaled ? 0 : range.min,
+      max: scaled ? 1 : range.max,
+      calculable: false,
+      orient: "horizontal",
+      left: "center",
+      bottom: 0,
+      inRange: { color: heatColours(metric) },
+      ...(scaled ? { formatter: (value: unknown) => `${Math.round(Number(value) * 100)}%` } : {}),
+    },
+    series: [{ type: "heatmap", data: points }],
+  } as EChartsOption & { group: string };
+}
+
+/** The unit suffix of the click box. */
+export function heatSuffix(metric: string): string {
+  if (metric.includes("_шт")) {
+    if (metric.startsWith("заказы")) return "зак.";
+    if (metric.startsWith("выкупы")) return "вык.";
+    return "шт";
+  }
+  return metric.includes("_руб") ? "₽" : "";
+}
+
+export interface HeatBox {
+  date: string;
+  lines: { text: string; bold: boolean }[];
+}
+
+/** The click box of a cell: under its date, every product's value that day, the clicked one bold. */
+export function heatBox(data: HeatData, metric: string, dateIndex: number, productIndex: number): HeatBox {
+  const suffix = heatSuffix(metric);
+  return {
+    date: data.dates[dateIndex],
+    lines: data.products.map((product, index) => ({
+      text: `${product.name} (${product.id}): ${Math.round(data.values[index][dateIndex])}${suffix ? ` ${suffix}` : ""}`,
+      bold: index === productIndex,
+    })),
+  };
+}
+
+/** Where the box opens: right of the click, kept 220 px from the right edge, not above the top. */
+export const heatBoxPosition = (x: number, y: number, width: number) => ({ left: Math.min(x + 12, width - 220), top: Math.max(0, y - 20) });
+
+/** A second click within 5 px of the first closes the box. */
+export const sameSpot = (a: { x: number; y: number } | null, b: { x: number; y: number }): boolean =>
+  a !== null && Math.abs(a.x - b.x) <= 5 && Math.abs(a.y - b.y) <= 5;

@@ -1,0 +1,49 @@
+// The balance chart's geometry: an 800 × 320 view box, the plot from x 60 to 780 and y 20 to 300.
+import type { Band, ForecastResult } from "../types";
+
+export const VIEW = { width: 800, height: 320, left: 60, right: 780, top: 20, bottom: 300 };
+
+export interface ChartPoint {
+  index: number;
+  value: number;
+  x: number;
+  y: number;
+  band: Band;
+}
+
+export interface ChartGeometry {
+  points: ChartPoint[];
+  cushionY: number;
+  bufferY: number;
+  goalY: number | null;
+  polyline: string;
+}
+
+const clampY = (y: number) => Math.min(Math.max(y, VIEW.top), VIEW.bottom);
+
+export function chartGeometry(result: ForecastResult): ChartGeometry {
+  const values = [result.opening_balance_kopecks, ...result.weeks.map((week) => week.closing_kopecks)];
+  const n = Math.max(result.weeks.length, 1);
+  let top = Math.max(result.cushion_kopecks, result.goal_kopecks, ...values);
+  const bottom = Math.min(0, ...values);
+  if (top === bottom) top = bottom + 1;
+  top += (top - bottom) * 0.08;
+  const y = (v: number) => VIEW.top + ((top - v) / (top - bottom)) * (VIEW.bottom - VIEW.top);
+  const x = (i: number) => VIEW.left + (i / n) * (VIEW.right - VIEW.left);
+  const openingBand: Band =
+    result.opening_balance_kopecks < result.buffer_kopecks ? "red" : result.opening_balance_kopecks < result.cushion_kopecks ? "yellow" : "green";
+  const points = values.map((value, index) => ({
+    index,
+    value,
+    x: x(index),
+    y: y(value),
+    band: index === 0 ? openingBand : result.weeks[index - 1].band,
+  }));
+  return {
+    points,
+    cushionY: clampY(y(result.cushion_kopecks)),
+    bufferY: clampY(y(result.buffer_kopecks)),
+    goalY: result.personal_goal_kopecks > 0 ? clampY(y(result.goal_kopecks)) : null,
+    polyline: points.map((p) => `${p.x.toFixed(1)},${p.y.toFixed(1)}`).join(" "),
+  };
+}

@@ -1,0 +1,225 @@
+// A bank statement file parsed by the native side: preview, categories, and import of the new rows.
+import { createSignal, For, onMount, Show } from "solid-js";
+import {
+  dds_get_accounts,
+  dds_get_categories,
+  dds_get_counterparties,
+  dds_import_statement,
+  dds_parse_statement,
+} from "../../../api/commands";
+import DropArea from "../../../shared/DropArea";
+import controls from "../../../shared/controls.module.css";
+import CategorySelect from "../shared/CategorySelect";
+import { exactAmount } from "../shared/money";
+import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../shared/types";
+import { BANKS, categoryOf, rowsToImport, unknownNames, type BankKey, type CategoryChoices, type StatementPreview } from "./statement";
+import { HeaderRow, StatusLines } from "./StatusLines";
+import finance from "../shared/finance.module.css";
+import styles from "./import.module.css";
+
+export const fileBytes = async (file: File) => new Uint8Array(await file.arrayBuffer());
+
+export default function BankStatementImport() {
+  const [accounts, setAccounts] = createSignal<DdsAccountRow[]>([]);
+  const [categories, setCategories] = createSignal<DdsCategoryRow[]>([]);
+  const [counterparties, setCounterparties] = createSignal<DdsCounterpartyRow[]>([]);
+  const [bank, setBank] = createSignal<BankKey>("tochka");
+  const [accountId, setAccountId] = createSignal<number | null>(null);
+  const [preview, setPreview] = createSignal<StatementPreview | null>(null);
+  const [chosen, setChosen] = createSignal<CategoryChoices>(new Map());
+  const [busy, setBusy] = createSignal(false);
+  const [error, setError] = createSignal("");
+  const [success, setSuccess] = createSignal("");
+
+  onMount(async () => {
+    try {
+      const [acc, cats, cps] = await Promise.all([
+        dds_get_accounts<DdsAccountRow[]>(),
+        dds_get_categories<DdsCategoryRow[]>(),
+        dds_get_counterparties<DdsCounterpartyRow[]>(),
+      ]);
+      setAccounts(acc);
+      setCategories(cats);
+      setCounterparties(cps);
+      setAccountId(acc.find((a) => a.is_active && a.acc_type === "bank")?.id ?? null);
+    } catch (failure) {
+      setError(String(failure));
+    }
+  });
+
+  const drop = () => {
+    setPreview(null);
+    setChosen(new Map());
+  };
+  const read = async (file: File) => {
+    setError("");
+    setSuccess("");
+    drop();
+    setBusy(true);
+    try {
+      const answer = await dds_parse_statement<StatementPreview>(await fileBytes(file), bank());
+      if (answer.total === 0) setError("Не удалось распознать операции в файле. Проверьте формат выписки.");
+      else setPreview(answer);
+    } catch (failure) {
+      setError(String(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const importRows = async () => {
+    const shown = preview();
+    const account = accountId();
+    if (!shown || account === null) return;
+    const rows = rowsToImport(shown, chosen());
+    if (rows.length === 0) {
+      setError("Нет новых операций для импорта");
+      return;
+    }
+    setBusy(true);
+    setError("");
+    try {
+      const answer = await dds_import_statement<{ inserted: number; total: number; skipped: number }>(rows, account, shown.raw_ref_sha);
+      setSuccess(`Импортировано ${answer.inserted} из ${answer.total} операций. Пропущено дубликатов: ${answer.skipped}.`);
+      drop();
+    } catch (failure) {
+      setError(String(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const knownCounterparty = (id: number | null) => id != null && counterparties().some((c) => c.id === id);
+  const knownCategory = (id: number | null) => id != null && categories().some((c) => c.id === id);
+
+  return (
+    <section class={finance.section} data-testid="bank-import">
+      <div class={styles.row}>
+        <label>
+          Банк{" "}
+          <select value={bank()} onChange={(event) => setBank(event.currentTarget.value as BankKey)}>
+            <For each={BANKS}>{(entry) => <option value={entry.key}>{entry.label}</option>}</For>
+          </select>
+        </label>
+        <label>
+          Счёт для импорта{" "}
+          <select
+            value={accountId() == null ? "" : String(accountId())}
+            onChange={(event) => setAccountId(event.currentTarget.value === "" ? null : Number(event.currentTarget.value))}
+          >
+            <option value="">— выберите счёт —</option>
+            <For each={accounts().filter((a) => a.is_active)}>
+              {(account) => (
+                <option value={String(account.id)} selected={account.id === accountId()}>
+                  {account.name}
+                </option>
+              )}
+            </For>
+          </select>
+        </label>
+      </div>
+      <Show when={!preview()}>
+        <DropArea
+          accept=".csv,text/csv"
+          label="Перетащите CSV-файл сюда или нажмите для выбора"
+          hint={
+            <>
+              Поддерживаемые банки: Точка Банк, Сбер Бизнес, Альфа Бизнес, Т-Банк (.csv)
+              <br />
+              Парсеры Сбер / Альфа / Т-Банк — экспериментальные, проверьте первые операции после импорта.
+            </>
+          }
+          onFile={(file) => void read(file)}
+        />
+      </Show>
+      <StatusLines busy={busy()} busyText="Обработка файла..." error={error()} success={success()} />
+      <Show when={preview()}>
+        {(shown) => (
+          <>
+            <div class={styles.summary}>
+              <span>
+                Всего <b>{shown().total}</b>
+              </span>
+              <span>
+                Новые <b class={finance.good}>{shown().new_count}</b>
+              </span>
+              <span>
+                Дубликаты <b class={finance.bad}>{shown().duplicate_count}</b>
+              </span>
+              <span>
+                Категория присвоена{" "}
+                <b>
+                  {shown().classified_count} / {shown().new_count}
+                </b>
+              </span>
+            </div>
+            <Show when={shown().unknown_counterparties.length > 0}>
+              <p>
+                Новые контрагенты ({shown().unknown_counterparties.length}): {unknownNames(shown().unknown_counterparties)}
+                <br />
+                Они будут импортированы как текстовое поле контрагента; добавьте их в справочник «Контрагенты» для авто-категоризации.
+              </p>
+            </Show>
+            <div class={finance.tableWrap}>
+              <table class={finance.table} data-testid="statement-preview">
+                <HeaderRow titles={["Статус", "Дата", "Тип", "Сумма, ₽", "Контрагент", "ИНН", "Категория (предлагается)", "Назначение"]} />
+                <tbody>
+                  <For each={shown().transactions}>
+                    {(tx, position) => {
+                      const category = () => categoryOf(tx, position(), chosen());
+                      return (
+                        <tr classList={{ [styles.dup]: tx.is_duplicate }}>
+                          <td>{tx.is_duplicate ? "⚠ Дубликат" : "✓ Новая"}</td>
+                          <td>{tx.date}</td>
+                          <td>{tx.direction === "income" ? "↓ Поступление" : "↑ Списание"}</td>
+                          <td class={finance.number}>
+                            {tx.direction === "income" ? "+" : "−"}
+                            {exactAmount(tx.amount)}
+                          </td>
+                          <td>
+                            {tx.counterparty_name || "—"}
+                            <Show when={knownCounterparty(tx.suggested_counterparty_id)}>
+                              <span class={finance.muted}> (в справочнике)</span>
+                            </Show>
+                          </td>
+                          <td>{tx.counterparty_inn}</td>
+                          <td>
+                            <CategorySelect
+                              categories={categories()}
+                              value={category()}
+                              flow={tx.direction === "income" ? "income" : "expense"}
+                              placeholder="— без категории —"
+                              label="Категория"
+                              onChange={(id) => setChosen((old) => new Map(old).set(position(), id))}
+                            />
+                            <Show when={!knownCategory(category()) && !tx.is_duplicate}>
+                              <span class={finance.muted}> не распознано</span>
+                            </Show>
+                          </td>
+                          <td class={styles.cut} title={tx.description}>
+                            {tx.description}
+                          </td>
+                        </tr>
+                      );
+                    }}
+                  </For>
+                </tbody>
+              </table>
+            </div>
+            <div class={styles.row}>
+              <button type="button" class={controls.button} onClick={drop}>
+                Отмена
+              </button>
+              <button
+                type="button"
+                class={controls.primaryButton}
+                disabled={busy() || accountId() === null || shown().new_count === 0}
+                onClick={() => void importRows()}
+              >
+                Импортировать ({shown().new_count})
+              </button>
+            </div>
+          </>
+        )}
+      </Show>
+    </section>
+  );
+}

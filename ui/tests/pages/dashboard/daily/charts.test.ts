@@ -1,0 +1,195 @@
+// The option builders of the daily charts: event marks, axes and tooltips of the metric chart,
+// the conversions per day, and the heat map's cells, colours and click box.
+import { describe, expect, it } from "vitest";
+import { conversionChartOption, conversionDays } from "../../../../src/pages/dashboard/daily/conversionChart";
+import { heatBox, heatCells, heatColours, heatData, heatHeight, heatMapOption, sameSpot } from "../../../../src/pages/dashboard/daily/heatMap";
+import { mainChartRows, metricsChartOption } from "../../../../src/pages/dashboard/daily/metricsChart";
+import type { AnalyticsRow, StockRow } from "../../../../src/pages/dashboard/types";
+import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../../src/shared/chartEventTypes";
+import { metricRow } from "./rows";
+
+const row = metricRow;
+
+const event = (fields: Partial<ChartEvent>): ChartEvent => ({
+  id: 1,
+  date: "2025-03-05",
+  event_type: "other",
+  description: "",
+  status: "completed",
+  planned_date: null,
+  executed_date: null,
+  sku_ids: [],
+  campaign_ids: [],
+  ...fields,
+});
+
+const DATES = ["2025-03-04", "2025-03-05", "2025-03-06"];
+const rows = DATES.flatMap((date) => [row(date, 111, "выкупы_руб", 1500), row(date, 222, "выкупы_руб", 500), row(date, 111, "drr_к_заказам_pct", 12.34)]);
+
+type Loose = any;
+const optionOf = (charted: string[], events: ChartEvent[] = [], skuId: number | null = null, stocks: StockRow[] = []): Loose =>
+  metricsChartOption({ rows, stocks, charted, skuId, events });
+const marks = (option: Loose) => option.series[0].markLine?.data ?? [];
+
+describe("event marks", () => {
+  it.each([
+    ["three completed events on one date: one mark labelled 3", [event({ event_type: "ad_start" }), event({ event_type: "task" }), event({})], null, "3", "#22c55e"],
+    ["one price change: the first letter of its label", [event({ event_type: "price_change" })], null, "И", "#f59e0b"],
+    ["an event for all SKUs draws with a SKU selected", [event({ sku_ids: [] })], 111, "Д", "#6b7280"],
+    ["an event for the selected SKU draws", [event({ sku_ids: [111] })], 111, "Д", "#6b7280"],
+  ])("%s", (_, events, skuId, label, colour) => {
+    const drawn = marks(optionOf(["выкупы_руб", "drr_к_заказам_pct"], events, skuId));
+    expect(drawn).toHaveLength(1);
+    expect(drawn[0].xAxis).toBe("2025-03-05");
+    expect(drawn[0].label.formatter).toBe(label);
+    expect(drawn[0].lineStyle).toEqual({ type: "dashed", width: 1, opacity: 0.6, color: colour });
+    expect(drawn[0].label.borderColor).toBe(colour);
+  });
+
+  it.each([
+    ["in progress", event({ status: "in_progress" }), null],
+    ["dated outside the chart", event({ date: "2025-04-01" }), null],
+    ["for another SKU", event({ sku_ids: [222] }), 111],
+  ])("an event %s draws nothing", (_, shown, skuId) => {
+    expect(marks(optionOf(["выкупы_руб"], [shown], skuId))).toEqual([]);
+  });
+
+  it("belongs to the first series only, and its tooltip writes the description as text", () => {
+    const option = optionOf(["выкупы_руб", "заказы_шт"], [event({ description: "<img src=x onerror=alert(1)>" })]);
+    expect(option.series[1].markLine).toBeUndefined();
+    const tooltip = option.series[0].markLine.tooltip.formatter({ data: { xAxis: "2025-03-05" } });
+    expect(tooltip).toContain("&lt;img src=x onerror=alert(1)&gt;");
+    expect(tooltip).not.toContain("<img");
+  });
+
+  it("labels an unknown type by its key in grey", () => {
+    expect([chartEventTypeLabel("foo"), chartEventTypeColour("foo")]).toEqual(["foo", "#6b7280"]);
+    expect(marks(optionOf(["выкупы_руб"], [event({ event_type: "foo" })]))[0].label.formatter).toBe("f");
+  });
+});
+
+describe("axes and series", () => {
+  it("puts money on the left and a percentage on a right axis", () => {
+    const option = optionOf(["выкупы_руб", "drr_к_заказам_pct"]);
+    expect(option.series.map((series: Loose) => [series.name, series.lineStyle.color, series.yAxisIndex, series.smooth])).toEqual([
+      ["Выручка", "#6366f1", 0, true],
+      ["DRR", "#8b5cf6", 1, true],
+    ]);
+    expect(option.yAxis.map((axis: Loose) => axis.position)).toEqual(["left", "right"]);
+    expect(option.yAxis[0].axisLabel.formatter(1500)).toBe("2K");
+    expect(option.yAxis[0].axisLabel.formatter(640.4)).toBe("640");
+    expect(option.yAxis[1].axisLabel.formatter(12)).toBe("12.0%");
+    expect(option.grid).toEqual({ left: 60, right: 60, top: 40, bottom: 30 });
+  });
+
+  it("puts a lone count on the left with a narrow right margin", () => {
+    const option = optionOf(["заказы_шт"]);
+    expect(option.yAxis).toHaveLength(1);
+    expect(option.yAxis[0].position).toBe("left");
+    expect(option.series[0].yAxisIndex).toBe(0);
+    expect(option.grid.right).toBe(20);
+    expect([option.yAxis[0].axisLabel.formatter(7), option.yAxis[0].axisLabel.formatter(2.25), option.yAxis[0].axisLabel.formatter(2500)]).toEqual(["7", "2.3", "3K"]);
+  });
+
+  it("draws a key outside the table under its own name in grey, as zeros", () => {
+    const series = optionOf(["roi"]).series[0];
+    expect([series.name, series.lineStyle.color, series.data]).toEqual(["roi", "#888", [0, 0, 0]]);
+  });
+
+  it("adds the stock rows of the chart period when stock is charted", () => {
+    const stocks = [
+      { date: "2025-03-04", nm_id: 111, product_name: "", stock_count: 5, stock_sum: 500 },
+      { date: "2025-03-05", nm_id: 111, product_name: "", stock_count: 7, stock_sum: 700 },
+      { date: "2025-03-05", nm_id: 222, product_name: "", stock_count: 1, stock_sum: 100 },
+    ] as StockRow[];
+    expect(optionOf(["остаток_шт"], [], null, stocks).series[0].data).toEqual([5, 8, 0]);
+    expect(optionOf(["остаток_шт"], [], 111, stocks).series[0].data).toEqual([5, 7, 0]);
+    expect(optionOf(["выкупы_руб"], [], null, stocks).xAxis.data).toEqual(DATES);
+    expect(mainChartRows([], stocks.slice(0, 1), ["остаток_шт"], null)).toEqual([
+      { date: "2025-03-04", product_id: 111, product_name: "", metric: "остаток_шт", value: 5, unit: "шт", source: "stocks_products" },
+    ]);
+  });
+
+  it("is cleared with nothing charted or no dates", () => {
+    expect(optionOf([]).series).toEqual([]);
+    expect((metricsChartOption({ rows: [], stocks: [], charted: ["выкупы_руб"], skuId: null, events: [] }) as Loose).series).toEqual([]);
+  });
+
+  it("writes values in the axis tooltip by their key, then the events of the date", () => {
+    const option = optionOf(["drr_к_заказам_pct", "выкупы_руб", "заказы_шт"], [event({ event_type: "restock", description: "Партия", sku_ids: [111, 222] })]);
+    const text = option.tooltip.formatter([
+      { axisValue: "2025-03-05", marker: "", seriesName: "DRR", value: 12.34, seriesIndex: 0 },
+      { axisValue: "2025-03-05", marker: "", seriesName: "Выручка", value: 1234.56, seriesIndex: 1 },
+      { axisValue: "2025-03-05", marker: "", seriesName: "Заказы шт", value: 7, seriesIndex: 2 },
+    ]);
+    expect(text).toContain("DRR: 12.3%");
+    expect(text).toContain("Выручка: 1234.6 ₽");
+    expect(text).toContain("Заказы шт: 7 шт");
+    expect(text).toContain("<b>Поставка товара</b> Партия SKU: 111, 222");
+  });
+
+  it("joins the charts of the tab in one group", () => {
+    const heat = heatMapOption(heatData(rows, "выкупы_руб"), "row", "выкупы_руб");
+    const conversion = conversionChartOption(conversionDays([], [], null));
+    expect([optionOf(["выкупы_руб"]).group, conversion.group, heat.group]).toEqual(["dashboardCharts", "dashboardCharts", "dashboardCharts"]);
+  });
+});
+
+describe("conversions", () => {
+  const funnel = (business_date: string, metric: string, value: number, nm_id = 1, period = "selected"): AnalyticsRow => ({
+    business_date,
+    nm_id,
+    period,
+    metric,
+    value,
+  });
+  it("divides each step by the one before, 0 on a zero divisor", () => {
+    const days = conversionDays(
+      [
+        funnel("2025-03-02", "OpenCount", 0),
+        funnel("2025-03-01", "OpenCount", 200),
+        funnel("2025-03-01", "CartCount", 20),
+        funnel("2025-03-01", "OrderCount", 5),
+        funnel("2025-03-01", "OpenCount", 999, 1, "past"),
+      ],
+      [row("2025-03-01", 1, "выкупы_шт", 4)],
+      null,
+    );
+    expect(days).toEqual({ dates: ["2025-03-01", "2025-03-02"], viewToCart: [10, 0], cartToOrder: [25, 0], orderToBuyout: [80, 0] });
+    const option: Loose = conversionChartOption(days);
+    expect(option.series.map((series: Loose) => series.name)).toEqual(["Просмотр → Корзина", "Корзина → Заказ", "Заказ → Выкуп"]);
+    expect(option.tooltip.formatter([{ axisValue: "2025-03-01", marker: "", seriesName: "Корзина → Заказ", value: 25 }])).toContain("Корзина → Заказ: 25.0%");
+  });
+});
+
+describe("heat map", () => {
+  const three = [row("2025-03-01", 1, "заказы_шт", 10), row("2025-03-02", 1, "заказы_шт", 20), row("2025-03-03", 1, "заказы_шт", 30)];
+  const flat = [row("2025-03-01", 2, "заказы_шт", 4), row("2025-03-02", 2, "заказы_шт", 4), row("2025-03-03", 2, "заказы_шт", 4)];
+
+  it.each([
+    ["row mode scales each product", [...three, ...flat], "row", [[0, 0.5, 1], [0.5, 0.5, 0.5]]],
+    ["table mode keeps the values", three, "table", [[10, 20, 30]]],
+    ["a single date keeps the values", [row("2025-03-01", 1, "заказы_шт", 10)], "row", [[10]]],
+  ] as const)("%s", (_, input, mode, cells) => {
+    expect(heatCells(heatData([...input], "заказы_шт"), mode).cells).toEqual(cells);
+  });
+
+  it("runs costs from green to red and everything else the other way", () => {
+    for (const metric of ["затраты_рекламу_руб", "логистика_общая_руб", "хранение_руб"]) expect(heatColours(metric)).toEqual(["#bbf7d0", "#fef9c3", "#fecaca"]);
+    expect(heatColours("чистая_прибыль_руб")).toEqual(["#fecaca", "#fef9c3", "#bbf7d0"]);
+  });
+
+  it("grows with the products and lists every product's day in the click box", () => {
+    expect([heatHeight(3), heatHeight(20)]).toEqual([250, 560]);
+    const data = heatData([...three, row("2025-03-02", 2, "заказы_шт", 3.6, "<img src=x onerror=alert(1)>")], "заказы_шт");
+    expect(heatBox(data, "заказы_шт", 1, 1)).toEqual({
+      date: "2025-03-02",
+      lines: [
+        { text: "P1 (1): 20 зак.", bold: false },
+        { text: "<img src=x onerror=alert(1)> (2): 4 зак.", bold: true },
+      ],
+    });
+    expect(heatBox(heatData([row("2025-03-01", 1, "выкупы_руб", 99.5)], "выкупы_руб"), "выкупы_руб", 0, 0).lines[0].text).toBe("P1 (1): 100 ₽");
+    expect([sameSpot({ x: 10, y: 10 }, { x: 15, y: 6 }), sameSpot({ x: 10, y: 10 }, { x: 16, y: 10 }), sameSpot(null, { x: 0, y: 0 })]).toEqual([true, false, false]);
+  });
+});

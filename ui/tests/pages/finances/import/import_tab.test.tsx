@@ -1,0 +1,198 @@
+// The import tab against the fake shell: the bank statement, the danger zone and the wizard's steps.
+import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
+import { beforeEach, describe, expect, it } from "vitest";
+import ImportTab from "../../../../src/pages/finances/import/ImportTab";
+import { writeSheet, type Cell } from "../../../../src/shared/sheet";
+import { FakeShell } from "../../../support/fake_shell";
+import { renderPageAt } from "../../../support/render_app";
+import { ledgerShell, plain } from "../ledger_fixtures";
+
+const current = ledgerShell();
+let shell: FakeShell;
+beforeEach(() => {
+  shell = current();
+});
+
+const button = (name: string | RegExp) => screen.getByRole("button", { name }) as HTMLButtonElement;
+const choose = (file: File) => fireEvent.change(screen.getByTestId("file-input"), { target: { files: [file] } });
+
+function parsed(fields: Record<string, unknown> = {}) {
+  return {
+    date: "2025-03-05",
+    direction: "expense",
+    amount: 1500,
+    description: "Оплата по счёту",
+    counterparty_name: "ООО Ромашка",
+    counterparty_inn: "7707083893",
+    doc_number: "12",
+    import_hash: "h1",
+    is_duplicate: false,
+    suggested_category_id: 21,
+    suggested_counterparty_id: 7,
+    ...fields,
+  };
+}
+
+function statement(transactions: Record<string, unknown>[], fields: Record<string, unknown> = {}) {
+  const duplicates = transactions.filter((t) => t.is_duplicate).length;
+  return {
+    transactions,
+    total: transactions.length,
+    new_count: transactions.length - duplicates,
+    duplicate_count: duplicates,
+    unknown_counterparties: [],
+    classified_count: 1,
+    raw_ref_sha: "abc",
+    ...fields,
+  };
+}
+
+async function openBank() {
+  renderPageAt("/finances", ImportTab);
+  await waitFor(() => expect(shell.count("dds_get_counterparties")).toBe(1));
+  await screen.findByRole("option", { name: "Расчётный счёт" });
+}
+
+describe("bank statement", () => {
+  it("parses a dropped file with the bank and imports the new rows with the chosen categories", async () => {
+    await openBank();
+    shell.answer(
+      "dds_parse_statement",
+      statement([parsed(), parsed({ import_hash: "h2", is_duplicate: true }), parsed({ import_hash: "h3", direction: "income", suggested_category_id: 10 })], {
+        unknown_counterparties: Array.from({ length: 11 }, (_, i) => `К${i + 1}`),
+      }),
+    );
+    fireEvent.drop(screen.getByRole("button", { name: /Перетащите CSV-файл/ }), { dataTransfer: { files: [new File([new Uint8Array([1, 2, 255])], "s.csv")] } });
+    const table = await screen.findByTestId("statement-preview");
+    expect(shell.callsOf("dds_parse_statement")).toEqual([{ fileBytes: [1, 2, 255], bank: "tochka" }]);
+    expect(screen.getByText(/Новые контрагенты \(11\): К1, К2, К3, К4, К5, К6, К7, К8, К9, К10 и ещё 1/)).toBeTruthy();
+    const rows = table.querySelectorAll("tbody tr");
+    expect(rows[1].className).toMatch(/dup/);
+    expect(plain(rows[0].textContent)).toContain("ООО Ромашка (в справочнике)");
+    fireEvent.change(within(rows[0] as HTMLElement).getByLabelText("Категория"), { target: { value: "" } });
+
+    shell.answer("dds_import_statement", { inserted: 2, total: 3, skipped: 1 });
+    fireEvent.click(button("Импортировать (2)"));
+    await screen.findByText("Импортировано 2 из 3 операций. Пропущено дубликатов: 1.");
+    const sent = shell.callsOf("dds_import_statement")[0] as { transactions: { import_hash: string; suggested_category_id: number | null }[]; accountId: number; rawRefSha: string };
+    expect(sent.transactions.map((t) => [t.import_hash, t.suggested_category_id])).toEqual([
+      ["h1", null],
+      ["h3", 10],
+    ]);
+    expect([sent.accountId, sent.rawRefSha]).toEqual([1, "abc"]);
+    expect(screen.queryByTestId("statement-preview")).toBeNull();
+  });
+
+  it("dims every duplicate and disables the import at 0", async () => {
+    await openBank();
+    shell.answer("dds_parse_statement", statement([parsed({ is_duplicate: true })]));
+    choose(new File(["x"], "s.csv"));
+    await screen.findByTestId("statement-preview");
+    expect(button("Импортировать (0)").disabled).toBe(true);
+  });
+
+  it("says so when nothing is recognised, and with the chosen bank", async () => {
+    await openBank();
+    fireEvent.change(screen.getByLabelText(/Банк/), { target: { value: "sber" } });
+    shell.answer("dds_parse_statement", statement([]));
+    choose(new File(["x"], "s.csv"));
+    await screen.findByText("Не удалось распознать операции в файле. Проверьте формат выписки.");
+    expect((shell.callsOf("dds_parse_statement")[0] as { bank: string }).bank).toBe("sber");
+    expect(screen.queryByTestId("statement-preview")).toBeNull();
+  });
+});
+
+describe("danger zone", () => {
+  it("asks first, then clears and reports the count", async () => {
+    await openBank();
+    shell.answer("dds_clear_data", 42);
+    fireEvent.click(button("🗑 Очистить данные ДДС"));
+    expect(shell.count("dds_clear_data")).toBe(0);
+    fireEvent.click(button("Отмена"));
+    fireEvent.click(button("🗑 Очистить данные ДДС"));
+    fireEvent.click(button("⚠ Подтвердить — удалить все операции"));
+    await screen.findByText(
+      "Удалено операций: 42. Справочники сохранены. Создана резервная копия (откат — Настройки → База данных → Резервные копии).",
+    );
+    expect(shell.count("dds_clear_data")).toBe(1);
+    expect(button("🗑 Очистить данные ДДС")).toBeTruthy();
+  });
+});
+
+async function sheetFile(rows: Cell[][]) {
+  const [header, ...data] = rows;
+  return new File([new Uint8Array(await writeSheet("ДДС", header as string[], data, []))], "history.xlsx");
+}
+
+async function openWizard(rows: Cell[][]) {
+  renderPageAt("/finances", ImportTab);
+  fireEvent.change(screen.getByLabelText("Что импортируем"), { target: { value: "excel" } });
+  // The bank panel read the references once; the wizard reads them again.
+  await waitFor(() => expect(shell.count("dds_get_accounts")).toBe(2));
+  choose(await sheetFile(rows));
+  await screen.findByTestId("sheet-grid");
+}
+
+describe("spreadsheet wizard", () => {
+  const history: Cell[][] = [
+    ["Дата", "Сумма", "Счёт", "Назначение"],
+    ["05.03.2024", "-1 234,50", "Касса", "Аренда"],
+    ["06.03.2024", "нет", "Новый кошелёк", "Ошибка"],
+    ["07.03.2024", 500, "Новый кошелёк", "Выручка"],
+  ];
+
+  it("maps, creates an account, previews, lists the quarantine and commits", async () => {
+    await openWizard(history);
+    fireEvent.click(button("Далее: сопоставить колонки →"));
+    expect((screen.getByLabelText("Сумма") as HTMLSelectElement).value).toBe("1");
+    fireEvent.click(button("Далее: справочники →"));
+    const values = screen.getAllByTestId("value-row");
+    expect(values.map((row) => row.querySelector("span")!.textContent)).toEqual(["Касса", "Новый кошелёк"]);
+    expect((within(values[0]).getByRole("button") as HTMLButtonElement).disabled).toBe(true);
+
+    shell.answer("dds_save_account", 9);
+    shell.answer("dds_get_accounts", [{ id: 2, name: "Касса", acc_type: "cash", is_active: true }, { id: 9, name: "Новый кошелёк", acc_type: "bank", is_active: true }]);
+    fireEvent.click(within(values[1]).getByRole("button", { name: "＋ создать" }));
+    await waitFor(() => expect((within(screen.getAllByTestId("value-row")[1]).getByRole("combobox") as HTMLSelectElement).value).toBe("9"));
+    expect(shell.callsOf("dds_save_account")).toEqual([{ account: { name: "Новый кошелёк", acc_type: "bank", sort_order: 0, is_active: true } }]);
+
+    shell.answer("dds_preview_import_rows", { duplicate_flags: [false, true], new_count: 1, duplicate_count: 1, income_total: 500, expense_total: 1234.5 });
+    fireEvent.click(button("Далее: предпросмотр →"));
+    await screen.findByTestId("preview-step");
+    const sent = shell.callsOf("dds_preview_import_rows")[0] as { rows: { account_id: number; amount: number; direction: string }[] };
+    expect(sent.rows.map((r) => [r.direction, r.amount, r.account_id])).toEqual([
+      ["expense", 1234.5, 2],
+      ["income", 500, 9],
+    ]);
+    expect(plain(screen.getByTestId("quarantine").textContent)).toContain("⚠ Не распознано строк: 1 (не будут импортированы)строка 3: не распознана сумма");
+    const preview = screen.getByTestId("import-preview").querySelectorAll("tbody tr");
+    expect(preview[1].className).toMatch(/dim/);
+
+    shell.fail("dds_commit_import_rows", "база занята");
+    fireEvent.click(button("Импортировать (1)"));
+    await screen.findByText("база занята");
+    expect(screen.getByTestId("preview-step")).toBeTruthy();
+
+    shell.answer("dds_commit_import_rows", { inserted: 1, total: 2, skipped: 1 });
+    fireEvent.click(button("Импортировать (1)"));
+    await screen.findByText("Импортировано 1 из 2. Пропущено дубликатов: 1.");
+    const commit = shell.callsOf("dds_commit_import_rows").at(-1) as { rows: unknown[]; fileBytes: number[]; fileName: string };
+    expect([commit.rows.length, commit.fileName, commit.fileBytes.length > 100]).toEqual([2, "history.xlsx", true]);
+    expect(screen.queryByTestId("sheet-grid")).toBeNull();
+  });
+
+  it("stops without recognised rows, and needs the required fields", async () => {
+    await openWizard([["Дата", "Сумма"], ["не дата", "1"]]);
+    fireEvent.click(button("Далее: сопоставить колонки →"));
+    fireEvent.change(screen.getByLabelText("Сумма"), { target: { value: "" } });
+    expect(screen.getByText("Сопоставьте обязательные поля (отмечены *), чтобы продолжить.")).toBeTruthy();
+    expect(button("Далее: справочники →").disabled).toBe(true);
+    fireEvent.click(screen.getByText("Две колонки: приход и расход"));
+    fireEvent.click(screen.getAllByRole("radio")[0]);
+    fireEvent.click(button("Далее: справочники →"));
+    expect(screen.getByText("Колонки счёта / статьи / контрагента не выбраны — справочники сопоставлять не нужно.")).toBeTruthy();
+    fireEvent.click(button("Далее: предпросмотр →"));
+    expect(screen.getByText("Нет распознанных строк — проверьте маппинг колонок.")).toBeTruthy();
+    expect(shell.count("dds_preview_import_rows")).toBe(0);
+  });
+});
