@@ -33,7 +33,7 @@ template <class Read>
 auto orders_of_period(std::optional<std::uint32_t> period_days, db::Database& database, Read read)
     -> decltype(app::with_error_text(read(database, "", ""))) {
   const std::uint32_t days = period_days.value_or(default_period_days);
-  auto period = logistics::logistics_period(days);
+  auto period = logistics::logistics_period(days, "periodDays");
   if (!period) return std::unexpected(fmt::format(fmt::runtime(texts::bad_period), days));
   return app::with_error_text(read(database, period->from, period->to), texts::read_orders_failed);
 }
