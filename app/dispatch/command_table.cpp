@@ -49,6 +49,9 @@
 #include "app/vault_commands/archive_commands.h"
 #include "app/vault_commands/snapshot_commands.h"
 #include "app/vault_commands/vault_status.h"
+#include "app/wb_public/refresh_commands.h"
+#include "app/wb_public/region_reports.h"
+#include "app/wb_public/speed_report.h"
 #include "vault/command_args.h"
 
 namespace quillon::app {
@@ -360,15 +363,19 @@ std::vector<CommandEntry> build_table() {
       command("evaluate_stockouts_now", Run::sync, no_arguments, logistics::evaluate_stockouts_now),
 
       // Warehouse speed and regions
-      interim("start_warehouse_speed_refresh", Run::async, no_arguments),
-      interim("cancel_warehouse_speed_refresh", Run::sync, no_arguments),
-      interim("get_warehouse_speed_report_v2", Run::sync, no_arguments),
-      interim("list_warehouse_speed_refreshes", Run::sync, no_arguments),
-      interim("get_region_demand", Run::sync, no_arguments),
-      interim("get_office_stocks_total", Run::sync, no_arguments),
-      interim("get_region_stock_health", Run::sync, no_arguments),
-      interim("get_stock_per_sku_in_fo", Run::sync, no_arguments),
-      interim("get_demand_per_sku_in_fo", Run::sync, no_arguments),
+      command("start_warehouse_speed_refresh", Run::async, no_arguments, wb_public::start_warehouse_speed_refresh),
+      command("cancel_warehouse_speed_refresh", Run::sync, no_arguments, wb_public::cancel_warehouse_speed_refresh),
+      command("get_warehouse_speed_report_v2", Run::sync, arguments<std::optional<std::int64_t>>("refreshId"),
+              wb_public::get_warehouse_speed_report_v2),
+      command("list_warehouse_speed_refreshes", Run::sync, arguments<std::optional<std::uint32_t>>("limit"),
+              wb_public::list_warehouse_speed_refreshes),
+      command("get_region_demand", Run::sync, period_days, wb_public::get_region_demand),
+      command("get_office_stocks_total", Run::sync, no_arguments, wb_public::get_office_stocks_total),
+      command("get_region_stock_health", Run::sync, period_days, wb_public::get_region_stock_health),
+      command("get_stock_per_sku_in_fo", Run::sync, arguments<std::string>("fo"), wb_public::get_stock_per_sku_in_fo),
+      command("get_demand_per_sku_in_fo", Run::sync,
+              arguments<std::string, std::optional<std::uint32_t>>("fo", "periodDays"),
+              wb_public::get_demand_per_sku_in_fo),
 
       // Cash bridge
       command("compute_cash_bridge", Run::sync,

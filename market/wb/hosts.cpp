@@ -38,4 +38,12 @@ std::string host_address(HostRole role) {
   return base + "/" + std::string{host.name};
 }
 
+std::string public_card_address() {
+  const char* override_value = std::getenv(wb_public_base_url_variable);
+  if (override_value == nullptr || override_value[0] == '\0') return "https://card.wb.ru";
+  std::string base{override_value};
+  while (base.ends_with('/')) base.pop_back();
+  return base;
+}
+
 }  // namespace quillon::market

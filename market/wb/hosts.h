@@ -25,4 +25,9 @@ std::string_view host_role_name(HostRole role);
 // The role's address without a trailing slash: the marketplace's https origin, or the override's.
 std::string host_address(HostRole role);
 
+// The public product-card service (no token): https://card.wb.ru, or for tests the value of
+// QUILLON_WB_PUBLIC_BASE_URL without a trailing slash.
+inline constexpr char wb_public_base_url_variable[] = "QUILLON_WB_PUBLIC_BASE_URL";
+std::string public_card_address();
+
 }  // namespace quillon::market

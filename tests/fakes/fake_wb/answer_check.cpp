@@ -37,4 +37,33 @@ std::optional<Refusal> refuse_feedback_answer(const std::optional<std::string>& 
   return std::nullopt;
 }
 
+namespace {
+
+// Consumes a run of decimal digits at the front of `text`; false when there is none.
+bool take_digits(std::string_view& text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  text.remove_prefix(digits);
+  return digits > 0;
+}
+
+}  // namespace
+
+bool is_public_card_request(std::string_view query, bool has_credentials) {
+  constexpr std::string_view head = "appType=1&curr=rub&dest=";
+  constexpr std::string_view middle = "&hide_dtype=13&spp=30&ab_testing=false&lang=ru&nm=";
+  if (has_credentials || !query.starts_with(head)) return false;
+  query.remove_prefix(head.size());
+  if (query.starts_with('-')) query.remove_prefix(1);
+  if (!take_digits(query) || !query.starts_with(middle)) return false;
+  query.remove_prefix(middle.size());
+  for (int ids = 1; ids <= 100; ++ids) {
+    if (!take_digits(query)) return false;
+    if (query.empty()) return true;
+    if (!query.starts_with(';')) return false;
+    query.remove_prefix(1);
+  }
+  return false;
+}
+
 }  // namespace quillon::fakes

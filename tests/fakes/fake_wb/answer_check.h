@@ -19,4 +19,9 @@ std::optional<Refusal> refuse_feedback_answer(const std::optional<std::string>& 
                                               const std::optional<std::string>& authorization,
                                               std::string_view body);
 
+// The public card service's request form ("/cards/v4/detail"): exactly the fixed query with a
+// signed decimal `dest` and 1 to 100 decimal ids joined by ";", and neither Authorization nor
+// Cookie. Anything else is refused with 400 "bad card request".
+bool is_public_card_request(std::string_view query, bool has_credentials);
+
 }  // namespace quillon::fakes

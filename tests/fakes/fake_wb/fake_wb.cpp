@@ -205,6 +205,10 @@ std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const R
         return fixture_answer(refusal->status, refusal->fixture);
       }
     }
+    if (route.check == "public_card_request" &&
+        !is_public_card_request(key.query, recorded.header("Authorization") || recorded.header("Cookie"))) {
+      return text_answer(400, "bad card request");
+    }
     if (!route.fixture) return CannedAnswer{.status = static_cast<int>(route.status), .body = {}, .headers = {}};
     return fixture_answer(static_cast<int>(route.status), *route.fixture);
   }

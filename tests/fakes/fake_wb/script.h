@@ -45,7 +45,7 @@ struct FakeScript {
 
 // A route answers its fixture with its status (200 unless given; no fixture: an empty body). A
 // route with `check` "feedback_answer" first checks the request as the marketplace's answer endpoint
-// does (see answer_check.h).
+// does, one with "public_card_request" the public card request's form (see answer_check.h).
 struct FakeRoute {
   std::string method;
   std::string role;
