@@ -44,8 +44,8 @@ struct FakeScript {
 };
 
 // A route answers its fixture with its status (200 unless given; no fixture: an empty body). A
-// route with `check` "feedback_answer" first checks the request as the marketplace's answer endpoint
-// does (see answer_check.h).
+// route with `check` "feedback_answer" or "paged_report" first checks the request as the
+// marketplace's endpoint of that kind does (see answer_check.h).
 struct FakeRoute {
   std::string method;
   std::string role;
