@@ -18,11 +18,13 @@ std::string bound(std::string_view column, std::string_view comparison, int para
 }
 
 // The rows of seller ?1 whose `from_column` is not before the start and whose `to_column` is not
-// after the end.
+// after the end. Where the two columns differ (a week), a reversed period is refused outright: a
+// week reaching over both of its bounds would match it.
 std::string list_sql(std::string_view table_name, const json::RecordTable& row, std::string_view from_column,
                      std::string_view to_column, std::string_view order) {
-  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1 AND {} AND {} ORDER BY {}", sqlite::column_list(row),
-                     table_name, bound(from_column, ">=", 2), bound(to_column, "<=", 3), order);
+  const std::string_view ordered = from_column == to_column ? "" : " AND ?2 <= ?3";
+  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1{} AND {} AND {} ORDER BY {}", sqlite::column_list(row),
+                     table_name, ordered, bound(from_column, ">=", 2), bound(to_column, "<=", 3), order);
 }
 
 // The sum of `amount` over the rows that `list_sql` lists for the same bounds.
