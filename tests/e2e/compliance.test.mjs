@@ -3,24 +3,13 @@
 // its lines and alert event, meets no 429, and leaves its rows and notifications for the reading
 // commands. Time runs at QUILLON_TIME_SCALE from the test's environment.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, openEvents, startApp, startFakeWb, stopAll, stopApp } from "./harness.mjs";
+import { call, openEvents, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
 async function appWithToken(fake) {
-  const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
-  const data = join(home, "Documents", "Quillon", "data");
-  await stopApp(await startApp({ home, env }));
-  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
-  writeFileSync(
-    join(data, "user_profile.json"),
-    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
-  );
-  const app = await startApp({ home, env });
+  const { app } = await startAppWithWbToken(fake);
   return { app, events: openEvents(app, "e2e-compliance") };
 }
 

@@ -3,10 +3,8 @@
 // compliance synchronisation against the fake, the labelling and anti-fraud sub-tabs showing the
 // fixtures' rows, and a row opening its detail. Time runs at QUILLON_TIME_SCALE.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, watchPageFaults } from "./harness.mjs";
+import { launchBrowser, openPage, startAppWithWbToken, startFakeWb, stopAll, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -17,24 +15,9 @@ const ONE_PIXEL_PNG = Buffer.from(
   "base64",
 );
 
-async function appWithToken(fake) {
-  const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
-  const data = join(home, "Documents", "Quillon", "data");
-  await stopApp(await startApp({ home, env }));
-  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
-  writeFileSync(
-    join(data, "user_profile.json"),
-    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
-  );
-  const app = await startApp({ home, env });
-  assert.equal((await call(app, "first_time_complete")).status, 200);
-  return app;
-}
-
 test("the penalties tab syncs against the fake and shows the fixtures' labelling fine and anti-fraud week", async () => {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
-  const app = await appWithToken(fake);
+  const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
   const browser = await launchBrowser();
   const { page, context } = await openPage(browser);
   page.setDefaultTimeout(STEP_MS);

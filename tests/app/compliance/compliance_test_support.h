@@ -43,6 +43,23 @@ inline const std::string default_period =
 
 inline const std::string synced_stamp = "2026-12-15T12:00:00+00:00";
 
+// The ten step lines of a run over the default fixtures, in order.
+inline const std::vector<std::string> default_step_lines{
+    "ℹ️  ⚖️ Загрузка штрафов за габариты…",     "ℹ️  ⚖️ Получено 3 штрафов",
+    "ℹ️  📏 Загрузка замеров склада…",          "ℹ️  📏 Получено 2 замеров",
+    "ℹ️  🔄 Загрузка удержаний за подмены…",    "ℹ️  🔄 Получено 1 удержаний",
+    "ℹ️  🏷️ Загрузка штрафов за маркировку…",  "ℹ️  🏷️ Получено 1 записей",
+    "ℹ️  🚨 Загрузка антифрод-инцидентов…",      "ℹ️  🚨 Получено 1 записей",
+};
+
+// `first`, then `lines`, then `last`.
+inline std::vector<std::string> framed(std::vector<std::string> first, const std::vector<std::string>& lines,
+                                       const std::vector<std::string>& last) {
+  first.insert(first.end(), lines.begin(), lines.end());
+  first.insert(first.end(), last.begin(), last.end());
+  return first;
+}
+
 class ComplianceTest : public db::test::StoreTest {
  protected:
   ComplianceTest()

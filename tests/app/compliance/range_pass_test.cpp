@@ -76,20 +76,9 @@ TEST_F(ComplianceRangePass, ADayRunsOneComplianceSync) {
   const auto lines = pass_lines();
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12),
-            (std::vector<std::string>{
-                "ℹ️  ⚖️ Загрузка штрафов за габариты…",
-                "ℹ️  ⚖️ Получено 3 штрафов",
-                "ℹ️  📏 Загрузка замеров склада…",
-                "ℹ️  📏 Получено 2 замеров",
-                "ℹ️  🔄 Загрузка удержаний за подмены…",
-                "ℹ️  🔄 Получено 1 удержаний",
-                "ℹ️  🏷️ Загрузка штрафов за маркировку…",
-                "ℹ️  🏷️ Получено 1 записей",
-                "ℹ️  🚨 Загрузка антифрод-инцидентов…",
-                "ℹ️  🚨 Получено 1 записей",
-                "ℹ️  ✅ Compliance sync завершён за 280.0с — 6 нотификаций, 0 предупреждений",
-                "✅ ⚖️ Compliance: 8 записей за 280.0с, 6 нотификаций создано",
-            }));
+            framed({}, default_step_lines,
+                   {"ℹ️  ✅ Compliance sync завершён за 280.0с — 6 нотификаций, 0 предупреждений",
+                    "✅ ⚖️ Compliance: 8 записей за 280.0с, 6 нотификаций создано"}));
   EXPECT_EQ(alert_events(),
             (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"range_sync"})"}));
   for (const char* path : {"measurement-penalties", "warehouse-measurements", "/api/analytics/v1/deductions"}) {

@@ -69,21 +69,9 @@ TEST_F(ComplianceSync, DefaultRunAnswersLogsAndRequests) {
   EXPECT_EQ(sent[4], "GET /analytics/api/v1/analytics/antifraud-details");
   for (const auto& request : fake_->requests()) EXPECT_EQ(request.header("Authorization"), "T");
 
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{
-                             "ℹ️  ⚖️ Запуск синхронизации compliance…",
-                             "ℹ️  ⚖️ Загрузка штрафов за габариты…",
-                             "ℹ️  ⚖️ Получено 3 штрафов",
-                             "ℹ️  📏 Загрузка замеров склада…",
-                             "ℹ️  📏 Получено 2 замеров",
-                             "ℹ️  🔄 Загрузка удержаний за подмены…",
-                             "ℹ️  🔄 Получено 1 удержаний",
-                             "ℹ️  🏷️ Загрузка штрафов за маркировку…",
-                             "ℹ️  🏷️ Получено 1 записей",
-                             "ℹ️  🚨 Загрузка антифрод-инцидентов…",
-                             "ℹ️  🚨 Получено 1 записей",
-                             "ℹ️  ✅ Compliance sync завершён за 280.0с — 6 нотификаций, 0 предупреждений",
-                             "✅ ⚖️ Compliance sync завершён успешно",
-                         }));
+  EXPECT_EQ(log_lines(), framed({"ℹ️  ⚖️ Запуск синхронизации compliance…"}, default_step_lines,
+                                {"ℹ️  ✅ Compliance sync завершён за 280.0с — 6 нотификаций, 0 предупреждений",
+                                 "✅ ⚖️ Compliance sync завершён успешно"}));
   EXPECT_EQ(other_events(),
             (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"manual_sync"})"}));
 }
@@ -250,7 +238,9 @@ TEST_F(ComplianceSync, StorageFailuresBecomeWarnings) {
     ASSERT_TRUE(answer.ok) << answer.body;
     EXPECT_THAT(answer.body, HasSubstr("\"warnings\":[\"" + c.warning_start));
     EXPECT_EQ(rows(c.check_sql), (std::vector<std::string>{c.expected}));
-    if (c.name == "penalties refused") EXPECT_THAT(answer.body, HasSubstr(R"({"endpoint":"wb_penalties","fetched":3,"inserted":0})"));
+    if (c.name == "penalties refused") {
+      EXPECT_THAT(answer.body, HasSubstr(R"({"endpoint":"wb_penalties","fetched":3,"inserted":0})"));
+    }
     if (c.name == "notifications refused") {
       EXPECT_THAT(answer.body, HasSubstr(R"("notifications_created":0,"notifications_critical_created":0)"));
     }
