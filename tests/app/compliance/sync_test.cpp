@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/compliance/store_steps.h"
+#include "market/records/compliance/measurement_penalty.h"
+#include "tests/fakes/fake_wb/script.h"
 #include "tests/app/compliance/compliance_test_support.h"
 #include "vault/raw_store/raw_key.h"
 #include "vault/vault_layout.h"
@@ -93,7 +95,13 @@ TEST_F(ComplianceSync, DefaultRunKeepsRawCopiesAndStampsRows) {
   }
   const auto penalty_key = rows("SELECT DISTINCT raw_ref_sha FROM wb_penalties");
   ASSERT_EQ(penalty_key.size(), 1u);
-  EXPECT_TRUE(vault::is_raw_key(penalty_key[0]));
+  // The copy is the record writer's compact array of the fixture's three penalties.
+  const auto fixture = fakes::read_fixture(fakes::default_wb_fixtures(), "analytics/api.analytics.v1.measurement-penalties.json");
+  ASSERT_TRUE(fixture.has_value());
+  const std::string body = market::write_wb_measurement_penalty_list(
+      market::read_wb_measurement_penalties_response(*fixture).value().data.reports);
+  EXPECT_TRUE(body.starts_with(R"([{"dimId":98151405,"nmId":9234567890,"subjectName":null,"prcOver":130.71,)")) << body;
+  EXPECT_EQ(penalty_key[0], vault::compute_raw_key("wb_penalties", iso_params, body));
   EXPECT_EQ(rows("SELECT endpoint FROM raw_index WHERE sha256 = '" + penalty_key[0] + "'"),
             (std::vector<std::string>{"wb_penalties"}));
   EXPECT_EQ(rows("SELECT dim_id, subject_name, json_array_length(photo_urls_json), json_valid(photo_urls_json) "
