@@ -1,8 +1,14 @@
-// The materialisation's road for a large compliance table: a stored copy of 100 000 deductions read
-// back, mapped to rows and upserted in one transaction through the connection form, then one year
-// of them listed. Each step reports its time in milliseconds beside a baseline of the same run:
-// the generic parse of the same text, the bare INSERT and the bare SELECT of the same rows. A
-// statement prepared per row or a copy too many shows as a ratio well above its usual value.
+// The compliance tables under load, each step timed in milliseconds beside a baseline of the same
+// run. A statement prepared per row or a copy too many shows as a ratio well above its usual value.
+//
+// - The materialisation's road: a stored copy of 100 000 deductions read back, mapped to rows and
+//   upserted in one transaction through the connection form, then one year of them listed, beside
+//   the generic parse of the same text, the bare INSERT and the bare SELECT of the same rows.
+// - A sync's store step over 10 000 penalties and over 10 000 deductions (raw body, put, upsert,
+//   10 000 notification offers, each its own lock and statement), beside the bare INSERT of the
+//   same rows, one statement each without a transaction as the step runs them.
+// - The period summary over a year with 100 000 rows in each of the five tables, beside the bare
+//   SQL of its total and five counts.
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +20,9 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "app/compliance/commands.h"
 #include "app/compliance/row_mapper.h"
+#include "app/compliance/store_steps.h"
 #include "app/db/compliance/lists.h"
 #include "core/sqlite/record_params.h"
 #include "app/db/compliance/upserts.h"
@@ -22,7 +30,11 @@
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "core/sqlite/transaction.h"
+#include "market/records/compliance/antifraud.h"
 #include "market/records/compliance/deduction.h"
+#include "market/records/compliance/goods_labeling.h"
+#include "market/records/compliance/measurement_penalty.h"
+#include "market/records/compliance/warehouse_measurement.h"
 #include "vault/migrations/runner.h"
 #include "vault/migrations/schema_version.h"
 
@@ -33,10 +45,10 @@ namespace fs = std::filesystem;
 
 constexpr int deduction_count = 100'000;
 
-// Deductions spread over 2024, every one with both items and two photos, as the stored copy holds them.
-std::string stored_copy() {
-  std::vector<market::WBDeduction> deductions(deduction_count);
-  for (int i = 0; i < deduction_count; ++i) {
+// Deductions spread over 2024, every one with both items and two photos.
+std::vector<market::WBDeduction> generated_deductions(int count) {
+  std::vector<market::WBDeduction> deductions(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
     market::WBDeduction& d = deductions[static_cast<std::size_t>(i)];
     d.dtBonus = fmt::format("2024-{:02}-{:02}T{:02}:{:02}:00Z", i % 12 + 1, i % 28 + 1, i % 24, i % 60);
     d.nmId = 100'000 + i % 5000;
@@ -55,7 +67,32 @@ std::string stored_copy() {
     d.photoUrls = {fmt::format("https://static-basket-01.wb.ru/vol1/{}/1.jpg", i),
                    fmt::format("https://static-basket-01.wb.ru/vol1/{}/2.jpg", i)};
   }
-  return market::write_wb_deduction_list(deductions);
+  return deductions;
+}
+
+// As the stored copy holds them.
+std::string stored_copy() { return market::write_wb_deduction_list(generated_deductions(deduction_count)); }
+
+// Penalties spread over 2024, with three photos each.
+std::vector<market::WBMeasurementPenalty> generated_penalties(int count) {
+  std::vector<market::WBMeasurementPenalty> penalties(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    market::WBMeasurementPenalty& p = penalties[static_cast<std::size_t>(i)];
+    p.dimId = 90'000'000 + i;
+    p.nmId = 9'000'000'000 + i % 5000;
+    p.subjectName = "Костюмы спортивные";
+    p.prcOver = 130.71;
+    p.volume = 6.47;
+    p.width = 7;
+    p.length = 28;
+    p.height = 33;
+    p.photoUrls = {fmt::format("https://b/{}/1.webp", i), fmt::format("https://b/{}/2.webp", i),
+                   fmt::format("https://b/{}/3.webp", i)};
+    p.dtBonus = fmt::format("2024-{:02}-{:02}T00:00:00Z", i % 12 + 1, i % 28 + 1);
+    p.isValid = true;
+    p.penaltyAmount = 50.0 + i % 900;
+  }
+  return penalties;
 }
 
 // A migrated vault file of its own, removed afterwards.
@@ -78,10 +115,12 @@ class Vault {
     return migrated && *migrated;
   }
   db::Database& database() { return *database_; }
+  const std::shared_ptr<db::Database>& shared_database() { return database_; }
+  const fs::path& folder() const { return folder_; }
 
  private:
   fs::path folder_;
-  std::unique_ptr<db::Database> database_;
+  std::shared_ptr<db::Database> database_;
 };
 
 // The milliseconds `work` takes.
@@ -192,6 +231,136 @@ void BM_DeductionsFromStoredCopyToList(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stored.size()));
 }
 BENCHMARK(BM_DeductionsFromStoredCopyToList)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr int step_count = 10'000;
+
+// The baseline of a store step: the same rows, one bare INSERT statement each, autocommitted.
+template <class Row>
+double bare_inserts_ms(db::Database& database, std::string_view table_name, const std::vector<Row>& rows) {
+  const auto& table = Row::json_table();
+  const std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", table_name, sqlite::column_list(table),
+                                      sqlite::numbered_placeholders(table.fields().size()));
+  return milliseconds([&] {
+    for (const Row& row : rows) {
+      (void)database.with_connection([&](sqlite::Connection& c) {
+        const auto values = sqlite::record_params(row);
+        return c.execute(sql, std::span<const sqlite::Param>(values));
+      });
+    }
+  });
+}
+
+void BM_StoreStep(benchmark::State& state) {
+  const bool penalties = state.range(0) == 0;
+  const auto penalty_records = generated_penalties(step_count);
+  const auto deduction_records = generated_deductions(step_count);
+  const std::string stamp = "2025-01-01T00:00:00+00:00";
+  for (auto _ : state) {
+    Vault vault;
+    if (!vault.migrate()) return state.SkipWithError("vault set-up failed");
+    ComplianceSyncResult result;
+    const double step_ms = milliseconds([&] {
+      if (penalties) {
+        store_penalties(vault.database(), vault.folder(), penalty_records, "2024-01-01T00:00:00Z",
+                        "2024-12-31T00:00:00Z", 1, stamp, result);
+      } else {
+        store_deductions(vault.database(), vault.folder(), deduction_records, "2024-01-01T00:00:00Z",
+                         "2024-12-31T00:00:00Z", 1, stamp, result);
+      }
+    });
+    if (!result.warnings.empty() || result.notifications_created != step_count) {
+      return state.SkipWithError("store step failed");
+    }
+    (void)vault.database().with_connection([](sqlite::Connection& c) {
+      return c.execute_batch("DELETE FROM wb_penalties; DELETE FROM wb_deductions;");
+    });
+    double bare_ms = 0;
+    if (penalties) {
+      std::vector<db::WbPenaltyRow> rows;
+      for (const auto& record : penalty_records) rows.push_back(map_penalty_row(record, stamp, std::nullopt, 1));
+      bare_ms = bare_inserts_ms(vault.database(), "wb_penalties", rows);
+    } else {
+      std::vector<db::WbDeductionRow> rows;
+      for (const auto& record : deduction_records) rows.push_back(map_deduction_row(record, stamp, std::nullopt, 1));
+      bare_ms = bare_inserts_ms(vault.database(), "wb_deductions", rows);
+    }
+    state.counters["step_ms"] = step_ms;
+    state.counters["step_vs_bare_inserts"] = step_ms / bare_ms;
+  }
+  state.SetLabel(penalties ? "penalties" : "deductions");
+  state.SetItemsProcessed(state.iterations() * step_count);
+}
+BENCHMARK(BM_StoreStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int summary_rows = 100'000;
+
+// 100 000 rows a table over 2024, written in one transaction.
+bool fill_five_tables(db::Database& database) {
+  std::vector<db::WbPenaltyRow> penalties;
+  std::vector<db::WbWarehouseMeasurementRow> measurements;
+  std::vector<db::WbDeductionRow> deductions;
+  std::vector<db::WbGoodsLabelingRow> fines;
+  std::vector<db::WbAntifraudOrderRow> orders;
+  for (int i = 0; i < summary_rows; ++i) {
+    const std::string day = fmt::format("2024-{:02}-{:02}", i % 12 + 1, i % 28 + 1);
+    const std::string instant = day + "T00:00:00Z";
+    penalties.push_back({.dim_id = i, .nm_id = i % 5000, .dt_bonus = instant, .penalty_amount = 1.5, .seller_id = 1,
+                         .synced_at = "s"});
+    measurements.push_back({.dim_id = i, .nm_id = i % 5000, .dt = instant, .seller_id = 1, .synced_at = "s"});
+    deductions.push_back({.dt_bonus = instant, .nm_id = i, .old_shk_id = i, .new_shk_id = i, .bonus_summ = 2.5,
+                          .seller_id = 1, .synced_at = "s"});
+    fines.push_back({.amount = 3.5, .date = instant, .income_id = i, .nm_id = i, .shk_id = i, .seller_id = 1,
+                     .synced_at = "s"});
+    orders.push_back({.nm_id = i, .sum = 4.5, .date_from = day, .date_to = day, .seller_id = 1, .synced_at = "s"});
+  }
+  const auto filled = in_one_transaction(database, [&](sqlite::Connection& c) -> std::expected<std::uint64_t, sqlite::Error> {
+    for (auto written : {db::upsert_wb_penalties(c, penalties), db::upsert_wb_warehouse_measurements(c, measurements),
+                         db::upsert_wb_deductions(c, deductions), db::upsert_wb_goods_labeling(c, fines),
+                         db::upsert_wb_antifraud_orders(c, orders)}) {
+      if (!written) return written;
+    }
+    return summary_rows;
+  });
+  return filled.has_value();
+}
+
+// The bare SQL of the summary: three sums and five counts with plain comparisons.
+std::expected<double, sqlite::Error> bare_summary(sqlite::Connection& c) {
+  double total = 0;
+  for (const char* sql : {
+           "SELECT TOTAL(penalty_amount) FROM wb_penalties WHERE seller_id = 1 AND dt_bonus >= '2024-01-01' AND dt_bonus <= '2024-12-31T99'",
+           "SELECT TOTAL(bonus_summ) FROM wb_deductions WHERE seller_id = 1 AND dt_bonus >= '2024-01-01' AND dt_bonus <= '2024-12-31T99'",
+           "SELECT TOTAL(amount) FROM wb_goods_labeling WHERE seller_id = 1 AND date >= '2024-01-01' AND date <= '2024-12-31T99'",
+           "SELECT count(*) FROM wb_penalties WHERE seller_id = 1 AND dt_bonus >= '2024-01-01' AND dt_bonus <= '2024-12-31T99'",
+           "SELECT count(*) FROM wb_deductions WHERE seller_id = 1 AND dt_bonus >= '2024-01-01' AND dt_bonus <= '2024-12-31T99'",
+           "SELECT count(*) FROM wb_warehouse_measurements WHERE seller_id = 1 AND dt >= '2024-01-01' AND dt <= '2024-12-31T99'",
+           "SELECT count(*) FROM wb_goods_labeling WHERE seller_id = 1 AND date >= '2024-01-01' AND date <= '2024-12-31T99'",
+           "SELECT TOTAL(sum) FROM wb_antifraud_orders WHERE seller_id = 1 AND date_to >= '2024-01-01' AND date_from <= '2024-12-31'",
+       }) {
+    auto value = c.query_one(sql, {}, sqlite::first_column<double>);
+    if (!value) return std::unexpected(value.error());
+    total += *value;
+  }
+  return total;
+}
+
+void BM_ComplianceSummaryOfAYear(benchmark::State& state) {
+  Vault vault;
+  if (!vault.migrate() || !fill_five_tables(vault.database())) return state.SkipWithError("vault set-up failed");
+  app::AppState app_state;
+  app_state.db = vault.shared_database();
+  for (auto _ : state) {
+    std::expected<ComplianceSummary, std::string> summary;
+    const double summary_ms = milliseconds([&] { summary = get_compliance_summary("2024-01-01", "2024-12-31", app_state); });
+    if (!summary || summary->penalties_count != summary_rows) return state.SkipWithError("summary failed");
+    std::expected<double, sqlite::Error> bare;
+    const double bare_ms = milliseconds([&] { bare = vault.database().with_connection(bare_summary); });
+    if (!bare) return state.SkipWithError(bare.error().message.c_str());
+    state.counters["summary_ms"] = summary_ms;
+    state.counters["summary_vs_bare_sql"] = summary_ms / bare_ms;
+  }
+}
+BENCHMARK(BM_ComplianceSummaryOfAYear)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace quillon::compliance

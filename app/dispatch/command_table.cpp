@@ -15,6 +15,8 @@
 #include "app/cash_bridge/alerts.h"
 #include "app/cash_bridge/commands.h"
 #include "app/commands/chart_event_commands.h"
+#include "app/compliance/commands.h"
+#include "app/compliance/sync.h"
 #include "app/commands/clear_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/notification_commands.h"
@@ -274,13 +276,16 @@ std::vector<CommandEntry> build_table() {
       interim("recompute_wb_promotion_analysis", Run::sync, promotion_id),
 
       // Compliance
-      interim("sync_compliance_now", Run::async, no_arguments),
-      interim("list_penalties", Run::sync, date_range),
-      interim("list_warehouse_measurements", Run::sync, date_range),
-      interim("list_deductions", Run::sync, date_range),
-      interim("list_goods_labeling", Run::sync, date_range),
-      interim("list_antifraud_orders", Run::sync, date_range),
-      interim("get_compliance_summary", Run::sync, date_range),
+      command("sync_compliance_now", Run::async,
+              arguments<std::string, std::string, std::string, std::string>("dateFromIso", "dateToIso", "dateFromYmd",
+                                                                            "dateToYmd"),
+              compliance::sync_compliance_now),
+      command("list_penalties", Run::sync, date_range, compliance::list_penalties),
+      command("list_warehouse_measurements", Run::sync, date_range, compliance::list_warehouse_measurements),
+      command("list_deductions", Run::sync, date_range, compliance::list_deductions),
+      command("list_goods_labeling", Run::sync, date_range, compliance::list_goods_labeling),
+      command("list_antifraud_orders", Run::sync, date_range, compliance::list_antifraud_orders),
+      command("get_compliance_summary", Run::sync, date_range, compliance::get_compliance_summary),
 
       // Notifications
       command("notifications_list", Run::sync, notification_page, notifications_list),

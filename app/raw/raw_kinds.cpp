@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include <fmt/format.h>
+#include "core/json/writer.h"
 
 namespace quillon::app {
 namespace {
@@ -29,7 +29,14 @@ constexpr std::array kind_names{
 }  // namespace
 
 std::string period_params_json(std::string_view from, std::string_view to) {
-  return fmt::format(R"({{"date_from":"{}","date_to":"{}"}})", from, to);
+  // The texts come from the caller (the marketplace's or the interface's): escaped, so that the
+  // stored text stays JSON; ordinary dates are written as they are.
+  std::string params = R"({"date_from":)";
+  json::append_quoted(params, from);
+  params += R"(,"date_to":)";
+  json::append_quoted(params, to);
+  params += '}';
+  return params;
 }
 
 std::string no_params_json() { return "{}"; }

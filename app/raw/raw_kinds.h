@@ -32,7 +32,7 @@ using SuppliesPageParams = std::string(std::string_view, std::string_view, std::
                                        std::int32_t, std::int32_t);
 using NoParams = std::string();
 
-// {"date_from":"<from>","date_to":"<to>"} with the texts as fetched (instants or days).
+// {"date_from":"<from>","date_to":"<to>"} with the texts as fetched (instants or days), JSON-escaped.
 std::string period_params_json(std::string_view from, std::string_view to);
 // {}
 std::string no_params_json();

@@ -1,9 +1,14 @@
 #include "market/wb/compliance_fetch.h"
 
+#include <chrono>
+#include <limits>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
+#include "core/time/clock.h"
 
 namespace quillon::market {
 namespace {
@@ -21,7 +26,63 @@ std::expected<Answer, MarketplaceError> fetch_compliance(const WildberriesAdapte
   return std::move(*record);
 }
 
+constexpr std::int32_t page_size = 1000;
+constexpr std::chrono::seconds page_pause{70};
+
+// Pages through `path` from `first_offset`; `read_page` turns a page's text into its answer record,
+// whose `data.reports` are the page's records.
+template <class Record, class PageReader>
+PagedRecords<Record> fetch_pages(const WildberriesAdapter& adapter, std::string_view token, std::string_view path,
+                                 std::string_view date_from, std::string_view date_to, std::int32_t first_offset,
+                                 PageReader read_page) {
+  const BaseAdapter& client = adapter.client(HostRole::analytics);
+  const std::string endpoint = host_address(HostRole::analytics) + std::string{path};
+  std::vector<Record> records;
+  for (std::int32_t offset = first_offset;;) {
+    const QueryParams query{{"dateFrom", std::string{date_from}},
+                            {"dateTo", std::string{date_to}},
+                            {"limit", std::to_string(page_size)},
+                            {"offset", std::to_string(offset)}};
+    auto answer = send_for_text(client, HttpMethod::get, client.build_query(endpoint, query), default_headers(token));
+    if (!answer) return std::unexpected(display_text(answer.error()));
+    auto page = read_page(answer->text);
+    if (!page) return std::unexpected(display_text(parse_failure(page.error())));
+    auto& reports = page->data.reports;
+    const bool full = reports.size() >= static_cast<std::size_t>(page_size);
+    records.insert(records.end(), std::make_move_iterator(reports.begin()), std::make_move_iterator(reports.end()));
+    if (!full) return records;
+    if (offset > std::numeric_limits<std::int32_t>::max() - page_size) {
+      return std::unexpected(fmt::format("Слишком много страниц ответа (смещение {})", offset));
+    }
+    offset += page_size;
+    time::active_clock().pause(page_pause);
+  }
+}
+
 }  // namespace
+
+PagedRecords<WBMeasurementPenalty> fetch_measurement_penalties(const WildberriesAdapter& adapter,
+                                                               std::string_view token, std::string_view date_from,
+                                                               std::string_view date_to, std::int32_t first_offset) {
+  return fetch_pages<WBMeasurementPenalty>(adapter, token, "/api/analytics/v1/measurement-penalties", date_from,
+                                           date_to, first_offset, read_wb_measurement_penalties_response);
+}
+
+PagedRecords<WBWarehouseMeasurement> fetch_warehouse_measurements(const WildberriesAdapter& adapter,
+                                                                  std::string_view token,
+                                                                  std::string_view date_from,
+                                                                  std::string_view date_to,
+                                                                  std::int32_t first_offset) {
+  return fetch_pages<WBWarehouseMeasurement>(adapter, token, "/api/analytics/v1/warehouse-measurements", date_from,
+                                             date_to, first_offset, read_wb_warehouse_measurements_response);
+}
+
+PagedRecords<WBDeduction> fetch_deductions(const WildberriesAdapter& adapter, std::string_view token,
+                                           std::string_view date_from, std::string_view date_to,
+                                           std::int32_t first_offset) {
+  return fetch_pages<WBDeduction>(adapter, token, "/api/analytics/v1/deductions", date_from, date_to, first_offset,
+                                  read_wb_deductions_response);
+}
 
 std::expected<WBGoodsLabelingResponse, MarketplaceError> fetch_goods_labeling(const WildberriesAdapter& adapter,
                                                                              std::string_view token,

@@ -2,7 +2,7 @@
 // commands), reads its launch address, and drives Debian's Chromium through playwright-core.
 // Everything started here is stopped by `stopAll`.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -182,6 +182,25 @@ export async function startFakeWb({ args = [], limits = false, env = {} } = {}) 
   };
   running.add(fake);
   return fake;
+}
+
+/**
+ * A started app whose vault's profile has one seller with the "wildberries" token `token`, its
+ * marketplace at `fake`; `firstRunDone` also completes the first run, for the data pages.
+ */
+export async function startAppWithWbToken(fake, { token = "T", firstRunDone = false } = {}) {
+  const home = makeHome();
+  const env = { QUILLON_WB_BASE_URL: fake.base };
+  const data = join(home, "Documents", "Quillon", "data");
+  await stopApp(await startApp({ home, env }));
+  const connection = { token, last_validated: null, active: true, additional_params: {} };
+  writeFileSync(
+    join(data, "user_profile.json"),
+    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
+  );
+  const app = await startApp({ home, env });
+  if (firstRunDone) await call(app, "first_time_complete");
+  return { app, database: join(data, "primary.db") };
 }
 
 /**

@@ -18,11 +18,19 @@ std::string bound(std::string_view column, std::string_view comparison, int para
 }
 
 // The rows of seller ?1 whose `from_column` is not before the start and whose `to_column` is not
-// after the end.
+// after the end. Where the two columns differ (a week), a reversed period is refused outright: a
+// week reaching over both of its bounds would match it.
 std::string list_sql(std::string_view table_name, const json::RecordTable& row, std::string_view from_column,
                      std::string_view to_column, std::string_view order) {
-  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1 AND {} AND {} ORDER BY {}", sqlite::column_list(row),
-                     table_name, bound(from_column, ">=", 2), bound(to_column, "<=", 3), order);
+  const std::string_view ordered = from_column == to_column ? "" : " AND ?2 <= ?3";
+  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1{} AND {} AND {} ORDER BY {}", sqlite::column_list(row),
+                     table_name, ordered, bound(from_column, ">=", 2), bound(to_column, "<=", 3), order);
+}
+
+// The sum of `amount` over the rows that `list_sql` lists for the same bounds.
+std::string sum_sql(std::string_view table_name, std::string_view amount, std::string_view column) {
+  return fmt::format("SELECT TOTAL({}) FROM {} WHERE seller_id = ?1 AND {} AND {}", amount, table_name,
+                     bound(column, ">=", 2), bound(column, "<=", 3));
 }
 
 template <class Row>
@@ -95,6 +103,22 @@ RowList<WbGoodsLabelingRow> list_wb_goods_labeling(Database& database, std::stri
 RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(Database& database, std::string_view from,
                                                       std::string_view to, std::int64_t seller_id) {
   return locked_list<WbAntifraudOrderRow>(database, from, to, seller_id, list_wb_antifraud_orders);
+}
+
+std::expected<double, sqlite::Error> compliance_total(Database& database, std::string_view from, std::string_view to,
+                                                      std::int64_t seller_id) {
+  static const std::string sums[] = {sum_sql("wb_penalties", "penalty_amount", "dt_bonus"),
+                                     sum_sql("wb_deductions", "bonus_summ", "dt_bonus"),
+                                     sum_sql("wb_goods_labeling", "amount", "date")};
+  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<double, sqlite::Error> {
+    double total = 0;
+    for (const std::string& sql : sums) {
+      auto sum = connection.query_one(sql, {seller_id, from, to}, sqlite::first_column<double>);
+      if (!sum) return std::unexpected(std::move(sum.error()));
+      total += *sum;
+    }
+    return total;
+  });
 }
 
 }  // namespace quillon::db

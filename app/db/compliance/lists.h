@@ -56,4 +56,10 @@ RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(Database& database, std::s
 RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(sqlite::Connection& connection, std::string_view from,
                                                       std::string_view to, std::int64_t seller_id);
 
+// The period's charges of the seller: penalty amounts, plus deduction sums, plus labelling fines,
+// over the rows the three lists give for the same bounds (0.0 for none). Measurements carry no
+// charge and anti-fraud withholdings are not counted. Holds the lock for the three sums.
+std::expected<double, sqlite::Error> compliance_total(Database& database, std::string_view from, std::string_view to,
+                                                      std::int64_t seller_id);
+
 }  // namespace quillon::db

@@ -1,10 +1,14 @@
 #include "app/sync/range/passes.h"
 
+#include "app/compliance/range_pass.h"
+
 namespace quillon::app {
 
 RangePasses& range_passes() {
   // The compliance and reputation features fill these slots.
-  static RangePasses passes{};
+  static RangePasses passes{
+      .compliance = compliance::run_compliance_pass,
+  };
   return passes;
 }
 

@@ -1,5 +1,8 @@
 #include "tests/fakes/fake_wb/answer_check.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/text/utf8.h"
@@ -24,7 +27,29 @@ bool is_json_type(const std::optional<std::string>& content_type) {
   return type == "application/json";
 }
 
+// The value of `key` among the "k=v" pairs of a raw query, as sent.
+std::optional<std::string_view> query_value(std::string_view query, std::string_view key) {
+  while (!query.empty()) {
+    const std::size_t end = std::min(query.find('&'), query.size());
+    const std::string_view pair = query.substr(0, end);
+    const std::size_t equals = pair.find('=');
+    if (pair.substr(0, equals) == key) return equals == std::string_view::npos ? "" : pair.substr(equals + 1);
+    query.remove_prefix(std::min(end + 1, query.size()));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Refusal> refuse_paged_report(std::string_view query) {
+  const Refusal refused{400, "errors/400.json"};
+  const auto limit = query_value(query, "limit");
+  if (!query_value(query, "dateTo") || !limit) return refused;
+  int value = 0;
+  const auto [end, failure] = std::from_chars(limit->data(), limit->data() + limit->size(), value);
+  if (failure != std::errc{} || end != limit->data() + limit->size() || value > 1000) return refused;
+  return std::nullopt;
+}
 
 std::optional<Refusal> refuse_feedback_answer(const std::optional<std::string>& content_type,
                                               const std::optional<std::string>& authorization,

@@ -1,5 +1,7 @@
 #pragma once
-// What the marketplace's answer endpoint (POST feedbacks /api/v1/feedbacks/answer) refuses, as its
+// What two kinds of marketplace endpoint refuse, as their published descriptions say.
+//
+// The answer endpoint (POST feedbacks /api/v1/feedbacks/answer) refuses, as its
 // published description says: a content type other than JSON (400), an empty or missing
 // Authorization (401), and a body that is no JSON object with a string `id` and a string `text` of 2
 // to 5000 characters (400). Each refusal answers the published example.
@@ -23,5 +25,10 @@ std::optional<Refusal> refuse_feedback_answer(const std::optional<std::string>& 
 // signed decimal `dest` and 1 to 100 decimal ids joined by ";", and neither Authorization nor
 // Cookie. Anything else is refused with 400 "bad card request".
 bool is_public_card_request(std::string_view query, bool has_credentials);
+
+// The paged compliance reports of the analytics host (GET measurement-penalties,
+// warehouse-measurements, deductions): `dateTo` and `limit` are required and `limit` is at most
+// 1000, else 400 (errors/400.json). `query` is the raw query after "?".
+std::optional<Refusal> refuse_paged_report(std::string_view query);
 
 }  // namespace quillon::fakes

@@ -209,6 +209,9 @@ std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const R
         !is_public_card_request(key.query, recorded.header("Authorization") || recorded.header("Cookie"))) {
       return text_answer(400, "bad card request");
     }
+    if (route.check == "paged_report") {
+      if (auto refusal = refuse_paged_report(key.query)) return fixture_answer(refusal->status, refusal->fixture);
+    }
     if (!route.fixture) return CannedAnswer{.status = static_cast<int>(route.status), .body = {}, .headers = {}};
     return fixture_answer(static_cast<int>(route.status), *route.fixture);
   }

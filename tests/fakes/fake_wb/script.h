@@ -44,8 +44,9 @@ struct FakeScript {
 };
 
 // A route answers its fixture with its status (200 unless given; no fixture: an empty body). A
-// route with `check` "feedback_answer" first checks the request as the marketplace's answer endpoint
-// does, one with "public_card_request" the public card request's form (see answer_check.h).
+// route with `check` "feedback_answer" or "paged_report" first checks the request as the
+// marketplace's endpoint of that kind does, one with "public_card_request" the public card
+// request's form (see answer_check.h).
 struct FakeRoute {
   std::string method;
   std::string role;

@@ -1,0 +1,106 @@
+#include "app/compliance/commands.h"
+
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/compliance/texts.h"
+#include "app/db/compliance/lists.h"
+#include "core/json/record.h"
+
+namespace quillon::compliance {
+namespace {
+
+constexpr std::int64_t command_seller = 1;
+
+template <class Value>
+std::expected<Value, std::string> prefixed(std::expected<Value, sqlite::Error> read, std::string_view prefix) {
+  if (!read) return std::unexpected(fmt::format(texts::read_failed, prefix, read.error().message));
+  return std::move(*read);
+}
+
+template <class Row>
+std::expected<std::vector<Row>, std::string> listed(std::string_view name, const std::string& from,
+                                                    const std::string& to, app::AppState& state,
+                                                    db::RowList<Row> (*list)(db::Database&, std::string_view,
+                                                                             std::string_view, std::int64_t)) {
+  return prefixed(list(*state.db, from, to, command_seller), name);
+}
+
+}  // namespace
+
+const json::RecordTable& ComplianceSummary::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"ComplianceSummary", {
+      field<&ComplianceSummary::total_period>("total_period"),
+      field<&ComplianceSummary::penalties_count>("penalties_count"),
+      field<&ComplianceSummary::deductions_count>("deductions_count"),
+      field<&ComplianceSummary::warehouse_measurements_count>("warehouse_measurements_count"),
+      field<&ComplianceSummary::goods_labeling_count>("goods_labeling_count"),
+      field<&ComplianceSummary::antifraud_orders_count>("antifraud_orders_count"),
+      field<&ComplianceSummary::antifraud_total_sum>("antifraud_total_sum"),
+  }};
+  return table;
+}
+
+std::expected<std::vector<db::WbPenaltyRow>, std::string> list_penalties(std::string date_from, std::string date_to,
+                                                                         app::AppState& state) {
+  return listed<db::WbPenaltyRow>("list_penalties", date_from, date_to, state, db::list_wb_penalties);
+}
+
+std::expected<std::vector<db::WbWarehouseMeasurementRow>, std::string> list_warehouse_measurements(
+    std::string date_from, std::string date_to, app::AppState& state) {
+  return listed<db::WbWarehouseMeasurementRow>("list_warehouse_measurements", date_from, date_to, state,
+                                               db::list_wb_warehouse_measurements);
+}
+
+std::expected<std::vector<db::WbDeductionRow>, std::string> list_deductions(std::string date_from,
+                                                                            std::string date_to,
+                                                                            app::AppState& state) {
+  return listed<db::WbDeductionRow>("list_deductions", date_from, date_to, state, db::list_wb_deductions);
+}
+
+std::expected<std::vector<db::WbGoodsLabelingRow>, std::string> list_goods_labeling(std::string date_from,
+                                                                                    std::string date_to,
+                                                                                    app::AppState& state) {
+  return listed<db::WbGoodsLabelingRow>("list_goods_labeling", date_from, date_to, state, db::list_wb_goods_labeling);
+}
+
+std::expected<std::vector<db::WbAntifraudOrderRow>, std::string> list_antifraud_orders(std::string date_from,
+                                                                                      std::string date_to,
+                                                                                      app::AppState& state) {
+  return listed<db::WbAntifraudOrderRow>("list_antifraud_orders", date_from, date_to, state,
+                                         db::list_wb_antifraud_orders);
+}
+
+std::expected<ComplianceSummary, std::string> get_compliance_summary(std::string date_from, std::string date_to,
+                                                                     app::AppState& state) {
+  ComplianceSummary summary;
+  const auto total = prefixed(db::compliance_total(*state.db, date_from, date_to, command_seller), "compliance_total");
+  if (!total) return std::unexpected(total.error());
+  summary.total_period = *total;
+  const auto penalties = listed<db::WbPenaltyRow>("list_wb_penalties", date_from, date_to, state, db::list_wb_penalties);
+  if (!penalties) return std::unexpected(penalties.error());
+  summary.penalties_count = penalties->size();
+  const auto deductions =
+      listed<db::WbDeductionRow>("list_wb_deductions", date_from, date_to, state, db::list_wb_deductions);
+  if (!deductions) return std::unexpected(deductions.error());
+  summary.deductions_count = deductions->size();
+  const auto measurements = listed<db::WbWarehouseMeasurementRow>("list_wb_warehouse_measurements", date_from, date_to,
+                                                                  state, db::list_wb_warehouse_measurements);
+  if (!measurements) return std::unexpected(measurements.error());
+  summary.warehouse_measurements_count = measurements->size();
+  const auto labeling =
+      listed<db::WbGoodsLabelingRow>("list_wb_goods_labeling", date_from, date_to, state, db::list_wb_goods_labeling);
+  if (!labeling) return std::unexpected(labeling.error());
+  summary.goods_labeling_count = labeling->size();
+  const auto antifraud = listed<db::WbAntifraudOrderRow>("list_wb_antifraud_orders", date_from, date_to, state,
+                                                         db::list_wb_antifraud_orders);
+  if (!antifraud) return std::unexpected(antifraud.error());
+  summary.antifraud_orders_count = antifraud->size();
+  for (const auto& order : *antifraud) summary.antifraud_total_sum += order.sum;
+  return summary;
+}
+
+}  // namespace quillon::compliance

@@ -1,0 +1,31 @@
+#include "app/compliance/range_pass.h"
+
+#include <fmt/format.h>
+
+#include "app/compliance/sync.h"
+#include "app/compliance/texts.h"
+#include "app/events/log_lines.h"
+
+namespace quillon::compliance {
+
+void run_compliance_pass(const app::RangePassContext& context) {
+  const std::string day = time::format_day(context.day);
+  const std::string instant = day + "T00:00:00Z";
+  const ComplianceSyncResult result = run_compliance_sync(*context.state.db, context.state.vault_root,
+                                                          context.adapter, context.token,
+                                                          {instant, instant, day, day}, context.app);
+  if (!result.warnings.empty()) {
+    app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
+    for (const std::string& warning : result.warnings) {
+      app::emit_log_warning(context.app, fmt::format(texts::pass_warning, warning));
+    }
+  } else {
+    std::uint64_t records = 0;
+    for (const EndpointSyncStats& stats : result.fetched) records += stats.fetched;
+    app::emit_log_success(context.app,
+                          fmt::format(texts::pass_succeeded, records, elapsed_seconds(result), result.notifications_created));
+  }
+  emit_critical_alerts(context.app, result, "range_sync");
+}
+
+}  // namespace quillon::compliance

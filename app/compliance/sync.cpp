@@ -1,0 +1,152 @@
+#include "app/compliance/sync.h"
+
+#include <chrono>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/compliance/store_steps.h"
+#include "app/compliance/texts.h"
+#include "app/events/emit_event.h"
+#include "app/events/log_lines.h"
+#include "app/records/critical_alerts_created.h"
+#include "app/sync/token.h"
+#include "app/wb_client.h"
+#include "core/json/json.h"
+#include "core/time/clock.h"
+#include "core/time/rfc3339.h"
+#include "market/wb/compliance_fetch.h"
+
+namespace quillon::compliance {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::int64_t run_seller = 1;
+constexpr auto step_pause = 70s;
+
+struct StepLines {
+  std::string_view loading;
+  std::string_view fetched;
+  std::string_view failed;
+};
+
+// One step: its announcement, the download, then its count and store step, or its failure.
+template <class Fetch, class Store>
+void run_step(const webview::AppHandle& app, const StepLines& lines, ComplianceSyncResult& result, Fetch fetch,
+              Store store) {
+  app::emit_log_info(app, lines.loading);
+  auto records = fetch();
+  if (!records) {
+    std::string failure = fmt::format(fmt::runtime(lines.failed), records.error());
+    app::emit_log_info(app, failure);
+    result.warnings.push_back(std::move(failure));
+    return;
+  }
+  app::emit_log_info(app, fmt::format(fmt::runtime(lines.fetched), records->size()));
+  store(*records);
+}
+
+// The single-request fetchers answer a MarketplaceError; the step wants its text and the records.
+template <class Answer, class Records>
+std::expected<Records, std::string> records_or_text(std::expected<Answer, market::MarketplaceError> answer,
+                                                    Records Answer::*records) {
+  if (!answer) return std::unexpected(market::display_text(answer.error()));
+  return std::move((*answer).*records);
+}
+
+}  // namespace
+
+double elapsed_seconds(const ComplianceSyncResult& result) { return static_cast<double>(result.elapsed_ms) / 1000.0; }
+
+ComplianceSyncResult run_compliance_sync(db::Database& database, const std::filesystem::path& root,
+                                         const market::WildberriesAdapter& adapter, std::string_view token,
+                                         const CompliancePeriod& period, const webview::AppHandle& app) {
+  auto& clock = time::active_clock();
+  const auto started = clock.monotonic_now();
+  const std::string synced_at = time::format_rfc3339_utc_offset(clock.now().utc);
+  ComplianceSyncResult result;
+
+  run_step(
+      app, {texts::penalties_loading, texts::penalties_fetched, texts::penalties_failed}, result,
+      [&] { return market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso); },
+      [&](const auto& records) {
+        store_penalties(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
+      });
+  clock.pause(step_pause);
+  run_step(
+      app, {texts::measurements_loading, texts::measurements_fetched, texts::measurements_failed}, result,
+      [&] { return market::fetch_warehouse_measurements(adapter, token, period.from_iso, period.to_iso); },
+      [&](const auto& records) {
+        store_warehouse_measurements(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at,
+                                     result);
+      });
+  clock.pause(step_pause);
+  run_step(
+      app, {texts::deductions_loading, texts::deductions_fetched, texts::deductions_failed}, result,
+      [&] { return market::fetch_deductions(adapter, token, period.from_iso, period.to_iso); },
+      [&](const auto& records) {
+        store_deductions(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
+      });
+  clock.pause(step_pause);
+  run_step(
+      app, {texts::labeling_loading, texts::labeling_fetched, texts::labeling_failed}, result,
+      [&] {
+        return records_or_text(market::fetch_goods_labeling(adapter, token, period.from_ymd, period.to_ymd),
+                               &market::WBGoodsLabelingResponse::report);
+      },
+      [&](const auto& records) {
+        store_goods_labeling(database, root, records, period.from_ymd, period.to_ymd, run_seller, synced_at, result);
+      });
+  clock.pause(step_pause);
+  run_step(
+      app, {texts::antifraud_loading, texts::antifraud_fetched, texts::antifraud_failed}, result,
+      [&] {
+        return records_or_text(market::fetch_antifraud_details(adapter, token, std::nullopt),
+                               &market::WBAntifraudResponse::details);
+      },
+      [&](const auto& records) { store_antifraud_orders(database, root, records, run_seller, synced_at, result); });
+
+  const auto elapsed = clock.monotonic_now() - started;
+  result.elapsed_ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  app::emit_log_info(app, fmt::format(texts::run_finished, elapsed_seconds(result), result.notifications_created,
+                                      result.warnings.size()));
+  return result;
+}
+
+void emit_critical_alerts(const webview::AppHandle& app, const ComplianceSyncResult& result,
+                          std::string_view source) {
+  if (result.notifications_critical_created == 0) return;
+  const app::CriticalAlertsCreated payload{.count = result.notifications_critical_created,
+                                           .source = std::string{source}};
+  (void)app::emit_event(app, texts::critical_event, json::write(payload).value_or("null"));
+}
+
+std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string date_from_iso,
+                                                                     std::string date_to_iso,
+                                                                     std::string date_from_ymd,
+                                                                     std::string date_to_ymd, app::AppState& state,
+                                                                     const webview::AppHandle& app) {
+  app::emit_log_info(app, texts::sync_starting);
+  auto token = app::lookup_wb_token();
+  if (!token) {
+    if (token.error().reason == app::WbTokenMissing::Reason::profile_unreadable) {
+      return std::unexpected(fmt::format(texts::profile_failed, token.error().profile_error));
+    }
+    return std::unexpected(std::string{texts::token_missing});
+  }
+  auto adapter = create_wb_adapter();
+  if (!adapter) return std::unexpected(std::move(adapter.error()));
+  const ComplianceSyncResult result =
+      run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
+                          {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
+  if (!result.warnings.empty()) {
+    app::emit_log_warning(app, fmt::format(texts::command_with_warnings, result.warnings.size()));
+  } else {
+    app::emit_log_success(app, texts::command_succeeded);
+  }
+  emit_critical_alerts(app, result, "manual_sync");
+  return result;
+}
+
+}  // namespace quillon::compliance

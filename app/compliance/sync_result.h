@@ -1,0 +1,33 @@
+#pragma once
+// What one compliance run returns and the command answers: per data set the records downloaded and
+// the rows its upsert counted, the notifications actually stored, every warning met in order, and
+// the run's duration. Keys are the field names, in declaration order.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json/fwd.h"
+
+namespace quillon::compliance {
+
+struct EndpointSyncStats {
+  std::string endpoint;  // the table written
+  std::uint64_t fetched = 0;
+  std::uint64_t inserted = 0;  // 0 when the upsert failed
+
+  bool operator==(const EndpointSyncStats&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct ComplianceSyncResult {
+  std::vector<EndpointSyncStats> fetched;  // the data sets whose download succeeded, in step order
+  std::uint64_t notifications_created = 0;
+  std::uint64_t notifications_critical_created = 0;
+  std::vector<std::string> warnings;
+  std::uint64_t elapsed_ms = 0;
+
+  static const json::RecordTable& json_table();
+};
+
+}  // namespace quillon::compliance

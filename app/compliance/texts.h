@@ -1,0 +1,66 @@
+#pragma once
+// Every text of the compliance feature: its log lines, warnings, refusals and notifications. The
+// placeholders are fmt's.
+
+#include <string_view>
+
+namespace quillon::compliance::texts {
+
+// The command and the run.
+inline constexpr std::string_view sync_starting = "⚖️ Запуск синхронизации compliance…";
+inline constexpr std::string_view profile_failed = "Ошибка загрузки профиля: {}";
+inline constexpr std::string_view token_missing =
+    "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
+inline constexpr std::string_view run_finished = "✅ Compliance sync завершён за {:.1f}с — {} нотификаций, {} предупреждений";
+inline constexpr std::string_view command_with_warnings = "⚖️ Compliance sync завершён с предупреждениями ({})";
+inline constexpr std::string_view command_succeeded = "⚖️ Compliance sync завершён успешно";
+inline constexpr std::string_view pass_with_warnings = "⚖️ Compliance sync завершён с {} предупреждениями";
+inline constexpr std::string_view pass_warning = "   ⚠ {}";
+inline constexpr std::string_view pass_succeeded = "⚖️ Compliance: {} записей за {:.1f}с, {} нотификаций создано";
+inline constexpr std::string_view critical_event = "compliance_critical_alerts_created";
+
+// The five steps: before the download, its count, its failure.
+inline constexpr std::string_view penalties_loading = "⚖️ Загрузка штрафов за габариты…";
+inline constexpr std::string_view penalties_fetched = "⚖️ Получено {} штрафов";
+inline constexpr std::string_view penalties_failed = "⚖️ Не удалось загрузить штрафы: {}";
+inline constexpr std::string_view measurements_loading = "📏 Загрузка замеров склада…";
+inline constexpr std::string_view measurements_fetched = "📏 Получено {} замеров";
+inline constexpr std::string_view measurements_failed = "📏 Не удалось загрузить замеры: {}";
+inline constexpr std::string_view deductions_loading = "🔄 Загрузка удержаний за подмены…";
+inline constexpr std::string_view deductions_fetched = "🔄 Получено {} удержаний";
+inline constexpr std::string_view deductions_failed = "🔄 Не удалось загрузить удержания: {}";
+inline constexpr std::string_view labeling_loading = "🏷️ Загрузка штрафов за маркировку…";
+inline constexpr std::string_view labeling_fetched = "🏷️ Получено {} записей";
+inline constexpr std::string_view labeling_failed = "🏷️ Не удалось загрузить маркировку: {}";
+inline constexpr std::string_view antifraud_loading = "🚨 Загрузка антифрод-инцидентов…";
+inline constexpr std::string_view antifraud_fetched = "🚨 Получено {} записей";
+inline constexpr std::string_view antifraud_failed = "🚨 Не удалось загрузить антифрод: {}";
+
+// The store steps' warnings.
+inline constexpr std::string_view raw_serialise_failed = "raw_put serialise failed for {}: {}";
+inline constexpr std::string_view raw_put_failed = "raw_store::put failed for {}: {}";
+inline constexpr std::string_view upsert_failed = "upsert {} failed: {}";
+inline constexpr std::string_view notification_failed = "insert_notification failed: {}";
+
+// The notifications.
+inline constexpr std::string_view penalty_title = "Штраф {} ₽ — занижение габаритов";
+inline constexpr std::string_view penalty_body_with_subject = "Артикул {} ({}) — разница {}%";
+inline constexpr std::string_view penalty_body = "Артикул {} — разница {}%";
+inline constexpr std::string_view penalty_route = "/monitoring#penalties&dim_id={}";
+inline constexpr std::string_view deduction_title = "Удержание {} ₽ — {}";
+inline constexpr std::string_view deduction_default_type = "подмена/вложение";
+inline constexpr std::string_view deduction_body = "Артикул {} — {}";
+inline constexpr std::string_view deduction_route = "/monitoring#deductions&nm_id={}";
+inline constexpr std::string_view labeling_title = "Штраф {} ₽ — отсутствие маркировки";
+inline constexpr std::string_view labeling_body_with_income = "Артикул {} — поставка #{}";
+inline constexpr std::string_view labeling_body = "Артикул {}";
+inline constexpr std::string_view labeling_route = "/monitoring#labeling&nm_id={}";
+inline constexpr std::string_view antifraud_critical_title = "АНТИФРОД: удержание ~{} ₽ за неделю {}…{}";
+inline constexpr std::string_view antifraud_title = "Антифрод: подозрительные заказы за {}…{}";
+inline constexpr std::string_view antifraud_body = "Подозрительная сумма заказов: {} ₽ ({} заказ{})";
+inline constexpr std::string_view antifraud_route = "/monitoring#antifraud&week={}";
+
+// The reading commands' failures.
+inline constexpr std::string_view read_failed = "{} failed: {}";
+
+}  // namespace quillon::compliance::texts

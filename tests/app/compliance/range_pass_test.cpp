@@ -1,0 +1,124 @@
+// The compliance pass of a single-day interval synchronisation: the day as both instants and both
+// days, the pass's own closing lines and its "range_sync" event, a failed step's warning lines,
+// and a cancel that lets the pass run to its end.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/app/compliance/compliance_test_support.h"
+
+namespace quillon::compliance::testing {
+namespace {
+
+const std::string pass_announced =
+    "ℹ️  ⚖️ Загрузка штрафов и удержаний... (это займёт ~5-6 минут из-за rate-limit WB)";
+const std::string sync_day = R"({"dateFrom":"2025-06-02","dateTo":"2025-06-02","options":{"load_compliance":true}})";
+
+// The fake clock that sets a cancel flag at its first pause of 70 seconds.
+class CancelAtFirstStepPause final : public time::Clock {
+ public:
+  CancelAtFirstStepPause(time::FakeClock& clock, time::CancelFlag& flag) : clock_(clock), flag_(flag) {}
+  time::Now now() override { return clock_.now(); }
+  time::MonotonicInstant monotonic_now() override { return clock_.monotonic_now(); }
+  void pause(std::chrono::nanoseconds duration) override {
+    clock_.pause(duration);
+    if (duration == 70s) flag_.set();
+  }
+  time::PauseEnd pause(std::chrono::nanoseconds duration, const time::CancelFlag& cancel) override {
+    return clock_.pause(duration, cancel);
+  }
+
+ private:
+  time::FakeClock& clock_;
+  time::CancelFlag& flag_;
+};
+
+class ComplianceRangePass : public ComplianceTest {
+ protected:
+  ComplianceRangePass() {
+    state_->app_status.with([](app::AppStatus& status) { status.wildberries_connected = true; });
+  }
+
+  // The log lines from the pass's announcement on, up to the next line of another subsystem.
+  std::vector<std::string> pass_lines() const {
+    const auto lines = log_lines();
+    auto start = std::ranges::find(lines, pass_announced);
+    if (start == lines.end()) return {};
+    std::vector<std::string> kept;
+    for (auto line = std::next(start); line != lines.end() && !line->starts_with("ℹ️  📬"); ++line) kept.push_back(*line);
+    return kept;
+  }
+
+  std::vector<std::string> alert_events() const {
+    std::vector<std::string> found;
+    for (const auto& event : other_events()) {
+      if (event.starts_with("compliance_critical_alerts_created")) found.push_back(event);
+    }
+    return found;
+  }
+
+  std::vector<std::string> requests_to(std::string_view path) const {
+    std::vector<std::string> found;
+    for (const auto& request : requests()) {
+      if (request.find(path) != std::string::npos) found.push_back(request);
+    }
+    return found;
+  }
+};
+
+TEST_F(ComplianceRangePass, ADayRunsOneComplianceSync) {
+  const auto answer = call("sync_data_range", sync_day);
+  ASSERT_TRUE(answer.ok) << answer.body;
+  const auto lines = pass_lines();
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12),
+            framed({}, default_step_lines,
+                   {"ℹ️  ✅ Compliance sync завершён за 280.0с — 6 нотификаций, 0 предупреждений",
+                    "✅ ⚖️ Compliance: 8 записей за 280.0с, 6 нотификаций создано"}));
+  EXPECT_EQ(alert_events(),
+            (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"range_sync"})"}));
+  for (const char* path : {"measurement-penalties", "warehouse-measurements", "/api/analytics/v1/deductions"}) {
+    const auto sent = requests_to(path);
+    ASSERT_EQ(sent.size(), 1u) << path;
+    EXPECT_THAT(sent[0], ::testing::HasSubstr("dateFrom=2025-06-02T00%3A00%3A00Z"));
+    EXPECT_THAT(sent[0], ::testing::HasSubstr("dateTo=2025-06-02T00%3A00%3A00Z"));
+  }
+  const auto labeling = requests_to("goods-labeling");
+  ASSERT_EQ(labeling.size(), 1u);
+  EXPECT_THAT(labeling[0], ::testing::HasSubstr("dateFrom=2025-06-02"));
+  EXPECT_THAT(labeling[0], ::testing::HasSubstr("dateTo=2025-06-02"));
+}
+
+TEST_F(ComplianceRangePass, AFailedStepGivesWarningLinesAndTheEventStillGoes) {
+  script(R"({"method":"GET","role":"analytics","path":"/api/analytics/v1/deductions","answers":[{"status":400,"body":"no"}]})");
+  ASSERT_TRUE(call("sync_data_range", sync_day).ok);
+  const auto lines = pass_lines();
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[10], "ℹ️  ✅ Compliance sync завершён за 280.0с — 5 нотификаций, 1 предупреждений");
+  EXPECT_EQ(lines[11], "⚠️  ⚖️ Compliance sync завершён с 1 предупреждениями");
+  EXPECT_EQ(lines[12], "⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 400: no");
+  EXPECT_TRUE(std::ranges::none_of(lines, [](const auto& line) { return line.starts_with("✅ ⚖️ Compliance: "); }));
+  EXPECT_EQ(alert_events(),
+            (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"range_sync"})"}));
+}
+
+TEST_F(ComplianceRangePass, ACancelDuringThePassLetsItFinish) {
+  CancelAtFirstStepPause cancelling{clock_, *state_->sync_cancel};
+  const time::ScopedClock in_use{cancelling};
+  const auto answer = call("sync_data_range", sync_day);
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body, R"("CANCELLED")");
+  EXPECT_EQ(requests_to("antifraud-details").size(), 1u);
+  const auto pauses_seen = pauses();
+  EXPECT_EQ(std::ranges::count(pauses_seen, std::chrono::nanoseconds{70s}), 4);
+  EXPECT_EQ(integer("SELECT count(*) FROM raw_index WHERE endpoint LIKE 'wb_%' AND endpoint IN "
+                    "('wb_penalties','wb_warehouse_measurements','wb_deductions','wb_goods_labeling','wb_antifraud_details')"),
+            5);
+}
+
+}  // namespace
+}  // namespace quillon::compliance::testing
