@@ -39,6 +39,7 @@
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
+#include "app/sync/full/command.h"
 #include "app/sync/range/command.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
@@ -75,7 +76,7 @@ std::vector<CommandEntry> build_table() {
       command("connect_google", Run::async, arguments<std::string>("sheetsId"), connect_google),
       interim("connect_wildberries", Run::async, no_arguments),
       interim("refresh_skus", Run::async, no_arguments),
-      interim("sync_data", Run::async, no_arguments),
+      command("sync_data", Run::async, arguments<bool>("loadSizes"), sync_data),
       command("sync_data_range", Run::async,
               arguments<std::string, std::string, std::optional<SyncRangeOptions>>("dateFrom", "dateTo", "options"),
               sync_data_range),
