@@ -93,6 +93,17 @@ void show_connected(AppState& state, const market::ManagerProfile& profile, cons
   });
 }
 
+// A vault without a profile file yet (before its first setup) starts from an empty profile, which
+// the connection then saves; any other failure to read the file stays a failure.
+std::expected<market::ManagerProfile, market::ProfileError> load_or_start_profile() {
+  const market::ProfileConfig config{vault::profile_file_path_string(), true};
+  auto profile = market::load_profile(config);
+  if (!profile && profile.error().as<market::ProfileError::FileNotFound>()) {
+    return market::create_profile({config.path, false});
+  }
+  return profile;
+}
+
 }  // namespace
 
 std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app) {
@@ -101,7 +112,7 @@ std::expected<bool, std::string> connect_wildberries(std::string token, AppState
     status.wildberries_connected = false;
     status.message = std::string{checking_text};
   });
-  auto profile = market::load_profile({vault::profile_file_path_string(), true});
+  auto profile = load_or_start_profile();
   if (!profile) return std::unexpected("Ошибка загрузки профиля пользователя: " + market::display_text(profile.error()));
   auto chosen = token_to_check(std::move(token), *profile, app);
   if (!chosen) return std::unexpected(chosen.error());
