@@ -138,9 +138,10 @@ TEST_F(FullSync, SizesRetryRateLimitedProductAndSkipIt) {
   script(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","answers":[{"body":)" +
          json::write(products).value() + "}]}");
   console::Capture console;
-  // The fake answers by body: product 2's requests get 429 however often they come.
+  // Product 1 gets the fixture, product 2 a 429 for each of its three calls of four attempts, product 3
+  // the route's fixture.
   ASSERT_TRUE(fake_->script_json(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/sizes",)"
-                                 R"("answers":[{"body":"{\"data\":{\"offices\":[],\"sizes\":[]}}"},)"
+                                 R"("answers":[{"fixture":"analytics/api.v2.stocks-report.products.sizes.json"},)"
                                  R"({"status":429,"body":"slow","repeat":12}]})")
                   .has_value());
   ASSERT_TRUE(full_sync(true).ok);
@@ -154,6 +155,9 @@ TEST_F(FullSync, SizesRetryRateLimitedProductAndSkipIt) {
   const auto out = console.lines(console::Stream::out);
   EXPECT_NE(std::ranges::find(out, "   ⏳ Пауза перед запросом данных о товаре 1/3 (20 сек по требованиям WB)..."), out.end());
   EXPECT_EQ(requests_to("stocks-report/products/sizes").size(), 1u + 12u + 1u);
+  EXPECT_EQ(rows("SELECT DISTINCT nm_id FROM stocks_sizes_offices ORDER BY nm_id"), (std::vector<std::string>{"1", "3"}));
+  const auto lines = log_lines();
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.starts_with("✅ StocksSizesOffices: "); }));
 }
 
 TEST_F(FullSync, FailedStocksRequestSkipsSizesWithoutALine) {

@@ -62,6 +62,14 @@ TEST_F(SyncCommands, GapsCountOnlySuccessfulDatedRows) {
             R"("missing_days":11,"ranges":[["2024-05-04","2024-05-14"]],"total_days_to_fetch":11})");
 }
 
+TEST_F(SyncCommands, ConnectWithoutAProfileFileStartsFromAnEmptyOne) {
+  std::filesystem::remove(vault::profile_file_path());
+  const auto answer = harness_.invoke("connect_wildberries", R"({"token":"T"})");
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_NE(profile_text().find(R"("id": "seller_мой_магазин")"), std::string::npos);
+  EXPECT_TRUE(status().wildberries_connected);
+}
+
 TEST_F(SyncCommands, ConnectOnAnEmptyProfileMakesTheDefaultSeller) {
   write_profile(R"({"sellers":[],"spreadsheet_id":null})");
   const auto answer = harness_.invoke("connect_wildberries", R"({"token":"T"})");
