@@ -44,7 +44,12 @@
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
+#include "app/sync/connect.h"
+#include "app/sync/full/command.h"
+#include "app/sync/gaps.h"
 #include "app/sync/range/command.h"
+#include "app/sync/skus.h"
+#include "app/sync/supplies.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
 #include "app/responses/manual_answer.h"
@@ -81,13 +86,13 @@ std::vector<CommandEntry> build_table() {
 
       // Connections and synchronisation
       command("connect_google", Run::async, arguments<std::string>("sheetsId"), connect_google),
-      interim("connect_wildberries", Run::async, no_arguments),
-      interim("refresh_skus", Run::async, no_arguments),
-      interim("sync_data", Run::async, no_arguments),
+      command("connect_wildberries", Run::async, arguments<std::string>("token"), connect_wildberries),
+      command("refresh_skus", Run::async, no_arguments, refresh_skus),
+      command("sync_data", Run::async, arguments<bool>("loadSizes"), sync_data),
       command("sync_data_range", Run::async,
               arguments<std::string, std::string, std::optional<SyncRangeOptions>>("dateFrom", "dateTo", "options"),
               sync_data_range),
-      interim("get_sync_gaps", Run::sync, no_arguments),
+      command("get_sync_gaps", Run::sync, no_arguments, get_sync_gaps),
 
       // Dashboard
       command("load_dashboard_data", Run::async,
@@ -146,8 +151,8 @@ std::vector<CommandEntry> build_table() {
 
       // Supplies
       command("get_supplies", Run::sync, no_arguments, get_supplies),
-      interim("sync_supplies", Run::async, no_arguments),
-      interim("sync_supply_details", Run::async, no_arguments),
+      command("sync_supplies", Run::async, arguments<std::optional<std::int64_t>>("daysBack"), sync_supplies),
+      command("sync_supply_details", Run::async, arguments<std::int64_t>("wbSupplyId"), sync_supply_details),
 
       // Sales funnel and clearing
       command("get_analytics", Run::sync, date_range, get_analytics),

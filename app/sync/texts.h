@@ -1,5 +1,5 @@
 #pragma once
-// The texts of the interval synchronisation, byte for byte as the interface and the merchant know
+// The texts of the synchronisations, byte for byte as the interface and the merchant know
 // them: log lines (the log-line function adds its own prefix in front, so a warning that starts with
 // its own "⚠️" shows two), status lines, replies and sync-log messages. "{}" are fmt placeholders.
 
@@ -130,5 +130,75 @@ inline constexpr std::string_view finished_success = "Интервальная �
 inline constexpr std::string_view finished_notice = "Данные обновлены за период {} — {}";
 inline constexpr std::string_view reply_ok = "OK";
 inline constexpr std::string_view reply_cancelled = "CANCELLED";
+
+// The full synchronisation: its console lines while it collects (standard output unless named
+// "_err"), its log lines, status lines and replies.
+inline constexpr std::string_view full_finance_loading = "   💰 Загрузка финансовых отчетов (period={})...";
+inline constexpr std::string_view full_finance_rows = "      ✅ Загружено {} строк финансового отчёта";
+inline constexpr std::string_view full_weekly_empty = "      ⚠️  weekly пустой, пробуем daily...";
+inline constexpr std::string_view full_daily_fallback_rows = "      ✅ Загружено {} строк (daily fallback)";
+inline constexpr std::string_view full_daily_fallback_failed = "      ⚠️  Ошибка daily fallback: {}";
+inline constexpr std::string_view full_finance_failed = "      ⚠️  Ошибка загрузки финансовых отчетов: {}";
+inline constexpr std::string_view full_funnel_loading = "   📈 Загрузка аналитики...";
+inline constexpr std::string_view full_funnel_rows = "      ✅ Загружено данных аналитики: {}";
+inline constexpr std::string_view full_stocks_rows = "      ✅ Загружено товаров с остатками: {}";
+inline constexpr std::string_view full_stock_total = "         • Всего на складе: {} шт";
+inline constexpr std::string_view full_stock_deficient = "         • Товаров в дефиците: {}";
+inline constexpr std::string_view full_stocks_retry_hint = "          Попробуйте позже или проверьте токен";
+inline constexpr std::string_view full_sizes_skipped = "   ⏭️  Пропуск загрузки размеров/складов (режим интервала)";
+inline constexpr std::string_view full_sizes_start = "📦 Загрузка остатков по размерам для {} товаров...";
+inline constexpr std::string_view full_sizes_pause = "   ⏳ Пауза перед запросом данных о товаре {}/{} (20 сек по требованиям WB)...";
+inline constexpr std::string_view full_sizes_product = "📦 Загрузка данных со склада для товара {} ({}/{})";
+inline constexpr std::string_view full_sizes_loaded = "   ✅ Успешно загружено";
+inline constexpr std::string_view full_sizes_429_err = "   ⚠️ 429 для товара {} (попытка {}/{})";
+inline constexpr std::string_view full_sizes_wait_err = "   🛑 Ждём {} сек перед повторной попыткой...";
+inline constexpr std::string_view full_sizes_gave_up_err = "   ❌ Достигнут лимит повторов для товара {} - пропускаем";
+inline constexpr std::string_view full_sizes_failed_err = "   ❌ Ошибка для товара {}: {}";
+inline constexpr std::string_view full_sizes_done = "✅ Загрузка размеров завершена: {} из {} товаров";
+inline constexpr std::string_view full_sizes_products = "✅ Загружены данные по размерам и складам для {} товаров";
+inline constexpr std::string_view full_campaigns_loading = "📢 Загрузка рекламных кампаний...";
+inline constexpr std::string_view full_campaigns_failed_err = " ⚠️ Ошибка загрузки списка рекламных кампаний: {}";
+inline constexpr std::string_view full_campaigns_count = "   ✅ Загружено {} рекламных кампаний (всего)";
+inline constexpr std::string_view full_no_active_campaigns = " ℹ️ Нет активных кампаний для загрузки статистики.";
+inline constexpr std::string_view full_stats_loading = "📊 Загрузка статистики для {} активных кампаний...";
+inline constexpr std::string_view full_stats_loaded = " ✅ Загружена статистика для {} кампаний";
+inline constexpr std::string_view full_stats_failed_err = " ⚠️ Ошибка загрузки статистики кампаний: {}";
+
+inline constexpr std::string_view full_started = "🚀 Начало синхронизации...";
+inline constexpr std::string_view full_running_status = "Синхронизация выполняется...";
+inline constexpr std::string_view full_adapter = "Инициализация адаптера Wildberries...";
+inline constexpr std::string_view full_loading_with_sizes = "Загрузка данных из Wildberries (с размерами)...";
+inline constexpr std::string_view full_loading_without_sizes =
+    "Загрузка данных из Wildberries (без размеров — ускоренный режим)...";
+inline constexpr std::string_view full_be_patient = "Это может занять несколько минут, подождите...";
+inline constexpr std::string_view full_loaded = "Данные из Wildberries загружены успешно";
+inline constexpr std::string_view full_reading_context = "Чтение констант и атрибутов из БД...";
+inline constexpr std::string_view full_constants_failed = "Ошибка чтения констант: {}";
+inline constexpr std::string_view full_attributes_failed = "Ошибка чтения атрибутов: {}";
+inline constexpr std::string_view full_plans_failed = "Ошибка чтения планов: {}";
+inline constexpr std::string_view full_computing_metrics = "Расчёт нормализованных метрик...";
+inline constexpr std::string_view full_metrics_computed = "Рассчитано {} метрик";
+inline constexpr std::string_view full_writing = "Запись данных в SQLite...";
+inline constexpr std::string_view full_table_written = "{}: {} строк";
+inline constexpr std::string_view full_table_write_failed = "Ошибка записи {}: {}";
+inline constexpr std::string_view full_write_dropped = "⚠️  Ошибка записи {}: {}";
+inline constexpr std::string_view full_finance_writing = "💰 Запись {} строк финансового отчёта";
+inline constexpr std::string_view full_orders_written = "📦 Запись {} заказов за {} дней";
+inline constexpr std::string_view full_storage_loading = "📦 Загрузка платного хранения...";
+inline constexpr std::string_view full_storage_failed = "⚠️  Хранение: {}";
+inline constexpr std::string_view full_storage_rows = "📦 Хранение: {} товаров";
+inline constexpr std::string_view full_acceptance_loading = "📥 Загрузка платной приёмки...";
+inline constexpr std::string_view full_acceptance_failed = "⚠️  Приёмка: {}";
+inline constexpr std::string_view full_acceptance_rows = "📥 Приёмка: {} товаров";
+inline constexpr std::string_view full_spend_loading = "💸 Загрузка фактических рекламных расходов...";
+inline constexpr std::string_view full_spend_failed = "⚠️  Рекламные расходы: {}";
+inline constexpr std::string_view full_spend_rows = "💸 Рекламные расходы (факт): {} записей, {:.0f}₽";
+inline constexpr std::string_view full_pnl_running = "📊 Агрегация финансовых отчётов...";
+inline constexpr std::string_view full_pnl_done = "📊 Агрегировано {} метрик";
+inline constexpr std::string_view full_pnl_failed = "⚠️  Ошибка агрегации: {}";
+inline constexpr std::string_view full_all_written = "Все данные записаны в SQLite!";
+inline constexpr std::string_view full_finished_notice = "Синхронизация полностью завершена";
+inline constexpr std::string_view full_cancelled_status = "⚠️ Синхронизация отменена";
+inline constexpr std::string_view full_finished_status = "✅ Синхронизация завершена";
 
 }  // namespace quillon::app::sync_texts

@@ -72,7 +72,7 @@ TEST(CommandTable, MatchesNamesExactly) {
   EXPECT_EQ(harness.invoke("get_status ").body, "Command get_status  not found");
   EXPECT_EQ(harness.invoke("").body, "Command  not found");
 
-  EXPECT_EQ(harness.invoke("sync_data").body, "Команда sync_data пока не реализована");
+  EXPECT_TRUE(harness.invoke("sync_data").body.starts_with("invalid args `loadSizes` for command `sync_data`: "));
 }
 
 // The first required argument of each command that reads one before its interim answer.

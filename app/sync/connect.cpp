@@ -1,0 +1,132 @@
+#include "app/sync/connect.h"
+
+#include <optional>
+
+#include "app/events/emit_event.h"
+#include "app/events/log_lines.h"
+#include "app/sync/texts.h"
+#include "app/wb_client.h"
+#include "core/time/pattern.h"
+#include "market/errors/marketplace_error.h"
+#include "market/errors/profile_error.h"
+#include "market/profile/profile_file.h"
+#include "market/profile/profile_operations.h"
+#include "market/wb/seller_info_fetch.h"
+#include "vault/vault_layout.h"
+
+namespace quillon::app {
+namespace {
+
+namespace texts = sync_texts;
+
+constexpr std::string_view checking_text = "Проверка токена Wildberries...";
+constexpr std::string_view marketplace_key = "wildberries";
+constexpr std::string_view default_seller_name = "Мой магазин";
+
+std::expected<std::string, std::string> token_to_check(std::string token, const market::ManagerProfile& profile,
+                                                       const webview::AppHandle& app) {
+  if (!token.empty()) return token;
+  if (!profile.sellers.empty()) {
+    const market::Seller& first = profile.sellers.front();
+    if (const auto* stored = market::get_marketplace_connection(first, marketplace_key)) {
+      emit_log_success(app, texts::format("Найден сохраненный токен Wildberries для '{}'", first.name));
+      return stored->token;
+    }
+  }
+  return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
+}
+
+std::expected<void, std::string> check_token(const std::string& token, const webview::AppHandle& app) {
+  auto adapter = create_wb_adapter();
+  if (!adapter) return std::unexpected(adapter.error());
+  emit_log_info(app, "Проверка валидности токена...");
+  const auto valid = market::validate_token(*adapter, token);
+  if (!valid) {
+    const std::string error = market::display_text(valid.error());
+    emit_log_error(app, "Ошибка проверки токена Wildberries: " + error);
+    return std::unexpected("Ошибка проверки токена: " + error);
+  }
+  if (!*valid) {
+    emit_log_error(app, "Токен Wildberries недействителен");
+    return std::unexpected(std::string{"Недействительный токен Wildberries"});
+  }
+  emit_log_success(app, "Токен Wildberries действителен");
+  return {};
+}
+
+// The connection stored under the first seller (made when there is none); its seller's id.
+std::expected<std::string, std::string> store_connection(market::ManagerProfile& profile, std::string token) {
+  std::string seller_id;
+  if (!profile.sellers.empty()) {
+    seller_id = profile.sellers.front().id;
+  } else {
+    auto seller = market::get_or_create_seller(profile, default_seller_name);
+    if (!seller) return std::unexpected("Ошибка получения/создания селлера: " + market::display_text(seller.error()));
+    seller_id = (*seller)->id;
+  }
+  market::MarketplaceConnection connection = market::new_connection(std::move(token));
+  market::mark_validated(connection);
+  if (auto added = market::add_marketplace_connection(profile, seller_id, marketplace_key, std::move(connection));
+      !added) {
+    return std::unexpected("Ошибка добавления подключения: " + market::display_text(added.error()));
+  }
+  return seller_id;
+}
+
+void show_connected(AppState& state, const market::ManagerProfile& profile, const std::string& seller_id) {
+  std::optional<std::string> name;
+  std::optional<std::string> validated;
+  for (const market::Seller& seller : profile.sellers) {
+    if (seller.id != seller_id) continue;
+    name = seller.name;
+    const auto* connection = market::get_marketplace_connection(seller, marketplace_key);
+    if (connection && connection->last_validated) {
+      validated = time::format_pattern(*connection->last_validated, time::date_time_form);
+    }
+    break;
+  }
+  state.app_status.with([&](AppStatus& status) {
+    status.wildberries_connected = true;
+    status.wb_seller_name = std::move(name);
+    status.wb_token_last_validated = std::move(validated);
+    status.message = "✅ Подключен к Wildberries";
+  });
+}
+
+// A vault without a profile file yet (before its first setup) starts from an empty profile, which
+// the connection then saves; any other failure to read the file stays a failure.
+std::expected<market::ManagerProfile, market::ProfileError> load_or_start_profile() {
+  const market::ProfileConfig config{vault::profile_file_path_string(), true};
+  auto profile = market::load_profile(config);
+  if (!profile && profile.error().as<market::ProfileError::FileNotFound>()) {
+    return market::create_profile({config.path, false});
+  }
+  return profile;
+}
+
+}  // namespace
+
+std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app) {
+  emit_log_info(app, checking_text);
+  state.app_status.with([](AppStatus& status) {
+    status.wildberries_connected = false;
+    status.message = std::string{checking_text};
+  });
+  auto profile = load_or_start_profile();
+  if (!profile) return std::unexpected("Ошибка загрузки профиля пользователя: " + market::display_text(profile.error()));
+  auto chosen = token_to_check(std::move(token), *profile, app);
+  if (!chosen) return std::unexpected(chosen.error());
+  if (auto checked = check_token(*chosen, app); !checked) return std::unexpected(checked.error());
+  (void)emit_event(app, "token_changed", "true");
+  auto seller_id = store_connection(*profile, std::move(*chosen));
+  if (!seller_id) return std::unexpected(seller_id.error());
+  emit_log_info(app, "Сохранение профиля...");
+  if (auto saved = market::save_profile(*profile); !saved) {
+    return std::unexpected("Ошибка сохранения профиля: " + market::display_text(saved.error()));
+  }
+  show_connected(state, *profile, *seller_id);
+  emit_log_success(app, "Подключение к Wildberries завершено");
+  return true;
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,20 @@
+#pragma once
+// The command `connect_wildberries`: checks a token against the marketplace (the token given, or
+// the one stored for the first seller when the argument is empty) and stores it as the first
+// seller's "wildberries" connection, active and validated now (UTC); with no seller yet the seller
+// "Мой магазин" is made. The status shows "checking" from the start (`wildberries_connected` false)
+// and "connected" only after the profile is saved; a failure leaves it "checking". The profile is
+// written only through the profile service (".tmp", rename, mode 0600) and the token is never
+// printed. `token_changed` (payload true) follows every successful check.
+
+#include <expected>
+#include <string>
+
+#include "app/state/app_state.h"
+#include "platform/webview/app_handle.h"
+
+namespace quillon::app {
+
+std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app);
+
+}  // namespace quillon::app

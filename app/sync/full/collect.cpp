@@ -1,0 +1,218 @@
+#include "app/sync/full/collect.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/sync/texts.h"
+#include "core/console.h"
+#include "core/time/calendar_day.h"
+#include "core/time/clock.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/advert/advert_counts_fetch.h"
+#include "market/wb/advert/fullstats_fetch.h"
+#include "market/wb/finance/finance_report.h"
+#include "market/wb/sales_funnel/sales_funnel_fetch.h"
+#include "market/wb/stocks/stock_products_fetch.h"
+#include "market/wb/stocks/stocks_sizes_fetch.h"
+#include "market/wb/transform/stock_analytics.h"
+
+namespace quillon::app {
+namespace {
+
+namespace texts = sync_texts;
+using namespace std::chrono_literals;
+using market::WbSyncData;
+
+constexpr std::string_view stock_type = "wb";
+constexpr auto pause_between_products = 20s;
+constexpr int sizes_attempts = 3;
+
+struct Day {
+  time::CalendarDay day;
+  std::string text;
+  bool today_is_monday = false;
+};
+
+Day local_yesterday() {
+  const time::Now now = time::active_clock().now();
+  const time::CalendarDay today = time::day_of(now.utc, now.local_offset);
+  const time::CalendarDay yesterday = today - std::chrono::days{1};
+  return {yesterday, time::format_day(yesterday), std::chrono::weekday{today} == std::chrono::Monday};
+}
+
+bool collect_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                     WbSyncData& data) {
+  const auto period = day.today_is_monday ? market::ReportPeriod::Weekly : market::ReportPeriod::Daily;
+  console::out_line(texts::format(texts::full_finance_loading, market::report_period_text(period)));
+  auto rows = market::fetch_finance_report_v1_page(adapter, token, day.day, day.day, period);
+  if (!rows) {
+    console::out_line(texts::format(texts::full_finance_failed, market::display_text(rows.error())));
+    return false;
+  }
+  if (!rows->empty() || period == market::ReportPeriod::Daily) {
+    console::out_line(texts::format(texts::full_finance_rows, rows->size()));
+    data.finance_rows = std::move(*rows);
+    return true;
+  }
+  console::out_line(texts::full_weekly_empty);
+  auto daily = market::fetch_finance_report_v1_page(adapter, token, day.day, day.day, market::ReportPeriod::Daily);
+  if (!daily) {
+    console::out_line(texts::format(texts::full_daily_fallback_failed, market::display_text(daily.error())));
+    return true;  // the weekly answer came
+  }
+  console::out_line(texts::format(texts::full_daily_fallback_rows, daily->size()));
+  data.finance_rows = std::move(*daily);
+  return true;
+}
+
+bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                    WbSyncData& data) {
+  console::out_line(texts::full_funnel_loading);
+  const time::UtcInstant start{day.day};
+  const market::AnalyticsParams params{.filters = {}, .date_from = start, .date_to = start + 86399s};
+  auto funnel = market::get_sales_funnel_products(adapter, token, params);
+  if (!funnel) {
+    console::out_line(texts::format(texts::console_funnel_failed, market::display_text(funnel.error())));
+    return false;
+  }
+  console::out_line(texts::format(texts::full_funnel_rows, funnel->data.size()));
+  data.analytics = std::move(funnel->data);
+  return true;
+}
+
+void append(std::vector<market::AnalyticsData>& to, std::vector<market::AnalyticsData> rows) {
+  to.insert(to.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
+// False when the stocks request failed, which skips the sizes.
+bool collect_stocks(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                    WbSyncData& data) {
+  console::out_line(texts::format(texts::console_stocks_loading, day.text));
+  auto products = market::fetch_stock_products_all(adapter, token, day.text, day.text, stock_type);
+  if (!products) {
+    console::out_line(texts::format(texts::console_stocks_failed, market::display_text(products.error())));
+    console::out_line(texts::full_stocks_retry_hint);
+    return false;
+  }
+  console::out_line(texts::format(texts::full_stocks_rows, products->size()));
+  data.stock_products = std::move(*products);
+  append(data.analytics, market::stock_products_to_analytics(data.stock_products));
+  if (!data.stock_products.empty()) {
+    std::int64_t total = 0;
+    std::size_t deficient = 0;
+    for (const auto& product : data.stock_products) {
+      total += product.metrics.stockCount;
+      if (product.metrics.availability == "deficient") ++deficient;
+    }
+    console::out_line(texts::format(texts::full_stock_total, total));
+    console::out_line(texts::format(texts::full_stock_deficient, deficient));
+  }
+  return true;
+}
+
+bool is_rate_limited(const market::MarketplaceError& error) {
+  if (error.as<market::MarketplaceError::RateLimited>()) return true;
+  const auto* http = error.as<market::MarketplaceError::Http>();
+  return http && http->status == 429;
+}
+
+// One product's sizes, with up to three attempts on 429 (40 s, then 60 s apart).
+void collect_product_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                           std::int64_t nm_id, WbSyncData& data) {
+  for (int attempt = 0;;) {
+    auto answer = market::fetch_stocks_sizes(adapter, token, nm_id, day.text, day.text, stock_type, true);
+    if (answer) {
+      data.sizes_by_product[nm_id] = std::move(answer->data);
+      console::out_line(texts::full_sizes_loaded);
+      return;
+    }
+    if (!is_rate_limited(answer.error())) {
+      console::err_line(texts::format(texts::full_sizes_failed_err, nm_id, market::display_text(answer.error())));
+      return;
+    }
+    ++attempt;
+    console::err_line(texts::format(texts::full_sizes_429_err, nm_id, attempt, sizes_attempts));
+    if (attempt >= sizes_attempts) {
+      console::err_line(texts::format(texts::full_sizes_gave_up_err, nm_id));
+      return;
+    }
+    const std::chrono::seconds wait{20 * attempt + 20};
+    console::err_line(texts::format(texts::full_sizes_wait_err, wait.count()));
+    time::active_clock().pause(wait);
+  }
+}
+
+void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                   WbSyncData& data) {
+  const std::size_t count = data.stock_products.size();
+  console::out_line(texts::format(texts::full_sizes_start, count));
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::int64_t nm_id = data.stock_products[index].nmID;
+    if (index > 0) {
+      console::out_line(texts::format(texts::full_sizes_pause, index, count));
+      time::active_clock().pause(pause_between_products);
+    }
+    console::out_line(texts::format(texts::full_sizes_product, nm_id, index + 1, count));
+    collect_product_sizes(adapter, token, day, nm_id, data);
+  }
+  console::out_line(texts::format(texts::full_sizes_done, data.sizes_by_product.size(), count));
+  console::out_line(texts::format(texts::full_sizes_products, data.sizes_by_product.size()));
+  append(data.analytics, market::sizes_offices_to_analytics(data.sizes_by_product, data.stock_products));
+}
+
+bool is_active_status(std::int64_t status) { return status == 7 || status == 9 || status == 11; }
+
+void collect_campaigns(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                       WbSyncData& data) {
+  console::out_line(texts::full_campaigns_loading);
+  const auto counts = market::fetch_advert_counts(adapter, token);
+  if (!counts) {
+    console::err_line(texts::format(texts::full_campaigns_failed_err, market::display_text(counts.error())));
+    return;
+  }
+  console::out_line(texts::format(texts::full_campaigns_count, counts->all));
+  std::vector<std::int64_t> ids;
+  for (const auto& group : counts->adverts) {
+    if (!is_active_status(group.status)) continue;
+    for (const auto& advert : group.advert_list) ids.push_back(advert.advertId);
+  }
+  if (ids.empty()) {
+    console::out_line(texts::full_no_active_campaigns);
+    return;
+  }
+  console::out_line(texts::format(texts::full_stats_loading, ids.size()));
+  auto stats = market::fetch_campaign_fullstats(adapter, token, std::move(ids), day.text, day.text);
+  if (!stats) {
+    console::err_line(texts::format(texts::full_stats_failed_err, market::display_text(stats.error())));
+    return;
+  }
+  console::out_line(texts::format(texts::full_stats_loaded, stats->size()));
+  data.campaign_stats = std::move(*stats);
+}
+
+}  // namespace
+
+CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
+                                    bool load_sizes) {
+  CollectedDay collected;
+  WbSyncData& data = collected.data;
+  const Day day = local_yesterday();
+  const bool finance = collect_finance(adapter, token, day, data);
+  const bool funnel = collect_funnel(adapter, token, day, data);
+  const bool stocks = collect_stocks(adapter, token, day, data);
+  collected.main_answer_received = finance || funnel || stocks;
+  if (stocks) {
+    if (load_sizes) {
+      collect_sizes(adapter, token, day, data);
+    } else {
+      console::out_line(texts::full_sizes_skipped);
+    }
+  }
+  collect_campaigns(adapter, token, day, data);
+  data.date = day.text;
+  return collected;
+}
+
+}  // namespace quillon::app

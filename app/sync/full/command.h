@@ -1,0 +1,20 @@
+#pragma once
+// The command `sync_data`: one full synchronisation of local yesterday (`loadSizes` also loads the
+// stock by size and office). Its start line comes before the refusals (a run already going on, no
+// marketplace connection), which change nothing. A started run holds the synchronisations' guard,
+// clears the cancel flag, opens a `sync_log` row without dates and runs to its end; the flag is read
+// once afterwards. The row closes as 'success' "OK", 'cancelled' "Отменено пользователем" (the reply
+// is still "OK") or 'error' with the failure's text, which is also the reply; an exception is such
+// a failure.
+
+#include <expected>
+#include <string>
+
+#include "app/state/app_state.h"
+#include "platform/webview/app_handle.h"
+
+namespace quillon::app {
+
+std::expected<std::string, std::string> sync_data(bool load_sizes, AppState& state, const webview::AppHandle& app);
+
+}  // namespace quillon::app

@@ -1,0 +1,283 @@
+#include "app/sync/full/run.h"
+
+#include <chrono>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "app/analytics/pnl/pnl_metrics.h"
+#include "app/analytics/rows/row_mappers.h"
+#include "app/analytics/store/analytics_values.h"
+#include "app/analytics/store/campaign_stats.h"
+#include "app/analytics/store/financial_reports.h"
+#include "app/analytics/store/normalized_metrics.h"
+#include "app/analytics/store/order_writers.h"
+#include "app/analytics/store/stock_tables.h"
+#include "app/analytics/store/stocks_products.h"
+#include "app/db/database.h"
+#include "app/db/global_constants.h"
+#include "app/db/plan_values.h"
+#include "app/db/product_attributes.h"
+#include "app/events/log_lines.h"
+#include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/full/collect.h"
+#include "app/sync/range/report_chunks.h"
+#include "app/sync/texts.h"
+#include "app/sync/token.h"
+#include "app/wb_client.h"
+#include "core/time/clock.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/advert/ad_spend_fetch.h"
+#include "market/wb/orders_fetch.h"
+#include "market/wb/report_tasks.h"
+#include "market/wb/transform/flat_sizes_offices.h"
+#include "market/wb/transform/stock_metric_rows.h"
+
+namespace quillon::app {
+namespace {
+
+namespace texts = sync_texts;
+
+struct FullRun {
+  const webview::AppHandle& app;
+  db::Database& database;
+  const market::WildberriesAdapter& adapter;
+  const std::string& token;
+  const market::WbSyncData& data;
+};
+
+// The plans of the local day before now.
+std::string plan_day() {
+  const time::Now now = time::active_clock().now();
+  return time::format_day(time::day_of(now.utc, now.local_offset) - std::chrono::days{1});
+}
+
+// The constants and attributes are read so that an unreadable store ends the run before any
+// write; the day's metrics are computed from the stock products and the plans alone.
+std::expected<void, std::string> read_context(db::Database& database, market::WbSyncData& data) {
+  if (auto constants = db::list_global_constants(database); !constants) {
+    return std::unexpected(texts::format(texts::full_constants_failed, constants.error().message));
+  }
+  if (auto attributes = db::list_product_attributes(database); !attributes) {
+    return std::unexpected(texts::format(texts::full_attributes_failed, attributes.error().message));
+  }
+  const std::string day = plan_day();
+  const auto plans = db::list_plan_values_between(database, day, day);
+  if (!plans) return std::unexpected(texts::format(texts::full_plans_failed, plans.error().message));
+  for (const auto& row : *plans) {
+    data.plans.push_back({.date = row.date, .metric = row.plan_metric, .product_id = row.product_id, .value = row.value});
+  }
+  return {};
+}
+
+// A table write that ends the run when it fails; its success line names the table.
+template <class Row, class Write>
+std::expected<void, std::string> write_table(const FullRun& run, std::string_view table, const std::vector<Row>& rows,
+                                             Write write) {
+  if (auto written = write(run.database, std::span<const Row>{rows}); !written) {
+    return std::unexpected(texts::format(texts::full_table_write_failed, table, written.error().message));
+  }
+  emit_log_success(run.app, texts::format(texts::full_table_written, table, rows.size()));
+  return {};
+}
+
+void warn_dropped(const FullRun& run, std::string_view what, const sqlite::Error& error) {
+  emit_log_warning(run.app, texts::format(texts::full_write_dropped, what, error.message));
+}
+
+template <class Source, class Map>
+auto mapped(const std::vector<Source>& sources, Map map) {
+  std::vector<decltype(map(sources.front()))> rows;
+  rows.reserve(sources.size());
+  for (const auto& source : sources) rows.push_back(map(source));
+  return rows;
+}
+
+std::expected<void, std::string> write_tables(const FullRun& run, const std::vector<market::NormalizedMetricRow>& metrics) {
+  const std::string& day = run.data.date;
+  emit_log_package(run.app, texts::full_writing);
+  auto written = write_table(run, "NormalizedMetrics", metrics,
+                             [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return insert_normalized_metric(d, r); });
+  if (!written) return written;
+  const auto stock_rows = mapped(run.data.stock_products, [&](const auto& product) { return map_stock_product_row(product, day); });
+  written = write_table(run, "StocksProducts", stock_rows,
+                        [](db::Database& d, std::span<const StockPlanRow> r) { return upsert_stocks_products(d, r); });
+  if (!written) return written;
+  std::vector<CampaignStatRow> campaign_rows = map_campaign_stats_rows(run.data.campaign_stats);
+  for (auto& row : campaign_rows) row.date = day;
+  written = write_table(run, "CampaignStats", campaign_rows,
+                        [](db::Database& d, std::span<const CampaignStatRow> r) { return upsert_campaign_stat(d, r); });
+  if (!written) return written;
+  if (!run.data.sizes_by_product.empty()) {
+    const auto flat = market::flatten_sizes_offices(run.data.sizes_by_product, run.data.stock_products);
+    const auto size_rows = mapped(flat, [&](const auto& record) { return map_size_office_row(record, day); });
+    written = write_table(run, "StocksSizesOffices", size_rows,
+                          [](db::Database& d, std::span<const StockSizeOfficeRow> r) { return upsert_stock_size_office(d, r); });
+    if (!written) return written;
+  }
+  if (!run.data.analytics.empty()) {
+    const auto analytics_rows = mapped(run.data.analytics, [&](const auto& record) { return map_analytics_row(record, day); });
+    written = write_table(run, "Analytics", analytics_rows,
+                          [](db::Database& d, std::span<const AnalyticsRow> r) { return upsert_analytics_value(d, r); });
+    if (!written) return written;
+  }
+  return {};
+}
+
+void write_finance_and_orders(const FullRun& run) {
+  const auto& lines = run.data.finance_rows;
+  const auto rows = mapped(lines, [](const auto& line) { return map_financial_row(line); });
+  emit_log_info(run.app, texts::format(texts::full_finance_writing, rows.size()));
+  if (auto written = insert_financial_report_rows(run.database, rows); !written) {
+    warn_dropped(run, "финансового отчёта", written.error());
+  }
+  const auto orders_by_day = map_sales_to_orders_by_date(lines);
+  std::size_t total = 0;
+  for (const auto& [order_day, orders] : orders_by_day) {
+    if (auto written = replace_orders_for_date(run.database, order_day, orders); written) {
+      total += orders.size();
+    } else {
+      warn_dropped(run, texts::format("заказов за {}", order_day), written.error());
+    }
+  }
+  if (total > 0) emit_log_info(run.app, texts::format(texts::full_orders_written, total, orders_by_day.size()));
+}
+
+void write_orders_geo(const FullRun& run) {
+  const std::string& day = run.data.date;
+  const auto parsed = time::parse_day(day);
+  if (!parsed) return;
+  emit_log_info(run.app, texts::format(texts::geo_loading, day));
+  const auto orders = market::fetch_orders_v1(run.adapter, run.token, *parsed, 1);
+  if (!orders) {
+    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
+    return;
+  }
+  std::vector<OrderGeoRow> rows;
+  for (const auto& order : *orders) {
+    if (auto row = map_orders_geo_row(order, std::pair<std::string_view, std::string_view>{day, day})) {
+      rows.push_back(std::move(*row));
+    }
+  }
+  if (auto written = replace_orders_geo_range(run.database, day, day, rows); written) {
+    emit_log_success(run.app, texts::format(texts::geo_written, *written));
+  } else {
+    emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
+  }
+}
+
+// The day's cost rows: one row per product and metric, all dated the day (a report line of
+// another date is summed into the day it was asked for).
+std::vector<market::NormalizedMetricRow> on_day(std::vector<market::NormalizedMetricRow> rows, const std::string& day) {
+  std::map<std::pair<std::int64_t, std::string>, market::NormalizedMetricRow> by_product;
+  for (auto& row : rows) {
+    row.date = day;
+    const auto key = std::pair{row.product_id, row.metric};
+    if (auto found = by_product.find(key); found != by_product.end()) {
+      found->second.value += row.value;
+    } else {
+      by_product.emplace(key, std::move(row));
+    }
+  }
+  std::vector<market::NormalizedMetricRow> merged;
+  for (auto& [key, row] : by_product) merged.push_back(std::move(row));
+  return merged;
+}
+
+struct CostReport {
+  std::string_view loading;
+  std::string_view failed;
+  std::string_view rows_line;
+  std::string_view what;  // of the dropped-write warning
+};
+
+template <class Line>
+void write_cost_report(const FullRun& run, const CostReport& report,
+                       std::expected<std::vector<Line>, market::MarketplaceError> (*fetch)(
+                           const market::WildberriesAdapter&, std::string_view, std::string_view, std::string_view),
+                       std::vector<market::NormalizedMetricRow> (*rows_of)(const std::vector<Line>&)) {
+  emit_log_info(run.app, report.loading);
+  const auto lines = fetch(run.adapter, run.token, run.data.date, run.data.date);
+  if (!lines) {
+    emit_log_warning(run.app, texts::format(report.failed, market::display_text(lines.error())));
+    return;
+  }
+  const auto rows = on_day(rows_of(*lines), run.data.date);
+  emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
+  if (auto written = insert_normalized_metric(run.database, rows); !written) warn_dropped(run, report.what, written.error());
+}
+
+void write_ad_spend(const FullRun& run) {
+  emit_log_info(run.app, texts::full_spend_loading);
+  const auto lines = market::fetch_ad_spend(run.adapter, run.token, run.data.date, run.data.date);
+  if (!lines) {
+    emit_log_warning(run.app, texts::format(texts::full_spend_failed, market::display_text(lines.error())));
+    return;
+  }
+  double sum = 0;
+  for (const auto& line : *lines) sum += line.updSum.value_or(0);
+  emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));
+  if (sum <= 0) return;
+  const std::vector<market::NormalizedMetricRow> rows{{.date = run.data.date,
+                                                       .product_id = 0,
+                                                       .product_name = "Все кампании",
+                                                       .metric = "затраты_рекламу_факт_руб",
+                                                       .value = sum,
+                                                       .unit = "руб",
+                                                       .source = "api_ad_spend"}};
+  if (auto written = insert_normalized_metric(run.database, rows); !written) {
+    warn_dropped(run, "рекламных расходов", written.error());
+  }
+}
+
+void recompute_pnl(const FullRun& run) {
+  emit_log_package(run.app, texts::full_pnl_running);
+  if (auto count = materialize_pnl_metrics(run.database, run.data.date, run.data.date); count) {
+    emit_log_success(run.app, texts::format(texts::full_pnl_done, *count));
+  } else {
+    emit_log_warning(run.app, texts::format(texts::full_pnl_failed, count.error().message));
+  }
+}
+
+}  // namespace
+
+std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, AppState& state,
+                                                         bool load_sizes) {
+  emit_log_package(app, texts::full_adapter);
+  auto adapter = create_wb_adapter();
+  if (!adapter) return std::unexpected(adapter.error());
+  auto token = load_wb_token(app);
+  if (!token) return std::unexpected(token.error());
+  emit_log_package(app, load_sizes ? texts::full_loading_with_sizes : texts::full_loading_without_sizes);
+  emit_log_progress(app, texts::full_be_patient);
+  CollectedDay collected = collect_full_sync_data(*adapter, *token, load_sizes);
+  market::WbSyncData& data = collected.data;
+  emit_log_success(app, texts::full_loaded);
+  emit_log_stats(app, texts::full_reading_context);
+  db::Database& database = *state.db;
+  if (auto context = read_context(database, data); !context) return std::unexpected(context.error());
+
+  emit_log_stats(app, texts::full_computing_metrics);
+  const auto metrics = market::stock_products_to_normalized_metrics(data);
+  emit_log_success(app, texts::format(texts::full_metrics_computed, metrics.size()));
+  const FullRun run{app, database, *adapter, *token, data};
+  if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
+  if (!data.finance_rows.empty()) {
+    write_finance_and_orders(run);
+    write_orders_geo(run);
+  }
+  write_cost_report<market::WBPaidStorageItem>(
+      run, {texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows, "хранения"},
+      &market::fetch_paid_storage_report, &storage_rows);
+  write_cost_report<market::WBAcceptanceItem>(
+      run, {texts::full_acceptance_loading, texts::full_acceptance_failed, texts::full_acceptance_rows, "приёмки"},
+      &market::fetch_acceptance_report, &acceptance_rows);
+  write_ad_spend(run);
+  recompute_pnl(run);
+  emit_log_success(app, texts::full_all_written);
+  emit_log_notice(app, texts::full_finished_notice);
+  return FullRunResult{.reply = std::string{texts::reply_ok}, .fetched_nothing = !collected.main_answer_received};
+}
+
+}  // namespace quillon::app

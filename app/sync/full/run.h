@@ -1,0 +1,29 @@
+#pragma once
+// The run of the full synchronisation: the client and the token, the collected day, the user's
+// constants, attributes and the plans of the plan day, the day's normalised metrics, then the
+// tables in turn (metrics, stock products, campaign statistics, stock by size and office,
+// analytics), the finance rows with the orders derived from them and the day's order geography,
+// paid storage, paid acceptance and advertising spend as cost rows, and the day's profit and loss.
+// Nothing is kept in the raw store.
+//
+// A failed client, token, context read or table write ends the run with its text; the rows of the
+// finished steps stay. A failed request, and a failed write of the finance, orders, geography or
+// cost rows, is a warning line and the run goes on. It never reads the cancel flag.
+
+#include <expected>
+#include <string>
+
+#include "app/state/app_state.h"
+#include "platform/webview/app_handle.h"
+
+namespace quillon::app {
+
+struct FullRunResult {
+  std::string reply;          // always "OK"
+  bool fetched_nothing = false;  // the finance, funnel and stocks requests all failed
+};
+
+std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, AppState& state,
+                                                         bool load_sizes);
+
+}  // namespace quillon::app

@@ -1,0 +1,65 @@
+#include "app/sync/gaps.h"
+
+#include <chrono>
+#include <set>
+
+#include "app/db/database.h"
+#include "app/db/sync_log.h"
+#include "app/sync/texts.h"
+#include "core/time/clock.h"
+
+namespace quillon::app {
+namespace {
+
+std::set<time::CalendarDay> covered_days(const std::vector<DayRange>& pairs) {
+  std::set<time::CalendarDay> days;
+  for (const auto& [from, to] : pairs) {
+    const auto first = time::parse_day(from);
+    const auto last = time::parse_day(to);
+    if (!first || !last) continue;
+    for (time::CalendarDay day = *first; day <= *last; day += std::chrono::days{1}) days.insert(day);
+  }
+  return days;
+}
+
+}  // namespace
+
+SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today) {
+  const time::CalendarDay yesterday = today - std::chrono::days{1};
+  SyncGaps gaps{.yesterday = time::format_day(yesterday)};
+  const std::set<time::CalendarDay> days = covered_days(covered);
+  if (days.empty()) {
+    gaps.cold_start = true;
+    return gaps;
+  }
+  gaps.coverage_from = time::format_day(*days.begin());
+  gaps.coverage_to = time::format_day(*days.rbegin());
+  std::optional<time::CalendarDay> run_first;
+  time::CalendarDay run_last{};
+  const auto close_run = [&] {
+    if (!run_first) return;
+    gaps.ranges.emplace_back(time::format_day(*run_first), time::format_day(run_last));
+    gaps.missing_days += static_cast<std::uint64_t>((run_last - *run_first).count() + 1);
+    run_first.reset();
+  };
+  for (time::CalendarDay day = *days.begin(); day <= yesterday; day += std::chrono::days{1}) {
+    if (days.contains(day)) {
+      close_run();
+      continue;
+    }
+    if (!run_first) run_first = day;
+    run_last = day;
+  }
+  close_run();
+  gaps.total_days_to_fetch = gaps.missing_days;
+  return gaps;
+}
+
+std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state) {
+  const auto pairs = db::list_synced_ranges(*state.db);
+  if (!pairs) return std::unexpected(sync_texts::format("Ошибка чтения sync_log: {}", pairs.error().message));
+  const time::Now now = time::active_clock().now();
+  return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset));
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,47 @@
+#include "app/sync/skus.h"
+
+#include <chrono>
+#include <vector>
+
+#include "app/analytics/rows/row_mappers.h"
+#include "app/analytics/store/stock_tables.h"
+#include "app/db/database.h"
+#include "app/events/log_lines.h"
+#include "app/sync/run_guard.h"
+#include "app/sync/texts.h"
+#include "app/sync/token.h"
+#include "app/wb_client.h"
+#include "core/time/calendar_day.h"
+#include "core/time/clock.h"
+#include "core/time/pattern.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/stocks/stock_products_fetch.h"
+
+namespace quillon::app {
+
+std::expected<std::uint64_t, std::string> refresh_skus(AppState& state, const webview::AppHandle& app) {
+  namespace texts = sync_texts;
+  emit_log_info(app, "Загрузка списка артикулов из Wildberries...");
+  const bool connected = state.app_status.with([](const AppStatus& status) { return status.wildberries_connected; });
+  if (!connected) return std::unexpected(std::string{wildberries_not_connected_text});
+  auto token = load_wb_token(app);
+  if (!token) return std::unexpected(token.error());
+  auto adapter = create_wb_adapter();
+  if (!adapter) return std::unexpected(adapter.error());
+  const std::string yesterday =
+      time::format_day(time::day_of(time::active_clock().now().utc) - std::chrono::days{1});
+  emit_log_info(app, "Запрос списка товаров из API...");
+  const auto products = market::fetch_stock_products_all(*adapter, *token, yesterday, yesterday, "wb");
+  if (!products) return std::unexpected("Ошибка загрузки товаров: " + market::display_text(products.error()));
+  emit_log_success(app, texts::format("Получено {} товаров из API", products->size()));
+  const std::string updated_at = time::format_pattern(time::active_clock().now().utc, time::date_time_form);
+  std::vector<KnownSkuRow> rows;
+  rows.reserve(products->size());
+  for (const auto& product : *products) rows.push_back(map_known_sku_row(product, updated_at));
+  const auto written = upsert_known_sku(*state.db, rows);
+  if (!written) return std::unexpected("Ошибка сохранения артикулов: " + written.error().message);
+  emit_log_success(app, texts::format("Сохранено {} артикулов в базу данных", *written));
+  return *written;
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,205 @@
+// The full synchronisation through the dispatcher against the fake marketplace: its refusals, a
+// run's row, status and closing lines, the finance period by weekday, the sizes loop's 429 retries,
+// a cancelled run, a failing table write and the cost rows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/app/sync/range_test_support.h"
+
+namespace quillon::app::testing {
+namespace {
+
+// A clock that raises the sync's cancel flag at its first pause, as a user pressing cancel while
+// the run waits.
+class CancelAtFirstPause : public time::Clock {
+ public:
+  CancelAtFirstPause(time::FakeClock& clock, time::CancelFlag& cancel) : clock_(clock), cancel_(cancel) {}
+  time::Now now() override { return clock_.now(); }
+  time::MonotonicInstant monotonic_now() override { return clock_.monotonic_now(); }
+  void pause(std::chrono::nanoseconds duration) override {
+    cancel_.set();
+    clock_.pause(duration);
+  }
+  time::PauseEnd pause(std::chrono::nanoseconds duration, const time::CancelFlag& cancel) override {
+    cancel_.set();
+    return clock_.pause(duration, cancel);
+  }
+
+ private:
+  time::FakeClock& clock_;
+  time::CancelFlag& cancel_;
+};
+
+class FullSync : public RangeSyncTest {
+ protected:
+  webview::Answer full_sync(bool load_sizes) {
+    return harness_.invoke("sync_data", load_sizes ? R"({"loadSizes":true})" : R"({"loadSizes":false})");
+  }
+
+  std::vector<std::string> finance_bodies() const {
+    std::vector<std::string> bodies;
+    for (const auto& request : fake_->requests()) {
+      if (request.target.find("sales-reports/detailed") != std::string::npos) bodies.push_back(request.body);
+    }
+    return bodies;
+  }
+};
+
+TEST_F(FullSync, RefusalsChangeNothing) {
+  const auto missing = harness_.invoke("sync_data", "{}");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_TRUE(missing.body.starts_with("invalid args `loadSizes` for command `sync_data`: ")) << missing.body;
+
+  state_->app_status.with([](AppStatus& s) { s.wildberries_connected = false; });
+  const auto unconnected = full_sync(false);
+  EXPECT_EQ(unconnected.body, "❌ Не подключен к Wildberries");
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"ℹ️  🚀 Начало синхронизации..."}));
+
+  state_->app_status.with([](AppStatus& s) {
+    s.wildberries_connected = true;
+    s.is_syncing = true;
+  });
+  EXPECT_EQ(full_sync(false).body, "Синхронизация уже выполняется.");
+  EXPECT_TRUE(status().is_syncing);
+  EXPECT_TRUE(rows("SELECT id FROM sync_log").empty());
+  EXPECT_TRUE(fake_->requests().empty());
+}
+
+TEST_F(FullSync, RunWithoutSizesEndsOkWithUndatedRowAndNoRawAnswers) {
+  const auto answer = full_sync(false);
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body, "\"OK\"");
+  EXPECT_EQ(rows("SELECT status || '|' || message || '|' || ifnull(date_from, 'NULL') || '|' || ifnull(date_to, 'NULL') "
+                 "FROM sync_log"),
+            (std::vector<std::string>{"success|OK|NULL|NULL"}));
+  const AppStatus after = status();
+  EXPECT_FALSE(after.is_syncing);
+  EXPECT_EQ(after.message, "✅ Синхронизация завершена");
+  EXPECT_TRUE(after.last_sync.has_value());
+  EXPECT_EQ(rows("SELECT count(*) FROM raw_index"), (std::vector<std::string>{"0"}));
+  const auto lines = log_lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "✅ Все данные записаны в SQLite!");
+  EXPECT_EQ(lines.back(), "📢 Синхронизация полностью завершена");
+  EXPECT_TRUE(requests_to("stocks-report/products/sizes").empty());
+  // Every row is of the day before the local today (2024-05-15 at +3 h).
+  EXPECT_EQ(rows("SELECT DISTINCT date FROM stocks_products"), (std::vector<std::string>{"2024-05-14"}));
+  EXPECT_EQ(rows("SELECT DISTINCT business_date FROM analytics"), (std::vector<std::string>{"2024-05-14"}));
+}
+
+TEST_F(FullSync, FinancePeriodFollowsTheWeekday) {
+  struct Case {
+    std::chrono::sys_days today;
+    std::string weekly_answer;  // scripted for the first finance request; empty: the fixture
+    std::vector<std::string> bodies;
+  };
+  const std::string daily_13 = R"({"dateFrom":"2024-05-13","dateTo":"2024-05-13","limit":100000,"period":"daily","rrdId":0})";
+  const std::string weekly_12 = R"({"dateFrom":"2024-05-12","dateTo":"2024-05-12","limit":100000,"period":"weekly","rrdId":0})";
+  const std::string daily_12 = R"({"dateFrom":"2024-05-12","dateTo":"2024-05-12","limit":100000,"period":"daily","rrdId":0})";
+  using std::chrono::May;
+  const std::vector<Case> cases{
+      {2024y / May / 14, "", {daily_13}},
+      {2024y / May / 13, R"({"status":200,"body":"[]"})", {weekly_12, daily_12}},
+      {2024y / May / 13, R"({"status":400,"body":"bad"})", {weekly_12}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = finance_bodies().size();
+    if (!c.weekly_answer.empty()) {
+      script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[)" +
+             c.weekly_answer + "]}");
+    }
+    time::FakeClock clock{time::UtcInstant{c.today} + 9h, 3h};
+    const time::ScopedClock scoped{clock};
+    ASSERT_TRUE(full_sync(false).ok);
+    const auto bodies = finance_bodies();
+    EXPECT_EQ(std::vector<std::string>(bodies.begin() + static_cast<std::ptrdiff_t>(before), bodies.end()), c.bodies)
+        << time::format_day(c.today);
+  }
+}
+
+TEST_F(FullSync, SizesRetryRateLimitedProductAndSkipIt) {
+  // The fixture's one product as products 1, 2 and 3.
+  const std::string fixture = quillon::testing::read_text(fakes::default_wb_fixtures() / "analytics" /
+                                                          "api.v2.stocks-report.products.products.json");
+  const std::size_t open = fixture.find('[') + 1;
+  const std::size_t close = fixture.rfind(']');
+  const std::string item = fixture.substr(open, close - open);
+  const auto numbered = [&](std::string_view id) {
+    std::string copy = item;
+    copy.replace(copy.find("123456789"), 9, id);
+    return copy;
+  };
+  const std::string products = fixture.substr(0, open) + numbered("1") + "," + numbered("2") + "," + numbered("3") +
+                               fixture.substr(close);
+  script(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","answers":[{"body":)" +
+         json::write(products).value() + "}]}");
+  console::Capture console;
+  // Product 1 gets the fixture, product 2 a 429 for each of its three calls of four attempts, product 3
+  // the route's fixture.
+  ASSERT_TRUE(fake_->script_json(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/sizes",)"
+                                 R"("answers":[{"fixture":"analytics/api.v2.stocks-report.products.sizes.json"},)"
+                                 R"({"status":429,"body":"slow","repeat":12}]})")
+                  .has_value());
+  ASSERT_TRUE(full_sync(true).ok);
+  const auto errors = console.lines(console::Stream::err);
+  const auto has = [&](std::string_view line) { return std::ranges::find(errors, line) != errors.end(); };
+  EXPECT_TRUE(has("   ⚠️ 429 для товара 2 (попытка 1/3)"));
+  EXPECT_TRUE(has("   🛑 Ждём 40 сек перед повторной попыткой..."));
+  EXPECT_TRUE(has("   ⚠️ 429 для товара 2 (попытка 3/3)"));
+  EXPECT_TRUE(has("   🛑 Ждём 60 сек перед повторной попыткой..."));
+  EXPECT_TRUE(has("   ❌ Достигнут лимит повторов для товара 2 - пропускаем"));
+  const auto out = console.lines(console::Stream::out);
+  EXPECT_NE(std::ranges::find(out, "   ⏳ Пауза перед запросом данных о товаре 1/3 (20 сек по требованиям WB)..."), out.end());
+  EXPECT_EQ(requests_to("stocks-report/products/sizes").size(), 1u + 12u + 1u);
+  EXPECT_EQ(rows("SELECT DISTINCT nm_id FROM stocks_sizes_offices ORDER BY nm_id"), (std::vector<std::string>{"1", "3"}));
+  const auto lines = log_lines();
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.starts_with("✅ StocksSizesOffices: "); }));
+}
+
+TEST_F(FullSync, FailedStocksRequestSkipsSizesWithoutALine) {
+  script(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","answers":[{"status":400,"body":"no"}]})");
+  console::Capture console;
+  ASSERT_TRUE(full_sync(true).ok);
+  EXPECT_TRUE(requests_to("stocks-report/products/sizes").empty());
+  for (const auto& line : console.lines(console::Stream::out)) {
+    EXPECT_EQ(line.find("размер"), std::string::npos) << line;
+  }
+}
+
+TEST_F(FullSync, CancelLetsTheRunFinishAndRecordsIt) {
+  state_->app_status.with([](AppStatus& s) { s.last_sync = "earlier"; });
+  CancelAtFirstPause cancelling{range_clock_, *state_->sync_cancel};
+  const time::ScopedClock scoped{cancelling};
+  const auto answer = full_sync(false);
+  EXPECT_EQ(answer.body, "\"OK\"");
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), (std::vector<std::string>{"cancelled|Отменено пользователем"}));
+  EXPECT_EQ(status().message, "⚠️ Синхронизация отменена");
+  EXPECT_EQ(status().last_sync, "earlier");
+  EXPECT_FALSE(requests_to("/adv/v1/upd").empty());  // the last request still went out
+}
+
+TEST_F(FullSync, FailingAnalyticsWriteEndsTheRun) {
+  run("CREATE TRIGGER refuse_analytics BEFORE INSERT ON analytics BEGIN SELECT RAISE(ABORT, 'analytics refused'); END");
+  const auto answer = full_sync(false);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.body.starts_with("Ошибка записи Analytics: ")) << answer.body;
+  EXPECT_EQ(rows("SELECT status FROM sync_log"), (std::vector<std::string>{"error"}));
+  EXPECT_EQ(status().message, "❌ Ошибка: " + answer.body);
+  EXPECT_FALSE(status().is_syncing);
+  EXPECT_TRUE(requests_to("/adv/v1/upd").empty());  // the cost steps did not run
+}
+
+TEST_F(FullSync, CostRowsCarryTheirSources) {
+  ASSERT_TRUE(full_sync(false).ok);
+  EXPECT_EQ(rows("SELECT DISTINCT source FROM normalized_metrics WHERE source LIKE 'api_%' ORDER BY source"),
+            (std::vector<std::string>{"api_acceptance", "api_ad_spend", "api_storage"}));
+  EXPECT_EQ(rows("SELECT DISTINCT date FROM normalized_metrics WHERE source LIKE 'api_%'"),
+            (std::vector<std::string>{"2024-05-14"}));
+}
+
+}  // namespace
+}  // namespace quillon::app::testing
