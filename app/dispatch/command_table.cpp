@@ -41,6 +41,7 @@
 #include "app/startup/recovery_commands.h"
 #include "app/sync/range/command.h"
 #include "app/reputation/overview_commands.h"
+#include "app/reputation/polling_flag.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
 #include "app/responses/manual_answer.h"
@@ -293,7 +294,7 @@ std::vector<CommandEntry> build_table() {
       command("list_questions", Run::sync, arguments<reputation::QuestionFilter>("filter"), reputation::list_questions),
       command("get_reputation_overview", Run::sync, no_arguments, reputation::get_reputation_overview),
       command("list_rating_history", Run::sync, arguments<std::int64_t>("days"), reputation::list_rating_history),
-      interim("get_reputation_polling_flag", Run::async, no_arguments),
+      command("get_reputation_polling_flag", Run::async, no_arguments, reputation::get_reputation_polling_flag),
       interim("get_reputation_insights", Run::sync, no_arguments),
       command("get_review_backlog", Run::sync, no_arguments, reputation::get_review_backlog),
       interim("get_product_health", Run::sync, no_arguments),
