@@ -50,6 +50,8 @@
 #include "app/sync/range/command.h"
 #include "app/sync/skus.h"
 #include "app/sync/supplies.h"
+#include "app/reputation/overview_commands.h"
+#include "app/reputation/polling_flag.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
 #include "app/responses/manual_answer.h"
@@ -302,15 +304,15 @@ std::vector<CommandEntry> build_table() {
       interim("sync_reputation_now", Run::async, no_arguments),
       command("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::list_reviews),
       command("get_review_details", Run::sync, text_id, reputation::get_review_details),
-      interim("get_reviews_summary", Run::sync, date_range),
-      interim("get_rating_trend", Run::sync, date_range),
-      interim("get_reputation_abc", Run::sync, date_range),
+      command("get_reviews_summary", Run::sync, date_range, reputation::get_reviews_summary),
+      command("get_rating_trend", Run::sync, date_range, reputation::get_rating_trend),
+      command("get_reputation_abc", Run::sync, date_range, reputation::get_reputation_abc),
       command("list_questions", Run::sync, arguments<reputation::QuestionFilter>("filter"), reputation::list_questions),
-      interim("get_reputation_overview", Run::sync, no_arguments),
-      interim("list_rating_history", Run::sync, no_arguments),
-      interim("get_reputation_polling_flag", Run::async, no_arguments),
+      command("get_reputation_overview", Run::sync, no_arguments, reputation::get_reputation_overview),
+      command("list_rating_history", Run::sync, arguments<std::int64_t>("days"), reputation::list_rating_history),
+      command("get_reputation_polling_flag", Run::async, no_arguments, reputation::get_reputation_polling_flag),
       interim("get_reputation_insights", Run::sync, no_arguments),
-      interim("get_review_backlog", Run::sync, no_arguments),
+      command("get_review_backlog", Run::sync, no_arguments, reputation::get_review_backlog),
       interim("get_product_health", Run::sync, no_arguments),
 
       // Automatic responses

@@ -136,17 +136,21 @@ void sender_tick(const std::weak_ptr<const webview::StateRegistry>& states) {
   const auto registry = states.lock();
   const auto state = registry ? registry->find<app::AppState>() : nullptr;
   if (!state || !state->db) return;
-  auto token = first_wildberries_token();
+  run_loop_pass(*state->db, first_wildberries_token);
+}
+
+}  // namespace
+
+void run_loop_pass(db::Database& database, const SenderTokenLookup& token_lookup) {
+  auto token = token_lookup();
   if (!token || !*token) return;
   auto client = create_wb_adapter();
   if (!client) {
     console::err_line("[response_engine sender] tick error: " + client.error());
     return;
   }
-  (void)run_sender_tick(*state->db, *client, **token, 1);
+  (void)run_sender_tick(database, *client, **token, 1);
 }
-
-}  // namespace
 
 void run_every_minute(const std::function<void()>& pass, const std::function<bool()>& go_on) {
   auto& clock = time::active_clock();

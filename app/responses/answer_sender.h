@@ -16,6 +16,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,13 @@ using AnswerPoster =
 // the shell's end shuts the runtime down cleanly and drops the state with the vault lock; a pass the
 // stopped runtime refuses ends the loop.
 void response_sender_loop(std::weak_ptr<const webview::StateRegistry> states, runtime::Spawner spawner);
+
+// Where a pass finds the token: first_wildberries_token for the loop.
+using SenderTokenLookup = std::function<std::expected<std::optional<std::string>, std::string>()>;
+
+// One pass of the loop for seller 1: the token first; without one (or without a readable profile)
+// nothing is read or written and no request is made.
+void run_loop_pass(db::Database& database, const SenderTokenLookup& token_lookup);
 
 // Runs `pass` at once and then every 60 seconds of the active clock while `go_on` says so; a tick
 // missed while a pass ran follows at once, as many as were missed.

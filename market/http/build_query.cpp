@@ -24,6 +24,12 @@ void append_encoded(std::string& out, std::string_view text) {
 
 }  // namespace
 
+std::string percent_encode(std::string_view text) {
+  std::string encoded;
+  append_encoded(encoded, text);
+  return encoded;
+}
+
 std::string build_query(std::string_view url, const QueryParams& params) {
   std::string full{url};
   if (params.empty()) return full;

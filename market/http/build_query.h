@@ -13,4 +13,7 @@ namespace quillon::market {
 // leaves the URL unchanged.
 std::string build_query(std::string_view url, const QueryParams& params);
 
+// `text` with every byte outside that unreserved set written as "%XX", as build_query writes keys and values.
+std::string percent_encode(std::string_view text);
+
 }  // namespace quillon::market

@@ -29,7 +29,9 @@ std::shared_ptr<EndpointLimits::Bucket> shared_bucket(const EndpointLimit& limit
   static std::mutex registry_mutex;
   static std::map<BucketKey, std::weak_ptr<EndpointLimits::Bucket>> registry;
   const std::lock_guard lock{registry_mutex};
-  auto& slot = registry[BucketKey{limit.scope, limit.method, limit.path}];
+  const BucketKey key = limit.category.empty() ? BucketKey{limit.scope, limit.method, limit.path}
+                                               : BucketKey{limit.scope, HttpMethod::get, "category " + limit.category};
+  auto& slot = registry[key];
   if (auto bucket = slot.lock()) return bucket;
   auto bucket = std::make_shared<EndpointLimits::Bucket>();
   slot = bucket;

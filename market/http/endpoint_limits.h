@@ -2,8 +2,9 @@
 // The published per-endpoint request limits of a marketplace host and their buckets. Each entry is
 // a bucket of `burst` requests refilled one per `interval`; a request waits (through the active
 // clock, on its scaled monotonic time) until its endpoint's bucket has room. The buckets are
-// process-wide, one per scope, method and path: a limit holds for the seller's account, so every
-// client of a host (the foreground's and a background download's) draws from the same bucket.
+// process-wide, one per scope, method and path, or one per scope and category where the marketplace
+// publishes one limit for a whole category of methods: a limit holds for the seller's account, so
+// every client of a host (the foreground's and a background download's) draws from the same bucket.
 //
 // The place of a request is reserved under the bucket's lock before the wait, so concurrent requests
 // of one endpoint go out in the order they asked; no lock is held across the wait. The marketplace
@@ -28,6 +29,7 @@ struct EndpointLimit {
   std::string path;  // "{name}" stands for one segment (core/text/path_pattern.h)
   std::chrono::nanoseconds interval{0};
   std::uint32_t burst = 1;
+  std::string category;  // non-empty: every entry of the scope with this category shares one bucket
 
   bool operator==(const EndpointLimit&) const = default;
 };

@@ -13,10 +13,12 @@ struct Published {
   std::string_view path;
   std::chrono::milliseconds interval;
   std::uint32_t burst;
+  std::string_view category = {};  // one limit for the whole category of methods
 };
 
 // The finance report's own endpoint publishes no limit; it takes the realization report's
-// (statistics GET /api/v5/supplier/reportDetailByPeriod), which it replaces.
+// (statistics GET /api/v5/supplier/reportDetailByPeriod), which it replaces. The feedbacks and
+// questions category publishes one limit for all its methods.
 constexpr Published published[] = {
     {HostRole::analytics, HttpMethod::post, "/api/analytics/v3/sales-funnel/products", 20s, 3},
     {HostRole::analytics, HttpMethod::post, "/api/v2/stocks-report/products/products", 20s, 3},
@@ -40,6 +42,11 @@ constexpr Published published[] = {
     {HostRole::common, HttpMethod::get, "/api/v1/seller-info", 1min, 10},
     {HostRole::supplies, HttpMethod::post, "/api/v1/supplies", 2s, 10},
     {HostRole::supplies, HttpMethod::get, "/api/v1/supplies/{ID}", 2s, 10},
+    {HostRole::feedbacks, HttpMethod::get, "/api/v1/feedbacks", 333ms, 6, "feedbacks"},
+    {HostRole::feedbacks, HttpMethod::get, "/api/v1/questions", 333ms, 6, "feedbacks"},
+    {HostRole::feedbacks, HttpMethod::get, "/api/common/v1/rating", 333ms, 6, "feedbacks"},
+    {HostRole::feedbacks, HttpMethod::get, "/api/v1/new-feedbacks-questions", 333ms, 6, "feedbacks"},
+    {HostRole::feedbacks, HttpMethod::post, "/api/v1/feedbacks/answer", 333ms, 6, "feedbacks"},
 };
 
 EndpointLimit limit_of(const Published& entry) {
@@ -47,7 +54,8 @@ EndpointLimit limit_of(const Published& entry) {
                        .method = entry.method,
                        .path = std::string{entry.path},
                        .interval = entry.interval,
-                       .burst = entry.burst};
+                       .burst = entry.burst,
+                       .category = std::string{entry.category}};
 }
 
 }  // namespace

@@ -80,6 +80,20 @@ TEST(EndpointLimits, TablesNamingOneEndpointShareItsBucket) {
   EXPECT_EQ(clock.pauses(), (Pauses{5s}));
 }
 
+// The feedbacks category: one limit for every method of the category, lists and answers alike.
+TEST(EndpointLimits, ACategoryIsOneBucketForAllItsMethods) {
+  time::FakeClock clock{fake_start};
+  const time::ScopedClock scoped{clock};
+  const EndpointLimits limits{published_limits(HostRole::feedbacks)};
+  for (int i = 0; i < 3; ++i) {
+    limits.take_slot(HttpMethod::get, "/api/v1/feedbacks");
+    limits.take_slot(HttpMethod::get, "/api/v1/questions");
+  }
+  EXPECT_TRUE(clock.pauses().empty());
+  limits.take_slot(HttpMethod::post, "/api/v1/feedbacks/answer");
+  EXPECT_EQ(clock.pauses(), (Pauses{333ms}));
+}
+
 TEST(EndpointLimits, PublishedTableIsTheFakesTable) {
   const auto fake_table = fakes::FakeLimits::read_table(fakes::default_wb_fixtures() / "limits.json");
   ASSERT_TRUE(fake_table.has_value()) << fake_table.error();
@@ -87,12 +101,12 @@ TEST(EndpointLimits, PublishedTableIsTheFakesTable) {
   for (const EndpointLimit& entry : all_published_limits()) {
     published.push_back(entry.scope + " " + std::string{method_name(entry.method)} + " " + entry.path + " " +
                         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(entry.interval).count()) +
-                        " " + std::to_string(entry.burst));
+                        " " + std::to_string(entry.burst) + " " + entry.category);
   }
   std::vector<std::string> enforced;
   for (const fakes::FakeLimit& entry : *fake_table) {
     enforced.push_back(entry.role + " " + entry.method + " " + entry.path + " " + std::to_string(entry.interval_ms) +
-                       " " + std::to_string(entry.burst));
+                       " " + std::to_string(entry.burst) + " " + entry.category);
   }
   std::ranges::sort(published);
   std::ranges::sort(enforced);

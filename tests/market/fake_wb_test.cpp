@@ -53,7 +53,8 @@ TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
     if (route.check) continue;  // checked routes have tests of their own
     const std::string path = std::regex_replace(route.path, std::regex{"\\{[^}]*\\}"}, "219eaecf-e532-4bd8");
     const HttpResponse response =
-        answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get, "/" + route.role + path);
+        answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get,
+               "/" + route.role + path + (route.query ? "?" + *route.query : ""));
     EXPECT_EQ(response.status, 200) << route.path;
     EXPECT_EQ(response.body, wb_fixture(route.fixture.value_or(""))) << route.path;
     EXPECT_EQ(response.header("Content-Type"), "application/json");
@@ -68,10 +69,10 @@ TEST_F(FakeMarketplace, ScriptedAnswersComeFirstUntilUsedUp) {
 }
 
 TEST_F(FakeMarketplace, AnswerBodiesHeadersAndQueriesAsScripted) {
-  script(R"({"method":"GET","role":"feedbacks","path":"/api/v1/questions","query":"isAnswered=true",)"
+  script(R"({"method":"GET","role":"feedbacks","path":"/api/v1/questions/count","query":"isAnswered=true",)"
          R"("answers":[{"status":200,"body_base64":"/wB7Zm9v","headers":{"Retry-After":"5","Content-Type":"text/plain"}}]})");
-  EXPECT_EQ(answer(HttpMethod::get, "/feedbacks/api/v1/questions?isAnswered=false&take=1").status, 404);
-  const HttpResponse scripted = answer(HttpMethod::get, "/feedbacks/api/v1/questions?take=1&isAnswered=true");
+  EXPECT_EQ(answer(HttpMethod::get, "/feedbacks/api/v1/questions/count?isAnswered=false&take=1").status, 404);
+  const HttpResponse scripted = answer(HttpMethod::get, "/feedbacks/api/v1/questions/count?take=1&isAnswered=true");
   EXPECT_EQ(scripted.body, std::string("\xFF\x00{foo", 6));
   EXPECT_EQ(scripted.header("Retry-After"), "5");
   EXPECT_EQ(scripted.header("Content-Type"), "text/plain");

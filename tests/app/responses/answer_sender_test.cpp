@@ -225,6 +225,28 @@ TEST_F(AnswerSender, ANewDayResetsTheCountAndSendingOffWritesNothing) {
   EXPECT_EQ(rows("SELECT * FROM response_settings"), before);
 }
 
+TEST_F(AnswerSender, TheLoopsPassWithoutATokenTouchesNothing) {
+  using Lookup = std::expected<std::optional<std::string>, std::string>;
+  const auto stored = [&] {
+    return std::vector{rows("SELECT * FROM response_queue"), rows("SELECT * FROM response_settings"),
+                       rows("SELECT * FROM response_audit"), rows("SELECT * FROM notifications")};
+  };
+  const auto before = stored();
+  for (const Lookup& missing : {Lookup{std::nullopt}, Lookup{std::unexpected("Ошибка загрузки профиля: x")}}) {
+    int lookups = 0;
+    run_loop_pass(db(), [&] {
+      ++lookups;
+      return missing;
+    });
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(fake_->requests().empty());
+  }
+  // The same pass with the token posts the due entry.
+  run_loop_pass(db(), [] { return Lookup{"T"}; });
+  EXPECT_EQ(posts().size(), 1u);
+}
+
 TEST(DailyCap, CatchUpRaisesItForSevenDays) {
   const time::UtcInstant now = december_15_noon();
   const struct {

@@ -26,6 +26,7 @@ const json::RecordTable& FakeLimit::json_table() {
                                            field<&FakeLimit::path>("path"),
                                            field<&FakeLimit::interval_ms>("interval_ms"),
                                            field<&FakeLimit::burst>("burst"),
+                                           field<&FakeLimit::category>("category", defaulted),
                                        }};
   return table;
 }
@@ -47,7 +48,8 @@ std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::
   const std::uint32_t burst = std::max<std::uint32_t>(entry->burst, 1);
   const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
   const std::uint64_t epoch = time::active_clock_epoch();
-  auto [slot, fresh] = next_.try_emplace({static_cast<std::size_t>(entry - table_.begin()), authorization}, epoch, now);
+  const std::size_t bucket = bucket_entry(static_cast<std::size_t>(entry - table_.begin()));
+  auto [slot, fresh] = next_.try_emplace({bucket, authorization}, epoch, now);
   auto& [slot_epoch, full_at] = slot->second;
   if (fresh || slot_epoch != epoch || full_at < now) full_at = now;
   slot_epoch = epoch;
@@ -59,6 +61,15 @@ std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::
   }
   full_at = std::max(full_at, now) + interval;
   return std::nullopt;
+}
+
+std::size_t FakeLimits::bucket_entry(std::size_t entry) const {
+  const FakeLimit& limit = table_[entry];
+  if (limit.category.empty()) return entry;
+  const auto first = std::ranges::find_if(table_, [&](const FakeLimit& other) {
+    return other.role == limit.role && other.category == limit.category;
+  });
+  return static_cast<std::size_t>(first - table_.begin());
 }
 
 }  // namespace quillon::fakes

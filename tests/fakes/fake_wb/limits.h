@@ -1,7 +1,7 @@
 #pragma once
 // The fake marketplace's enforcing mode: the published per-endpoint limits (limits.json in the
-// fixtures), one bucket of `burst` requests refilled one per `interval_ms` for each endpoint and
-// Authorization value. A request that finds its bucket empty gets 429 with the published body
+// fixtures), one bucket of `burst` requests refilled one per `interval_ms` for each endpoint (or
+// category of endpoints) and Authorization value. A request that finds its bucket empty gets 429 with the published body
 // (errors/429.json) and the marketplace's rate-limit headers, and takes nothing from the bucket.
 //
 // Time is the active clock's scaled monotonic time: a unit test's fake clock is shared with the
@@ -29,6 +29,7 @@ struct FakeLimit {
   std::string path;  // "{name}" stands for one segment
   std::uint64_t interval_ms = 0;
   std::uint32_t burst = 1;
+  std::string category;  // non-empty: every entry of the role with this category shares one bucket
 
   static const json::RecordTable& json_table();
 };
@@ -54,8 +55,11 @@ class FakeLimits {
   void reset() { next_.clear(); }
 
  private:
+  // The entry whose bucket `entry` draws from: the first of its category.
+  std::size_t bucket_entry(std::size_t entry) const;
+
   std::vector<FakeLimit> table_;
-  // Per entry and Authorization value, when the bucket is full again (see market/http/endpoint_limits).
+  // Per bucket entry and Authorization value, when the bucket is full again (see market/http/endpoint_limits).
   std::map<std::pair<std::size_t, std::string>, std::pair<std::uint64_t, time::MonotonicInstant>> next_;
 };
 

@@ -1,0 +1,56 @@
+#include "market/wb/feedbacks/feedbacks_requests.h"
+
+#include "market/http/build_query.h"
+#include "market/wb/answer_text.h"
+#include "market/wb/hosts.h"
+
+namespace quillon::market {
+namespace {
+
+QueryParams page_query(const FeedbackPageRequest& page) {
+  QueryParams query{{"isAnswered", page.is_answered ? "true" : "false"},
+                    {"take", std::to_string(page.take)},
+                    {"skip", std::to_string(page.skip)},
+                    {"order", page.order}};
+  if (page.date_from) query.emplace("dateFrom", std::to_string(*page.date_from));
+  if (page.date_to) query.emplace("dateTo", std::to_string(*page.date_to));
+  return query;
+}
+
+// GET on the feedbacks host and the envelope's `data`.
+template <class Data>
+std::expected<Data, MarketplaceError> get_data(const WildberriesAdapter& adapter, std::string_view token,
+                                               std::string_view path, const QueryParams& query) {
+  const std::string url = build_query(host_address(HostRole::feedbacks) + std::string{path}, query);
+  auto answer = send_for_text(adapter.client(HostRole::feedbacks), HttpMethod::get, url, default_headers(token));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  auto envelope = read_wb_feedback_envelope<Data>(answer->text);
+  if (!envelope) return std::unexpected(parse_failure(envelope.error()));
+  return std::move(envelope->data);
+}
+
+}  // namespace
+
+std::expected<WBFeedbacksListData, MarketplaceError> fetch_feedbacks_page(const WildberriesAdapter& adapter,
+                                                                         std::string_view token,
+                                                                         const FeedbackPageRequest& page) {
+  return get_data<WBFeedbacksListData>(adapter, token, "/api/v1/feedbacks", page_query(page));
+}
+
+std::expected<WBQuestionsListData, MarketplaceError> fetch_questions_page(const WildberriesAdapter& adapter,
+                                                                         std::string_view token,
+                                                                         const FeedbackPageRequest& page) {
+  return get_data<WBQuestionsListData>(adapter, token, "/api/v1/questions", page_query(page));
+}
+
+std::expected<WBSellerRatingData, MarketplaceError> fetch_seller_rating(const WildberriesAdapter& adapter,
+                                                                       std::string_view token) {
+  return get_data<WBSellerRatingData>(adapter, token, "/api/common/v1/rating", {});
+}
+
+std::expected<WBNewFeedbacksQuestionsData, MarketplaceError> fetch_new_feedbacks_questions(
+    const WildberriesAdapter& adapter, std::string_view token) {
+  return get_data<WBNewFeedbacksQuestionsData>(adapter, token, "/api/v1/new-feedbacks-questions", {});
+}
+
+}  // namespace quillon::market
