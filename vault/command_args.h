@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/fwd.h"
@@ -20,6 +21,9 @@ struct ImportArgs {
   bool allow_different_vault_id = false;
 
   static const json::RecordTable& json_table();
+  // The page sends the archive as the raw body of its call.
+  static constexpr std::string_view raw_bytes_key = "file_bytes";
+  static constexpr auto raw_bytes = &ImportArgs::file_bytes;
 };
 
 // `vault_create_snapshot`: an empty object is enough.

@@ -1,6 +1,9 @@
 #pragma once
 // Reading one command's arguments from its payload, one key at a time in declaration order:
 // - a raw-bytes payload has no values: every argument, optional ones too, fails;
+// - raw bytes sent beside JSON arguments are read from that JSON, the bytes' own place (its []
+//   there) then filled with them: the argument itself when it is a byte array, or the field a
+//   record names as `raw_bytes` (with its `raw_bytes_key`); any other place fails the argument;
 // - an absent key fails a required argument and leaves an optional one (a std::optional) empty;
 // - a present value is read strictly as the argument's type (null is none for an optional one),
 //   the JSON core's message being the reason when it does not fit;
@@ -8,10 +11,13 @@
 // Keys the command does not read are ignored; a payload that is not an object has no keys; of a
 // key given twice the later value counts.
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "core/json/arguments.h"
 #include "core/json/json.h"
@@ -47,10 +53,25 @@ class ArgumentReader {
       return false;
     }
     value = std::move(*read);
-    return true;
+    return place_bytes(key, value, failure);
   }
 
  private:
+  using Bytes = std::vector<std::uint8_t>;
+
+  template <class T>
+  bool place_bytes(std::string_view key, T& value, std::string& failure) const {
+    if (bytes_at_.empty() || bytes_at_.front() != key) return true;
+    if constexpr (std::is_same_v<T, Bytes>) {
+      if (bytes_at_.size() == 1) return fill(value), true;
+    } else if constexpr (requires { T::raw_bytes_key; T::raw_bytes; }) {
+      if (bytes_at_.size() == 2 && bytes_at_[1] == T::raw_bytes_key) return fill(value.*T::raw_bytes), true;
+    }
+    failure = argument_error(key, "the bytes of the call have no place there");
+    return false;
+  }
+  void fill(Bytes& bytes) const;
+
   // The value's text, none for an absent optional argument, or the error text.
   std::expected<std::optional<std::string_view>, std::string> value_text(std::string_view key, bool optional);
   std::string argument_error(std::string_view key, std::string_view reason) const;
@@ -60,6 +81,7 @@ class ArgumentReader {
   // Split on the first read, so that a command without arguments never looks at the payload.
   bool split_ = false;
   json::Arguments members_;
+  std::vector<std::string> bytes_at_;  // the raw bytes' place among the arguments; empty for none
 };
 
 }  // namespace quillon::app

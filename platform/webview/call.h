@@ -22,23 +22,34 @@
 
 namespace quillon::webview {
 
-// The arguments of one call: JSON text (the page sends an object keyed by argument name) or the
-// raw bytes of a body sent as application/octet-stream.
+// The arguments of one call: JSON text (the page sends an object keyed by argument name), the
+// raw bytes of a body sent as application/octet-stream, or such bytes as one byte array among
+// arguments sent as JSON beside them (a file travels as itself, not as JSON text four times its size).
 class Payload {
  public:
   // Fails with the JSON reader's message when `text` is not well-formed JSON.
   static std::expected<Payload, std::string> from_json(std::string text);
   static Payload from_bytes(std::string bytes);
+  // `arguments`: the JSON of all arguments, the bytes' place holding []; `bytes_at`: that place as
+  // a JSON array of keys from the top. Fails when either is not well-formed JSON.
+  static std::expected<Payload, std::string> from_bytes_in_arguments(std::string bytes, std::string arguments,
+                                                                     std::string bytes_at);
 
   bool is_bytes() const { return is_bytes_; }
   // The JSON text, or the bytes as they came.
   const std::string& content() const { return content_; }
+  // Beside bytes: the other arguments' JSON and the bytes' place; both empty otherwise.
+  const std::string& arguments() const { return arguments_; }
+  const std::string& bytes_at() const { return bytes_at_; }
 
  private:
-  Payload(std::string content, bool is_bytes) : content_(std::move(content)), is_bytes_(is_bytes) {}
+  Payload(std::string content, bool is_bytes, std::string arguments = {}, std::string bytes_at = {})
+      : content_(std::move(content)), is_bytes_(is_bytes), arguments_(std::move(arguments)), bytes_at_(std::move(bytes_at)) {}
 
   std::string content_;
   bool is_bytes_;
+  std::string arguments_;
+  std::string bytes_at_;
 };
 
 // The one answer of a call: a result as JSON text, or an error text.

@@ -71,8 +71,11 @@ IpcEndpoint::IpcEndpoint(InvokeHandler handler, ShellCommands shell_commands, st
     : handler_(std::move(handler)), shell_commands_(std::move(shell_commands)), hub_(std::move(hub)), app_(std::move(app)) {}
 
 HttpAnswer IpcEndpoint::handle(IpcRequest request) {
-  auto payload = request.body_is_bytes ? Payload::from_bytes(std::move(request.body))
-                                       : Payload::from_json(std::move(request.body));
+  auto payload = !request.body_is_bytes ? Payload::from_json(std::move(request.body))
+                 : request.bytes_at.empty()
+                     ? Payload::from_bytes(std::move(request.body))
+                     : Payload::from_bytes_in_arguments(std::move(request.body), std::move(request.arguments),
+                                                        std::move(request.bytes_at));
   if (!payload) return http_answer({false, payload.error()});
   if (request.command.starts_with(plugin_prefix)) {
     ShellAnswer shell_answer = shell_commands_(request.command, *payload);

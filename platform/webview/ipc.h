@@ -24,6 +24,10 @@ struct IpcRequest {
   std::string command;  // decoded from the path
   std::string body;
   bool body_is_bytes = false;  // sent as application/octet-stream
+  // With a raw body, when it is one argument among others: the JSON of them all, the bytes' place
+  // holding [], and that place as a JSON array of keys from the top. Empty otherwise.
+  std::string arguments;
+  std::string bytes_at;
   std::string page;            // the calling page's own id; empty when it gave none
 };
 

@@ -91,6 +91,7 @@ struct ShellServer::Impl {
     const std::size_t workers = options.worker_threads;
     server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     server.set_keep_alive_timeout(options.keep_alive.count());
+    server.set_read_timeout(options.read_timeout.count());
     // The HTTP layer's default also sets SO_REUSEPORT, with which a second server (another start
     // of the application) could bind the same port and take half of the page's requests.
     server.set_socket_options([](socket_t socket) {
@@ -151,6 +152,8 @@ struct ShellServer::Impl {
     ipc_request.command = request.matches[1];
     ipc_request.page = request.get_header_value(page_header);
     ipc_request.body_is_bytes = request.get_header_value("Content-Type").starts_with("application/octet-stream");
+    ipc_request.arguments = request.get_header_value(arguments_header);
+    ipc_request.bytes_at = request.get_header_value(bytes_at_header);
     // Up to a limit: the length is the sender's word, and a larger body still grows as it comes.
     constexpr std::uint64_t kLargestReserve = std::uint64_t{1} << 30;
     ipc_request.body.reserve(std::min(request.get_header_value<std::uint64_t>("Content-Length"), kLargestReserve));

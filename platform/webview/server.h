@@ -28,6 +28,9 @@ struct ServerOptions {
   std::size_t worker_threads = 64;
   // Short, so that idle connections give their worker back soon and the server stops quickly.
   std::chrono::seconds keep_alive = std::chrono::seconds(2);
+  // How long one read of a request may wait for its next bytes: a browser can pause for many
+  // seconds before and while it sends a body of hundreds of megabytes.
+  std::chrono::seconds read_timeout = std::chrono::seconds(120);
 };
 
 using IpcRoute = std::function<HttpAnswer(IpcRequest)>;
@@ -36,6 +39,9 @@ using IpcRoute = std::function<HttpAnswer(IpcRequest)>;
 inline constexpr char page_header[] = "X-Quillon-Page";
 // The last event id the page has seen, sent with its calls.
 inline constexpr char seen_header[] = "X-Quillon-Seen";
+// With a raw body: the call's other arguments as JSON, and where in them the bytes go.
+inline constexpr char arguments_header[] = "X-Quillon-Args";
+inline constexpr char bytes_at_header[] = "X-Quillon-Bytes-At";
 
 class ShellServer {
  public:

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/db/open.h"
+#include "app/dispatch/argument_reader.h"
 #include "app/dispatch/command_table.h"
 #include "app/dispatch/interim.h"
 #include "app/reputation/review_filter.h"
@@ -122,6 +123,52 @@ TEST(CommandArguments, ABytesPayloadHasNoValuesAndANonObjectHasNoKeys) {
               "required key unreadOnly")
         << payload;
   }
+}
+
+// A file sent as the raw body beside the other arguments' JSON: read from the JSON, the bytes
+// filling their one place.
+TEST(CommandArguments, RawBytesFillTheirPlaceAmongJsonArguments) {
+  const std::string archive("PK\x03\x04\x00\xff", 6);
+  const std::string header = R"({"args":{"file_bytes":[],"file_name":"архив.zip","replace_existing":true}})";
+  auto in_args = webview::Payload::from_bytes_in_arguments(archive, header, R"(["args","file_bytes"])");
+  ASSERT_TRUE(in_args);
+  ArgumentReader reader("vault_import", *in_args);
+  vault::ImportArgs import;
+  std::string failure;
+  ASSERT_TRUE(reader.read("args", import, failure)) << failure;
+  EXPECT_EQ(import.file_bytes, std::vector<std::uint8_t>(archive.begin(), archive.end()));
+  EXPECT_EQ(import.file_name, "архив.zip");
+  EXPECT_TRUE(import.replace_existing);
+  EXPECT_FALSE(import.allow_different_vault_id);
+
+  auto alone = webview::Payload::from_bytes_in_arguments(archive, R"({"data":[],"n":2})", R"(["data"])");
+  ASSERT_TRUE(alone);
+  ArgumentReader bytes_reader("x", *alone);
+  std::vector<std::uint8_t> data;
+  std::int64_t n = 0;
+  ASSERT_TRUE(bytes_reader.read("data", data, failure) && bytes_reader.read("n", n, failure)) << failure;
+  EXPECT_EQ(data.size(), 6u);
+  EXPECT_EQ(n, 2);
+
+  struct Refused {
+    const char* bytes_at;
+    const char* error;
+  };
+  for (const auto& [bytes_at, error] : {
+           Refused{R"(["args","file_name"])", "the bytes of the call have no place there"},
+           Refused{R"(["args","file_bytes","x"])", "the bytes of the call have no place there"},
+           Refused{R"([])", "the place of the call's bytes is unreadable"},
+           Refused{R"("args")", "the place of the call's bytes is unreadable"},
+       }) {
+    auto payload = webview::Payload::from_bytes_in_arguments(archive, header, bytes_at);
+    ASSERT_TRUE(payload) << bytes_at;
+    ArgumentReader refusing("vault_import", *payload);
+    vault::ImportArgs ignored;
+    EXPECT_FALSE(refusing.read("args", ignored, failure)) << bytes_at;
+    EXPECT_EQ(failure, std::string("invalid args `args` for command `vault_import`: ") + error) << bytes_at;
+  }
+  EXPECT_FALSE(webview::Payload::from_bytes_in_arguments(archive, "{", R"(["args"])"));
+  EXPECT_FALSE(webview::Payload::from_bytes_in_arguments(archive, "{}", "[args"));
 }
 
 TEST(CommandArguments, ComeBeforeTheStateWhichSomeCommandsNeverLookUp) {

@@ -129,6 +129,25 @@ TEST(ShellServer, AnOctetStreamBodyArrivesAsBytes) {
   EXPECT_EQ(answer->body, R"({"bytes":11})");
 }
 
+TEST(ShellServer, BytesBesideJsonArgumentsArriveWithThemAndTheirPlace) {
+  RunningShell shell;
+  const std::string bytes("\x00\x01{not json", 11);
+  auto post = [&](const char* arguments, const char* bytes_at) {
+    const httplib::Headers headers{{webview::arguments_header, arguments}, {webview::bytes_at_header, bytes_at}};
+    return shell.client()->Post("/ipc/test_echo", headers, bytes, "application/octet-stream");
+  };
+  auto answer = post(R"({"args":{"file_bytes":[],"file_name":"\u0430.zip"}})", R"(["args","file_bytes"])");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body,
+            R"({"bytes":11,"arguments":{"args":{"file_bytes":[],"file_name":"\u0430.zip"}},"at":["args","file_bytes"]})");
+  for (auto [arguments, bytes_at] : {std::pair{"{", R"(["a"])"}, std::pair{"{}", "[a"}}) {
+    auto refused = post(arguments, bytes_at);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400) << arguments << ' ' << bytes_at;
+  }
+}
+
 TEST(ShellServer, AsynchronousCallsAnswerOnThePagesStream) {
   RunningShell shell;
   EventReader page(shell, "page-1");

@@ -69,7 +69,11 @@ webview::InvokeHandler TestCommands::handler() {
     }
     if (name == "test_echo") {
       if (!call.payload.is_bytes()) return call.reply.success(call.payload.content());
-      return call.reply.success(R"({"bytes":)" + std::to_string(call.payload.content().size()) + "}");
+      std::string echo = R"({"bytes":)" + std::to_string(call.payload.content().size());
+      if (!call.payload.arguments().empty()) {
+        echo += R"(,"arguments":)" + call.payload.arguments() + R"(,"at":)" + call.payload.bytes_at();
+      }
+      return call.reply.success(echo + "}");
     }
     if (name == "test_emit") {
       emit(call);

@@ -4,7 +4,8 @@
 //   get_status        sync   a fixed status record
 //   test_count        sync   counts its runs; answers the count
 //   test_runs         sync   answers how often test_count ran, without counting
-//   test_echo         sync   answers its JSON payload, or {"bytes":N} for a bytes payload
+//   test_echo         sync   answers its JSON payload, or {"bytes":N} for a bytes payload (with
+//                            "arguments" and "at" when it came beside JSON arguments)
 //   test_fail         sync   fails with "test failure"
 //   test_emit         sync   emits `event` with the JSON text `payload` from its arguments
 //   test_slow         async  waits until its gate is released (or a long while), then answers

@@ -54,9 +54,28 @@ function remember<K, V>(map: Map<K, V>, key: K, value: V): void {
   if (map.size > MAX_KEPT) map.delete(map.keys().next().value as K);
 }
 
-// Byte arrays (file contents) become JSON arrays of numbers, written piece by piece as ASCII bytes
-// into a Blob: an archive of hundreds of megabytes must not have to fit in one string, and joining
-// numbers into text is far slower than writing their digits.
+// A file's bytes (a Uint8Array, or a Blob such as a picked File) travel as the raw body of their
+// call, application/octet-stream, when they are the call's one byte value: the other arguments go
+// as JSON in a header, the bytes' place in them holding [], and that place as the keys from the top
+// in another. An archive of hundreds of megabytes is then sent as itself, not as JSON text four
+// times its size. A call with more byte arrays writes them into the JSON as arrays of numbers.
+export type FileBytes = Uint8Array | Blob;
+
+const isFileBytes = (value: unknown): value is FileBytes => value instanceof Uint8Array || value instanceof Blob;
+
+/** The places of the byte values in `value`, as keys from the top (null: inside an array). */
+function bytePlaces(value: unknown, at: string[] | null, found: (string[] | null)[]): void {
+  if (isFileBytes(value)) found.push(at);
+  else if (Array.isArray(value)) value.forEach((item) => bytePlaces(item, null, found));
+  else if (value !== null && typeof value === "object") {
+    for (const [key, item] of Object.entries(value)) bytePlaces(item, at && [...at, key], found);
+  }
+}
+
+// Header values must be Latin-1: characters beyond ASCII are written as JSON escapes.
+const asciiText = (json: string): string =>
+  json.replace(/[\u007f-\uffff]/g, (char) => `\\u${char.charCodeAt(0).toString(16).padStart(4, "0")}`);
+
 const BYTES_PER_PIECE = 1 << 20;
 const COMMA = 0x2c;
 const DIGITS = Array.from({ length: 256 }, (_, value) => new TextEncoder().encode(String(value)));
@@ -72,14 +91,9 @@ function byteArrayText(bytes: Uint8Array, first: boolean): Uint8Array<ArrayBuffe
   return out.subarray(0, length);
 }
 
-function containsBytes(value: unknown): boolean {
-  if (value instanceof Uint8Array) return true;
-  if (Array.isArray(value)) return value.some(containsBytes);
-  if (value !== null && typeof value === "object") return Object.values(value).some(containsBytes);
-  return false;
-}
-
+// Written piece by piece as ASCII bytes into a Blob: the text must not have to fit in one string.
 function appendJson(parts: BlobPart[], value: unknown): void {
+  if (value instanceof Blob) throw new TypeError("a Blob can only be the one byte value of a call");
   if (value instanceof Uint8Array) {
     parts.push("[");
     for (let start = 0; start < value.length; start += BYTES_PER_PIECE) {
@@ -93,7 +107,7 @@ function appendJson(parts: BlobPart[], value: unknown): void {
       appendJson(parts, item === undefined ? null : item);
     });
     parts.push("]");
-  } else if (value !== null && typeof value === "object" && containsBytes(value)) {
+  } else if (value !== null && typeof value === "object") {
     parts.push("{");
     let first = true;
     for (const [key, item] of Object.entries(value)) {
@@ -108,12 +122,32 @@ function appendJson(parts: BlobPart[], value: unknown): void {
   }
 }
 
-/** The request body of a call: JSON text, or a Blob of JSON when it carries byte arrays. */
-export function callBody(args: Record<string, unknown>): string | Blob {
-  if (!containsBytes(args)) return JSON.stringify(args);
+export interface CallRequest {
+  body: string | Blob;
+  headers: Record<string, string>;
+}
+
+/** The request body of a call and the headers that describe it. */
+export function callRequest(args: Record<string, unknown>): CallRequest {
+  const places: (string[] | null)[] = [];
+  bytePlaces(args, [], places);
+  if (places.length === 0) return { body: JSON.stringify(args), headers: { "Content-Type": "application/json" } };
+  const [at] = places;
+  if (places.length === 1 && at !== null) {
+    const bytes = at.reduce<unknown>((value, key) => (value as Record<string, unknown>)[key], args) as FileBytes;
+    const others = JSON.stringify(args, (_key, value: unknown) => (isFileBytes(value) ? [] : value));
+    return {
+      body: bytes instanceof Blob ? bytes : new Blob([bytes as Uint8Array<ArrayBuffer>]),
+      headers: {
+        "Content-Type": "application/octet-stream",
+        "X-Quillon-Args": asciiText(others),
+        "X-Quillon-Bytes-At": asciiText(JSON.stringify(at)),
+      },
+    };
+  }
   const parts: BlobPart[] = [];
   appendJson(parts, args);
-  return new Blob(parts, { type: "application/json" });
+  return { body: new Blob(parts, { type: "application/json" }), headers: { "Content-Type": "application/json" } };
 }
 
 export function createClient(transport: Transport, pageId: string = randomPageId()): IpcClient {
@@ -179,11 +213,12 @@ export function createClient(transport: Transport, pageId: string = randomPageId
   const invoke = async <T>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
     // Open before calling, so that the stream is there for the reply of an asynchronous command.
     events();
-    const headers: Record<string, string> = { "Content-Type": "application/json", "X-Quillon-Page": pageId };
-    if (lastSeen > 0) headers["X-Quillon-Seen"] = String(lastSeen);
     let answer: PostAnswer;
     try {
-      answer = await transport.post(`/ipc/${encodeURIComponent(name)}`, callBody(args), headers);
+      const { body, headers } = callRequest(args);
+      headers["X-Quillon-Page"] = pageId;
+      if (lastSeen > 0) headers["X-Quillon-Seen"] = String(lastSeen);
+      answer = await transport.post(`/ipc/${encodeURIComponent(name)}`, body, headers);
     } catch (error) {
       throw String(error);
     }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createClient, useClient, type IpcClient } from "../../src/api/client";
+import { callRequest, createClient, useClient, type IpcClient } from "../../src/api/client";
 import { onAppLog, onCashGapCriticalAlertsCreated, onTokenChanged } from "../../src/api/events";
 import { openUrl } from "../../src/api/opener";
 import { FakeTransport, accepted, failed, ok } from "./fake_transport";
@@ -72,6 +72,42 @@ describe("invoke", () => {
       throw new TypeError("Failed to fetch");
     });
     await expect(client.invoke("get_status")).rejects.toBe("TypeError: Failed to fetch");
+  });
+});
+
+describe("a call's body", () => {
+  const text = async (body: string | Blob) => (typeof body === "string" ? body : body.text());
+
+  it("is the file's own bytes when it carries one, its other arguments and their place in headers", async () => {
+    const file = new File([new Uint8Array([80, 75, 0, 255])], "архив.zip");
+    for (const [bytes, raw] of [
+      [file, file],
+      [new Uint8Array([80, 75, 0, 255]), null],
+    ] as const) {
+      const { body, headers } = callRequest({ args: { file_bytes: bytes, file_name: "архив.zip", replace: true } });
+      if (raw) expect(body).toBe(raw);
+      expect(Array.from(new Uint8Array(await (body as Blob).arrayBuffer()))).toEqual([80, 75, 0, 255]);
+      expect(headers).toEqual({
+        "Content-Type": "application/octet-stream",
+        "X-Quillon-Args": '{"args":{"file_bytes":[],"file_name":"\\u0430\\u0440\\u0445\\u0438\\u0432.zip","replace":true}}',
+        "X-Quillon-Bytes-At": '["args","file_bytes"]',
+      });
+      expect(JSON.parse(headers["X-Quillon-Args"]).args.file_name).toBe("архив.zip");
+    }
+  });
+
+  it("stays JSON without bytes, and with several byte arrays or one inside an array", async () => {
+    const cases: [Record<string, unknown>, string][] = [
+      [{ id: 7, note: null }, '{"id":7,"note":null}'],
+      [{ a: new Uint8Array([1]), b: { c: new Uint8Array([2, 30]) } }, '{"a":[1],"b":{"c":[2,30]}}'],
+      [{ list: [new Uint8Array([255])], n: 1 }, '{"list":[[255]],"n":1}'],
+    ];
+    for (const [args, json] of cases) {
+      const { body, headers } = callRequest(args);
+      expect(headers).toEqual({ "Content-Type": "application/json" });
+      expect(await text(body)).toBe(json);
+    }
+    expect(() => callRequest({ a: new Blob(["x"]), b: new Uint8Array([1]) })).toThrow(TypeError);
   });
 });
 

@@ -2,6 +2,17 @@
 // per-command handlers, and hands out event streams the test drives.
 import type { EventStream, PostAnswer, Transport } from "../../src/api/client";
 
+/** A call's arguments as the shell reads them: raw bytes are put back in their place as numbers. */
+export async function callArguments(body: string | Blob, headers: Record<string, string>): Promise<unknown> {
+  if (headers["Content-Type"] !== "application/octet-stream") return JSON.parse(typeof body === "string" ? body : await body.text());
+  const args: unknown = JSON.parse(headers["X-Quillon-Args"]);
+  const at = JSON.parse(headers["X-Quillon-Bytes-At"]) as string[];
+  const holder = at.slice(0, -1).reduce<unknown>((value, key) => (value as Record<string, unknown>)[key], args);
+  const bytes = typeof body === "string" ? new TextEncoder().encode(body) : new Uint8Array(await body.arrayBuffer());
+  (holder as Record<string, unknown>)[at[at.length - 1]] = Array.from(bytes);
+  return args;
+}
+
 type Listener = (event: MessageEvent<string>) => void;
 
 export class FakeStream implements EventStream {
@@ -51,8 +62,8 @@ export class FakeTransport implements Transport {
 
   async post(path: string, body: string | Blob, headers: Record<string, string>): Promise<PostAnswer> {
     const command = decodeURIComponent(path.replace(/^\/ipc\//, ""));
-    const text = typeof body === "string" ? body : await body.text();
-    const parsed: unknown = JSON.parse(text);
+    // Plain JSON is recorded at once, as the tests read their calls right after the click.
+    const parsed = typeof body === "string" && !headers["X-Quillon-Args"] ? JSON.parse(body) : await callArguments(body, headers);
     this.calls.push({ command, body: parsed, headers });
     return (this.answers.get(command) ?? (() => ok(null)))(parsed);
   }

@@ -19,12 +19,11 @@ export const export_csv = <T = unknown>(tables: Text[]) => invoke<T>("export_csv
 export const vault_export = <T = unknown>(includeRaw = true) =>
   invoke<T>("vault_export", { args: { include_raw: includeRaw } });
 
-/** Sends the file's contents as byte values, with its name. */
+/** Sends the file itself as the call's bytes (read by the browser as it goes out), with its name. */
 export async function vault_import<T = unknown>(file: File, replaceExisting: boolean, allowDifferentVaultId: boolean): Promise<T> {
-  const fileBytes = new Uint8Array(await file.arrayBuffer());
   return invoke<T>("vault_import", {
     args: {
-      file_bytes: fileBytes,
+      file_bytes: file,
       file_name: file.name,
       replace_existing: replaceExisting,
       allow_different_vault_id: allowDifferentVaultId,
