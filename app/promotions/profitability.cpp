@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <format>
+#include <fmt/format.h>
 
 #include "app/promotions/promotion_texts.h"
 
@@ -29,10 +29,10 @@ PromoVerdict verdict_of(double current_profit, double promo_profit, double promo
 // Whole roubles, halves to the even number (the default rounding mode), "-0" as "0".
 std::string whole(double value) {
   const double rounded = std::nearbyint(value);
-  return std::format("{}", rounded == 0 ? 0.0 : rounded);
+  return fmt::format("{}", rounded == 0 ? 0.0 : rounded);
 }
 
-std::string one_decimal(double value) { return std::format("{:.1f}", value); }
+std::string one_decimal(double value) { return fmt::format("{:.1f}", value); }
 
 }  // namespace
 
@@ -77,14 +77,14 @@ std::string format_promo_recommendation(const PromoProfitability& result, AbcCla
   const std::string profit = whole(result.promo_profit_per_unit);
   switch (result.verdict) {
     case PromoVerdict::profitable:
-      return std::vformat(abc == AbcClass::a ? texts::profitable_a : texts::profitable, std::make_format_args(profit));
+      return fmt::format(fmt::runtime(abc == AbcClass::a ? texts::profitable_a : texts::profitable), profit);
     case PromoVerdict::breakeven: {
       const std::string margin = one_decimal(result.margin_pct_promo);
-      return std::vformat(texts::breakeven, std::make_format_args(profit, margin));
+      return fmt::format(fmt::runtime(texts::breakeven), profit, margin);
     }
     case PromoVerdict::loss: {
       const std::string_view text = abc == AbcClass::a ? texts::loss_a : abc == AbcClass::c ? texts::loss_c : texts::loss;
-      return std::vformat(text, std::make_format_args(profit));
+      return fmt::format(fmt::runtime(text), profit);
     }
     case PromoVerdict::undefined: break;
   }

@@ -1,6 +1,6 @@
 #include "market/wb/promotions_fetch.h"
 
-#include <format>
+#include <fmt/format.h>
 #include <string>
 
 #include "market/wb/answer_text.h"
@@ -46,13 +46,13 @@ std::expected<std::vector<WBPromotionDetails>, MarketplaceError> get_promotion_d
   if (promotion_ids.empty()) return std::vector<WBPromotionDetails>{};
   if (promotion_ids.size() > max_details_ids) {
     return std::unexpected(MarketplaceError::InvalidInput{
-        std::format("promotion_ids: max 100 per request, got {}", promotion_ids.size())});
+        fmt::format("promotion_ids: max 100 per request, got {}", promotion_ids.size())});
   }
   // The key repeats once per id, which a query map cannot hold.
   std::string url = calendar_url("/api/v1/calendar/promotions/details");
   char separator = '?';
   for (const std::int64_t id : promotion_ids) {
-    url += std::format("{}promotionIDs={}", separator, id);
+    url += fmt::format("{}promotionIDs={}", separator, id);
     separator = '&';
   }
   auto data = read_calendar_answer(adapter, token, url, read_wb_promotion_details_list);
