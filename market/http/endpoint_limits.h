@@ -28,6 +28,9 @@ struct EndpointLimit {
   std::string path;  // "{name}" stands for one segment (core/text/path_pattern.h)
   std::chrono::nanoseconds interval{0};
   std::uint32_t burst = 1;
+  // Further paths drawing from this entry's one bucket, where a host publishes one limit for a
+  // whole group of methods.
+  std::vector<std::string> also_paths;
 
   bool operator==(const EndpointLimit&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "market/wb/published_limits.h"
 
 #include <chrono>
+#include <initializer_list>
 
 namespace quillon::market {
 namespace {
@@ -13,6 +14,7 @@ struct Published {
   std::string_view path;
   std::chrono::milliseconds interval;
   std::uint32_t burst;
+  std::initializer_list<std::string_view> also_paths = {};
 };
 
 // The finance report's own endpoint publishes no limit; it takes the realization report's
@@ -35,6 +37,9 @@ constexpr Published published[] = {
     {HostRole::common, HttpMethod::get, "/api/v1/seller-info", 1min, 10},
     {HostRole::supplies, HttpMethod::post, "/api/v1/supplies", 2s, 10},
     {HostRole::supplies, HttpMethod::get, "/api/v1/supplies/{ID}", 2s, 10},
+    // One limit for every method of the promotions calendar: 10 requests in 6 seconds.
+    {HostRole::calendar, HttpMethod::get, "/api/v1/calendar/promotions", 600ms, 5,
+     {"/api/v1/calendar/promotions/details", "/api/v1/calendar/promotions/nomenclatures"}},
 };
 
 EndpointLimit limit_of(const Published& entry) {
@@ -42,7 +47,8 @@ EndpointLimit limit_of(const Published& entry) {
                        .method = entry.method,
                        .path = std::string{entry.path},
                        .interval = entry.interval,
-                       .burst = entry.burst};
+                       .burst = entry.burst,
+                       .also_paths = {entry.also_paths.begin(), entry.also_paths.end()}};
 }
 
 }  // namespace

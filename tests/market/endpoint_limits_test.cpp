@@ -88,11 +88,13 @@ TEST(EndpointLimits, PublishedTableIsTheFakesTable) {
     published.push_back(entry.scope + " " + std::string{method_name(entry.method)} + " " + entry.path + " " +
                         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(entry.interval).count()) +
                         " " + std::to_string(entry.burst));
+    for (const std::string& also : entry.also_paths) published.back() += " " + also;
   }
   std::vector<std::string> enforced;
   for (const fakes::FakeLimit& entry : *fake_table) {
     enforced.push_back(entry.role + " " + entry.method + " " + entry.path + " " + std::to_string(entry.interval_ms) +
                        " " + std::to_string(entry.burst));
+    for (const std::string& also : entry.also_paths) enforced.back() += " " + also;
   }
   std::ranges::sort(published);
   std::ranges::sort(enforced);

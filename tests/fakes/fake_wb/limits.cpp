@@ -26,6 +26,7 @@ const json::RecordTable& FakeLimit::json_table() {
                                            field<&FakeLimit::path>("path"),
                                            field<&FakeLimit::interval_ms>("interval_ms"),
                                            field<&FakeLimit::burst>("burst"),
+                                           field<&FakeLimit::also_paths>("also_paths", defaulted),
                                        }};
   return table;
 }
@@ -40,7 +41,9 @@ std::expected<std::vector<FakeLimit>, std::string> FakeLimits::read_table(const 
 
 std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::string& authorization) {
   const auto entry = std::ranges::find_if(table_, [&](const FakeLimit& limit) {
-    return limit.method == key.method && limit.role == key.role && text::path_matches(limit.path, key.path);
+    if (limit.method != key.method || limit.role != key.role) return false;
+    return text::path_matches(limit.path, key.path) ||
+           std::ranges::any_of(limit.also_paths, [&](const std::string& also) { return text::path_matches(also, key.path); });
   });
   if (entry == table_.end()) return std::nullopt;
   const std::chrono::nanoseconds interval = std::chrono::milliseconds{entry->interval_ms};

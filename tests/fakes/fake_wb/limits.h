@@ -29,6 +29,7 @@ struct FakeLimit {
   std::string path;  // "{name}" stands for one segment
   std::uint64_t interval_ms = 0;
   std::uint32_t burst = 1;
+  std::vector<std::string> also_paths;  // further paths sharing this entry's bucket
 
   static const json::RecordTable& json_table();
 };
