@@ -1,7 +1,7 @@
 #include "market/wb/published_limits.h"
 
 #include <chrono>
-#include <initializer_list>
+#include <span>
 
 namespace quillon::market {
 namespace {
@@ -14,11 +14,14 @@ struct Published {
   std::string_view path;
   std::chrono::milliseconds interval;
   std::uint32_t burst;
-  std::initializer_list<std::string_view> also_paths = {};
+  std::span<const std::string_view> also_paths = {};
 };
 
 // The finance report's own endpoint publishes no limit; it takes the realization report's
 // (statistics GET /api/v5/supplier/reportDetailByPeriod), which it replaces.
+constexpr std::string_view calendar_paths[] = {"/api/v1/calendar/promotions/details",
+                                               "/api/v1/calendar/promotions/nomenclatures"};
+
 constexpr Published published[] = {
     {HostRole::analytics, HttpMethod::post, "/api/analytics/v3/sales-funnel/products", 20s, 3},
     {HostRole::analytics, HttpMethod::post, "/api/v2/stocks-report/products/products", 20s, 3},
@@ -38,8 +41,7 @@ constexpr Published published[] = {
     {HostRole::supplies, HttpMethod::post, "/api/v1/supplies", 2s, 10},
     {HostRole::supplies, HttpMethod::get, "/api/v1/supplies/{ID}", 2s, 10},
     // One limit for every method of the promotions calendar: 10 requests in 6 seconds.
-    {HostRole::calendar, HttpMethod::get, "/api/v1/calendar/promotions", 600ms, 5,
-     {"/api/v1/calendar/promotions/details", "/api/v1/calendar/promotions/nomenclatures"}},
+    {HostRole::calendar, HttpMethod::get, "/api/v1/calendar/promotions", 600ms, 5, calendar_paths},
 };
 
 EndpointLimit limit_of(const Published& entry) {

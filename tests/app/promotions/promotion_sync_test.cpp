@@ -84,12 +84,12 @@ TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
 
   EXPECT_EQ(progress(),
             (std::vector<std::string>{
-                R"({"stage":"promotions_list","current_idx":0,"total":0,"current_promo_name":null,"message":"Запрашиваю список акций на 180 дней вперёд…"})",
-                R"({"stage":"promotions_list","current_idx":0,"total":1,"current_promo_name":null,"message":"Найдено 1 акций (1 regular + 0 auto)"})",
-                R"({"stage":"details","current_idx":0,"total":1,"current_promo_name":null,"message":"Загружаю детальную информацию по акциям…"})",
-                R"({"stage":"details","current_idx":1,"total":1,"current_promo_name":null,"message":"Детали акций: запрос 1/1 (1 ID)"})",
-                R"({"stage":"nomenclatures","current_idx":1,"total":1,"current_promo_name":"скидки","message":"Акция 1/1: скидки — анализ SKU…"})",
-                R"({"stage":"done","current_idx":1,"total":1,"current_promo_name":null,"message":"Готово. Проанализировано 1 SKU за 2.1с"})"}));
+                R"j({"stage":"promotions_list","current_idx":0,"total":0,"current_promo_name":null,"message":"Запрашиваю список акций на 180 дней вперёд…"})j",
+                R"j({"stage":"promotions_list","current_idx":0,"total":1,"current_promo_name":null,"message":"Найдено 1 акций (1 regular + 0 auto)"})j",
+                R"j({"stage":"details","current_idx":0,"total":1,"current_promo_name":null,"message":"Загружаю детальную информацию по акциям…"})j",
+                R"j({"stage":"details","current_idx":1,"total":1,"current_promo_name":null,"message":"Детали акций: запрос 1/1 (1 ID)"})j",
+                R"j({"stage":"nomenclatures","current_idx":1,"total":1,"current_promo_name":"скидки","message":"Акция 1/1: скидки — анализ SKU…"})j",
+                R"j({"stage":"done","current_idx":1,"total":1,"current_promo_name":null,"message":"Готово. Проанализировано 1 SKU за 2.1с"})j"}));
   const std::vector<std::string> lines = log_lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
