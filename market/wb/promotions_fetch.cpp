@@ -1,7 +1,9 @@
 #include "market/wb/promotions_fetch.h"
 
 #include <fmt/format.h>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
@@ -24,14 +26,23 @@ auto read_calendar_answer(const WildberriesAdapter& adapter, std::string_view to
 
 std::string calendar_url(std::string_view path) { return host_address(HostRole::calendar) + std::string{path}; }
 
+// The calendar's values (UTC date-times, numbers, true and false) go out as they are, unencoded.
+std::string with_plain_query(std::string url, std::initializer_list<std::pair<std::string_view, std::string>> pairs) {
+  char separator = '?';
+  for (const auto& [key, value] : pairs) {
+    url += fmt::format("{}{}={}", separator, key, value);
+    separator = '&';
+  }
+  return url;
+}
+
 }  // namespace
 
 std::expected<std::vector<WBPromotion>, MarketplaceError> get_calendar_promotions(const WildberriesAdapter& adapter,
                                                                                   std::string_view token,
                                                                                   std::string_view start,
                                                                                   std::string_view end) {
-  const std::string url = adapter.client(HostRole::calendar)
-                              .build_query(calendar_url("/api/v1/calendar/promotions"),
+  const std::string url = with_plain_query(calendar_url("/api/v1/calendar/promotions"),
                                            {{"startDateTime", std::string{start}},
                                             {"endDateTime", std::string{end}},
                                             {"allPromo", "true"},
@@ -62,8 +73,7 @@ std::expected<std::vector<WBPromotionDetails>, MarketplaceError> get_promotion_d
 
 std::expected<std::vector<WBPromotionNomenclature>, MarketplaceError> get_promotion_nomenclatures(
     const WildberriesAdapter& adapter, std::string_view token, std::int64_t promotion_id, bool in_action) {
-  const std::string url = adapter.client(HostRole::calendar)
-                              .build_query(calendar_url("/api/v1/calendar/promotions/nomenclatures"),
+  const std::string url = with_plain_query(calendar_url("/api/v1/calendar/promotions/nomenclatures"),
                                            {{"promotionID", std::to_string(promotion_id)},
                                             {"inAction", in_action ? "true" : "false"},
                                             {"limit", "1000"}});

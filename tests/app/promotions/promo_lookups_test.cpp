@@ -19,11 +19,12 @@ class PromoLookups : public db::test::StoreTest {
         std::to_string(value) + ", '" + date + "')");
   }
   void sale(const char* day, const char* doc, int report_type, double retail, double paid) {
-    run(std::string("INSERT INTO financial_reports (nm_id, rr_dt, doc_type_name, report_type, "
-                    "retail_price_withdisc_rub, ppvz_for_pay) VALUES (7, '") +
+    run(std::string("INSERT INTO financial_reports (rrd_id, nm_id, rr_dt, doc_type_name, report_type, "
+                    "retail_price_withdisc_rub, ppvz_for_pay) VALUES (") + std::to_string(++rrd_id_) + ", 7, '" +
         day + "', '" + doc + "', " + std::to_string(report_type) + ", " + std::to_string(retail) + ", " +
         std::to_string(paid) + ")");
   }
+  int rrd_id_ = 0;
   void constant(const char* key, double value) {
     run(std::string("INSERT OR REPLACE INTO global_constants (key, value) VALUES ('") + key + "', " +
         std::to_string(value) + ")");

@@ -135,9 +135,9 @@ TEST_F(PromotionStore, RecomputeRewritesTheStoredProductsOfARegularPromotion) {
   EXPECT_EQ(answer.body, "3");
   EXPECT_EQ(rows("SELECT nm_id, current_price, plan_price, current_discount_pct, plan_discount_pct, computed_at, "
                  "raw_ref_sha, verdict, margin_pct_current FROM wb_promotion_products ORDER BY nm_id"),
-            (std::vector<std::string>{"1|1000.0|900.0|10|20|2025-03-01T09:15:42Z|sha|undefined|0.0",
-                                      "2|1000.0|900.0|10|20|2025-03-01T09:15:42Z|sha|undefined|0.0",
-                                      "3|0.0|900.0|10|20|2025-03-01T09:15:42Z|sha|undefined|0.0"}));
+            (std::vector<std::string>{"1|1000|900|10|20|2025-03-01T09:15:42Z|sha|undefined|0",
+                                      "2|1000|900|10|20|2025-03-01T09:15:42Z|sha|undefined|0",
+                                      "3|0|900|10|20|2025-03-01T09:15:42Z|sha|undefined|0"}));
   EXPECT_FALSE(invoke("recompute_wb_promotion_analysis", R"({"promoId":"7"})").ok);
 }
 

@@ -75,8 +75,8 @@ TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
                  "cost_price_source, current_commission_pct, current_profit_per_unit, promo_profit_per_unit, "
                  "profit_delta_per_unit, margin_pct_current, margin_pct_promo, abc_class, orders_30d, verdict, "
                  "recommendation, computed_at FROM wb_promotion_products"),
-            (std::vector<std::string>{"1500.0|1000.0|15|34|RUB|500.0|attribute|22.0|580.0|220.0|-360.0|"
-                                      "38.666666666666664|22.0|NULL|0|profitable|"
+            (std::vector<std::string>{"1500|1000|15|34|RUB|500|attribute|22|580|220|-360|"
+                                      "38.666666666666664|22|NULL|0|profitable|"
                                       "Маржа сохраняется (+220 ₽/шт). РЕКОМЕНДУЕМ УЧАСТВОВАТЬ.|2025-03-01T08:00:02Z"}));
   EXPECT_EQ(rows("SELECT p.raw_ref_sha = r.sha256 FROM wb_promotion_products p, raw_index r WHERE "
                  "r.endpoint = 'wb_promotion_nomenclatures' AND r.params_json = '{\"promo_id\":123,\"in_action\":true}'"),
