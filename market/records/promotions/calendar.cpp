@@ -1,6 +1,7 @@
 #include "market/records/promotions/calendar.h"
 
 #include "core/json/codec.h"
+#include "core/json/codec_of.h"
 #include "core/json/reader.h"
 #include "core/json/record.h"
 #include "core/json/writer.h"
@@ -30,8 +31,7 @@ class PromotionDateTimeCodec final : public json::Codec {
     return true;
   }
   bool write(json::Writer& writer, const void* value) const override {
-    writer.string(time::format_rfc3339_utc_z(*static_cast<const time::UtcInstant*>(value)));
-    return true;
+    return json::codec_of<time::UtcInstant>().write(writer, value);
   }
 };
 
