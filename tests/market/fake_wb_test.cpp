@@ -53,7 +53,8 @@ TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
     if (route.check) continue;  // checked routes have tests of their own
     const std::string path = std::regex_replace(route.path, std::regex{"\\{[^}]*\\}"}, "219eaecf-e532-4bd8");
     const HttpResponse response =
-        answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get, "/" + route.role + path);
+        answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get,
+               "/" + route.role + path + (route.query ? "?" + *route.query : ""));
     EXPECT_EQ(response.status, 200) << route.path;
     EXPECT_EQ(response.body, wb_fixture(route.fixture.value_or(""))) << route.path;
     EXPECT_EQ(response.header("Content-Type"), "application/json");
