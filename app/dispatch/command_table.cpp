@@ -40,6 +40,7 @@
 #include "app/logistics/stock_distribution.h"
 #include "app/logistics/stockout.h"
 #include "app/logistics/supply_plan.h"
+#include "app/promotions/promotion_commands.h"
 #include "app/raw/materialize_command.h"
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
@@ -277,10 +278,10 @@ std::vector<CommandEntry> build_table() {
               materialize_from_raw),
 
       // Promotions
-      interim("sync_wb_promotions", Run::async, no_arguments),
-      interim("list_wb_promotions", Run::sync, no_arguments),
-      interim("list_wb_promotion_products", Run::sync, promotion_id),
-      interim("recompute_wb_promotion_analysis", Run::sync, promotion_id),
+      command("sync_wb_promotions", Run::async, no_arguments, promotions::sync_wb_promotions),
+      command("list_wb_promotions", Run::sync, no_arguments, promotions::list_wb_promotions),
+      command("list_wb_promotion_products", Run::sync, promotion_id, promotions::list_wb_promotion_products),
+      command("recompute_wb_promotion_analysis", Run::sync, promotion_id, promotions::recompute_wb_promotion_analysis),
 
       // Compliance
       command("sync_compliance_now", Run::async,

@@ -47,7 +47,8 @@ EndpointLimits::EndpointLimits(std::vector<EndpointLimit> table) : table_(std::m
 
 const EndpointLimit* EndpointLimits::find(HttpMethod method, std::string_view path) const {
   for (const EndpointLimit& limit : table_) {
-    if (limit.method == method && text::path_matches(limit.path, path)) return &limit;
+    if (limit.method != method) continue;
+    if (text::path_matches(limit.path, path)) return &limit;
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "market/wb/published_limits.h"
 
 #include <chrono>
+#include <span>
 
 namespace quillon::market {
 namespace {
@@ -47,6 +48,10 @@ constexpr Published published[] = {
     {HostRole::feedbacks, HttpMethod::get, "/api/common/v1/rating", 333ms, 6, "feedbacks"},
     {HostRole::feedbacks, HttpMethod::get, "/api/v1/new-feedbacks-questions", 333ms, 6, "feedbacks"},
     {HostRole::feedbacks, HttpMethod::post, "/api/v1/feedbacks/answer", 333ms, 6, "feedbacks"},
+    // One limit for every method of the promotions calendar: 10 requests in 6 seconds.
+    {HostRole::calendar, HttpMethod::get, "/api/v1/calendar/promotions", 600ms, 5, "calendar"},
+    {HostRole::calendar, HttpMethod::get, "/api/v1/calendar/promotions/details", 600ms, 5, "calendar"},
+    {HostRole::calendar, HttpMethod::get, "/api/v1/calendar/promotions/nomenclatures", 600ms, 5, "calendar"},
 };
 
 EndpointLimit limit_of(const Published& entry) {

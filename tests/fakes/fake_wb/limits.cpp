@@ -41,7 +41,8 @@ std::expected<std::vector<FakeLimit>, std::string> FakeLimits::read_table(const 
 
 std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::string& authorization) {
   const auto entry = std::ranges::find_if(table_, [&](const FakeLimit& limit) {
-    return limit.method == key.method && limit.role == key.role && text::path_matches(limit.path, key.path);
+    if (limit.method != key.method || limit.role != key.role) return false;
+    return text::path_matches(limit.path, key.path);
   });
   if (entry == table_.end()) return std::nullopt;
   const std::chrono::nanoseconds interval = std::chrono::milliseconds{entry->interval_ms};

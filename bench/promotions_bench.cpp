@@ -1,0 +1,164 @@
+// The promotions analysis at a large vault: one year of orders and finance rows for 1 000 products
+// and a cost price each; 50 regular promotions of all 1 000 products analysed through the four
+// lookups and stored with one upsert per promotion, then the recompute of one of them. Beside it,
+// the baseline: the same four lookup queries, prepared once, over the same products. A lookup that
+// scans a table per product instead of using the `nm_id` indexes shows as a ratio far above its
+// usual value.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "app/db/open.h"
+#include "app/promotions/product_analysis.h"
+#include "app/promotions/promo_lookups.h"
+#include "app/promotions/promotion_commands.h"
+#include "app/promotions/promotion_store.h"
+#include "core/time/rfc3339.h"
+#include "vault/migrations/runner.h"
+#include "vault/migrations/schema_version.h"
+
+namespace quillon::promotions {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int product_count = 1000;
+constexpr int promotion_count = 50;
+constexpr std::int64_t first_nm_id = 100'000;
+
+class Vault {
+ public:
+  Vault() {
+    std::string pattern = (fs::temp_directory_path() / "promotions-bench.XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    if (auto opened = db::open_database(folder_ / "primary.db")) database_ = std::move(*opened);
+  }
+  ~Vault() { fs::remove_all(folder_); }
+  Vault(const Vault&) = delete;
+  Vault& operator=(const Vault&) = delete;
+
+  bool fill() {
+    if (!database_) return false;
+    auto filled = database_->with_connection([](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
+      if (!vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0")) return false;
+      // A year of days × products: one order and one sale per product and day.
+      const std::string fill = fmt::format(
+          "BEGIN;"
+          "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 364), "
+          "p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
+          "INSERT INTO orders (date, nm_id) SELECT date(julianday('2025-03-01') - d.n), {1} + p.n FROM d, p;"
+          "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 364), "
+          "p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
+          "INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, doc_type_name, report_type, retail_price_withdisc_rub, "
+          "ppvz_for_pay) SELECT d.n * {0} + p.n + 1, date(julianday('2025-03-01') - d.n), {1} + p.n, 'Продажа', 1, "
+          "1000, 800 FROM d, p;"
+          "WITH RECURSIVE p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
+          "INSERT INTO product_attributes (nm_id, attribute_key, value, date) SELECT {1} + p.n, 'cost_price', 500, '' "
+          "FROM p;"
+          "COMMIT;",
+          product_count, first_nm_id);
+      return connection.execute_batch(fill).has_value();
+    });
+    return filled && *filled;
+  }
+  db::Database& database() { return *database_; }
+  std::shared_ptr<db::Database> shared() { return database_; }
+
+ private:
+  fs::path folder_;
+  std::shared_ptr<db::Database> database_;
+};
+
+template <class Work>
+double milliseconds(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The four lookups' queries, prepared once, stepped for every product.
+std::uint64_t bare_lookups(sqlite::Connection& connection) {
+  const char* queries[] = {
+      "SELECT date, value FROM product_attributes WHERE nm_id = ?1 AND attribute_key = 'cost_price' ORDER BY date",
+      "SELECT COALESCE(SUM(retail_price_withdisc_rub - ppvz_for_pay), 0.0), COALESCE(SUM(retail_price_withdisc_rub), "
+      "0.0) FROM financial_reports WHERE nm_id = ?1 AND substr(rr_dt, 1, 10) >= '2025-01-30' AND doc_type_name LIKE "
+      "'Продажа%' AND report_type = 1",
+      "SELECT value FROM product_attributes WHERE nm_id = ?1 AND attribute_key = 'abc_class' ORDER BY date DESC LIMIT 1",
+      "SELECT COUNT(*) FROM orders WHERE nm_id = ?1 AND substr(date, 1, 10) >= '2025-01-30'"};
+  std::uint64_t steps = 0;
+  for (const char* sql : queries) {
+    auto statement = connection.prepare(sql);
+    if (!statement) return 0;
+    for (int p = 0; p < product_count; ++p) {
+      if (!statement->bind({first_nm_id + p})) return 0;
+      while (statement->step().value_or(false)) ++steps;
+    }
+  }
+  return steps;
+}
+
+void BM_AnalyseAndStorePromotions(benchmark::State& state) {
+  Vault vault;
+  if (!vault.fill()) {
+    state.SkipWithError("vault set-up failed");
+    return;
+  }
+  db::Database& database = vault.database();
+  market::WBPromotion promotion{.name = "bench", .type = "regular"};
+  promotion.startDateTime = *time::parse_rfc3339("2025-03-10T00:00:00Z");
+  promotion.endDateTime = *time::parse_rfc3339("2025-03-20T00:00:00Z");
+  for (auto _ : state) {
+    const double analysed = milliseconds([&] {
+      std::vector<WbPromotionRow> promotions;
+      for (int i = 0; i < promotion_count; ++i) {
+        promotion.id = i + 1;
+        promotions.push_back(build_promotion_row(promotion, std::nullopt, std::nullopt, 1));
+      }
+      (void)upsert_promotion(database, promotions);
+      const PromoCostInputs settings = load_promo_cost_settings(database);
+      for (int i = 0; i < promotion_count; ++i) {
+        std::vector<WbPromotionProductRow> rows;
+        for (int p = 0; p < product_count; ++p) {
+          const PromoSkuInput sku{.currency_code = "RUB", .nm_id = first_nm_id + p, .current_price = 1500,
+                                  .plan_price = 1200, .current_discount_pct = 10, .plan_discount_pct = 30};
+          rows.push_back(analyse_promotion_product(database, settings, i + 1, sku, "sha", 1));
+        }
+        (void)upsert_promotion_product(database, rows);
+      }
+    });
+    auto app_state = std::make_shared<app::AppState>();
+    app_state->db = vault.shared();
+    const double recomputed = milliseconds([&] { (void)recompute_wb_promotion_analysis(1, *app_state); });
+    std::uint64_t steps = 0;
+    const double bare = milliseconds([&] {
+      for (int i = 0; i < promotion_count; ++i) {
+        (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<int, sqlite::Error> {
+          steps += bare_lookups(connection);
+          return 0;
+        });
+      }
+    });
+    benchmark::DoNotOptimize(steps);
+    const double analyses = double(promotion_count) * product_count;
+    state.counters["products_per_s"] = analyses / (analysed / 1000.0);
+    state.counters["recompute_ms"] = recomputed;
+    state.counters["bare_lookups_ms"] = bare;
+    state.counters["ratio_to_bare"] = analysed / bare;
+    fmt::print("analysed {:.0f} products in {:.0f} ms ({:.0f}/s), bare lookups {:.0f} ms, ratio {:.2f}; "
+               "recompute of 1 000 products {:.0f} ms\n",
+               analyses, analysed, analyses / (analysed / 1000.0), bare, analysed / bare, recomputed);
+  }
+}
+BENCHMARK(BM_AnalyseAndStorePromotions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillon::promotions
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+#include "market/records/promotions/calendar.h"
+
+#include "core/json/codec.h"
+#include "core/json/codec_of.h"
+#include "core/json/reader.h"
+#include "core/json/record.h"
+#include "core/json/writer.h"
+#include "core/time/rfc3339.h"
+#include "market/records/record_text.h"
+
+namespace quillon::market {
+
+using namespace json::fields;
+
+namespace {
+
+// The calendar's date-times may carry whitespace after the zone, which the RFC 3339 reader refuses.
+class PromotionDateTimeCodec final : public json::Codec {
+ public:
+  json::Kind kind() const override { return json::Kind::date_time; }
+  bool read(json::Reader& reader, void* value) const override {
+    if (reader.peek() != '"') return reader.fail_invalid_type("an RFC 3339 formatted date and time string");
+    std::string_view text;
+    if (!reader.read_string(text)) return false;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r')) {
+      text.remove_suffix(1);
+    }
+    auto instant = time::parse_rfc3339(text);
+    if (!instant) return reader.fail(std::move(instant.error()));
+    *static_cast<time::UtcInstant*>(value) = *instant;
+    return true;
+  }
+  bool write(json::Writer& writer, const void* value) const override {
+    return json::codec_of<time::UtcInstant>().write(writer, value);
+  }
+};
+
+const json::Codec& promotion_date_time_codec() {
+  static const PromotionDateTimeCodec codec;
+  return codec;
+}
+
+}  // namespace
+
+const json::RecordTable& WBPromotion::json_table() {
+  static const json::RecordTable table{"WBPromotion", {
+      field<&WBPromotion::id>("id"),
+      field<&WBPromotion::name>("name"),
+      field<&WBPromotion::startDateTime>("startDateTime", promotion_date_time_codec),
+      field<&WBPromotion::endDateTime>("endDateTime", promotion_date_time_codec),
+      field<&WBPromotion::type>("type", defaulted),
+  }};
+  return table;
+}
+
+const json::RecordTable& WBPromotionRanging::json_table() {
+  static const json::RecordTable table{"WBPromotionRanging", {
+      field<&WBPromotionRanging::condition>("condition"),
+      field<&WBPromotionRanging::participationRate>("participationRate"),
+      field<&WBPromotionRanging::boost>("boost"),
+  }};
+  return table;
+}
+
+const json::RecordTable& WBPromotionDetails::json_table() {
+  static const json::RecordTable table{"WBPromotionDetails", {
+      field<&WBPromotionDetails::id>("id"),
+      field<&WBPromotionDetails::name>("name"),
+      field<&WBPromotionDetails::description>("description", optional),
+      field<&WBPromotionDetails::advantages>("advantages", defaulted),
+      field<&WBPromotionDetails::startDateTime>("startDateTime"),
+      field<&WBPromotionDetails::endDateTime>("endDateTime"),
+      field<&WBPromotionDetails::inPromoActionLeftovers>("inPromoActionLeftovers", defaulted),
+      field<&WBPromotionDetails::inPromoActionTotal>("inPromoActionTotal", defaulted),
+      field<&WBPromotionDetails::notInPromoActionLeftovers>("notInPromoActionLeftovers", defaulted),
+      field<&WBPromotionDetails::notInPromoActionTotal>("notInPromoActionTotal", defaulted),
+      field<&WBPromotionDetails::participationPercentage>("participationPercentage", defaulted),
+      field<&WBPromotionDetails::type>("type", defaulted),
+      field<&WBPromotionDetails::exceptionProductsCount>("exceptionProductsCount", defaulted),
+      field<&WBPromotionDetails::ranging>("ranging", defaulted),
+  }};
+  return table;
+}
+
+const json::RecordTable& WBPromotionNomenclature::json_table() {
+  static const json::RecordTable table{"WBPromotionNomenclature", {
+      field<&WBPromotionNomenclature::id>("id"),
+      field<&WBPromotionNomenclature::inAction>("inAction"),
+      field<&WBPromotionNomenclature::price>("price"),
+      field<&WBPromotionNomenclature::currencyCode>("currencyCode", defaulted),
+      field<&WBPromotionNomenclature::planPrice>("planPrice"),
+      field<&WBPromotionNomenclature::discount>("discount", defaulted),
+      field<&WBPromotionNomenclature::planDiscount>("planDiscount", defaulted),
+  }};
+  return table;
+}
+
+const json::RecordTable& WBPromotionsData::json_table() {
+  static const json::RecordTable table{"WBPromotionsData", {field<&WBPromotionsData::promotions>("promotions")}};
+  return table;
+}
+const json::RecordTable& WBPromotionsList::json_table() {
+  static const json::RecordTable table{"WBPromotionsList", {field<&WBPromotionsList::data>("data")}};
+  return table;
+}
+const json::RecordTable& WBPromotionDetailsData::json_table() {
+  static const json::RecordTable table{"WBPromotionDetailsData",
+                                       {field<&WBPromotionDetailsData::promotions>("promotions")}};
+  return table;
+}
+const json::RecordTable& WBPromotionDetailsList::json_table() {
+  static const json::RecordTable table{"WBPromotionDetailsList", {field<&WBPromotionDetailsList::data>("data")}};
+  return table;
+}
+const json::RecordTable& WBPromotionNomenclaturesData::json_table() {
+  static const json::RecordTable table{"WBPromotionNomenclaturesData",
+                                       {field<&WBPromotionNomenclaturesData::nomenclatures>("nomenclatures")}};
+  return table;
+}
+const json::RecordTable& WBPromotionNomenclaturesList::json_table() {
+  static const json::RecordTable table{"WBPromotionNomenclaturesList",
+                                       {field<&WBPromotionNomenclaturesList::data>("data")}};
+  return table;
+}
+
+std::expected<WBPromotionsList, json::ReadError> read_wb_promotions_list(std::string_view body) {
+  return json::read<WBPromotionsList>(body, json::Use::answer_text);
+}
+std::expected<WBPromotionDetailsList, json::ReadError> read_wb_promotion_details_list(std::string_view body) {
+  return json::read<WBPromotionDetailsList>(body, json::Use::answer_text);
+}
+std::expected<WBPromotionNomenclaturesList, json::ReadError> read_wb_promotion_nomenclatures_list(
+    std::string_view body) {
+  return json::read<WBPromotionNomenclaturesList>(body, json::Use::answer_text);
+}
+
+std::string write_wb_promotions(const std::vector<WBPromotion>& promotions) { return write_record_text(promotions); }
+std::string write_wb_promotion_details(const std::vector<WBPromotionDetails>& details) {
+  return write_record_text(details);
+}
+std::string write_wb_promotion_nomenclatures(const std::vector<WBPromotionNomenclature>& nomenclatures) {
+  return write_record_text(nomenclatures);
+}
+std::string write_wb_promotion_ranging(const std::vector<WBPromotionRanging>& ranging) {
+  return write_record_text(ranging);
+}
+
+std::string write_wb_promotion_advantages(const std::vector<std::string>& advantages) {
+  return write_record_text(advantages);
+}
+
+}  // namespace quillon::market

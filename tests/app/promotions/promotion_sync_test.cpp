@@ -1,0 +1,125 @@
+// The promotions synchronisation against the fake marketplace with its default calendar: the
+// answer, the requests and pauses, the stored rows, the raw copy behind the products, the events and
+// log lines; then the list and details failures and the refusals of the command.
+
+#include "app/promotions/promotion_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/db/product_attributes.h"
+#include "tests/app/sync/range_test_support.h"
+
+namespace quillon::app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PromotionSync : public RangeSyncTest {
+ protected:
+  PromotionSync() {
+    range_clock_.advance(time::UtcInstant{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1}} + 8h -
+                         range_test_now());
+  }
+  webview::Answer sync() { return harness_.invoke("sync_wb_promotions"); }
+  std::vector<std::string> progress() const {
+    std::vector<std::string> found;
+    for (const auto& event : harness_.events()) {
+      if (event.name == "promotion_sync_progress") found.push_back(event.payload);
+    }
+    return found;
+  }
+};
+
+TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
+  ASSERT_TRUE(db::upsert_product_attribute(db(), db::ProductAttributeRow{.nm_id = 162579635,
+                                                                         .attribute_key = "cost_price",
+                                                                         .value = 500.0})
+                  .has_value());
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body,
+            R"({"promotions_total":1,"promotions_regular":1,"promotions_auto":0,"products_analyzed":1,)"
+            R"("products_undefined_cost_price":0,"raw_blobs_written":4,"raw_blobs_failed":0,)"
+            R"("auto_skipped_nomenclatures":0,"elapsed_ms":2100,"warnings":[]})");
+  EXPECT_EQ(range_clock_.pauses(), (std::vector<std::chrono::nanoseconds>{700ms, 700ms, 700ms}));
+
+  std::vector<std::string> calendar;
+  for (const auto& request : fake_->requests()) {
+    if (request.role != "calendar") continue;
+    calendar.push_back(request.target);
+    EXPECT_EQ(request.header("Authorization").value_or(""), "T");
+  }
+  ASSERT_EQ(calendar.size(), 4u);
+  EXPECT_EQ(calendar[0].rfind("/calendar/api/v1/calendar/promotions?", 0), 0u);
+  for (const char* pair : {"startDateTime=2025-03-01T08:00:00Z", "endDateTime=2025-08-28T08:00:00Z", "allPromo=true",
+                           "limit=1000"}) {
+    EXPECT_NE(calendar[0].find(pair), std::string::npos) << calendar[0];
+  }
+  EXPECT_EQ(calendar[0].find("offset"), std::string::npos);
+  EXPECT_EQ(calendar[1], "/calendar/api/v1/calendar/promotions/details?promotionIDs=123");
+  EXPECT_NE(calendar[2].find("inAction=true"), std::string::npos);
+  EXPECT_NE(calendar[3].find("inAction=false"), std::string::npos);
+
+  EXPECT_EQ(rows("SELECT promo_id, name, promo_type, start_date, advantages_json, in_promo_action_total, "
+                 "in_promo_action_leftovers, not_in_promo_action_total, not_in_promo_action_leftovers, "
+                 "participation_percentage, exception_products_count, raw_ref_sha, synced_at FROM wb_promotions"),
+            (std::vector<std::string>{R"(123|ХИТЫ ГОДА|regular|2023-06-05T21:00:00Z|["Плашка","Баннер","Топ выдачи товаров"]|123|45|10|3|10|10|NULL|2025-03-01T08:00:00Z)"}));
+  EXPECT_EQ(rows("SELECT ranging_json FROM wb_promotions"),
+            (std::vector<std::string>{
+                R"([{"condition":"productsInPromotion","participationRate":10,"boost":7},{"condition":"calculateProducts","participationRate":20,"boost":17},{"condition":"allProducts","participationRate":35,"boost":30}])"}));
+  EXPECT_EQ(rows("SELECT current_price, plan_price, current_discount_pct, plan_discount_pct, currency_code, cost_price, "
+                 "cost_price_source, current_commission_pct, current_profit_per_unit, promo_profit_per_unit, "
+                 "profit_delta_per_unit, margin_pct_current, margin_pct_promo, abc_class, orders_30d, verdict, "
+                 "recommendation, computed_at FROM wb_promotion_products"),
+            (std::vector<std::string>{"1500|1000|15|34|RUB|500|attribute|22|580|220|-360|"
+                                      "38.666666666666664|22|NULL|0|profitable|"
+                                      "Маржа сохраняется (+220 ₽/шт). РЕКОМЕНДУЕМ УЧАСТВОВАТЬ.|2025-03-01T08:00:02Z"}));
+  EXPECT_EQ(rows("SELECT p.raw_ref_sha = r.sha256 FROM wb_promotion_products p, raw_index r WHERE "
+                 "r.endpoint = 'wb_promotion_nomenclatures' AND r.params_json = '{\"promo_id\":123,\"in_action\":true}'"),
+            (std::vector<std::string>{"1"}));
+
+  EXPECT_EQ(progress(),
+            (std::vector<std::string>{
+                R"j({"stage":"promotions_list","current_idx":0,"total":0,"current_promo_name":null,"message":"Запрашиваю список акций на 180 дней вперёд…"})j",
+                R"j({"stage":"promotions_list","current_idx":0,"total":1,"current_promo_name":null,"message":"Найдено 1 акций (1 regular + 0 auto)"})j",
+                R"j({"stage":"details","current_idx":0,"total":1,"current_promo_name":null,"message":"Загружаю детальную информацию по акциям…"})j",
+                R"j({"stage":"details","current_idx":1,"total":1,"current_promo_name":null,"message":"Детали акций: запрос 1/1 (1 ID)"})j",
+                R"j({"stage":"nomenclatures","current_idx":1,"total":1,"current_promo_name":"скидки","message":"Акция 1/1: скидки — анализ SKU…"})j",
+                R"j({"stage":"done","current_idx":1,"total":1,"current_promo_name":null,"message":"Готово. Проанализировано 1 SKU за 2.1с"})j"}));
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{
+                "ℹ️  📅 WB Promotions: акция 123 (скидки): 1 SKU",
+                "ℹ️  📅 WB Promotions: готово. Проанализировано 1 SKU, raw blobs 4 ok / 0 fail, время 2100 мс",
+                "✅ 📅 Акции синхронизированы: 1 акций, 1 SKU проанализировано"}));
+}
+
+TEST_F(PromotionSync, AFailedListEndsTheRunAndStoresNothing) {
+  script(R"({"method":"GET","role":"calendar","path":"/api/v1/calendar/promotions","answers":[{"status":500},{"status":500},{"status":500},{"status":500}]})");
+  const webview::Answer answer = sync();
+  EXPECT_FALSE(answer.ok);
+  EXPECT_NE(answer.body.find("get_calendar_promotions failed: "), std::string::npos) << answer.body;
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM wb_promotions"), 0);
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM raw_index"), 0);
+  EXPECT_EQ(progress().size(), 1u);
+}
+
+TEST_F(PromotionSync, ATokenOnlyAtTheSecondSellerIsNotFound) {
+  quillon::testing::write_text(
+      vault::profile_file_path(),
+      R"({"sellers":[{"id":"a","name":"a","marketplaces":{}},{"id":"b","name":"b","marketplaces":{"wildberries":)"
+      R"({"token":"T","last_validated":null,"active":true,"additional_params":{}}}}],"spreadsheet_id":null})");
+  const webview::Answer answer = sync();
+  EXPECT_FALSE(answer.ok);
+  EXPECT_NE(answer.body.find("Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."),
+            std::string::npos)
+      << answer.body;
+}
+
+}  // namespace
+}  // namespace quillon::app::testing

@@ -1,0 +1,117 @@
+// The promotions-calendar answers: the list entry's instants read in any zone and written back in
+// UTC, the strict failures of a whole answer with their place, and the details and products
+// defaults.
+
+#include "market/records/promotions/calendar.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace quillon::market {
+namespace {
+
+TEST(WBPromotionsList, ReadsEntriesInAnyZoneAndWritesThemInUtc) {
+  const auto read = read_wb_promotions_list(
+      R"({"data":{"promotions":[{"id":7,"name":"Весна","startDateTime":"2025-03-01T00:00:00+03:00",)"
+      R"("endDateTime":"2025-03-10 00:00:00utc ","x":{"y":[1]}}]}})");
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  ASSERT_EQ(read->data.promotions.size(), 1u);
+  EXPECT_EQ(read->data.promotions[0].type, "");
+  EXPECT_EQ(write_wb_promotions(read->data.promotions),
+            R"([{"id":7,"name":"Весна","startDateTime":"2025-02-28T21:00:00Z","endDateTime":"2025-03-10T00:00:00Z","type":""}])");
+
+  const auto half = read_wb_promotions_list(
+      R"({"data":{"promotions":[{"id":1,"name":"n","startDateTime":"2025-03-01T00:00:00.5Z","endDateTime":"2025-03-01T00:00:00Z"}]}})");
+  ASSERT_TRUE(half.has_value()) << half.error().text();
+  EXPECT_EQ(write_wb_promotions(half->data.promotions).find(R"("startDateTime":"2025-03-01T00:00:00.500Z")") !=
+                std::string::npos,
+            true);
+}
+
+struct AnswerFailure {
+  const char* name;
+  const char* body;
+  int which;  // 0 list, 1 details, 2 nomenclatures
+  const char* message_start;
+};
+
+std::string failure_text(const AnswerFailure& failure) {
+  switch (failure.which) {
+    case 0: return read_wb_promotions_list(failure.body).error().text();
+    case 1: return read_wb_promotion_details_list(failure.body).error().text();
+    default: return read_wb_promotion_nomenclatures_list(failure.body).error().text();
+  }
+}
+
+bool reads(const AnswerFailure& failure) {
+  switch (failure.which) {
+    case 0: return read_wb_promotions_list(failure.body).has_value();
+    case 1: return read_wb_promotion_details_list(failure.body).has_value();
+    default: return read_wb_promotion_nomenclatures_list(failure.body).has_value();
+  }
+}
+
+#define ENTRY(extra) R"({"data":{"promotions":[{)" extra R"(}]}})"
+#define DETAILS(extra) R"({"data":{"promotions":[{"id":1,"name":"n","startDateTime":"a","endDateTime":"b",)" extra R"(}]}})"
+
+TEST(PromotionCalendarAnswers, AnyFaultFailsTheWholeAnswerWithItsPlace) {
+  const AnswerFailure cases[] = {
+      {"no promotions", R"({"data":{}})", 0, "missing field `promotions`"},
+      {"null data", R"({"data":null})", 0, "invalid type: null, expected struct WBPromotionsData"},
+      {"date without offset",
+       ENTRY(R"("id":1,"name":"n","startDateTime":"2025-03-01T00:00:00","endDateTime":"2025-03-01T00:00:00Z")"), 0,
+       ""},
+      {"trailing", R"({"data":{"promotions":[]}} x)", 0, "trailing characters"},
+      {"ID for id",
+       ENTRY(R"("ID":1,"name":"n","startDateTime":"2025-03-01T00:00:00Z","endDateTime":"2025-03-01T00:00:00Z")"), 0,
+       "missing field `id`"},
+      {"repeated id",
+       ENTRY(R"("id":1,"id":2,"name":"n","startDateTime":"2025-03-01T00:00:00Z","endDateTime":"2025-03-01T00:00:00Z")"),
+       0, "duplicate field `id`"},
+      {"counter 12.0", DETAILS(R"("inPromoActionTotal":12.0)"), 1, ""},
+      {"advantages null", DETAILS(R"("advantages":null)"), 1, "invalid type: null"},
+      {"price as text", R"({"data":{"nomenclatures":[{"id":1,"inAction":true,"price":"10","planPrice":1}]}})", 2,
+       "invalid type: string"},
+      {"empty body", "", 0, ""},
+      {"null entry", R"({"data":{"promotions":[null]}})", 0, "invalid type: null"},
+  };
+  for (const AnswerFailure& failure : cases) {
+    SCOPED_TRACE(failure.name);
+    ASSERT_FALSE(reads(failure));
+    const std::string text = failure_text(failure);
+    EXPECT_EQ(text.rfind(failure.message_start, 0), 0u) << text;
+    if (failure.body[0] != '\0') EXPECT_NE(text.find(" at line 1 column "), std::string::npos) << text;
+  }
+}
+
+TEST(WBPromotionDetails, DefaultsAndDatesAsReceived) {
+  for (const char* description : {R"("description":null,)", ""}) {
+    const std::string body = std::string(R"({"data":{"promotions":[{"id":5,"name":"n",)") + description +
+                             R"("startDateTime":"05.06.2023","endDateTime":"x"}]}})";
+    const auto read = read_wb_promotion_details_list(body);
+    ASSERT_TRUE(read.has_value()) << read.error().text();
+    const WBPromotionDetails& details = read->data.promotions.at(0);
+    EXPECT_FALSE(details.description.has_value());
+    EXPECT_EQ(details.exceptionProductsCount, 0);
+    EXPECT_EQ(write_wb_promotion_details(read->data.promotions),
+              R"([{"id":5,"name":"n","description":null,"advantages":[],"startDateTime":"05.06.2023",)"
+              R"("endDateTime":"x","inPromoActionLeftovers":0,"inPromoActionTotal":0,"notInPromoActionLeftovers":0,)"
+              R"("notInPromoActionTotal":0,"participationPercentage":0,"type":"","exceptionProductsCount":0,"ranging":[]}])");
+  }
+}
+
+TEST(WBPromotionNomenclature, DefaultsAndRealPrices) {
+  const auto read = read_wb_promotion_nomenclatures_list(
+      R"({"data":{"nomenclatures":[{"id":162579635,"inAction":true,"price":1500,"planPrice":1000}]}})");
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  const WBPromotionNomenclature& product = read->data.nomenclatures.at(0);
+  EXPECT_EQ(product.discount, 0);
+  EXPECT_EQ(product.planDiscount, 0);
+  EXPECT_EQ(product.currencyCode, "");
+  EXPECT_EQ(write_wb_promotion_nomenclatures(read->data.nomenclatures),
+            R"([{"id":162579635,"inAction":true,"price":1500.0,"currencyCode":"","planPrice":1000.0,"discount":0,"planDiscount":0}])");
+}
+
+}  // namespace
+}  // namespace quillon::market
