@@ -1,7 +1,6 @@
 #include "market/wb/published_limits.h"
 
 #include <chrono>
-#include <span>
 
 namespace quillon::market {
 namespace {
