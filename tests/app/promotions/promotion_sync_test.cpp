@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "app/db/product_attributes.h"
+#include "tests/fakes/fake_wb/script.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
@@ -25,6 +29,33 @@ class PromotionSync : public RangeSyncTest {
                          range_test_now());
   }
   webview::Answer sync() { return harness_.invoke("sync_wb_promotions"); }
+  // The calendar answers `types.size()` promotions, ids descending from `types.size()`.
+  void list_answers(const std::vector<std::string>& types) {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      entries.push_back(fmt::format(
+          R"({{"id":{},"name":"p{}","startDateTime":"2025-03-10T00:00:00Z","endDateTime":"2025-03-20T00:00:00Z","type":"{}"}})",
+          types.size() - i, types.size() - i, types[i]));
+    }
+    ASSERT_TRUE(fake_->script(fakes::FakeScript{.method = "GET", .role = "calendar", .path = "/api/v1/calendar/promotions",
+                                                .query = std::nullopt,
+                                                .answers = {fakes::FakeAnswer{
+                                                    .body = fmt::format(R"({{"data":{{"promotions":[{}]}}}})",
+                                                                        fmt::join(entries, ","))}}})
+                    .has_value());
+  }
+  // The number of ids each details request asked for, in order.
+  std::vector<std::size_t> details_batches() const {
+    std::vector<std::size_t> sizes;
+    for (const std::string& request : requests_to("/promotions/details")) {
+      std::size_t count = 0;
+      for (std::size_t at = request.find("promotionIDs="); at != std::string::npos; at = request.find("promotionIDs=", at + 1)) {
+        ++count;
+      }
+      sizes.push_back(count);
+    }
+    return sizes;
+  }
   std::vector<std::string> progress() const {
     std::vector<std::string> found;
     for (const auto& event : harness_.events()) {
@@ -97,6 +128,93 @@ TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
                 "ℹ️  📅 WB Promotions: акция 123 (скидки): 1 SKU",
                 "ℹ️  📅 WB Promotions: готово. Проанализировано 1 SKU, raw blobs 4 ok / 0 fail, время 2100 мс",
                 "✅ 📅 Акции синхронизированы: 1 акций, 1 SKU проанализировано"}));
+}
+
+TEST_F(PromotionSync, AnEmptyListIsStoredAndEndsTheRun) {
+  list_answers({});
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body,
+            R"({"promotions_total":0,"promotions_regular":0,"promotions_auto":0,"products_analyzed":0,)"
+            R"("products_undefined_cost_price":0,"raw_blobs_written":1,"raw_blobs_failed":0,)"
+            R"("auto_skipped_nomenclatures":0,"elapsed_ms":0,"warnings":[]})");
+  EXPECT_EQ(rows("SELECT endpoint, params_json FROM raw_index"),
+            (std::vector<std::string>{
+                R"(wb_promotions|{"start":"2025-03-01T08:00:00Z","end":"2025-08-28T08:00:00Z","all_promo":true})"}));
+  EXPECT_EQ(requests_to("/promotions/").size(), 0u);
+  ASSERT_FALSE(progress().empty());
+  EXPECT_EQ(progress().back(),
+            R"j({"stage":"done","current_idx":0,"total":0,"current_promo_name":null,"message":"Список пуст — нечего обрабатывать"})j");
+}
+
+TEST_F(PromotionSync, DetailsGoInBatchesOfAHundredInListOrder) {
+  list_answers(std::vector<std::string>(250, "auto"));
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(details_batches(), (std::vector<std::size_t>{100, 100, 50}));
+  const std::vector<std::string> details = requests_to("/promotions/details");
+  ASSERT_EQ(details.size(), 3u);
+  EXPECT_NE(details[0].find("promotionIDs=250&promotionIDs=249&"), std::string::npos) << details[0];
+  EXPECT_NE(details[2].find("promotionIDs=2&promotionIDs=1"), std::string::npos) << details[2];
+
+  std::vector<std::string> ascending;
+  for (const int first : {151, 51, 1}) {
+    std::vector<int> ids;
+    for (int id = first; id < first + (first == 1 ? 50 : 100); ++id) ids.push_back(id);
+    ascending.push_back(fmt::format(R"({{"ids":[{}]}})", fmt::join(ids, ",")));
+  }
+  EXPECT_EQ(rows("SELECT params_json FROM raw_index WHERE endpoint = 'wb_promotion_details' ORDER BY rowid"), ascending);
+  std::vector<std::string> batch_events;
+  for (const std::string& event : progress()) {
+    if (event.find("Детали акций: запрос") != std::string::npos) batch_events.push_back(event);
+  }
+  EXPECT_EQ(batch_events,
+            (std::vector<std::string>{
+                R"j({"stage":"details","current_idx":1,"total":3,"current_promo_name":null,"message":"Детали акций: запрос 1/3 (100 ID)"})j",
+                R"j({"stage":"details","current_idx":2,"total":3,"current_promo_name":null,"message":"Детали акций: запрос 2/3 (100 ID)"})j",
+                R"j({"stage":"details","current_idx":3,"total":3,"current_promo_name":null,"message":"Детали акций: запрос 3/3 (50 ID)"})j"}));
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM wb_promotions"), 250);
+}
+
+TEST_F(PromotionSync, AHundredIdsTakeOneRequestAndAHundredAndOneTwo) {
+  for (const auto& [count, batches] : {std::pair{std::size_t{100}, std::vector<std::size_t>{100}},
+                                       std::pair{std::size_t{101}, std::vector<std::size_t>{100, 1}}}) {
+    fake_->reset();
+    list_answers(std::vector<std::string>(count, "auto"));
+    ASSERT_TRUE(sync().ok) << count;
+    EXPECT_EQ(details_batches(), batches) << count;
+  }
+}
+
+TEST_F(PromotionSync, OnlyTheExactRegularTypeHasItsProductsAnalysed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> types;
+    std::string counts;  // promotions_total .. promotions_auto of the answer
+    std::size_t products_requests;
+    std::uint64_t auto_skipped;
+    std::string last_stage;
+  };
+  const std::vector<Case> cases{
+      {"odd types", {"Regular", " regular", "", "regular"}, R"("promotions_total":4,"promotions_regular":1,"promotions_auto":0)",
+       2, 0, R"("stage":"done","current_idx":1,"total":1)"},
+      {"auto only", {"auto", "auto", "auto"}, R"("promotions_total":3,"promotions_regular":0,"promotions_auto":3)", 0, 3,
+       R"("stage":"done","current_idx":0,"total":0)"},
+  };
+  for (const Case& c : cases) {
+    fake_->reset();
+    list_answers(c.types);
+    const webview::Answer answer = sync();
+    ASSERT_TRUE(answer.ok) << c.name << answer.body;
+    EXPECT_NE(answer.body.find(c.counts), std::string::npos) << c.name << answer.body;
+    EXPECT_NE(answer.body.find(fmt::format(R"("auto_skipped_nomenclatures":{},)", c.auto_skipped)), std::string::npos)
+        << c.name << answer.body;
+    const std::vector<std::string> products = requests_to("/promotions/nomenclatures");
+    EXPECT_EQ(products.size(), c.products_requests) << c.name;
+    for (const std::string& request : products) EXPECT_NE(request.find("promotionID=1&"), std::string::npos) << request;
+    ASSERT_FALSE(progress().empty());
+    EXPECT_NE(progress().back().find(c.last_stage), std::string::npos) << c.name << progress().back();
+  }
 }
 
 TEST_F(PromotionSync, AFailedListEndsTheRunAndStoresNothing) {
