@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,73 @@ TEST_F(PromotionSync, OnlyTheExactRegularTypeHasItsProductsAnalysed) {
     ASSERT_FALSE(progress().empty());
     EXPECT_NE(progress().back().find(c.last_stage), std::string::npos) << c.name << progress().back();
   }
+}
+
+TEST_F(PromotionSync, AFailedDetailsBatchStoresItsPromotionsWithoutDetails) {
+  std::string details = quillon::testing::read_text(fakes::default_wb_fixtures() / "calendar" /
+                                                    "api.v1.calendar.promotions.details.json");
+  const std::size_t id_at = details.find("\"id\":123");
+  ASSERT_NE(id_at, std::string::npos) << details;
+  details.replace(id_at, 8, "\"id\":250");
+  const auto details_answers = [&](fakes::FakeAnswer first) {
+    ASSERT_TRUE(fake_->script(fakes::FakeScript{.method = "GET", .role = "calendar",
+                                                .path = "/api/v1/calendar/promotions/details", .query = std::nullopt,
+                                                .answers = {std::move(first)}})
+                    .has_value());
+  };
+  list_answers(std::vector<std::string>(250, "auto"));
+  details_answers(fakes::FakeAnswer{.body = details});
+  const webview::Answer filled = sync();
+  ASSERT_TRUE(filled.ok);
+  ASSERT_NE(filled.body.find(R"("warnings":[])"), std::string::npos) << filled.body;
+  ASSERT_EQ(rows("SELECT name, in_promo_action_total FROM wb_promotions WHERE promo_id = 250"),
+            (std::vector<std::string>{"ХИТЫ ГОДА|123"}));
+
+  fake_->reset();
+  list_answers(std::vector<std::string>(250, "auto"));
+  details_answers(fakes::FakeAnswer{.status = 400, .fixture = "errors/400.json"});
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(details_batches(), (std::vector<std::size_t>{100, 100, 50}));
+  const auto result = json::read<promotions::PromotionsSyncResult>(answer.body, json::Use::stored_data).value();
+  ASSERT_EQ(result.warnings.size(), 1u) << answer.body;
+  EXPECT_EQ(result.warnings[0].rfind("get_promotion_details(batch of 100) failed: ", 0), 0u) << result.warnings[0];
+  EXPECT_EQ(rows("SELECT name, description IS NULL, advantages_json IS NULL, ranging_json IS NULL, "
+                 "in_promo_action_total IS NULL, participation_percentage IS NULL, exception_products_count IS NULL "
+                 "FROM wb_promotions WHERE promo_id = 250"),
+            (std::vector<std::string>{"p250|1|1|1|1|1|1"}));
+  EXPECT_EQ(integer("SELECT COUNT(*) FROM wb_promotions WHERE promo_id > 150"), 100);
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "⚠️  📅 Акции синхронизированы с предупреждениями (1 шт.). Подробности — в журнале.");
+  EXPECT_EQ(lines.back(), "⚠️     ⚠ " + result.warnings[0]);
+}
+
+TEST_F(PromotionSync, AProductsRequestAnswered429IsRetriedAfterTheClientsWait) {
+  script(R"({"method":"GET","role":"calendar","path":"/api/v1/calendar/promotions/nomenclatures","answers":[{"status":429,"fixture":"errors/429.json"}]})");
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_NE(answer.body.find(R"("products_analyzed":1,)"), std::string::npos) << answer.body;
+  EXPECT_NE(answer.body.find(R"("warnings":[])"), std::string::npos) << answer.body;
+  EXPECT_EQ(requests_to("/promotions/nomenclatures").size(), 3u);
+  const std::vector<std::chrono::nanoseconds> pauses = range_clock_.pauses();
+  EXPECT_NE(std::ranges::find(pauses, std::chrono::nanoseconds{20s}), pauses.end());
+}
+
+TEST_F(PromotionSync, AMissingProfileFailsAndAnInactiveConnectionStillRuns) {
+  std::filesystem::remove(vault::profile_file_path());
+  const webview::Answer missing = sync();
+  EXPECT_FALSE(missing.ok);
+  EXPECT_NE(missing.body.find("Ошибка загрузки профиля: "), std::string::npos) << missing.body;
+  EXPECT_EQ(requests_to("/calendar/").size(), 0u);
+
+  std::string inactive = wb_profile_with_token;
+  inactive.replace(inactive.find(R"("active":true)"), 13, R"("active":false)");
+  quillon::testing::write_text(vault::profile_file_path(), inactive);
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_NE(answer.body.find(R"("promotions_total":1,)"), std::string::npos) << answer.body;
 }
 
 TEST_F(PromotionSync, AFailedListEndsTheRunAndStoresNothing) {
