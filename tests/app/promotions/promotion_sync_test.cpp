@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 class PromotionSync : public RangeSyncTest {
  protected:
-  PromotionSync() {
+  explicit PromotionSync(fakes::FakeWbOptions fake_options = {.token = "T"}) : RangeSyncTest(std::move(fake_options)) {
     range_clock_.advance(time::UtcInstant{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1}} + 8h -
                          range_test_now());
   }
@@ -306,6 +306,32 @@ TEST_F(PromotionSync, ATokenOnlyAtTheSecondSellerIsNotFound) {
   EXPECT_NE(answer.body.find("Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."),
             std::string::npos)
       << answer.body;
+}
+
+// The marketplace's published limits enforced by the fake on the run's own clock.
+class PromotionSyncAgainstLimits : public PromotionSync {
+ protected:
+  PromotionSyncAgainstLimits()
+      : PromotionSync({.token = "T",
+                       .limits = fakes::FakeLimits::read_table(fakes::default_wb_fixtures() / "limits.json").value()}) {}
+};
+
+TEST_F(PromotionSyncAgainstLimits, TwoHundredFiftyPromotionsMeetNo429) {
+  std::vector<std::string> types(250, "auto");
+  for (std::size_t i = 0; i < 240; i += 12) types[i] = "regular";
+  list_answers(types);
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_NE(answer.body.find(R"("promotions_total":250,"promotions_regular":20,"promotions_auto":230,)"),
+            std::string::npos)
+      << answer.body;
+  EXPECT_NE(answer.body.find(R"("warnings":[])"), std::string::npos) << answer.body;
+  std::vector<std::string> refused;
+  for (const auto& request : fake_->requests()) {
+    if (request.status == 429) refused.push_back(request.target);
+  }
+  EXPECT_EQ(refused, std::vector<std::string>{});
+  EXPECT_EQ(requests_to("/calendar/").size(), 1u + 3u + 40u);
 }
 
 }  // namespace
