@@ -140,9 +140,10 @@ TEST_F(PromotionSync, AnEmptyListIsStoredAndEndsTheRun) {
             R"({"promotions_total":0,"promotions_regular":0,"promotions_auto":0,"products_analyzed":0,)"
             R"("products_undefined_cost_price":0,"raw_blobs_written":1,"raw_blobs_failed":0,)"
             R"("auto_skipped_nomenclatures":0,"elapsed_ms":0,"warnings":[]})");
-  EXPECT_EQ(rows("SELECT endpoint, params_json FROM raw_index"),
+  // The body is "[]": two bytes.
+  EXPECT_EQ(rows("SELECT endpoint, params_json, size_bytes FROM raw_index"),
             (std::vector<std::string>{
-                R"(wb_promotions|{"start":"2025-03-01T08:00:00Z","end":"2025-08-28T08:00:00Z","all_promo":true})"}));
+                R"(wb_promotions|{"start":"2025-03-01T08:00:00Z","end":"2025-08-28T08:00:00Z","all_promo":true}|2)"}));
   EXPECT_EQ(requests_to("/promotions/").size(), 0u);
   ASSERT_FALSE(progress().empty());
   EXPECT_EQ(progress().back(),
