@@ -18,7 +18,7 @@ using testing::TaskRunner;
 
 TEST(AsyncCommands, AreClaimedAtOnceAndAnsweredByTheirTask) {
   InvokeHarness harness(InvokeHarness::start_state(), TaskRunner::manual);
-  const auto connect = harness.start("sync_office_stocks");
+  const auto connect = harness.start("sync_reputation_now");
   EXPECT_TRUE(connect->claimed());
   EXPECT_EQ(connect->reply_count(), 0u);
   EXPECT_EQ(harness.held_tasks(), 1u);
@@ -29,7 +29,7 @@ TEST(AsyncCommands, AreClaimedAtOnceAndAnsweredByTheirTask) {
   harness.run_held_tasks();
   ASSERT_EQ(connect->reply_count(), 1u);
   EXPECT_FALSE(connect->answer()->ok);
-  EXPECT_EQ(connect->answer()->body, "Команда sync_office_stocks пока не реализована");
+  EXPECT_EQ(connect->answer()->body, "Команда sync_reputation_now пока не реализована");
 }
 
 TEST(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
@@ -54,10 +54,10 @@ TEST(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
 
 TEST(AsyncCommands, AnswerFromTheirTaskNotOnTheCallingThread) {
   InvokeHarness harness(InvokeHarness::start_state(), TaskRunner::manual);
-  const auto range = harness.start("sync_wb_promotions");
+  const auto range = harness.start("sync_reputation_now");
   EXPECT_EQ(range->reply_count(), 0u);
   harness.run_held_tasks();
-  EXPECT_EQ(range->answer()->body, not_implemented("sync_wb_promotions"));
+  EXPECT_EQ(range->answer()->body, not_implemented("sync_reputation_now"));
 }
 
 }  // namespace

@@ -329,7 +329,8 @@ export function watchPageFaults(page) {
     if (!SHELL_DUTIES.includes(path)) failedRequests.push(path);
   };
   page.on("response", (response) => response.status() >= 400 && recordFailure(response.url()));
-  page.on("requestfailed", (request) => recordFailure(request.url()));
+  // A request the page gave up because it navigated away ("net::ERR_ABORTED") is no failure.
+  page.on("requestfailed", (request) => request.failure()?.errorText !== "net::ERR_ABORTED" && recordFailure(request.url()));
   page.on("console", (message) => {
     if (message.type() === "error" && !SHELL_CONSOLE.some((pattern) => pattern.test(message.text()))) {
       consoleErrors.push(message.text());
