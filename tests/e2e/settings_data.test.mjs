@@ -4,7 +4,7 @@
 // supplies. No console error, no failed request.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { launchBrowser, openPage, startAppWithWbToken, startFakeWb, stopAll, watchPageFaults } from "./harness.mjs";
+import { launchBrowser, openSettingsPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -14,12 +14,7 @@ const STEP_MS = 60_000;
 test("data rows, an action in the kanban, a saved constant and the supplies list after a sync of yesterday", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
-  const browser = await launchBrowser();
-  const { page, context, problems } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
+  const { page, problems, faults } = await openSettingsPage(await launchBrowser(), app, STEP_MS);
   const open = (path) => page.goto(new URL(path, app.origin).href, { waitUntil: "load" });
 
   await open("/");

@@ -4,7 +4,7 @@
 // KPI panel. No console error, no failed request, and the token never reaches the console or storage.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, startApp, startFakeWb, stopAll, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, openSettingsPage, startApp, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -26,14 +26,9 @@ test("connect the cabinet, catch up on an empty vault, sync yesterday, then the 
   const fake = await startFakeWb({ args: ["--token", TOKEN] });
   const app = await startApp({ env: { QUILLON_WB_BASE_URL: fake.base } });
   assert.equal((await call(app, "first_time_complete")).status, 200);
-  const browser = await launchBrowser();
-  const { page, context, problems } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
+  const { page, problems, faults } = await openSettingsPage(await launchBrowser(), app, STEP_MS);
   const consoleLines = [];
   page.on("console", (message) => consoleLines.push(message.text()));
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
   await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
 
   await page.getByPlaceholder("API токен...").fill(TOKEN);
