@@ -1,7 +1,8 @@
 // The logistics page through the real `quillon --headless`: on a fresh vault the KPI strip, the
 // four tabs and the empty route map; on a vault filled by "📅 Только за вчера" against the fake
-// marketplace (plus recent routed orders, which the fake's old fixtures lack) the route map, the
-// supply plan and the simulator's template saved into Downloads. No console error, no failed request.
+// marketplace (plus recent routed orders, which the fake's old fixtures lack) the route map, a speed
+// refresh run from the page to its end, the supply plan and the simulator's template saved into
+// Downloads. No console error, no failed request.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
@@ -99,8 +100,11 @@ function addRoutedOrders(db) {
 
 test("after a sync of yesterday the route map and the plan show and the simulator saves its template", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
+  // The public card host takes no token, while a fake started with one refuses every request
+  // without it: the speed refresh polls a second fake of its own.
+  const publicHost = await startFakeWb();
   const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
+  const env = { QUILLON_WB_BASE_URL: fake.base, QUILLON_WB_PUBLIC_BASE_URL: `${publicHost.base}/public` };
   const data = join(home, "Documents", "Quillon", "data");
   let app = await startApp({ home, env });
   assert.equal((await call(app, "first_time_complete")).status, 200);
@@ -116,7 +120,9 @@ test("after a sync of yesterday the route map and the plan show and the simulato
   await page.getByRole("button", { name: "📅 Только за вчера" }).click();
   await page.getByText("✅ Интервальная синхронизация полностью завершена!").first().waitFor({ timeout: 120_000 });
   assert.deepEqual(faults(), { failedRequests: [], consoleErrors: [] });
-  await stopAll();
+  // The public card host stays up for the speed refresh below.
+  await page.context().browser().close();
+  await stopApp(app);
 
   addRoutedOrders(join(data, "primary.db"));
   app = await startApp({ home, env });
@@ -128,6 +134,11 @@ test("after a sync of yesterday the route map and the plan show and the simulato
   await page.getByRole("button", { name: "Заказы", exact: true }).click();
   const transfer = heatmap.locator("td[title^='ЦФО → ПФО']");
   assert.equal(plain(await transfer.innerText()), "4");
+
+  await page.getByRole("button", { name: "⚡ Скорость складов", exact: true }).click();
+  await page.getByRole("button", { name: "🔄 Обновить (≈5 мин)" }).click();
+  await page.getByText(/^Refresh запущен: /).waitFor();
+  await page.getByText(/^✓ Refresh завершён: \d+ snapshots сохранено за/).waitFor({ timeout: 60_000 });
 
   await page.getByRole("button", { name: "📦 План поставки", exact: true }).click();
   await page.getByText(/^Рекомендация куда отправить следующую поставку \(\d+ SKU\)$/).waitFor();
