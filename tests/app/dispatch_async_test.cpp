@@ -18,7 +18,7 @@ using testing::TaskRunner;
 
 TEST(AsyncCommands, AreClaimedAtOnceAndAnsweredByTheirTask) {
   InvokeHarness harness(InvokeHarness::start_state(), TaskRunner::manual);
-  const auto connect = harness.start("sync_office_stocks");
+  const auto connect = harness.start("sync_wb_promotions");
   EXPECT_TRUE(connect->claimed());
   EXPECT_EQ(connect->reply_count(), 0u);
   EXPECT_EQ(harness.held_tasks(), 1u);
@@ -29,7 +29,7 @@ TEST(AsyncCommands, AreClaimedAtOnceAndAnsweredByTheirTask) {
   harness.run_held_tasks();
   ASSERT_EQ(connect->reply_count(), 1u);
   EXPECT_FALSE(connect->answer()->ok);
-  EXPECT_EQ(connect->answer()->body, "Команда sync_office_stocks пока не реализована");
+  EXPECT_EQ(connect->answer()->body, "Команда sync_wb_promotions пока не реализована");
 }
 
 TEST(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
