@@ -48,6 +48,7 @@
 #include "app/sync/connect.h"
 #include "app/sync/full/command.h"
 #include "app/sync/gaps.h"
+#include "app/sync/office_stocks.h"
 #include "app/sync/range/command.h"
 #include "app/sync/skus.h"
 #include "app/sync/supplies.h"
@@ -368,7 +369,7 @@ std::vector<CommandEntry> build_table() {
               logistics::get_warehouse_stock_distribution),
       command("get_warehouse_distribution_live", Run::async, no_arguments,
               logistics::get_warehouse_distribution_live),
-      interim("sync_office_stocks", Run::async, no_arguments),
+      command("sync_office_stocks", Run::async, no_arguments, sync_office_stocks),
       command("get_route_breakdown", Run::sync,
               arguments<std::string, std::string, std::optional<std::uint32_t>>("warehouseFo", "destinationFo",
                                                                                   "periodDays"),

@@ -8,8 +8,10 @@ AppStatus get_status(AppState& state) { return state.app_status.copy(); }
 
 void cancel_sync(AppState& state, const webview::AppHandle& app) {
   const bool syncing = state.app_status.with([](const AppStatus& status) { return status.is_syncing; });
-  if (!syncing) return;
-  state.sync_cancel->set();
+  const bool office_run = state.office_sync_active->load();
+  if (!syncing && !office_run) return;
+  if (syncing) state.sync_cancel->set();
+  if (office_run) state.office_sync_cancel->set();
   emit_log_warning(app, "Получен запрос на отмену синхронизации, завершаем текущую операцию...");
 }
 

@@ -9,8 +9,9 @@ namespace quillon::app {
 // A copy of the status record, taken under its lock and written after it is released.
 AppStatus get_status(AppState& state);
 
-// Asks a running synchronisation to stop (it notices at its next test) and says so in the log; does
-// nothing while none runs. Does not wait for the synchronisation to end.
+// Asks a running synchronisation and a running stock-by-office run, each through its own flag, to
+// stop (they notice at their next test) and says so in the log once; does nothing while neither
+// runs. Does not wait for them to end.
 void cancel_sync(AppState& state, const webview::AppHandle& app);
 
 }  // namespace quillon::app

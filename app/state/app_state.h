@@ -7,6 +7,7 @@
 // The vault lock, the recovery information, the database, the request pacing table and the
 // realtime cache entry are completed by their own subsystems; this header only names them.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,10 @@ struct AppState {
   std::shared_ptr<db::Database> db;
   // Set by `cancel_sync`; cleared by a synchronisation when it starts.
   std::shared_ptr<time::CancelFlag> sync_cancel = std::make_shared<time::CancelFlag>();
+  // The stock-by-office run's own: its cancel flag, set by `cancel_sync` while the run is active,
+  // and the mark of a run going on (set and cleared by app/sync/office_stocks).
+  std::shared_ptr<time::CancelFlag> office_sync_cancel = std::make_shared<time::CancelFlag>();
+  std::shared_ptr<std::atomic<bool>> office_sync_active = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<SpeedRefreshSlot> speed_refresh_slot = std::make_shared<SpeedRefreshSlot>();
   std::shared_ptr<time::CancelFlag> speed_refresh_cancel = std::make_shared<time::CancelFlag>();
   std::shared_ptr<const RequestPacing> request_pacing;

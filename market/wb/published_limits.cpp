@@ -23,6 +23,7 @@ constexpr Published published[] = {
     {HostRole::analytics, HttpMethod::post, "/api/analytics/v3/sales-funnel/products", 20s, 3},
     {HostRole::analytics, HttpMethod::post, "/api/v2/stocks-report/products/products", 20s, 3},
     {HostRole::analytics, HttpMethod::post, "/api/v2/stocks-report/products/sizes", 20s, 3},
+    {HostRole::analytics, HttpMethod::post, "/api/v2/stocks-report/offices", 20s, 3},
     {HostRole::analytics, HttpMethod::get, "/api/v1/paid_storage", 1min, 5},
     {HostRole::analytics, HttpMethod::get, "/api/v1/paid_storage/tasks/{task_id}/status", 5s, 5},
     {HostRole::analytics, HttpMethod::get, "/api/v1/paid_storage/tasks/{task_id}/download", 1min, 1},

@@ -52,6 +52,8 @@ class LogisticsTest : public db::test::StoreTest {
   std::vector<app::testing::RecordedEvent> events() const { return harness_.events(); }
   // The handle the commands get, whose events events() lists.
   webview::AppHandle& app_handle() { return harness_.app(); }
+  // The state the commands get.
+  app::AppState& app_state() { return harness_.state(); }
   // The texts of the `app_log` events so far.
   std::vector<std::string> log_lines() const;
 
