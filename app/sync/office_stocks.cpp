@@ -24,6 +24,8 @@ class ActiveMark {
 
 std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(AppState& state,
                                                                                 const webview::AppHandle& app) {
+  // Only a state built without a vault (the dispatcher's own tests) lacks the database.
+  if (!state.db) return std::unexpected(std::string{"Ошибка чтения known_skus: база данных не открыта"});
   if (state.office_sync_active->exchange(true)) return std::unexpected(std::string{sync_already_running_text});
   const ActiveMark mark(state.office_sync_active);
   // Held for the run, so that a cancel arriving while it runs reaches this run's flag.

@@ -16,7 +16,8 @@
 
 namespace quillon::app {
 
-// The run's report (also after a cancel), or its error text unchanged.
+// The run's report (also after a cancel), or its error text unchanged; without a database
+// "Ошибка чтения known_skus: база данных не открыта".
 std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(AppState& state,
                                                                                 const webview::AppHandle& app);
 
