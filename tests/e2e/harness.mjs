@@ -186,11 +186,12 @@ export async function startFakeWb({ args = [], limits = false, env = {} } = {}) 
 
 /**
  * A started app whose vault's profile has one seller with the "wildberries" token `token`, its
- * marketplace at `fake`; `firstRunDone` also completes the first run, for the data pages.
+ * marketplace at `fake`; `firstRunDone` also completes the first run, for the data pages; `env`
+ * adds to the app's environment.
  */
-export async function startAppWithWbToken(fake, { token = "T", firstRunDone = false } = {}) {
+export async function startAppWithWbToken(fake, { token = "T", firstRunDone = false, env: extraEnv = {} } = {}) {
   const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
+  const env = { QUILLON_WB_BASE_URL: fake.base, ...extraEnv };
   const data = join(home, "Documents", "Quillon", "data");
   await stopApp(await startApp({ home, env }));
   const connection = { token, last_validated: null, active: true, additional_params: {} };

@@ -1,12 +1,14 @@
 // The logistics commands of the real binary on a vault holding the worked orders L and the worked
 // logistics charges O (whose orders lie before L's 92 days, so that they count only for the fees):
 // the localization index, its daily snapshot and the overview of the paid against the ideal fee,
-// each answered through POST /ipc/<name> with the same JSON as the native tests expect.
+// each answered through POST /ipc/<name> with the same JSON as the native tests expect. Against the
+// standalone fake marketplace: the office stock run and the live distribution over the published
+// answers, and the office run's requests within the published limit at a time scale of 0.01.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, startApp, stopAll, stopApp } from "./harness.mjs";
+import { call, makeHome, openEvents, startApp, startAppWithWbToken, startFakeWb, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -138,4 +140,105 @@ test("the stock commands of a vault without office stock", async () => {
   const refused = await call(app, "get_supply_plan", { windowDays: 4294967295 });
   assert.equal(refused.status, 400);
   assert.equal(refused.body, "Неверное значение windowDays: 4294967295");
+});
+
+const SIZES_TARGET = "/analytics/api/v2/stocks-report/products/sizes";
+const authorizationOf = (request) =>
+  Object.entries(request.headers).find(([name]) => name.toLowerCase() === "authorization")?.[1];
+
+// An app whose profile holds the token "T" for `fake`, with `skus` known, and its event stream.
+async function officeRunApp(fake, skus, env = {}) {
+  const { app, database } = await startAppWithWbToken(fake, { env: { TZ, ...env } });
+  sql(database, `INSERT INTO known_skus (nm_id, product_name) VALUES ${skus.map((nm) => `(${nm}, 'Товар ${nm}')`).join(", ")};`);
+  return { app, database, events: openEvents(app, "e2e-logistics") };
+}
+
+// The value of a successful asynchronous command; the office run's report with its duration 0.
+async function valueOf({ app, events }, command) {
+  const started = await call(app, command, {}, { "X-Quillon-Page": events.page });
+  assert.equal(started.status, 202, started.body);
+  const reply = await events.reply(JSON.parse(started.body).call);
+  assert.equal(reply.ok, true, JSON.stringify(reply));
+  if (typeof reply.value.duration_ms === "number") reply.value.duration_ms = 0;
+  return reply.value;
+}
+
+test("the office stock run and the live distribution against the published answers", async () => {
+  const fake = await startFakeWb({ args: ["--token", "T"] });
+  const run = await officeRunApp(fake, [12, 11]);
+  sql(run.database, `INSERT INTO stocks_sizes_offices (date, nm_id, office_name, stock_count_office) VALUES (${day(1)}, 11, 'Коледино', 5);`);
+  const [today, start, yesterday] = sql(run.database, `SELECT ${day(0)}, ${day(14)}, ${day(1)};`).trim().split("|");
+
+  const report = {
+    skus_total: 2, skus_synced: 2, skus_failed: 0, rows_inserted: 6, raw_files_ok: 2, raw_files_failed: 0,
+    cancelled: false, duration_ms: 0, warnings: [],
+  };
+  assert.deepEqual(await valueOf(run, "sync_office_stocks"), report);
+  const sizes = (await fake.requests()).filter((request) => request.target === SIZES_TARGET);
+  assert.deepEqual(
+    sizes.map((request) => [request.method, authorizationOf(request), request.body]),
+    [11, 12].map((nm) => [
+      "POST",
+      "Bearer T",
+      `{"currentPeriod":{"end":"${today}","start":"${start}"},"includeOffice":true,"nmID":${nm},"orderBy":{"field":"avgOrders","mode":"asc"},"stockType":"wb"}`,
+    ]),
+  );
+  const lines = run.events.logLines();
+  for (const line of [
+    "ℹ️  🏪 Logistics V2: синхронизация остатков по складам начата",
+    "ℹ️  📦 Найдено 2 SKU в known_skus. Ожидаемое время: ~0 мин (7 сек × 2 SKU из-за WB rate-limit ~3 req/20 сек)",
+    `ℹ️  📅 Период метрик: ${start} → ${today} (окно 14 дней)`,
+    "ℹ️  ⏳ Пауза 7 сек (WB rate-limit) перед SKU 2/2",
+  ]) {
+    assert.ok(lines.includes(line), `${line}\n${lines.join("\n")}`);
+  }
+  const rawEntries = (nm) =>
+    `wb_stocks_offices|v2|{"nm_id":${nm},"period_start":"${start}","period_end":"${today}","stock_type":"wb","include_office":true}`;
+  const raw = () => sql(run.database, "SELECT endpoint, api_version, params_json FROM raw_index ORDER BY params_json;").trim();
+  assert.equal(raw(), [rawEntries(11), rawEntries(12)].join("\n"));
+  const byDate = () => sql(run.database, "SELECT date, COUNT(*) FROM stocks_sizes_offices GROUP BY date ORDER BY date;").trim();
+  assert.equal(byDate(), `${yesterday}|1\n${today}|6`);
+
+  // The same answers again: no new raw file, the copies still counted, yesterday's row still there.
+  assert.deepEqual(await valueOf(run, "sync_office_stocks"), report);
+  assert.equal(raw(), [rawEntries(11), rawEntries(12)].join("\n"));
+  assert.equal(byDate(), `${yesterday}|1\n${today}|6`);
+
+  const { cells, ...totals } = await valueOf(run, "get_warehouse_distribution_live");
+  assert.deepEqual(totals, {
+    as_of_date: today,
+    total_stock: 20,
+    warehouses_with_stock: 1,
+    warehouses_total: 111,
+    per_warehouse: [{ office_name: "Коледино", federal_district: "ЦФО", stock_units: 20, share_of_total_pct: 100 }],
+  });
+  assert.deepEqual(
+    cells.map(({ nm_id, size_name, office_name, stock_units }) => [nm_id, size_name, office_name, stock_units]).sort(),
+    [[11, "50", "Коледино", 50], [11, "<Общий по складу (nmID)>", "Коледино", 50], [12, "50", "Коледино", 50], [12, "<Общий по складу (nmID)>", "Коледино", 50]],
+  );
+  const offices = (await fake.requests()).filter((request) => request.target === "/analytics/api/v2/stocks-report/offices");
+  assert.deepEqual(
+    offices.map((request) => [request.method, authorizationOf(request), request.body, request.status]),
+    [["POST", "Bearer T", `{"currentPeriod":{"start":"${start}","end":"${today}"},"stockType":"wb","skipDeletedNm":true}`, 200]],
+  );
+});
+
+test("five SKUs within the published limit of the sizes report at a time scale of 0.01", async () => {
+  const scaled = { QUILLON_TIME_SCALE: "0.01" };
+  const fake = await startFakeWb({ limits: true, args: ["--token", "T"], env: scaled });
+  const run = await officeRunApp(fake, [11, 12, 13, 14, 15], scaled);
+  const report = await valueOf(run, "sync_office_stocks");
+  assert.deepEqual([report.skus_synced, report.skus_failed, report.rows_inserted], [5, 0, 15]);
+  const requests = await fake.requests();
+  assert.deepEqual(requests.filter((request) => request.status === 429).map((request) => request.target), []);
+  const arrivals = requests.filter((request) => request.target === SIZES_TARGET).map((request) => request.at_ms);
+  assert.equal(arrivals.length, 5);
+  // Three at once, then one per 20 s of the scaled time: a request comes at least (k - 2) × 20 s
+  // after the one k before it, and never sooner than the run's 7-second pause after the one before.
+  for (let later = 1; later < arrivals.length; later++) {
+    assert.ok(arrivals[later] - arrivals[later - 1] >= 7_000, JSON.stringify(arrivals));
+    for (let earlier = 0; earlier + 3 <= later; earlier++) {
+      assert.ok(arrivals[later] - arrivals[earlier] >= (later - earlier - 2) * 20_000, JSON.stringify(arrivals));
+    }
+  }
 });

@@ -155,6 +155,10 @@ TEST_F(EnforcingFake, UnpacedClientGetsThePublished429) {
 TEST_F(EnforcingFake, PacedClientIsNeverRefused) {
   EXPECT_EQ(download_three(true), (std::vector<int>{200, 200, 200}));
   EXPECT_EQ(clock_.pauses(), (Pauses{55s, 55s}));
+  // The fake's log holds the arrivals one minute apart.
+  const auto requests = fake_->requests();
+  EXPECT_EQ(requests[1].at_ms - requests[0].at_ms, 60'000);
+  EXPECT_EQ(requests[2].at_ms - requests[1].at_ms, 60'000);
 }
 
 TEST_F(EnforcingFake, RefusalCarriesTheRateLimitHeadersAndTakesNothing) {

@@ -1,6 +1,7 @@
-// The stock-by-office run against a fake marketplace: the requests and lines of a run over two SKUs,
-// its raw copies and dated rows, the failures that skip a SKU or end the run, a run in which no SKU
-// answered, and a cancel during the pause. The fake clock makes the pauses pass at once.
+// The stock-by-office run against a fake marketplace, called directly and through the command
+// `sync_office_stocks`: the requests and lines of a run over two SKUs, its raw copies and dated
+// rows, the failures that skip a SKU or end the run, a run in which no SKU answered, and a cancel
+// during the pause. The fake clock makes the pauses pass at once.
 
 #include "app/logistics/office_stock_sync.h"
 
@@ -24,9 +25,15 @@ namespace fs = std::filesystem;
 
 const std::string sizes_path = "/api/v2/stocks-report/products/sizes";
 
+// How a test starts the run: the run itself, or the command through the dispatcher.
+enum class Through { run, command };
+
 class OfficeStockSyncTest : public test::MarketplaceTest {
  protected:
-  OfficeStockSyncTest() { fs::create_directories(vault_root_); }
+  OfficeStockSyncTest() {
+    fs::create_directories(vault_root_);
+    app_state().vault_root = vault_root_;
+  }
 
   void know_skus(const std::vector<std::int64_t>& skus) {
     std::vector<app::KnownSkuRow> rows;
@@ -36,7 +43,12 @@ class OfficeStockSyncTest : public test::MarketplaceTest {
   // The answers to the sizes requests of the SKU given (in the body's "nmID").
   void answer_sizes(std::string_view answers) { answer_analytics(sizes_path, answers); }
   std::expected<OfficeStockSyncReport, std::string> run_sync() {
-    return run_office_stock_sync(db(), vault_root_, cancel_, app_handle());
+    if (through_ == Through::run) return run_office_stock_sync(db(), vault_root_, cancel_, app_handle());
+    const webview::Answer answer = invoke("sync_office_stocks");
+    if (!answer.ok) return std::unexpected(answer.body);
+    auto report = json::read<OfficeStockSyncReport>(answer.body, json::Use::stored_data);
+    if (!report) return std::unexpected("unreadable report: " + answer.body);
+    return std::move(*report);
   }
   std::string report_json() {
     auto report = run_sync();
@@ -51,11 +63,20 @@ class OfficeStockSyncTest : public test::MarketplaceTest {
     return requests;
   }
 
+  Through through_ = Through::run;
   time::CancelFlag cancel_;
   fs::path vault_root_ = path().parent_path() / "vault";
 };
 
-TEST_F(OfficeStockSyncTest, WithoutKnownSkusNothingIsAsked) {
+class OfficeStockSyncPaths : public OfficeStockSyncTest, public ::testing::WithParamInterface<Through> {
+ protected:
+  OfficeStockSyncPaths() { through_ = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(RunAndCommand, OfficeStockSyncPaths, ::testing::Values(Through::run, Through::command),
+                         [](const auto& info) { return info.param == Through::run ? "Run" : "Command"; });
+
+TEST_P(OfficeStockSyncPaths, WithoutKnownSkusNothingIsAsked) {
   add_office_stock(1, "Коледино", 5);
   const auto report = run_sync();
   ASSERT_FALSE(report);
@@ -65,7 +86,7 @@ TEST_F(OfficeStockSyncTest, WithoutKnownSkusNothingIsAsked) {
   EXPECT_EQ(integer("SELECT COUNT(*) FROM stocks_sizes_offices"), 1);
 }
 
-TEST_F(OfficeStockSyncTest, TwoSkusAreAskedKeptAndWrittenForToday) {
+TEST_P(OfficeStockSyncPaths, TwoSkusAreAskedKeptAndWrittenForToday) {
   know_skus({12, 11});
   add_office_stock(1, "Коледино", 5, 1);
   add_office_stock(1, "Коледино", 6);
@@ -114,7 +135,7 @@ TEST_F(OfficeStockSyncTest, TwoSkusAreAskedKeptAndWrittenForToday) {
   EXPECT_EQ(integer("SELECT COUNT(*) FROM stocks_sizes_offices"), 7);
 }
 
-TEST_F(OfficeStockSyncTest, AFailedSkuIsSkippedAndARefusedScopeEndsTheRun) {
+TEST_P(OfficeStockSyncPaths, AFailedSkuIsSkippedAndARefusedScopeEndsTheRun) {
   know_skus({11, 12});
   answer_sizes(R"({"fixture":"analytics/api.v2.stocks-report.products.sizes.json"},{"status":500,"body":"nmID 1401","repeat":9})");
   EXPECT_EQ(report_json(),
@@ -142,7 +163,7 @@ TEST_F(OfficeStockSyncTest, AFailedSkuIsSkippedAndARefusedScopeEndsTheRun) {
   for (const auto& line : log_lines()) EXPECT_FALSE(line.contains("Bearer")) << line;
 }
 
-TEST_F(OfficeStockSyncTest, WhenNoSkuAnswersThePreviousRowsStay) {
+TEST_P(OfficeStockSyncPaths, WhenNoSkuAnswersThePreviousRowsStay) {
   know_skus({11, 12});
   add_office_stock(1, "Коледино", 5);
   answer_sizes(R"({"status":500,"body":"down","repeat":20})");

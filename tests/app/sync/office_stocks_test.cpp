@@ -1,7 +1,7 @@
 // The command `sync_office_stocks` through the dispatcher against the fake marketplace: its report
 // and error, its own cancel flag and active mark beside the synchronisations' guard, `cancel_sync`
 // stopping it during a pause, and its requests kept within the published limit by the fake's
-// enforcing mode. The run itself is tested in tests/app/logistics/office_stock_sync_test.cpp.
+// enforcing mode, as the fake's log of arrival times shows. The run itself is tested in tests/app/logistics/office_stock_sync_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -114,8 +114,21 @@ TEST_F(OfficeStocksCommand, FiveSkusStayWithinThePublishedLimit) {
   const auto answer = invoke("sync_office_stocks");
   ASSERT_TRUE(answer.ok) << answer.body;
   EXPECT_NE(answer.body.find(R"("skus_synced":5,"skus_failed":0)"), std::string::npos) << answer.body;
-  for (const auto& request : fake_->requests()) EXPECT_NE(request.status, 429) << request.target;
-  // Three at once, then one per 20 seconds: the fifth request comes 40 seconds after the first.
+  std::vector<std::int64_t> arrivals;
+  for (const auto& request : fake_->requests()) {
+    EXPECT_NE(request.status, 429) << request.target;
+    if (request.target.ends_with(sizes_path)) arrivals.push_back(request.at_ms);
+  }
+  ASSERT_EQ(arrivals.size(), 5u);
+  // Three at once, then one per 20 seconds: a request comes at least (k - 2) × 20 s after the one k
+  // before it, and never sooner than the run's own 7-second pause after the one before.
+  for (std::size_t later = 1; later < arrivals.size(); ++later) {
+    EXPECT_GE(arrivals[later] - arrivals[later - 1], 7'000) << later;
+    for (std::size_t earlier = 0; earlier + 3 <= later; ++earlier) {
+      EXPECT_GE(arrivals[later] - arrivals[earlier], static_cast<std::int64_t>(later - earlier - 2) * 20'000)
+          << earlier << " → " << later;
+    }
+  }
   EXPECT_GE(clock().monotonic_now() - started, std::chrono::seconds(40));
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "core/time/clock.h"
 #include "tests/fakes/fake_wb/answer_check.h"
 #include "tests/fakes/loopback_server.h"
 
@@ -54,6 +55,7 @@ const json::RecordTable& RecordedRequest::json_table() {
                                            field<&RecordedRequest::headers>("headers"),
                                            field<&RecordedRequest::body>("body"),
                                            field<&RecordedRequest::status>("status", defaulted),
+                                           field<&RecordedRequest::at_ms>("at_ms", defaulted),
                                        }};
   return table;
 }
@@ -154,10 +156,12 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
   const std::lock_guard lock{mutex_};
   const std::size_t entry = log_.size();
   log_.push_back(recorded);
+  const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
+  log_[entry].at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   CannedAnswer answer = [&] {
     if (!authorized(recorded)) return fixture_answer(401, "errors/401.json");
     if (limits_) {
-      if (auto refusal = limits_->admit(key, recorded.header("Authorization").value_or(""))) {
+      if (auto refusal = limits_->admit(key, recorded.header("Authorization").value_or(""), now)) {
         return refusal_answer(*refusal);
       }
     }

@@ -54,6 +54,9 @@ struct RecordedRequest {
   std::map<std::string, std::string> headers;
   std::string body;
   int status = 0;  // of the answer given
+  // Arrival on the scaled monotonic time the limits count in, in milliseconds; only the spans
+  // between requests mean anything.
+  std::int64_t at_ms = 0;
 
   // Compared without letter case.
   std::optional<std::string> header(std::string_view name) const;

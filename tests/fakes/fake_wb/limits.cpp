@@ -39,7 +39,8 @@ std::expected<std::vector<FakeLimit>, std::string> FakeLimits::read_table(const 
   return std::move(*table);
 }
 
-std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::string& authorization) {
+std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::string& authorization,
+                                              time::MonotonicInstant now) {
   const auto entry = std::ranges::find_if(table_, [&](const FakeLimit& limit) {
     if (limit.method != key.method || limit.role != key.role) return false;
     return text::path_matches(limit.path, key.path);
@@ -47,7 +48,6 @@ std::optional<LimitRefusal> FakeLimits::admit(const RequestKey& key, const std::
   if (entry == table_.end()) return std::nullopt;
   const std::chrono::nanoseconds interval = std::chrono::milliseconds{entry->interval_ms};
   const std::uint32_t burst = std::max<std::uint32_t>(entry->burst, 1);
-  const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
   const std::uint64_t epoch = time::active_clock_epoch();
   const std::size_t bucket = bucket_entry(static_cast<std::size_t>(entry - table_.begin()));
   auto [slot, fresh] = next_.try_emplace({bucket, authorization}, epoch, now);

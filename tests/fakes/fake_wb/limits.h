@@ -47,10 +47,11 @@ class FakeLimits {
 
   static std::expected<std::vector<FakeLimit>, std::string> read_table(const std::filesystem::path& file);
 
-  // Takes one request from the bucket of the request's endpoint and `authorization`; the refusal
-  // when the bucket is empty. A request without an entry is always taken. The caller serialises
-  // the calls.
-  std::optional<LimitRefusal> admit(const RequestKey& key, const std::string& authorization);
+  // Takes one request from the bucket of the request's endpoint and `authorization` at `now` (the
+  // active clock's scaled monotonic time); the refusal when the bucket is empty. A request without
+  // an entry is always taken. The caller serialises the calls.
+  std::optional<LimitRefusal> admit(const RequestKey& key, const std::string& authorization,
+                                    time::MonotonicInstant now);
 
   void reset() { next_.clear(); }
 
