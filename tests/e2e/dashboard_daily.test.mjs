@@ -5,19 +5,23 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, watchPageFaults } from "./harness.mjs";
+import {
+  call,
+  launchBrowser,
+  localYesterday,
+  makeHome,
+  openPage,
+  startApp,
+  startFakeWb,
+  stopAll,
+  stopApp,
+  watchPageFaults,
+} from "./harness.mjs";
 
 afterEach(stopAll);
 
 // Long enough for a one-day synchronisation at the test's time scale.
 const STEP_MS = 60_000;
-
-function localYesterday() {
-  const day = new Date();
-  day.setDate(day.getDate() - 1);
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
 
 /** A started app on a set-up vault whose profile has one seller with the fake's token "T". */
 async function appWithToken(fake) {

@@ -98,6 +98,14 @@ export async function runToExit({ args = [], env = {}, which = "app", home, head
   return { code, stderr };
 }
 
+/** Yesterday's day in local time, as "YYYY-MM-DD". */
+export function localYesterday() {
+  const day = new Date();
+  day.setDate(day.getDate() - 1);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
 /** Sends a signal and resolves with the exit code. */
 export async function stopApp(app, signal = "SIGTERM") {
   if (app.child.exitCode === null && app.child.signalCode === null) app.child.kill(signal);

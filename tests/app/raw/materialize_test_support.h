@@ -169,6 +169,14 @@ inline market::WBAntifraudOrder antifraud_order(std::int64_t nm_id, std::string 
   return record;
 }
 
+// The command's report; the test fails when the command answers an error.
+inline MaterializeReport materialize_report(const webview::Answer& answer) {
+  EXPECT_TRUE(answer.ok) << answer.body;
+  auto report = json::read<MaterializeReport>(answer.body, json::Use::stored_data);
+  if (!report) throw std::runtime_error("report does not read: " + report.error().text() + "\n" + answer.body);
+  return std::move(*report);
+}
+
 class MaterializeTest : public VaultCommandsTest {
  protected:
   template <class Params>
@@ -184,13 +192,8 @@ class MaterializeTest : public VaultCommandsTest {
     return **entry;
   }
 
-  // The command's report; the test fails when the command answers an error.
   MaterializeReport materialize(std::string_view payload = "{}") {
-    const auto answer = invoke("materialize_from_raw", payload);
-    EXPECT_TRUE(answer.ok) << answer.body;
-    auto report = json::read<MaterializeReport>(answer.body, json::Use::stored_data);
-    if (!report) throw std::runtime_error("report does not read: " + report.error().text() + "\n" + answer.body);
-    return std::move(*report);
+    return materialize_report(invoke("materialize_from_raw", payload));
   }
 
   MaterializeClassStats only_class(const MaterializeReport& report) {

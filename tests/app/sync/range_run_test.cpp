@@ -28,19 +28,7 @@ bool has_line(const std::vector<std::string>& lines, std::string_view prefix) {
   return std::ranges::any_of(lines, [&](const std::string& line) { return line.starts_with(prefix); });
 }
 
-class RangeSync : public RangeSyncTest {
- protected:
-  // The fixture's orders, placed on `day`, for the next `times` orders requests.
-  void script_orders_of(std::string_view day, int times) {
-    std::string body = quillon::testing::read_text(fakes::default_wb_fixtures() / "statistics" / "api.v1.supplier.orders.json");
-    for (std::size_t at = body.find("2022-03-04"); at != std::string::npos; at = body.find("2022-03-04", at)) {
-      body.replace(at, 10, day);
-    }
-    const auto quoted = json::write(body).value();
-    script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[{"body":)" + quoted +
-           R"(,"repeat":)" + std::to_string(times) + "}]}");
-  }
-};
+using RangeSync = RangeSyncTest;
 
 TEST_F(RangeSync, RefusalsChangeNothing) {
   struct Case {

@@ -88,6 +88,17 @@ class RangeSyncTest : public db::test::StoreTest {
 
   void script(const std::string& json) { ASSERT_TRUE(fake_->script_json(json).has_value()) << json; }
 
+  // The fixture's orders, placed on `day`, for the next `times` orders requests.
+  void script_orders_of(std::string_view day, int times) {
+    std::string body = quillon::testing::read_text(fakes::default_wb_fixtures() / "statistics" / "api.v1.supplier.orders.json");
+    for (std::size_t at = body.find("2022-03-04"); at != std::string::npos; at = body.find("2022-03-04", at)) {
+      body.replace(at, 10, day);
+    }
+    const auto quoted = json::write(body).value();
+    script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[{"body":)" + quoted +
+           R"(,"repeat":)" + std::to_string(times) + "}]}");
+  }
+
   AppStatus status() const { return state_->app_status.copy(); }
 
   time::FakeClock range_clock_{range_test_now(), 3h};
