@@ -24,6 +24,7 @@
 #include "app/db/cash_bridge_scenarios.h"
 #include "app/ledger/reports/accounts_overview.h"
 #include "bench/support/generated_ledger.h"
+#include "bench/support/timing.h"
 #include "core/sqlite/transaction.h"
 #include "core/time/calendar_day.h"
 
@@ -156,24 +157,13 @@ BenchVault& vault() {
   return made;
 }
 
-template <class Run>
-double seconds_per_run(Run&& run, std::int64_t runs) {
-  const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t i = 0; i < runs; ++i) run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(runs);
-}
-
 // Times the benchmark's loop over `measured`, then `baseline` as often; answers the ratio.
 template <class Measured, class Baseline>
 double time_against(benchmark::State& state, Measured&& measured, Baseline&& baseline) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) measured();
-  const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  const double base = seconds_per_run(baseline, state.iterations());
-  state.counters["ms"] = ours * 1e3;
-  state.counters["baseline_ms"] = base * 1e3;
-  return ours / base;
+  const bench::LoopTimes times = bench::time_loop_against(state, measured, baseline);
+  state.counters["ms"] = times.seconds * 1e3;
+  state.counters["baseline_ms"] = times.baseline_seconds * 1e3;
+  return times.ratio();
 }
 
 void BM_DetectRecurringOver100000Expenses(benchmark::State& state) {

@@ -11,9 +11,6 @@
 //   SQL of its total and five counts.
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +23,7 @@
 #include "app/db/compliance/lists.h"
 #include "core/sqlite/record_params.h"
 #include "app/db/compliance/upserts.h"
-#include "app/db/open.h"
+#include "bench/support/generated_vault.h"
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "core/sqlite/transaction.h"
@@ -35,13 +32,9 @@
 #include "market/records/compliance/goods_labeling.h"
 #include "market/records/compliance/measurement_penalty.h"
 #include "market/records/compliance/warehouse_measurement.h"
-#include "vault/migrations/runner.h"
-#include "vault/migrations/schema_version.h"
 
 namespace quillon::compliance {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int deduction_count = 100'000;
 
@@ -93,42 +86,6 @@ std::vector<market::WBMeasurementPenalty> generated_penalties(int count) {
     p.penaltyAmount = 50.0 + i % 900;
   }
   return penalties;
-}
-
-// A migrated vault file of its own, removed afterwards.
-class Vault {
- public:
-  Vault() {
-    std::string pattern = (fs::temp_directory_path() / "compliance-bench.XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    if (auto opened = db::open_database(folder_ / "primary.db")) database_ = std::move(*opened);
-  }
-  ~Vault() { fs::remove_all(folder_); }
-  Vault(const Vault&) = delete;
-  Vault& operator=(const Vault&) = delete;
-
-  bool migrate() {
-    if (!database_) return false;
-    auto migrated = database_->with_connection([](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
-      return vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0").has_value();
-    });
-    return migrated && *migrated;
-  }
-  db::Database& database() { return *database_; }
-  const std::shared_ptr<db::Database>& shared_database() { return database_; }
-  const fs::path& folder() const { return folder_; }
-
- private:
-  fs::path folder_;
-  std::shared_ptr<db::Database> database_;
-};
-
-// The milliseconds `work` takes.
-template <class Work>
-double milliseconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // `work(connection)` inside one transaction, as the materialisation runs its upserts.
@@ -184,37 +141,37 @@ void BM_DeductionsFromStoredCopyToList(benchmark::State& state) {
   const std::string stored = stored_copy();
   const std::optional<std::string> sha = std::string(64, 'a');
   for (auto _ : state) {
-    Vault vault;
-    if (!vault.migrate()) return state.SkipWithError("vault set-up failed");
+    bench::GeneratedVault vault{"compliance-bench", "", bench::Schema::current_vault};
+    if (!vault.database()) return state.SkipWithError("vault set-up failed");
 
-    const double parse_ms = milliseconds([&] { benchmark::DoNotOptimize(json::read<json::Value>(stored, json::Use::stored_data)); });
+    const double parse_ms = bench::milliseconds_of([&] { benchmark::DoNotOptimize(json::read<json::Value>(stored, json::Use::stored_data)); });
     std::expected<std::vector<market::WBDeduction>, json::ReadError> records;
-    const double read_ms = milliseconds([&] { records = market::read_wb_deduction_list(stored); });
+    const double read_ms = bench::milliseconds_of([&] { records = market::read_wb_deduction_list(stored); });
     if (!records || records->size() != deduction_count) return state.SkipWithError("read failed");
 
     std::vector<db::WbDeductionRow> rows;
-    const double map_ms = milliseconds([&] {
+    const double map_ms = bench::milliseconds_of([&] {
       rows.reserve(records->size());
       for (const auto& record : *records) rows.push_back(map_deduction_row(record, "2025-01-01T00:00:00+00:00", sha, 1));
     });
 
     std::expected<std::uint64_t, sqlite::Error> bare_inserted, upserted;
-    const double bare_insert_ms = milliseconds([&] {
-      bare_inserted = in_one_transaction(vault.database(), [&](sqlite::Connection& c) { return bare_insert(c, rows); });
+    const double bare_insert_ms = bench::milliseconds_of([&] {
+      bare_inserted = in_one_transaction(*vault.database(), [&](sqlite::Connection& c) { return bare_insert(c, rows); });
     });
     if (!bare_inserted) return state.SkipWithError(bare_inserted.error().message.c_str());
-    (void)vault.database().with_connection([](sqlite::Connection& c) { return c.execute_batch("DELETE FROM wb_deductions"); });
-    const double upsert_ms = milliseconds([&] {
-      upserted = in_one_transaction(vault.database(),
+    (void)vault.database()->with_connection([](sqlite::Connection& c) { return c.execute_batch("DELETE FROM wb_deductions"); });
+    const double upsert_ms = bench::milliseconds_of([&] {
+      upserted = in_one_transaction(*vault.database(),
                                     [&](sqlite::Connection& c) { return db::upsert_wb_deductions(c, rows); });
     });
     if (!upserted || *upserted != deduction_count) return state.SkipWithError("upsert failed");
 
     std::expected<std::uint64_t, sqlite::Error> selected;
     const double bare_select_ms =
-        milliseconds([&] { selected = vault.database().with_connection([](sqlite::Connection& c) { return bare_select(c); }); });
+        bench::milliseconds_of([&] { selected = vault.database()->with_connection([](sqlite::Connection& c) { return bare_select(c); }); });
     db::RowList<db::WbDeductionRow> listed;
-    const double list_ms = milliseconds([&] { listed = db::list_wb_deductions(vault.database(), "2024-01-01", "2024-12-31", 1); });
+    const double list_ms = bench::milliseconds_of([&] { listed = db::list_wb_deductions(*vault.database(), "2024-01-01", "2024-12-31", 1); });
     if (!selected || !listed || listed->size() != deduction_count || *selected != deduction_count) {
       return state.SkipWithError("list failed");
     }
@@ -240,7 +197,7 @@ double bare_inserts_ms(db::Database& database, std::string_view table_name, cons
   const auto& table = Row::json_table();
   const std::string sql = fmt::format("INSERT INTO {} ({}) VALUES ({})", table_name, sqlite::column_list(table),
                                       sqlite::numbered_placeholders(table.fields().size()));
-  return milliseconds([&] {
+  return bench::milliseconds_of([&] {
     for (const Row& row : rows) {
       (void)database.with_connection([&](sqlite::Connection& c) {
         const auto values = sqlite::record_params(row);
@@ -256,33 +213,33 @@ void BM_StoreStep(benchmark::State& state) {
   const auto deduction_records = generated_deductions(step_count);
   const std::string stamp = "2025-01-01T00:00:00+00:00";
   for (auto _ : state) {
-    Vault vault;
-    if (!vault.migrate()) return state.SkipWithError("vault set-up failed");
+    bench::GeneratedVault vault{"compliance-bench", "", bench::Schema::current_vault};
+    if (!vault.database()) return state.SkipWithError("vault set-up failed");
     ComplianceSyncResult result;
-    const double step_ms = milliseconds([&] {
+    const double step_ms = bench::milliseconds_of([&] {
       if (penalties) {
-        store_penalties(vault.database(), vault.folder(), penalty_records, "2024-01-01T00:00:00Z",
+        store_penalties(*vault.database(), vault.folder(), penalty_records, "2024-01-01T00:00:00Z",
                         "2024-12-31T00:00:00Z", 1, stamp, result);
       } else {
-        store_deductions(vault.database(), vault.folder(), deduction_records, "2024-01-01T00:00:00Z",
+        store_deductions(*vault.database(), vault.folder(), deduction_records, "2024-01-01T00:00:00Z",
                          "2024-12-31T00:00:00Z", 1, stamp, result);
       }
     });
     if (!result.warnings.empty() || result.notifications_created != step_count) {
       return state.SkipWithError("store step failed");
     }
-    (void)vault.database().with_connection([](sqlite::Connection& c) {
+    (void)vault.database()->with_connection([](sqlite::Connection& c) {
       return c.execute_batch("DELETE FROM wb_penalties; DELETE FROM wb_deductions;");
     });
     double bare_ms = 0;
     if (penalties) {
       std::vector<db::WbPenaltyRow> rows;
       for (const auto& record : penalty_records) rows.push_back(map_penalty_row(record, stamp, std::nullopt, 1));
-      bare_ms = bare_inserts_ms(vault.database(), "wb_penalties", rows);
+      bare_ms = bare_inserts_ms(*vault.database(), "wb_penalties", rows);
     } else {
       std::vector<db::WbDeductionRow> rows;
       for (const auto& record : deduction_records) rows.push_back(map_deduction_row(record, stamp, std::nullopt, 1));
-      bare_ms = bare_inserts_ms(vault.database(), "wb_deductions", rows);
+      bare_ms = bare_inserts_ms(*vault.database(), "wb_deductions", rows);
     }
     state.counters["step_ms"] = step_ms;
     state.counters["step_vs_bare_inserts"] = step_ms / bare_ms;
@@ -345,16 +302,16 @@ std::expected<double, sqlite::Error> bare_summary(sqlite::Connection& c) {
 }
 
 void BM_ComplianceSummaryOfAYear(benchmark::State& state) {
-  Vault vault;
-  if (!vault.migrate() || !fill_five_tables(vault.database())) return state.SkipWithError("vault set-up failed");
+  bench::GeneratedVault vault{"compliance-bench", "", bench::Schema::current_vault};
+  if (!vault.database() || !fill_five_tables(*vault.database())) return state.SkipWithError("vault set-up failed");
   app::AppState app_state;
   app_state.db = vault.shared_database();
   for (auto _ : state) {
     std::expected<ComplianceSummary, std::string> summary;
-    const double summary_ms = milliseconds([&] { summary = get_compliance_summary("2024-01-01", "2024-12-31", app_state); });
+    const double summary_ms = bench::milliseconds_of([&] { summary = get_compliance_summary("2024-01-01", "2024-12-31", app_state); });
     if (!summary || summary->penalties_count != summary_rows) return state.SkipWithError("summary failed");
     std::expected<double, sqlite::Error> bare;
-    const double bare_ms = milliseconds([&] { bare = vault.database().with_connection(bare_summary); });
+    const double bare_ms = bench::milliseconds_of([&] { bare = vault.database()->with_connection(bare_summary); });
     if (!bare) return state.SkipWithError(bare.error().message.c_str());
     state.counters["summary_ms"] = summary_ms;
     state.counters["summary_vs_bare_sql"] = summary_ms / bare_ms;

@@ -1,25 +1,19 @@
 // What every start pays: opening an already set-up vault file, which re-runs the whole schema
 // set-up; and the in-memory placeholder, which runs it on an empty database.
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "app/db/open.h"
+#include "bench/support/temp_folder.h"
 
 namespace quillon::db {
 namespace {
 
-std::filesystem::path bench_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "db-open-bench.XXXXXX").string();
-  return mkdtemp(pattern.data());
-}
-
 void BM_OpenSetUpFile(benchmark::State& state) {
-  const auto folder = bench_folder();
-  const auto path = folder / "primary.db";
+  const bench::TempFolder folder("db-open-bench");
+  const auto path = folder.path() / "primary.db";
   if (!open_database(path)) {
     state.SkipWithError("first open failed");
     return;
@@ -29,7 +23,6 @@ void BM_OpenSetUpFile(benchmark::State& state) {
     if (!database) state.SkipWithError(database.error().message.c_str());
     benchmark::DoNotOptimize(database);
   }
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_OpenSetUpFile)->Unit(benchmark::kMillisecond);
 

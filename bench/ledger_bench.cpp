@@ -14,6 +14,7 @@
 #include "app/ledger/store/mapping_rules.h"
 #include "app/ledger/store/transactions.h"
 #include "bench/support/generated_ledger.h"
+#include "bench/support/timing.h"
 #include "core/json/json.h"
 #include "core/sqlite/transaction.h"
 
@@ -23,13 +24,6 @@ namespace {
 bench::GeneratedLedger& ledger() {
   static bench::GeneratedLedger generated;
   return generated;
-}
-
-template <class Run>
-double seconds_per_run(Run&& run, std::int64_t runs) {
-  const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t i = 0; i < runs; ++i) run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(runs);
 }
 
 // `sql` stepped to its end, every column left unread.
@@ -54,11 +48,7 @@ const std::string journal_sql =
 template <class Measured, class Bare>
 void run_against_bare(benchmark::State& state, Measured&& measured, Bare&& bare) {
   if (!ledger().database()) return state.SkipWithError(ledger().error().c_str());
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) measured();
-  const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  state.counters["x_bare_sql"] = ours / seconds_per_run(bare, state.iterations());
+  state.counters["x_bare_sql"] = bench::time_loop_against(state, measured, bare).ratio();
 }
 
 void BM_ListEveryTransactionAsJson(benchmark::State& state) {

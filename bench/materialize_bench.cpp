@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,8 +48,6 @@
 #include "market/records/stocks/stocks_products.h"
 #include "market/records/supplies/supply.h"
 #include "market/wb/transform/stock_analytics.h"
-#include "vault/migrations/runner.h"
-#include "vault/migrations/schema_version.h"
 #include "vault/raw_store/raw_index.h"
 #include "vault/raw_store/raw_key.h"
 
@@ -69,21 +66,12 @@ time::UtcInstant evening(int day) { return time::UtcInstant{first_day + days{day
 
 // A migrated vault database and a raw store folder, removed afterwards.
 struct BenchVault {
-  explicit BenchVault(std::string_view name) : vault(name, "") {
-    std::string pattern = (fs::temp_directory_path() / fmt::format("{}-root.XXXXXX", name)).string();
-    root = mkdtemp(pattern.data());
-    if (!vault.database()) return;
-    auto migrated =
-        vault.database()->with_connection([](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
-          return vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0").has_value();
-        });
-    ready = migrated && *migrated;
-  }
-  ~BenchVault() { fs::remove_all(root); }
+  explicit BenchVault(std::string_view name)
+      : vault(name, "", bench::Schema::current_vault), root_folder(fmt::format("{}-root", name)) {}
+  const fs::path& root() const { return root_folder.path(); }
 
   bench::GeneratedVault vault;
-  fs::path root;
-  bool ready = false;
+  bench::TempFolder root_folder;
 };
 
 // Puts one answer of `kind` under the lock, as the synchronisations do.
@@ -91,7 +79,7 @@ template <class Params>
 bool put(BenchVault& target, const RawKind<Params>& kind, std::string_view params, std::string_view body) {
   auto held = target.vault.database()->with_connection(
       [&](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
-        return put_raw_answer(connection, target.root, kind, params, body).has_value();
+        return put_raw_answer(connection, target.root(), kind, params, body).has_value();
       });
   return held && *held;
 }
@@ -440,7 +428,7 @@ std::vector<Answer> bare_answers(BenchVault& store, TableClass table_class) {
         return {};
       });
   for (Answer& answer : answers) {
-    answer.body = bare_body(store.root, answer.entry.sha256);
+    answer.body = bare_body(store.root(), answer.entry.sha256);
     answer.day = params_date(answer.entry.params_json).value_or("");
   }
   return answers;
@@ -463,7 +451,7 @@ double resident_mb() {
 void BM_MaterializeOneYear(benchmark::State& state) {
   BenchVault store("materialize-bench");
   BenchVault baseline("materialize-baseline");
-  if (!store.ready || !baseline.ready) return state.SkipWithError("vault set-up failed");
+  if (!store.vault.database() || !baseline.vault.database()) return state.SkipWithError("vault set-up failed");
   if (!put_year(store)) return state.SkipWithError("raw store set-up failed");
 
   for (auto _ : state) {
@@ -474,7 +462,7 @@ void BM_MaterializeOneYear(benchmark::State& state) {
     const auto sample = [&](const MaterializeProgress&) { classes_mb = std::max(classes_mb, resident_mb()); };
     const auto started = steady_clock::now();
     const MaterializeReport report =
-        run_materialization(*store.vault.database(), store.root, all_table_classes(), 1, sample);
+        run_materialization(*store.vault.database(), store.root(), all_table_classes(), 1, sample);
     const double total_ms = duration<double, std::milli>(steady_clock::now() - started).count();
     state.counters["peak_rss_mb"] = peak_rss_mb();
     state.counters["classes_rss_mb"] = classes_mb;

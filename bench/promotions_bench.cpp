@@ -6,81 +6,41 @@
 // usual value.
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "app/db/open.h"
 #include "app/promotions/product_analysis.h"
 #include "app/promotions/promo_lookups.h"
 #include "app/promotions/promotion_commands.h"
 #include "app/promotions/promotion_store.h"
+#include "bench/support/generated_vault.h"
 #include "core/time/rfc3339.h"
-#include "vault/migrations/runner.h"
-#include "vault/migrations/schema_version.h"
 
 namespace quillon::promotions {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int product_count = 1000;
 constexpr int promotion_count = 50;
 constexpr std::int64_t first_nm_id = 100'000;
 
-class Vault {
- public:
-  Vault() {
-    std::string pattern = (fs::temp_directory_path() / "promotions-bench.XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    if (auto opened = db::open_database(folder_ / "primary.db")) database_ = std::move(*opened);
-  }
-  ~Vault() { fs::remove_all(folder_); }
-  Vault(const Vault&) = delete;
-  Vault& operator=(const Vault&) = delete;
-
-  bool fill() {
-    if (!database_) return false;
-    auto filled = database_->with_connection([](sqlite::Connection& connection) -> std::expected<bool, sqlite::Error> {
-      if (!vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0")) return false;
-      // A year of days × products: one order and one sale per product and day.
-      const std::string fill = fmt::format(
-          "BEGIN;"
-          "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 364), "
-          "p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
-          "INSERT INTO orders (date, nm_id) SELECT date(julianday('2025-03-01') - d.n), {1} + p.n FROM d, p;"
-          "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 364), "
-          "p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
-          "INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, doc_type_name, report_type, retail_price_withdisc_rub, "
-          "ppvz_for_pay) SELECT d.n * {0} + p.n + 1, date(julianday('2025-03-01') - d.n), {1} + p.n, 'Продажа', 1, "
-          "1000, 800 FROM d, p;"
-          "WITH RECURSIVE p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
-          "INSERT INTO product_attributes (nm_id, attribute_key, value, date) SELECT {1} + p.n, 'cost_price', 500, '' "
-          "FROM p;"
-          "COMMIT;",
-          product_count, first_nm_id);
-      return connection.execute_batch(fill).has_value();
-    });
-    return filled && *filled;
-  }
-  db::Database& database() { return *database_; }
-  std::shared_ptr<db::Database> shared() { return database_; }
-
- private:
-  fs::path folder_;
-  std::shared_ptr<db::Database> database_;
-};
-
-template <class Work>
-double milliseconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+// A year of days × products: one order and one sale per product and day.
+std::string year_of_sales() {
+  return fmt::format(
+      "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 364), "
+      "p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
+      "INSERT INTO orders (date, nm_id) SELECT date(julianday('2025-03-01') - d.n), {1} + p.n FROM d, p;"
+      "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 364), "
+      "p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
+      "INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, doc_type_name, report_type, retail_price_withdisc_rub, "
+      "ppvz_for_pay) SELECT d.n * {0} + p.n + 1, date(julianday('2025-03-01') - d.n), {1} + p.n, 'Продажа', 1, "
+      "1000, 800 FROM d, p;"
+      "WITH RECURSIVE p(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM p WHERE n < {0} - 1) "
+      "INSERT INTO product_attributes (nm_id, attribute_key, value, date) SELECT {1} + p.n, 'cost_price', 500, '' "
+      "FROM p;",
+      product_count, first_nm_id);
 }
 
 // The four lookups' queries, prepared once, stepped for every product.
@@ -105,17 +65,17 @@ std::uint64_t bare_lookups(sqlite::Connection& connection) {
 }
 
 void BM_AnalyseAndStorePromotions(benchmark::State& state) {
-  Vault vault;
-  if (!vault.fill()) {
+  bench::GeneratedVault vault{"promotions-bench", year_of_sales(), bench::Schema::current_vault};
+  if (!vault.database()) {
     state.SkipWithError("vault set-up failed");
     return;
   }
-  db::Database& database = vault.database();
+  db::Database& database = *vault.database();
   market::WBPromotion promotion{.name = "bench", .type = "regular"};
   promotion.startDateTime = *time::parse_rfc3339("2025-03-10T00:00:00Z");
   promotion.endDateTime = *time::parse_rfc3339("2025-03-20T00:00:00Z");
   for (auto _ : state) {
-    const double analysed = milliseconds([&] {
+    const double analysed = bench::milliseconds_of([&] {
       std::vector<WbPromotionRow> promotions;
       for (int i = 0; i < promotion_count; ++i) {
         promotion.id = i + 1;
@@ -134,10 +94,10 @@ void BM_AnalyseAndStorePromotions(benchmark::State& state) {
       }
     });
     auto app_state = std::make_shared<app::AppState>();
-    app_state->db = vault.shared();
-    const double recomputed = milliseconds([&] { (void)recompute_wb_promotion_analysis(1, *app_state); });
+    app_state->db = vault.shared_database();
+    const double recomputed = bench::milliseconds_of([&] { (void)recompute_wb_promotion_analysis(1, *app_state); });
     std::uint64_t steps = 0;
-    const double bare = milliseconds([&] {
+    const double bare = bench::milliseconds_of([&] {
       for (int i = 0; i < promotion_count; ++i) {
         (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<int, sqlite::Error> {
           steps += bare_lookups(connection);

@@ -5,9 +5,7 @@
 // the baseline as `x_baseline`.
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,8 @@
 #include <zstd.h>
 
 #include "app/db/open.h"
+#include "bench/support/temp_folder.h"
+#include "bench/support/timing.h"
 #include "core/hash/sha256.h"
 #include "core/sqlite/connection.h"
 #include "vault/migrations/runner.h"
@@ -36,31 +36,25 @@ constexpr int listed_rows = 100000;
 constexpr int endpoint_count = 10;
 constexpr int orphan_files = 50000;
 
-double seconds_of(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::seconds_of;
 
 // A vault folder with a migrated database, removed afterwards.
 struct BenchVault {
   BenchVault() {
-    std::string pattern = (fs::temp_directory_path() / "raw-store-bench.XXXXXX").string();
-    root = mkdtemp(pattern.data());
-    fs::create_directories(vault_data_dir(root));
+    fs::create_directories(vault_data_dir(root()));
     // The database core's schema, then the vault's versions up to the raw index and beyond.
-    (void)db::open_database(vault_db_path(root));
+    (void)db::open_database(vault_db_path(root()));
     auto connection = open();
     (void)run_migrations(connection, 13, "vid", "0.1.0");
   }
-  ~BenchVault() { fs::remove_all(root); }
+  const fs::path& root() const { return folder.path(); }
 
   sqlite::Connection open() const {
-    return std::move(*sqlite::Connection::open(vault_db_path(root).native(), sqlite::default_open_flags,
+    return std::move(*sqlite::Connection::open(vault_db_path(root()).native(), sqlite::default_open_flags,
                                                std::chrono::seconds(5)));
   }
 
-  fs::path root;
+  bench::TempFolder folder{"raw-store-bench"};
 };
 
 // Answers that look like the marketplace's: repeated keys, varying numbers and names.
@@ -101,7 +95,7 @@ void BM_PutAnswers(benchmark::State& state) {
     state.ResumeTiming();
     measured += seconds_of([&] {
       for (int i = 0; i < answer_count; ++i) {
-        auto entry = raw_store::put(connection, vault.root, "wb_stocks", "v3", std::to_string(i), 1, answers()[i],
+        auto entry = raw_store::put(connection, vault.root(), "wb_stocks", "v3", std::to_string(i), 1, answers()[i],
                                     "application/json");
         if (!entry) state.SkipWithError(entry.error().message().c_str());
       }
@@ -120,7 +114,7 @@ void BM_ReadAnswers(benchmark::State& state) {
   {
     auto connection = vault.open();
     for (int i = 0; i < answer_count; ++i) {
-      auto entry = raw_store::put(connection, vault.root, "wb_stocks", "v3", std::to_string(i), 1, answers()[i],
+      auto entry = raw_store::put(connection, vault.root(), "wb_stocks", "v3", std::to_string(i), 1, answers()[i],
                                   "application/json");
       keys.push_back(entry->sha256);
       frames.push_back(std::string(ZSTD_compressBound(answers()[i].size()), '\0'));
@@ -138,7 +132,7 @@ void BM_ReadAnswers(benchmark::State& state) {
   for (auto _ : state) {
     measured += seconds_of([&] {
       for (const auto& key : keys) {
-        auto body = read_raw_blob(vault.root, key);
+        auto body = read_raw_blob(vault.root(), key);
         if (!body) state.SkipWithError(body.error().message().c_str());
         benchmark::DoNotOptimize(body);
       }
@@ -186,14 +180,14 @@ void BM_OrphanSweep(benchmark::State& state) {
         "INSERT INTO raw_index (sha256, endpoint, params_json, fetched_at, size_bytes, compressed_bytes) VALUES "
         "(?1, 'e', '{}', '2024-05-01T00:00:00+00:00', 1, 1)",
         {key});
-    const fs::path path = vault_raw_cache_dir(vault.root) / key.substr(0, 2) / (key + ".json.zst");
+    const fs::path path = vault_raw_cache_dir(vault.root()) / key.substr(0, 2) / (key + ".json.zst");
     fs::create_directories(path.parent_path());
     std::fclose(std::fopen(path.c_str(), "w"));
   }
   (void)connection.execute_batch("COMMIT;");
   const double baseline = seconds_of([&] {
     std::size_t files = 0;
-    for (const auto& shard : fs::directory_iterator(vault_raw_cache_dir(vault.root))) {
+    for (const auto& shard : fs::directory_iterator(vault_raw_cache_dir(vault.root()))) {
       for (const auto& file : fs::directory_iterator(shard.path())) files += file.is_regular_file() ? 1 : 0;
     }
     benchmark::DoNotOptimize(files);
@@ -201,7 +195,7 @@ void BM_OrphanSweep(benchmark::State& state) {
   double measured = 0;
   for (auto _ : state) {
     measured += seconds_of([&] {
-      auto deleted = gc_raw_orphans(connection, vault.root);
+      auto deleted = gc_raw_orphans(connection, vault.root());
       if (!deleted || *deleted != 0) state.SkipWithError("sweep failed");
     });
   }

@@ -5,10 +5,7 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +13,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/db/open.h"
 #include "app/db/reputation_store.h"
 #include "app/reputation/mapper.h"
+#include "bench/support/generated_vault.h"
 #include "market/records/feedbacks/envelope.h"
-#include "vault/migrations/runner.h"
-#include "vault/migrations/schema_version.h"
 
 namespace quillon {
 namespace {
@@ -61,13 +56,6 @@ std::vector<market::WBFeedback> page_records() {
   return market::read_wb_feedback_envelope<market::WBFeedbacksListData>(page_body()).value().data.feedbacks;
 }
 
-// Runs `step` `times` times and gives its mean duration in milliseconds.
-template <class Step>
-double mean_ms(int times, Step step) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < times; ++i) step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / times;
-}
 
 // Records per second, and the step's time against its baseline's, each timed once more after the loop.
 void report(benchmark::State& state, double step_ms, double baseline_ms) {
@@ -87,8 +75,8 @@ void BM_ReadFeedbackPage(benchmark::State& state) {
     if (!page) return state.SkipWithError(page.error().text().c_str());
     benchmark::DoNotOptimize(page);
   }
-  report(state, mean_ms(1, [&] { benchmark::DoNotOptimize(read()); }),
-         mean_ms(1, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(body)); }));
+  report(state, bench::milliseconds_of([&] { benchmark::DoNotOptimize(read()); }),
+         bench::milliseconds_of([&] { benchmark::DoNotOptimize(nlohmann::json::parse(body)); }));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
 }
 BENCHMARK(BM_ReadFeedbackPage)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -98,38 +86,19 @@ void BM_WriteFeedbackPage(benchmark::State& state) {
   const auto write = [&] { benchmark::DoNotOptimize(market::write_wb_feedbacks(records)); };
   for (auto _ : state) write();
   const nlohmann::json tree = nlohmann::json::parse(market::write_wb_feedbacks(records));
-  report(state, mean_ms(1, write), mean_ms(1, [&] { benchmark::DoNotOptimize(tree.dump()); }));
+  report(state, bench::milliseconds_of(write), bench::milliseconds_of([&] { benchmark::DoNotOptimize(tree.dump()); }));
 }
 BENCHMARK(BM_WriteFeedbackPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class BenchVault {
- public:
-  BenchVault() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "reputation-bench.XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    auto opened = db::open_database(path());
-    if (!opened) return;
-    auto ready = (*opened)->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-      if (!vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0")) {
-        return std::unexpected(sqlite::Error{.message = "migration failed"});
-      }
-      return connection.execute_batch(fmt::format(
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
-          "INSERT INTO wb_reviews (id, nm_id, rating, text, created_date, answer_state, was_viewed, seller_id, "
-          "synced_at) SELECT 'old' || i, 1000 + i % 300, 1 + i % 5, 'Старый отзыв ' || i, "
-          "printf('2023-%02d-%02dT10:00:00Z', 1 + i % 12, 1 + i % 28), 'wbRu', 1, 1, '2024-01-01' FROM n;",
-          stored_reviews));
-    });
-    if (ready) database_ = std::move(*opened);
-  }
-  ~BenchVault() { std::filesystem::remove_all(folder_); }
-  db::Database* get() { return database_.get(); }
-  std::filesystem::path path() const { return folder_ / "primary.db"; }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<db::Database> database_;
-};
+// A migrated vault that already holds a history of reviews.
+std::string stored_history() {
+  return fmt::format(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
+      "INSERT INTO wb_reviews (id, nm_id, rating, text, created_date, answer_state, was_viewed, seller_id, "
+      "synced_at) SELECT 'old' || i, 1000 + i % 300, 1 + i % 5, 'Старый отзыв ' || i, "
+      "printf('2023-%02d-%02dT10:00:00Z', 1 + i % 12, 1 + i % 28), 'wbRu', 1, 1, '2024-01-01' FROM n;",
+      stored_reviews);
+}
 
 // The same rows through the bare SQLite interface on a second connection: one prepared insert of
 // the 34 columns in one transaction, under ids of their own so that they are new rows too.
@@ -155,7 +124,7 @@ double bare_insert_ms(const std::filesystem::path& path, const std::vector<db::W
       sqlite3_bind_null(statement, index);
     }
   };
-  const double ms = mean_ms(1, [&] {
+  const double ms = bench::milliseconds_of([&] {
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& row : rows) {
       sqlite3_reset(statement);
@@ -186,8 +155,8 @@ double bare_insert_ms(const std::filesystem::path& path, const std::vector<db::W
 }
 
 void BM_MapAndUpsertFeedbackPage(benchmark::State& state) {
-  BenchVault vault;
-  if (!vault.get()) return state.SkipWithError("vault set-up failed");
+  bench::GeneratedVault vault{"reputation-bench", stored_history(), bench::Schema::current_vault};
+  if (!vault.database()) return state.SkipWithError("vault set-up failed");
   const auto records = page_records();
   std::vector<db::WbReviewRow> rows;
   int round = 0;
@@ -199,12 +168,12 @@ void BM_MapAndUpsertFeedbackPage(benchmark::State& state) {
       rows.push_back(reputation::map_feedback_to_review(record, "2025-03-01T09:15:42+00:00", "ref", 1));
       rows.back().id.insert(0, prefix);
     }
-    return db::upsert_wb_reviews(*vault.get(), rows);
+    return db::upsert_wb_reviews(*vault.database(), rows);
   };
   for (auto _ : state) {
     if (auto written = map_and_upsert(); !written) return state.SkipWithError(written.error().message.c_str());
   }
-  report(state, mean_ms(1, map_and_upsert), bare_insert_ms(vault.path(), rows));
+  report(state, bench::milliseconds_of(map_and_upsert), bare_insert_ms(vault.database_path(), rows));
 }
 BENCHMARK(BM_MapAndUpsertFeedbackPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -11,16 +11,13 @@
 #include <pcre2.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "app/db/open.h"
 #include "app/db/responses/rules_store.h"
 #include "app/db/responses/templates_store.h"
 #include "app/responses/answer_sender.h"
@@ -28,12 +25,11 @@
 #include "app/responses/rule_evaluation.h"
 #include "app/responses/template_rendering.h"
 #include "app/wb_client.h"
+#include "bench/support/generated_vault.h"
 #include "core/sqlite/transaction.h"
 #include "market/wb/feedback_answer.h"
 #include "market/wb/hosts.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "vault/migrations/runner.h"
-#include "vault/migrations/schema_version.h"
 
 namespace quillon {
 namespace {
@@ -74,43 +70,23 @@ void report(benchmark::State& state, std::int64_t items, double step_ms, double 
   state.counters["ratio"] = step_ms / baseline_ms;
 }
 
-class BenchVault {
- public:
-  explicit BenchVault(bool with_history) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "responses-bench.XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    auto opened = db::open_database(path());
-    if (!opened) return;
-    auto ready = (*opened)->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-      if (!vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0")) {
-        return std::unexpected(sqlite::Error{.message = "migration failed"});
-      }
-      if (!with_history) return {};
-      return connection.execute_batch(fmt::format(
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0}) "
-          "INSERT INTO response_audit (review_id, rule_id, action, actor, created_at) "
-          "SELECT 'old' || i, 9, 'manual', 'system', '2026-11-01T00:00:00+00:00' FROM n;"
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {1}) "
-          "INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, "
-          "created_at) SELECT 'old' || i, 2, 1, 'Спасибо!', '2026-11-01T00:00:00+00:00', 'sent', "
-          "'2026-11-01T00:00:00+00:00' FROM n;",
-          stored_audit_rows, stored_queue_entries));
-    });
-    if (ready) database_ = std::move(*opened);
-  }
-  ~BenchVault() { std::filesystem::remove_all(folder_); }
-  db::Database& get() { return *database_; }
-  std::filesystem::path path() const { return folder_ / "primary.db"; }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<db::Database> database_;
-};
+// The audit and the sent queue entries a vault in use holds.
+std::string stored_history() {
+  return fmt::format(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0}) "
+      "INSERT INTO response_audit (review_id, rule_id, action, actor, created_at) "
+      "SELECT 'old' || i, 9, 'manual', 'system', '2026-11-01T00:00:00+00:00' FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {1}) "
+      "INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, "
+      "created_at) SELECT 'old' || i, 2, 1, 'Спасибо!', '2026-11-01T00:00:00+00:00', 'sent', "
+      "'2026-11-01T00:00:00+00:00' FROM n;",
+      stored_audit_rows, stored_queue_entries);
+}
 
 void BM_EvaluateAndRender(benchmark::State& state) {
-  BenchVault vault(false);
-  const auto rules = db::list_response_rules(vault.get(), 1).value();
-  const auto templates = db::list_response_templates(vault.get(), 1).value();
+  bench::GeneratedVault vault{"responses-bench", "", bench::Schema::current_vault};
+  const auto rules = db::list_response_rules(*vault.database(), 1).value();
+  const auto templates = db::list_response_templates(*vault.database(), 1).value();
   std::vector<db::WbReviewRow> reviews;
   for (int i = 0; i < generated_reviews; ++i) reviews.push_back(generated_review(i));
 
@@ -181,9 +157,9 @@ double bare_queue_ms(const std::filesystem::path& path, const std::vector<db::Wb
 }
 
 void BM_BuildQueuePage(benchmark::State& state) {
-  BenchVault vault(true);
+  bench::GeneratedVault vault{"responses-bench", stored_history(), bench::Schema::current_vault};
   // Sending on with the thanks rule automatic, so that the page queues, suggests, complains and waits.
-  (void)vault.get().with_connection([](sqlite::Connection& connection) {
+  (void)vault.database()->with_connection([](sqlite::Connection& connection) {
     return connection.execute_batch(
         "UPDATE response_rules SET action = 'auto_send' WHERE id = 2; UPDATE response_settings SET "
         "auto_send_enabled = 1");
@@ -199,13 +175,13 @@ void BM_BuildQueuePage(benchmark::State& state) {
     state.PauseTiming();
     const auto rows = page();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(responses::build_response_queue(vault.get(), rows, 1));
+    benchmark::DoNotOptimize(responses::build_response_queue(*vault.database(), rows, 1));
   }
   const auto rows = page();
   const auto start = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(responses::build_response_queue(vault.get(), rows, 1));
+  benchmark::DoNotOptimize(responses::build_response_queue(*vault.database(), rows, 1));
   const double step_ms = elapsed_ms(start);
-  report(state, page_size, step_ms, bare_queue_ms(vault.path(), rows));
+  report(state, page_size, step_ms, bare_queue_ms(vault.database_path(), rows));
 }
 BENCHMARK(BM_BuildQueuePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -216,8 +192,8 @@ void BM_SenderPass(benchmark::State& state) {
     return;
   }
   ::setenv(market::wb_base_url_variable, (*fake)->base_url().c_str(), 1);
-  BenchVault vault(false);
-  (void)vault.get().with_connection([](sqlite::Connection& connection) {
+  bench::GeneratedVault vault{"responses-bench", "", bench::Schema::current_vault};
+  (void)vault.database()->with_connection([](sqlite::Connection& connection) {
     return connection.execute_batch(
         "UPDATE response_settings SET auto_send_enabled = 1, daily_auto_send_cap = 1000000");
   });
@@ -227,7 +203,7 @@ void BM_SenderPass(benchmark::State& state) {
   const auto client = market::new_wildberries_adapter(config).value();
   int batch = 0;
   const auto queue_entries = [&] {
-    (void)vault.get().with_connection([&](sqlite::Connection& connection) {
+    (void)vault.database()->with_connection([&](sqlite::Connection& connection) {
       return connection.execute_batch(fmt::format(
           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
           "INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, "
@@ -240,11 +216,11 @@ void BM_SenderPass(benchmark::State& state) {
     state.PauseTiming();
     queue_entries();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(responses::run_sender_tick(vault.get(), client, "T", 1));
+    benchmark::DoNotOptimize(responses::run_sender_tick(*vault.database(), client, "T", 1));
   }
   queue_entries();
   auto start = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(responses::run_sender_tick(vault.get(), client, "T", 1));
+  benchmark::DoNotOptimize(responses::run_sender_tick(*vault.database(), client, "T", 1));
   const double step_ms = elapsed_ms(start);
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < pass_entries; ++i) {

@@ -6,12 +6,12 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/temp_folder.h"
 #include "core/sqlite/connection.h"
 #include "vault/snapshots/snapshot_restore.h"
 #include "vault/snapshots/snapshot_store.h"
@@ -34,9 +34,7 @@ double peak_resident_megabytes() {
 // A vault whose database holds rows of text that compress about as well as real answers do.
 struct BenchVault {
   BenchVault() {
-    std::string pattern = (fs::temp_directory_path() / "snapshot-bench.XXXXXX").string();
-    root = mkdtemp(pattern.data());
-    fs::create_directories(vault_data_dir(root));
+    fs::create_directories(vault_data_dir(root()));
     auto connection = open();
     (void)connection.execute_batch(
         "PRAGMA journal_mode = WAL; CREATE TABLE rows (id INTEGER PRIMARY KEY, body TEXT NOT NULL);"
@@ -47,14 +45,14 @@ struct BenchVault {
         "substr('Москва Казань Коледино Электросталь Подольск Тула ', 1 + i % 7, 500)) || "
         "zeroblob(300) FROM n; COMMIT;");
   }
-  ~BenchVault() { fs::remove_all(root); }
+  const fs::path& root() const { return folder.path(); }
 
   sqlite::Connection open() const {
-    return std::move(*sqlite::Connection::open(vault_db_path(root).native(), sqlite::default_open_flags,
+    return std::move(*sqlite::Connection::open(vault_db_path(root()).native(), sqlite::default_open_flags,
                                                std::chrono::seconds(5)));
   }
 
-  fs::path root;
+  bench::TempFolder folder{"snapshot-bench"};
 };
 
 BenchVault& bench_vault() {
@@ -67,13 +65,13 @@ void report_memory(benchmark::State& state) { state.counters["peak_rss_mb"] = pe
 void BM_CreateSnapshot(benchmark::State& state) {
   auto connection = bench_vault().open();
   for (auto _ : state) {
-    auto id = create_manual_snapshot(connection, bench_vault().root, std::nullopt, "0.1.0");
+    auto id = create_manual_snapshot(connection, bench_vault().root(), std::nullopt, "0.1.0");
     if (!id) state.SkipWithError(id.error().message().c_str());
     state.PauseTiming();
-    if (id) (void)delete_snapshot(bench_vault().root, *id);
+    if (id) (void)delete_snapshot(bench_vault().root(), *id);
     state.ResumeTiming();
   }
-  state.counters["database_mb"] = static_cast<double>(fs::file_size(vault_db_path(bench_vault().root))) / 1e6;
+  state.counters["database_mb"] = static_cast<double>(fs::file_size(vault_db_path(bench_vault().root()))) / 1e6;
   report_memory(state);
 }
 BENCHMARK(BM_CreateSnapshot)->Unit(benchmark::kSecond)->Iterations(2);
@@ -82,14 +80,14 @@ BENCHMARK(BM_CreateSnapshot)->Unit(benchmark::kSecond)->Iterations(2);
 const std::string& kept_snapshot() {
   static const std::string id = [] {
     auto connection = bench_vault().open();
-    return create_manual_snapshot(connection, bench_vault().root, std::nullopt, "0.1.0").value_or("");
+    return create_manual_snapshot(connection, bench_vault().root(), std::nullopt, "0.1.0").value_or("");
   }();
   return id;
 }
 
 void BM_VerifySnapshot(benchmark::State& state) {
   for (auto _ : state) {
-    auto report = verify_snapshot(bench_vault().root, kept_snapshot());
+    auto report = verify_snapshot(bench_vault().root(), kept_snapshot());
     if (!report) state.SkipWithError(report.error().message().c_str());
   }
   report_memory(state);
@@ -98,10 +96,10 @@ BENCHMARK(BM_VerifySnapshot)->Unit(benchmark::kSecond)->Iterations(2);
 
 void BM_RestoreSnapshot(benchmark::State& state) {
   for (auto _ : state) {
-    auto restored = restore_snapshot(bench_vault().root, kept_snapshot());
+    auto restored = restore_snapshot(bench_vault().root(), kept_snapshot());
     if (!restored) state.SkipWithError(restored.error().message().c_str());
     state.PauseTiming();
-    for (const auto& entry : fs::directory_iterator(vault_data_dir(bench_vault().root))) {
+    for (const auto& entry : fs::directory_iterator(vault_data_dir(bench_vault().root()))) {
       if (entry.path().filename().native().starts_with("primary_pre_restore_")) fs::remove(entry.path());
     }
     state.ResumeTiming();

@@ -23,6 +23,7 @@
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
 #include "bench/support/generated_ledger.h"
+#include "bench/support/timing.h"
 #include "core/sqlite/transaction.h"
 
 namespace quillon::ledger {
@@ -80,21 +81,10 @@ double peak_memory_mb() {
   return 0;
 }
 
-template <class Run>
-double seconds_per_run(Run&& run, std::int64_t runs) {
-  const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t i = 0; i < runs; ++i) run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(runs);
-}
-
 template <class Measured, class Bare>
 void run_against(benchmark::State& state, const char* ratio, Measured&& measured, Bare&& bare) {
   if (!setup().ledger.database()) return state.SkipWithError(setup().ledger.error().c_str());
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) measured();
-  const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  state.counters[ratio] = ours / seconds_per_run(bare, state.iterations());
+  state.counters[ratio] = bench::time_loop_against(state, measured, bare).ratio();
   state.counters["peak_mb"] = peak_memory_mb();
 }
 

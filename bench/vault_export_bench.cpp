@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/temp_folder.h"
 #include "core/hash/sha256.h"
 #include "core/sqlite/connection.h"
 #include "vault/export/export_vault.h"
@@ -50,16 +51,13 @@ double megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e6;
 // Two vaults: A, exported, and B, which the archive is imported into.
 struct BenchVaults {
   BenchVaults() {
-    std::string pattern = (fs::temp_directory_path() / "vault-export-bench.XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-    source = folder / "a";
-    target = folder / "b";
+    source = folder.path() / "a";
+    target = folder.path() / "b";
     fs::create_directories(vault_data_dir(source));
     fs::create_directories(vault_data_dir(target));
     fill_database();
     fill_raw_cache();
   }
-  ~BenchVaults() { fs::remove_all(folder); }
 
   void fill_database() const {
     auto connection = open_vault_connection(vault_db_path(source)).value();
@@ -97,7 +95,8 @@ struct BenchVaults {
     return {digits[file / 16 % 16], digits[file % 16]};
   }
 
-  fs::path folder, source, target;
+  bench::TempFolder folder{"vault-export-bench"};
+  fs::path source, target;
 };
 
 BenchVaults& vaults() {
@@ -111,8 +110,8 @@ struct PhaseSeconds {
 };
 PhaseSeconds phases;
 
-fs::path copy_path() { return vaults().folder / "copy.db"; }
-fs::path archive_path() { return vaults().folder / "phase.zip"; }
+fs::path copy_path() { return vaults().folder.path() / "copy.db"; }
+fs::path archive_path() { return vaults().folder.path() / "phase.zip"; }
 
 template <class Work>
 double timed(benchmark::State& state, std::uint64_t bytes, Work&& work) {
@@ -156,7 +155,7 @@ void BM_ZipWrite(benchmark::State& state) {
 BENCHMARK(BM_ZipWrite)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Extraction(benchmark::State& state) {
-  const fs::path extracted = vaults().folder / "extracted.db";
+  const fs::path extracted = vaults().folder.path() / "extracted.db";
   phases.extraction = timed(state, fs::file_size(copy_path()), [&]() -> std::expected<void, VaultError> {
     auto archive = open_archive_for_reading(archive_path());
     if (!archive) return std::unexpected(std::move(archive.error()));

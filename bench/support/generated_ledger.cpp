@@ -1,17 +1,13 @@
 #include "bench/support/generated_ledger.h"
 
 #include <array>
-#include <cstdlib>
 #include <random>
 #include <string_view>
 
 #include <fmt/format.h>
 
-#include "app/db/open.h"
 #include "core/sqlite/transaction.h"
 #include "core/time/calendar_day.h"
-#include "vault/migrations/runner.h"
-#include "vault/migrations/schema_version.h"
 
 namespace quillon::bench {
 namespace {
@@ -116,34 +112,14 @@ class Generator {
 
 }  // namespace
 
-GeneratedLedger::GeneratedLedger(const LedgerShape& shape) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ledger-bench.XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    error_ = "no temporary folder";
+GeneratedLedger::GeneratedLedger(const LedgerShape& shape) : vault_("ledger-bench", "", Schema::current_vault) {
+  if (!vault_.database()) {
+    error_ = vault_.error();
     return;
   }
-  folder_ = pattern;
-  auto opened = db::open_database(folder_ / "primary.db");
-  if (!opened) {
-    error_ = opened.error().message;
-    return;
-  }
-  auto filled = (*opened)->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    if (auto migrated = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0"); !migrated) {
-      return std::unexpected(sqlite::Error{sqlite::ErrorKind::sqlite, 0, migrated.error().message()});
-    }
-    return Generator(shape).fill(connection);
-  });
-  if (!filled) {
-    error_ = filled.error().message;
-    return;
-  }
-  database_ = std::move(*opened);
-}
-
-GeneratedLedger::~GeneratedLedger() {
-  database_.reset();
-  if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  auto filled =
+      vault_.database()->with_connection([&](sqlite::Connection& connection) { return Generator(shape).fill(connection); });
+  if (!filled) error_ = filled.error().message;
 }
 
 }  // namespace quillon::bench

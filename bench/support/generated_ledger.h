@@ -7,11 +7,10 @@
 // the usual lengths.
 
 #include <cstddef>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/db/database.h"
+#include "bench/support/generated_vault.h"
 
 namespace quillon::bench {
 
@@ -28,17 +27,13 @@ struct LedgerShape {
 class GeneratedLedger {
  public:
   explicit GeneratedLedger(const LedgerShape& shape = {});
-  ~GeneratedLedger();
-  GeneratedLedger(const GeneratedLedger&) = delete;
-  GeneratedLedger& operator=(const GeneratedLedger&) = delete;
 
   // None when the vault could not be made; error() tells why.
-  db::Database* database() { return database_.get(); }
+  db::Database* database() { return error_.empty() ? vault_.database() : nullptr; }
   const std::string& error() const { return error_; }
 
  private:
-  std::filesystem::path folder_;
-  std::unique_ptr<db::Database> database_;
+  GeneratedVault vault_;
   std::string error_;
 };
 

@@ -1,20 +1,37 @@
 #include "bench/support/generated_vault.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
 
 #include "app/db/open.h"
+#include "vault/migrations/runner.h"
+#include "vault/migrations/schema_version.h"
 
 namespace quillon::bench {
+namespace {
 
-GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill) {
-  std::string pattern = (std::filesystem::temp_directory_path() / fmt::format("{}.XXXXXX", name)).string();
-  folder_ = mkdtemp(pattern.data());
-  auto opened = db::open_database(folder_ / "primary.db");
+std::expected<void, std::string> migrate(db::Database& database) {
+  auto migrated = database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto report = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0");
+    if (!report) return std::unexpected(sqlite::Error{sqlite::ErrorKind::sqlite, 0, report.error().message()});
+    return {};
+  });
+  if (!migrated) return std::unexpected(migrated.error().message);
+  return {};
+}
+
+}  // namespace
+
+GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, Schema schema) : folder_(name) {
+  auto opened = db::open_database(database_path());
   if (!opened) {
     error_ = opened.error().message;
     return;
+  }
+  if (schema == Schema::current_vault) {
+    if (auto migrated = migrate(**opened); !migrated) {
+      error_ = migrated.error();
+      return;
+    }
   }
   const std::string batch = fmt::format("BEGIN;{}COMMIT;PRAGMA wal_checkpoint(TRUNCATE);", fill);
   auto filled =
@@ -24,7 +41,7 @@ GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill) {
     return;
   }
   database_ = std::move(*opened);
-  if (sqlite3_open_v2((folder_ / "primary.db").c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(database_path().c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     error_ = "bare open failed";
   }
 }
@@ -32,7 +49,6 @@ GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill) {
 GeneratedVault::~GeneratedVault() {
   if (bare_) sqlite3_close(bare_);
   database_.reset();
-  std::filesystem::remove_all(folder_);
 }
 
 }  // namespace quillon::bench
