@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, syncYesterdayOnPage, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -45,12 +45,7 @@ test("the daily tab over a synchronised day: its cards and sections, and an adde
   await context.addCookies([{ name, value, url: app.origin }]);
 
   await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
-  // After the first good run on a fresh vault the sync page marks its invitation as shown; the
-  // dashboard opens once that write is through, so that leaving the page cuts off no request.
-  const invitationMarked = page.waitForResponse((response) => response.url().endsWith("/ipc/save_constant"));
-  await page.getByRole("button", { name: "📅 Только за вчера" }).click();
-  await page.getByText("Синхронизация успешно завершена!").waitFor();
-  await invitationMarked;
+  await syncYesterdayOnPage(page);
 
   const yesterday = localYesterday();
   const plan = await call(app, "save_plan_value", { date: yesterday, productId: 0, planMetric: "plan_orders", value: 5 });

@@ -51,6 +51,10 @@ test("connect the cabinet, catch up on an empty vault, sync yesterday, then the 
   const yesterday = localYesterday();
   await page.getByRole("status").getByText(`Загрузка ${yesterday} → ${yesterday}`).waitFor();
   await page.getByText("Синхронизация успешно завершена!").waitFor();
+  // The run's own answer ends it on the page, also when it was shorter than one status poll.
+  await page.getByRole("button", { name: "❌ Отменить" }).waitFor({ state: "detached" });
+  await page.getByText("Завершена", { exact: true }).waitFor();
+  await page.getByRole("button", { name: "🔄 Синхронизировать" }).waitFor();
   await log.getByText(`📅 Загрузка дня 1 / 1: ${yesterday}`).waitFor();
   assert.equal((await invitationMarked).status(), 200);
   await page.getByText("Данные загружены!").waitFor();
