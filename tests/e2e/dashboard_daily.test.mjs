@@ -15,6 +15,7 @@ import {
   startFakeWb,
   stopAll,
   stopApp,
+  syncYesterdayOnPage,
   watchPageFaults,
 } from "./harness.mjs";
 
@@ -49,12 +50,7 @@ test("the daily tab over a synchronised day: its cards and sections, and an adde
   await context.addCookies([{ name, value, url: app.origin }]);
 
   await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
-  // After the first good run on a fresh vault the sync page marks its invitation as shown; the
-  // dashboard opens once that write is through, so that leaving the page cuts off no request.
-  const invitationMarked = page.waitForResponse((response) => response.url().endsWith("/ipc/save_constant"));
-  await page.getByRole("button", { name: "📅 Только за вчера" }).click();
-  await page.getByText("Синхронизация успешно завершена!").waitFor();
-  await invitationMarked;
+  await syncYesterdayOnPage(page);
 
   const yesterday = localYesterday();
   const plan = await call(app, "save_plan_value", { date: yesterday, productId: 0, planMetric: "plan_orders", value: 5 });

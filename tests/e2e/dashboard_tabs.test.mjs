@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, syncYesterdayOnPage, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -27,17 +27,6 @@ async function appWithToken(fake) {
   return app;
 }
 
-/** Waits until the native side reports a finished synchronisation. */
-async function syncFinished(app) {
-  const deadline = Date.now() + STEP_MS;
-  while (Date.now() < deadline) {
-    const status = JSON.parse((await call(app, "get_status")).body);
-    if (status.last_sync && !status.is_syncing) return status;
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-  throw new Error("the synchronisation did not finish");
-}
-
 test("every dashboard tab loads real data after a synchronisation of yesterday", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
   const app = await appWithToken(fake);
@@ -49,13 +38,11 @@ test("every dashboard tab loads real data after a synchronisation of yesterday",
   await context.addCookies([{ name, value, url: app.origin }]);
 
   await page.goto(app.origin + "/", { waitUntil: "load" });
-  // After the first good run on a fresh vault the sync page marks its invitation as shown; the
-  // dashboard opens once that write is through, so that leaving the page cuts off no request.
-  const invitationMarked = page.waitForResponse((response) => response.url().endsWith("/ipc/save_constant"));
-  await page.getByRole("button", { name: "📅 Только за вчера" }).click();
-  const finished = await syncFinished(app);
+  await syncYesterdayOnPage(page);
+  const finished = JSON.parse((await call(app, "get_status")).body);
   assert.match(finished.message, /^✅ Интервальная синхронизация завершена/);
-  await invitationMarked;
+  assert.equal(finished.is_syncing, false);
+  assert.ok(finished.last_sync);
 
   await page.goto(new URL("dashboard", app.origin).href, { waitUntil: "load" });
   const tab = (label) => page.getByRole("tab", { name: label, exact: true }).click();

@@ -4,25 +4,16 @@
 // bridge saves its first scenario and draws the forecast.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, startApp, stopAll, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, openPage, sheetModule, startApp, stopAll, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
 const here = dirname(fileURLToPath(import.meta.url));
 const STEP_MS = 10_000;
 const plain = (text) => text.replace(/\s+/g, " ").trim();
-
-/** The interface's sheet module, bundled for node so that the file is made as the interface makes files. */
-async function sheetModule() {
-  const ui = join(here, "..", "..", "ui");
-  const { build } = createRequire(join(ui, "package.json"))("esbuild");
-  const bundle = await build({ entryPoints: [join(ui, "src/shared/sheet.ts")], bundle: true, format: "esm", platform: "node", write: false, logLevel: "silent" });
-  return import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
-}
 
 async function answer(app, command, args = {}) {
   const reply = await call(app, command, args);

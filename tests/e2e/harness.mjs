@@ -4,6 +4,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -346,6 +347,27 @@ export function watchPageFaults(page) {
     }
   });
   return () => ({ consoleErrors, failedRequests });
+}
+
+/**
+ * Runs "📅 Только за вчера" on the sync page shown in `page` to its end: the success line, the run
+ * over on the page (the cancel button gone) and, after the first good run on a fresh vault, the
+ * page's invitation mark written, so that opening the next page cuts off no request.
+ */
+export async function syncYesterdayOnPage(page) {
+  const invitationMarked = page.waitForResponse((response) => response.url().endsWith("/ipc/save_constant"));
+  await page.getByRole("button", { name: "📅 Только за вчера" }).click();
+  await page.getByText("Синхронизация успешно завершена!").waitFor();
+  await page.getByRole("button", { name: "❌ Отменить" }).waitFor({ state: "detached" });
+  await invitationMarked;
+}
+
+/** The interface's sheet module, bundled for node, so that a test file is made as the interface makes files. */
+export async function sheetModule() {
+  const ui = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "ui");
+  const { build } = createRequire(join(ui, "package.json"))("esbuild");
+  const bundle = await build({ entryPoints: [join(ui, "src/shared/sheet.ts")], bundle: true, format: "esm", platform: "node", write: false, logLevel: "silent" });
+  return import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
 }
 
 /** Ends every browser and binary still running; call after each test, failed ones too. */

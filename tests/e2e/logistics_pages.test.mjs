@@ -119,6 +119,7 @@ test("after a sync of yesterday the route map and the plan show and the simulato
   let { page, faults } = await openAt(app, "");
   await page.getByRole("button", { name: "📅 Только за вчера" }).click();
   await page.getByText("✅ Интервальная синхронизация полностью завершена!").first().waitFor({ timeout: 120_000 });
+  await page.getByRole("button", { name: "❌ Отменить" }).waitFor({ state: "detached" });
   assert.deepEqual(faults(), { failedRequests: [], consoleErrors: [] });
   // The public card host stays up for the speed refresh below.
   await page.context().browser().close();

@@ -16,6 +16,7 @@ import {
   startAppWithWbToken,
   startFakeWb,
   stopAll,
+  syncYesterdayOnPage,
 } from "./harness.mjs";
 
 afterEach(stopAll);
@@ -102,11 +103,7 @@ test("after a sync of yesterday: the rebuild of six classes from the raw cache, 
   const { page, problems, faults, open } = await openSettingsPage(await launchBrowser(), app, SYNC_MS);
 
   await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
-  // The first good run marks the invitation as shown; the settings open once that write is through.
-  const invitationMarked = page.waitForResponse((response) => response.url().endsWith("/ipc/save_constant"));
-  await page.getByRole("button", { name: "📅 Только за вчера" }).click();
-  await page.getByText("Синхронизация успешно завершена!").waitFor();
-  await invitationMarked;
+  await syncYesterdayOnPage(page);
 
   await open("База данных");
   const rebuild = section(page, "🔄 Пересчитать историю из raw cache");

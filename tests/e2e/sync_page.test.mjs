@@ -4,7 +4,7 @@
 // KPI panel. No console error, no failed request, and the token never reaches the console or storage.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openSettingsPage, startApp, startFakeWb, stopAll } from "./harness.mjs";
+import { call, launchBrowser, localYesterday, openSettingsPage, startApp, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -14,13 +14,6 @@ const TOKEN = "e2e-sync-page-token";
 const COLD_START = "Данных ещё нет. Для первой загрузки выберите период ниже («Загрузить за период»).";
 // The daily KPI panel's default cards, in order.
 const DEFAULT_CARDS = ["Выручка", "Чистая прибыль", "Валовая рент.", "Чистая рент.", "Заказы", "Выкупы", "DRR", "Реклама"];
-
-function localYesterday() {
-  const day = new Date();
-  day.setDate(day.getDate() - 1);
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
 
 test("connect the cabinet, catch up on an empty vault, sync yesterday, then the dashboard shows the day", async () => {
   const fake = await startFakeWb({ args: ["--token", TOKEN] });
@@ -51,6 +44,10 @@ test("connect the cabinet, catch up on an empty vault, sync yesterday, then the 
   const yesterday = localYesterday();
   await page.getByRole("status").getByText(`Загрузка ${yesterday} → ${yesterday}`).waitFor();
   await page.getByText("Синхронизация успешно завершена!").waitFor();
+  // The run's own answer ends it on the page, also when it was shorter than one status poll.
+  await page.getByRole("button", { name: "❌ Отменить" }).waitFor({ state: "detached" });
+  await page.getByText("Завершена", { exact: true }).waitFor();
+  await page.getByRole("button", { name: "🔄 Синхронизировать" }).waitFor();
   await log.getByText(`📅 Загрузка дня 1 / 1: ${yesterday}`).waitFor();
   assert.equal((await invitationMarked).status(), 200);
   await page.getByText("Данные загружены!").waitFor();

@@ -44,12 +44,20 @@ export interface SyncState {
 
 const TIME_OF_DAY: Intl.DateTimeFormatOptions = { hour: "2-digit", minute: "2-digit", second: "2-digit", hour12: false };
 
+export interface SyncEnd {
+  status: SyncStatus;
+  message: string;
+}
+
+const CANCELLED_END: SyncEnd = { status: "cancelled", message: "Отменена" };
+const SUCCESS_END: SyncEnd = { status: "success", message: "Завершена" };
+
 /** How the final status message of a run says it ended. */
-export function classifySyncEnd(message: string | null | undefined): { status: SyncStatus; message: string } {
+export function classifySyncEnd(message: string | null | undefined): SyncEnd {
   const text = message ?? "";
-  if (text.includes("отменена") || text.startsWith("⚠️")) return { status: "cancelled", message: "Отменена" };
+  if (text.includes("отменена") || text.startsWith("⚠️")) return CANCELLED_END;
   if (text.startsWith("❌")) return { status: "error", message: text };
-  return { status: "success", message: "Завершена" };
+  return SUCCESS_END;
 }
 
 /** The day counter of a log line, when it has one that reads as whole numbers of a known total. */
@@ -82,13 +90,19 @@ export function createSyncStore() {
     fadeOutAt: null,
   });
   let pollerRunning = false;
+  // Set when a page's run was ended by its own answer, so that the poller, seeing `is_syncing` fall
+  // a tick later, does not report that end a second time; the next start clears it.
+  let endedByAnswer = false;
 
   const appendSyncLog = (line: string) => {
     const stamped = TIMED_LINE.test(line) ? line : `${new Date().toLocaleTimeString("ru-RU", TIME_OF_DAY)} ${line}`;
     setState("syncLogs", (lines) => [...lines, stamped].slice(-MAX_SYNC_LOG_LINES));
   };
   const clearSyncLog = () => setState("syncLogs", []);
-  const setSyncStatus = (syncStatus: SyncStatus, syncMessage = "") => setState({ syncStatus, syncMessage });
+  const setSyncStatus = (syncStatus: SyncStatus, syncMessage = "") => {
+    if (syncStatus === "syncing") endedByAnswer = false;
+    setState({ syncStatus, syncMessage });
+  };
   const beginSyncRange = (dateFrom: string, dateTo: string, estimatedSeconds: number) =>
     setState({
       activeSyncRange: { dateFrom, dateTo, estimatedSeconds, startedAt: Date.now() },
@@ -98,6 +112,23 @@ export function createSyncStore() {
   const endSyncRange = () => setState({ fadeOutAt: Date.now() + FADE_OUT_MS, activeSyncRange: null });
   const markSyncCompleted = () => setState("lastSyncCompletedAt", Date.now());
   const setAppStatus = (status: AppStatus) => setState("status", status);
+  const reportSyncEnd = (end: SyncEnd) => {
+    markSyncCompleted();
+    setSyncStatus(end.status, end.message);
+  };
+
+  /**
+   * A run the page started has answered: its outcome shows at once and its range ends. A run
+   * shorter than one poll would otherwise stay "syncing", since the poller never saw `is_syncing`
+   * true. An outcome the poller already reported stays as it is.
+   */
+  const finishSyncRun = (cancelled: boolean) => {
+    if (state.syncStatus === "syncing") {
+      reportSyncEnd(cancelled ? CANCELLED_END : SUCCESS_END);
+      endedByAnswer = true;
+    }
+    if (state.activeSyncRange !== null) endSyncRange();
+  };
 
   const onLogLine = (line: string) => {
     appendSyncLog(line);
@@ -127,10 +158,8 @@ export function createSyncStore() {
       const previous = wasSyncing;
       wasSyncing = status.is_syncing;
       setAppStatus(status);
-      if (previous === true && !status.is_syncing) {
-        markSyncCompleted();
-        const end = classifySyncEnd(status.message);
-        setSyncStatus(end.status, end.message);
+      if (previous === true && !status.is_syncing && !endedByAnswer) {
+        reportSyncEnd(classifySyncEnd(status.message));
         endTimer = setTimeout(endSyncRange, END_RANGE_DELAY_MS);
       } else if (previous === false && status.is_syncing && state.syncStatus !== "syncing") {
         setSyncStatus("syncing", "Синхронизация...");
@@ -162,6 +191,7 @@ export function createSyncStore() {
     beginSyncRange,
     endSyncRange,
     markSyncCompleted,
+    finishSyncRun,
     setAppStatus,
     startStatusPoller,
   };
@@ -178,6 +208,7 @@ export const {
   beginSyncRange,
   endSyncRange,
   markSyncCompleted,
+  finishSyncRun,
   setAppStatus,
   startStatusPoller,
 } = store;

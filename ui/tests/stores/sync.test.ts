@@ -120,6 +120,30 @@ describe("the status poller", () => {
     stop();
   });
 
+  it("leaves the end alone that a run's own answer reported, and reports the next run seen elsewhere", async () => {
+    const store = createSyncStore();
+    shell.sequence("get_status", [status(false), status(true), status(false, "❌ Ошибка: поздно"), status(true), status(false, "❌ Ошибка: x")]);
+    const stop = await store.startStatusPoller();
+    store.setSyncStatus("syncing", "Синхронизация...");
+    store.beginSyncRange("2025-01-01", "2025-01-01", 150);
+    await vi.advanceTimersByTimeAsync(2000);
+    store.finishSyncRun(false);
+    const completedAt = Date.now();
+    expect([store.state.syncStatus, store.state.syncMessage, store.state.activeSyncRange]).toEqual(["success", "Завершена", null]);
+    expect(store.state.lastSyncCompletedAt).toBe(completedAt);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.state.syncStatus).toBe("success");
+    expect(store.state.lastSyncCompletedAt).toBe(completedAt);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect([store.state.syncStatus, store.state.syncMessage]).toEqual(["error", "❌ Ошибка: x"]);
+    expect(store.state.lastSyncCompletedAt).toBe(Date.now());
+    // An end the poller reported first stays; the answer only closes the range.
+    store.beginSyncRange("2025-01-02", "2025-01-02", 150);
+    store.finishSyncRun(true);
+    expect([store.state.syncStatus, store.state.activeSyncRange]).toEqual(["error", null]);
+    stop();
+  });
+
   it("changes nothing on a failing get_status, and keeps the previous answer for the next one", async () => {
     const { store, stop } = await poll([status(true), { error: "boom" }, status(false, "❌ Ошибка: y")]);
     expect(store.state.status?.message).toBe("❌ Ошибка: y");

@@ -1,6 +1,7 @@
 // What the synchronisation page's buttons start: the catch-up of missing days, yesterday alone, a
 // chosen period, cancellation, the token connection and the SKU refresh. Each reports into the
-// shared log and drives the run state of `SyncStore`; the native side does the work.
+// shared log and drives the run state of `SyncStore`, ending a run when its answer comes; the
+// native side does the work.
 import {
   cancel_sync,
   clear_database,
@@ -18,6 +19,7 @@ import {
   clearSyncLog,
   endSyncRange,
   estimateSyncSeconds,
+  finishSyncRun,
   setSyncStatus,
 } from "../../stores/sync";
 import { pluralDays } from "./logLine";
@@ -112,10 +114,12 @@ export async function syncMissingDays(): Promise<void> {
       appendSyncLog(`Диапазон ${index + 1}/${count}: ${from} — ${to}...`);
       if ((await runRange(from, to, null)) === CANCELLED) {
         appendSyncLog(CANCELLED_LINE);
+        finishSyncRun(true);
         return;
       }
     }
     appendSyncLog("Инкрементальная синхронизация завершена!");
+    finishSyncRun(false);
   } catch (error) {
     failRun(error);
   }
@@ -141,6 +145,7 @@ export async function syncYesterday(options: SyncOptions, now: Date = new Date()
     return false;
   }
   appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация успешно завершена!");
+  finishSyncRun(reply === CANCELLED);
   if (reply === CANCELLED) return false;
   // The invitation is a courtesy: without an answer it stays closed, and a failed mark only means
   // it may show once more.
@@ -166,6 +171,7 @@ export async function syncPeriod(start: string, end: string): Promise<void> {
   try {
     const reply = await runRange(start, end, null);
     appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация за период завершена!");
+    finishSyncRun(reply === CANCELLED);
   } catch (error) {
     failRun(error);
   }

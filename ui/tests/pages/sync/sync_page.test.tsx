@@ -65,8 +65,8 @@ describe("catch-up of missing days", () => {
       "Синхронизация отменена пользователем.",
     ]);
     expect(shell.callsOf("sync_data_range")).toEqual([{ dateFrom: "2025-01-01", dateTo: "2025-01-02", options: null }]);
-    expect(SyncStore.activeSyncRange).toMatchObject({ dateFrom: "2025-01-01", dateTo: "2025-01-02", estimatedSeconds: 180 });
-    expect(screen.getByText("Загрузка 2025-01-01 → 2025-01-02")).toBeTruthy();
+    expect([SyncStore.syncStatus, SyncStore.activeSyncRange]).toEqual(["cancelled", null]);
+    expect(screen.getByText("Завершено")).toBeTruthy();
   });
 
   it("runs every range, then reports a failure of the next one and stops", async () => {
@@ -191,15 +191,18 @@ describe("a chosen period", () => {
   });
 
   it("loads the two dates with options null", async () => {
-    shell.answer("sync_data_range", "✅ done");
+    const run = shell.hold("sync_data_range");
     openPage();
     fireEvent.input(screen.getByLabelText("Начало"), { target: { value: "2025-01-01" } });
     fireEvent.input(screen.getByLabelText("Окончание"), { target: { value: "2025-01-07" } });
     click("Загрузить");
-    await waitFor(() => expect(logTexts().at(-1)).toBe("Синхронизация за период завершена!"));
+    await settle();
     expect(shell.callsOf("sync_data_range")).toEqual([{ dateFrom: "2025-01-01", dateTo: "2025-01-07", options: null }]);
-    expect(SyncStore.activeSyncRange?.estimatedSeconds).toBe(330);
+    expect(SyncStore.activeSyncRange).toMatchObject({ dateFrom: "2025-01-01", dateTo: "2025-01-07", estimatedSeconds: 330 });
+    expect(screen.getByText("Загрузка 2025-01-01 → 2025-01-07")).toBeTruthy();
     expect(screen.getByRole("button", { name: "❌ Отменить" })).toBeTruthy();
+    run.release("OK");
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Синхронизация за период завершена!"));
   });
 
   it("disables the starts while running, cancels once while a request is pending, and offers it again a second after", async () => {
@@ -231,6 +234,41 @@ describe("a chosen period", () => {
     run.release("CANCELLED");
     await settle();
     expect(logTexts().at(-1)).toBe("Синхронизация отменена пользователем.");
+  });
+});
+
+// The store's poller is not running here, as for a run shorter than its one-second poll: the
+// run's own answer ends it.
+describe("a run ends with its answer", () => {
+  function start(button: string) {
+    shell.answer("get_sync_gaps", gaps([["2025-01-01", "2025-01-01"]], 1));
+    openPage();
+    fireEvent.input(screen.getByLabelText("Начало"), { target: { value: "2025-01-01" } });
+    fireEvent.input(screen.getByLabelText("Окончание"), { target: { value: "2025-01-02" } });
+    click(button);
+  }
+
+  it.each([
+    ["📅 Только за вчера", "OK", "success", "Завершена"],
+    ["📅 Только за вчера", "CANCELLED", "cancelled", "Отменена"],
+    ["Загрузить", "OK", "success", "Завершена"],
+    ["Загрузить", "CANCELLED", "cancelled", "Отменена"],
+    ["🔄 Синхронизировать", "OK", "success", "Завершена"],
+    ["🔄 Синхронизировать", "CANCELLED", "cancelled", "Отменена"],
+  ])("%s answered %s: %s at once, the cancel button gone, the starts free again", async (button, answer, status, badge) => {
+    const run = shell.hold("sync_data_range");
+    start(button);
+    await waitFor(() => expect(run.waiting()).toBe(1));
+    expect(screen.getByRole("button", { name: "❌ Отменить" })).toBeTruthy();
+    const answeredAt = Date.now();
+    run.release(answer);
+    await waitFor(() => expect(SyncStore.syncStatus).toBe(status));
+    expect(screen.getByText(badge)).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "❌ Отменить" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Синхронизация..." })).toBeNull();
+    expect((screen.getByRole("button", { name: "📅 Только за вчера" }) as HTMLButtonElement).disabled).toBe(false);
+    expect(SyncStore.activeSyncRange).toBeNull();
+    expect(SyncStore.lastSyncCompletedAt).toBeGreaterThanOrEqual(answeredAt);
   });
 });
 
