@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 
 #include "app/db/open.h"
+#include "vault/migrations/runner.h"
+#include "vault/migrations/schema_version.h"
 
 namespace quillon::bench {
 
-GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill) {
+GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, Schema schema) {
   std::string pattern = (std::filesystem::temp_directory_path() / fmt::format("{}.XXXXXX", name)).string();
   folder_ = mkdtemp(pattern.data());
   auto opened = db::open_database(folder_ / "primary.db");
@@ -17,8 +19,13 @@ GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill) {
     return;
   }
   const std::string batch = fmt::format("BEGIN;{}COMMIT;PRAGMA wal_checkpoint(TRUNCATE);", fill);
-  auto filled =
-      (*opened)->with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(batch); });
+  auto filled = (*opened)->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    if (schema == Schema::migrated) {
+      auto migrated = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0");
+      if (!migrated) return std::unexpected(sqlite::Error{.message = migrated.error().message()});
+    }
+    return connection.execute_batch(batch);
+  });
   if (!filled) {
     error_ = filled.error().message;
     return;

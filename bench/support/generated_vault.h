@@ -1,6 +1,7 @@
 #pragma once
 // A vault database made up for a benchmark: set up by the opener in a temporary folder (removed with
-// the object), filled by one batch of statements and checkpointed, as a vault that has been in use
+// the object), migrated to the current schema when asked, filled by one batch of statements and
+// checkpointed, as a vault that has been in use
 // holds its pages in the file, not in the write-ahead log. A second, read-only handle through the
 // bare SQLite API serves the baselines.
 
@@ -16,10 +17,14 @@
 
 namespace quillon::bench {
 
+// Whether the versioned migrations run before the fill (for the tables they create, such as the
+// reputation tables, and the rows they seed).
+enum class Schema { set_up, migrated };
+
 class GeneratedVault {
  public:
   // `name` names the temporary folder; `fill` runs inside one transaction.
-  GeneratedVault(std::string_view name, const std::string& fill);
+  GeneratedVault(std::string_view name, const std::string& fill, Schema schema = Schema::set_up);
   ~GeneratedVault();
   GeneratedVault(const GeneratedVault&) = delete;
   GeneratedVault& operator=(const GeneratedVault&) = delete;
