@@ -16,6 +16,7 @@
 #include "app/reputation/product_health_command.h"
 #include "app/state/app_state.h"
 #include "bench/support/generated_vault.h"
+#include "bench/support/timing.h"
 
 namespace quillon::reputation {
 namespace {
@@ -69,10 +70,10 @@ struct HealthVault {
   bench::GeneratedVault vault{
       "product-health-bench",
       fmt::format(health_fill, review_count, report_lines, reviewed_products, selling_products),
-      bench::Schema::migrated};
+      bench::Schema::current_vault};
   std::shared_ptr<app::AppState> state = std::make_shared<app::AppState>();
 
-  HealthVault() { state->db = std::shared_ptr<db::Database>(vault.database(), [](db::Database*) {}); }
+  HealthVault() { state->db = vault.shared_database(); }
 };
 
 HealthVault& health_vault() {
@@ -113,26 +114,24 @@ void BM_GetProductHealth(benchmark::State& state) {
   if (!vault.vault.error().empty()) return state.SkipWithError(vault.vault.error().c_str());
   const std::string from{date_from};
   const std::string recent_from = recent_window_start(from, std::string{date_to});
-  double command_seconds = 0;
-  double bare_seconds = 0;
   std::size_t products = 0;
-  for (auto _ : state) {
-    command_seconds += bench::seconds_of([&] {
-      auto report = get_product_health(from, std::string{date_to}, *vault.state);
-      if (!report) return state.SkipWithError(report.error().c_str());
-      products = report->products.size() + report->no_sales.size();
-      benchmark::DoNotOptimize(report);
-    });
-    bare_seconds += bench::seconds_of([&] {
-      for (std::size_t i = 0; i < bare_statements.size(); ++i) {
-        benchmark::DoNotOptimize(bare_read(vault.vault.bare(), bare_statements[i], i == 2 ? recent_from : from));
-      }
-    });
-  }
+  const bench::LoopTimes times = bench::time_loop_against(
+      state,
+      [&] {
+        auto report = get_product_health(from, std::string{date_to}, *vault.state);
+        if (!report) return state.SkipWithError(report.error().c_str());
+        products = report->products.size() + report->no_sales.size();
+        benchmark::DoNotOptimize(report);
+      },
+      [&] {
+        for (std::size_t i = 0; i < bare_statements.size(); ++i) {
+          benchmark::DoNotOptimize(bare_read(vault.vault.bare(), bare_statements[i], i == 2 ? recent_from : from));
+        }
+      });
   state.counters["products"] = static_cast<double>(products);
-  state.counters["command_ms"] = command_seconds * 1000 / static_cast<double>(state.iterations());
-  state.counters["bare_ms"] = bare_seconds * 1000 / static_cast<double>(state.iterations());
-  state.counters["command_over_bare"] = command_seconds / bare_seconds;
+  state.counters["command_ms"] = times.seconds * 1e3;
+  state.counters["bare_ms"] = times.baseline_seconds * 1e3;
+  state.counters["command_over_bare"] = times.ratio();
 }
 BENCHMARK(BM_GetProductHealth)->Unit(benchmark::kMillisecond)->Iterations(3);
 

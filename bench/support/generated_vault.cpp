@@ -1,7 +1,5 @@
 #include "bench/support/generated_vault.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
 
 #include "app/db/open.h"
@@ -9,29 +7,41 @@
 #include "vault/migrations/schema_version.h"
 
 namespace quillon::bench {
+namespace {
 
-GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, Schema schema) {
-  std::string pattern = (std::filesystem::temp_directory_path() / fmt::format("{}.XXXXXX", name)).string();
-  folder_ = mkdtemp(pattern.data());
-  auto opened = db::open_database(folder_ / "primary.db");
+std::expected<void, std::string> migrate(db::Database& database) {
+  auto migrated = database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto report = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0");
+    if (!report) return std::unexpected(sqlite::Error{sqlite::ErrorKind::sqlite, 0, report.error().message()});
+    return {};
+  });
+  if (!migrated) return std::unexpected(migrated.error().message);
+  return {};
+}
+
+}  // namespace
+
+GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, Schema schema) : folder_(name) {
+  auto opened = db::open_database(database_path());
   if (!opened) {
     error_ = opened.error().message;
     return;
   }
-  const std::string batch = fmt::format("BEGIN;{}COMMIT;PRAGMA wal_checkpoint(TRUNCATE);", fill);
-  auto filled = (*opened)->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    if (schema == Schema::migrated) {
-      auto migrated = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0");
-      if (!migrated) return std::unexpected(sqlite::Error{.message = migrated.error().message()});
+  if (schema == Schema::current_vault) {
+    if (auto migrated = migrate(**opened); !migrated) {
+      error_ = migrated.error();
+      return;
     }
-    return connection.execute_batch(batch);
-  });
+  }
+  const std::string batch = fmt::format("BEGIN;{}COMMIT;PRAGMA wal_checkpoint(TRUNCATE);", fill);
+  auto filled =
+      (*opened)->with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(batch); });
   if (!filled) {
     error_ = filled.error().message;
     return;
   }
   database_ = std::move(*opened);
-  if (sqlite3_open_v2((folder_ / "primary.db").c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(database_path().c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     error_ = "bare open failed";
   }
 }
@@ -39,7 +49,6 @@ GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, S
 GeneratedVault::~GeneratedVault() {
   if (bare_) sqlite3_close(bare_);
   database_.reset();
-  std::filesystem::remove_all(folder_);
 }
 
 }  // namespace quillon::bench

@@ -1,51 +1,48 @@
 #pragma once
 // A vault database made up for a benchmark: set up by the opener in a temporary folder (removed with
-// the object), migrated to the current schema when asked, filled by one batch of statements and
-// checkpointed, as a vault that has been in use
-// holds its pages in the file, not in the write-ahead log. A second, read-only handle through the
-// bare SQLite API serves the baselines.
+// the object), migrated to the vault's current schema when asked, filled by one batch of statements
+// and checkpointed, as a vault that has been in use holds its pages in the file, not in the
+// write-ahead log. A second, read-only handle through the bare SQLite API serves the baselines.
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/db/database.h"
+#include "bench/support/temp_folder.h"
+#include "bench/support/timing.h"
 
 namespace quillon::bench {
 
-// Whether the versioned migrations run before the fill (for the tables they create, such as the
-// reputation tables, and the rows they seed).
-enum class Schema { set_up, migrated };
+// The tables a generated vault starts from: the database core's own, or those of a vault migrated
+// to the current schema version.
+enum class Schema { database_core, current_vault };
 
 class GeneratedVault {
  public:
-  // `name` names the temporary folder; `fill` runs inside one transaction.
-  GeneratedVault(std::string_view name, const std::string& fill, Schema schema = Schema::set_up);
+  // `name` names the temporary folder; `fill` runs inside one transaction, after the migrations.
+  GeneratedVault(std::string_view name, const std::string& fill, Schema schema = Schema::database_core);
   ~GeneratedVault();
   GeneratedVault(const GeneratedVault&) = delete;
   GeneratedVault& operator=(const GeneratedVault&) = delete;
 
   // None when the vault could not be made; error() tells why.
   db::Database* database() { return database_.get(); }
+  const std::shared_ptr<db::Database>& shared_database() { return database_; }
   sqlite3* bare() { return bare_; }
+  // The temporary folder, which holds primary.db.
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  std::filesystem::path database_path() const { return folder_.path() / "primary.db"; }
   const std::string& error() const { return error_; }
 
  private:
-  std::filesystem::path folder_;
-  std::unique_ptr<db::Database> database_;
+  TempFolder folder_;
+  std::shared_ptr<db::Database> database_;
   sqlite3* bare_ = nullptr;
   std::string error_;
 };
-
-// The seconds `work` takes.
-double seconds_of(auto&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace quillon::bench
