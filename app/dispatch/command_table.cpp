@@ -52,8 +52,10 @@
 #include "app/sync/range/command.h"
 #include "app/sync/skus.h"
 #include "app/sync/supplies.h"
+#include "app/reputation/insights.h"
 #include "app/reputation/overview_commands.h"
 #include "app/reputation/polling_flag.h"
+#include "app/reputation/product_health_command.h"
 #include "app/reputation/query_commands.h"
 #include "app/responses/commands.h"
 #include "app/responses/manual_answer.h"
@@ -313,9 +315,9 @@ std::vector<CommandEntry> build_table() {
       command("get_reputation_overview", Run::sync, no_arguments, reputation::get_reputation_overview),
       command("list_rating_history", Run::sync, arguments<std::int64_t>("days"), reputation::list_rating_history),
       command("get_reputation_polling_flag", Run::async, no_arguments, reputation::get_reputation_polling_flag),
-      interim("get_reputation_insights", Run::sync, no_arguments),
+      command("get_reputation_insights", Run::sync, date_range, reputation::get_reputation_insights),
       command("get_review_backlog", Run::sync, no_arguments, reputation::get_review_backlog),
-      interim("get_product_health", Run::sync, no_arguments),
+      command("get_product_health", Run::sync, date_range, reputation::get_product_health),
 
       // Automatic responses
       command("get_response_rules", Run::sync, no_arguments, responses::get_response_rules),

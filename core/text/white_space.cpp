@@ -39,6 +39,27 @@ std::size_t white_space_length_before(std::string_view bytes, std::size_t end) {
   return 0;
 }
 
+// `text` with each run of white space replaced by `replacement`.
+std::string replace_white_space_runs(std::string_view text, std::string_view replacement) {
+  std::string kept;
+  kept.reserve(text.size());
+  bool in_run = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (const std::size_t length = white_space_length(text, at); length != 0) {
+      if (!in_run) kept += replacement;
+      in_run = true;
+      at += length;
+      continue;
+    }
+    in_run = false;
+    const std::size_t length = utf8_step(text, at).length;
+    kept.append(text, at, length);
+    at += length;
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool is_white_space(char32_t code_point) {
@@ -67,20 +88,8 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string remove_white_space(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    if (const std::size_t length = white_space_length(text, at); length != 0) {
-      at += length;
-      continue;
-    }
-    const std::size_t length = utf8_step(text, at).length;
-    kept.append(text, at, length);
-    at += length;
-  }
-  return kept;
-}
+std::string remove_white_space(std::string_view text) { return replace_white_space_runs(text, ""); }
+
+std::string collapse_white_space(std::string_view text) { return replace_white_space_runs(text, " "); }
 
 }  // namespace quillon::text

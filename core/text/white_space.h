@@ -17,4 +17,7 @@ std::string_view trim_white_space(std::string_view text);
 // `text` with every white-space character removed, wherever it stands.
 std::string remove_white_space(std::string_view text);
 
+// `text` with every run of white space replaced by one blank (U+0020).
+std::string collapse_white_space(std::string_view text);
+
 }  // namespace quillon::text

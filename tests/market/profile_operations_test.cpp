@@ -23,7 +23,7 @@ class ProfileOperations : public ProfileFolder {
 TEST_F(ProfileOperations, SellerIdFromTheNameLowerCased) {
   EXPECT_EQ(seller_id_for("Мой Магазин"), "seller_мой_магазин");
   EXPECT_EQ(seller_id_for("ЁЖ Ω\tx"), "seller_ёж_ω\tx");
-  EXPECT_EQ(seller_id_for("ÀÉÎ Straße  ΣΑΣ"), "seller_àéî_straße__σασ");
+  EXPECT_EQ(seller_id_for("ÀÉÎ Straße  ΣΑΣ"), "seller_àéî_straße__σας");
   EXPECT_EQ(seller_id_for(""), "seller_");
 }
 

@@ -1,0 +1,129 @@
+#include "app/reputation/product_health_command.h"
+
+#include <algorithm>
+#include <functional>
+#include <type_traits>
+
+#include "app/commands/storage_errors.h"
+#include "app/db/reputation_aggregates.h"
+#include "app/reputation/complaint_themes.h"
+#include "core/time/calendar_day.h"
+
+namespace quillon::reputation {
+namespace {
+
+// The application works for one seller.
+constexpr std::int64_t seller_id = 1;
+constexpr std::uint64_t recent_window_days = 30;
+
+void take_first_non_empty(std::string& kept, const std::optional<std::string>& candidate) {
+  if (kept.empty() && candidate) kept = *candidate;
+}
+
+// Names and top complaint of each product, from the period's reviews grouped by product in read order.
+void add_review_lookups(std::vector<db::InsightReviewRow> reviews, HealthLookups& lookups) {
+  std::ranges::stable_sort(reviews, {}, &db::InsightReviewRow::nm_id);
+  for (auto first = reviews.begin(); first != reviews.end();) {
+    const std::int64_t nm_id = first->nm_id;
+    const auto last = std::find_if(first, reviews.end(), [&](const auto& row) { return row.nm_id != nm_id; });
+    const std::span<const db::InsightReviewRow> own(first, last);
+    ProductNames& names = lookups.names[nm_id];
+    for (const db::InsightReviewRow& row : own) {
+      take_first_non_empty(names.product_name, row.product_name);
+      take_first_non_empty(names.subject_name, row.subject_name);
+    }
+    if (const auto clusters = cluster_review_themes(own); !clusters.empty()) {
+      const ReviewTheme& top = clusters.front();
+      lookups.reasons[nm_id] = {.icon = top.icon, .label = top.label, .count = top.count};
+    }
+    first = last;
+  }
+}
+
+// The rows (or the projected member of each) keyed by their nm_id.
+template <class Row, class Projection = std::identity>
+auto by_nm_id(std::vector<Row> rows, Projection project = {}) {
+  std::map<std::int64_t, std::remove_cvref_t<std::invoke_result_t<Projection, Row&>>> table;
+  for (Row& row : rows) {
+    const std::int64_t nm_id = row.nm_id;
+    table.emplace(nm_id, std::move(std::invoke(project, row)));
+  }
+  return table;
+}
+
+template <class Key, class Value>
+const Value* find_in(const std::map<Key, Value>& table, const Key& key) {
+  const auto found = table.find(key);
+  return found == table.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::vector<ProductHealthInput> assemble_health_inputs(std::span<const std::int64_t> nm_ids,
+                                                       const HealthLookups& lookups) {
+  std::vector<ProductHealthInput> inputs;
+  inputs.reserve(nm_ids.size());
+  for (const std::int64_t nm_id : nm_ids) {
+    ProductHealthInput input{.nm_id = nm_id};
+    const ProductNames* names = find_in(lookups.names, nm_id);
+    if (names) {
+      input.product_name = names->product_name;
+      input.subject_name = names->subject_name;
+    }
+    if (const db::ReviewAbcRow* reviews = find_in(lookups.reviews, nm_id)) {
+      if (reviews->product_name && !reviews->product_name->empty()) input.product_name = *reviews->product_name;
+      input.avg_rating = reviews->avg_rating;
+      input.reviews_total = reviews->count_total;
+      input.unanswered = reviews->count_unanswered;
+      input.response_rate_pct = reviews->response_rate_pct;
+    }
+    if (const db::SkuSalesRow* sales = find_in(lookups.sales, nm_id)) {
+      input.revenue = sales->revenue;
+      input.qty_sold = sales->qty_sold;
+      input.qty_returned = sales->qty_returned;
+    }
+    if (const double* recent = find_in(lookups.recent_avg, nm_id)) input.recent_avg = *recent;
+    if (const HealthReason* reason = find_in(lookups.reasons, nm_id)) input.reason = *reason;
+    inputs.push_back(std::move(input));
+  }
+  return inputs;
+}
+
+std::string recent_window_start(const std::string& date_from, const std::string& date_to) {
+  const auto day = time::parse_day(std::string_view(date_to).substr(0, 10));
+  if (!day) return date_from;
+  const auto start = time::days_before(*day, recent_window_days);
+  return start ? time::format_day(*start) : date_from;
+}
+
+std::expected<ProductHealthReport, std::string> get_product_health(std::string date_from, std::string date_to,
+                                                                   app::AppState& state) {
+  db::Database& database = *state.db;
+  auto reviews = app::with_error_text(db::aggregate_wb_reviews_abc(database, seller_id, date_from, date_to),
+                                      "aggregate_wb_reviews_abc failed: ");
+  if (!reviews) return std::unexpected(std::move(reviews.error()));
+  auto sales = app::with_error_text(db::get_sku_sales(database, seller_id, date_from, date_to), "get_sku_sales failed: ");
+  if (!sales) return std::unexpected(std::move(sales.error()));
+  auto recent = app::with_error_text(
+      db::nm_avg_rating_since(database, seller_id, recent_window_start(date_from, date_to), date_to),
+      "nm_avg_rating_since failed: ");
+  if (!recent) return std::unexpected(std::move(recent.error()));
+  auto period_reviews = app::with_error_text(db::get_reviews_for_insights(database, seller_id, date_from, date_to),
+                                             "get_reviews_for_insights failed: ");
+  if (!period_reviews) return std::unexpected(std::move(period_reviews.error()));
+
+  HealthLookups lookups{.reviews = by_nm_id(std::move(*reviews)),
+                        .sales = by_nm_id(std::move(*sales)),
+                        .recent_avg = by_nm_id(std::move(*recent), &db::NmAvgRatingRow::avg_rating)};
+  add_review_lookups(std::move(*period_reviews), lookups);
+  // Products only seen in the recent window are left out.
+  std::vector<std::int64_t> nm_ids;
+  for (const auto& [nm_id, row] : lookups.reviews) nm_ids.push_back(nm_id);
+  for (const auto& [nm_id, row] : lookups.sales) nm_ids.push_back(nm_id);
+  std::ranges::sort(nm_ids);
+  const auto [duplicates_begin, duplicates_end] = std::ranges::unique(nm_ids);
+  nm_ids.erase(duplicates_begin, duplicates_end);
+  return compute_product_health(assemble_health_inputs(nm_ids, lookups));
+}
+
+}  // namespace quillon::reputation
