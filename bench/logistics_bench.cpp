@@ -27,12 +27,13 @@
 #include "app/logistics/stockout.h"
 #include "app/logistics/supply_plan.h"
 #include "app/state/app_state.h"
+#include "bench/support/bare_read.h"
 #include "bench/support/generated_vault.h"
 #include "core/json/record_table.h"
 #include "core/sqlite/record_params.h"
-#include "market/wb/transform/flat_sizes_offices.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
+#include "market/wb/transform/flat_sizes_offices.h"
 #include "vault/migrations/runner.h"
 #include "vault/migrations/schema_version.h"
 
@@ -108,29 +109,6 @@ LogisticsVault& logistics_vault() {
   return vault;
 }
 
-// Every row of `sql` with the texts bound to ?1, ?2, …, each column read as its type.
-std::size_t bare_read(sqlite3* bare, const std::string& sql, const std::vector<std::string>& texts) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(bare, sql.c_str(), -1, &statement, nullptr);
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    sqlite3_bind_text(statement, static_cast<int>(i) + 1, texts[i].c_str(), -1, SQLITE_TRANSIENT);
-  }
-  std::size_t rows = 0;
-  std::vector<std::string> kept;
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    ++rows;
-    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-      if (sqlite3_column_type(statement, column) == SQLITE_TEXT) {
-        kept.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-      } else {
-        benchmark::DoNotOptimize(sqlite3_column_double(statement, column));
-      }
-    }
-  }
-  sqlite3_finalize(statement);
-  return rows;
-}
-
 std::string days_ago(int days) {
   const time::Now now = time::active_clock().now();
   return time::format_day(time::day_of(now.utc, now.local_offset) - std::chrono::days(days));
@@ -145,7 +123,7 @@ const std::string charges_sql =
     "f.report_type = 1 AND substr(f.rr_dt, 1, 10) >= ?1 AND substr(f.rr_dt, 1, 10) <= ?2";
 
 // Times the command against the bare reads of its rows.
-void compare(benchmark::State& state, const std::string& sql, const std::vector<std::string>& texts, auto&& command) {
+void compare(benchmark::State& state, const std::string& sql, const std::vector<bench::BareParam>& texts, auto&& command) {
   LogisticsVault& vault = logistics_vault();
   if (!vault.error.empty()) return state.SkipWithError(vault.error.c_str());
   double command_seconds = 0;
@@ -158,7 +136,7 @@ void compare(benchmark::State& state, const std::string& sql, const std::vector<
       benchmark::DoNotOptimize(result);
     });
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
-    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_read(vault.vault.bare(), sql, texts)); });
+    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bench::bare_read(vault.vault.bare(), sql, texts)); });
     command_seconds += took;
     state.SetIterationTime(took);
   }

@@ -13,6 +13,7 @@
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/analytics/store/normalized_metrics.h"
+#include "bench/support/bare_read.h"
 #include "bench/support/generated_vault.h"
 #include "core/console.h"
 
@@ -55,27 +56,6 @@ bench::GeneratedVault& pnl_vault() {
   return vault;
 }
 
-// Steps through every row, reading each column as the mapped read does.
-std::size_t bare_read(sqlite3* bare, std::string_view sql) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(bare, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
-  std::size_t rows = 0;
-  std::size_t bytes = 0;
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-      if (sqlite3_column_type(statement, column) == SQLITE_TEXT) {
-        bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))).size();
-      } else {
-        bytes += static_cast<std::size_t>(sqlite3_column_double(statement, column) != 0);
-      }
-    }
-    ++rows;
-  }
-  sqlite3_finalize(statement);
-  benchmark::DoNotOptimize(bytes);
-  return rows;
-}
-
 void BM_MaterializePnlYear(benchmark::State& state) {
   auto& vault = pnl_vault();
   if (!vault.database()) return state.SkipWithError(vault.error().c_str());
@@ -89,7 +69,7 @@ void BM_MaterializePnlYear(benchmark::State& state) {
       if (!result) state.SkipWithError(result.error().message.c_str());
       written = result.value_or(0);
     });
-    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_read(vault.bare(), bare_group_sql)); });
+    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bench::bare_read(vault.bare(), bare_group_sql)); });
   }
   state.counters["metric_rows"] = static_cast<double>(written);
   state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;
@@ -117,7 +97,7 @@ void BM_DashboardLoadMonth(benchmark::State& state) {
       rows = data.normalized_metrics.size();
       benchmark::DoNotOptimize(serialize_dashboard_data(data));
     });
-    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bare_read(vault.bare(), bare_month_sql)); });
+    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bench::bare_read(vault.bare(), bare_month_sql)); });
   }
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;

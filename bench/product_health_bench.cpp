@@ -15,6 +15,7 @@
 
 #include "app/reputation/product_health_command.h"
 #include "app/state/app_state.h"
+#include "bench/support/bare_read.h"
 #include "bench/support/generated_vault.h"
 #include "bench/support/timing.h"
 
@@ -81,34 +82,6 @@ HealthVault& health_vault() {
   return vault;
 }
 
-// Every row of `sql` for seller 1 and the period, each column taken as its stored type.
-std::size_t bare_read(sqlite3* bare, const std::string& sql, const std::string& recent_from) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(bare, sql.c_str(), -1, &statement, nullptr);
-  sqlite3_bind_int64(statement, 1, 1);
-  sqlite3_bind_text(statement, 2, recent_from.data(), static_cast<int>(recent_from.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(statement, 3, date_to.data(), static_cast<int>(date_to.size()), SQLITE_TRANSIENT);
-  std::size_t rows = 0;
-  std::vector<std::string> texts;
-  while (sqlite3_step(statement) == SQLITE_ROW) {
-    ++rows;
-    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-      switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_TEXT:
-          texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-          break;
-        case SQLITE_INTEGER:
-          benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
-          break;
-        default:
-          benchmark::DoNotOptimize(sqlite3_column_double(statement, column));
-      }
-    }
-  }
-  sqlite3_finalize(statement);
-  return rows;
-}
-
 void BM_GetProductHealth(benchmark::State& state) {
   HealthVault& vault = health_vault();
   if (!vault.vault.error().empty()) return state.SkipWithError(vault.vault.error().c_str());
@@ -125,7 +98,8 @@ void BM_GetProductHealth(benchmark::State& state) {
       },
       [&] {
         for (std::size_t i = 0; i < bare_statements.size(); ++i) {
-          benchmark::DoNotOptimize(bare_read(vault.vault.bare(), bare_statements[i], i == 2 ? recent_from : from));
+          const std::vector<bench::BareParam> params{std::int64_t{1}, i == 2 ? recent_from : from, std::string{date_to}};
+          benchmark::DoNotOptimize(bench::bare_read(vault.vault.bare(), bare_statements[i], params));
         }
       });
   state.counters["products"] = static_cast<double>(products);
