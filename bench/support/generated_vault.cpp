@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "app/db/open.h"
+#include "vault/migrations/runner.h"
+#include "vault/migrations/schema_version.h"
 
 namespace quillon::bench {
 
@@ -27,6 +29,17 @@ GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill) {
   if (sqlite3_open_v2((folder_ / "primary.db").c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     error_ = "bare open failed";
   }
+}
+
+bool GeneratedVault::migrate() {
+  if (!database_) return false;
+  auto migrated = database_->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto done = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0");
+    if (!done) return std::unexpected(sqlite::Error{{}, 0, done.error().message()});
+    return {};
+  });
+  if (!migrated) error_ = migrated.error().message;
+  return migrated.has_value();
 }
 
 GeneratedVault::~GeneratedVault() {

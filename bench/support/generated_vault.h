@@ -27,6 +27,10 @@ class GeneratedVault {
   // None when the vault could not be made; error() tells why.
   db::Database* database() { return database_.get(); }
   sqlite3* bare() { return bare_; }
+  // Runs the schema migrations, for a benchmark of the real tables; false (and error()) when they fail.
+  bool migrate();
+  // The vault's folder, for the raw store's files.
+  const std::filesystem::path& folder() const { return folder_; }
   const std::string& error() const { return error_; }
 
  private:

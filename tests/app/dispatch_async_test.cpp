@@ -1,5 +1,6 @@
 // Asynchronous commands run as detached tasks: claimed at once, answered when the task runs. The
-// example is sync_reputation_now without a profile file, whose task answers its early refusal.
+// example is sync_reputation_now without a profile file, whose task answers its early refusal; no
+// command here finds a token, so none reaches a marketplace.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@ using ::testing::StartsWith;
 class AsyncCommands : public ::testing::Test {
  protected:
   AsyncCommands() {
+    // The path is set once per process: an earlier test's profile may be there.
     vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "no-vault" / "user_profile.json");
+    std::filesystem::remove(vault::profile_file_path());
   }
 };
 

@@ -58,9 +58,10 @@ class ReputationSync : public ReputationSyncTest {};
 TEST_F(ReputationSync, DefaultRunAnswersLogsRequestsAndAnnounces) {
   const auto answer = sync_now();
   ASSERT_TRUE(answer.ok) << answer.body;
-  EXPECT_THAT(answer.body, StartsWith(default_counts));
-  EXPECT_THAT(answer.body, HasSubstr(R"("response_engine":{"reviews_seen":3,)"));
-  EXPECT_THAT(answer.body, HasSubstr(R"(,"warnings":[]}})"));
+  // The default response rules suggest one answer and leave two reviews to the seller.
+  EXPECT_EQ(answer.body, default_counts +
+                             R"("response_engine":{"reviews_seen":3,"skipped_already_processed":0,"queued_for_auto_send":0,)"
+                             R"("suggested":1,"complained":0,"manual":2,"ignored":0,"render_failures":0,"warnings":[]}})");
   EXPECT_EQ(range_clock_.pauses(), (Pauses{1s, 1s, 1s, 1s}));
 
   EXPECT_EQ(feedbacks_requests(), (std::vector<std::string>{
