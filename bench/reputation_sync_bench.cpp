@@ -53,7 +53,7 @@ constexpr std::size_t page_size = 5'000;
 constexpr double mebibyte = 1024.0 * 1024.0;
 const std::string stamp = "2024-05-15T09:00:00+00:00";
 
-// The fake with the bench's lists, behind the token "T", and the clients pointed at it.
+// The fake with the bench's lists, behind the token "T", and a client pointed at it.
 class BenchMarketplace {
  public:
   BenchMarketplace() {
@@ -61,10 +61,14 @@ class BenchMarketplace {
     if (!started) return;
     fake_ = std::move(*started);
     ::setenv(market::wb_base_url_variable, fake_->base_url().c_str(), 1);
+    if (auto made = create_wb_adapter()) client_.emplace(std::move(*made));
   }
   ~BenchMarketplace() { ::unsetenv(market::wb_base_url_variable); }
   BenchMarketplace(const BenchMarketplace&) = delete;
   BenchMarketplace& operator=(const BenchMarketplace&) = delete;
+
+  // None when the fake or the client could not be made.
+  const market::WildberriesAdapter* client() const { return client_ ? &*client_ : nullptr; }
 
   // Puts the lists in front of the routes for one run.
   bool script_lists() {
@@ -87,6 +91,18 @@ class BenchMarketplace {
   }
 
   std::unique_ptr<fakes::FakeWb> fake_;
+  std::optional<market::WildberriesAdapter> client_;
+};
+
+// One iteration's setting: a fake clock at 2024-05-15 09:00 UTC, a migrated vault and the lists.
+struct Iteration {
+  explicit Iteration(std::string_view name, BenchMarketplace& marketplace)
+      : vault(name, ""), ready(vault.migrate() && marketplace.script_lists()) {}
+
+  time::FakeClock clock{time::UtcInstant{std::chrono::sys_days{std::chrono::year{2024} / 5 / 15}} + 9h};
+  time::ScopedClock clock_in_use{clock};
+  bench::GeneratedVault vault;
+  bool ready;
 };
 
 template <class Work>
@@ -140,13 +156,11 @@ std::expected<double, std::string> bare_inserts_ms(db::Database& database, std::
 
 void BM_UnansweredReviewsPieceByPiece(benchmark::State& state) {
   BenchMarketplace marketplace;
-  auto client = create_wb_adapter();
-  if (!client) return state.SkipWithError(client.error().c_str());
+  const market::WildberriesAdapter* client = marketplace.client();
   for (auto _ : state) {
-    time::FakeClock clock{time::UtcInstant{std::chrono::sys_days{std::chrono::year{2024} / 5 / 15}} + 9h};
-    const time::ScopedClock clock_in_use{clock};
-    bench::GeneratedVault vault("reputation-sync-bench", "");
-    if (!vault.migrate() || !marketplace.script_lists()) return state.SkipWithError("set-up failed");
+    Iteration iteration("reputation-sync-bench", marketplace);
+    if (!client || !iteration.ready) return state.SkipWithError("set-up failed");
+    bench::GeneratedVault& vault = iteration.vault;
     db::Database& database = *vault.database();
     ReputationSyncResult result;
 
@@ -230,13 +244,11 @@ BENCHMARK(BM_UnansweredReviewsPieceByPiece)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_WholeRun(benchmark::State& state) {
   BenchMarketplace marketplace;
-  auto client = create_wb_adapter();
-  if (!client) return state.SkipWithError(client.error().c_str());
+  const market::WildberriesAdapter* client = marketplace.client();
   for (auto _ : state) {
-    time::FakeClock clock{time::UtcInstant{std::chrono::sys_days{std::chrono::year{2024} / 5 / 15}} + 9h};
-    const time::ScopedClock clock_in_use{clock};
-    bench::GeneratedVault vault("reputation-run-bench", "");
-    if (!vault.migrate() || !marketplace.script_lists()) return state.SkipWithError("set-up failed");
+    Iteration iteration("reputation-run-bench", marketplace);
+    if (!client || !iteration.ready) return state.SkipWithError("set-up failed");
+    bench::GeneratedVault& vault = iteration.vault;
     ReputationSyncResult result;
     const auto [run_ms, run_mb] =
         measured([&] { result = run_reputation_sync(*vault.database(), vault.folder(), {}, *client, "T", 1); });

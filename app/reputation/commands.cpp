@@ -18,13 +18,8 @@ constexpr std::int64_t run_seller = 1;
 std::expected<ReputationSyncResult, std::string> sync_reputation_now(app::AppState& state,
                                                                      const webview::AppHandle& app) {
   app::emit_log_info(app, texts::sync_starting);
-  auto token = app::lookup_wb_token();
-  if (!token) {
-    if (token.error().reason == app::WbTokenMissing::Reason::profile_unreadable) {
-      return std::unexpected(fmt::format(texts::profile_failed, token.error().profile_error));
-    }
-    return std::unexpected(std::string{texts::token_missing});
-  }
+  auto token = app::require_wb_token();
+  if (!token) return std::unexpected(std::move(token.error()));
   auto client = create_wb_adapter();
   if (!client) return std::unexpected(std::move(client.error()));
   // Only a state built without a vault (the dispatcher's own tests) lacks the database.

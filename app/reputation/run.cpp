@@ -6,13 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
-#include "app/records/critical_alerts_created.h"
+#include "app/events/run_alerts.h"
 #include "app/reputation/rating_sync.h"
 #include "app/reputation/sync.h"
 #include "app/reputation/texts.h"
-#include "core/json/json.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
@@ -104,10 +102,7 @@ ReputationSyncResult run_reputation_sync(db::Database& database, const std::file
 
 void emit_critical_alerts(const webview::AppHandle& app, const ReputationSyncResult& result,
                           std::string_view source) {
-  if (result.notifications_critical_created == 0) return;
-  const app::CriticalAlertsCreated payload{.count = result.notifications_critical_created,
-                                           .source = std::string{source}};
-  (void)app::emit_event(app, texts::critical_event, json::write(payload).value_or("null"));
+  app::emit_run_critical_alerts(app, texts::critical_event, result, source);
 }
 
 }  // namespace quillon::reputation

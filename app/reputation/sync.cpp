@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/db/notifications.h"
+#include "app/events/run_alerts.h"
 #include "app/db/reputation_store.h"
 #include "app/reputation/mapper.h"
 #include "app/reputation/notifications.h"
@@ -92,18 +92,6 @@ std::string batch_reference(std::string_view endpoint, const std::vector<Record>
   return vault::compute_raw_key(endpoint, "batch", write(records));
 }
 
-void offer_notification(db::Database& database, const db::NewNotification& notification,
-                        ReputationSyncResult& result) {
-  const auto inserted = db::insert_notification(database, notification);
-  if (!inserted) {
-    result.warnings.push_back(fmt::format(texts::notification_failed, inserted.error().message));
-    return;
-  }
-  if (*inserted != 1) return;
-  ++result.notifications_created;
-  if (notification.severity == "critical") ++result.notifications_critical_created;
-}
-
 void add_queue_run(responses::ResponseQueueStats run, ReputationSyncResult& result) {
   responses::ResponseQueueStats& sum = result.response_engine;
   sum.reviews_seen += run.reviews_seen;
@@ -169,7 +157,7 @@ void store_feedbacks_batch(db::Database& database, const std::vector<market::WBF
   if (!unanswered) return;
   for (const db::WbReviewRow& row : rows) {
     if (auto notification = build_review_notification(row, synced_at)) {
-      offer_notification(database, *notification, result);
+      app::offer_run_notification(database, *notification, result);
     }
   }
   add_queue_run(responses::build_response_queue(database, rows, seller_id), result);

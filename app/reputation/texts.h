@@ -8,9 +8,6 @@ namespace quillon::reputation::texts {
 
 // The command and the run.
 inline constexpr std::string_view sync_starting = "📬 Запуск синхронизации репутации…";
-inline constexpr std::string_view profile_failed = "Ошибка загрузки профиля: {}";
-inline constexpr std::string_view token_missing =
-    "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
 inline constexpr std::string_view no_database = "Ошибка синхронизации репутации: база данных не открыта";
 inline constexpr std::string_view rating_loading = "⭐ Запрос рейтинга продавца…";
 inline constexpr std::string_view run_finished =
@@ -40,7 +37,6 @@ inline constexpr std::string_view paging_ceiling =
     "📬 {}: достигнут предел выдачи API ({} записей), более старые записи не загружены";
 inline constexpr std::string_view raw_put_failed = "raw_store::put failed for {}: {}";
 inline constexpr std::string_view upsert_failed = "upsert {} failed: {}";
-inline constexpr std::string_view notification_failed = "insert_notification failed: {}";
 
 // The rating step.
 inline constexpr std::string_view rating_needs_service_token =

@@ -180,6 +180,21 @@ TEST_F(ReputationSync, AFailedThirdPageCostsItsWholeList) {
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (1)");
 }
 
+TEST_F(ReputationSync, AnUndecodablePageCostsOnlyItsList) {
+  ASSERT_TRUE(sync_now().ok);
+  const std::string answered_question = "SELECT * FROM wb_questions WHERE id = 'q-answered'";
+  const auto kept = rows(answered_question);
+  ASSERT_EQ(kept.size(), 1u);
+  script_list("/api/v1/questions", "true", R"([{"body":"{\"data\":{\"questions\":[{\"id\":5}]}}"}])");
+  const auto answer = sync_now();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_THAT(answer.body, HasSubstr(R"("questions_answered":{"fetched":0,"inserted":0},)"));
+  EXPECT_THAT(answer.body, HasSubstr(R"("warnings":["❓ Не удалось загрузить отвеченные вопросы: Ошибка парсинга данных: )"));
+  EXPECT_THAT(answer.body, HasSubstr(R"("reviews_unanswered":{"fetched":3,"inserted":3},)"));
+  EXPECT_EQ(rows(answered_question), kept);  // as the first run stored it
+  EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (1)");
+}
+
 TEST_F(ReputationSync, AQuestionListStopsAtThePublishedCeiling) {
   script_list("/api/v1/questions", "false",
               R"([{"fixture":"feedbacks/api.v1.questions.json","list_length":12000,"repeat":3}])");
