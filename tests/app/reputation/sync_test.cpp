@@ -109,6 +109,16 @@ TEST_F(ReputationSync, DefaultRunKeepsPagesAndStampsRows) {
             (std::vector<std::string>{"2024-05-15|1|4.7|120|3.25|4|" + synced_stamp}));
 }
 
+TEST_F(ReputationSync, TheOverviewAndBacklogReadWhatTheRunStored) {
+  ASSERT_TRUE(sync_now().ok);
+  const auto overview = harness_.invoke("get_reputation_overview");
+  ASSERT_TRUE(overview.ok) << overview.body;
+  // The latest rating is looked up from the database's own today, which the fake clock does not move.
+  EXPECT_THAT(overview.body, StartsWith(R"({"unanswered_reviews":3,"unanswered_questions":1,"latest_rating":)"));
+  EXPECT_THAT(overview.body, ::testing::EndsWith(R"(,"local_avg_rating":3.25,"local_total_reviews":4})"));
+  EXPECT_EQ(harness_.invoke("get_review_backlog").body, R"({"total_unanswered":3,"by_rating":[1,1,0,0,1]})");
+}
+
 TEST_F(ReputationSync, LowRatedUnansweredReviewsRaiseOneNotificationEach) {
   ASSERT_TRUE(sync_now().ok);
   EXPECT_EQ(rows("SELECT type, severity, source_table, source_id, title, body, action_url, metadata_json, created_at, "
