@@ -2,51 +2,15 @@
 // converted into snake-case rows, with the time and the peak of live heap bytes. The body text and
 // the camel-case rows are gone once the page is converted: "kept" counts only the converted rows.
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/heap/heap_counter.h"
 #include "market/records/finance/detail_report_item_v1.h"
 #include "market/wb/finance/finance_report.h"
 #include "tests/market/records/distinct_values.h"
-
-namespace {
-
-// Live and peak heap bytes, counted by the replaced global allocation functions below.
-std::atomic<std::size_t> live_bytes{0};
-std::atomic<std::size_t> peak_bytes{0};
-
-constexpr std::size_t header = alignof(std::max_align_t);
-
-void* counted_allocation(std::size_t size) {
-  auto* block = static_cast<unsigned char*>(std::malloc(size + header));
-  if (block == nullptr) throw std::bad_alloc{};
-  *reinterpret_cast<std::size_t*>(block) = size;
-  const std::size_t now = live_bytes += size;
-  for (std::size_t peak = peak_bytes; now > peak && !peak_bytes.compare_exchange_weak(peak, now);) {
-  }
-  return block + header;
-}
-
-void counted_release(void* pointer) {
-  if (pointer == nullptr) return;
-  auto* block = static_cast<unsigned char*>(pointer) - header;
-  live_bytes -= *reinterpret_cast<std::size_t*>(block);
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void operator delete(void* pointer) noexcept { counted_release(pointer); }
-void operator delete[](void* pointer) noexcept { counted_release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { counted_release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { counted_release(pointer); }
 
 namespace quillon::market {
 namespace {
@@ -71,18 +35,17 @@ void read_and_convert_full_page(benchmark::State& state) {
   double kept = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::size_t baseline = live_bytes;
+    const std::size_t baseline = quillon::bench::live_heap_bytes();
     auto body = std::make_unique<std::string>(page);
-    const std::size_t before = live_bytes;
-    peak_bytes = before;
+    const std::size_t before = quillon::bench::start_heap_peak();
     state.ResumeTiming();
 
     auto converted = read_finance_page(*body);
     body.reset();  // the routine drops the answer's text once its page is converted
 
     state.PauseTiming();
-    peak_above_body = static_cast<double>(peak_bytes - before) / mebibyte;
-    kept = static_cast<double>(live_bytes - baseline) / mebibyte;
+    peak_above_body = static_cast<double>(quillon::bench::peak_heap_bytes() - before) / mebibyte;
+    kept = static_cast<double>(quillon::bench::live_heap_bytes() - baseline) / mebibyte;
     benchmark::DoNotOptimize(converted);
     converted = {};
     state.ResumeTiming();

@@ -13,6 +13,7 @@
 #include "app/compliance/texts.h"
 #include "app/db/compliance/upserts.h"
 #include "app/db/notifications.h"
+#include "app/events/run_alerts.h"
 #include "app/raw/raw_kinds.h"
 #include "vault/raw_store/raw_key.h"
 
@@ -83,21 +84,10 @@ std::vector<Row> store_rows(const StepTable<Record, Row>& step, db::Database& da
   return rows;
 }
 
-void offer(db::Database& database, const db::NewNotification& notification, ComplianceSyncResult& result) {
-  const auto inserted = db::insert_notification(database, notification);
-  if (!inserted) {
-    result.warnings.push_back(fmt::format(texts::notification_failed, inserted.error().message));
-    return;
-  }
-  if (*inserted != 1) return;
-  ++result.notifications_created;
-  if (notification.severity == "critical") ++result.notifications_critical_created;
-}
-
 template <class Row, class Builder>
 void offer_each(db::Database& database, const std::vector<Row>& rows, Builder build, std::string_view synced_at,
                 ComplianceSyncResult& result) {
-  for (const Row& row : rows) offer(database, build(row, synced_at), result);
+  for (const Row& row : rows) app::offer_run_notification(database, build(row, synced_at), result);
 }
 
 // The week groups in first-appearance order.
@@ -192,7 +182,9 @@ void store_antifraud_orders(db::Database& database, const std::filesystem::path&
       store_rows(antifraud_step, database, root, records, app::no_params_json(), seller_id, synced_at, result);
   const auto groups = week_groups(rows);
   AntifraudWeekWalk walk{groups, synced_at};
-  while (auto notification = walk.next_antifraud_week_notification()) offer(database, *notification, result);
+  while (auto notification = walk.next_antifraud_week_notification()) {
+    app::offer_run_notification(database, *notification, result);
+  }
 }
 
 ScopedRawBodyFailure::ScopedRawBodyFailure(std::string error) : previous_(std::move(raw_body_failure())) {

@@ -7,9 +7,8 @@
 
 #include "app/compliance/store_steps.h"
 #include "app/compliance/texts.h"
-#include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
-#include "app/records/critical_alerts_created.h"
+#include "app/events/run_alerts.h"
 #include "app/sync/token.h"
 #include "app/wb_client.h"
 #include "core/json/json.h"
@@ -116,10 +115,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
 
 void emit_critical_alerts(const webview::AppHandle& app, const ComplianceSyncResult& result,
                           std::string_view source) {
-  if (result.notifications_critical_created == 0) return;
-  const app::CriticalAlertsCreated payload{.count = result.notifications_critical_created,
-                                           .source = std::string{source}};
-  (void)app::emit_event(app, texts::critical_event, json::write(payload).value_or("null"));
+  app::emit_run_critical_alerts(app, texts::critical_event, result, source);
 }
 
 std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string date_from_iso,
@@ -128,13 +124,8 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
                                                                      std::string date_to_ymd, app::AppState& state,
                                                                      const webview::AppHandle& app) {
   app::emit_log_info(app, texts::sync_starting);
-  auto token = app::lookup_wb_token();
-  if (!token) {
-    if (token.error().reason == app::WbTokenMissing::Reason::profile_unreadable) {
-      return std::unexpected(fmt::format(texts::profile_failed, token.error().profile_error));
-    }
-    return std::unexpected(std::string{texts::token_missing});
-  }
+  auto token = app::require_wb_token();
+  if (!token) return std::unexpected(std::move(token.error()));
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(std::move(adapter.error()));
   const ComplianceSyncResult result =

@@ -8,9 +8,6 @@ namespace quillon::compliance::texts {
 
 // The command and the run.
 inline constexpr std::string_view sync_starting = "⚖️ Запуск синхронизации compliance…";
-inline constexpr std::string_view profile_failed = "Ошибка загрузки профиля: {}";
-inline constexpr std::string_view token_missing =
-    "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
 inline constexpr std::string_view run_finished = "✅ Compliance sync завершён за {:.1f}с — {} нотификаций, {} предупреждений";
 inline constexpr std::string_view command_with_warnings = "⚖️ Compliance sync завершён с предупреждениями ({})";
 inline constexpr std::string_view command_succeeded = "⚖️ Compliance sync завершён успешно";
@@ -40,7 +37,6 @@ inline constexpr std::string_view antifraud_failed = "🚨 Не удалось �
 inline constexpr std::string_view raw_serialise_failed = "raw_put serialise failed for {}: {}";
 inline constexpr std::string_view raw_put_failed = "raw_store::put failed for {}: {}";
 inline constexpr std::string_view upsert_failed = "upsert {} failed: {}";
-inline constexpr std::string_view notification_failed = "insert_notification failed: {}";
 
 // The notifications.
 inline constexpr std::string_view penalty_title = "Штраф {} ₽ — занижение габаритов";

@@ -10,6 +10,7 @@ namespace quillon::app {
 namespace {
 
 constexpr std::string_view token_not_found_text = "Токен Wildberries не найден в профиле";
+constexpr std::string_view profile_failed_start = "Ошибка загрузки профиля: ";
 
 }  // namespace
 
@@ -24,12 +25,21 @@ std::expected<std::string, WbTokenMissing> lookup_wb_token() {
   return std::move(*token);
 }
 
+std::expected<std::string, std::string> require_wb_token() {
+  auto token = lookup_wb_token();
+  if (token) return std::move(*token);
+  if (token.error().reason == WbTokenMissing::Reason::profile_unreadable) {
+    return std::unexpected(std::string{profile_failed_start} + token.error().profile_error);
+  }
+  return std::unexpected(std::string{"Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."});
+}
+
 std::expected<std::string, std::string> load_wb_token(const webview::AppHandle& app) {
   emit_log_info(app, "Загрузка профиля пользователя...");
   auto token = lookup_wb_token();
   if (token) return std::move(*token);
   if (token.error().reason == WbTokenMissing::Reason::profile_unreadable) {
-    return std::unexpected("Ошибка загрузки профиля: " + token.error().profile_error);
+    return std::unexpected(std::string{profile_failed_start} + token.error().profile_error);
   }
   emit_log_error(app, token_not_found_text);
   return std::unexpected(std::string{token_not_found_text});

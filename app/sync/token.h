@@ -25,6 +25,10 @@ struct WbTokenMissing {
 // The token as stored, "" included.
 std::expected<std::string, WbTokenMissing> lookup_wb_token();
 
+// The commands' form, without a line: fails with "Ошибка загрузки профиля: <profile error>" or
+// "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».".
+std::expected<std::string, std::string> require_wb_token();
+
 // Logs the info line "Загрузка профиля пользователя..." first. Fails with
 // "Ошибка загрузки профиля: <profile error>" (no further line) or, after the error line of the same
 // text, "Токен Wildberries не найден в профиле".

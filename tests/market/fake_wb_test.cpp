@@ -12,6 +12,7 @@
 
 #include "core/json/json.h"
 #include "market/http/base_adapter.h"
+#include "market/records/feedbacks/envelope.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/market/market_test_support.h"
 #include "tests/market/records/record_fixtures.h"
@@ -187,6 +188,45 @@ TEST_F(FakeMarketplace, TheAnswerEndpointRefusesWhatTheMarketplaceRefuses) {
     EXPECT_EQ(http->body, wb_fixture(c.fixture));
   }
   EXPECT_EQ(fake().requests().size(), std::size(cases));
+}
+
+TEST_F(FakeMarketplace, FeedbackListsAnswerPagesUpToTheirPublishedCeilings) {
+  script(R"({"method":"GET","role":"feedbacks","path":"/api/v1/questions","query":"isAnswered=true",)"
+         R"("answers":[{"fixture":"feedbacks/api.v1.questions.answered.json","list_length":5,"repeat":2}]})");
+  struct Case {
+    std::string target;
+    std::uint16_t status;
+    std::vector<std::string> ids;  // of the page
+  };
+  const std::vector<Case> cases{
+      {"/feedbacks/api/v1/feedbacks?isAnswered=false&take=2&skip=1&order=dateDesc", 200, {"fb-2star", "fb-5star"}},
+      {"/feedbacks/api/v1/feedbacks?isAnswered=false&take=5000&skip=3", 200, {}},
+      {"/feedbacks/api/v1/feedbacks?isAnswered=false&take=5000&skip=199990", 200, {}},
+      {"/feedbacks/api/v1/feedbacks?isAnswered=false&take=5000&skip=199991", 400, {}},
+      {"/feedbacks/api/v1/feedbacks?isAnswered=false&take=5001&skip=0", 400, {}},
+      {"/feedbacks/api/v1/feedbacks?isAnswered=false&skip=0", 400, {}},
+      {"/feedbacks/api/v1/questions?isAnswered=false&take=5000&skip=5000", 200, {}},
+      {"/feedbacks/api/v1/questions?isAnswered=false&take=5000&skip=5001", 400, {}},
+      {"/feedbacks/api/v1/questions?isAnswered=true&take=3&skip=0", 200, {"q-answered-1", "q-answered-2", "q-answered-3"}},
+      {"/feedbacks/api/v1/questions?isAnswered=true&take=3&skip=3", 200, {"q-answered-4", "q-answered-5"}},
+  };
+  for (const Case& c : cases) {
+    const HttpResponse response = answer(HttpMethod::get, c.target);
+    ASSERT_EQ(response.status, c.status) << c.target;
+    if (c.status == 400) {
+      EXPECT_EQ(response.body, wb_fixture("feedbacks/400.json")) << c.target;
+      continue;
+    }
+    std::vector<std::string> ids;
+    if (c.target.starts_with("/feedbacks/api/v1/feedbacks")) {
+      const auto page = read_wb_feedback_envelope<WBFeedbacksListData>(response.body).value();
+      for (const auto& record : page.data.feedbacks) ids.push_back(record.id);
+    } else {
+      const auto page = read_wb_feedback_envelope<WBQuestionsListData>(response.body).value();
+      for (const auto& record : page.data.questions) ids.push_back(record.id);
+    }
+    EXPECT_EQ(ids, c.ids) << c.target;
+  }
 }
 
 // The standalone executable: started on a free port with a scenario, stopped with SIGTERM.

@@ -1,6 +1,7 @@
 #include "app/sync/range/passes.h"
 
 #include "app/compliance/range_pass.h"
+#include "app/reputation/range_pass.h"
 
 namespace quillon::app {
 
@@ -8,6 +9,7 @@ RangePasses& range_passes() {
   // The compliance and reputation features fill these slots.
   static RangePasses passes{
       .compliance = compliance::run_compliance_pass,
+      .reputation = reputation::run_reputation_pass,
   };
   return passes;
 }

@@ -23,7 +23,7 @@ TEST_F(FeedbacksRequests, TheDefaultRoutesAnswerEachListAndTheRating) {
   const auto answered =
       fetch_feedbacks_page(adapter(), "T", {.is_answered = true, .skip = 5000, .date_from = 10, .date_to = 2592010});
   ASSERT_TRUE(answered.has_value()) << debug_form(answered.error());
-  EXPECT_EQ(answered->feedbacks.size(), 1u);
+  EXPECT_TRUE(answered->feedbacks.empty());  // the fake answers the slice [skip, skip + take) of its one review
   const auto questions = fetch_questions_page(adapter(), "T", {.is_answered = true});
   ASSERT_TRUE(questions.has_value()) << debug_form(questions.error());
   ASSERT_EQ(questions->questions.size(), 1u);

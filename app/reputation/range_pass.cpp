@@ -1,0 +1,24 @@
+#include "app/reputation/range_pass.h"
+
+#include <fmt/format.h>
+
+#include "app/events/log_lines.h"
+#include "app/reputation/run.h"
+#include "app/reputation/texts.h"
+
+namespace quillon::reputation {
+
+void run_reputation_pass(const app::RangePassContext& context) {
+  constexpr std::int64_t pass_seller = 1;
+  const ReputationSyncResult result = run_reputation_sync(*context.state.db, context.state.vault_root, context.app,
+                                                          context.adapter, context.token, pass_seller);
+  if (!result.warnings.empty()) {
+    app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
+  } else {
+    app::emit_log_success(context.app, fmt::format(texts::pass_succeeded, result.notifications_created,
+                                                   result.response_engine.suggested, result.response_engine.manual));
+  }
+  emit_critical_alerts(context.app, result, "range_sync");
+}
+
+}  // namespace quillon::reputation

@@ -1,0 +1,13 @@
+#pragma once
+// The reputation pass of a single-day interval synchronisation: one reputation run with the run's
+// client and token, then the pass's own closing line (the warning count, or the success line with
+// the notifications and the response queue's suggested and manual counts) and the "range_sync"
+// alert event. The run's cancel flag is not read; the day does not matter.
+
+#include "app/sync/range/passes.h"
+
+namespace quillon::reputation {
+
+void run_reputation_pass(const app::RangePassContext& context);
+
+}  // namespace quillon::reputation
