@@ -39,7 +39,6 @@
 #include <utility>
 
 #include "app/dispatch/argument_reader.h"
-#include "app/dispatch/interim.h"
 #include "app/dispatch/state_lookup.h"
 #include "app/state/app_state.h"
 #include "core/json/json.h"
@@ -54,8 +53,6 @@ struct CommandEntry {
   Run run;
   // Answers the call exactly once; an exception leaving it is answered by the dispatcher.
   std::function<void(webview::Call&)> wrapper;
-  // Made by interim(): the body is not built yet.
-  bool interim = false;
 };
 
 template <class... Ts>
@@ -178,17 +175,6 @@ CommandEntry command(std::string_view name, Run run, ArgumentList<Ts...> list, B
 template <class Body, class... Ts>
 CommandEntry command(std::string_view name, Run run, ArgumentList<Ts...> list, NoState, Body body) {
   return detail::make_entry<false>(name, run, list, std::move(body));
-}
-
-// A command whose body is not built yet: it reads its arguments and looks the state up (unless
-// `no_state`) like the real one will, then answers not_implemented(name).
-template <class... Ts, class... Marks>
-CommandEntry interim(std::string_view name, Run run, ArgumentList<Ts...> list, Marks... marks) {
-  CommandEntry entry =
-      command(name, run, list, marks...,
-              [name](auto&&...) -> std::expected<void, std::string> { return std::unexpected(not_implemented(name)); });
-  entry.interim = true;
-  return entry;
 }
 
 }  // namespace quillon::app

@@ -83,8 +83,6 @@ constexpr auto integer_id = arguments<std::int64_t>("id");
 constexpr auto rating_range = arguments<std::int64_t, std::int64_t>("ratingMin", "ratingMax");
 constexpr auto period_days = arguments<std::optional<std::uint32_t>>("periodDays");
 
-// A command whose body is not built yet answers through interim() after reading its arguments;
-// building the body turns its line into command(...) with the same name, class and arguments.
 std::vector<CommandEntry> build_table() {
   return {
       // Status and cancellation

@@ -9,7 +9,6 @@
 #include "app/db/open.h"
 #include "app/dispatch/argument_reader.h"
 #include "app/dispatch/command_table.h"
-#include "app/dispatch/interim.h"
 #include "app/reputation/review_filter.h"
 #include "core/json/json.h"
 #include "tests/app/support/invoke_harness.h"
@@ -26,20 +25,19 @@ using testing::InvokeHarness;
 struct ArgumentCase {
   const char* command;
   const char* payload;
-  // The error text; null when the arguments are read and the body answers: the interim text for a
-  // command not built yet, a success for a built one.
+  // The error text; null when the arguments are read and the body answers with a success.
   const char* error;
 };
 
 void expect_answers(InvokeHarness& harness, std::initializer_list<ArgumentCase> cases) {
   for (const auto& [command, payload, error] : cases) {
     const auto answer = harness.invoke(command, payload);
-    if (!error && !find_command(command)->interim) {
+    if (!error) {
       EXPECT_TRUE(answer.ok) << command << ' ' << payload << ": " << answer.body;
       continue;
     }
     EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.body, error ? std::string(error) : not_implemented(command)) << command << ' ' << payload;
+    EXPECT_EQ(answer.body, error) << command << ' ' << payload;
   }
 }
 

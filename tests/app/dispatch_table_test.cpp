@@ -1,19 +1,15 @@
-// Which names the dispatcher claims, and what every command not built yet answers.
+// Which names the dispatcher claims.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "app/dispatch/command_table.h"
-#include "app/dispatch/interim.h"
 #include "tests/app/support/invoke_harness.h"
 
 namespace quillon::app {
@@ -73,34 +69,6 @@ TEST(CommandTable, MatchesNamesExactly) {
   EXPECT_EQ(harness.invoke("").body, "Command  not found");
 
   EXPECT_TRUE(harness.invoke("sync_data").body.starts_with("invalid args `loadSizes` for command `sync_data`: "));
-}
-
-// The first required argument of each command that reads one before its interim answer.
-const std::map<std::string_view, std::string_view> first_required_key = {
-    {"get_reputation_abc", "dateFrom"}, {"get_rating_trend", "dateFrom"},
-    {"get_reviews_summary", "dateFrom"}, {"get_compliance_summary", "dateFrom"},
-    {"list_antifraud_orders", "dateFrom"}, {"list_goods_labeling", "dateFrom"},
-    {"list_deductions", "dateFrom"}, {"list_warehouse_measurements", "dateFrom"},
-    {"list_penalties", "dateFrom"},
-    {"recompute_wb_promotion_analysis", "promoId"}, {"list_wb_promotion_products", "promoId"},
-    {"raw_set_ttl_months", "months"}, {"raw_gc_by_ttl", "months"},
-};
-
-TEST(CommandTable, EveryCommandNotBuiltYetAnswersItsArgumentErrorOrTheInterimText) {
-  InvokeHarness harness;
-  for (const CommandEntry& entry : command_table()) {
-    if (!entry.interim) continue;
-    const auto answer = harness.invoke(entry.name, "{}");
-    EXPECT_FALSE(answer.ok) << entry.name;
-    const auto key = first_required_key.find(entry.name);
-    if (key == first_required_key.end()) {
-      EXPECT_EQ(answer.body, not_implemented(entry.name));
-      EXPECT_EQ(harness.invoke(entry.name).body, not_implemented(entry.name)) << "without a payload";
-    } else {
-      EXPECT_EQ(answer.body, fmt::format("invalid args `{1}` for command `{0}`: command {0} missing required key {1}",
-                                         entry.name, key->second));
-    }
-  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // loss and the accounts drawn from them.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, startApp, stopAll } from "./harness.mjs";
+import { call, launchBrowser, openPage, startApp, stopAll, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -40,49 +40,13 @@ async function textsOf(locator, count) {
   return (await locator.allInnerTexts()).map(plain);
 }
 
-/**
- * Console errors and failed requests of the page, leaving out the shell's own background calls: on
- * a fresh vault without a marketplace account the balance answers an error, a status poll can be
- * cut off by a tab change, and commands still to be built answer "… пока не реализована". None of
- * these is a fault of this page.
- */
-const SHELL_DUTIES = ["get_status", "get_account_balance", "cash_bridge_check_alerts"];
-const isShellDuty = (url) => SHELL_DUTIES.some((name) => new URL(url).pathname === `/ipc/${name}`);
-
-function watchFaults(page) {
-  const ignored = new Set();
-  const consoleErrors = [];
-  const failedRequests = [];
-  page.on("response", async (response) => {
-    if (response.status() < 400) return;
-    if (isShellDuty(response.url()) || (await response.text()).endsWith("пока не реализована")) {
-      ignored.add(response.url());
-    } else {
-      failedRequests.push(response.url());
-    }
-  });
-  page.on("requestfailed", (request) => {
-    if (!isShellDuty(request.url())) failedRequests.push(request.url());
-  });
-  page.on("console", (message) => {
-    if (message.type() === "error") consoleErrors.push({ text: message.text(), url: message.location().url });
-  });
-  return () => ({
-    consoleErrors: consoleErrors
-      .filter((error) => !ignored.has(error.url) && !error.text.endsWith("пока не реализована"))
-      .filter((error) => !error.text.startsWith("Balance error:"))
-      .map((error) => error.text),
-    failedRequests,
-  });
-}
-
 test("operations entered in the journal, a rule that categorises one, and the reports over them", async () => {
   const app = await startApp();
   assert.equal((await call(app, "first_time_complete")).status, 200);
   const browser = await launchBrowser();
   const { page, context, problems } = await openPage(browser);
   page.setDefaultTimeout(STEP_MS);
-  const faults = watchFaults(page);
+  const faults = watchPageFaults(page);
   // The session cookie the launch address would set, so that the page opens on the journal at once.
   const [name, value] = app.cookie.split("=");
   await context.addCookies([{ name, value, url: app.origin }]);

@@ -8,44 +8,18 @@ import { execFileSync } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp } from "./harness.mjs";
+import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
 const STEP_MS = 10_000;
 const plain = (text) => text.replace(/\s+/g, " ").trim();
 
-// The shell's own background calls (the balance of an unconnected vault fails) are not this page's.
-const SHELL_DUTIES = ["get_status", "get_account_balance", "cash_bridge_check_alerts"];
-const NOT_BUILT = "пока не реализована";
-
-/** Failed requests and console errors, without the shell's duties and commands still to be built. */
-function watchFaults(page) {
-  const faults = { failedRequests: [], consoleErrors: [] };
-  const excused = new Set();
-  page.on("response", async (response) => {
-    if (response.status() < 400) return;
-    const duty = SHELL_DUTIES.some((name) => new URL(response.url()).pathname === `/ipc/${name}`);
-    if (duty || (await response.text()).endsWith(NOT_BUILT)) excused.add(response.url());
-    else faults.failedRequests.push(response.url());
-  });
-  page.on("requestfailed", (request) => faults.failedRequests.push(request.url()));
-  page.on("console", (message) => {
-    if (message.type() === "error") faults.consoleErrors.push({ text: message.text(), url: message.location().url });
-  });
-  return () => ({
-    failedRequests: faults.failedRequests.filter((url) => !excused.has(url)),
-    consoleErrors: faults.consoleErrors
-      .filter((error) => !excused.has(error.url) && !error.text.includes(NOT_BUILT) && !error.text.startsWith("Balance error:"))
-      .map((error) => error.text),
-  });
-}
-
 /** A page of the app at `path`, with the session cookie the launch address would set. */
 async function openAt(app, path) {
   const { page, context } = await openPage(await launchBrowser());
   page.setDefaultTimeout(STEP_MS);
-  const faults = watchFaults(page);
+  const faults = watchPageFaults(page);
   const [name, value] = app.cookie.split("=");
   await context.addCookies([{ name, value, url: app.origin }]);
   await page.goto(new URL(path, app.origin).href, { waitUntil: "load" });

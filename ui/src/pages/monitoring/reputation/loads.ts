@@ -69,7 +69,7 @@ function createLoad<T, A>(name: string, fetch: (argument: A) => Promise<T>, fall
 }
 
 type Bounds = ReturnType<typeof periodBounds>;
-// Records come from interim native commands; the views read their fields by name.
+// The views read the native records' fields by name.
 export type AnyRow = Record<string, any>;
 
 export function createReputationLoads() {
