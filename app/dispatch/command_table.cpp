@@ -52,6 +52,7 @@
 #include "app/sync/range/command.h"
 #include "app/sync/skus.h"
 #include "app/sync/supplies.h"
+#include "app/reputation/commands.h"
 #include "app/reputation/overview_commands.h"
 #include "app/reputation/polling_flag.h"
 #include "app/reputation/query_commands.h"
@@ -303,7 +304,7 @@ std::vector<CommandEntry> build_table() {
       command("notifications_dismiss", Run::sync, notification_ids, notifications_dismiss),
 
       // Reputation
-      interim("sync_reputation_now", Run::async, no_arguments),
+      command("sync_reputation_now", Run::async, no_arguments, reputation::sync_reputation_now),
       command("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::list_reviews),
       command("get_review_details", Run::sync, text_id, reputation::get_review_details),
       command("get_reviews_summary", Run::sync, date_range, reputation::get_reviews_summary),

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "market/errors/debug_form.h"
+#include "market/http/status_text.h"
 
 namespace quillon::market {
 namespace {
@@ -61,6 +62,13 @@ MarketplaceError parse_failure(const json::ReadError& error) { return Marketplac
 
 std::string display_text(const MarketplaceError& error) {
   return std::visit([](const auto& alternative) { return display(alternative); }, error.value);
+}
+
+std::string display_text_with_reason(const MarketplaceError& error) {
+  if (const auto* http = std::get_if<E::Http>(&error.value)) {
+    return fmt::format("Ошибка HTTP {}: {}", status_text(http->status), http->body);
+  }
+  return display_text(error);
 }
 
 std::string debug_form(const MarketplaceError& error) {

@@ -78,6 +78,9 @@ struct MarketplaceError {
 MarketplaceError parse_failure(const json::ReadError& error);
 
 std::string display_text(const MarketplaceError& error);
+// The same, with an Http status followed by its standard reason phrase ("Ошибка HTTP 500 Internal
+// Server Error: <body>"), as the reputation synchronisation words its failures.
+std::string display_text_with_reason(const MarketplaceError& error);
 std::string debug_form(const MarketplaceError& error);
 
 }  // namespace quillon::market

@@ -1,13 +1,17 @@
-// Asynchronous commands run as detached tasks: claimed at once, answered when the task runs.
+// Asynchronous commands run as detached tasks: claimed at once, answered when the task runs. The
+// example is sync_reputation_now without a profile file, whose task answers its early refusal.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "app/dispatch/command_table.h"
-#include "app/dispatch/interim.h"
 #include "tests/app/support/invoke_harness.h"
+#include "vault/vault_layout.h"
 
 namespace quillon::app {
 namespace {
@@ -15,8 +19,16 @@ namespace {
 using testing::CallRecord;
 using testing::InvokeHarness;
 using testing::TaskRunner;
+using ::testing::StartsWith;
 
-TEST(AsyncCommands, AreClaimedAtOnceAndAnsweredByTheirTask) {
+class AsyncCommands : public ::testing::Test {
+ protected:
+  AsyncCommands() {
+    vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "no-vault" / "user_profile.json");
+  }
+};
+
+TEST_F(AsyncCommands, AreClaimedAtOnceAndAnsweredByTheirTask) {
   InvokeHarness harness(InvokeHarness::start_state(), TaskRunner::manual);
   const auto connect = harness.start("sync_reputation_now");
   EXPECT_TRUE(connect->claimed());
@@ -29,10 +41,10 @@ TEST(AsyncCommands, AreClaimedAtOnceAndAnsweredByTheirTask) {
   harness.run_held_tasks();
   ASSERT_EQ(connect->reply_count(), 1u);
   EXPECT_FALSE(connect->answer()->ok);
-  EXPECT_EQ(connect->answer()->body, "Команда sync_reputation_now пока не реализована");
+  EXPECT_THAT(connect->answer()->body, StartsWith("Ошибка загрузки профиля: "));
 }
 
-TEST(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
+TEST_F(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
   InvokeHarness harness(InvokeHarness::start_state(), TaskRunner::manual);
   std::vector<std::shared_ptr<const CallRecord>> held;
   for (const CommandEntry& entry : command_table()) {
@@ -52,12 +64,13 @@ TEST(AsyncCommands, TwentyHeldCallsDoNotStopASynchronousOne) {
   for (const auto& call : held) EXPECT_EQ(call->reply_count(), 1u);
 }
 
-TEST(AsyncCommands, AnswerFromTheirTaskNotOnTheCallingThread) {
+TEST_F(AsyncCommands, AnswerFromTheirTaskNotOnTheCallingThread) {
   InvokeHarness harness(InvokeHarness::start_state(), TaskRunner::manual);
   const auto range = harness.start("sync_reputation_now");
   EXPECT_EQ(range->reply_count(), 0u);
+  EXPECT_TRUE(harness.events().empty());  // not even the start line yet
   harness.run_held_tasks();
-  EXPECT_EQ(range->answer()->body, not_implemented("sync_reputation_now"));
+  EXPECT_THAT(range->answer()->body, StartsWith("Ошибка загрузки профиля: "));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/text/utf8.h"
+#include "tests/fakes/fake_wb/request_match.h"
 
 namespace quillon::fakes {
 namespace {
@@ -25,18 +26,6 @@ bool is_json_type(const std::optional<std::string>& content_type) {
   if (!content_type) return false;
   const std::string_view type = std::string_view(*content_type).substr(0, content_type->find(';'));
   return type == "application/json";
-}
-
-// The value of `key` among the "k=v" pairs of a raw query, as sent.
-std::optional<std::string_view> query_value(std::string_view query, std::string_view key) {
-  while (!query.empty()) {
-    const std::size_t end = std::min(query.find('&'), query.size());
-    const std::string_view pair = query.substr(0, end);
-    const std::size_t equals = pair.find('=');
-    if (pair.substr(0, equals) == key) return equals == std::string_view::npos ? "" : pair.substr(equals + 1);
-    query.remove_prefix(std::min(end + 1, query.size()));
-  }
-  return std::nullopt;
 }
 
 }  // namespace

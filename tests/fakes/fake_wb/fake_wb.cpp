@@ -10,6 +10,7 @@
 #include "core/json/record.h"
 #include "core/time/clock.h"
 #include "tests/fakes/fake_wb/answer_check.h"
+#include "tests/fakes/fake_wb/feedback_pages.h"
 #include "tests/fakes/loopback_server.h"
 
 namespace quillon::fakes {
@@ -165,7 +166,10 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
         return refusal_answer(*refusal);
       }
     }
-    if (auto scripted = scripted_answer(key)) return std::move(*scripted);
+    if (auto scripted = scripted_answer(key)) {
+      if (scripted->list_length) return feedback_page_answer(*scripted, key, scripted->list_length);
+      return std::move(*scripted);
+    }
     if (auto routed = routed_answer(key, recorded)) return std::move(*routed);
     return text_answer(404, "fake_wb: no route " + key.method + " " + key.role + " " + key.path);
   }();
@@ -217,6 +221,9 @@ std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const R
       if (auto refusal = refuse_paged_report(key.query)) return fixture_answer(refusal->status, refusal->fixture);
     }
     if (!route.fixture) return CannedAnswer{.status = static_cast<int>(route.status), .body = {}, .headers = {}};
+    if (route.check == "feedbacks_page") {
+      return feedback_page_answer(fixture_answer(static_cast<int>(route.status), *route.fixture), key, std::nullopt);
+    }
     return fixture_answer(static_cast<int>(route.status), *route.fixture);
   }
   return std::nullopt;
@@ -230,6 +237,15 @@ bool FakeWb::within_limit(std::size_t route, const FakeRoute& limits, const Reco
   if (times.size() >= *limits.per_minute) return false;
   times.push_back(now);
   return true;
+}
+
+CannedAnswer FakeWb::feedback_page_answer(CannedAnswer whole, const RequestKey& key,
+                                          std::optional<std::uint64_t> length) const {
+  if (auto refusal = refuse_feedback_page(key.path, key.query)) return fixture_answer(refusal->status, refusal->fixture);
+  auto page = feedback_page(whole.body, key.query, length);
+  if (!page) return text_answer(500, page.error());
+  whole.body = std::move(*page);
+  return whole;
 }
 
 CannedAnswer FakeWb::fixture_answer(int status, const std::string& fixture) const {

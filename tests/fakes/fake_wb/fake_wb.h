@@ -101,6 +101,9 @@ class FakeWb {
   bool within_limit(std::size_t route, const FakeRoute& limits, const RecordedRequest& recorded);
   bool authorized(const RecordedRequest& recorded) const;
   CannedAnswer fixture_answer(int status, const std::string& fixture) const;
+  // The page of a review or question list that the request asks for, or the marketplace's refusal.
+  CannedAnswer feedback_page_answer(CannedAnswer whole, const RequestKey& key,
+                                    std::optional<std::uint64_t> length) const;
   CannedAnswer refusal_answer(const LimitRefusal& refusal) const;
   void send(const CannedAnswer& answer, httplib::Response& response);
 

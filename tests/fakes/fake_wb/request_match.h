@@ -2,6 +2,7 @@
 // How the fake tells requests apart. Paths are compared on the raw target, segment by segment, so
 // an encoded id stays one segment.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct RequestKey {
 };
 
 RequestKey request_key(std::string_view method, std::string_view target);
+
+// The value of `key` among the "k=v" pairs of a raw query, as sent.
+std::optional<std::string_view> query_value(std::string_view query, std::string_view key);
 
 // Every "k=v" pair of `wanted` is among the pairs of `query`.
 bool query_matches(std::string_view wanted, std::string_view query);

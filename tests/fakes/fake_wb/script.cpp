@@ -37,6 +37,7 @@ const json::RecordTable& FakeAnswer::json_table() {
                                            field<&FakeAnswer::delay_ms>("delay_ms", defaulted),
                                            field<&FakeAnswer::truncate_after>("truncate_after", optional),
                                            field<&FakeAnswer::repeat>("repeat", defaulted),
+                                           field<&FakeAnswer::list_length>("list_length", optional),
                                        }};
   return table;
 }
@@ -86,6 +87,7 @@ std::expected<CannedAnswer, std::string> resolve_answer(const FakeAnswer& answer
       .headers = answer.headers,
       .delay_ms = answer.delay_ms,
       .truncate_after = answer.truncate_after,
+      .list_length = answer.list_length,
   };
   if (answer.body_base64) {
     auto bytes = decode_base64(*answer.body_base64);

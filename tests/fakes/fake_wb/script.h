@@ -26,6 +26,8 @@ struct FakeAnswer {
   // Sends only this many bytes of the body, with the whole length declared, then closes.
   std::optional<std::uint64_t> truncate_after;
   std::uint32_t repeat = 1;  // answers this many requests
+  // A review or question list this many records long, answered page by page (feedback_pages.h).
+  std::optional<std::uint64_t> list_length;
 
   static const json::RecordTable& json_table();
 };
@@ -46,7 +48,8 @@ struct FakeScript {
 // A route answers its fixture with its status (200 unless given; no fixture: an empty body). A
 // route with `check` "feedback_answer" or "paged_report" first checks the request as the
 // marketplace's endpoint of that kind does, one with "public_card_request" the public card
-// request's form (see answer_check.h).
+// request's form (see answer_check.h); one with "feedbacks_page" answers its list in pages
+// (feedback_pages.h).
 struct FakeRoute {
   std::string method;
   std::string role;
@@ -69,6 +72,7 @@ struct CannedAnswer {
   std::map<std::string, std::string> headers;
   std::uint64_t delay_ms = 0;
   std::optional<std::uint64_t> truncate_after;
+  std::optional<std::uint64_t> list_length;
 };
 
 std::optional<std::string> read_fixture(const std::filesystem::path& fixtures, const std::string& name);

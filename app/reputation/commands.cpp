@@ -1,0 +1,42 @@
+#include "app/reputation/commands.h"
+
+#include <fmt/format.h>
+
+#include "app/events/log_lines.h"
+#include "app/reputation/run.h"
+#include "app/reputation/texts.h"
+#include "app/sync/token.h"
+#include "app/wb_client.h"
+
+namespace quillon::reputation {
+namespace {
+
+constexpr std::int64_t run_seller = 1;
+
+}  // namespace
+
+std::expected<ReputationSyncResult, std::string> sync_reputation_now(app::AppState& state,
+                                                                     const webview::AppHandle& app) {
+  app::emit_log_info(app, texts::sync_starting);
+  auto token = app::lookup_wb_token();
+  if (!token) {
+    if (token.error().reason == app::WbTokenMissing::Reason::profile_unreadable) {
+      return std::unexpected(fmt::format(texts::profile_failed, token.error().profile_error));
+    }
+    return std::unexpected(std::string{texts::token_missing});
+  }
+  auto client = create_wb_adapter();
+  if (!client) return std::unexpected(std::move(client.error()));
+  // Only a state built without a vault (the dispatcher's own tests) lacks the database.
+  if (!state.db) return std::unexpected(std::string{texts::no_database});
+  ReputationSyncResult result = run_reputation_sync(*state.db, state.vault_root, app, *client, *token, run_seller);
+  if (!result.warnings.empty()) {
+    app::emit_log_warning(app, fmt::format(texts::command_with_warnings, result.warnings.size()));
+  } else {
+    app::emit_log_success(app, texts::command_succeeded);
+  }
+  emit_critical_alerts(app, result, "manual_sync");
+  return result;
+}
+
+}  // namespace quillon::reputation

@@ -1,0 +1,52 @@
+#include "app/reputation/rating_sync.h"
+
+#include <fmt/format.h>
+
+#include "app/db/reputation_aggregates.h"
+#include "app/db/reputation_store.h"
+#include "app/reputation/texts.h"
+#include "market/wb/feedbacks/feedbacks_requests.h"
+
+namespace quillon::reputation {
+namespace {
+
+std::string rating_warning(const market::MarketplaceError& error) {
+  const std::string text = market::display_text_with_reason(error);
+  if (text.find("403") != std::string::npos || text.find("forbidden") != std::string::npos) {
+    return std::string{texts::rating_needs_service_token};
+  }
+  return fmt::format(texts::rating_failed, text);
+}
+
+}  // namespace
+
+void sync_seller_rating(db::Database& database, const market::WildberriesAdapter& client, std::string_view token,
+                        const std::string& date, const std::string& synced_at, ReputationSyncResult& result,
+                        std::int64_t seller_id) {
+  SellerRatingSnapshot snapshot;
+  if (const auto rating = market::fetch_seller_rating(client, token)) {
+    snapshot.from_api = true;
+    snapshot.valuation = rating->valuation;
+    snapshot.feedbacks_count = rating->feedbacksCount;
+  } else {
+    result.warnings.push_back(rating_warning(rating.error()));
+  }
+  // A failed local read leaves both figures absent, unreported.
+  if (const auto local = db::compute_wb_reviews_avg(database, seller_id); local && local->second > 0) {
+    snapshot.avg_from_db = local->first;
+    snapshot.count_from_db = local->second;
+  }
+  const db::WbSellerRatingHistoryRow row{.date = date,
+                                         .seller_id = seller_id,
+                                         .valuation = snapshot.valuation,
+                                         .feedbacks_count = snapshot.feedbacks_count,
+                                         .avg_from_db = snapshot.avg_from_db,
+                                         .count_from_db = snapshot.count_from_db,
+                                         .synced_at = synced_at};
+  if (const auto stored = db::upsert_wb_seller_rating_history(database, row); !stored) {
+    result.warnings.push_back(fmt::format(texts::rating_history_failed, stored.error().message));
+  }
+  result.rating_snapshot = snapshot;
+}
+
+}  // namespace quillon::reputation

@@ -1,0 +1,113 @@
+#include "app/reputation/run.h"
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/events/emit_event.h"
+#include "app/events/log_lines.h"
+#include "app/records/critical_alerts_created.h"
+#include "app/reputation/rating_sync.h"
+#include "app/reputation/sync.h"
+#include "app/reputation/texts.h"
+#include "core/json/json.h"
+#include "core/time/calendar_day.h"
+#include "core/time/clock.h"
+#include "core/time/rfc3339.h"
+
+namespace quillon::reputation {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto answered_window = std::chrono::seconds{2592000};  // 30 days
+constexpr auto pass_pause = 1s;
+
+struct PassLines {
+  std::string_view loading;
+  std::string_view fetched;
+  std::string_view failed;
+};
+
+std::int64_t unix_seconds(time::UtcInstant instant) {
+  return std::chrono::floor<std::chrono::seconds>(instant).time_since_epoch().count();
+}
+
+// One pass: its announcement, the download, then its count and store step, or its failure; then
+// the pause, whatever came of it.
+template <class Fetch, class Store>
+void run_pass(const webview::AppHandle& app, const PassLines& lines, ReputationPassStats& stats,
+              ReputationSyncResult& result, Fetch fetch, Store store) {
+  app::emit_log_info(app, lines.loading);
+  auto records = fetch();
+  if (!records) {
+    std::string failure = fmt::format(fmt::runtime(lines.failed), records.error());
+    app::emit_log_info(app, failure);
+    result.warnings.push_back(std::move(failure));
+  } else {
+    app::emit_log_info(app, fmt::format(fmt::runtime(lines.fetched), records->size()));
+    stats.fetched = records->size();
+    store(*records);
+  }
+  time::active_clock().pause(pass_pause);
+}
+
+}  // namespace
+
+ReputationSyncResult run_reputation_sync(db::Database& database, const std::filesystem::path& vault_root,
+                                         const webview::AppHandle& app, const market::WildberriesAdapter& client,
+                                         std::string_view token, std::int64_t seller_id) {
+  auto& clock = time::active_clock();
+  const auto started = clock.monotonic_now();
+  ReputationSyncResult result;
+  const std::string synced_at = time::format_rfc3339_utc_offset(clock.now().utc);
+  const std::string today = time::format_day(time::day_of(clock.now().utc));
+  const ListWindow unanswered{.is_answered = false, .date_from = std::nullopt, .date_to = std::nullopt};
+  const ListWindow answered{.is_answered = true,
+                            .date_from = unix_seconds(clock.now().utc - answered_window),
+                            .date_to = unix_seconds(clock.now().utc)};
+
+  run_pass(
+      app, {texts::unanswered_reviews_loading, texts::unanswered_reviews_fetched, texts::unanswered_reviews_failed},
+      result.reviews_unanswered, result,
+      [&] { return fetch_feedbacks(database, vault_root, client, token, unanswered, seller_id, result); },
+      [&](const auto& records) { store_feedbacks_batch(database, records, seller_id, synced_at, result, true); });
+  run_pass(
+      app, {texts::answered_reviews_loading, texts::answered_reviews_fetched, texts::answered_reviews_failed},
+      result.reviews_answered, result,
+      [&] { return fetch_feedbacks(database, vault_root, client, token, answered, seller_id, result); },
+      [&](const auto& records) { store_feedbacks_batch(database, records, seller_id, synced_at, result, false); });
+  run_pass(
+      app,
+      {texts::unanswered_questions_loading, texts::unanswered_questions_fetched, texts::unanswered_questions_failed},
+      result.questions_unanswered, result,
+      [&] { return fetch_questions(database, vault_root, client, token, unanswered, seller_id, result); },
+      [&](const auto& records) { store_questions_batch(database, records, seller_id, synced_at, result, true); });
+  run_pass(
+      app, {texts::answered_questions_loading, texts::answered_questions_fetched, texts::answered_questions_failed},
+      result.questions_answered, result,
+      [&] { return fetch_questions(database, vault_root, client, token, answered, seller_id, result); },
+      [&](const auto& records) { store_questions_batch(database, records, seller_id, synced_at, result, false); });
+
+  app::emit_log_info(app, texts::rating_loading);
+  sync_seller_rating(database, client, token, today, synced_at, result, seller_id);
+
+  const auto elapsed = clock.monotonic_now() - started;
+  result.elapsed_ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  app::emit_log_info(app, fmt::format(texts::run_finished, static_cast<double>(result.elapsed_ms) / 1000.0,
+                                      result.notifications_created, result.notifications_critical_created,
+                                      result.warnings.size()));
+  return result;
+}
+
+void emit_critical_alerts(const webview::AppHandle& app, const ReputationSyncResult& result,
+                          std::string_view source) {
+  if (result.notifications_critical_created == 0) return;
+  const app::CriticalAlertsCreated payload{.count = result.notifications_critical_created,
+                                           .source = std::string{source}};
+  (void)app::emit_event(app, texts::critical_event, json::write(payload).value_or("null"));
+}
+
+}  // namespace quillon::reputation

@@ -1,0 +1,52 @@
+#pragma once
+// What one reputation run returns and the command answers: per list the records downloaded and the
+// rows its store step wrote, the rating found, the notifications actually stored, every warning met
+// in order, the run's duration and the response queue's counters summed over the unanswered review
+// lists (their warnings are moved to `warnings`, so `response_engine.warnings` stays empty). Keys
+// are the field names in declaration order; an absent value is null.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/responses/queue_building.h"
+#include "core/json/fwd.h"
+
+namespace quillon::reputation {
+
+struct ReputationPassStats {
+  std::uint64_t fetched = 0;   // the records the pass's fetch returned
+  std::uint64_t inserted = 0;  // the rows its store step wrote; 0 when the upsert failed
+
+  bool operator==(const ReputationPassStats&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct SellerRatingSnapshot {
+  bool from_api = false;  // the marketplace answered and its answer could be read
+  std::optional<double> valuation;
+  std::optional<std::int64_t> feedbacks_count;
+  std::optional<double> avg_from_db;  // over all the seller's stored reviews, unrounded
+  std::optional<std::int64_t> count_from_db;
+
+  bool operator==(const SellerRatingSnapshot&) const = default;
+  static const json::RecordTable& json_table();
+};
+
+struct ReputationSyncResult {
+  ReputationPassStats reviews_unanswered;
+  ReputationPassStats reviews_answered;
+  ReputationPassStats questions_unanswered;
+  ReputationPassStats questions_answered;
+  SellerRatingSnapshot rating_snapshot;
+  std::uint64_t notifications_created = 0;
+  std::uint64_t notifications_critical_created = 0;
+  std::vector<std::string> warnings;
+  std::uint64_t elapsed_ms = 0;
+  responses::ResponseQueueStats response_engine;
+
+  static const json::RecordTable& json_table();
+};
+
+}  // namespace quillon::reputation

@@ -1,0 +1,51 @@
+#pragma once
+// Every text of the reputation synchronisation: its log lines, warnings and refusals. The
+// placeholders are fmt's.
+
+#include <string_view>
+
+namespace quillon::reputation::texts {
+
+// The command and the run.
+inline constexpr std::string_view sync_starting = "📬 Запуск синхронизации репутации…";
+inline constexpr std::string_view profile_failed = "Ошибка загрузки профиля: {}";
+inline constexpr std::string_view token_missing =
+    "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
+inline constexpr std::string_view no_database = "Ошибка синхронизации репутации: база данных не открыта";
+inline constexpr std::string_view rating_loading = "⭐ Запрос рейтинга продавца…";
+inline constexpr std::string_view run_finished =
+    "✅ Reputation sync завершён за {:.1f}с — {} нотификаций ({} критичных), {} предупреждений";
+inline constexpr std::string_view command_with_warnings = "📬 Reputation sync завершён с предупреждениями ({})";
+inline constexpr std::string_view command_succeeded = "📬 Reputation sync завершён успешно";
+inline constexpr std::string_view pass_with_warnings = "📬 Reputation sync завершён с {} предупреждениями";
+inline constexpr std::string_view pass_succeeded = "📬 Reputation: {} нотификаций создано (engine: {} suggested / {} manual)";
+inline constexpr std::string_view critical_event = "reputation_critical_alerts_created";
+
+// The four passes: before the download, its count, its failure.
+inline constexpr std::string_view unanswered_reviews_loading = "📬 Загрузка неотвеченных отзывов…";
+inline constexpr std::string_view unanswered_reviews_fetched = "📬 Получено {} неотвеченных отзывов";
+inline constexpr std::string_view unanswered_reviews_failed = "📬 Не удалось загрузить неотвеченные отзывы: {}";
+inline constexpr std::string_view answered_reviews_loading = "📬 Загрузка отвеченных отзывов за 30 дней…";
+inline constexpr std::string_view answered_reviews_fetched = "📬 Получено {} отвеченных отзывов";
+inline constexpr std::string_view answered_reviews_failed = "📬 Не удалось загрузить отвеченные отзывы: {}";
+inline constexpr std::string_view unanswered_questions_loading = "❓ Загрузка неотвеченных вопросов…";
+inline constexpr std::string_view unanswered_questions_fetched = "❓ Получено {} неотвеченных вопросов";
+inline constexpr std::string_view unanswered_questions_failed = "❓ Не удалось загрузить неотвеченные вопросы: {}";
+inline constexpr std::string_view answered_questions_loading = "❓ Загрузка отвеченных вопросов за 30 дней…";
+inline constexpr std::string_view answered_questions_fetched = "❓ Получено {} отвеченных вопросов";
+inline constexpr std::string_view answered_questions_failed = "❓ Не удалось загрузить отвеченные вопросы: {}";
+
+// The fetches and store steps.
+inline constexpr std::string_view paging_ceiling =
+    "📬 {}: достигнут предел выдачи API ({} записей), более старые записи не загружены";
+inline constexpr std::string_view raw_put_failed = "raw_store::put failed for {}: {}";
+inline constexpr std::string_view upsert_failed = "upsert {} failed: {}";
+inline constexpr std::string_view notification_failed = "insert_notification failed: {}";
+
+// The rating step.
+inline constexpr std::string_view rating_needs_service_token =
+    "⭐ Рейтинг WB: для серверного значения нужен Сервисный токен. Используется локальный расчёт из отзывов.";
+inline constexpr std::string_view rating_failed = "⭐ Не удалось получить рейтинг продавца: {}";
+inline constexpr std::string_view rating_history_failed = "upsert wb_seller_rating_history failed: {}";
+
+}  // namespace quillon::reputation::texts
