@@ -50,7 +50,13 @@ test("the reputation tab syncs the fixtures' reviews, lists them and sends an an
   await page.getByLabel("Период: с").fill("2024-09-01");
   await page.getByLabel("Период: по").fill("2024-09-30");
   await page.getByRole("button", { name: "🔄 Обновить отзывы" }).click();
-  await page.getByText("✅ Синхронизация завершена за").waitFor();
+  const banner = page.getByText("✅ Синхронизация завершена за");
+  await banner.waitFor();
+  assert.match(
+    await banner.innerText(),
+    /^✅ Синхронизация завершена за \d+\.\dс\. Загружено 4 отзывов, 2 вопросов\. Создано 2 нотификаций \(1 критичных\)\.$/,
+  );
+  await page.getByRole("alert").filter({ hasText: "1 неотвеченных 1★ отзыв. Реагируйте быстро" }).waitFor();
 
   await page.getByRole("tab", { name: /Список отзывов/ }).click();
   await page.getByText("Показано: 4 отзыва").waitFor();
