@@ -4,16 +4,11 @@
 // suggested answer, and that answer reaching the marketplace. Time runs at QUILLON_TIME_SCALE.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, startAppWithWbToken, startFakeWb, stopAll, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
 const STEP_MS = 15_000;
-
-const ONE_PIXEL_PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==",
-  "base64",
-);
 
 // Loads of the tab whose native bodies may not be built yet; while one still answers as unbuilt,
 // its refusal is the app's gap, not the page's fault.
@@ -34,16 +29,7 @@ test("the reputation tab syncs the fixtures' reviews, lists them and sends an an
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
   const browser = await launchBrowser();
-  const { page, context } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
-  // The fixtures' photos and video previews live on the marketplace's hosts, out of reach of a
-  // test: each is answered with a one-pixel image, so that only the app's own requests can fail.
-  await context.route((url) => url.origin !== new URL(app.origin).origin, (route) =>
-    route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }),
-  );
+  const { page, faults } = await openAppPage(browser, app, STEP_MS, { outsideAsPixel: true });
   await page.goto(new URL("monitoring?tab=reputation", app.origin).href, { waitUntil: "load" });
 
   // The fixtures' reviews were written on 26 September 2024.
