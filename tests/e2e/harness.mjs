@@ -290,16 +290,34 @@ export async function openPage(browser, contextOptions = {}) {
   return { page, context, problems: watchProblems(page) };
 }
 
+const ONE_PIXEL_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==",
+  "base64",
+);
+
 /**
  * A page of the app that already holds the session cookie the launch address would set, waiting up
- * to `stepMs` per step and watching its faults; `open(tab)` shows the settings page on that tab.
+ * to `stepMs` per step and watching its faults. The fixtures' photos live on the marketplace's
+ * image hosts, out of reach of a test: with `outsideAsPixel` every request to another origin is
+ * answered with a one-pixel image, so that only the app's own requests can fail.
  */
-export async function openSettingsPage(browser, app, stepMs) {
+export async function openAppPage(browser, app, stepMs, { outsideAsPixel = false } = {}) {
   const { page, context, problems } = await openPage(browser);
   page.setDefaultTimeout(stepMs);
   const faults = watchPageFaults(page);
   const [name, value] = app.cookie.split("=");
   await context.addCookies([{ name, value, url: app.origin }]);
+  if (outsideAsPixel) {
+    await context.route((url) => url.origin !== new URL(app.origin).origin, (route) =>
+      route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }),
+    );
+  }
+  return { page, context, problems, faults };
+}
+
+/** `openAppPage`, with `open(tab)` showing the settings page on that tab. */
+export async function openSettingsPage(browser, app, stepMs) {
+  const { page, problems, faults } = await openAppPage(browser, app, stepMs);
   const open = async (tab) => {
     await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
     await page.getByRole("tab", { name: tab, exact: true }).click();

@@ -4,31 +4,17 @@
 // fixtures' rows, and a row opening its detail. Time runs at QUILLON_TIME_SCALE.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { launchBrowser, openPage, startAppWithWbToken, startFakeWb, stopAll, watchPageFaults } from "./harness.mjs";
+import { launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
 const STEP_MS = 15_000;
 
-const ONE_PIXEL_PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==",
-  "base64",
-);
-
 test("the penalties tab syncs against the fake and shows the fixtures' labelling fine and anti-fraud week", async () => {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
   const browser = await launchBrowser();
-  const { page, context } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
-  // The fixtures' photos live on the marketplace's image hosts, out of reach of a test: each is
-  // answered with a one-pixel image, so that only the app's own requests can fail.
-  await context.route((url) => url.origin !== new URL(app.origin).origin, (route) =>
-    route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }),
-  );
+  const { page, faults } = await openAppPage(browser, app, STEP_MS, { outsideAsPixel: true });
   await page.goto(new URL("monitoring?tab=penalties", app.origin).href, { waitUntil: "load" });
 
   // The fixtures' charges lie between 2023 and 2025: a period that holds them all.

@@ -1,11 +1,10 @@
 // The settings' automatic-answers tab against the real binary on a fresh vault with its seeded
 // rules and templates: the seeds listed, two rules reordered for good, a new variant previewed
-// against a stored review and saved, and the settings saved and read back after a reload.
+// against a review the reputation sync brought from the fake marketplace and saved, and the
+// settings saved and read back after a reload.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openSettingsPage, startApp, stopAll, stopApp } from "./harness.mjs";
+import { call, launchBrowser, openEvents, openSettingsPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -17,18 +16,26 @@ const answerOf = async (app, command, args = {}) => {
   return JSON.parse(reply.body);
 };
 
-test("the seeded rules and templates, a reorder, a previewed new variant and saved settings", async () => {
-  const home = makeHome();
-  const first = await startApp({ home });
-  assert.equal((await call(first, "first_time_complete")).status, 200);
-  await stopApp(first);
-  // Reputation synchronisation is still to be built: one review the way it would store it.
-  execFileSync("sqlite3", [
-    join(home, "Documents", "Quillon", "data", "primary.db"),
-    "INSERT INTO wb_reviews (id, nm_id, rating, user_name, created_date, synced_at) " +
-      "VALUES ('R1', 111, 5, 'анна', '2026-12-14T10:00:00Z', '2026-12-14T10:00:00Z')",
-  ]);
-  const app = await startApp({ home });
+/** Runs the reputation synchronisation as a page starts it and resolves with its result. */
+async function syncReputation(app) {
+  const events = openEvents(app, "e2e-settings-responses");
+  const started = await call(app, "sync_reputation_now", {}, { "X-Quillon-Page": events.page });
+  assert.equal(started.status, 202, started.body);
+  const reply = await events.reply(JSON.parse(started.body).call);
+  events.close();
+  assert.equal(reply.ok, true, JSON.stringify(reply));
+  return reply.value;
+}
+
+test("the seeded rules and templates, a reorder, a new variant previewed on a synced review and saved settings", async () => {
+  const fake = await startFakeWb({ args: ["--token", "T"] });
+  const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
+  const synced = await syncReputation(app);
+  assert.deepEqual(synced.warnings ?? [], []);
+  assert.deepEqual(
+    (await answerOf(app, "list_reviews", { filter: { limit: 50 } })).map((review) => review.id).sort(),
+    ["YX52RZEBhH9mrcYdEJuD", "fb-1star", "fb-2star", "fb-5star"],
+  );
 
   const browser = await launchBrowser();
   const { page, problems, faults, open } = await openSettingsPage(browser, app, STEP_MS);
@@ -58,12 +65,16 @@ test("the seeded rules and templates, a reorder, a previewed new variant and sav
   await thanks.getByText("3 варианта").click();
   await thanks.getByRole("button", { name: "+ Добавить вариант" }).click();
   const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("Отзыв для предпросмотра").filter({ hasText: "5★ Анна · (без текста)" }).waitFor();
+  // The fixture's unanswered five-star review with text and photos, as the sync stored it.
+  const sample = dialog.getByLabel("Отзыв для предпросмотра");
+  await sample.locator('option[value="fb-5star"]').waitFor({ state: "attached" });
+  await sample.selectOption("fb-5star");
+  assert.match(await sample.locator("option:checked").innerText(), /^5★ Николай · Спасибо, всё подошло$/);
   await dialog.getByPlaceholder("Спасибо, {userName}! Рады, что вам понравилось 💚").fill("Спасибо за отзыв, {userName}!");
   await dialog.getByRole("button", { name: "🔎 Проверить" }).click();
   await dialog.getByText("Будет отправлено покупателю:").waitFor();
-  await dialog.getByText("Спасибо за отзыв, Анна!", { exact: true }).waitFor();
-  await dialog.getByText("Подходит правило: 5★ без текста и фото — короткая благодарность (Предложить (черновик))").waitFor();
+  await dialog.getByText("Спасибо за отзыв, Николай!", { exact: true }).waitFor();
+  await dialog.getByText("Подходит правило: 5★ с фото — благодарность с упоминанием фото (Предложить (черновик))").waitFor();
   await dialog.getByRole("button", { name: "Создать вариант" }).click();
   await dialog.waitFor({ state: "detached" });
   await thanks.getByText("4 варианта").waitFor();
