@@ -4,24 +4,11 @@
 // suggested answer, and that answer reaching the marketplace. Time runs at QUILLON_TIME_SCALE.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
+import { launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
 const STEP_MS = 15_000;
-
-// Loads of the tab whose native bodies may not be built yet; while one still answers as unbuilt,
-// its refusal is the app's gap, not the page's fault.
-const LOADS_BUILT_ELSEWHERE = ["get_product_health", "get_reputation_insights"];
-
-async function unbuiltLoads(app) {
-  const unbuilt = [];
-  for (const command of LOADS_BUILT_ELSEWHERE) {
-    const answer = await call(app, command, { periodFrom: "2024-09-01T00:00:00Z", periodTo: "2024-09-30T23:59:59Z" });
-    if (answer.status === 400 && answer.body.endsWith("пока не реализована")) unbuilt.push(`/ipc/${command}`);
-  }
-  return unbuilt;
-}
 
 const ANSWER = "Николай, спасибо за подробный отзыв с фото! Очень приятно видеть наши товары в реальной жизни.";
 
@@ -76,10 +63,5 @@ test("the reputation tab syncs the fixtures' reviews, lists them and sends an an
   );
   assert.deepEqual(requests.filter((request) => request.status === 429).map((request) => request.target), []);
 
-  const unbuilt = await unbuiltLoads(app);
-  const { consoleErrors, failedRequests } = faults();
-  assert.deepEqual(
-    { consoleErrors, failedRequests: failedRequests.filter((path) => !unbuilt.includes(path)) },
-    { consoleErrors: [], failedRequests: [] },
-  );
+  assert.deepEqual(faults(), { consoleErrors: [], failedRequests: [] });
 });
