@@ -1,18 +1,12 @@
-#include "app/logistics/office_stock_sync.h"
 
-#include <algorithm>
-#include <chrono>
-#include <map>
-#include <optional>
-#include <utility>
 
-#include <fmt/format.h>
 
 #include "app/analytics/rows/row_mappers.h"
 #include "app/commands/storage_errors.h"
 #include "app/events/log_lines.h"
 #include "app/logistics/logistics_period.h"
-#include "app/responses/seller_token.h"
+#include "app/logistics/office_stock_sync.h"
+#include "app/sync/token.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "core/json/writer.h"
@@ -20,6 +14,12 @@
 #include "core/time/clock.h"
 #include "market/wb/stocks/stocks_sizes_fetch.h"
 #include "vault/raw_store/raw_store.h"
+#include <algorithm>
+#include <chrono>
+#include <fmt/format.h>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace quillon::logistics {
 
@@ -142,9 +142,8 @@ OfficeStockSyncReport OfficeStockRun::finished() {
 
 std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   app::emit_log_info(app_, "🏪 Logistics V2: синхронизация остатков по складам начата");
-  auto token = responses::first_wildberries_token();
+  auto token = app::require_wb_token();
   if (!token) return fail(app_, std::move(token.error()));
-  if (!*token) return fail(app_, "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».");
   auto adapter = create_wb_adapter();
   if (!adapter) return fail(app_, "Ошибка создания WB adapter: " + adapter.error());
   auto names = app::with_error_text(app::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
@@ -173,7 +172,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
                                          nm_id,
                                          name != names_.end() ? text::truncate_with_ellipsis(name->second, name_length)
                                                               : std::string("?")));
-    if (!fetch(nm_id, **token, *adapter)) return fail(app_, permission_text());
+    if (!fetch(nm_id, *token, *adapter)) return fail(app_, permission_text());
   }
   return write_rows();
 }

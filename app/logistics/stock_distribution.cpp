@@ -1,18 +1,18 @@
-#include "app/logistics/stock_distribution.h"
 
-#include <algorithm>
-#include <utility>
 
 #include "app/analytics/reads/geo_stock_aggregates.h"
 #include "app/commands/storage_errors.h"
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/rounding.h"
-#include "app/responses/seller_token.h"
+#include "app/logistics/stock_distribution.h"
+#include "app/sync/token.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "core/json/writer.h"
 #include "market/wb/bearer_headers.h"
 #include "market/wb/hosts.h"
+#include <algorithm>
+#include <utility>
 
 namespace quillon::logistics {
 
@@ -165,16 +165,13 @@ std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distr
 }
 
 std::expected<WarehouseStockDistribution, std::string> get_warehouse_distribution_live(app::AppState& state) {
-  auto token = responses::first_wildberries_token();
+  auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  if (!*token) {
-    return std::unexpected(std::string("Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."));
-  }
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected("Ошибка создания WB adapter: " + adapter.error());
   auto period = logistics_period(live_report_days, "period");
   if (!period) return std::unexpected(std::move(period.error()));
-  auto answer = fetch_offices_report(*adapter, **token, *period);
+  auto answer = fetch_offices_report(*adapter, *token, *period);
   if (!answer) return std::unexpected(std::string(live_error_prefix) + market::display_text(answer.error()));
   return distribution_of(flatten_live_offices(*answer), *state.db, std::move(period->to));
 }

@@ -42,13 +42,8 @@ PromoSkuInput stored_sku(const WbPromotionProductRow& row) {
 std::expected<PromotionsSyncResult, std::string> sync_wb_promotions(app::AppState& state,
                                                                     const webview::AppHandle& app) {
   app::emit_log_info(app, texts::command_start);
-  auto token = app::lookup_wb_token();
-  if (!token) {
-    if (token.error().reason == app::WbTokenMissing::Reason::profile_unreadable) {
-      return std::unexpected(fmt::format(fmt::runtime(texts::profile_failed), token.error().profile_error));
-    }
-    return std::unexpected(std::string{texts::token_missing});
-  }
+  auto token = app::require_wb_token();
+  if (!token) return std::unexpected(std::move(token.error()));
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(std::move(adapter.error()));
   auto result = sync_promotions_calendar(app, *state.db, state.vault_root, *adapter, *token, seller);

@@ -37,14 +37,11 @@ inline constexpr std::string_view log_promotion = "📅 WB Promotions: акци�
 inline constexpr std::string_view log_done =
     "📅 WB Promotions: готово. Проанализировано {} SKU, raw blobs {} ok / {} fail, время {} мс";
 
-// The command's lines and refusals.
+// The command's lines.
 inline constexpr std::string_view command_start = "📅 Запуск синхронизации акций WB...";
 inline constexpr std::string_view command_success = "📅 Акции синхронизированы: {} акций, {} SKU проанализировано";
 inline constexpr std::string_view command_warnings =
     "📅 Акции синхронизированы с предупреждениями ({} шт.). Подробности — в журнале.";
 inline constexpr std::string_view command_warning_line = "   ⚠ {}";
-inline constexpr std::string_view profile_failed = "Ошибка загрузки профиля: {}";
-inline constexpr std::string_view token_missing =
-    "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
 
 }  // namespace quillon::promotions::texts

@@ -10,6 +10,7 @@
 #include "app/analytics/reads/realtime_inputs.h"
 #include "app/realtime/realtime_json.h"
 #include "app/realtime/realtime_loads.h"
+#include "app/sync/token.h"
 #include "app/wb_client.h"
 #include "core/time/calendar_day.h"
 #include "market/errors/marketplace_error.h"
@@ -130,7 +131,7 @@ std::expected<RealtimeToday, std::string> get_realtime_today(AppState& state) {
   if (const auto cached = state.realtime_cache.copy(); cached && age_seconds(*cached, now) <= fresh_seconds) {
     return aged_copy(*cached, now);
   }
-  auto token = load_wildberries_token();
+  auto token = require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(std::move(adapter.error()));

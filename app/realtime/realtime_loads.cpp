@@ -6,10 +6,6 @@
 #include <unordered_map>
 
 #include "app/analytics/reads/realtime_inputs.h"
-#include "market/errors/profile_error.h"
-#include "market/profile/profile_file.h"
-#include "market/profile/wb_token.h"
-#include "vault/vault_layout.h"
 
 namespace quillon::app {
 namespace {
@@ -51,16 +47,6 @@ std::int32_t saturated_mode(double value) {
 }
 
 }  // namespace
-
-std::expected<std::string, std::string> load_wildberries_token() {
-  auto profile = market::load_profile({vault::profile_file_path_string(), false});
-  if (!profile) return std::unexpected("Ошибка загрузки профиля: " + market::display_text(profile.error()));
-  auto token = market::find_wb_token(*profile);
-  if (!token) {
-    return std::unexpected(std::string("Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."));
-  }
-  return std::move(*token);
-}
 
 std::expected<BuyoutRates, std::string> load_buyout_rates(db::Database& database, std::span<const std::int64_t> skus,
                                                           int weekday) {

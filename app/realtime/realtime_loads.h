@@ -1,8 +1,8 @@
 #pragma once
-// The inputs of today's live view that come from the vault: the marketplace token from the profile
-// file, and from the database the buyout rates on today's weekday, the unit economics of the last 14
-// days and the tax settings. Each database read takes the `Database` lock for its one statement.
-// The failures are the command's texts; a missing constant is none.
+// The inputs of today's live view that come from the vault's database: the buyout rates on today's
+// weekday, the unit economics of the last 14 days and the tax settings. Each read takes the
+// `Database` lock for its one statement. The failures are the command's texts; a missing constant
+// is none.
 
 #include <cstdint>
 #include <expected>
@@ -20,11 +20,6 @@ struct TaxSettings {
 
   bool operator==(const TaxSettings&) const = default;
 };
-
-// The first seller's "wildberries" token of the vault's profile, as stored. Fails with
-// "Ошибка загрузки профиля: …" or "Токен Wildberries не найден. Подключите кабинет на странице
-// «Синхронизация».".
-std::expected<std::string, std::string> load_wildberries_token();
 
 // Per SKU its own rate on `weekday` (0 = Sunday) over four weeks ("weekday_match"), else the
 // account's ("kabinet_avg"), else 0.7 ("default"). Fails with "Ошибка расчёта buyout_rate по

@@ -1,18 +1,18 @@
-#include "app/responses/manual_answer.h"
 
-#include <fmt/format.h>
 
 #include "app/db/responses/audit_store.h"
 #include "app/db/responses/queue_store.h"
 #include "app/db/responses/review_answers.h"
-#include "app/responses/seller_token.h"
+#include "app/responses/manual_answer.h"
 #include "app/responses/template_rendering.h"
+#include "app/sync/token.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "core/text/utf8.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
 #include "market/wb/feedback_answer.h"
+#include <fmt/format.h>
 
 namespace quillon::responses {
 
@@ -84,13 +84,12 @@ std::expected<SendAnswerResult, std::string> answer_review(db::Database& databas
 std::expected<SendAnswerResult, std::string> send_review_answer(std::string review_id, std::string answer_text,
                                                                 app::AppState& state) {
   if (auto checked = check_length(answer_text); !checked) return std::unexpected(std::move(checked.error()));
-  auto token = first_wildberries_token();
+  auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  if (!*token) return std::unexpected(std::string("Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."));
   auto client = create_wb_adapter();
   if (!client) return std::unexpected(std::move(client.error()));
   const AnswerPoster post = [&](std::string_view id, std::string_view text) {
-    return market::post_feedback_answer(*client, **token, id, text);
+    return market::post_feedback_answer(*client, *token, id, text);
   };
   return answer_review(*state.db, post, review_id, answer_text);
 }

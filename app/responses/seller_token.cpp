@@ -1,19 +1,14 @@
 #include "app/responses/seller_token.h"
 
-#include "market/errors/profile_error.h"
-#include "market/profile/profile_file.h"
-#include "vault/vault_layout.h"
+#include "app/sync/token.h"
 
 namespace quillon::responses {
 
 std::expected<std::optional<std::string>, std::string> first_wildberries_token() {
-  auto profile = market::load_profile({vault::profile_file_path_string(), false});
-  if (!profile) return std::unexpected("Ошибка загрузки профиля: " + market::display_text(profile.error()));
-  if (profile->sellers.empty()) return std::nullopt;
-  const auto& connections = profile->sellers.front().marketplaces;
-  const auto found = connections.find("wildberries");
-  if (found == connections.end()) return std::nullopt;
-  return found->second.token;
+  auto token = app::lookup_wb_token();
+  if (token) return std::move(*token);
+  if (token.error().reason == app::WbTokenMissing::Reason::no_connection) return std::nullopt;
+  return std::unexpected(app::describe_wb_token_missing(token.error()));
 }
 
 }  // namespace quillon::responses

@@ -145,23 +145,13 @@ void keep_page(const webview::AppHandle& app, AppState& state, const Window& win
   }
 }
 
-std::string token_missing_text(const WbTokenMissing& missing, std::string_view no_connection) {
-  if (missing.reason == WbTokenMissing::Reason::profile_unreadable) {
-    return "Ошибка загрузки профиля: " + missing.profile_error;
-  }
-  return std::string{no_connection};
-}
-
 }  // namespace
 
 std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHandle& app, AppState& state,
                                                             std::optional<std::int64_t> days_back) {
   emit_log_info(app, "🚚 Синхронизация поставок FBW...");
-  const auto token = lookup_wb_token();
-  if (!token) {
-    return std::unexpected(token_missing_text(
-        token.error(), "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."));
-  }
+  const auto token = require_wb_token();
+  if (!token) return std::unexpected(token.error());
   // The window is checked before the client is built or anything is asked.
   const auto window = window_of(days_back);
   if (!window) return std::unexpected(window.error());
@@ -211,7 +201,7 @@ std::expected<std::uint64_t, std::string> sync_supplies(std::optional<std::int64
 
 std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, AppState& state) {
   const auto token = lookup_wb_token();
-  if (!token) return std::unexpected(token_missing_text(token.error(), "Токен Wildberries не найден"));
+  if (!token) return std::unexpected(describe_wb_token_missing(token.error(), "Токен Wildberries не найден"));
   const auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(adapter.error());
   const std::string url = market::host_address(market::HostRole::supplies) +

@@ -25,13 +25,17 @@ std::expected<std::string, WbTokenMissing> lookup_wb_token() {
   return std::move(*token);
 }
 
+std::string describe_wb_token_missing(const WbTokenMissing& missing, std::string_view no_connection) {
+  if (missing.reason == WbTokenMissing::Reason::profile_unreadable) {
+    return std::string{profile_failed_start} + missing.profile_error;
+  }
+  return std::string{no_connection};
+}
+
 std::expected<std::string, std::string> require_wb_token() {
   auto token = lookup_wb_token();
   if (token) return std::move(*token);
-  if (token.error().reason == WbTokenMissing::Reason::profile_unreadable) {
-    return std::unexpected(std::string{profile_failed_start} + token.error().profile_error);
-  }
-  return std::unexpected(std::string{"Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация»."});
+  return std::unexpected(describe_wb_token_missing(token.error()));
 }
 
 std::expected<std::string, std::string> load_wb_token(const webview::AppHandle& app) {

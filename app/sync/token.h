@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "platform/webview/app_handle.h"
 
@@ -25,8 +26,15 @@ struct WbTokenMissing {
 // The token as stored, "" included.
 std::expected<std::string, WbTokenMissing> lookup_wb_token();
 
-// The commands' form, without a line: fails with "Ошибка загрузки профиля: <profile error>" or
-// "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».".
+// What the commands answer when the first seller has no "wildberries" connection.
+inline constexpr std::string_view wb_token_missing_text =
+    "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
+
+// "Ошибка загрузки профиля: <profile error>" for an unreadable profile, else `no_connection`.
+std::string describe_wb_token_missing(const WbTokenMissing& missing,
+                                      std::string_view no_connection = wb_token_missing_text);
+
+// The commands' form, without a line: fails with describe_wb_token_missing's text.
 std::expected<std::string, std::string> require_wb_token();
 
 // Logs the info line "Загрузка профиля пользователя..." first. Fails with

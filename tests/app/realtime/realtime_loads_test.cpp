@@ -1,11 +1,10 @@
-// The live view's vault inputs: the token of the profile's first seller, buyout rates with their
-// fallbacks, the tax constants and the unit economics with theirs, and the failure texts.
+// The live view's vault inputs: buyout rates with their fallbacks, the tax constants and the unit
+// economics with theirs, and the failure texts.
 
 #include "app/realtime/realtime_loads.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,18 +43,6 @@ class RealtimeLoads : public test::AnalyticsStoreTest {
     return loaded.value_or(UnitEconomicsBySku{});
   }
 };
-
-TEST_F(RealtimeLoads, TheTokenIsTheFirstSellersWildberriesConnection) {
-  const std::string missing = "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
-  test::write_vault_profile(test::profile_with_token);
-  EXPECT_EQ(load_wildberries_token(), "T");
-  test::write_vault_profile(test::profile_without_sellers);
-  EXPECT_EQ(test::failure(load_wildberries_token()), missing);
-  test::write_vault_profile(test::profile_with_token_of_second_seller);
-  EXPECT_EQ(test::failure(load_wildberries_token()), missing);
-  std::filesystem::remove(vault::profile_file_path());
-  EXPECT_TRUE(test::failure(load_wildberries_token()).starts_with("Ошибка загрузки профиля: ❌ Файл профиля не найден: "));
-}
 
 TEST_F(RealtimeLoads, BuyoutRatesFallBackToTheAccountThenToTheDefault) {
   // SKU 1: 5 ordered units this weekday (its own rate); SKU 2: 4 (the account's); SKU 3: none.

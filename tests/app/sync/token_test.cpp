@@ -102,5 +102,17 @@ TEST_F(LoadWbToken, ReadsTheFileAgainOnEveryCall) {
   EXPECT_EQ(lookup_wb_token(), std::string{"NEW"});
 }
 
+TEST_F(LoadWbToken, TheCommandsFormWordsTheMissingTokenWithoutALine) {
+  const std::string missing = "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».";
+  EXPECT_TRUE(require_wb_token().error().starts_with("Ошибка загрузки профиля: ❌ Файл профиля не найден: "));
+  write_profile(profile({}));
+  EXPECT_EQ(require_wb_token(), std::unexpected(missing));
+  write_profile(profile({seller("a", connection("ozon", "O", true)), seller("b", connection("wildberries", "T", true))}));
+  EXPECT_EQ(require_wb_token(), std::unexpected(missing));
+  write_profile(profile({seller("a", connection("wildberries", "T", true))}));
+  EXPECT_EQ(require_wb_token(), std::string{"T"});
+  EXPECT_TRUE(log_lines().empty());
+}
+
 }  // namespace
 }  // namespace quillon::app
