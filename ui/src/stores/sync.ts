@@ -160,7 +160,9 @@ export function createSyncStore() {
       setAppStatus(status);
       if (previous === true && !status.is_syncing && !endedByAnswer) {
         reportSyncEnd(classifySyncEnd(status.message));
-        endTimer = setTimeout(endSyncRange, END_RANGE_DELAY_MS);
+        // Only the range that was going: the catch-up may have begun its next one meanwhile.
+        const endedRange = state.activeSyncRange;
+        endTimer = setTimeout(() => state.activeSyncRange === endedRange && endSyncRange(), END_RANGE_DELAY_MS);
       } else if (previous === false && status.is_syncing && state.syncStatus !== "syncing") {
         setSyncStatus("syncing", "Синхронизация...");
       }

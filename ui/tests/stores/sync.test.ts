@@ -169,6 +169,20 @@ describe("the status poller", () => {
     stop();
   });
 
+  it("ends only the range that was going at the end it reported", async () => {
+    const store = createSyncStore();
+    shell.sequence("get_status", [status(true), status(false)]);
+    const stop = await store.startStatusPoller();
+    store.beginSyncRange("2025-01-01", "2025-01-01", 150);
+    await vi.advanceTimersByTimeAsync(2000);
+    // The catch-up's next range starts before the delayed close of the one that ended.
+    store.beginSyncRange("2025-01-02", "2025-01-02", 150);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(store.state.activeSyncRange?.dateFrom).toBe("2025-01-02");
+    expect(store.state.fadeOutAt).toBeNull();
+    stop();
+  });
+
   it("runs once: a second start answers a stop that does nothing; the first stop ends timer and subscription", async () => {
     const store = createSyncStore();
     const stop = await store.startStatusPoller();
