@@ -32,7 +32,7 @@ try {
     JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
   );
   const app = await startApp({ home, env });
-  const events = openEvents(app, "bench-sync-range");
+  const events = await openEvents(app, "bench-sync-range");
   const started = performance.now();
   const answer = await call(app, "sync_data_range", { dateFrom: localDay(31), dateTo: localDay(1), options: null }, {
     "X-Quillon-Page": events.page,

@@ -10,7 +10,7 @@ afterEach(stopAll);
 
 async function appWithToken(fake) {
   const { app } = await startAppWithWbToken(fake);
-  return { app, events: openEvents(app, "e2e-compliance") };
+  return { app, events: await openEvents(app, "e2e-compliance") };
 }
 
 const period = {

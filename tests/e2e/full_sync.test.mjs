@@ -36,7 +36,7 @@ test("connect, one full synchronisation with sizes, and gaps still on a cold sta
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const home = makeHome();
   const app = await startApp({ home, env: { QUILLON_WB_BASE_URL: fake.base } });
-  const events = openEvents(app, "e2e-full-sync");
+  const events = await openEvents(app, "e2e-full-sync");
   const connected = await replyOf(app, events, "connect_wildberries", { token: "T" });
   assert.deepEqual([connected.ok, connected.value], [true, true], JSON.stringify(connected));
   const synced = await replyOf(app, events, "sync_data", { loadSizes: true });

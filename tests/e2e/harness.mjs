@@ -146,6 +146,17 @@ export async function call(app, command, args = {}, headers = {}) {
 }
 
 /**
+ * A command called as a page calls it, with `events` (openEvents) as its page: the answer as
+ * `{ ok, value }` or `{ ok: false, error }`, whether it came in the response (a quick asynchronous
+ * command answers there) or later as the call's `ipc_reply`.
+ */
+export async function callAsPage(app, events, command, args = {}) {
+  const answer = await call(app, command, args, { "X-Quillon-Page": events.page });
+  if (answer.status === 202) return events.reply(JSON.parse(answer.body).call);
+  return answer.status === 200 ? { ok: true, value: JSON.parse(answer.body) } : { ok: false, error: answer.body };
+}
+
+/**
  * Starts the standalone fake marketplace on a free port; `limits: true` enforces the published
  * per-endpoint limits (fixtures/wb/limits.json) on the time scale of this environment. Resolves with
  * its base address for QUILLON_WB_BASE_URL and its control calls; `stopAll` ends it.
@@ -214,14 +225,19 @@ export async function startAppWithWbToken(fake, { token = "T", firstRunDone = fa
 }
 
 /**
- * The app's event stream as a page opens it: every event kept in order; `reply(id)` resolves with
- * the `ipc_reply` of a call, `until(test)` once an event passes `test`.
+ * The app's event stream as a page opens it, resolved once the app has taken the stream in (its
+ * answer has begun), so that no line of a call made afterwards is missed: every event kept in
+ * order; `reply(id)` resolves with the `ipc_reply` of a call, `until(test)` once an event passes
+ * `test`.
  */
-export function openEvents(app, page = "e2e") {
+export async function openEvents(app, page = "e2e") {
   const events = [];
   const watchers = [];
   let buffer = "";
+  let opened;
+  const answered = new Promise((resolve) => (opened = resolve));
   const stream = httpRequest(new URL(`/events?page=${page}`, app.origin), { headers: { Cookie: app.cookie }, agent: false }, (response) => {
+    opened();
     response.setEncoding("utf8");
     response.on("data", (chunk) => {
       buffer += chunk;
@@ -237,8 +253,9 @@ export function openEvents(app, page = "e2e") {
       }
     });
   });
-  stream.on("error", () => {});
+  stream.on("error", () => opened());
   stream.end();
+  await answered;
   const until = (test) =>
     new Promise((resolve) => {
       const look = () => {
@@ -378,6 +395,21 @@ export async function syncYesterdayOnPage(page) {
   await page.getByText("Синхронизация успешно завершена!").waitFor();
   await page.getByRole("button", { name: "❌ Отменить" }).waitFor({ state: "detached" });
   await invitationMarked;
+}
+
+/**
+ * Starts noting the texts of the elements matching `selector` on the page shown in `page`, however
+ * briefly they stand; answers a check whether some noted text held `text`. For what a quick run
+ * shows only while it goes.
+ */
+export async function noteShownTexts(page, selector) {
+  await page.evaluate((wanted) => {
+    const shown = (window.shownTexts = new Set());
+    const note = () => document.querySelectorAll(wanted).forEach((node) => shown.add(node.textContent));
+    note();
+    new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
+  }, selector);
+  return (text) => page.evaluate((held) => [...window.shownTexts].some((noted) => noted.includes(held)), text);
 }
 
 /** The interface's sheet module, bundled for node, so that a test file is made as the interface makes files. */

@@ -150,7 +150,7 @@ const authorizationOf = (request) =>
 async function officeRunApp(fake, skus, env = {}) {
   const { app, database } = await startAppWithWbToken(fake, { env: { TZ, ...env } });
   sql(database, `INSERT INTO known_skus (nm_id, product_name) VALUES ${skus.map((nm) => `(${nm}, 'Товар ${nm}')`).join(", ")};`);
-  return { app, database, events: openEvents(app, "e2e-logistics") };
+  return { app, database, events: await openEvents(app, "e2e-logistics") };
 }
 
 // The value of a successful asynchronous command; the office run's report with its duration 0.

@@ -20,7 +20,7 @@ test("sync_wb_promotions downloads, analyses and stores the calendar", async () 
     JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
   );
   const app = await startApp({ home, env });
-  const events = openEvents(app, "e2e-promotions");
+  const events = await openEvents(app, "e2e-promotions");
   const saved = await call(app, "save_product_attribute", {
     nmId: 162579635, productName: "", attributeKey: "cost_price", value: 500, unit: "", description: "", date: "", wbSupplyId: null,
   });

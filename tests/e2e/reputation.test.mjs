@@ -21,7 +21,7 @@ async function replyOf(app, events, command, args = {}) {
 test("a reputation run stores, announces and lists the unanswered reviews", async () => {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake);
-  const events = openEvents(app, "e2e-reputation");
+  const events = await openEvents(app, "e2e-reputation");
   const run = replyOf(app, events, "sync_reputation_now");
   const flag = await replyOf(app, events, "get_reputation_polling_flag");
   assert.deepEqual(flag.value, { has_new_feedbacks: false, has_new_questions: true });
@@ -76,13 +76,13 @@ test("the new-items flag is false for both without a connection, after a refusal
     (await fake.requests()).filter((request) => request.target.includes("/api/v1/new-feedbacks-questions")).length;
 
   const unconnected = await startApp({ env: { QUILLON_WB_BASE_URL: fake.base } });
-  const unconnectedEvents = openEvents(unconnected, "e2e-flag-none");
+  const unconnectedEvents = await openEvents(unconnected, "e2e-flag-none");
   assert.deepEqual((await replyOf(unconnected, unconnectedEvents, "get_reputation_polling_flag")).value, noNews);
   assert.equal(await flagRequests(), 0);
   unconnectedEvents.close();
 
   const { app: refused } = await startAppWithWbToken(fake, { token: "not-the-token" });
-  const refusedEvents = openEvents(refused, "e2e-flag-401");
+  const refusedEvents = await openEvents(refused, "e2e-flag-401");
   assert.deepEqual((await replyOf(refused, refusedEvents, "get_reputation_polling_flag")).value, noNews);
   assert.equal(await flagRequests(), 1);
   refusedEvents.close();
@@ -94,7 +94,7 @@ test("the new-items flag is false for both without a connection, after a refusal
     answers: [{ status: 500, body: "down", repeat: 4 }],
   });
   const { app: failing } = await startAppWithWbToken(fake);
-  const failingEvents = openEvents(failing, "e2e-flag-500");
+  const failingEvents = await openEvents(failing, "e2e-flag-500");
   assert.deepEqual((await replyOf(failing, failingEvents, "get_reputation_polling_flag")).value, noNews);
   assert.equal(await flagRequests(), 5);  // the first attempt and its three retries
   failingEvents.close();

@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
 import {
   call,
+  callAsPage,
   launchBrowser,
   localYesterday,
   openEvents,
@@ -89,9 +90,7 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
 
 /** The metric rows `load_dashboard_data` answers for `day`, asked as a page asks it. */
 async function dashboardRowsOf(app, events, day) {
-  const started = await call(app, "load_dashboard_data", { dateFrom: day, dateTo: day, skuId: null }, { "X-Quillon-Page": events.page });
-  assert.equal(started.status, 202, started.body);
-  const reply = await events.reply(JSON.parse(started.body).call);
+  const reply = await callAsPage(app, events, "load_dashboard_data", { dateFrom: day, dateTo: day, skuId: null });
   assert.equal(reply.ok, true, JSON.stringify(reply));
   return reply.value.normalized_metrics;
 }
@@ -99,7 +98,7 @@ async function dashboardRowsOf(app, events, day) {
 test("after a sync of yesterday: the rebuild of six classes from the raw cache, then the clean-up of yesterday", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
-  const events = openEvents(app, "e2e-settings-database");
+  const events = await openEvents(app, "e2e-settings-database");
   const { page, problems, faults, open } = await openSettingsPage(await launchBrowser(), app, SYNC_MS);
 
   await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });

@@ -18,7 +18,7 @@ const answerOf = async (app, command, args = {}) => {
 
 /** Runs the reputation synchronisation as a page starts it and resolves with its result. */
 async function syncReputation(app) {
-  const events = openEvents(app, "e2e-settings-responses");
+  const events = await openEvents(app, "e2e-settings-responses");
   const started = await call(app, "sync_reputation_now", {}, { "X-Quillon-Page": events.page });
   assert.equal(started.status, 202, started.body);
   const reply = await events.reply(JSON.parse(started.body).call);

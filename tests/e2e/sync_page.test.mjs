@@ -4,7 +4,7 @@
 // KPI panel. No console error, no failed request, and the token never reaches the console or storage.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, localYesterday, openSettingsPage, startApp, startFakeWb, stopAll } from "./harness.mjs";
+import { call, launchBrowser, localYesterday, noteShownTexts, openSettingsPage, startApp, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -39,11 +39,13 @@ test("connect the cabinet, catch up on an empty vault, sync yesterday, then the 
   // After the first good run on a fresh vault the page marks its invitation as shown; the dashboard
   // opens once that write is through, so that leaving the page cuts off no request.
   const invitationMarked = page.waitForResponse((response) => response.url().endsWith("/ipc/save_constant"));
+  // The run may be over before a wait would see what it shows meanwhile.
+  const shown = await noteShownTexts(page, "[role=status], button");
   await page.getByRole("button", { name: "📅 Только за вчера" }).click();
-  await page.getByRole("button", { name: "❌ Отменить" }).waitFor();
   const yesterday = localYesterday();
-  await page.getByRole("status").getByText(`Загрузка ${yesterday} → ${yesterday}`).waitFor();
   await page.getByText("Синхронизация успешно завершена!").waitFor();
+  assert.ok(await shown("❌ Отменить"));
+  assert.ok(await shown(`Загрузка ${yesterday} → ${yesterday}`));
   // The run's own answer ends it on the page, also when it was shorter than one status poll.
   await page.getByRole("button", { name: "❌ Отменить" }).waitFor({ state: "detached" });
   await page.getByText("Завершена", { exact: true }).waitFor();

@@ -31,7 +31,7 @@ async function appWithToken(fake) {
     JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
   );
   const app = await startApp({ home, env });
-  return { app, events: openEvents(app, "e2e-sync-range"), database: join(data, "primary.db") };
+  return { app, events: await openEvents(app, "e2e-sync-range"), database: join(data, "primary.db") };
 }
 
 async function startSync({ app, events }, dateFrom, dateTo) {

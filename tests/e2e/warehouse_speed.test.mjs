@@ -21,7 +21,7 @@ test("a refresh polls every destination for three SKUs and its report ranks the 
   const catalogue = sql(database, "SELECT dest_id FROM wb_dest_catalog ORDER BY region_id, dest_id;").split("\n");
 
   const app = await startApp({ home, env });
-  const events = openEvents(app, "e2e-warehouse-speed");
+  const events = await openEvents(app, "e2e-warehouse-speed");
   const started = await call(app, "start_warehouse_speed_refresh", {}, { "X-Quillon-Page": events.page });
   assert.equal(started.status, 202, started.body);
   const reply = await events.reply(JSON.parse(started.body).call);
