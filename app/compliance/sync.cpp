@@ -9,6 +9,7 @@
 #include "app/compliance/texts.h"
 #include "app/events/log_lines.h"
 #include "app/events/run_alerts.h"
+#include "app/events/run_lines.h"
 #include "app/sync/token.h"
 #include "app/wb_client.h"
 #include "core/json/json.h"
@@ -23,28 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t run_seller = 1;
 constexpr auto step_pause = 70s;
-
-struct StepLines {
-  std::string_view loading;
-  std::string_view fetched;
-  std::string_view failed;
-};
-
-// One step: its announcement, the download, then its count and store step, or its failure.
-template <class Fetch, class Store>
-void run_step(const webview::AppHandle& app, const StepLines& lines, ComplianceSyncResult& result, Fetch fetch,
-              Store store) {
-  app::emit_log_info(app, lines.loading);
-  auto records = fetch();
-  if (!records) {
-    std::string failure = fmt::format(fmt::runtime(lines.failed), records.error());
-    app::emit_log_info(app, failure);
-    result.warnings.push_back(std::move(failure));
-    return;
-  }
-  app::emit_log_info(app, fmt::format(fmt::runtime(lines.fetched), records->size()));
-  store(*records);
-}
 
 // The single-request fetchers answer a MarketplaceError; the step wants its text and the records.
 template <class Answer, class Records>
@@ -66,14 +45,14 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
   const std::string synced_at = time::format_rfc3339_utc_offset(clock.now().utc);
   ComplianceSyncResult result;
 
-  run_step(
+  app::run_announced_step(
       app, {texts::penalties_loading, texts::penalties_fetched, texts::penalties_failed}, result,
       [&] { return market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso); },
       [&](const auto& records) {
         store_penalties(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
   clock.pause(step_pause);
-  run_step(
+  app::run_announced_step(
       app, {texts::measurements_loading, texts::measurements_fetched, texts::measurements_failed}, result,
       [&] { return market::fetch_warehouse_measurements(adapter, token, period.from_iso, period.to_iso); },
       [&](const auto& records) {
@@ -81,14 +60,14 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
                                      result);
       });
   clock.pause(step_pause);
-  run_step(
+  app::run_announced_step(
       app, {texts::deductions_loading, texts::deductions_fetched, texts::deductions_failed}, result,
       [&] { return market::fetch_deductions(adapter, token, period.from_iso, period.to_iso); },
       [&](const auto& records) {
         store_deductions(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
   clock.pause(step_pause);
-  run_step(
+  app::run_announced_step(
       app, {texts::labeling_loading, texts::labeling_fetched, texts::labeling_failed}, result,
       [&] {
         return records_or_text(market::fetch_goods_labeling(adapter, token, period.from_ymd, period.to_ymd),
@@ -98,7 +77,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
         store_goods_labeling(database, root, records, period.from_ymd, period.to_ymd, run_seller, synced_at, result);
       });
   clock.pause(step_pause);
-  run_step(
+  app::run_announced_step(
       app, {texts::antifraud_loading, texts::antifraud_fetched, texts::antifraud_failed}, result,
       [&] {
         return records_or_text(market::fetch_antifraud_details(adapter, token, std::nullopt),
@@ -131,11 +110,7 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
   const ComplianceSyncResult result =
       run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
                           {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
-  if (!result.warnings.empty()) {
-    app::emit_log_warning(app, fmt::format(texts::command_with_warnings, result.warnings.size()));
-  } else {
-    app::emit_log_success(app, texts::command_succeeded);
-  }
+  app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");
   return result;
 }

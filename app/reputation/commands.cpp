@@ -1,8 +1,7 @@
 #include "app/reputation/commands.h"
 
-#include <fmt/format.h>
-
 #include "app/events/log_lines.h"
+#include "app/events/run_lines.h"
 #include "app/reputation/run.h"
 #include "app/reputation/texts.h"
 #include "app/sync/token.h"
@@ -25,11 +24,7 @@ std::expected<ReputationSyncResult, std::string> sync_reputation_now(app::AppSta
   // Only a state built without a vault (the dispatcher's own tests) lacks the database.
   if (!state.db) return std::unexpected(std::string{texts::no_database});
   ReputationSyncResult result = run_reputation_sync(*state.db, state.vault_root, app, *client, *token, run_seller);
-  if (!result.warnings.empty()) {
-    app::emit_log_warning(app, fmt::format(texts::command_with_warnings, result.warnings.size()));
-  } else {
-    app::emit_log_success(app, texts::command_succeeded);
-  }
+  app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");
   return result;
 }

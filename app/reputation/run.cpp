@@ -8,6 +8,7 @@
 
 #include "app/events/log_lines.h"
 #include "app/events/run_alerts.h"
+#include "app/events/run_lines.h"
 #include "app/reputation/rating_sync.h"
 #include "app/reputation/sync.h"
 #include "app/reputation/texts.h"
@@ -23,32 +24,18 @@ using namespace std::chrono_literals;
 constexpr auto answered_window = std::chrono::seconds{2592000};  // 30 days
 constexpr auto pass_pause = 1s;
 
-struct PassLines {
-  std::string_view loading;
-  std::string_view fetched;
-  std::string_view failed;
-};
-
 std::int64_t unix_seconds(time::UtcInstant instant) {
   return std::chrono::floor<std::chrono::seconds>(instant).time_since_epoch().count();
 }
 
-// One pass: its announcement, the download, then its count and store step, or its failure; then
-// the pause, whatever came of it.
+// One pass: the announced step with its count kept in `stats`, then the pause, whatever came of it.
 template <class Fetch, class Store>
-void run_pass(const webview::AppHandle& app, const PassLines& lines, ReputationPassStats& stats,
+void run_pass(const webview::AppHandle& app, const app::StepLines& lines, ReputationPassStats& stats,
               ReputationSyncResult& result, Fetch fetch, Store store) {
-  app::emit_log_info(app, lines.loading);
-  auto records = fetch();
-  if (!records) {
-    std::string failure = fmt::format(fmt::runtime(lines.failed), records.error());
-    app::emit_log_info(app, failure);
-    result.warnings.push_back(std::move(failure));
-  } else {
-    app::emit_log_info(app, fmt::format(fmt::runtime(lines.fetched), records->size()));
-    stats.fetched = records->size();
-    store(*records);
-  }
+  app::run_announced_step(app, lines, result, fetch, [&](const auto& records) {
+    stats.fetched = records.size();
+    store(records);
+  });
   time::active_clock().pause(pass_pause);
 }
 
