@@ -12,26 +12,11 @@ const build = resolve(process.argv[2] ?? "build");
 process.env.QUILLON_TIME_SCALE ??= "0.01";
 process.env.QUILLON_BIN ??= join(build, "app", "quillon");
 process.env.QUILLON_FAKE_WB ??= join(build, "tests", "fakes", "fake_wb");
-const { call, makeHome, openEvents, startApp, startFakeWb, stopAll, stopApp } = await import("../tests/e2e/harness.mjs");
-
-function localDay(days) {
-  const day = new Date();
-  day.setDate(day.getDate() - days);
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
+const { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll } = await import("../tests/e2e/harness.mjs");
 
 try {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
-  const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
-  await stopApp(await startApp({ home, env }));
-  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
-  writeFileSync(
-    join(home, "Documents", "Quillon", "data", "user_profile.json"),
-    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
-  );
-  const app = await startApp({ home, env });
+  const { app } = await startAppWithWbToken(fake);
   const events = await openEvents(app, "bench-sync-range");
   const started = performance.now();
   const answer = await call(app, "sync_data_range", { dateFrom: localDay(31), dateTo: localDay(1), options: null }, {

@@ -2,21 +2,16 @@
 // the fake marketplace and one plan for yesterday shows the funnel, the charts, the waterfall, the
 // leak detector and the sections; "+ Событие" stores an event that the counter then counts.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import {
   call,
   launchBrowser,
   localYesterday,
-  makeHome,
-  openPage,
-  startApp,
+  openAppPage,
+  startAppWithWbToken,
   startFakeWb,
   stopAll,
-  stopApp,
   syncYesterdayOnPage,
-  watchPageFaults,
 } from "./harness.mjs";
 
 afterEach(stopAll);
@@ -24,30 +19,10 @@ afterEach(stopAll);
 // Long enough for a one-day synchronisation at the test's time scale.
 const STEP_MS = 60_000;
 
-/** A started app on a set-up vault whose profile has one seller with the fake's token "T". */
-async function appWithToken(fake) {
-  const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
-  const first = await startApp({ home, env });
-  assert.equal((await call(first, "first_time_complete")).status, 200);
-  await stopApp(first);
-  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
-  writeFileSync(
-    join(home, "Documents", "Quillon", "data", "user_profile.json"),
-    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
-  );
-  return startApp({ home, env });
-}
-
 test("the daily tab over a synchronised day: its cards and sections, and an added event", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
-  const app = await appWithToken(fake);
-  const browser = await launchBrowser();
-  const { page, context, problems } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
+  const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
+  const { page, problems, faults } = await openAppPage(await launchBrowser(), app, STEP_MS);
 
   await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
   await syncYesterdayOnPage(page);

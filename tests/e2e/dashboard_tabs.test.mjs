@@ -2,40 +2,18 @@
 // fake marketplace, then every tab of "/dashboard" shows its key text with no console error and no
 // failed request in Chromium.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, startFakeWb, stopAll, stopApp, syncYesterdayOnPage, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll, syncYesterdayOnPage } from "./harness.mjs";
 
 afterEach(stopAll);
 
 // Long enough for a one-day synchronisation at this environment's time scale.
 const STEP_MS = 60_000;
 
-/** A started app whose vault has one seller with the token "T" and a finished first run. */
-async function appWithToken(fake) {
-  const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
-  await stopApp(await startApp({ home, env }));
-  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
-  writeFileSync(
-    join(home, "Documents", "Quillon", "data", "user_profile.json"),
-    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
-  );
-  const app = await startApp({ home, env });
-  assert.equal((await call(app, "first_time_complete")).status, 200);
-  return app;
-}
-
 test("every dashboard tab loads real data after a synchronisation of yesterday", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
-  const app = await appWithToken(fake);
-  const browser = await launchBrowser();
-  const { page, context, problems } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
+  const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
+  const { page, problems, faults } = await openAppPage(await launchBrowser(), app, STEP_MS);
 
   await page.goto(app.origin + "/", { waitUntil: "load" });
   await syncYesterdayOnPage(page);

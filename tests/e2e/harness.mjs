@@ -99,13 +99,16 @@ export async function runToExit({ args = [], env = {}, which = "app", home, head
   return { code, stderr };
 }
 
-/** Yesterday's day in local time, as "YYYY-MM-DD". */
-export function localYesterday() {
+/** The local calendar day `days` before today, as "YYYY-MM-DD". */
+export function localDay(days) {
   const day = new Date();
-  day.setDate(day.getDate() - 1);
+  day.setDate(day.getDate() - days);
   const pad = (n) => String(n).padStart(2, "0");
   return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
 }
+
+/** Yesterday's day in local time, as "YYYY-MM-DD". */
+export const localYesterday = () => localDay(1);
 
 /** Sends a signal and resolves with the exit code. */
 export async function stopApp(app, signal = "SIGTERM") {

@@ -1,25 +1,14 @@
 // The promotions synchronisation through the real `quillon --headless` against the standalone fake
 // marketplace's default calendar: the answer, its six progress events, and the two lists after it.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, openEvents, startApp, startFakeWb, stopAll, stopApp } from "./harness.mjs";
+import { call, openEvents, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
 test("sync_wb_promotions downloads, analyses and stores the calendar", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
-  const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
-  const data = join(home, "Documents", "Quillon", "data");
-  await stopApp(await startApp({ home, env }));
-  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
-  writeFileSync(
-    join(data, "user_profile.json"),
-    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
-  );
-  const app = await startApp({ home, env });
+  const { app } = await startAppWithWbToken(fake);
   const events = await openEvents(app, "e2e-promotions");
   const saved = await call(app, "save_product_attribute", {
     nmId: 162579635, productName: "", attributeKey: "cost_price", value: 500, unit: "", description: "", date: "", wbSupplyId: null,

@@ -2,32 +2,12 @@
 // time: the answer arrives as `ipc_reply` with every key in order, and a second call at once comes
 // from the cache without another orders request to the fake marketplace.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { launchBrowser, makeHome, openWithClient, startApp, stopAll } from "./harness.mjs";
+import { launchBrowser, makeHome, openWithClient, startApp, startFakeWb, stopAll } from "./harness.mjs";
 
-let fake;
-afterEach(async () => {
-  await stopAll();
-  fake?.kill("SIGTERM");
-  fake = undefined;
-});
-
-/** The fake marketplace taking only the token "T"; resolves with its address. */
-function startFake() {
-  fake = spawn(process.env.QUILLON_FAKE_WB, ["--token", "T"], { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let out = "";
-    fake.stdout.on("data", (chunk) => {
-      out += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out);
-      if (match) resolve(match[1]);
-    });
-    fake.on("exit", (code) => reject(new Error(`fake_wb exited with ${code}`)));
-  });
-}
+afterEach(stopAll);
 
 const KEYS = [
   "fetched_at", "orders_today", "orders_value_rub", "cancelled_today", "predicted_buyouts_rub",
@@ -36,7 +16,7 @@ const KEYS = [
 ];
 
 test("the live view answers once from the marketplace, then from its cache", async () => {
-  const base = await startFake();
+  const fake = await startFakeWb({ args: ["--token", "T"] });
   const home = makeHome();
   // An older installation's profile in the working folder is copied into the new vault at start.
   const cwd = join(home, "cwd");
@@ -47,7 +27,7 @@ test("the live view answers once from the marketplace, then from its cache", asy
   // Moscow has kept +03:00 all year since 2014, so today's date there is known from UTC.
   const moscowDayFrom = () => new Date(Date.now() + (3 * 3600 - 14 * 86400) * 1000).toISOString().slice(0, 10);
   const dayFromBefore = moscowDayFrom();
-  const app = await startApp({ home, cwd, env: { QUILLON_WB_BASE_URL: base, TZ: "Europe/Moscow" } });
+  const app = await startApp({ home, cwd, env: { QUILLON_WB_BASE_URL: fake.base, TZ: "Europe/Moscow" } });
   const page = await openWithClient(await launchBrowser(), app);
 
   const first = await page.evaluate(() => window.quillon.invoke("get_realtime_today", {}));
@@ -60,7 +40,7 @@ test("the live view answers once from the marketplace, then from its cache", asy
 
   const second = await page.evaluate(() => window.quillon.invoke("get_realtime_today", {}));
   assert.equal(second.fetched_at, first.fetched_at);
-  const requests = await (await fetch(`${base}/__fake/requests`)).json();
+  const requests = await fake.requests();
   const orders = requests.filter((r) => r.target.startsWith("/statistics/api/v1/supplier/orders"));
   assert.equal(orders.length, 1, JSON.stringify(requests.map((r) => r.target)));
   assert.equal(orders[0].headers.Authorization, "T");

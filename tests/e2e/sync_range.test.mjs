@@ -4,34 +4,15 @@
 // meet a 429. Time runs at QUILLON_TIME_SCALE from the test's environment.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, openEvents, startApp, startFakeWb, stopAll, stopApp } from "./harness.mjs";
+import { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
 
-/** The local calendar day `days` before today, as "YYYY-MM-DD". */
-function localDay(days) {
-  const day = new Date();
-  day.setDate(day.getDate() - days);
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
-
 /** A started app on a vault whose profile has one seller with the token "T", and its events. */
 async function appWithToken(fake) {
-  const home = makeHome();
-  const env = { QUILLON_WB_BASE_URL: fake.base };
-  const data = join(home, "Documents", "Quillon", "data");
-  await stopApp(await startApp({ home, env }));
-  const connection = { token: "T", last_validated: null, active: true, additional_params: {} };
-  writeFileSync(
-    join(data, "user_profile.json"),
-    JSON.stringify({ sellers: [{ id: "seller_a", name: "a", marketplaces: { wildberries: connection } }], spreadsheet_id: null }),
-  );
-  const app = await startApp({ home, env });
-  return { app, events: await openEvents(app, "e2e-sync-range"), database: join(data, "primary.db") };
+  const { app, database } = await startAppWithWbToken(fake);
+  return { app, events: await openEvents(app, "e2e-sync-range"), database };
 }
 
 async function startSync({ app, events }, dateFrom, dateTo) {
