@@ -1,31 +1,16 @@
 // The daily tab's heaviest builders over a year of 500 SKUs (four metrics a product-day): the
 // ABC/XYZ classes, the products at risk and the heat-map cells, against a bare loop over the same
 // rows. Each builder makes one pass over the rows. Run: node bench/ui/dashboard_daily.mjs
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
+import { time as timeRounds, uiModules } from "./support.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const ui = path.resolve(here, "../../ui");
-const { build } = createRequire(path.join(ui, "package.json"))("esbuild");
-
-const bundle = await build({
-  stdin: {
-    contents: [
-      `export { abcXyzItems } from "./src/pages/dashboard/daily/abcXyz.ts";`,
-      `export { riskRows } from "./src/pages/dashboard/daily/riskTable.ts";`,
-      `export { heatData, heatCells } from "./src/pages/dashboard/daily/heatMap.ts";`,
-    ].join("\n"),
-    resolveDir: ui,
-    loader: "ts",
-  },
-  bundle: true,
-  external: ["echarts"],
-  format: "esm",
-  platform: "node",
-  write: false,
-});
-const daily = await import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+const daily = await uiModules(
+  [
+    `export { abcXyzItems } from "./src/pages/dashboard/daily/abcXyz.ts";`,
+    `export { riskRows } from "./src/pages/dashboard/daily/riskTable.ts";`,
+    `export { heatData, heatCells } from "./src/pages/dashboard/daily/heatMap.ts";`,
+  ].join("\n"),
+  { external: ["echarts"] },
+);
 
 const DAYS = 365;
 const PRODUCTS = 500;
@@ -41,14 +26,7 @@ for (const date of dates) {
 }
 const stocks = Array.from({ length: PRODUCTS }, (_, index) => ({ nm_id: index + 1, stock_count: index % 40 }));
 
-function time(label, run, rounds = 5) {
-  run();
-  const start = process.hrtime.bigint();
-  for (let round = 0; round < rounds; round++) run();
-  const perRound = Number(process.hrtime.bigint() - start) / rounds / 1e6;
-  console.log(`${label.padEnd(30)} ${perRound.toFixed(1)} ms`);
-  return perRound;
-}
+const time = (label, run, rounds = 5) => timeRounds(label, run, { rounds, width: 30, digits: 1 });
 
 console.log(`${rows.length} rows (${DAYS} days × ${PRODUCTS} SKUs × ${METRICS.length} metrics)`);
 const baseline = time("baseline: bare sum loop", () => {

@@ -1,37 +1,13 @@
 // The journal's client-side work over 20,000 loaded operations: the summary, a page slice and the
 // header box's select-all, against a bare loop over the same rows. Run: node bench/ui/journal_filters.mjs
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
+import { time as timeRounds, uiModules } from "./support.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const ui = path.resolve(here, "../../ui");
-const { build } = createRequire(path.join(ui, "package.json"))("esbuild");
-
-const bundle = await build({
-  stdin: {
-    contents: `export * from "./src/pages/finances/journal/filters"; export * from "./src/pages/finances/journal/paging";`,
-    resolveDir: ui,
-    loader: "ts",
-  },
-  bundle: true,
-  format: "esm",
-  platform: "node",
-  write: false,
-});
-const journal = await import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+const journal = await uiModules(`export * from "./src/pages/finances/journal/filters"; export * from "./src/pages/finances/journal/paging";`);
 
 const DIRECTIONS = ["income", "expense", "transfer"];
 const rows = Array.from({ length: 20_000 }, (_, index) => ({ id: index + 1, direction: DIRECTIONS[index % 3], amount: (index % 997) + 0.5 }));
 
-function time(label, run, rounds = 200) {
-  run();
-  const start = process.hrtime.bigint();
-  for (let round = 0; round < rounds; round++) run();
-  const perRound = Number(process.hrtime.bigint() - start) / rounds / 1e6;
-  console.log(`${label.padEnd(28)} ${perRound.toFixed(3)} ms`);
-  return perRound;
-}
+const time = (label, run, rounds = 200) => timeRounds(label, run, { rounds, width: 28, digits: 3 });
 
 const baseline = time("baseline: bare sum loop", () => {
   let sum = 0;

@@ -1,26 +1,9 @@
 // The spreadsheet wizard's work over a 10,000-row sheet: column detection, reconciliation and row
 // building in one pass each, against a bare loop that reads every cell. Run: node bench/ui/spreadsheet_import.mjs
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const ui = path.resolve(here, "../../ui");
-const { build } = createRequire(path.join(ui, "package.json"))("esbuild");
+import { time as timeRounds, uiModules } from "./support.mjs";
 
 const wizard = "./src/pages/finances/import/wizard";
-const bundle = await build({
-  stdin: {
-    contents: `export * from "${wizard}/detectColumns"; export * from "${wizard}/reconcile"; export * from "${wizard}/buildRows";`,
-    resolveDir: ui,
-    loader: "ts",
-  },
-  bundle: true,
-  format: "esm",
-  platform: "node",
-  write: false,
-});
-const rules = await import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+const rules = await uiModules(`export * from "${wizard}/detectColumns"; export * from "${wizard}/reconcile"; export * from "${wizard}/buildRows";`);
 
 const header = ["Дата", "Сумма", "Счёт", "Статья", "Контрагент", "Назначение"];
 const accounts = ["Точка Банк", "Касса", "Сбер Бизнес"];
@@ -37,14 +20,7 @@ const grid = [
 ];
 const refs = { accounts: accounts.map((name, id) => ({ id, name })), categories: [], counterparties: [] };
 
-function time(label, run, rounds = 20) {
-  run();
-  const start = process.hrtime.bigint();
-  for (let round = 0; round < rounds; round++) run();
-  const perRound = Number(process.hrtime.bigint() - start) / rounds / 1e6;
-  console.log(`${label.padEnd(36)} ${perRound.toFixed(2)} ms`);
-  return perRound;
-}
+const time = (label, run, rounds = 20) => timeRounds(label, run, { rounds, width: 36, digits: 2 });
 
 const baseline = time("baseline: read every cell as text", () => {
   let length = 0;

@@ -1,31 +1,16 @@
 // The stock tab's pure work over 1 000 SKUs × 60 warehouses × 10 sizes: the planning rows' sums
 // and sort, the explanation of every quantity, and the size pivots by warehouse and by product,
 // against a bare loop over the same cells. Run: node bench/ui/stock_pivot.mjs
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
+import { time as timeRounds, uiModules } from "./support.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const ui = path.resolve(here, "../../ui");
-const { build } = createRequire(path.join(ui, "package.json"))("esbuild");
-
-const bundle = await build({
-  stdin: {
-    contents: [
-      `export * from "./src/pages/dashboard/stock/stockRows";`,
-      `export * from "./src/pages/dashboard/stock/sizePivot";`,
-      `export * from "./src/pages/dashboard/stock/supplyExplanation";`,
-      `export * from "./src/pages/dashboard/tableSort";`,
-    ].join(" "),
-    resolveDir: ui,
-    loader: "ts",
-  },
-  bundle: true,
-  format: "esm",
-  platform: "node",
-  write: false,
-});
-const stock = await import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+const stock = await uiModules(
+  [
+    `export * from "./src/pages/dashboard/stock/stockRows";`,
+    `export * from "./src/pages/dashboard/stock/sizePivot";`,
+    `export * from "./src/pages/dashboard/stock/supplyExplanation";`,
+    `export * from "./src/pages/dashboard/tableSort";`,
+  ].join(" "),
+);
 
 const SKUS = 1_000;
 const OFFICES = Array.from({ length: 60 }, (_, index) => `Склад ${index}`);
@@ -50,14 +35,7 @@ for (let sku = 0; sku < SKUS; sku++)
   for (const office of OFFICES)
     for (const size of SIZES) cells.push({ nm_id: 100_000 + sku, product_name: `Товар ${sku}`, office_name: office, size_name: size, stock_units: (sku + size.length) % 7 });
 
-function time(label, run, rounds = 5) {
-  run();
-  const start = process.hrtime.bigint();
-  for (let round = 0; round < rounds; round++) run();
-  const perRound = Number(process.hrtime.bigint() - start) / rounds / 1e6;
-  console.log(`${label.padEnd(40)} ${perRound.toFixed(1)} ms`);
-  return perRound;
-}
+const time = (label, run, rounds = 5) => timeRounds(label, run, { rounds, width: 40, digits: 1 });
 
 const baseline = time(`baseline: bare loop over ${cells.length} cells`, () => {
   const totals = new Map();
