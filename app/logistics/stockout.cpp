@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <tuple>
 #include <unordered_map>
 
@@ -98,6 +100,18 @@ std::vector<StockoutRow> evaluate_stockouts(std::span<const app::SkuOfficeUnitsR
   return rows;
 }
 
+namespace {
+
+// The days left are already a two-decimal figure; its one-decimal text rounds that figure's halves
+// up (2.25 reads "2.3"), where formatting the binary value would send some of them to even.
+std::string one_decimal_half_up(double two_decimal_figure) {
+  const long long hundredths = std::llround(two_decimal_figure * 100);
+  const long long tenths = (hundredths + (hundredths < 0 ? -5 : 5)) / 10;
+  return fmt::format("{}{}.{}", tenths < 0 ? "-" : "", std::llabs(tenths) / 10, std::llabs(tenths) % 10);
+}
+
+}  // namespace
+
 db::NewNotification build_stockout_notification(const StockoutRow& row, std::int64_t seller_id,
                                                 std::string_view created_at, std::string_view day) {
   const bool critical = row.severity == StockoutSeverity::critical;
@@ -106,8 +120,8 @@ db::NewNotification build_stockout_notification(const StockoutRow& row, std::int
   made.severity = critical ? "critical" : "warning";
   made.source_table = "office_stocks";
   made.source_id = fmt::format("{}|{}|{}", row.nm_id, row.office_name, day);
-  made.title = fmt::format("{} Стокаут SKU {} на «{}» — {:.1f} д остатка", critical ? "🚨" : "⚠️", row.nm_id,
-                           row.office_name, row.days_left);
+  made.title = fmt::format("{} Стокаут SKU {} на «{}» — {} д остатка", critical ? "🚨" : "⚠️", row.nm_id,
+                           row.office_name, one_decimal_half_up(row.days_left));
   made.body = fmt::format(
       "{} — {} шт. на складе при темпе {:.2f} заказ/день. Рассмотрите докатку или переброску с другого склада.",
       critical ? "критично" : "предупреждение", row.stock_count, row.avg_orders_per_day);

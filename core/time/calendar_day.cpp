@@ -1,7 +1,8 @@
 #include "core/time/calendar_day.h"
 
-#include "core/time/pattern.h"
 #include "core/time/scanner.h"
+
+#include <fmt/format.h>
 
 namespace quillon::time {
 namespace {
@@ -23,13 +24,22 @@ std::expected<CalendarDay, std::string> parse_day(std::string_view text) {
   return *day;
 }
 
-std::string format_day(CalendarDay day) { return format_pattern(UtcInstant{day}, day_form); }
+std::string format_day(CalendarDay day) {
+  const std::chrono::year_month_day date{day};
+  return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                     static_cast<unsigned>(date.day()));
+}
+
+std::optional<std::string> day_text(CalendarDay day) {
+  if (day < first_calendar_day || day > last_calendar_day) return std::nullopt;
+  return format_day(day);
+}
 
 std::optional<CalendarDay> days_before(CalendarDay day, std::uint64_t count) {
-  using namespace std::chrono;
-  const CalendarDay first = ceil<days>(UtcInstant::min());
-  if (day < first || static_cast<std::uint64_t>((day - first).count()) < count) return std::nullopt;
-  return day - days{static_cast<std::int64_t>(count)};
+  if (day < first_calendar_day || static_cast<std::uint64_t>((day - first_calendar_day).count()) < count) {
+    return std::nullopt;
+  }
+  return day - std::chrono::days{static_cast<std::int64_t>(count)};
 }
 
 CalendarDay day_of(UtcInstant t, std::chrono::seconds offset) {

@@ -50,16 +50,35 @@ TEST(CalendarDay, DayOfAnInstantDependsOnTheOffset) {
   EXPECT_EQ(format_day(day_of(UtcInstant{sys_days{2024y / 1 / 1}} + 1h, -2h)), "2023-12-31");
 }
 
-TEST(CalendarDay, DaysBeforeStopAtTheFirstDayAnInstantHolds) {
+TEST(CalendarDay, DaysBeforeStopAtTheFirstDayOfTheCalendar) {
   const CalendarDay day = sys_days{2026y / 12 / 15};
   EXPECT_EQ(days_before(day, 0), day);
   EXPECT_EQ(format_day(*days_before(day, 91)), "2026-09-15");
-  const CalendarDay first = ceil<days>(UtcInstant::min());
-  const auto span = static_cast<std::uint64_t>((day - first).count());
-  EXPECT_EQ(days_before(day, span), first);
-  EXPECT_EQ(format_day(first), "1677-09-22");
+  const auto span = static_cast<std::uint64_t>((day - first_calendar_day).count());
+  EXPECT_EQ(days_before(day, span), first_calendar_day);
   EXPECT_EQ(days_before(day, span + 1), std::nullopt);
   EXPECT_EQ(days_before(day, 4294967295u), std::nullopt);
+}
+
+TEST(CalendarDay, EveryDayOfTheFourDigitYearsRoundTrips) {
+  for (CalendarDay day = first_calendar_day; day <= last_calendar_day; day += days{1}) {
+    const std::string text = format_day(day);
+    const auto read = parse_day(text);
+    if (!read || *read != day || text.size() != 10) {
+      ADD_FAILURE() << text;
+      break;
+    }
+  }
+  EXPECT_EQ(format_day(first_calendar_day), "0000-01-01");
+  EXPECT_EQ(format_day(sys_days{2300y / 5 / 6}), "2300-05-06");
+  EXPECT_EQ(format_day(last_calendar_day), "9999-12-31");
+}
+
+TEST(CalendarDay, OnlyTheFourDigitYearsHaveADayText) {
+  EXPECT_EQ(day_text(first_calendar_day), "0000-01-01");
+  EXPECT_EQ(day_text(last_calendar_day), "9999-12-31");
+  EXPECT_EQ(day_text(first_calendar_day - days{1}), std::nullopt);
+  EXPECT_EQ(day_text(last_calendar_day + days{1}), std::nullopt);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/commands/storage_errors.h"
 #include "app/db/database.h"
 #include "core/json/record.h"
+#include "core/time/calendar_day.h"
 
 namespace quillon::app {
 
@@ -21,8 +22,8 @@ std::expected<DayRange, std::string> preceding_period(std::string_view date_from
   const auto last = time::parse_day(date_to);
   if (!last) return std::unexpected("Invalid date_to: " + last.error());
   const time::CalendarDay prev_to = *first - std::chrono::days{1};
-  auto to = day_text(prev_to);
-  auto from = day_text(prev_to - (*last - *first));
+  auto to = time::day_text(prev_to);
+  auto from = time::day_text(prev_to - (*last - *first));
   if (!from || !to) return std::unexpected(std::string(outside_calendar));
   return DayRange{std::move(*from), std::move(*to)};
 }

@@ -238,10 +238,10 @@ std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::st
     prev.from = *first_day;
     curr.from = curr.to - std::chrono::days{compared_days - 1};
   }
-  const auto prev_from_text = day_text(prev.from);
-  const auto prev_to_text = day_text(prev.to);
-  const auto curr_from_text = day_text(curr.from);
-  const auto curr_to_text = day_text(curr.to);
+  const auto prev_from_text = time::day_text(prev.from);
+  const auto prev_to_text = time::day_text(prev.to);
+  const auto curr_from_text = time::day_text(curr.from);
+  const auto curr_to_text = time::day_text(curr.to);
   if (!prev_from_text || !prev_to_text || !curr_from_text || !curr_to_text) {
     return std::unexpected(std::string(outside_calendar));
   }

@@ -1,20 +1,13 @@
 #pragma once
 // Days of the analytics commands' periods. Their texts are "%Y-%m-%d" with a four-digit year, so a
 // period computed from them (the one before a chosen period, a shortened window) may leave the
-// years 0000 to 9999 that such a text can name; such a day has no text, and the command answers
-// `outside_calendar` instead.
+// years 0000 to 9999 that such a text can name; such a day has no text (time::day_text), and the
+// command answers `outside_calendar` instead.
 
-#include <optional>
-#include <string>
 #include <string_view>
-
-#include "core/time/calendar_day.h"
 
 namespace quillon::app {
 
 inline constexpr std::string_view outside_calendar = "Период выходит за пределы календаря";
-
-// The "%Y-%m-%d" text of `day`, or none outside the years 0000 to 9999.
-std::optional<std::string> day_text(time::CalendarDay day);
 
 }  // namespace quillon::app

@@ -97,21 +97,15 @@ struct DayRange {
   std::string to;
 };
 
-// The days that a moment, and so format_day, can hold.
-bool representable(time::CalendarDay day) {
-  constexpr auto earliest = std::chrono::ceil<std::chrono::days>(time::UtcInstant::min());
-  constexpr auto latest = std::chrono::floor<std::chrono::days>(time::UtcInstant::max());
-  return day >= earliest && day <= latest;
-}
-
 DayRange comparison_range(std::string_view from, std::string_view to) {
   const auto first = time::parse_day(from);
   const auto last = time::parse_day(to);
   if (!first || !last || *last < *first) return {};
   const time::CalendarDay prev_to = *first - std::chrono::days{1};
-  const time::CalendarDay prev_from = prev_to - (*last - *first);
-  if (!representable(prev_from) || !representable(prev_to)) return {};
-  return {time::format_day(prev_from), time::format_day(prev_to)};
+  auto prev_to_text = time::day_text(prev_to);
+  auto prev_from_text = time::day_text(prev_to - (*last - *first));
+  if (!prev_from_text || !prev_to_text) return {};
+  return {std::move(*prev_from_text), std::move(*prev_to_text)};
 }
 
 double percent_of(double amount, double total) { return total > 0 ? amount / total * 100 : 0.0; }

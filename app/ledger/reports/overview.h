@@ -20,8 +20,8 @@
 namespace quillon::ledger {
 
 // The comparison range ends the day before `from` and has as many days as `from`..`to`; it is
-// empty ("" and "") when either date is not "%Y-%m-%d", `to` is before `from`, or it would leave
-// the days a moment can hold (about 1677 to 2262). Without it the previous figures and the running series' opening are 0.
+// empty ("" and "") when either date is not "%Y-%m-%d", `to` is before `from`, or it would begin
+// before 0000-01-01. Without it the previous figures and the running series' opening are 0.
 std::expected<DdsOverview, sqlite::Error> get_dds_overview(db::Database& database, std::string_view from,
                                                            std::string_view to, std::string_view group_by);
 

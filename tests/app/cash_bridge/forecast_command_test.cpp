@@ -265,6 +265,19 @@ TEST_F(CashBridgeForecast, TheScenariosHorizonAnchorAndFeeAreHeldToWhatTheEngine
   }
 }
 
+TEST_F(CashBridgeForecast, AFarAnchorPrintsItsOwnWeeks) {
+  db::CashBridgeScenarioRow scenario;
+  scenario.name = "S";
+  scenario.anchor_date = "2300-05-06";
+  scenario.horizon_weeks = 2;
+  save(scenario);
+  const std::string answer = ok("compute_cash_bridge", R"({"scenarioId":1})");
+  for (const char* week : {R"("week_start":"2300-05-06","week_end":"2300-05-12","week_label":"06–12.05")",
+                           R"("week_start":"2300-05-13","week_end":"2300-05-19","week_label":"13–19.05")"}) {
+    EXPECT_NE(answer.find(week), std::string::npos) << week << "\n" << answer;
+  }
+}
+
 TEST_F(CashBridgeForecast, DocumentsThatDoNotReadCountAsAbsent) {
   save_recurring_outflows();
   db::CashBridgeScenarioRow plain = may_scenario();

@@ -141,6 +141,18 @@ TEST(StockoutForecast, MetadataReadsBackForAnyOfficeName) {
             R"({"nm_id":7,"office_name":"А\"Б\\\tВ","stock_count":1,"orders_count":14,"avg_orders_per_day":1,"days_left":1})");
 }
 
+TEST(StockoutForecast, TheTitleRoundsTheDaysLeftHalfUp) {
+  const std::pair<double, const char*> cases[] = {
+      {2.25, "2.3"}, {2.15, "2.2"}, {0.35, "0.4"}, {6.95, "7.0"}, {2.0, "2.0"}, {0.04, "0.0"}, {4.67, "4.7"},
+  };
+  for (const auto& [days_left, shown] : cases) {
+    const StockoutRow row{7, "Коледино", 1, 14, 1.0, days_left, StockoutSeverity::warning};
+    EXPECT_EQ(build_stockout_notification(row, 1, "2026-12-15T09:00:00+00:00", "2026-12-15").title,
+              fmt::format("⚠️ Стокаут SKU 7 на «Коледино» — {} д остатка", shown))
+        << days_left;
+  }
+}
+
 TEST_F(StockoutTest, ReadFailuresCarryTheirPrefix) {
   add_office_stock(1, "Коледино", 1);
   run("DROP TABLE orders_geo");

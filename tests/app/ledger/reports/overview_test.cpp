@@ -78,8 +78,9 @@ TEST_F(LedgerOverview, TheComparisonRangeIsEmptyForReversedUnreadableOrUnreprese
       {"2024-03-01", "garbage", "", ""},
       {"2024-02-30", "2024-03-31", "", ""},
       {"1900-01-02", "1900-01-02", "1900-01-01", "1900-01-01"},
-      {"1700-01-01", "2200-01-01", "", ""},
-      {"9999-12-30", "9999-12-30", "", ""},
+      {"1700-01-01", "2200-01-01", "1200-01-01", "1699-12-31"},
+      {"9999-12-30", "9999-12-30", "9999-12-29", "9999-12-29"},
+      {"0000-01-01", "0000-01-01", "", ""},
   };
   for (const auto& [from, to, prev_from, prev_to] : cases) {
     const std::string answer = report("dds_get_overview", from, to);
