@@ -3,18 +3,14 @@
 // JSON and hands it to the command. Reports the time per call and the process's peak memory (the
 // sender's copy of the body included), and the time of the JSON check alone.
 
-#include "platform/runtime/runtime.h"
-#include "platform/webview/shell.h"
+#include "bench/support/serving_shell.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <sys/resource.h>
-#include <thread>
 
 namespace quillon::webview {
 namespace {
@@ -45,30 +41,15 @@ double peak_memory_mb() {
 }
 
 void BM_PostArchiveAsByteArray(benchmark::State& state) {
-  const auto data_home = std::filesystem::temp_directory_path() / "quillon-bench-data";
-  setenv("XDG_DATA_HOME", data_home.c_str(), 1);
-  runtime::Runtime runtime;
-  const AssetTable no_assets{};
-  auto shell = ShellBuilder(runtime)
-                   .invoke_handler(payload_size)
-                   .build({&no_assets, "com.quillon.bench", {}, {}}, {LaunchMode::headless, 0, {}});
-  if (!shell) {
-    state.SkipWithError(shell.error().c_str());
-    return;
-  }
-  std::thread serving([&] { (*shell)->run(); });
-  const std::string address = (*shell)->launch_address();
-  const std::string key = address.substr(address.find("key=") + 4);
-
+  bench::ServingShell shell(payload_size);
   const std::string body = archive_call_body();
-  httplib::Client client("127.0.0.1", (*shell)->port());
+  httplib::Client client("127.0.0.1", shell.port());
   client.set_read_timeout(std::chrono::minutes(5));
   client.set_write_timeout(std::chrono::minutes(5));
-  const httplib::Headers cookie{{"Cookie", "quillon_" + std::to_string((*shell)->port()) + "=" + key}};
   for (auto _ : state) {
     // From a provider, so that the client adds no copy of its own to the peak.
     auto answer = client.Post(
-        "/ipc/vault_import", cookie, body.size(),
+        "/ipc/vault_import", shell.cookie(), body.size(),
         [&body](size_t offset, size_t length, httplib::DataSink& sink) { return sink.write(body.data() + offset, length); },
         "application/json");
     if (!answer || answer->status != 200 || answer->body != std::to_string(body.size())) {
@@ -79,9 +60,6 @@ void BM_PostArchiveAsByteArray(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
   state.counters["body_MB"] = static_cast<double>(body.size()) / (1024.0 * 1024.0);
   state.counters["peak_memory_MB"] = peak_memory_mb();
-  (*shell)->quit();
-  serving.join();
-  std::filesystem::remove_all(data_home);
 }
 BENCHMARK(BM_PostArchiveAsByteArray)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -83,6 +83,8 @@ struct ShellServer::Impl {
   httplib::Server server;
   std::optional<RequestGuard> guard;
   int port = 0;
+  // The socket the HTTP layer listens on, seen while it sets it up.
+  socket_t listening = INVALID_SOCKET;
   std::atomic<bool> running{false};
   std::atomic<bool> stop_requested{false};
 
@@ -94,9 +96,10 @@ struct ShellServer::Impl {
     server.set_read_timeout(options.read_timeout.count());
     // The HTTP layer's default also sets SO_REUSEPORT, with which a second server (another start
     // of the application) could bind the same port and take half of the page's requests.
-    server.set_socket_options([](socket_t socket) {
+    server.set_socket_options([this](socket_t socket) {
       const int yes = 1;
       setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listening = socket;
     });
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
       return screen(request, response);
@@ -207,6 +210,11 @@ std::expected<int, std::string> ShellServer::bind(int port) {
   const bool bound = port == 0 ? (impl_->port = impl_->server.bind_to_any_port("127.0.0.1")) > 0
                                : impl_->server.bind_to_port("127.0.0.1", port);
   if (!bound) return std::unexpected(fmt::format("cannot listen on 127.0.0.1:{}", port));
+  // The HTTP layer queues only five connections that wait to be accepted. A page opens several at
+  // once, and while a busy small machine has not yet run the accept loop the kernel drops the
+  // others' handshakes: each then waits a second or more for its retry, and a burst of calls
+  // seems to hang. The system's own limit leaves them queued instead.
+  ::listen(impl_->listening, SOMAXCONN);
   if (port != 0) impl_->port = port;
   impl_->guard.emplace(impl_->port, make_launch_key());
   return impl_->port;
