@@ -10,6 +10,7 @@
 
 #include "vault/export/zip_archive.h"
 #include "vault/file_access.h"
+#include "vault/remove_file_quietly.h"
 
 namespace quillon::vault {
 
@@ -143,8 +144,11 @@ std::expected<std::uint64_t, std::error_code> extract_entry(zip_t* archive, zip_
   auto copied = copy_entry(entry.get(), *bound, [&](const char* bytes, std::size_t count) {
     return write_all(file.get(), bytes, count);
   });
-  if (!copied) return std::unexpected(copied.error());
-  if (auto failed = file.close()) return std::unexpected(failed);
+  const std::error_code closed = file.close();
+  if (!copied || closed) {
+    remove_file_quietly(target);  // a cut-off file would read as a damaged one
+    return std::unexpected(copied ? closed : copied.error());
+  }
   return *copied;
 }
 

@@ -32,8 +32,8 @@ std::error_code longer_than_known();
 // Creates or truncates `target` and copies the entry at `index` into it in 64 KiB blocks; answers
 // the bytes written. Failures: "No space left on device" when the bound does not fit, libzip's
 // reason for a damaged entry (a CRC mismatch shows at its end), one of the two above for a stream
-// past its bound, or the system's reason. The target stays as far as it was written, never past
-// the bound.
+// past its bound, or the system's reason. A target that was begun is removed again: no part of an
+// entry is left behind, and nothing past its bound is ever written.
 std::expected<std::uint64_t, std::error_code> extract_entry(zip_t* archive, zip_uint64_t index,
                                                             const std::filesystem::path& target,
                                                             const FreeSpaceProbe& free_space = free_space_of,

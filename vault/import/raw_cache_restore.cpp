@@ -7,7 +7,6 @@
 #include "vault/export/export_manifest.h"
 #include "vault/export/zip_archive.h"
 #include "vault/file_access.h"
-#include "vault/remove_file_quietly.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::vault {
@@ -91,7 +90,6 @@ RawRestore restore_raw_cache_from_zip(const fs::path& archive_path, const std::v
     const fs::path target = raw_cache / entry.relative;
     if (auto created = create_folders(target.parent_path()); !created) return stop(std::move(created.error()));
     if (auto extracted = extract_entry(archive->get(), entry.index, target, free_space); !extracted) {
-      remove_file_quietly(target);  // a cut-off blob would read as a damaged answer
       return stop(io_error_at(target, extracted.error()));
     }
     ++restore.written;

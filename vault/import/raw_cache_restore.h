@@ -6,8 +6,8 @@
 //
 // The entries are read through once before the import touches the vault (check_raw_entries), so
 // that a damaged entry, or one longer than it declares, refuses the archive while nothing has
-// changed. What can still fail afterwards is the file system: the restore then stops, removes the
-// file it was writing, keeps the ones it finished, and says how many it left out and why.
+// changed. What can still fail afterwards is the file system: the restore then stops (the file it
+// was writing is removed), keeps the ones it finished, and says how many it left out and why.
 
 #include <cstdint>
 #include <expected>

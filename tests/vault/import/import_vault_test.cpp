@@ -481,9 +481,8 @@ TEST_F(ImportVaultTest, RowsLeftAsSeededDoNotMakeTheVaultFull) {
   EXPECT_TRUE(imported) << imported.error().message();
 }
 
-// Never more of an entry than its bound: one byte past it refuses the entry, and the target holds
-// no byte beyond the bound.
-TEST_F(ImportVaultTest, AnEntryIsReadNoFurtherThanItsBound) {
+// An entry as long as its bound is taken; one byte more refuses it, and nothing of it is left.
+TEST_F(ImportVaultTest, AnEntryIsRefusedAtOneBytePastItsBound) {
   const fs::path archive = work("ten.zip");
   write_archive(archive, {{"ten", "0123456789"}});
   const fs::path short_archive = work("declared_nine.zip");
@@ -494,25 +493,26 @@ TEST_F(ImportVaultTest, AnEntryIsReadNoFurtherThanItsBound) {
     fs::path archive;
     std::optional<std::uint64_t> known_length;
     std::optional<std::error_code> refusal;
-    std::string written;
   } cases[] = {
-      {"as long as known", archive, 10, std::nullopt, "0123456789"},
-      {"one byte more than known", archive, 9, longer_than_known(), "012345678"},
-      {"one byte more than declared", short_archive, std::nullopt, longer_than_declared(), "012345678"},
-      {"known longer than declared", short_archive, 10, longer_than_declared(), "012345678"},
+      {"as long as known", archive, 10, std::nullopt},
+      {"one byte more than known", archive, 9, longer_than_known()},
+      {"one byte more than declared", short_archive, std::nullopt, longer_than_declared()},
+      {"known longer than declared", short_archive, 10, longer_than_declared()},
   };
   for (const auto& c : cases) {
     auto opened = open_archive_for_reading(c.archive);
     ASSERT_TRUE(opened) << c.name;
     const fs::path target = work("out");
+    testing::write_text(target, "an older file of that name");
     auto extracted = extract_entry(opened->get(), 0, target, free_space_of, c.known_length);
     if (c.refusal) {
       ASSERT_FALSE(extracted) << c.name;
       EXPECT_EQ(extracted.error(), *c.refusal) << c.name;
+      EXPECT_FALSE(fs::exists(target)) << c.name;
     } else {
       EXPECT_EQ(extracted.value_or(0), 10u) << c.name;
+      EXPECT_EQ(testing::read_text(target), "0123456789") << c.name;
     }
-    EXPECT_EQ(testing::read_text(target), c.written) << c.name;
     EXPECT_EQ(check_entry(opened->get(), 0).has_value(), c.archive == archive) << c.name;
   }
 }
