@@ -13,9 +13,11 @@
 
 namespace quillon::vault {
 
-// `vault_import`: the archive's bytes as the interface read them from the picked file.
+// `vault_import`: the archive's bytes as the interface read them from the picked file, a list of
+// byte values in JSON. Held as a std::string so that the raw body of a call is moved in, not copied
+// (an archive may be hundreds of megabytes).
 struct ImportArgs {
-  std::vector<std::uint8_t> file_bytes;
+  std::string file_bytes;
   std::string file_name;  // only travels with the bytes
   bool replace_existing = false;  // the import may overwrite a vault that holds data
   bool allow_different_vault_id = false;

@@ -33,6 +33,8 @@ void ArgumentReader::fill(Bytes& bytes) const {
   bytes.assign(raw.begin(), raw.end());
 }
 
+void ArgumentReader::fill(std::string& bytes) { bytes = payload_.take_content(); }
+
 std::string ArgumentReader::argument_error(std::string_view key, std::string_view reason) const {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command_, reason);
 }

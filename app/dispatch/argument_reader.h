@@ -3,7 +3,9 @@
 // - a raw-bytes payload has no values: every argument, optional ones too, fails;
 // - raw bytes sent beside JSON arguments are read from that JSON, the bytes' own place (its []
 //   there) then filled with them: the argument itself when it is a byte array, or the field a
-//   record names as `raw_bytes` (with its `raw_bytes_key`); any other place fails the argument;
+//   record names as `raw_bytes` (with its `raw_bytes_key`); any other place fails the argument. A
+//   field that holds its bytes in a std::string takes over the payload's own (an archive of
+//   hundreds of megabytes is not held twice), so the payload's bytes can be read once;
 // - an absent key fails a required argument and leaves an optional one (a std::optional) empty;
 // - a present value is read strictly as the argument's type (null is none for an optional one),
 //   the JSON core's message being the reason when it does not fit;
@@ -34,7 +36,7 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 
 class ArgumentReader {
  public:
-  ArgumentReader(std::string_view command, const webview::Payload& payload)
+  ArgumentReader(std::string_view command, webview::Payload& payload)
       : command_(command), payload_(payload) {}
 
   // Reads the value under `key` into `value`; false, with the whole error text in `failure`,
@@ -60,7 +62,7 @@ class ArgumentReader {
   using Bytes = std::vector<std::uint8_t>;
 
   template <class T>
-  bool place_bytes(std::string_view key, T& value, std::string& failure) const {
+  bool place_bytes(std::string_view key, T& value, std::string& failure) {
     if (bytes_at_.empty() || bytes_at_.front() != key) return true;
     if constexpr (std::is_same_v<T, Bytes>) {
       if (bytes_at_.size() == 1) return fill(value), true;
@@ -71,13 +73,14 @@ class ArgumentReader {
     return false;
   }
   void fill(Bytes& bytes) const;
+  void fill(std::string& bytes);
 
   // The value's text, none for an absent optional argument, or the error text.
   std::expected<std::optional<std::string_view>, std::string> value_text(std::string_view key, bool optional);
   std::string argument_error(std::string_view key, std::string_view reason) const;
 
   std::string_view command_;
-  const webview::Payload& payload_;
+  webview::Payload& payload_;
   // Split on the first read, so that a command without arguments never looks at the payload.
   bool split_ = false;
   json::Arguments members_;

@@ -6,6 +6,7 @@
 
 #include "app/app_context.h"
 #include "app/vault_commands/live_connection.h"
+#include "app/vault_commands/new_vault_seeds.h"
 #include "app/vault_commands/swap_and_reopen.h"
 #include "app/vault_commands/vault_error_text.h"
 #include "core/files/atomic_write.h"
@@ -24,6 +25,13 @@ namespace {
 
 constexpr std::size_t default_startup_log_limit = 20;
 
+// Takes the bytes over, so that they are freed as soon as they are on disk: the import reads the
+// copy, and the archive is held in memory once, not for the whole import.
+std::expected<void, std::string> save_working_copy(const fs::path& path, std::string bytes) {
+  if (auto written = files::write_file_in_place(path, bytes); !written) return std::unexpected(written.error().message());
+  return {};
+}
+
 }  // namespace
 
 std::expected<vault::VaultExportResult, std::string> vault_export(std::optional<vault::ExportArgs> args,
@@ -40,10 +48,7 @@ std::expected<vault::VaultImportResult, std::string> vault_import(vault::ImportA
   if (cause) return std::unexpected(cause.message());
   const fs::path working_copy = exports / ("imported_" + vault::file_stamp_now() + ".zip");
   // A partly written copy stays when the write fails.
-  const std::string_view bytes(reinterpret_cast<const char*>(args.file_bytes.data()), args.file_bytes.size());
-  if (auto written = files::write_file_in_place(working_copy, bytes); !written) {
-    return std::unexpected(written.error().message());
-  }
+  if (auto saved = save_working_copy(working_copy, std::move(args.file_bytes)); !saved) return std::unexpected(saved.error());
   vault::TemporaryFileGuard remove_working_copy(working_copy);
 
   auto snapshot = with_live_connection(*state.db, [&](sqlite::Connection& connection) {
@@ -55,7 +60,8 @@ std::expected<vault::VaultImportResult, std::string> vault_import(vault::ImportA
   // once the file has been reopened.
   std::unique_lock<std::shared_mutex> file_guard;
   std::optional<vault::VaultImportResult> imported;
-  const vault::ImportOptions options{args.replace_existing, args.allow_different_vault_id};
+  const vault::ImportOptions options{args.replace_existing, args.allow_different_vault_id,
+                                    [&] { return open_new_vault_seeds(state.vault_id); }};
   auto swapped = swap_and_reopen(*state.db, root, FileReplacement::import, [&]() -> std::expected<void, std::string> {
     file_guard = std::unique_lock(vault::database_file_guard());
     auto result = vault::import_vault(root, state.vault_id, working_copy, options, APP_VERSION);

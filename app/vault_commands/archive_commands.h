@@ -3,10 +3,11 @@
 // CSV export of chosen tables, and the tail of the start-up log.
 //
 // The zip export needs no lock (it opens connections of its own). The import saves the uploaded
-// bytes as `exports/imported_<stamp>.zip` (removed again however it ends), takes a "pre_import"
-// snapshot under the Database lock before any check, releases the lock once, then swaps the live
-// connection for a placeholder, holds the database-file guard exclusively from the swap to the
-// reopen, imports and reopens. The CSV export holds the Database lock for its whole run, but an
+// bytes as `exports/imported_<stamp>.zip` (removed again however it ends) and lets go of them, takes
+// a "pre_import" snapshot under the Database lock before any check, releases the lock once, then
+// swaps the live connection for a placeholder, holds the database-file guard exclusively from the
+// swap to the reopen, imports (the vault's emptiness judged against a new vault's seeds, see
+// new_vault_seeds.h) and reopens. The CSV export holds the Database lock for its whole run, but an
 // empty list is refused without touching the database.
 
 #include <cstdint>

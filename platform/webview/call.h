@@ -38,6 +38,8 @@ class Payload {
   bool is_bytes() const { return is_bytes_; }
   // The JSON text, or the bytes as they came.
   const std::string& content() const { return content_; }
+  // Hands the content over, so that a file's bytes need not be copied; empty afterwards.
+  std::string take_content() { return std::move(content_); }
   // Beside bytes: the other arguments' JSON and the bytes' place; both empty otherwise.
   const std::string& arguments() const { return arguments_; }
   const std::string& bytes_at() const { return bytes_at_; }

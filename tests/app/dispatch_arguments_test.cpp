@@ -126,15 +126,19 @@ TEST(CommandArguments, ABytesPayloadHasNoValuesAndANonObjectHasNoKeys) {
 // A file sent as the raw body beside the other arguments' JSON: read from the JSON, the bytes
 // filling their one place.
 TEST(CommandArguments, RawBytesFillTheirPlaceAmongJsonArguments) {
-  const std::string archive("PK\x03\x04\x00\xff", 6);
+  const std::string archive = std::string("PK\x03\x04\x00\xff", 6) + std::string(200, 'z');
   const std::string header = R"({"args":{"file_bytes":[],"file_name":"архив.zip","replace_existing":true}})";
   auto in_args = webview::Payload::from_bytes_in_arguments(archive, header, R"(["args","file_bytes"])");
   ASSERT_TRUE(in_args);
+  const char* const held_at = in_args->content().data();
   ArgumentReader reader("vault_import", *in_args);
   vault::ImportArgs import;
   std::string failure;
   ASSERT_TRUE(reader.read("args", import, failure)) << failure;
-  EXPECT_EQ(import.file_bytes, std::vector<std::uint8_t>(archive.begin(), archive.end()));
+  EXPECT_EQ(import.file_bytes, archive);
+  // Handed over, not copied: the archive is held once, wherever it goes.
+  EXPECT_EQ(import.file_bytes.data(), held_at);
+  EXPECT_TRUE(in_args->content().empty());
   EXPECT_EQ(import.file_name, "архив.zip");
   EXPECT_TRUE(import.replace_existing);
   EXPECT_FALSE(import.allow_different_vault_id);
@@ -145,7 +149,7 @@ TEST(CommandArguments, RawBytesFillTheirPlaceAmongJsonArguments) {
   std::vector<std::uint8_t> data;
   std::int64_t n = 0;
   ASSERT_TRUE(bytes_reader.read("data", data, failure) && bytes_reader.read("n", n, failure)) << failure;
-  EXPECT_EQ(data.size(), 6u);
+  EXPECT_EQ(data, std::vector<std::uint8_t>(archive.begin(), archive.end()));
   EXPECT_EQ(n, 2);
 
   struct Refused {
@@ -251,13 +255,13 @@ T read_argument(std::string_view text) {
 
 TEST(CommandArgumentRecords, LeftOutValuesTakeTheirDefaults) {
   const auto import = read_argument<vault::ImportArgs>("[[1,2]]");
-  EXPECT_EQ(import.file_bytes, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(import.file_bytes, "\x01\x02");
   EXPECT_EQ(import.file_name, "");
   EXPECT_FALSE(import.replace_existing);
   EXPECT_FALSE(import.allow_different_vault_id);
   const auto full = read_argument<vault::ImportArgs>(
       R"({"file_name":"a.zip","file_bytes":[255],"allow_different_vault_id":true,"replace_existing":true})");
-  EXPECT_EQ(full.file_bytes, (std::vector<std::uint8_t>{255}));
+  EXPECT_EQ(full.file_bytes, "\xff");
   EXPECT_EQ(full.file_name, "a.zip");
   EXPECT_TRUE(full.replace_existing);
   EXPECT_TRUE(full.allow_different_vault_id);

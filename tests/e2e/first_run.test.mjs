@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, makeHome, openPage, startApp, stopAll, stopApp } from "./harness.mjs";
+import { call, finishFirstRunFromScratch, launchBrowser, makeHome, openPage, startApp, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -32,16 +32,7 @@ test("first run, a normal start, a broken database restored from its snapshot, a
     const browser = await launchBrowser();
 
     let { app, page, problems } = await openApp(browser, home);
-    await page.waitForURL("**/first-time");
-    await page.getByRole("button", { name: "Продолжить →" }).click();
-    await page.getByTestId("chosen-path").filter({ hasText: vault }).waitFor();
-    await page.getByText("✓ Путь в порядке, замечаний нет.").waitFor();
-    await page.getByRole("button", { name: "Продолжить →" }).click();
-    await page.getByLabel(/Начать с чистого листа/).check();
-    await page.getByRole("button", { name: "Готово →" }).click();
-    await page.getByText("Всё готово ✓").waitFor();
-    await page.getByRole("button", { name: "Перейти в приложение →" }).click();
-    await page.waitForURL((url) => url.pathname === "/");
+    await finishFirstRunFromScratch(page, vault);
     assert.deepEqual(problems.pageErrors, []);
     await stopApp(app);
 

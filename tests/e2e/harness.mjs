@@ -2,7 +2,7 @@
 // commands), reads its launch address, and drives Debian's Chromium through playwright-core.
 // Everything started here is stopped by `stopAll`.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -210,13 +210,13 @@ export async function startFakeWb({ args = [], limits = false, env = {} } = {}) 
 /**
  * A started app whose vault's profile has one seller with the "wildberries" token `token`, its
  * marketplace at `fake`; `firstRunDone` also completes the first run, for the data pages; `env`
- * adds to the app's environment.
+ * adds to the app's environment. `home` holds a vault made before (kept), else a new one is made.
  */
-export async function startAppWithWbToken(fake, { token = "T", firstRunDone = false, env: extraEnv = {} } = {}) {
-  const home = makeHome();
+export async function startAppWithWbToken(fake, { token = "T", firstRunDone = false, env: extraEnv = {}, home: madeHome } = {}) {
+  const home = madeHome ?? makeHome();
   const env = { QUILLON_WB_BASE_URL: fake.base, ...extraEnv };
   const data = join(home, "Documents", "Quillon", "data");
-  await stopApp(await startApp({ home, env }));
+  if (madeHome === undefined) await stopApp(await startApp({ home, env }));
   const connection = { token, last_validated: null, active: true, additional_params: {} };
   writeFileSync(
     join(data, "user_profile.json"),
@@ -421,6 +421,35 @@ export async function sheetModule() {
   const { build } = createRequire(join(ui, "package.json"))("esbuild");
   const bundle = await build({ entryPoints: [join(ui, "src/shared/sheet.ts")], bundle: true, format: "esm", platform: "node", write: false, logLevel: "silent" });
   return import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+}
+
+/**
+ * The first-run wizard, shown in `page`, answered as a new user answers it: the offered folder
+ * `vault`, a clean start, then into the application.
+ */
+export async function finishFirstRunFromScratch(page, vault) {
+  await page.waitForURL("**/first-time");
+  await page.getByRole("button", { name: "Продолжить →" }).click();
+  await page.getByTestId("chosen-path").filter({ hasText: vault }).waitFor();
+  await page.getByText("✓ Путь в порядке, замечаний нет.").waitFor();
+  await page.getByRole("button", { name: "Продолжить →" }).click();
+  await page.getByLabel(/Начать с чистого листа/).check();
+  await page.getByRole("button", { name: "Готово →" }).click();
+  await page.getByText("Всё готово ✓").waitFor();
+  await page.getByRole("button", { name: "Перейти в приложение →" }).click();
+  await page.waitForURL((url) => url.pathname === "/");
+}
+
+/**
+ * A second HOME holding a byte copy of a stopped app's HOME, its bootstrap file naming the copied
+ * vault: the same vault, the same id, in another place.
+ */
+export function copyHome(home) {
+  const copy = makeHome();
+  cpSync(home, copy, { recursive: true });
+  const bootstrap = join(copy, ".config", "com.quillon.app", "bootstrap.json");
+  writeFileSync(bootstrap, readFileSync(bootstrap, "utf8").replaceAll(JSON.stringify(home).slice(1, -1), JSON.stringify(copy).slice(1, -1)));
+  return copy;
 }
 
 /** Ends every browser and binary still running; call after each test, failed ones too. */

@@ -1,22 +1,31 @@
 // The settings' database and export tabs against the real binary: the start-up snapshot listed, a
 // manual snapshot made and verified on the page, the vault exported to a ZIP and imported back
 // through the file input (which leaves an automatic snapshot), a CSV export of the orders, and the
-// Sheets export refused without a Google account; over a vault filled by "📅 Только за вчера" from
-// the fake marketplace, the rebuild of the six classes with its progress and report, and the
-// clean-up of yesterday, after which the dashboard reads nothing for that day.
+// Sheets export refused without a Google account; over a vault made by the first-run wizard and
+// filled by "📅 Только за вчера" from the fake marketplace, its backup refused by itself with the
+// default choices and taken by a byte copy of the wizard's fresh vault, whose data page then lists
+// the rows, the rebuild of the six classes with its progress and report, and the clean-up of
+// yesterday, after which the dashboard reads nothing for that day.
 import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import {
   call,
   callAsPage,
+  copyHome,
+  finishFirstRunFromScratch,
   launchBrowser,
   localYesterday,
+  makeHome,
   openEvents,
+  openPage,
   openSettingsPage,
   startApp,
   startAppWithWbToken,
   startFakeWb,
   stopAll,
+  stopApp,
   syncYesterdayOnPage,
 } from "./harness.mjs";
 
@@ -29,6 +38,16 @@ const SYNC_MS = 60_000;
 
 const section = (page, title) => page.locator("section").filter({ has: page.getByRole("heading", { name: title, exact: true }) });
 const statusOf = (where) => where.getByRole("status");
+
+/** Imports `archive` through the database tab's import section; resolves with its status line. */
+async function importArchive(page, archive, { replaceExisting = false } = {}) {
+  const importing = section(page, "Импорт Vault из ZIP");
+  await importing.locator('input[type="file"]').setInputFiles(archive);
+  if (replaceExisting) await importing.getByLabel("Заменить существующую БД (если в ней уже есть данные)").check();
+  await importing.getByRole("button", { name: "📥 Импортировать Vault" }).click();
+  await importing.getByRole("button", { name: "Подтвердить импорт" }).click();
+  return statusOf(importing).filter({ hasText: /^(Импорт завершён|Ошибка импорта)/ }).innerText();
+}
 
 test("snapshots, vault export and import, CSV export and the refused Sheets export on the settings page", async () => {
   const app = await startApp();
@@ -57,13 +76,8 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
   const archivePath = (await exporting.getByText(/^Файл:/).innerText()).replace(/^Файл:\s*/, "");
   assert.match(archivePath, /\/exports\/quillon_[0-9a-f]{8}_\d{8}-\d{6}\.zip$/);
 
-  const importing = section(page, "Импорт Vault из ZIP");
-  await importing.locator('input[type="file"]').setInputFiles(archivePath);
-  await importing.getByLabel("Заменить существующую БД (если в ней уже есть данные)").check();
-  await importing.getByRole("button", { name: "📥 Импортировать Vault" }).click();
-  await importing.getByRole("button", { name: "Подтвердить импорт" }).click();
-  await statusOf(importing).filter({ hasText: /^Импорт завершён/ }).waitFor();
-  await importing.getByText("✓ Последний импорт").waitFor();
+  assert.match(await importArchive(page, archivePath, { replaceExisting: true }), /^Импорт завершён/);
+  await section(page, "Импорт Vault из ZIP").getByText("✓ Последний импорт").waitFor();
 
   await snapshots.getByRole("button", { name: "🔄 Обновить" }).click();
   await snapshots.locator("tr").filter({ hasText: /auto_pre_import_/ }).getByText("AUTO", { exact: true }).waitFor();
@@ -95,54 +109,90 @@ async function dashboardRowsOf(app, events, day) {
   return reply.value.normalized_metrics;
 }
 
-test("after a sync of yesterday: the rebuild of six classes from the raw cache, then the clean-up of yesterday", async () => {
-  const fake = await startFakeWb({ args: ["--token", "T"] });
-  const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
-  const events = await openEvents(app, "e2e-settings-database");
-  const { page, problems, faults, open } = await openSettingsPage(await launchBrowser(), app, SYNC_MS);
+test("a wizard's vault synced for yesterday: its backup taken by a fresh copy with the default choices, the rebuild of six classes from the raw cache, then the clean-up of yesterday", async () => {
+  const homes = [makeHome()];
+  try {
+    const fake = await startFakeWb({ args: ["--token", "T"] });
+    const browser = await launchBrowser();
+    const wizard = await startApp({ home: homes[0] });
+    const { page: wizardPage, context } = await openPage(browser);
+    wizardPage.setDefaultTimeout(STEP_MS);
+    await wizardPage.goto(wizard.url, { waitUntil: "load" });
+    await finishFirstRunFromScratch(wizardPage, join(homes[0], "Documents", "Quillon"));
+    await context.close();
+    await stopApp(wizard);
+    // The same vault as the wizard left it, kept apart while the first is synced.
+    homes.push(copyHome(homes[0]));
 
-  await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
-  await syncYesterdayOnPage(page);
+    const { app } = await startAppWithWbToken(fake, { home: homes[0] });
+    const events = await openEvents(app, "e2e-settings-database");
+    const { page, problems, faults, open } = await openSettingsPage(browser, app, SYNC_MS);
 
-  await open("База данных");
-  const rebuild = section(page, "🔄 Пересчитать историю из raw cache");
-  // Every progress line the section draws during the run, however briefly.
-  await page.evaluate(() => {
-    window.progressSeen = [];
-    new MutationObserver(() => {
-      const line = /(\d+) \/ (\d+) blob'ов · (\d+)%/.exec(document.body.textContent);
-      if (line) window.progressSeen.push(line.slice(1).map(Number));
-    }).observe(document.body, { childList: true, subtree: true, characterData: true });
-  });
-  await rebuild.getByRole("button", { name: "🔄 Пересчитать (6 классов)" }).click();
-  await rebuild.getByRole("button", { name: "Подтвердить пересчёт" }).click();
-  await statusOf(rebuild).filter({ hasText: /^✅ Завершено за \d+\.\d с — переписано \d[\d\s]* строк из \d+ blob'ов\.$/ }).waitFor();
-  const progress = await page.evaluate(() => window.progressSeen);
-  assert.ok(progress.length > 0);
-  for (const [doneBlobs, totalBlobs, percent] of progress) assert.equal(percent, Math.round((doneBlobs / totalBlobs) * 100));
-  const classes = await rebuild.locator("tbody tr").evaluateAll((rows) => rows.map((row) => [row.cells[0].innerText, row.cells[5].innerText]));
-  // A day's run keeps no supply pages.
-  assert.deepEqual(classes, [
-    ["Финансовый отчёт + Заказы", "✓ OK"],
-    ["География заказов", "✓ OK"],
-    ["Статистика рекламы", "✓ OK"],
-    ["Аналитика (sales-funnel)", "✓ OK"],
-    ["Остатки", "✓ OK"],
-    ["Поставки", "пропущен (raw пуст)"],
-  ]);
+    await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
+    await syncYesterdayOnPage(page);
+    const backup = await call(app, "vault_export", { args: { include_raw: true } });
+    assert.equal(backup.status, 200, backup.body);
+    const archive = JSON.parse(backup.body).path;
 
-  const yesterday = localYesterday();
-  assert.notDeepEqual(await dashboardRowsOf(app, events, yesterday), []);
-  const cleanup = section(page, "Очистка базы данных");
-  const days = cleanup.locator('input[type="date"]');
-  await days.nth(0).fill(yesterday);
-  await days.nth(1).fill(yesterday);
-  await cleanup.getByRole("button", { name: "Удалить за период" }).click();
-  await cleanup.getByRole("button", { name: "Подтвердить удаление" }).click();
-  await statusOf(cleanup).filter({ hasText: `Данные за период ${yesterday} — ${yesterday} удалены` }).waitFor();
-  assert.deepEqual(await dashboardRowsOf(app, events, yesterday), []);
+    await open("База данных");
+    // A synchronised day is the seller's data: the vault refuses to be overwritten by default.
+    assert.match(await importArchive(page, archive), /^Ошибка импорта: Import refused: current vault is not empty \(\d+ rows across \d+ tables\)/);
 
-  events.close();
-  assert.deepEqual(problems.pageErrors, []);
-  assert.deepEqual(faults(), { consoleErrors: [], failedRequests: [] });
+    const rebuild = section(page, "🔄 Пересчитать историю из raw cache");
+    // Every progress line the section draws during the run, however briefly.
+    await page.evaluate(() => {
+      window.progressSeen = [];
+      new MutationObserver(() => {
+        const line = /(\d+) \/ (\d+) blob'ов · (\d+)%/.exec(document.body.textContent);
+        if (line) window.progressSeen.push(line.slice(1).map(Number));
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
+    await rebuild.getByRole("button", { name: "🔄 Пересчитать (6 классов)" }).click();
+    await rebuild.getByRole("button", { name: "Подтвердить пересчёт" }).click();
+    await statusOf(rebuild).filter({ hasText: /^✅ Завершено за \d+\.\d с — переписано \d[\d\s]* строк из \d+ blob'ов\.$/ }).waitFor();
+    const progress = await page.evaluate(() => window.progressSeen);
+    assert.ok(progress.length > 0);
+    for (const [doneBlobs, totalBlobs, percent] of progress) assert.equal(percent, Math.round((doneBlobs / totalBlobs) * 100));
+    const classes = await rebuild.locator("tbody tr").evaluateAll((rows) => rows.map((row) => [row.cells[0].innerText, row.cells[5].innerText]));
+    // A day's run keeps no supply pages.
+    assert.deepEqual(classes, [
+      ["Финансовый отчёт + Заказы", "✓ OK"],
+      ["География заказов", "✓ OK"],
+      ["Статистика рекламы", "✓ OK"],
+      ["Аналитика (sales-funnel)", "✓ OK"],
+      ["Остатки", "✓ OK"],
+      ["Поставки", "пропущен (raw пуст)"],
+    ]);
+
+    const yesterday = localYesterday();
+    assert.notDeepEqual(await dashboardRowsOf(app, events, yesterday), []);
+    const cleanup = section(page, "Очистка базы данных");
+    const days = cleanup.locator('input[type="date"]');
+    await days.nth(0).fill(yesterday);
+    await days.nth(1).fill(yesterday);
+    await cleanup.getByRole("button", { name: "Удалить за период" }).click();
+    await cleanup.getByRole("button", { name: "Подтвердить удаление" }).click();
+    await statusOf(cleanup).filter({ hasText: `Данные за период ${yesterday} — ${yesterday} удалены` }).waitFor();
+    assert.deepEqual(await dashboardRowsOf(app, events, yesterday), []);
+
+    events.close();
+    assert.deepEqual(problems.pageErrors, []);
+    assert.deepEqual(faults(), { consoleErrors: [], failedRequests: ["/ipc/vault_import"] });
+
+    // The wizard's fresh vault holds only its seeds: the backup goes in with neither box ticked.
+    const fresh = await startApp({ home: homes[1] });
+    const copy = await openSettingsPage(browser, fresh, STEP_MS);
+    await copy.open("База данных");
+    assert.match(await importArchive(copy.page, archive), /^Импорт завершён/);
+    await copy.page.goto(new URL("data", fresh.origin).href, { waitUntil: "load" });
+    const counter = copy.page.getByText(/^Записей: \d+ \| Страница 1 \/ \d+$/);
+    await counter.waitFor();
+    assert.notEqual(await counter.innerText(), "Записей: 0 | Страница 1 / 1");
+    assert.ok((await copy.page.locator("tbody tr").count()) > 0);
+    assert.deepEqual(copy.problems.pageErrors, []);
+    assert.deepEqual(copy.faults(), { consoleErrors: [], failedRequests: [] });
+  } finally {
+    await stopAll();
+    for (const home of homes) rmSync(home, { recursive: true, force: true });
+  }
 });

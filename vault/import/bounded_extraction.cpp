@@ -10,6 +10,7 @@
 
 #include "vault/export/zip_archive.h"
 #include "vault/file_access.h"
+#include "vault/remove_file_quietly.h"
 
 namespace quillon::vault {
 
@@ -63,6 +64,43 @@ std::expected<int, std::error_code> create_regular_file(const fs::path& target) 
   return fd;
 }
 
+// The most bytes an entry may hold, and what answers one more.
+struct EntryBound {
+  std::uint64_t bytes = 0;
+  std::error_code overrun;
+};
+
+std::expected<EntryBound, std::error_code> bound_of(zip_t* archive, zip_uint64_t index,
+                                                    std::optional<std::uint64_t> known_length) {
+  auto declared = declared_entry_size(archive, index);
+  if (!declared) return std::unexpected(declared.error());
+  if (known_length && *known_length <= *declared) return EntryBound{*known_length, longer_than_known()};
+  return EntryBound{*declared, longer_than_declared()};
+}
+
+using BlockSink = std::function<std::error_code(const char* bytes, std::size_t count)>;
+
+// Hands the entry's stream to `sink` block by block, up to the bound. Each read asks for no more
+// than one byte past it, so an overlong stream is refused at exactly that byte, which is never
+// passed on.
+std::expected<std::uint64_t, std::error_code> copy_entry(zip_file_t* entry, const EntryBound& bound,
+                                                         const BlockSink& sink) {
+  std::vector<char> block(block_bytes);
+  std::uint64_t total = 0;
+  while (true) {
+    const std::uint64_t left = bound.bytes - total;
+    const std::size_t wanted = left < block.size() ? static_cast<std::size_t>(left) + 1 : block.size();
+    const zip_int64_t count = zip_fread(entry, block.data(), wanted);
+    if (count < 0) return std::unexpected(zip_error_code(zip_file_get_error(entry)));
+    if (count == 0) return total;
+    const bool overrun = static_cast<std::uint64_t>(count) > left;
+    const std::size_t within = overrun ? static_cast<std::size_t>(left) : static_cast<std::size_t>(count);
+    if (auto failed = sink(block.data(), within)) return std::unexpected(failed);
+    if (overrun) return std::unexpected(bound.overrun);
+    total += within;
+  }
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> free_space_of(const fs::path& folder) {
@@ -71,12 +109,31 @@ std::optional<std::uint64_t> free_space_of(const fs::path& folder) {
   return static_cast<std::uint64_t>(figures.f_bavail) * figures.f_frsize;
 }
 
-std::expected<std::uint64_t, std::error_code> extract_entry(zip_t* archive, zip_uint64_t index, const fs::path& target,
-                                                            const FreeSpaceProbe& free_space) {
+std::expected<std::uint64_t, std::error_code> declared_entry_size(zip_t* archive, zip_uint64_t index) {
   zip_stat_t stat;
   if (zip_stat_index(archive, index, 0, &stat) != 0) return std::unexpected(zip_error_code(zip_get_error(archive)));
-  const std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
-  if (const auto room = free_space(target.parent_path()); room && declared > *room) {
+  return (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
+}
+
+std::error_code longer_than_declared() { return {ZIP_ER_INCONS, zip_category()}; }
+
+std::error_code longer_than_known() {
+  // A category of its own, so that no failure of the system can be taken for it.
+  class KnownLengthCategory final : public std::error_category {
+   public:
+    const char* name() const noexcept override { return "entry length"; }
+    std::string message(int) const override { return "the entry is longer than its known length"; }
+  };
+  static const KnownLengthCategory category;
+  return {1, category};
+}
+
+std::expected<std::uint64_t, std::error_code> extract_entry(zip_t* archive, zip_uint64_t index, const fs::path& target,
+                                                            const FreeSpaceProbe& free_space,
+                                                            std::optional<std::uint64_t> known_length) {
+  auto bound = bound_of(archive, index, known_length);
+  if (!bound) return std::unexpected(bound.error());
+  if (const auto room = free_space(target.parent_path()); room && bound->bytes > *room) {
     return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
   }
   ZipEntryReader entry(zip_fopen_index(archive, index, 0));
@@ -84,20 +141,23 @@ std::expected<std::uint64_t, std::error_code> extract_entry(zip_t* archive, zip_
   auto created = create_regular_file(target);
   if (!created) return std::unexpected(created.error());
   Descriptor file(*created);
-  std::vector<char> block(block_bytes);
-  std::uint64_t total = 0;
-  while (true) {
-    const zip_int64_t count = zip_fread(entry.get(), block.data(), block.size());
-    if (count < 0) return std::unexpected(zip_error_code(zip_file_get_error(entry.get())));
-    if (count == 0) break;
-    total += static_cast<std::uint64_t>(count);
-    if (total > declared) return std::unexpected(std::error_code(ZIP_ER_INCONS, zip_category()));
-    if (auto failed = write_all(file.get(), block.data(), static_cast<std::size_t>(count))) {
-      return std::unexpected(failed);
-    }
+  auto copied = copy_entry(entry.get(), *bound, [&](const char* bytes, std::size_t count) {
+    return write_all(file.get(), bytes, count);
+  });
+  const std::error_code closed = file.close();
+  if (!copied || closed) {
+    remove_file_quietly(target);  // a cut-off file would read as a damaged one
+    return std::unexpected(copied ? closed : copied.error());
   }
-  if (auto failed = file.close()) return std::unexpected(failed);
-  return total;
+  return *copied;
+}
+
+std::expected<std::uint64_t, std::error_code> check_entry(zip_t* archive, zip_uint64_t index) {
+  auto bound = bound_of(archive, index, std::nullopt);
+  if (!bound) return std::unexpected(bound.error());
+  ZipEntryReader entry(zip_fopen_index(archive, index, 0));
+  if (!entry) return std::unexpected(zip_error_code(zip_get_error(archive)));
+  return copy_entry(entry.get(), *bound, [](const char*, std::size_t) { return std::error_code(); });
 }
 
 std::error_code sync_to_disk(const fs::path& path) {

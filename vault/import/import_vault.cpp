@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include <fmt/format.h>
+
 #include <unistd.h>
 
 #include "core/hash/sha256.h"
@@ -70,7 +72,7 @@ std::expected<ExportManifest, VaultError> read_archive_manifest(const fs::path& 
 }
 
 std::expected<void, VaultError> check_manifest(const ExportManifest& manifest, std::string_view vault_id,
-                                               ImportOptions options) {
+                                               const ImportOptions& options) {
   if (format_major(manifest.format_version) > format_major(manifest_format_version)) {
     return std::unexpected(VaultError{
         VaultError::ManifestTooNew{manifest.format_version, std::string(manifest_format_version)}});
@@ -85,26 +87,24 @@ std::expected<void, VaultError> check_manifest(const ExportManifest& manifest, s
   return {};
 }
 
-// The rows the user put into the live database; the seeded `metrics_help` does not count.
-std::expected<void, VaultError> check_empty(const fs::path& live) {
+// The rows of the live database that are the seller's, against what a new vault's seeds put in.
+std::expected<void, VaultError> check_empty(const fs::path& live, const SeededDatabase& seeds) {
   if (!has_metadata(live)) return {};
   auto connection = open_vault_connection(live);
   if (!connection) return std::unexpected(std::move(connection.error()));
-  auto counts = count_user_table_rows(*connection);
-  if (!counts) return std::unexpected(std::move(counts.error()));
+  auto seeded = seeds ? seeds() : open_vault_connection(":memory:");
+  if (!seeded) return std::unexpected(std::move(seeded.error()));
+  auto data = count_data_rows(*connection, *seeded);
+  if (!data) return std::unexpected(std::move(data.error()));
   std::uint64_t rows = 0;
-  std::uint64_t tables = 0;
-  for (const auto& [table, count] : *counts) {
-    if (table == "metrics_help" || count == 0) continue;
-    rows += count;
-    ++tables;
-  }
-  if (rows > 0) return std::unexpected(VaultError{VaultError::ImportRefused{rows, tables}});
+  for (const auto& [table, count] : *data) rows += count;
+  if (rows > 0) return std::unexpected(VaultError{VaultError::ImportRefused{rows, data->size()}});
   return {};
 }
 
+// Never more than the manifest's length of the database: a longer entry is refused at its next byte.
 std::expected<void, VaultError> extract_database(const fs::path& archive_path, const fs::path& target,
-                                                 const FreeSpaceProbe& free_space) {
+                                                 std::uint64_t manifest_size, const FreeSpaceProbe& free_space) {
   auto archive = open_archive_for_reading(archive_path);
   if (!archive) return std::unexpected(std::move(archive.error()));
   const zip_int64_t index = zip_name_locate(archive->get(), std::string(primary_db_entry_name).c_str(), 0);
@@ -112,7 +112,11 @@ std::expected<void, VaultError> extract_database(const fs::path& archive_path, c
     return std::unexpected(malformed("data/primary.db not found in ZIP: " +
                                      std::string(zip_error_strerror(zip_get_error(archive->get())))));
   }
-  auto extracted = extract_entry(archive->get(), static_cast<zip_uint64_t>(index), target, free_space);
+  auto extracted = extract_entry(archive->get(), static_cast<zip_uint64_t>(index), target, free_space, manifest_size);
+  if (!extracted && extracted.error() == longer_than_known()) {
+    return std::unexpected(VaultError{VaultError::IntegrityCheckFailed{
+        fmt::format("{} holds more than the {} bytes its manifest declares", primary_db_entry_name, manifest_size)}});
+  }
   if (!extracted) return std::unexpected(io_error_at(target, extracted.error()));
   return {};
 }
@@ -199,11 +203,11 @@ std::expected<std::optional<fs::path>, VaultError> put_in_place(const fs::path& 
   return backup->path;
 }
 
-// The vault keeps its own identity; the archive's is noted beside it.
-std::expected<std::map<std::string, std::uint64_t>, VaultError> stamp_imported(const fs::path& live,
+// The vault keeps its own identity; the archive's is noted beside it. Answers the row counts.
+std::expected<std::map<std::string, std::uint64_t>, VaultError> stamp_imported(const fs::path& database,
                                                                               std::string_view vault_id,
                                                                               const ExportManifest& manifest) {
-  auto connection = open_vault_connection(live);
+  auto connection = open_vault_connection(database);
   if (!connection) return std::unexpected(std::move(connection.error()));
   const std::pair<std::string_view, std::string> stamps[] = {
       {"vault_id", std::string(vault_id)},
@@ -229,6 +233,8 @@ const json::RecordTable& VaultImportResult::json_table() {
       field<&VaultImportResult::replaced_primary_stash>("replaced_primary_stash", lossy_optional_path_codec),
       field<&VaultImportResult::imported_row_counts>("imported_row_counts"),
       field<&VaultImportResult::raw_files_restored>("raw_files_restored", defaulted, not_written),
+      field<&VaultImportResult::raw_files_not_restored>("raw_files_not_restored"),
+      field<&VaultImportResult::raw_restore_error>("raw_restore_error", optional),
   }};
   return table;
 }
@@ -255,14 +261,14 @@ std::expected<std::vector<std::uint32_t>, VaultError> upgrade_imported_db(const 
 }
 
 std::expected<VaultImportResult, VaultError> import_vault(const fs::path& root, std::string_view vault_id,
-                                                          const fs::path& archive, ImportOptions options,
+                                                          const fs::path& archive, const ImportOptions& options,
                                                           std::string_view app_version, const ImportHooks& hooks) {
   auto manifest = read_archive_manifest(archive);
   if (!manifest) return std::unexpected(std::move(manifest.error()));
   if (auto checked = check_manifest(*manifest, vault_id, options); !checked) return std::unexpected(checked.error());
   const fs::path live = vault_db_path(root);
   if (!options.replace_existing) {
-    if (auto empty = check_empty(live); !empty) return std::unexpected(std::move(empty.error()));
+    if (auto empty = check_empty(live, options.seeds); !empty) return std::unexpected(std::move(empty.error()));
   }
   if (auto created = create_folders(vault_data_dir(root)); !created) return std::unexpected(created.error());
 
@@ -270,7 +276,7 @@ std::expected<VaultImportResult, VaultError> import_vault(const fs::path& root, 
   const fs::path extracted = live.native() + ".import_" + stamp;
   TemporaryFileGuard guard(extracted);  // until the file has gone live
   if (auto removed = remove_if_present(extracted); !removed) return std::unexpected(std::move(removed.error()));
-  if (auto copied = extract_database(archive, extracted, hooks.free_space); !copied) {
+  if (auto copied = extract_database(archive, extracted, manifest->primary_db.size_bytes, hooks.free_space); !copied) {
     return std::unexpected(std::move(copied.error()));
   }
   hooks.reached(ImportStep::extracted);
@@ -283,14 +289,17 @@ std::expected<VaultImportResult, VaultError> import_vault(const fs::path& root, 
   auto applied = upgrade_imported_db(extracted, *file_version, vault_id, app_version);
   if (!applied) return std::unexpected(std::move(applied.error()));
   hooks.reached(ImportStep::upgraded);
+  // Stamped before it goes live, so that the vault never holds the archive's identity as its own.
+  auto counts = stamp_imported(extracted, vault_id, *manifest);
+  if (!counts) return std::unexpected(std::move(counts.error()));
+  hooks.reached(ImportStep::stamped);
+  auto raw_entries = check_raw_entries(archive);
+  if (!raw_entries) return std::unexpected(std::move(raw_entries.error()));
   auto backup = put_in_place(root, extracted, stamp, hooks);
   if (!backup) return std::unexpected(std::move(backup.error()));
   guard.disarm();
 
-  auto counts = stamp_imported(live, vault_id, *manifest);
-  if (!counts) return std::unexpected(std::move(counts.error()));
-  auto restored = restore_raw_cache_from_zip(archive, root, hooks.free_space);
-  if (!restored) return std::unexpected(std::move(restored.error()));
+  RawRestore restored = restore_raw_cache_from_zip(archive, *raw_entries, root, hooks.free_space);
   return VaultImportResult{.archive_vault_id = manifest->vault_id,
                            .archive_schema_version = manifest->schema_version,
                            .archive_app_version = manifest->app_version,
@@ -298,7 +307,10 @@ std::expected<VaultImportResult, VaultError> import_vault(const fs::path& root, 
                            .applied_migrations = std::move(*applied),
                            .replaced_primary_stash = std::move(*backup),
                            .imported_row_counts = std::move(*counts),
-                           .raw_files_restored = *restored};
+                           .raw_files_restored = restored.written,
+                           .raw_files_not_restored = restored.left_out,
+                           .raw_restore_error = restored.failure ? std::optional(restored.failure->message())
+                                                                 : std::nullopt};
 }
 
 }  // namespace quillon::vault

@@ -1,10 +1,12 @@
 #pragma once
 // Importing an export archive as the vault's database. Every check runs before the live database
 // is touched: the manifest, its format and schema versions, the vault's identity, the emptiness of
-// the current vault, then the extracted database's digest, its integrity and its own schema
-// version. An older schema is upgraded on the extracted copy; only then does it replace
-// `data/primary.db`, and the old file stays as `data/primary_pre_import_<ts>.db` (`_2`, `_3` … on a
-// clash). Last come the `_meta` stamps and the raw cache.
+// the current vault (seeded rows left as they were do not count, see seeded_rows.h), then the
+// extracted database (never longer than the manifest says), its digest, its integrity and its own
+// schema version, and last every raw entry read through once. An older schema is upgraded and the
+// `_meta` stamps are written on the extracted copy; only then does it replace `data/primary.db`, and
+// the old file stays as `data/primary_pre_import_<ts>.db` (`_2`, `_3` … on a clash). Then the raw
+// cache is restored.
 //
 // The caller must have closed every connection to `data/primary.db` and hold the database-file
 // guard exclusively (the `vault_import` command swaps the shared connection for a placeholder).
@@ -12,8 +14,9 @@
 // extracted file is renamed over the live one in one step, then `data/` is forced to disk; only
 // where the file system refuses hard links is the live file moved aside first, and moved back when
 // the final rename fails. A failure before the final rename leaves the live database as it was and
-// removes the extracted file; a failure in the `_meta` stamps or the raw cache comes after the new
-// database went live.
+// removes the extracted file. Once the new database is live the import has succeeded: a raw file
+// that the file system then refuses is told in the result (how many were left out, and why), the
+// files written before it stay and the one being written is removed.
 
 #include <cstdint>
 #include <expected>
@@ -28,6 +31,7 @@
 #include "core/json/fwd.h"
 #include "vault/export/export_manifest.h"
 #include "vault/import/bounded_extraction.h"
+#include "vault/import/seeded_rows.h"
 #include "vault/vault_error.h"
 
 namespace quillon::vault {
@@ -42,6 +46,8 @@ struct VaultImportResult {
   std::optional<std::filesystem::path> replaced_primary_stash;  // the backup actually used
   std::map<std::string, std::uint64_t> imported_row_counts;    // `metrics_help` included
   std::uint64_t raw_files_restored = 0;
+  std::uint64_t raw_files_not_restored = 0;     // left out once the file system refused one
+  std::optional<std::string> raw_restore_error;  // why; none when every raw file was restored
 
   static const json::RecordTable& json_table();
 };
@@ -49,10 +55,21 @@ struct VaultImportResult {
 struct ImportOptions {
   bool replace_existing = false;          // a vault holding data may be overwritten
   bool allow_different_vault_id = false;  // the archive may come from another vault
+  // What a new vault's seeds put in; without it no row is known to be seeded, and every row but the
+  // help texts counts as data.
+  SeededDatabase seeds;
 };
 
 // The moments at which tests stop the process, and the free-space figure they replace.
-enum class ImportStep { extracted, digest_checked, upgraded, backup_linked, before_final_rename, after_final_rename };
+enum class ImportStep {
+  extracted,
+  digest_checked,
+  upgraded,
+  stamped,
+  backup_linked,
+  before_final_rename,
+  after_final_rename,
+};
 struct ImportHooks {
   std::function<void(ImportStep)> reached = [](ImportStep) {};
   FreeSpaceProbe free_space = free_space_of;
@@ -64,8 +81,8 @@ std::uint32_t format_major(std::string_view version);
 
 std::expected<VaultImportResult, VaultError> import_vault(const std::filesystem::path& root,
                                                           std::string_view vault_id,
-                                                          const std::filesystem::path& archive, ImportOptions options,
-                                                          std::string_view app_version,
+                                                          const std::filesystem::path& archive,
+                                                          const ImportOptions& options, std::string_view app_version,
                                                           const ImportHooks& hooks = {});
 
 // Runs the migrations up to the current schema on the file when `schema_version` is below it;

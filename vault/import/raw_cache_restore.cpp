@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "vault/export/export_manifest.h"
 #include "vault/export/zip_archive.h"
 #include "vault/file_access.h"
@@ -49,28 +51,53 @@ std::optional<fs::path> raw_entry_target(std::string_view entry_name) {
   return target;
 }
 
-std::expected<std::uint64_t, VaultError> restore_raw_cache_from_zip(const fs::path& archive_path, const fs::path& root,
-                                                                    const FreeSpaceProbe& free_space) {
+std::expected<std::vector<RawEntry>, VaultError> check_raw_entries(const fs::path& archive_path) {
   auto archive = open_archive_for_reading(archive_path);
   if (!archive) return std::unexpected(std::move(archive.error()));
-  const fs::path raw_cache = vault_raw_cache_dir(root);
-  std::uint64_t written = 0;
+  std::vector<RawEntry> entries;
   const zip_int64_t count = zip_get_num_entries(archive->get(), 0);
-  for (zip_int64_t index = 0; index < count; ++index) {
-    const char* name = zip_get_name(archive->get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+  for (zip_int64_t at = 0; at < count; ++at) {
+    const auto index = static_cast<zip_uint64_t>(at);
+    const char* name = zip_get_name(archive->get(), index, ZIP_FL_ENC_RAW);
     if (name == nullptr) return std::unexpected(zip_error(zip_get_error(archive->get())));
-    const auto relative = raw_entry_target(name);
+    auto relative = raw_entry_target(name);
     if (!relative) continue;
-    const fs::path target = raw_cache / *relative;
-    if (auto created = create_folders(target.parent_path()); !created) return std::unexpected(created.error());
-    auto extracted = extract_entry(archive->get(), static_cast<zip_uint64_t>(index), target, free_space);
-    if (!extracted) return std::unexpected(io_error_at(target, extracted.error()));
-    ++written;
+    if (auto read = check_entry(archive->get(), index); !read) {
+      if (read.error() != longer_than_declared()) {
+        return std::unexpected(VaultError{VaultError::Zip{fmt::format("{}: {}", name, read.error().message())}});
+      }
+      const std::uint64_t declared = declared_entry_size(archive->get(), index).value_or(0);
+      return std::unexpected(VaultError{VaultError::IntegrityCheckFailed{
+          fmt::format("{} holds more than the {} bytes its archive entry declares", name, declared)}});
+    }
+    entries.push_back({index, name, std::move(*relative)});
   }
-  if (written == 0 && !has_metadata(raw_cache)) {
-    if (auto created = create_folders(raw_cache); !created) return std::unexpected(created.error());
+  return entries;
+}
+
+RawRestore restore_raw_cache_from_zip(const fs::path& archive_path, const std::vector<RawEntry>& entries,
+                                      const fs::path& root, const FreeSpaceProbe& free_space) {
+  RawRestore restore;
+  const auto stop = [&](VaultError failure) {
+    restore.left_out = entries.size() - restore.written;
+    restore.failure = std::move(failure);
+    return restore;
+  };
+  auto archive = open_archive_for_reading(archive_path);
+  if (!archive) return stop(std::move(archive.error()));
+  const fs::path raw_cache = vault_raw_cache_dir(root);
+  for (const RawEntry& entry : entries) {
+    const fs::path target = raw_cache / entry.relative;
+    if (auto created = create_folders(target.parent_path()); !created) return stop(std::move(created.error()));
+    if (auto extracted = extract_entry(archive->get(), entry.index, target, free_space); !extracted) {
+      return stop(io_error_at(target, extracted.error()));
+    }
+    ++restore.written;
   }
-  return written;
+  if (restore.written == 0 && !has_metadata(raw_cache)) {
+    if (auto created = create_folders(raw_cache); !created) return stop(std::move(created.error()));
+  }
+  return restore;
 }
 
 }  // namespace quillon::vault

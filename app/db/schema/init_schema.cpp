@@ -13,10 +13,8 @@
 
 namespace quillon::db {
 
-namespace {
-
 // Each statement commits on its own: what ran before a fatal failure stays in the file.
-std::expected<void, sqlite::Error> run_steps(sqlite::Connection& connection) {
+std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection) {
   if (auto created = connection.execute_batch(schema::creation_batch()); !created) return created;
   // A failed de-duplication leaves the duplicates, and the open goes on.
   (void)schema::deduplicate_ledger(connection);
@@ -32,8 +30,6 @@ std::expected<void, sqlite::Error> run_steps(sqlite::Connection& connection) {
   return seeds::seed_constants(connection);
 }
 
-}  // namespace
-
-std::expected<void, sqlite::Error> init_schema(Database& database) { return database.with_connection(run_steps); }
+std::expected<void, sqlite::Error> init_schema(Database& database) { return database.with_connection(set_up_schema); }
 
 }  // namespace quillon::db

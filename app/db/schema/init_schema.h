@@ -7,10 +7,14 @@
 #include <expected>
 
 #include "app/db/database.h"
+#include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {
 
 std::expected<void, sqlite::Error> init_schema(Database& database);
+
+// The same on a connection of the caller's, which nothing else uses meanwhile.
+std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection);
 
 }  // namespace quillon::db

@@ -103,7 +103,8 @@ TEST_F(ArchiveCommandsTest, RoundTripThroughTheCommandsCarriesVaultAIntoB) {
                                R"("archive_exported_at":"2025-03-01T08:15:42+00:00","applied_migrations":[],)"
                                R"("replaced_primary_stash":")" +
                                (vault::vault_data_dir(root()) / ("primary_pre_import_" + std::string(stamp) + ".db")).native() +
-                               R"(","imported_row_counts":)" + json::write(manifest.primary_db.row_counts).value() + "}");
+                               R"(","imported_row_counts":)" + json::write(manifest.primary_db.row_counts).value() +
+                               R"(,"raw_files_not_restored":0,"raw_restore_error":null})");
 
   auto a_connection = source.connect();
   auto b_connection = connect();
@@ -151,6 +152,49 @@ TEST_F(ArchiveCommandsTest, RefusedImportsReopenTheUntouchedDatabase) {
   }
   EXPECT_EQ(shared_text("PRAGMA journal_mode"), "wal");
   EXPECT_NE(body("vault_list_snapshots").find("auto_pre_import_"), std::string::npos);
+}
+
+// A vault holding only what its creation seeded takes its own backup with neither flag set, however
+// long after its creation; an edited seed or one synchronised day makes it the seller's.
+TEST_F(ArchiveCommandsTest, AVaultOfSeedsAloneTakesABackupWithTheDefaultChoices) {
+  vault::test::SourceVault source;
+  {
+    auto a = source.connect();
+    vault::test::run_sql(a, "INSERT INTO orders (date, nm_id, quantity) VALUES ('2025-02-28', 101, 2);");
+  }
+  state_->vault_id = std::string(vault::test::vault_a_id);
+  const fs::path archive = source.export_archive();
+  clock_.advance(std::chrono::hours(24 * 90));
+  const struct {
+    std::string_view name;
+    std::string_view sql;
+    std::string refusal;  // empty: imported
+  } cases[] = {
+      {"seeds alone", "", ""},
+      {"an edited rule", "UPDATE response_rules SET text_regex = 'спасибо' WHERE id = 1",
+       "Import refused: current vault is not empty (1 rows across 1 tables). Pass replace_existing=true to overwrite."},
+      {"one synchronised day",
+       "INSERT INTO orders (date, nm_id, quantity) VALUES ('2025-05-30', 7, 1);"
+       "UPDATE sync_cursors SET last_success_date = '2025-05-30', last_attempt_at = '2025-05-31T06:00:00Z'"
+       " WHERE endpoint = 'wb_orders';",
+       "Import refused: current vault is not empty (2 rows across 2 tables). Pass replace_existing=true to overwrite."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(state_->db->replace_connection(db::open_connection(":memory:", {}).value()));
+    put_database(13);
+    ASSERT_TRUE(state_->db->replace_connection(db::open_connection(db_path().native(), db::file_pragmas).value()));
+    if (!c.sql.empty()) {
+      auto done = state_->db->with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(c.sql); });
+      ASSERT_TRUE(done) << c.name;
+    }
+    const auto answer = invoke("vault_import", import_payload(archive, false, false));
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(answer.ok) << c.name << ": " << answer.body;
+      EXPECT_EQ(shared_text("SELECT CAST(quantity AS TEXT) FROM orders WHERE nm_id = 101"), "2") << c.name;
+    } else {
+      EXPECT_EQ(answer.body, c.refusal) << c.name;
+    }
+  }
 }
 
 TEST_F(ArchiveCommandsTest, ImportArgumentsAreReadBeforeAnyFileIsWritten) {

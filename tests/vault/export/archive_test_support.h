@@ -115,6 +115,28 @@ inline void write_archive(const std::filesystem::path& archive, const std::vecto
   if (zip_close(zip) != 0) throw std::runtime_error("cannot write archive");
 }
 
+// Rewrites the uncompressed size that the archive declares for the entry `name`, in its central
+// directory header and in its local header, leaving the entry's data as it was.
+inline void declare_size(const std::filesystem::path& archive, std::string_view name, std::uint32_t size) {
+  std::string bytes = testing::read_text(archive);
+  const auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(size >> (8 * i) & 0xff);
+  };
+  const std::size_t end = bytes.size() - 22;
+  std::size_t at = little_endian(bytes, end + 16, 4);
+  for (std::uint32_t i = 0, count = little_endian(bytes, end + 10, 2); i < count; ++i) {
+    const std::uint32_t name_length = little_endian(bytes, at + 28, 2);
+    if (std::string_view(bytes).substr(at + 46, name_length) == name) {
+      put(at + 24);
+      put(little_endian(bytes, at + 42, 4) + 22);
+      testing::write_text(archive, bytes);
+      return;
+    }
+    at += 46 + name_length + little_endian(bytes, at + 30, 2) + little_endian(bytes, at + 32, 2);
+  }
+  throw std::runtime_error("no entry " + std::string(name));
+}
+
 // Every entry of an archive, decompressed, in order.
 inline std::vector<ArchiveEntry> read_archive(const std::filesystem::path& archive) {
   std::vector<ArchiveEntry> entries;

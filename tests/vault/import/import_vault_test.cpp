@@ -1,10 +1,12 @@
 // The archive import: a round trip, the refusals that leave the vault as it was, the raw entries
-// that are skipped, the schema upgrade, and a process killed at every step of the file swap.
+// that are skipped, the schema upgrade, a process killed at every step of the file swap, raw files
+// refused after it, the emptiness judged against the seeds, and entries read within their bounds.
 
 #include <csignal>
 #include <regex>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +14,10 @@
 #include "core/json/json.h"
 #include "tests/vault/import/import_test_support.h"
 #include "vault/import/import_vault.h"
+#include "vault/export/zip_archive.h"
 #include "vault/import/raw_cache_restore.h"
 #include "vault/meta.h"
+#include "vault/vault_connection.h"
 
 namespace quillon::vault::test {
 namespace {
@@ -141,13 +145,20 @@ class RefusedImportTest : public ImportVaultTest {
     EXPECT_EQ(text_of(connection, "PRAGMA integrity_check"), "ok") << name;
   }
 
-  // An archive of A whose database entry is `database` and whose manifest names its digest.
+  // An archive of A whose database entry is `database` and whose manifest names its digest and size.
   fs::path carrying(const std::string& database, std::string_view name) {
     return rewritten(exported_, work(name), [&](std::vector<ArchiveEntry>& entries) {
       const std::string original = entry_named(entries, "data/primary.db").bytes;
-      replace_once(entry_named(entries, "manifest.json").bytes, hash::sha256_hex(original), hash::sha256_hex(database));
+      std::string& manifest = entry_named(entries, "manifest.json").bytes;
+      replace_once(manifest, hash::sha256_hex(original), hash::sha256_hex(database));
+      replace_once(manifest, "\"size_bytes\": " + std::to_string(original.size()),
+                   "\"size_bytes\": " + std::to_string(database.size()));
       entry_named(entries, "data/primary.db").bytes = database;
     });
+  }
+
+  fs::path with_raw_entry(ArchiveEntry raw, std::string_view name) {
+    return rewritten(exported_, work(name), [&](std::vector<ArchiveEntry>& entries) { entries.push_back(raw); });
   }
 
   fs::path with_manifest(std::string_view from, std::string_view to, std::string_view name) {
@@ -204,6 +215,16 @@ TEST_F(RefusedImportTest, EveryRefusalLeavesTheVaultAsItWas) {
     testing::write_text(bad_crc, bytes);
   }
   const std::string temporary = vault_data_dir(root()).native() + "/primary.db.import_" + std::string(stamp);
+  const std::string size = std::to_string(entry_bytes(exported_, "data/primary.db").size());
+  const std::string one_less = std::to_string(std::stoull(size) - 1);
+  const fs::path raw_too_long = with_raw_entry({"raw_cache/ab/long.zst", "ten bytes!"}, "raw_long.zip");
+  declare_size(raw_too_long, "raw_cache/ab/long.zst", 9);
+  const fs::path raw_damaged = with_raw_entry({"raw_cache/ab/bad.zst", "stored raw answer", false, true}, "raw_bad.zip");
+  {
+    std::string bytes = testing::read_text(raw_damaged);
+    bytes[bytes.find("stored raw answer")] ^= 0x20;
+    testing::write_text(raw_damaged, bytes);
+  }
 
   const struct {
     std::string_view name;
@@ -232,6 +253,12 @@ TEST_F(RefusedImportTest, EveryRefusalLeavesTheVaultAsItWas) {
        "Integrity check failed: imported DB failed PRAGMA integrity_check: Full: …"},
       {"no database at all", carrying(std::string(8192, 'q'), "nodb.zip"), "SQLite error: file is not a database"},
       {"2 MiB manifest", big_manifest, "Archive manifest is malformed or missing: manifest.json read: …"},
+      {"database longer than its manifest says",
+       with_manifest("\"size_bytes\": " + size, "\"size_bytes\": " + one_less, "one_less.zip"),
+       "Integrity check failed: data/primary.db holds more than the " + one_less + " bytes its manifest declares"},
+      {"raw entry longer than declared", raw_too_long,
+       "Integrity check failed: raw_cache/ab/long.zst holds more than the 9 bytes its archive entry declares"},
+      {"damaged raw entry", raw_damaged, "ZIP error: raw_cache/ab/bad.zst: CRC error"},
       {"no room", exported_, "IO error at " + temporary + ": No space left on device",
        ImportHooks{.free_space = [](const fs::path&) { return std::optional<std::uint64_t>(10); }}},
   };
@@ -351,13 +378,13 @@ TEST_F(ImportVaultTest, OlderSchemasAreUpgradedWhateverTheManifestClaims) {
 
 TEST_F(ImportVaultTest, KilledAtAnyStepLeavesADatabaseThatOpens) {
   const fs::path archive = vault_a_.export_archive();
-  const std::string imported_bytes = entry_bytes(archive, "data/primary.db");
   const struct {
     ImportStep step;
     bool imported_live;
   } cases[] = {{ImportStep::extracted, false},        {ImportStep::digest_checked, false},
-               {ImportStep::upgraded, false},         {ImportStep::backup_linked, false},
-               {ImportStep::before_final_rename, false}, {ImportStep::after_final_rename, true}};
+               {ImportStep::upgraded, false},         {ImportStep::stamped, false},
+               {ImportStep::backup_linked, false},    {ImportStep::before_final_rename, false},
+               {ImportStep::after_final_rename, true}};
   for (const auto& c : cases) {
     put_database(13);
     const std::string old_bytes = testing::read_text(db_path());
@@ -373,11 +400,120 @@ TEST_F(ImportVaultTest, KilledAtAnyStepLeavesADatabaseThatOpens) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << static_cast<int>(c.step);
     ASSERT_TRUE(fs::exists(db_path())) << static_cast<int>(c.step);
-    EXPECT_EQ(hash::sha256_hex(testing::read_text(db_path())),
-              hash::sha256_hex(c.imported_live ? imported_bytes : old_bytes))
-        << static_cast<int>(c.step);
     auto connection = connect();
     EXPECT_EQ(text_of(connection, "PRAGMA integrity_check"), "ok") << static_cast<int>(c.step);
+    if (c.imported_live) {
+      // The copy went live with the vault's own identity already written into it.
+      EXPECT_EQ(meta_get(connection, "vault_id").value(), vault_b_id);
+      EXPECT_EQ(meta_get(connection, "imported_from_vault_id").value(), vault_a_id);
+    } else {
+      EXPECT_EQ(hash::sha256_hex(testing::read_text(db_path())), hash::sha256_hex(old_bytes)) << static_cast<int>(c.step);
+    }
+  }
+}
+
+// A raw file that the file system refuses once the new database is live: the import has happened,
+// and its result says how many raw files were left out and why. The files before stay, the one
+// being written goes; the one after is never begun.
+TEST_F(ImportVaultTest, RawFilesRefusedAfterTheSwapAreToldNotFailed) {
+  const fs::path archive = rewritten(vault_a_.export_archive(), work("raw.zip"), [](auto& entries) {
+    entries.push_back({"raw_cache/ab/first.zst", "first raw file"});
+    entries.push_back({"raw_cache/cd/second.zst", std::string(200000, 's')});
+    entries.push_back({"raw_cache/ef/third.zst", "third raw file"});
+  });
+  constexpr rlim_t file_size_limit = 100000;
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+  // Writes past the limit then fail as a full disk would fail them.
+  ImportHooks hooks{.reached = [&](ImportStep step) {
+    if (step != ImportStep::after_final_rename) return;
+    const rlimit limited{file_size_limit, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }};
+  auto imported = import(archive, true, true, hooks);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_signal);
+
+  ASSERT_TRUE(imported) << imported.error().message();
+  EXPECT_EQ(imported->raw_files_restored, 1u);
+  EXPECT_EQ(imported->raw_files_not_restored, 2u);
+  const fs::path second = raw_cache() / "cd" / "second.zst";
+  EXPECT_EQ(imported->raw_restore_error, "IO error at " + second.native() + ": File too large");
+  EXPECT_EQ(testing::read_text(raw_cache() / "ab" / "first.zst"), "first raw file");
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_FALSE(fs::exists(raw_cache() / "ef" / "third.zst"));
+  auto b = connect();
+  EXPECT_EQ(meta_get(b, "imported_from_vault_id").value(), vault_a_id);
+  const std::string answer = json::write(*imported).value();
+  EXPECT_TRUE(answer.ends_with(R"("raw_files_not_restored":2,"raw_restore_error":"IO error at )" + second.native() +
+                               R"(: File too large"})"))
+      << answer;
+}
+
+// The emptiness check against what a new vault's seeds put in: a vault of seeds alone takes the
+// archive with neither flag; one edited seed refuses it, counted as the seller's one row.
+TEST_F(ImportVaultTest, RowsLeftAsSeededDoNotMakeTheVaultFull) {
+  {
+    auto connection = connect();
+    run_sql(connection, "DROP TABLE b_only;");
+  }
+  const fs::path seeds = work("seeds.db");
+  fs::copy_file(db_path(), seeds);
+  const fs::path same_vault = rewritten(vault_a_.export_archive(), work("same.zip"), [](auto& entries) {
+    replace_once(entries[0].bytes, vault_a_id, vault_b_id);
+  });
+  const ImportOptions options{.seeds = [&] { return open_vault_connection(seeds); }};
+  {
+    auto connection = connect();
+    run_sql(connection, "UPDATE response_rules SET enabled = 0 WHERE id = 1;");
+  }
+  auto refused = import_vault(root(), vault_b_id, same_vault, options, "0.1.0");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "Import refused: current vault is not empty (1 rows across 1 tables). Pass replace_existing=true to "
+            "overwrite.");
+  {
+    auto connection = connect();
+    run_sql(connection, "UPDATE response_rules SET enabled = 1 WHERE id = 1;");
+  }
+  auto imported = import_vault(root(), vault_b_id, same_vault, options, "0.1.0");
+  EXPECT_TRUE(imported) << imported.error().message();
+}
+
+// An entry as long as its bound is taken; one byte more refuses it, and nothing of it is left.
+TEST_F(ImportVaultTest, AnEntryIsRefusedAtOneBytePastItsBound) {
+  const fs::path archive = work("ten.zip");
+  write_archive(archive, {{"ten", "0123456789"}});
+  const fs::path short_archive = work("declared_nine.zip");
+  write_archive(short_archive, {{"ten", "0123456789"}});
+  declare_size(short_archive, "ten", 9);
+  const struct {
+    std::string_view name;
+    fs::path archive;
+    std::optional<std::uint64_t> known_length;
+    std::optional<std::error_code> refusal;
+  } cases[] = {
+      {"as long as known", archive, 10, std::nullopt},
+      {"one byte more than known", archive, 9, longer_than_known()},
+      {"one byte more than declared", short_archive, std::nullopt, longer_than_declared()},
+      {"known longer than declared", short_archive, 10, longer_than_declared()},
+  };
+  for (const auto& c : cases) {
+    auto opened = open_archive_for_reading(c.archive);
+    ASSERT_TRUE(opened) << c.name;
+    const fs::path target = work("out");
+    testing::write_text(target, "an older file of that name");
+    auto extracted = extract_entry(opened->get(), 0, target, free_space_of, c.known_length);
+    if (c.refusal) {
+      ASSERT_FALSE(extracted) << c.name;
+      EXPECT_EQ(extracted.error(), *c.refusal) << c.name;
+      EXPECT_FALSE(fs::exists(target)) << c.name;
+    } else {
+      EXPECT_EQ(extracted.value_or(0), 10u) << c.name;
+      EXPECT_EQ(testing::read_text(target), "0123456789") << c.name;
+    }
+    EXPECT_EQ(check_entry(opened->get(), 0).has_value(), c.archive == archive) << c.name;
   }
 }
 

@@ -181,6 +181,8 @@ describe("FirstRunWizard", () => {
       applied_migrations: migrations,
       replaced_primary_stash: null,
       imported_row_counts: { orders: 1200, sync_log: 3 },
+      raw_files_not_restored: 0,
+      raw_restore_error: null,
     });
     await toImportStep();
     chooseArchive();

@@ -12,7 +12,15 @@ import {
 } from "../../api/commands";
 import { closeWindow } from "../../api/window";
 import { formatCount, formatFileSize } from "../../shared/format";
-import { finishFailureText, issueText, rowTotals, type ImportReport, type PathValidation, type RelocationResult } from "./first_time";
+import {
+  finishFailureText,
+  issueText,
+  rawFilesLeftOutText,
+  rowTotals,
+  type ImportReport,
+  type PathValidation,
+  type RelocationResult,
+} from "./first_time";
 import styles from "./FirstRunWizard.module.css";
 
 type Step = "welcome" | "path" | "import" | "done";
@@ -366,6 +374,7 @@ export default function FirstRunWizard() {
         <Show when={props.report.applied_migrations.length > 0}>
           <div>Применены миграции при импорте: v{props.report.applied_migrations.join(", v")}</div>
         </Show>
+        <Show when={rawFilesLeftOutText(props.report)}>{(text) => <div>{text()}</div>}</Show>
       </div>
     );
   };

@@ -1,6 +1,6 @@
 // What the vault export and import sections say about their reports and failures.
 import { formatCount } from "../../../shared/format";
-import { rowTotals, type ImportReport } from "../../first-time/first_time";
+import { rawFilesLeftOutText, rowTotals, type ImportReport } from "../../first-time/first_time";
 
 export interface ExportReport {
   path: string;
@@ -27,7 +27,8 @@ export function rowsInTables(counts: Record<string, number>): string {
 export function importDoneText(report: VaultImportReport): string {
   const migrations =
     report.applied_migrations.length > 0 ? ` (применено миграций: ${report.applied_migrations.join(", ")})` : "";
-  return `Импорт завершён${migrations}. Рекомендуется перезапустить приложение чтобы UI перечитал данные.`;
+  const leftOut = rawFilesLeftOutText(report);
+  return `Импорт завершён${migrations}.${leftOut ? ` ${leftOut}` : ""} Рекомендуется перезапустить приложение чтобы UI перечитал данные.`;
 }
 
 const FAILURE_HINTS: { marks: string[]; hint: string }[] = [
