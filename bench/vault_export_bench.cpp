@@ -184,7 +184,8 @@ fs::path exported_archive;
 
 void BM_ExportVault(benchmark::State& state) {
   std::uint64_t bytes = fs::file_size(vault_db_path(vaults().source));
-  for (const auto& file : list_raw_cache_files(vaults().source).value()) bytes += file.size_bytes;
+  const auto raw_files = list_raw_cache_files(vaults().source).value();
+  for (const auto& file : raw_files) bytes += file.size_bytes;
   const double seconds = timed(state, bytes, []() -> std::expected<void, VaultError> {
     auto exported = export_vault(vaults().source, "bench-a", true, "0.1.0");
     if (!exported) return std::unexpected(std::move(exported.error()));
