@@ -1,9 +1,9 @@
 #pragma once
 // The penalties answer of GET /api/v1/analytics/warehouse-measurements with tab=penalty (the
 // published schema `Penalty`): charges for packages that a warehouse measured larger than the
-// seller declared, one page per request. The
-// compliance sync keeps each period's penalties as the stored list "wb_penalties", which the
-// materialisation reads back. Every read gives the whole page or list, or one error.
+// seller declared, one page per request. The compliance sync keeps each period's penalties as the
+// stored list "wb_penalties", which the materialisation reads back. Every read gives the whole page
+// or list, or one error.
 
 #include <cstdint>
 #include <expected>

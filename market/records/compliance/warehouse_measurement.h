@@ -1,7 +1,7 @@
 #pragma once
 // The measurements answer of GET /api/v1/analytics/warehouse-measurements with tab=measurement (the
-// published schema `Measurement`, of whose keys the record keeps its table's): the sizes that a
-// warehouse measured for the seller's products, without a charge, one page per request. The
+// published schema `Measurement`, of whose keys the record keeps those of its table): the sizes that
+// a warehouse measured for the seller's products, without a charge, one page per request. The
 // compliance sync keeps each period's measurements as the stored list "wb_warehouse_measurements",
 // which the materialisation reads back. Every read gives the whole page or list, or one error.
 
