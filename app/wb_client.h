@@ -1,7 +1,8 @@
 #pragma once
 // The application's one way to build a marketplace client. No client stays in memory: every command
-// or task that talks to the marketplace builds a fresh one and drops it when done. The client holds
-// no token; each operation takes it from the profile and passes it along.
+// or task that talks to the marketplace builds a fresh one and drops it when done, while the
+// endpoint buckets that pace it stay for the whole process. The client holds no token; each
+// operation takes it from the profile and passes it along.
 
 #include <expected>
 #include <string>

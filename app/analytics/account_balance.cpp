@@ -11,10 +11,12 @@
 #include "core/text/truncate.h"
 #include "market/http/base_url_check.h"
 #include "market/http/curl_transport.h"
+#include "market/http/endpoint_limits.h"
 #include "market/http/status_text.h"
 #include "market/profile/profile_file.h"
 #include "market/profile/wb_token.h"
 #include "market/wb/hosts.h"
+#include "market/wb/published_limits.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app {
@@ -22,6 +24,7 @@ namespace {
 
 constexpr std::string_view balance_path = "/api/v1/account/balance";
 constexpr std::chrono::seconds balance_timeout{15};
+constexpr std::string_view rate_limited = "Лимит запросов (1 в минуту). Попробуйте позже.";
 
 // The answer as it comes; the two spellings of the withdrawable amount are told apart here and
 // joined into one field after the read.
@@ -88,9 +91,15 @@ std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(c
                               .url = host + std::string(balance_path),
                               .headers = {{"Authorization", *token}},
                               .body = std::nullopt};
+  // The endpoint's bucket is the process's one: a request it has no room for is not sent (the
+  // marketplace would count its refusal against the seller), and the command answers at once.
+  const market::EndpointLimits limits{market::published_limits(market::HostRole::finance)};
+  const auto slot = limits.take_free_slot(market::HttpMethod::get, balance_path);
+  if (!slot) return std::unexpected(std::string(rate_limited));
   auto response = (*transport)->perform(request);
+  limits.answered(*slot);
   if (!response) return std::unexpected("Ошибка запроса баланса: " + response.error().text);
-  if (response->status == 429) return std::unexpected(std::string("Лимит запросов (1 в минуту). Попробуйте позже."));
+  if (response->status == 429) return std::unexpected(std::string(rate_limited));
   if (response->status >= 200 && response->status <= 299) return read_success_body(*response);
   const std::string body = response->text().value_or(std::string());
   return std::unexpected("Ошибка API (" + market::status_text(response->status) +

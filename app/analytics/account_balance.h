@@ -1,8 +1,10 @@
 #pragma once
 // The seller account's balance (`get_account_balance`): one GET of /api/v1/account/balance on the
 // finance host with the profile's token as the Authorization header (no scheme word), over a client
-// of its own with a 15-second limit on the whole exchange: no retry, no rate limiter, nothing
-// stored, no database. Every failure is one text; the token is never printed.
+// of its own with a 15-second limit on the whole exchange: no retry, no host window, nothing
+// stored, no database. The endpoint's published limit (one a minute) is kept in the process's
+// bucket of it: a request it has no room for is answered with the limit's text and not sent.
+// Every failure is one text; the token is never printed.
 
 #include <expected>
 #include <string>

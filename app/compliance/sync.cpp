@@ -51,7 +51,8 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
       [&](const auto& records) {
         store_penalties(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
-  clock.pause(step_pause);
+  // No fixed pause here: penalties and measurements are one method of the marketplace, whose own
+  // bucket spaces the two downloads by its published interval.
   app::run_announced_step(
       app, {texts::measurements_loading, texts::measurements_fetched, texts::measurements_failed}, result,
       [&] { return market::fetch_warehouse_measurements(adapter, token, period.from_iso, period.to_iso); },

@@ -25,16 +25,17 @@ namespace {
 
 using BucketKey = std::tuple<std::string, HttpMethod, std::string>;
 
+// The registry holds every bucket for the life of the process: the marketplace counts the seller's
+// requests whichever run or command sent them, and a client is built per command, so a bucket
+// dropped with its last client would let the next command's first request go out too early.
 std::shared_ptr<EndpointLimits::Bucket> shared_bucket(const EndpointLimit& limit) {
   static std::mutex registry_mutex;
-  static std::map<BucketKey, std::weak_ptr<EndpointLimits::Bucket>> registry;
+  static std::map<BucketKey, std::shared_ptr<EndpointLimits::Bucket>> registry;
   const std::lock_guard lock{registry_mutex};
   const BucketKey key = limit.category.empty() ? BucketKey{limit.scope, limit.method, limit.path}
                                                : BucketKey{limit.scope, HttpMethod::get, "category " + limit.category};
-  auto& slot = registry[key];
-  if (auto bucket = slot.lock()) return bucket;
-  auto bucket = std::make_shared<EndpointLimits::Bucket>();
-  slot = bucket;
+  auto& bucket = registry[key];
+  if (!bucket) bucket = std::make_shared<EndpointLimits::Bucket>();
   return bucket;
 }
 
@@ -57,25 +58,35 @@ EndpointLimits::Bucket& EndpointLimits::bucket_of(const EndpointLimit* limit) co
   return *buckets_[static_cast<std::size_t>(limit - table_.data())];
 }
 
+std::chrono::nanoseconds EndpointLimits::reserve(const EndpointLimit& limit, bool only_when_free) const {
+  Bucket& bucket = bucket_of(&limit);
+  const std::lock_guard lock{bucket.mutex};
+  const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
+  const std::uint64_t epoch = time::active_clock_epoch();
+  if (!bucket.used || bucket.epoch != epoch || bucket.next < now) bucket.next = now;
+  bucket.used = true;
+  bucket.epoch = epoch;
+  const auto allowance = limit.interval * (limit.burst > 0 ? limit.burst - 1 : 0);
+  const std::chrono::nanoseconds wait = std::max(now, bucket.next - allowance) - now;
+  if (only_when_free && wait > std::chrono::nanoseconds{0}) return wait;
+  bucket.next += limit.interval;
+  return wait;
+}
+
 const EndpointLimit* EndpointLimits::take_slot(HttpMethod method, std::string_view path) const {
   const EndpointLimit* limit = find(method, path);
   if (limit == nullptr) return nullptr;
-  Bucket& bucket = bucket_of(limit);
-  auto& clock = time::active_clock();
-  std::chrono::nanoseconds wait{0};
-  {
-    const std::lock_guard lock{bucket.mutex};
-    const time::MonotonicInstant now = clock.scaled_monotonic_now();
-    const std::uint64_t epoch = time::active_clock_epoch();
-    if (!bucket.used || bucket.epoch != epoch || bucket.next < now) bucket.next = now;
-    bucket.used = true;
-    bucket.epoch = epoch;
-    const auto allowance = limit->interval * (limit->burst > 0 ? limit->burst - 1 : 0);
-    const time::MonotonicInstant send_at = std::max(now, bucket.next - allowance);
-    bucket.next += limit->interval;
-    wait = send_at - now;
-  }
-  if (wait > std::chrono::nanoseconds{0}) clock.pause(wait);
+  const std::chrono::nanoseconds wait = reserve(*limit, false);
+  if (wait > std::chrono::nanoseconds{0}) time::active_clock().pause(wait);
+  return limit;
+}
+
+std::expected<const EndpointLimit*, std::chrono::nanoseconds> EndpointLimits::take_free_slot(
+    HttpMethod method, std::string_view path) const {
+  const EndpointLimit* limit = find(method, path);
+  if (limit == nullptr) return nullptr;
+  const std::chrono::nanoseconds wait = reserve(*limit, true);
+  if (wait > std::chrono::nanoseconds{0}) return std::unexpected(wait);
   return limit;
 }
 

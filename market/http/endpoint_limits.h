@@ -4,7 +4,8 @@
 // clock, on its scaled monotonic time) until its endpoint's bucket has room. The buckets are
 // process-wide, one per scope, method and path, or one per scope and category where the marketplace
 // publishes one limit for a whole category of methods: a limit holds for the seller's account, so
-// every client of a host (the foreground's and a background download's) draws from the same bucket.
+// every client of a host (the foreground's and a background download's) draws from the same bucket,
+// and a bucket outlives the clients that used it (the next command's client finds it as it was).
 //
 // The place of a request is reserved under the bucket's lock before the wait, so concurrent requests
 // of one endpoint go out in the order they asked; no lock is held across the wait. The marketplace
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,11 @@ class EndpointLimits {
   // Returns the entry (null for none) for `answered`.
   const EndpointLimit* take_slot(HttpMethod method, std::string_view path) const;
 
+  // Takes one request from the endpoint's bucket only when it has room now: the entry (null for
+  // none) for `answered`, or, taking nothing, the wait the request would have needed.
+  std::expected<const EndpointLimit*, std::chrono::nanoseconds> take_free_slot(HttpMethod method,
+                                                                               std::string_view path) const;
+
   // The request taken for `limit` got its answer (or failed) now.
   void answered(const EndpointLimit* limit) const;
 
@@ -56,6 +63,9 @@ class EndpointLimits {
 
  private:
   Bucket& bucket_of(const EndpointLimit* limit) const;
+  // The wait before a request of `limit` may go out; the request is counted in its bucket, unless
+  // `only_when_free` and it would have to wait.
+  std::chrono::nanoseconds reserve(const EndpointLimit& limit, bool only_when_free) const;
 
   std::vector<EndpointLimit> table_;
   std::vector<std::shared_ptr<Bucket>> buckets_;  // one per entry, shared process-wide

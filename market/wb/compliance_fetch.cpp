@@ -29,20 +29,24 @@ std::expected<Answer, MarketplaceError> fetch_compliance(const WildberriesAdapte
 constexpr std::int32_t page_size = 1000;
 constexpr std::chrono::seconds page_pause{70};
 
-// Pages through `path` from `first_offset`; `read_page` turns a page's text into its answer record,
-// whose `data.reports` are the page's records.
+// The one method of the penalties and the warehouse measurements, told apart by its `tab`.
+constexpr std::string_view measurement_report_path = "/api/v1/analytics/warehouse-measurements";
+
+// Pages through `path` from `first_offset`, each request with the `fixed` pairs too; `read_page`
+// turns a page's text into its answer record, whose `data.reports` are the page's records.
 template <class Record, class PageReader>
 PagedRecords<Record> fetch_pages(const WildberriesAdapter& adapter, std::string_view token, std::string_view path,
-                                 std::string_view date_from, std::string_view date_to, std::int32_t first_offset,
-                                 PageReader read_page) {
+                                 const QueryParams& fixed, std::string_view date_from, std::string_view date_to,
+                                 std::int32_t first_offset, PageReader read_page) {
   const BaseAdapter& client = adapter.client(HostRole::analytics);
   const std::string endpoint = host_address(HostRole::analytics) + std::string{path};
   std::vector<Record> records;
   for (std::int32_t offset = first_offset;;) {
-    const QueryParams query{{"dateFrom", std::string{date_from}},
-                            {"dateTo", std::string{date_to}},
-                            {"limit", std::to_string(page_size)},
-                            {"offset", std::to_string(offset)}};
+    QueryParams query = fixed;
+    query.insert({{"dateFrom", std::string{date_from}},
+                  {"dateTo", std::string{date_to}},
+                  {"limit", std::to_string(page_size)},
+                  {"offset", std::to_string(offset)}});
     auto answer = send_for_text(client, HttpMethod::get, client.build_query(endpoint, query), default_headers(token));
     if (!answer) return std::unexpected(display_text(answer.error()));
     auto page = read_page(answer->text);
@@ -64,7 +68,7 @@ PagedRecords<Record> fetch_pages(const WildberriesAdapter& adapter, std::string_
 PagedRecords<WBMeasurementPenalty> fetch_measurement_penalties(const WildberriesAdapter& adapter,
                                                                std::string_view token, std::string_view date_from,
                                                                std::string_view date_to, std::int32_t first_offset) {
-  return fetch_pages<WBMeasurementPenalty>(adapter, token, "/api/analytics/v1/measurement-penalties", date_from,
+  return fetch_pages<WBMeasurementPenalty>(adapter, token, measurement_report_path, {{"tab", "penalty"}}, date_from,
                                            date_to, first_offset, read_wb_measurement_penalties_response);
 }
 
@@ -73,15 +77,16 @@ PagedRecords<WBWarehouseMeasurement> fetch_warehouse_measurements(const Wildberr
                                                                   std::string_view date_from,
                                                                   std::string_view date_to,
                                                                   std::int32_t first_offset) {
-  return fetch_pages<WBWarehouseMeasurement>(adapter, token, "/api/analytics/v1/warehouse-measurements", date_from,
-                                             date_to, first_offset, read_wb_warehouse_measurements_response);
+  return fetch_pages<WBWarehouseMeasurement>(adapter, token, measurement_report_path, {{"tab", "measurement"}},
+                                             date_from, date_to, first_offset,
+                                             read_wb_warehouse_measurements_response);
 }
 
 PagedRecords<WBDeduction> fetch_deductions(const WildberriesAdapter& adapter, std::string_view token,
                                            std::string_view date_from, std::string_view date_to,
                                            std::int32_t first_offset) {
-  return fetch_pages<WBDeduction>(adapter, token, "/api/analytics/v1/deductions", date_from, date_to, first_offset,
-                                  read_wb_deductions_response);
+  return fetch_pages<WBDeduction>(adapter, token, "/api/analytics/v1/deductions", {}, date_from, date_to,
+                                  first_offset, read_wb_deductions_response);
 }
 
 std::expected<WBGoodsLabelingResponse, MarketplaceError> fetch_goods_labeling(const WildberriesAdapter& adapter,

@@ -4,6 +4,10 @@
 // The goods-labelling fines of a period and the anti-fraud details are one request each. They have
 // no empty-answer case: an empty body is Parse.
 //
+// Measurement penalties and warehouse measurements are one method of the marketplace, GET
+// /api/v1/analytics/warehouse-measurements, told apart by `tab` ("penalty", "measurement"), so they
+// draw from one limit; deductions are GET /api/analytics/v1/deductions.
+//
 // Measurement penalties, warehouse measurements and deductions are paged: 1000 records a page
 // (`limit`, `offset`), 70 seconds between pages through the core clock, until a page holds fewer
 // than 1000 records (the answer's `total` is not consulted). Every record of every page comes back

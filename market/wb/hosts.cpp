@@ -29,6 +29,8 @@ const Host& host_of(HostRole role) { return hosts[static_cast<std::size_t>(role)
 
 std::string_view host_role_name(HostRole role) { return host_of(role).name; }
 
+std::string_view marketplace_address(HostRole role) { return host_of(role).address; }
+
 std::string host_address(HostRole role) {
   const Host& host = host_of(role);
   const char* override_value = std::getenv(wb_base_url_variable);

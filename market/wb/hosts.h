@@ -22,6 +22,9 @@ inline constexpr char wb_base_url_variable[] = "QUILLON_WB_BASE_URL";
 // "analytics", "statistics", ...: the role's name, also its path segment under the override.
 std::string_view host_role_name(HostRole role);
 
+// The marketplace's own https origin of the role, whatever the override says.
+std::string_view marketplace_address(HostRole role);
+
 // The role's address without a trailing slash: the marketplace's https origin, or the override's.
 std::string host_address(HostRole role);
 

@@ -1,8 +1,9 @@
 #pragma once
 // The marketplace's published request limits ("Лимит запросов" of each endpoint's description) for
-// the endpoints the synchronisations call, by host role: a bucket of "Всплеск" requests refilled one
-// per "Интервал". An endpoint without an entry is paced only by its host's window. The fake
-// marketplace enforces the same table from tests/fakes/fixtures/wb/limits.json.
+// the endpoints the client calls, by host role, as the endpoint table (endpoints.h) names them: a
+// bucket of "Всплеск" requests refilled one per "Интервал". An endpoint without an entry is paced
+// only by its host's window. The fake marketplace enforces the same table from
+// tests/fakes/fixtures/wb/limits.json.
 
 #include <vector>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The marketplace client that every endpoint operation takes with the seller's token: one host
 // client per role, each with its own connections and rate limit. It holds no token. It is built for
-// one command or task and dropped with it.
+// one command or task and dropped with it; the buckets of its endpoints' published limits are the
+// process's and stay for the next client.
 
 #include <expected>
 #include <string_view>

@@ -1,7 +1,7 @@
 // The compliance command through the real `quillon --headless` against the standalone fake
-// marketplace in its enforcing mode: one run over the default fixtures answers its counts, logs
-// its lines and alert event, meets no 429, and leaves its rows and notifications for the reading
-// commands. Time runs at QUILLON_TIME_SCALE from the test's environment.
+// marketplace in its enforcing mode: one run over the default fixtures (the published examples)
+// answers its counts, logs its lines and alert event, meets no 429, and leaves its rows, with the
+// examples' values, and notifications for the reading commands. Time runs at QUILLON_TIME_SCALE from the test's environment.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
 import { call, openEvents, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
@@ -65,14 +65,15 @@ test("a compliance run stores, announces and lists the period's charges", async 
   assert.deepEqual(alert.data, { count: 2, source: "manual_sync" });
 
   const requests = (await fake.requests()).filter((request) => request.role === "analytics");
+  const tabOf = (request) => new URLSearchParams(request.query).get("tab");
   assert.deepEqual(
-    requests.map((request) => [request.target.split("?")[0], request.status]),
+    requests.map((request) => [request.target.split("?")[0], tabOf(request), request.status]),
     [
-      ["/analytics/api/analytics/v1/measurement-penalties", 200],
-      ["/analytics/api/analytics/v1/warehouse-measurements", 200],
-      ["/analytics/api/analytics/v1/deductions", 200],
-      ["/analytics/api/v1/analytics/goods-labeling", 200],
-      ["/analytics/api/v1/analytics/antifraud-details", 200],
+      ["/analytics/api/v1/analytics/warehouse-measurements", "penalty", 200],
+      ["/analytics/api/v1/analytics/warehouse-measurements", "measurement", 200],
+      ["/analytics/api/analytics/v1/deductions", null, 200],
+      ["/analytics/api/v1/analytics/goods-labeling", null, 200],
+      ["/analytics/api/v1/analytics/antifraud-details", null, 200],
     ],
   );
   for (const request of requests) assert.equal(request.headers.Authorization ?? request.headers.authorization, "T");
@@ -80,6 +81,23 @@ test("a compliance run stores, announces and lists the period's charges", async 
   const penalties = await call(app, "list_penalties", { dateFrom: "2025-05-01", dateTo: "2025-06-30" });
   assert.equal(penalties.status, 200, penalties.body);
   assert.deepEqual(JSON.parse(penalties.body).map((row) => row.dim_id).sort(), [96989876, 97079587, 98151405]);
+  // The rows hold the published examples' values.
+  const suits = JSON.parse(penalties.body).find((row) => row.dim_id === 98151405);
+  assert.deepEqual(
+    [suits.nm_id, suits.subject_name, suits.prc_over, suits.width_sup, suits.dt_bonus, suits.is_valid_dt, suits.penalty_amount],
+    [9234567890, "Костюмы спортивные", 130.71, 30, "2025-06-02T00:00:00Z", "2025-05-29T13:35:57Z", 449.83],
+  );
+  const measurements = await call(app, "list_warehouse_measurements", { dateFrom: "2025-01-01", dateTo: "2025-12-31" });
+  assert.equal(measurements.status, 200, measurements.body);
+  assert.deepEqual(
+    JSON.parse(measurements.body)
+      .map((row) => [row.dim_id, row.nm_id, row.subject_name, row.volume, row.width, row.length, row.height, row.dt])
+      .sort(),
+    [
+      [4983331, 9234567089, "", 16.25, 26, 25, 25, "2025-06-05T00:00:00Z"],
+      [86840305, 9234560789, "", 39.2, 66, 54, 11, "2025-04-01T00:06:00Z"],
+    ],
+  );
   const notifications = await call(app, "notifications_list", { unreadOnly: false });
   assert.equal(notifications.status, 200, notifications.body);
   assert.deepEqual(

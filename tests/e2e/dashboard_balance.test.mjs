@@ -1,6 +1,6 @@
 // The dashboard load and the account balance through the real `quillon --headless`: both answer
 // 202 at once and their results arrive as `ipc_reply` on the event stream; the balance asks the
-// fake finance host, which allows one request a minute.
+// fake finance host once a minute, and a second call within the minute is answered without asking.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -17,7 +17,8 @@ test("the balance comes from the finance host once a minute; the dashboard reads
   const connection = { token: "T", last_validated: null, active: false, additional_params: {} };
   const profile = { sellers: [{ id: "seller_1", name: "Магазин", marketplaces: { wildberries: connection } }], spreadsheet_id: "" };
   writeFileSync(join(cwd, "user_profile.json"), JSON.stringify(profile));
-  const app = await startApp({ home, env: { QUILLON_WB_BASE_URL: fake.base } });
+  // Unscaled time: the second call comes well within the limit's minute.
+  const app = await startApp({ home, env: { QUILLON_WB_BASE_URL: fake.base, QUILLON_TIME_SCALE: "1" } });
   const events = await openEvents(app, "e2e-dashboard-balance");
   try {
     const balance = await callAsPage(app, events, "get_account_balance", {});
@@ -25,6 +26,8 @@ test("the balance comes from the finance host once a minute; the dashboard reads
     assert.deepEqual(balance.value, { currency: "RUB", current: 10196.21, for_withdraw: 6395.8 });
     const again = await callAsPage(app, events, "get_account_balance", {});
     assert.deepEqual([again.ok, again.error], [false, "Лимит запросов (1 в минуту). Попробуйте позже."]);
+    const asked = (await fake.requests()).filter((request) => request.target.endsWith("/api/v1/account/balance"));
+    assert.deepEqual(asked.map((request) => request.status), [200]);
 
     const dashboard = await callAsPage(app, events, "load_dashboard_data", { dateFrom: null, dateTo: null, skuId: null });
     assert.equal(dashboard.ok, true, JSON.stringify(dashboard));

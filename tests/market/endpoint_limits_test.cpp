@@ -1,10 +1,11 @@
-// The published per-endpoint limits: the bucket's waits, buckets shared across clients, the table
-// against the fake's limits.json, and the enforcing fake, which bites an unpaced client and lets
-// the paced one through.
+// The published per-endpoint limits: the bucket's waits, buckets shared across clients and kept
+// after them, the table against the fake's limits.json, and the enforcing fake, which bites an
+// unpaced client and lets the paced ones through, one client or one per command.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,37 @@ TEST(EndpointLimits, TablesNamingOneEndpointShareItsBucket) {
   EXPECT_EQ(clock.pauses(), (Pauses{5s}));
 }
 
+// A command's client is dropped with it; the next command's client finds the bucket as it was.
+TEST(EndpointLimits, ABucketOutlivesTheTablesThatUsedIt) {
+  time::FakeClock clock{fake_start};
+  const time::ScopedClock scoped{clock};
+  {
+    const EndpointLimits first_command{{limit("outlived", "/one", 60s, 1)}};
+    first_command.answered(first_command.take_slot(HttpMethod::get, "/one"));
+  }
+  clock.advance(35s);
+  const EndpointLimits next_command{{limit("outlived", "/one", 60s, 1)}};
+  next_command.take_slot(HttpMethod::get, "/one");
+  EXPECT_EQ(clock.pauses(), (Pauses{25s}));
+}
+
+TEST(EndpointLimits, AFreeSlotIsTakenOnlyWhenThereIsRoomNow) {
+  time::FakeClock clock{fake_start};
+  const time::ScopedClock scoped{clock};
+  const EndpointLimits limits{{limit("free", "/one", 60s, 1)}};
+  const auto first = limits.take_free_slot(HttpMethod::get, "/one");
+  ASSERT_TRUE(first.has_value());
+  ASSERT_NE(*first, nullptr);
+  limits.answered(*first);
+  clock.advance(20s);
+  EXPECT_EQ(limits.take_free_slot(HttpMethod::get, "/one"), std::unexpected(std::chrono::nanoseconds{40s}));
+  // The refusal took nothing: a minute after the answer the next request is free.
+  clock.advance(40s);
+  EXPECT_TRUE(limits.take_free_slot(HttpMethod::get, "/one").has_value());
+  EXPECT_EQ(limits.take_free_slot(HttpMethod::get, "/other"), nullptr);
+  EXPECT_TRUE(clock.pauses().empty());
+}
+
 // The feedbacks category: one limit for every method of the category, lists and answers alike.
 TEST(EndpointLimits, ACategoryIsOneBucketForAllItsMethods) {
   time::FakeClock clock{fake_start};
@@ -120,17 +152,20 @@ class EnforcingFake : public ::testing::Test {
                   .value()),
         wb_override_(wb_base_url_variable, fake_->base_url().c_str()) {}
 
-  // Three task downloads of paid storage (one a minute), as the report loop asks for them.
-  std::vector<int> download_three(bool paced) {
+  // Three task downloads of paid storage (one a minute), as the report loop asks for them; with
+  // `client_per_download` each from a client of its own, as successive commands build them.
+  std::vector<int> download_three(bool paced, bool client_per_download = false) {
     ClientConfig config = default_config();
     config.endpoint_pacing = paced;
-    const auto adapter = new_wildberries_adapter(config).value();
-    const BaseAdapter& analytics = adapter.client(HostRole::analytics);
+    std::optional<WildberriesAdapter> adapter;
     for (int i = 0; i < 3; ++i) {
+      if (!adapter || client_per_download) adapter.emplace(new_wildberries_adapter(config).value());
       clock_.advance(5s);
-      (void)analytics.send_with_retry(HttpMethod::get, host_address(HostRole::analytics) +
-                                                       "/api/v1/paid_storage/tasks/t" + std::to_string(i) + "/download",
-                                      {{"Authorization", "T"}});
+      (void)adapter->client(HostRole::analytics)
+          .send_with_retry(HttpMethod::get,
+                           host_address(HostRole::analytics) + "/api/v1/paid_storage/tasks/t" + std::to_string(i) +
+                               "/download",
+                           {{"Authorization", "T"}});
     }
     std::vector<int> statuses;
     for (const auto& request : fake_->requests()) statuses.push_back(request.status);
@@ -159,6 +194,11 @@ TEST_F(EnforcingFake, PacedClientIsNeverRefused) {
   const auto requests = fake_->requests();
   EXPECT_EQ(requests[1].at_ms - requests[0].at_ms, 60'000);
   EXPECT_EQ(requests[2].at_ms - requests[1].at_ms, 60'000);
+}
+
+TEST_F(EnforcingFake, PacedClientsOfSuccessiveCommandsAreNeverRefused) {
+  EXPECT_EQ(download_three(true, true), (std::vector<int>{200, 200, 200}));
+  EXPECT_EQ(clock_.pauses(), (Pauses{55s, 55s}));
 }
 
 TEST_F(EnforcingFake, RefusalCarriesTheRateLimitHeadersAndTakesNothing) {

@@ -56,9 +56,10 @@ TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
     const HttpResponse response =
         answer(route.method == "POST" ? HttpMethod::post : HttpMethod::get,
                "/" + route.role + path + (route.query ? "?" + *route.query : ""));
-    EXPECT_EQ(response.status, 200) << route.path;
+    EXPECT_EQ(response.status, route.status) << route.path;
     EXPECT_EQ(response.body, wb_fixture(route.fixture.value_or(""))) << route.path;
-    EXPECT_EQ(response.header("Content-Type"), "application/json");
+    // A refusal comes back as the client's error, without its headers.
+    if (route.status == 200) EXPECT_EQ(response.header("Content-Type"), "application/json") << route.path;
   }
 }
 

@@ -11,7 +11,7 @@ const json::RecordTable& WBMeasurementPenalty::json_table() {
   static const json::RecordTable table{"WBMeasurementPenalty", {
       field<&WBMeasurementPenalty::dimId>("dimId"),
       field<&WBMeasurementPenalty::nmId>("nmId"),
-      field<&WBMeasurementPenalty::subjectName>("subjectName", optional),
+      field<&WBMeasurementPenalty::subjectName>("subject", optional),
       field<&WBMeasurementPenalty::prcOver>("prcOver", optional),
       field<&WBMeasurementPenalty::volume>("volume", optional),
       field<&WBMeasurementPenalty::width>("width", optional),
@@ -34,7 +34,7 @@ const json::RecordTable& WBMeasurementPenalty::json_table() {
 const json::RecordTable& WBMeasurementPenaltiesData::json_table() {
   static const json::RecordTable table{"WBMeasurementPenaltiesData", {
       field<&WBMeasurementPenaltiesData::reports>("reports", defaulted),
-      field<&WBMeasurementPenaltiesData::total>("total", defaulted),
+      field<&WBMeasurementPenaltiesData::total>("totalCount", defaulted),
   }};
   return table;
 }

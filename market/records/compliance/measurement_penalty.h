@@ -1,8 +1,9 @@
 #pragma once
-// The measurement-penalties answer (GET /api/analytics/v1/measurement-penalties): charges for
-// packages that a warehouse measured larger than the seller declared, one page per request. The
-// compliance sync keeps each period's penalties as the stored list "wb_penalties", which the
-// materialisation reads back. Every read gives the whole page or list, or one error.
+// The penalties answer of GET /api/v1/analytics/warehouse-measurements with tab=penalty (the
+// published schema `Penalty`): charges for packages that a warehouse measured larger than the
+// seller declared, one page per request. The compliance sync keeps each period's penalties as the
+// stored list "wb_penalties", which the materialisation reads back. Every read gives the whole page
+// or list, or one error.
 
 #include <cstdint>
 #include <expected>
@@ -19,7 +20,7 @@ namespace quillon::market {
 struct WBMeasurementPenalty {
   std::int64_t dimId = 0;  // the marketplace's measurement id, the table's key
   std::int64_t nmId = 0;
-  std::optional<std::string> subjectName;
+  std::optional<std::string> subjectName;  // key "subject"
   std::optional<double> prcOver;  // measured over declared, in per cent
   std::optional<double> volume;   // as measured
   std::optional<std::int32_t> width;
@@ -42,7 +43,7 @@ struct WBMeasurementPenalty {
 
 struct WBMeasurementPenaltiesData {
   std::vector<WBMeasurementPenalty> reports;  // absent reads as empty; null fails
-  std::int64_t total = 0;                     // as given; paging does not rest on it
+  std::int64_t total = 0;                     // key "totalCount", as given; paging does not rest on it
 
   static const json::RecordTable& json_table();
 };

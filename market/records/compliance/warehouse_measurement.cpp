@@ -12,7 +12,7 @@ const json::RecordTable& WBWarehouseMeasurement::json_table() {
   static const json::RecordTable table{"WBWarehouseMeasurement", may_stop_early, {
       field<&WBWarehouseMeasurement::dimId>("dimId"),
       field<&WBWarehouseMeasurement::nmId>("nmId"),
-      field<&WBWarehouseMeasurement::subjectName>("subjectName", optional),
+      field<&WBWarehouseMeasurement::subjectName>("subject", optional),
       field<&WBWarehouseMeasurement::volume>("volume", optional),
       field<&WBWarehouseMeasurement::width>("width", optional),
       field<&WBWarehouseMeasurement::length>("length", optional),
@@ -26,7 +26,7 @@ const json::RecordTable& WBWarehouseMeasurement::json_table() {
 const json::RecordTable& WBWarehouseMeasurementsData::json_table() {
   static const json::RecordTable table{"WBWarehouseMeasurementsData", {
       field<&WBWarehouseMeasurementsData::reports>("reports", defaulted),
-      field<&WBWarehouseMeasurementsData::total>("total", defaulted),
+      field<&WBWarehouseMeasurementsData::total>("totalCount", defaulted),
   }};
   return table;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The warehouse-measurements answer (GET /api/analytics/v1/warehouse-measurements): the sizes that
+// The measurements answer of GET /api/v1/analytics/warehouse-measurements with tab=measurement (the
+// published schema `Measurement`, of whose keys the record keeps those of its table): the sizes that
 // a warehouse measured for the seller's products, without a charge, one page per request. The
 // compliance sync keeps each period's measurements as the stored list "wb_warehouse_measurements",
 // which the materialisation reads back. Every read gives the whole page or list, or one error.
@@ -19,7 +20,7 @@ namespace quillon::market {
 struct WBWarehouseMeasurement {
   std::int64_t dimId = 0;  // the marketplace's measurement id, the table's key
   std::int64_t nmId = 0;
-  std::optional<std::string> subjectName;
+  std::optional<std::string> subjectName;  // key "subject"
   std::optional<double> volume;  // the marketplace's units, not interpreted here
   std::optional<std::int32_t> width;
   std::optional<std::int32_t> length;
@@ -33,7 +34,7 @@ struct WBWarehouseMeasurement {
 
 struct WBWarehouseMeasurementsData {
   std::vector<WBWarehouseMeasurement> reports;  // absent reads as empty; null fails
-  std::int64_t total = 0;                       // kept, used nowhere
+  std::int64_t total = 0;                       // key "totalCount"; kept, used nowhere
 
   static const json::RecordTable& json_table();
 };

@@ -1,5 +1,6 @@
 // The account balance against the fake finance host: the token as it is stored, the strict reader
-// of the answer, the fixed 429 text, cut error bodies, a missing token and the 15-second limit.
+// of the answer, the fixed 429 text, the published limit kept without asking, cut error bodies, a
+// missing token and the 15-second limit. A fake clock paces the endpoint's bucket.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "app/analytics/account_balance.h"
 #include "core/console.h"
+#include "core/time/fake_clock.h"
 #include "market/wb/hosts.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/platform/system_test_support.h"
@@ -35,12 +37,16 @@ class AccountBalanceTest : public ::testing::Test {
     script.answers.push_back({.status = static_cast<std::uint32_t>(status), .body = body, .delay_ms = delay_ms});
     ASSERT_TRUE(fake->script(script).has_value());
   }
+  // A minute on: the endpoint's bucket has room again.
+  void next_minute() { clock.advance(std::chrono::minutes{1}); }
   // The command's answer: the written result, or the error text.
   std::string balance() {
     const auto result = account_balance_for_profile(profile());
     return result ? serialize_account_balance_response(*result) : "error: " + result.error();
   }
 
+  time::FakeClock clock{time::UtcInstant{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1}}};
+  time::ScopedClock clock_in_use{clock};
   testing::TempFolder folder;
   std::unique_ptr<fakes::FakeWb> fake = fakes::FakeWb::start({.token = "T"}).value();
   testing::ScopedEnv override_base;
@@ -68,6 +74,7 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
   };
   for (const Case& c : cases) {
     fake->reset();
+    next_minute();
     answer_once(c.status, c.body);
     const std::string answer = balance();
     if (c.prefix) {
@@ -102,6 +109,7 @@ TEST_F(AccountBalanceTest, QuotedBodiesAreCutBeforeASplitLetter) {
   answer_once(401, long_body);
   EXPECT_EQ(balance(), "error: Ошибка API (401 Unauthorized): " + long_body.substr(0, 199));
 
+  next_minute();
   const std::string not_json = odd_cyrillic(200);  // 401 bytes
   answer_once(200, not_json);
   const std::string answer = balance();
@@ -109,10 +117,18 @@ TEST_F(AccountBalanceTest, QuotedBodiesAreCutBeforeASplitLetter) {
   EXPECT_TRUE(answer.ends_with(" | body: " + not_json.substr(0, 299))) << answer;
 }
 
-TEST_F(AccountBalanceTest, ThePublishedLimitAnswersTheSecondRequestOfTheMinute) {
-  EXPECT_EQ(balance(), R"({"currency":"RUB","current":10196.21,"for_withdraw":6395.8})");
+// The marketplace counts a refused request against the seller: the second call of the minute is
+// answered with the limit's text without asking, and a minute after the answer the next one asks.
+TEST_F(AccountBalanceTest, TheSecondCallOfTheMinuteIsAnsweredWithoutAsking) {
+  const std::string balance_now = R"({"currency":"RUB","current":10196.21,"for_withdraw":6395.8})";
+  EXPECT_EQ(balance(), balance_now);
+  clock.advance(std::chrono::seconds{59});
   EXPECT_EQ(balance(), "error: Лимит запросов (1 в минуту). Попробуйте позже.");
-  EXPECT_EQ(fake->requests().size(), 2u);
+  EXPECT_EQ(fake->requests().size(), 1u);
+  clock.advance(std::chrono::seconds{1});
+  fake->reset();  // the fake's own minute runs on the real clock
+  EXPECT_EQ(balance(), balance_now);
+  EXPECT_EQ(fake->requests().size(), 1u);
 }
 
 TEST_F(AccountBalanceTest, WithoutATokenNothingIsSent) {

@@ -40,7 +40,8 @@ TEST_F(ComplianceCommands, ListsAnswerTheirRows) {
   const auto listed = json::read<std::vector<json::Value>>(penalties.body, json::Use::stored_data).value();
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_THAT(penalties.body,
-              ::testing::HasSubstr(R"({"dim_id":98151405,"nm_id":9234567890,"subject_name":null,"prc_over":130.71,"volume":6.47,)"
+              ::testing::HasSubstr(R"({"dim_id":98151405,"nm_id":9234567890,"subject_name":"Костюмы спортивные","prc_over":130.71,)"
+                         R"("volume":6.47,)"
                          R"("width":7,"length":28,"height":33,"volume_sup":4.95,"width_sup":30,"length_sup":33,)"
                          R"("height_sup":5,"photo_urls_json":)"));
   EXPECT_THAT(penalties.body, ::testing::HasSubstr(R"("dt_bonus":"2025-06-02T00:00:00Z","is_valid":true,)"

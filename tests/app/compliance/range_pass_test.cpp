@@ -77,11 +77,11 @@ TEST_F(ComplianceRangePass, ADayRunsOneComplianceSync) {
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12),
             framed({}, default_step_lines,
-                   {"ℹ️  ✅ Compliance sync завершён за 280.0с — 6 нотификаций, 0 предупреждений",
-                    "✅ ⚖️ Compliance: 8 записей за 280.0с, 6 нотификаций создано"}));
+                   {"ℹ️  ✅ Compliance sync завершён за 222.0с — 6 нотификаций, 0 предупреждений",
+                    "✅ ⚖️ Compliance: 8 записей за 222.0с, 6 нотификаций создано"}));
   EXPECT_EQ(alert_events(),
             (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"range_sync"})"}));
-  for (const char* path : {"measurement-penalties", "warehouse-measurements", "/api/analytics/v1/deductions"}) {
+  for (const char* path : {"tab=penalty", "tab=measurement", "/api/analytics/v1/deductions"}) {
     const auto sent = requests_to(path);
     ASSERT_EQ(sent.size(), 1u) << path;
     EXPECT_THAT(sent[0], ::testing::HasSubstr("dateFrom=2025-06-02T00%3A00%3A00Z"));
@@ -98,7 +98,7 @@ TEST_F(ComplianceRangePass, AFailedStepGivesWarningLinesAndTheEventStillGoes) {
   ASSERT_TRUE(call("sync_data_range", sync_day).ok);
   const auto lines = pass_lines();
   ASSERT_GE(lines.size(), 12u);
-  EXPECT_EQ(lines[10], "ℹ️  ✅ Compliance sync завершён за 280.0с — 5 нотификаций, 1 предупреждений");
+  EXPECT_EQ(lines[10], "ℹ️  ✅ Compliance sync завершён за 222.0с — 5 нотификаций, 1 предупреждений");
   EXPECT_EQ(lines[11], "⚠️  ⚖️ Compliance sync завершён с 1 предупреждениями");
   EXPECT_EQ(lines[12], "⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 400: no");
   EXPECT_TRUE(std::ranges::none_of(lines, [](const auto& line) { return line.starts_with("✅ ⚖️ Compliance: "); }));
@@ -114,7 +114,7 @@ TEST_F(ComplianceRangePass, ACancelDuringThePassLetsItFinish) {
   EXPECT_EQ(answer.body, R"("CANCELLED")");
   EXPECT_EQ(requests_to("antifraud-details").size(), 1u);
   const auto pauses_seen = pauses();
-  EXPECT_EQ(std::ranges::count(pauses_seen, std::chrono::nanoseconds{70s}), 4);
+  EXPECT_EQ(std::ranges::count(pauses_seen, std::chrono::nanoseconds{70s}), 3);
   EXPECT_EQ(integer("SELECT count(*) FROM raw_index WHERE endpoint LIKE 'wb_%' AND endpoint IN "
                     "('wb_penalties','wb_warehouse_measurements','wb_deductions','wb_goods_labeling','wb_antifraud_details')"),
             5);

@@ -26,7 +26,7 @@ const std::string default_result =
     R"({"fetched":[{"endpoint":"wb_penalties","fetched":3,"inserted":3},{"endpoint":"wb_warehouse_measurements","fetched":2,"inserted":2},)"
     R"({"endpoint":"wb_deductions","fetched":1,"inserted":1},{"endpoint":"wb_goods_labeling","fetched":1,"inserted":1},)"
     R"({"endpoint":"wb_antifraud_orders","fetched":1,"inserted":1}],"notifications_created":6,"notifications_critical_created":2,)"
-    R"("warnings":[],"elapsed_ms":280000})";
+    R"("warnings":[],"elapsed_ms":222000})";
 
 const std::string iso_params = R"({"date_from":"2025-05-01T00:00:00Z","date_to":"2025-06-30T00:00:00Z"})";
 
@@ -56,23 +56,31 @@ TEST_F(ComplianceSync, DefaultRunAnswersLogsAndRequests) {
   const auto answer = sync_now();
   ASSERT_TRUE(answer.ok) << answer.body;
   EXPECT_EQ(answer.body, default_result);
-  EXPECT_EQ(pauses(), (Pauses{70s, 70s, 70s, 70s}));
+  // The measurements wait only for their method's 12 seconds after the penalties' answer.
+  EXPECT_EQ(pauses(), (Pauses{12s, 70s, 70s, 70s}));
 
   const auto sent = requests();
   ASSERT_EQ(sent.size(), 5u);
   const std::vector<std::string> iso_pairs{"dateFrom=2025-05-01T00%3A00%3A00Z", "dateTo=2025-06-30T00%3A00%3A00Z",
                                            "limit=1000", "offset=0"};
-  EXPECT_EQ(path_of(sent[0]), "GET /analytics/api/analytics/v1/measurement-penalties");
-  EXPECT_EQ(path_of(sent[1]), "GET /analytics/api/analytics/v1/warehouse-measurements");
+  const auto with_tab = [&](std::string tab) {
+    std::vector<std::string> tabbed = iso_pairs;
+    tabbed.push_back("tab=" + tab);
+    return tabbed;
+  };
+  EXPECT_EQ(path_of(sent[0]), "GET /analytics/api/v1/analytics/warehouse-measurements");
+  EXPECT_EQ(pairs(sent[0]), with_tab("penalty")) << sent[0];
+  EXPECT_EQ(path_of(sent[1]), "GET /analytics/api/v1/analytics/warehouse-measurements");
+  EXPECT_EQ(pairs(sent[1]), with_tab("measurement")) << sent[1];
   EXPECT_EQ(path_of(sent[2]), "GET /analytics/api/analytics/v1/deductions");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(pairs(sent[i]), iso_pairs) << sent[i];
+  EXPECT_EQ(pairs(sent[2]), iso_pairs) << sent[2];
   EXPECT_EQ(path_of(sent[3]), "GET /analytics/api/v1/analytics/goods-labeling");
   EXPECT_EQ(pairs(sent[3]), (std::vector<std::string>{"dateFrom=2025-05-01", "dateTo=2025-06-30"}));
   EXPECT_EQ(sent[4], "GET /analytics/api/v1/analytics/antifraud-details");
   for (const auto& request : fake_->requests()) EXPECT_EQ(request.header("Authorization"), "T");
 
   EXPECT_EQ(log_lines(), framed({"ℹ️  ⚖️ Запуск синхронизации compliance…"}, default_step_lines,
-                                {"ℹ️  ✅ Compliance sync завершён за 280.0с — 6 нотификаций, 0 предупреждений",
+                                {"ℹ️  ✅ Compliance sync завершён за 222.0с — 6 нотификаций, 0 предупреждений",
                                  "✅ ⚖️ Compliance sync завершён успешно"}));
   EXPECT_EQ(other_events(),
             (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"manual_sync"})"}));
@@ -96,17 +104,23 @@ TEST_F(ComplianceSync, DefaultRunKeepsRawCopiesAndStampsRows) {
   const auto penalty_key = rows("SELECT DISTINCT raw_ref_sha FROM wb_penalties");
   ASSERT_EQ(penalty_key.size(), 1u);
   // The copy is the record writer's compact array of the fixture's three penalties.
-  const auto fixture = fakes::read_fixture(fakes::default_wb_fixtures(), "analytics/api.analytics.v1.measurement-penalties.json");
+  const auto fixture = fakes::read_fixture(fakes::default_wb_fixtures(), "analytics/api.v1.analytics.warehouse-measurements.penalty.json");
   ASSERT_TRUE(fixture.has_value());
   const std::string body = market::write_wb_measurement_penalty_list(
       market::read_wb_measurement_penalties_response(*fixture).value().data.reports);
-  EXPECT_TRUE(body.starts_with(R"([{"dimId":98151405,"nmId":9234567890,"subjectName":null,"prcOver":130.71,)")) << body;
+  EXPECT_TRUE(body.starts_with(R"([{"dimId":98151405,"nmId":9234567890,"subject":"Костюмы спортивные","prcOver":130.71,)")) << body;
   EXPECT_EQ(penalty_key[0], vault::compute_raw_key("wb_penalties", iso_params, body));
   EXPECT_EQ(rows("SELECT endpoint FROM raw_index WHERE sha256 = '" + penalty_key[0] + "'"),
             (std::vector<std::string>{"wb_penalties"}));
   EXPECT_EQ(rows("SELECT dim_id, subject_name, json_array_length(photo_urls_json), json_valid(photo_urls_json) "
                  "FROM wb_penalties ORDER BY dim_id"),
-            (std::vector<std::string>{"96989876|NULL|3|1", "97079587|NULL|3|1", "98151405|NULL|3|1"}));
+            (std::vector<std::string>{"96989876|Фонарики бытовые|3|1", "97079587|Масло топленое|3|1",
+                                      "98151405|Костюмы спортивные|3|1"}));
+  // The measurements keep the published example's values in their columns.
+  EXPECT_EQ(rows("SELECT dim_id, nm_id, subject_name, volume, width, length, height, json_array_length(photo_urls_json), "
+                 "dt FROM wb_warehouse_measurements ORDER BY dim_id"),
+            (std::vector<std::string>{"4983331|9234567089||16.25|26|25|25|0|2025-06-05T00:00:00Z",
+                                      "86840305|9234560789||39.2|66|54|11|3|2025-04-01T00:06:00Z"}));
 }
 
 TEST_F(ComplianceSync, DefaultRunStoresSixNotifications) {
@@ -115,13 +129,13 @@ TEST_F(ComplianceSync, DefaultRunStoresSixNotifications) {
       rows("SELECT type, severity, source_table, source_id, title, body, action_url, metadata_json, created_at, seller_id "
            "FROM notifications ORDER BY id"),
       (std::vector<std::string>{
-          "penalty|warning|wb_penalties|98151405|Штраф 450 ₽ — занижение габаритов|Артикул 9234567890 — разница 131%|"
+          "penalty|warning|wb_penalties|98151405|Штраф 450 ₽ — занижение габаритов|Артикул 9234567890 (Костюмы спортивные) — разница 131%|"
           "/monitoring#penalties&dim_id=98151405|{\"amount\":449.83,\"nm_id\":9234567890,\"dim_id\":98151405}|" +
               synced_stamp + "|1",
-          "penalty|warning|wb_penalties|97079587|Штраф 350 ₽ — занижение габаритов|Артикул 9123456789 — разница 136%|"
+          "penalty|warning|wb_penalties|97079587|Штраф 350 ₽ — занижение габаритов|Артикул 9123456789 (Масло топленое) — разница 136%|"
           "/monitoring#penalties&dim_id=97079587|{\"amount\":350.08,\"nm_id\":9123456789,\"dim_id\":97079587}|" +
               synced_stamp + "|1",
-          "penalty|critical|wb_penalties|96989876|Штраф 502 ₽ — занижение габаритов|Артикул 9234567809 — разница 247%|"
+          "penalty|critical|wb_penalties|96989876|Штраф 502 ₽ — занижение габаритов|Артикул 9234567809 (Фонарики бытовые) — разница 247%|"
           "/monitoring#penalties&dim_id=96989876|{\"amount\":501.6,\"nm_id\":9234567809,\"dim_id\":96989876}|" +
               synced_stamp + "|1",
           "deduction|warning|wb_deductions|2025-06-02T00:00:00Z|544454|26624352356|123333223|Удержание 248 ₽ — Подмена FBW|"
@@ -190,16 +204,16 @@ TEST_F(ComplianceSync, ASecondRunRewritesOnlyTheKeyedTables) {
                                      R"("notifications_created":0,"notifications_critical_created":0,"warnings":[],)"));
   EXPECT_EQ(other_events().size(), 1u);  // the first run's only
   EXPECT_EQ(integer("SELECT count(*) FROM raw_index"), 5);
-  EXPECT_EQ(rows("SELECT DISTINCT synced_at FROM wb_penalties"), (std::vector<std::string>{"2026-12-15T13:04:40+00:00"}));
+  EXPECT_EQ(rows("SELECT DISTINCT synced_at FROM wb_penalties"), (std::vector<std::string>{"2026-12-15T13:03:42+00:00"}));
   EXPECT_EQ(rows("SELECT * FROM wb_deductions"), deductions_before);
 }
 
 TEST_F(ComplianceSync, EveryDownloadRefusedCostsOnlyItsStep) {
-  for (const char* path : {"/api/analytics/v1/measurement-penalties", "/api/analytics/v1/warehouse-measurements",
-                           "/api/analytics/v1/deductions", "/api/v1/analytics/goods-labeling",
-                           "/api/v1/analytics/antifraud-details"}) {
+  // The penalties and the measurements are one path: its script answers both.
+  for (const char* path : {"/api/v1/analytics/warehouse-measurements", "/api/analytics/v1/deductions",
+                           "/api/v1/analytics/goods-labeling", "/api/v1/analytics/antifraud-details"}) {
     script(std::string{R"({"method":"GET","role":"analytics","path":")"} + path +
-           R"(","answers":[{"status":400,"body":"no"}]})");
+           R"(","answers":[{"status":400,"body":"no","repeat":2}]})");
   }
   const auto answer = sync_now();
   ASSERT_TRUE(answer.ok) << answer.body;
@@ -207,8 +221,8 @@ TEST_F(ComplianceSync, EveryDownloadRefusedCostsOnlyItsStep) {
             R"({"fetched":[],"notifications_created":0,"notifications_critical_created":0,"warnings":[)"
             R"("⚖️ Не удалось загрузить штрафы: Ошибка HTTP 400: no","📏 Не удалось загрузить замеры: Ошибка HTTP 400: no",)"
             R"("🔄 Не удалось загрузить удержания: Ошибка HTTP 400: no","🏷️ Не удалось загрузить маркировку: Ошибка HTTP 400: no",)"
-            R"("🚨 Не удалось загрузить антифрод: Ошибка HTTP 400: no"],"elapsed_ms":280000})");
-  EXPECT_EQ(pauses(), (Pauses{70s, 70s, 70s, 70s}));
+            R"("🚨 Не удалось загрузить антифрод: Ошибка HTTP 400: no"],"elapsed_ms":222000})");
+  EXPECT_EQ(pauses(), (Pauses{12s, 70s, 70s, 70s}));
   const auto lines = log_lines();
   EXPECT_EQ(lines.back(), "⚠️  ⚖️ Compliance sync завершён с предупреждениями (5)");
   EXPECT_NE(std::ranges::find(lines, "ℹ️  🔄 Не удалось загрузить удержания: Ошибка HTTP 400: no"), lines.end());

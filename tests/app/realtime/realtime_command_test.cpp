@@ -109,6 +109,9 @@ TEST_F(RealtimeCommand, AFirstCallAsksForFourteenDaysOfOrdersThenTheAdvertising)
       "predicted_profit_rub", "vs_last_week_pct", "by_hour", "baseline_by_hour", "yesterday_by_hour",
       "baseline_days", "tempo_pct", "forecast", "ad_today", "by_sku_top", "data_quality"};
   for (const Case& c : cases) {
+    // Each case is the first call of its own: the clock put in place anew starts the client's
+    // endpoint buckets afresh, as a new process would find them.
+    const time::ScopedClock first_call{clock()};
     state().realtime_cache.replace(nullptr);
     fake_->reset();
     clock().set_local_offset(c.offset);

@@ -26,9 +26,10 @@ std::optional<Refusal> refuse_feedback_answer(const std::optional<std::string>& 
 // Cookie. Anything else is refused with 400 "bad card request".
 bool is_public_card_request(std::string_view query, bool has_credentials);
 
-// The paged compliance reports of the analytics host (GET measurement-penalties,
-// warehouse-measurements, deductions): `dateTo` and `limit` are required and `limit` is at most
-// 1000, else 400 (errors/400.json). `query` is the raw query after "?".
+// The paged compliance reports of the analytics host (GET /api/v1/analytics/warehouse-measurements
+// of either `tab`, GET /api/analytics/v1/deductions): `dateTo` and `limit` are required and `limit`
+// is at most 1000, else 400 (errors/400.json). `query` is the raw query after "?". (A
+// warehouse-measurements request without a known `tab` matches no route of its tab and gets 400.)
 std::optional<Refusal> refuse_paged_report(std::string_view query);
 
 }  // namespace quillon::fakes

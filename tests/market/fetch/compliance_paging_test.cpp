@@ -1,11 +1,13 @@
 // The three paged compliance downloads against the fake marketplace: pages scripted by `offset`,
-// the pauses the fake clock recorded, and the failures that cost the whole call.
+// the pauses the fake clock recorded, the failures that cost the whole call, the fake's refusals
+// and the published examples it answers.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,14 @@
 namespace quillon::market::testing {
 namespace {
 
-// One fetcher seen from the outside: its path, a record of its kind with a given id, and the call
+// One fetcher seen from the outside: its path and the `tab` that picks its report there (none for
+// the deductions), the key of its page's total, a record of its kind with a given id, and the call
 // answering the number of records or the error text.
 struct PagedEndpoint {
   std::string name;
   std::string path;
+  std::optional<std::string> tab;
+  std::string total_key;
   std::function<std::string(int)> record;
   std::function<std::expected<std::vector<std::int64_t>, std::string>(const WildberriesAdapter&, std::int32_t)> fetch;
 };
@@ -39,17 +44,17 @@ const std::string iso_to = "2024-05-31T00:00:00Z";
 
 std::vector<PagedEndpoint> endpoints() {
   return {
-      {"penalties", "/api/analytics/v1/measurement-penalties",
+      {"penalties", "/api/v1/analytics/warehouse-measurements", "penalty", "totalCount",
        [](int id) { return fmt::format(R"({{"dimId":{0},"nmId":{0},"dtBonus":"d","penaltyAmount":1}})", id); },
        [](const WildberriesAdapter& adapter, std::int32_t offset) {
          return ids_of(fetch_measurement_penalties(adapter, "T", iso_from, iso_to, offset));
        }},
-      {"measurements", "/api/analytics/v1/warehouse-measurements",
+      {"measurements", "/api/v1/analytics/warehouse-measurements", "measurement", "totalCount",
        [](int id) { return fmt::format(R"({{"dimId":{0},"nmId":{0},"dt":"d"}})", id); },
        [](const WildberriesAdapter& adapter, std::int32_t offset) {
          return ids_of(fetch_warehouse_measurements(adapter, "T", iso_from, iso_to, offset));
        }},
-      {"deductions", "/api/analytics/v1/deductions",
+      {"deductions", "/api/analytics/v1/deductions", std::nullopt, "total",
        [](int id) { return fmt::format(R"({{"dtBonus":"d","nmId":{},"bonusSumm":1}})", id); },
        [](const WildberriesAdapter& adapter, std::int32_t offset) {
          return ids_of(fetch_deductions(adapter, "T", iso_from, iso_to, offset));
@@ -63,15 +68,18 @@ class CompliancePaging : public FetchTest, public ::testing::WithParamInterface<
   std::string page(int first, int count, int total = 0) const {
     std::vector<std::string> records;
     for (int id = first; id < first + count; ++id) records.push_back(GetParam().record(id));
-    return fmt::format(R"({{"data":{{"reports":[{}],"total":{}}}}})", fmt::join(records, ","), total);
+    return fmt::format(R"({{"data":{{"reports":[{}],"{}":{}}}}})", fmt::join(records, ","), GetParam().total_key,
+                       total);
   }
 
-  // Scripts the answer to the request with `offset`.
+  // Scripts the answer to the request with `offset` (and the fetcher's `tab`).
   void answer_offset(std::int64_t offset, fakes::FakeAnswer answer) {
+    std::string query = "offset=" + std::to_string(offset);
+    if (GetParam().tab) query += "&tab=" + *GetParam().tab;
     const auto scripted = fake().script(fakes::FakeScript{.method = "GET",
                                                           .role = "analytics",
                                                           .path = GetParam().path,
-                                                          .query = "offset=" + std::to_string(offset),
+                                                          .query = std::move(query),
                                                           .answers = {std::move(answer)}});
     ASSERT_TRUE(scripted.has_value()) << scripted.error();
   }
@@ -107,10 +115,12 @@ TEST_P(CompliancePaging, PagesUntilAShortPage) {
   ASSERT_EQ(sent.size(), 3u);
   for (std::size_t i = 0; i < sent.size(); ++i) {
     EXPECT_THAT(sent[i].target, ::testing::StartsWith("/analytics" + GetParam().path + "?"));
-    EXPECT_EQ(pairs_of(sent[i].query), (std::map<std::string, std::string>{{"dateFrom", "2024-05-01T00%3A00%3A00Z"},
-                                                                         {"dateTo", "2024-05-31T00%3A00%3A00Z"},
-                                                                         {"limit", "1000"},
-                                                                         {"offset", std::to_string(i * 1000)}}));
+    std::map<std::string, std::string> wanted{{"dateFrom", "2024-05-01T00%3A00%3A00Z"},
+                                              {"dateTo", "2024-05-31T00%3A00%3A00Z"},
+                                              {"limit", "1000"},
+                                              {"offset", std::to_string(i * 1000)}};
+    if (GetParam().tab) wanted.emplace("tab", *GetParam().tab);
+    EXPECT_EQ(pairs_of(sent[i].query), wanted);
     EXPECT_EQ(sent[i].header("Authorization"), "T");
     EXPECT_EQ(sent[i].header("Content-Type"), "application/json");
   }
@@ -168,19 +178,71 @@ TEST_P(CompliancePaging, TheOffsetNeverWraps) {
 INSTANTIATE_TEST_SUITE_P(Endpoints, CompliancePaging, ::testing::ValuesIn(endpoints()),
                          [](const auto& info) { return info.param.name; });
 
+// Requests built by hand that the operations never send: the after-test check of the endpoint
+// table does not apply.
+class HandBuiltRequests : public FetchTest {
+ protected:
+  void TearDown() override {}
+};
+
 // The fake refuses what the marketplace refuses on these paths: no dateTo, no limit, a limit
-// above 1000. The fetchers always send both.
-TEST_F(FetchTest, PagedReportRoutesCheckTheirQuery) {
+// above 1000, no known `tab` of the penalties' and measurements' method; the paths that the
+// marketplace does not publish are not found. The fetchers always send what is needed.
+TEST_F(HandBuiltRequests, PagedReportRoutesCheckTheirQuery) {
   const BaseAdapter& client = adapter().client(HostRole::analytics);
-  for (const char* query : {"dateFrom=a&limit=10", "dateTo=b", "dateTo=b&limit=1001"}) {
-    const auto answer = client.send_with_retry(
-        HttpMethod::get, host_address(HostRole::analytics) + "/api/analytics/v1/deductions?" + query, {}, {});
-    ASSERT_FALSE(answer.has_value()) << query;
-    EXPECT_THAT(display_text(answer.error()), ::testing::StartsWith("Ошибка HTTP 400")) << query;
+  struct Case {
+    const char* target;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"/api/analytics/v1/deductions?dateFrom=a&limit=10", "Ошибка HTTP 400"},
+      {"/api/analytics/v1/deductions?dateTo=b", "Ошибка HTTP 400"},
+      {"/api/analytics/v1/deductions?dateTo=b&limit=1001", "Ошибка HTTP 400"},
+      {"/api/v1/analytics/warehouse-measurements?tab=penalty&limit=10", "Ошибка HTTP 400"},
+      {"/api/v1/analytics/warehouse-measurements?tab=measurement&dateTo=b&limit=1001", "Ошибка HTTP 400"},
+      {"/api/v1/analytics/warehouse-measurements?dateTo=b&limit=10", "Ошибка HTTP 400"},
+      {"/api/v1/analytics/warehouse-measurements?tab=fine&dateTo=b&limit=10", "Ошибка HTTP 400"},
+      {"/api/analytics/v1/measurement-penalties?dateTo=b&limit=10", "Ошибка HTTP 404"},
+      {"/api/analytics/v1/warehouse-measurements?dateTo=b&limit=10", "Ошибка HTTP 404"},
+  };
+  for (const Case& c : cases) {
+    const auto answer = client.send_with_retry(HttpMethod::get, host_address(HostRole::analytics) + c.target, {}, {});
+    ASSERT_FALSE(answer.has_value()) << c.target;
+    EXPECT_THAT(display_text(answer.error()), ::testing::StartsWith(c.answer)) << c.target;
   }
-  const auto fetched = fetch_deductions(adapter(), "T", "2025-06-01T00:00:00Z", "2025-06-30T00:00:00Z");
-  ASSERT_TRUE(fetched.has_value()) << fetched.error();
-  EXPECT_EQ(fetched->size(), 1u);
+}
+
+// The published examples, as the fake answers them.
+TEST_F(FetchTest, TheReportsReadThePublishedExamples) {
+  const auto penalties = fetch_measurement_penalties(adapter(), "T", "2025-06-01T00:00:00Z", "2025-06-30T00:00:00Z");
+  ASSERT_TRUE(penalties.has_value()) << penalties.error();
+  ASSERT_EQ(penalties->size(), 3u);
+  const WBMeasurementPenalty& penalty = penalties->front();
+  EXPECT_EQ(penalty.dimId, 98151405);
+  EXPECT_EQ(penalty.nmId, 9234567890);
+  EXPECT_EQ(penalty.subjectName, "Костюмы спортивные");
+  EXPECT_EQ(penalty.prcOver, 130.71);
+  EXPECT_EQ(penalty.widthSup, 30);
+  EXPECT_EQ(penalty.photoUrls.size(), 3u);
+  EXPECT_EQ(penalty.dtBonus, "2025-06-02T00:00:00Z");
+  EXPECT_EQ(penalty.isValidDt, "2025-05-29T13:35:57Z");
+  EXPECT_EQ(penalty.reversalAmount, 0.0);
+  EXPECT_EQ(penalty.penaltyAmount, 449.83);
+
+  const auto measurements = fetch_warehouse_measurements(adapter(), "T", "2025-04-01T00:00:00Z", "2025-06-30T00:00:00Z");
+  ASSERT_TRUE(measurements.has_value()) << measurements.error();
+  ASSERT_EQ(measurements->size(), 2u);
+  const WBWarehouseMeasurement& measurement = measurements->back();
+  EXPECT_EQ(measurement.dimId, 86840305);
+  EXPECT_EQ(measurement.subjectName, "");
+  EXPECT_EQ(measurement.volume, 39.2);
+  EXPECT_EQ(measurement.width, 66);
+  EXPECT_EQ(measurement.photoUrls.size(), 3u);
+  EXPECT_EQ(measurement.dt, "2025-04-01T00:06:00Z");
+
+  const auto deductions = fetch_deductions(adapter(), "T", "2025-06-01T00:00:00Z", "2025-06-30T00:00:00Z");
+  ASSERT_TRUE(deductions.has_value()) << deductions.error();
+  EXPECT_EQ(deductions->size(), 1u);
 }
 
 }  // namespace

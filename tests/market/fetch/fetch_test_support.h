@@ -1,9 +1,12 @@
 #pragma once
-// What the tests of the endpoint operations share: one adapter pointed at the fake marketplace and
-// scripted answers built as records.
+// What the tests of the endpoint operations share: one adapter pointed at the fake marketplace,
+// scripted answers built as records, and, after each test, the check that every request the
+// operations sent is a row of the client's endpoint table with the row's query parameters (the
+// rows the reference check holds against the published methods).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,9 +16,12 @@
 
 #include "core/time/cancel_flag.h"
 #include "core/time/clock.h"
+#include "core/text/path_pattern.h"
 #include "core/time/fake_clock.h"
+#include "market/wb/endpoints.h"
 #include "market/wb/wildberries_adapter.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/fakes/fake_wb/request_match.h"
 #include "tests/fakes/fake_wb/script.h"
 #include "tests/market/market_test_support.h"
 
@@ -70,8 +76,28 @@ class CancellingClock final : public time::Clock {
   std::size_t pauses_ = 0;
 };
 
+inline void expect_endpoint_table_rows(const std::vector<fakes::RecordedRequest>& requests) {
+  for (const fakes::RecordedRequest& request : requests) {
+    const fakes::RequestKey key = fakes::request_key(request.method, request.target);
+    const auto endpoints = wb_endpoints();
+    const auto row = std::ranges::find_if(endpoints, [&](const WbEndpoint& endpoint) {
+      return host_role_name(endpoint.role) == key.role && method_name(endpoint.method) == key.method &&
+             text::path_matches(endpoint.path, key.path);
+    });
+    if (row == endpoints.end()) {
+      ADD_FAILURE() << request.method << " " << request.target << ": no row of the endpoint table";
+      continue;
+    }
+    for (const std::string_view name : row->query) {
+      EXPECT_TRUE(fakes::query_value(key.query, name).has_value()) << request.target << ": no `" << name << "`";
+    }
+  }
+}
+
 class FetchTest : public MarketTest {
  protected:
+  void TearDown() override { expect_endpoint_table_rows(requests()); }
+
   const WildberriesAdapter& adapter() {
     if (!adapter_) adapter_.emplace(new_wildberries_adapter(default_config()).value());
     return *adapter_;

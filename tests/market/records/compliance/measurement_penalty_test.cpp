@@ -29,7 +29,7 @@ std::string with_required(std::string_view extra) {
 TEST(WBMeasurementPenalty, RequiredOptionalAndStrictValues) {
   const Failure cases[] = {
       {with_required(""), "read"},
-      {with_required(R"(,"subjectName":null,"prcOver":null,"width":null,"isValid":null,"reversalAmount":null)"),
+      {with_required(R"(,"subject":null,"prcOver":null,"width":null,"isValid":null,"reversalAmount":null)"),
        "read"},
       {with_required(R"(,"photoUrls":null)"), "invalid type: null, expected a sequence"},
       {with_required(R"(,"photoUrls":["a",null])"), "invalid type: null, expected a string"},
@@ -38,7 +38,7 @@ TEST(WBMeasurementPenalty, RequiredOptionalAndStrictValues) {
       {with_required(R"(,"heightSup":-2147483648)"), "read"},
       {with_required(R"(,"isValid":1)"), "invalid type: integer `1`, expected a boolean"},
       {with_required(R"(,"nmId":8)"), "duplicate field `nmId`"},
-      {with_required(R"(,"subject":"Костюмы","extra":{"a":[1,{"b":null}]},"list":[[]])"), "read"},
+      {with_required(R"(,"subjectName":"Костюмы","extra":{"a":[1,{"b":null}]},"list":[[]])"), "read"},
       {R"({"dimId":5,"nmId":7,"dtBonus":20240501,"penaltyAmount":1})", "invalid type: integer `20240501`, expected a string"},
       {R"({"nmId":7,"dtBonus":"d","penaltyAmount":1})", "missing field `dimId`"},
       {R"({"dimId":5,"dtBonus":"d","penaltyAmount":1})", "missing field `nmId`"},
@@ -53,7 +53,7 @@ TEST(WBMeasurementPenalty, RequiredOptionalAndStrictValues) {
 
 TEST(WBMeasurementPenalty, ValuesAreKeptAsReceived) {
   const auto read = page_of(
-      R"({"dimId":98151405,"nmId":9234567890,"subjectName":"Костюмы","prcOver":130.71,"volume":6.47,"width":7,)"
+      R"({"dimId":98151405,"nmId":9234567890,"subject":"Костюмы","prcOver":130.71,"volume":6.47,"width":7,)"
       R"("length":28,"height":33,"volumeSup":4.95,"widthSup":30,"lengthSup":33,"heightSup":5,)"
       R"("photoUrls":["https://x/1.webp","https://x/2.webp"],"dtBonus":"2025-06-02T00:00:00Z","isValid":true,)"
       R"("isValidDt":"2025-05-29T13:35:57Z","reversalAmount":0,"penaltyAmount":500})");
@@ -63,6 +63,7 @@ TEST(WBMeasurementPenalty, ValuesAreKeptAsReceived) {
   EXPECT_EQ(penalty.reversalAmount, 0.0);
   EXPECT_EQ(penalty.width, 7);
   EXPECT_EQ(penalty.isValid, true);
+  EXPECT_EQ(penalty.subjectName, "Костюмы");
   EXPECT_EQ(penalty.dtBonus, "2025-06-02T00:00:00Z");
   EXPECT_EQ(penalty.photoUrls, (std::vector<std::string>{"https://x/1.webp", "https://x/2.webp"}));
 

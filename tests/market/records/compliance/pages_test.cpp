@@ -1,5 +1,6 @@
 // The page envelope of the three paged compliance answers (penalties, warehouse measurements,
-// deductions): `data` required, `reports` and `total` defaulted, null never a default.
+// deductions): `data` required, `reports` and the total (`totalCount` of the penalties and
+// measurements, `total` of the deductions, as published) defaulted, null never a default.
 
 #include <string>
 #include <string_view>
@@ -27,27 +28,38 @@ std::string page_outcome(Read read, std::string_view body) {
 
 struct PageReader {
   const char* name;
+  std::string_view total_key;
   std::string (*outcome)(std::string_view body);
 };
 
 const PageReader page_readers[] = {
-    {"penalties", [](std::string_view body) { return page_outcome(read_wb_measurement_penalties_response, body); }},
-    {"measurements",
+    {"penalties", "totalCount",
+     [](std::string_view body) { return page_outcome(read_wb_measurement_penalties_response, body); }},
+    {"measurements", "totalCount",
      [](std::string_view body) { return page_outcome(read_wb_warehouse_measurements_response, body); }},
-    {"deductions", [](std::string_view body) { return page_outcome(read_wb_deductions_response, body); }},
+    {"deductions", "total", [](std::string_view body) { return page_outcome(read_wb_deductions_response, body); }},
 };
+
+// `text` with each "TOTAL" as the reader's key of the total.
+std::string with_total_key(std::string_view text, std::string_view key) {
+  std::string written{text};
+  for (std::size_t at = written.find("TOTAL"); at != std::string::npos; at = written.find("TOTAL", at + key.size())) {
+    written.replace(at, 5, key);
+  }
+  return written;
+}
 
 TEST(CompliancePages, TheEnvelopeTakesDefaultsButNeverNull) {
   const Failure cases[] = {
       {R"({"data":{}})", "read 0 0"},
-      {R"({"data":{"reports":[],"total":0}})", "read 0 0"},
-      {R"({"data":{"total":5000,"more":{"x":[1,{"y":null}]}},"other":[{}]})", "read 0 5000"},
+      {R"({"data":{"reports":[],"TOTAL":0}})", "read 0 0"},
+      {R"({"data":{"TOTAL":5000,"more":{"x":[1,{"y":null}]}},"other":[{}]})", "read 0 5000"},
       {"{\"data\":{}} \t\r\n", "read 0 0"},
       {"{}", "missing field `data`"},
       {R"({"data":null})", "invalid type: null, expected struct "},
       {R"({"data":{"reports":null}})", "invalid type: null, expected a sequence"},
-      {R"({"data":{"total":null}})", "invalid type: null, expected i64"},
-      {R"({"data":{"total":1.0}})", "invalid type: floating point `1.0`, expected i64"},
+      {R"({"data":{"TOTAL":null}})", "invalid type: null, expected i64"},
+      {R"({"data":{"TOTAL":1.0}})", "invalid type: floating point `1.0`, expected i64"},
       {R"({"data":{},"data":{}})", "duplicate field `data`"},
       {R"({"data":{}} x)", "trailing characters"},
       {"null", "invalid type: null, expected struct "},
@@ -55,8 +67,8 @@ TEST(CompliancePages, TheEnvelopeTakesDefaultsButNeverNull) {
   };
   for (const PageReader& reader : page_readers) {
     for (const Failure& c : cases) {
-      EXPECT_TRUE(reader.outcome(c.text).starts_with(c.error))
-          << reader.name << " " << c.text << ": " << reader.outcome(c.text);
+      const std::string text = with_total_key(c.text, reader.total_key);
+      EXPECT_TRUE(reader.outcome(text).starts_with(c.error)) << reader.name << " " << text << ": " << reader.outcome(text);
     }
   }
 }

@@ -22,7 +22,7 @@ std::expected<WBWarehouseMeasurementsResponse, json::ReadError> page_of(std::str
 TEST(WBWarehouseMeasurement, RequiredOptionalAndStrictValues) {
   const Failure cases[] = {
       {R"({"dimId":1,"nmId":2,"dt":"2025-06-05T00:00:00Z"})", "read"},
-      {R"({"dimId":1,"nmId":2,"dt":"d","subjectName":null,"volume":null,"photoUrls":[]})", "read"},
+      {R"({"dimId":1,"nmId":2,"dt":"d","subject":null,"volume":null,"photoUrls":[]})", "read"},
       {R"({"dimId":1,"nmId":2})", "missing field `dt`"},
       {R"({"dimId":1,"nmId":2,"dt":null})", "invalid type: null, expected a string"},
       {R"({"nmId":2,"dt":"d"})", "missing field `dimId`"},
@@ -30,7 +30,7 @@ TEST(WBWarehouseMeasurement, RequiredOptionalAndStrictValues) {
       {R"({"dimId":1,"nmId":2,"dt":"d","photoUrls":null})", "invalid type: null, expected a sequence"},
       {R"({"dimId":1,"nmId":2,"dt":"d","width":12.5})", "invalid type: floating point `12.5`, expected i32"},
       {R"({"dimId":1,"nmId":2,"dt":"d","width":3000000000})", "invalid value: integer `3000000000`, expected i32"},
-      {R"({"dimId":1,"nmId":2,"dt":"d","subjectName":5})", "invalid type: integer `5`, expected a string"},
+      {R"({"dimId":1,"nmId":2,"dt":"d","subject":5})", "invalid type: integer `5`, expected a string"},
       {R"({"dimId":1,"dimId":1,"nmId":2,"dt":"d"})", "duplicate field `dimId`"},
       {R"({"dimId":1,"nmId":2,"dt":"d","prcOver":1.5,"x":{"y":[null]},"z":[],"n":null})", "read"},
       {R"([1,2])", "invalid length 8, expected struct WBWarehouseMeasurement with 9 elements"},
@@ -43,14 +43,15 @@ TEST(WBWarehouseMeasurement, RequiredOptionalAndStrictValues) {
 }
 
 TEST(WBWarehouseMeasurement, ValuesAreKeptAsReceived) {
-  const auto read = page_of(R"({"dimId":4983331,"nmId":9234567089,"subject":"","volume":3,"width":26,)"
-                            R"("photoUrls":["https://x/1.jpg"],"dt":"2025-06-05T00:00:00Z","dateEnd":"x"})");
+  const auto read = page_of(R"({"dimId":4983331,"nmId":9234567089,"subject":"Фонарики","volume":3,"width":26,)"
+                            R"("subjectName":"old","photoUrls":["https://x/1.jpg"],"dt":"2025-06-05T00:00:00Z",)"
+                            R"("dateEnd":"x"})");
   ASSERT_TRUE(read.has_value()) << read.error().text();
   const WBWarehouseMeasurement& measurement = read->data.reports.at(0);
   EXPECT_EQ(measurement.volume, 3.0);
   EXPECT_EQ(measurement.width, 26);
   EXPECT_EQ(measurement.length, std::nullopt);
-  EXPECT_EQ(measurement.subjectName, std::nullopt);  // the answer's `subject` is another key
+  EXPECT_EQ(measurement.subjectName, "Фонарики");  // the published key `subject`; `subjectName` is none
   EXPECT_EQ(measurement.dt, "2025-06-05T00:00:00Z");
 }
 

@@ -35,7 +35,7 @@ TEST(ComplianceWriters, ExactText) {
   penalty.volume = 1e16;
   penalty.penaltyAmount = 449.83;
   EXPECT_EQ(write_wb_measurement_penalty(penalty),
-            R"({"dimId":5,"nmId":7,"subjectName":null,"prcOver":null,"volume":1e16,"width":null,"length":null,)"
+            R"({"dimId":5,"nmId":7,"subject":null,"prcOver":null,"volume":1e16,"width":null,"length":null,)"
             R"("height":null,"volumeSup":null,"widthSup":null,"lengthSup":null,"heightSup":null,)"
             R"("photoUrls":["https://x/1.jpg","фото \"1\""],"dtBonus":"2024-05-01","isValid":false,)"
             R"("isValidDt":null,"reversalAmount":null,"penaltyAmount":449.83})");
@@ -46,7 +46,7 @@ TEST(ComplianceWriters, ExactText) {
   measurement.width = -3;
   measurement.dt = "d";
   EXPECT_EQ(write_wb_warehouse_measurement(measurement),
-            R"({"dimId":1,"nmId":2,"subjectName":null,"volume":null,"width":-3,"length":null,"height":null,)"
+            R"({"dimId":1,"nmId":2,"subject":null,"volume":null,"width":-3,"length":null,"height":null,)"
             R"("photoUrls":[],"dt":"d"})");
 
   WBDeduction deduction;
