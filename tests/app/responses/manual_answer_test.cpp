@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,15 +156,21 @@ TEST_F(ManualAnswer, TheSenderAndAManualAnswerNeverBothPost) {
     run("UPDATE response_queue SET status = 'pending', claimed_by = NULL, sent_at = NULL, error = NULL, "
         "rendered_text = 'Спасибо!', scheduled_at = '2026-12-15T11:00:00+00:00'; UPDATE response_settings SET daily_count_today = 0");
     const bool sender_first = round % 2 == 0;
-    std::promise<void> claimed;
+    // Released once the sender holds the entry, or else once its pass is over.
+    std::promise<void> released;
+    std::once_flag release_once;
+    const auto release = [&] { std::call_once(release_once, [&] { released.set_value(); }); };
     const AnswerPoster sender_post = [&](std::string_view id, std::string_view text) {
-      claimed.set_value();
+      release();
       return to_fake(id, text);
     };
     std::thread sender;
     const auto answered = answer_review(db(), to_fake, "R6", "ab", [&] {
-      sender = std::thread([&] { (void)run_sender_pass(db(), sender_post, 1); });
-      if (sender_first) claimed.get_future().wait();
+      sender = std::thread([&] {
+        (void)run_sender_pass(db(), sender_post, 1);
+        release();
+      });
+      if (sender_first) released.get_future().wait();
     });
     sender.join();
     ASSERT_EQ(posts(), 1u);
