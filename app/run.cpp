@@ -59,6 +59,12 @@ int run(const CommandLine& line) {
   }
   AppStatus status = initial_status(last_successful_sync(*startup.db));
   append_startup_line(startup);
+  // Before anything can post: what the last process left "sending" is settled, sending on or off.
+  if (!startup.recovery) {
+    if (auto settled = responses::settle_interrupted_sends(*startup.db, 1); !settled) {
+      console::err_line("[response_engine] " + settled.error());
+    }
+  }
   std::shared_ptr<AppState> state = build_app_state(std::move(startup), std::move(status));
 
   const AppContext context = build_app_context_or_stop(webview::embedded_asset_table());

@@ -29,6 +29,10 @@ std::string body_of(const db::WbReviewRow& review) {
 
 }  // namespace
 
+std::string review_details_route(std::string_view review_id) {
+  return "/monitoring?tab=reputation&review=" + market::percent_encode(review_id);
+}
+
 std::optional<db::NewNotification> build_review_notification(const db::WbReviewRow& review,
                                                              std::string_view created_at) {
   if (review.rating != 1 && review.rating != 2) return std::nullopt;
@@ -39,7 +43,7 @@ std::optional<db::NewNotification> build_review_notification(const db::WbReviewR
   notification.source_id = review.id;
   notification.title = fmt::format("Новый {}★ отзыв на {}", review.rating, product_label(review));
   notification.body = body_of(review);
-  notification.action_url = "/monitoring#reputation&review=" + market::percent_encode(review.id);
+  notification.action_url = review_details_route(review.id);
   notification.metadata_json = fmt::format(R"({{"rating":{},"nm_id":{},"review_id":{}}})", review.rating,
                                            review.nm_id, responses::json_string_literal(review.id));
   notification.created_at = std::string{created_at};

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/reputation/notifications.h"
 #include "core/json/json.h"
 #include "core/text/truncate.h"
 
@@ -12,7 +13,7 @@ db::NewNotification entry_notification(const db::ResponseQueueRow& entry, std::s
   db::NewNotification notification;
   notification.source_table = "response_queue";
   notification.source_id = std::to_string(entry.id);
-  notification.action_url = "/monitoring#reputation&review=" + entry.review_id;
+  notification.action_url = reputation::review_details_route(entry.review_id);
   notification.created_at = std::string(now);
   notification.seller_id = entry.seller_id;
   return notification;
@@ -47,6 +48,20 @@ db::NewNotification build_answer_failed_notification(const db::ResponseQueueRow&
                                   text::truncate_with_ellipsis(error, 200));
   notification.metadata_json = fmt::format(R"({{"queue_id":{},"review_id":{},"error":{}}})", entry.id,
                                            json_string_literal(entry.review_id), json_string_literal(error));
+  return notification;
+}
+
+db::NewNotification build_answer_unconfirmed_notification(const db::ResponseQueueRow& entry, std::string_view now) {
+  db::NewNotification notification = entry_notification(entry, now);
+  notification.type = "response_unconfirmed";
+  notification.severity = "warning";
+  notification.title = fmt::format("Ответ на отзыв {} не подтверждён", text::truncate_with_ellipsis(entry.review_id, 16));
+  notification.body = fmt::format(
+      "Auto-send отправлял ответ на review {}, но итог отправки не сохранился: неизвестно, получил ли маркетплейс "
+      "ответ. Проверьте отзыв, прежде чем отвечать вручную.",
+      text::truncate_with_ellipsis(entry.review_id, 24));
+  notification.metadata_json =
+      fmt::format(R"({{"queue_id":{},"review_id":{}}})", entry.id, json_string_literal(entry.review_id));
   return notification;
 }
 

@@ -16,6 +16,7 @@
 #include "app/state/app_state.h"
 #include "app/wb_client.h"
 #include "platform/runtime/one_shot.h"
+#include "platform/system/uuid_v4.h"
 #include "core/console.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
@@ -43,6 +44,31 @@ db::ResponseAuditRow outcome_audit(const db::ResponseQueueRow& entry, std::strin
   };
 }
 
+// A post's outcome, written again after a pause while the write fails: the post cannot be undone, so
+// its record must not be lost to a passing fault.
+std::expected<std::int64_t, sqlite::Error> store_outcome(db::Database& database, std::int64_t id,
+                                                         std::string_view status,
+                                                         std::optional<std::string_view> sent_at,
+                                                         std::optional<std::string_view> error) {
+  auto stored = db::update_response_queue_status(database, id, status, sent_at, error);
+  for (std::size_t tried = 1; !stored && tried < outcome_write_tries; ++tried) {
+    time::active_clock().pause(std::chrono::seconds{1} * (1 << (tried - 1)));
+    stored = db::update_response_queue_status(database, id, status, sent_at, error);
+  }
+  return stored;
+}
+
+// One entry that an ended process left "sending", settled by this caller alone.
+std::expected<void, std::string> settle_interrupted_send(db::Database& database, const db::ResponseQueueRow& entry,
+                                                         std::int64_t seller_id, std::string_view now) {
+  auto settled = db::settle_interrupted_send(database, entry.id, sender_run_id(), interrupted_send_error);
+  if (!settled) return std::unexpected("settle_interrupted_send failed: " + settled.error().message);
+  if (*settled == 0) return {};
+  (void)db::insert_response_audit(database, outcome_audit(entry, "unconfirmed", seller_id, now));
+  (void)db::insert_notification(database, build_answer_unconfirmed_notification(entry, now));
+  return {};
+}
+
 // One pass's fixed values: the clock read once, and the pass's report.
 class SenderPass {
  public:
@@ -56,7 +82,6 @@ class SenderPass {
     const time::UtcInstant instant = time::active_clock().now().utc;
     now_ = time::format_rfc3339_utc_offset(instant);
     today_ = time::format_day(time::day_of(instant));
-    fail_interrupted_sends();
     std::int32_t count = settings->daily_count_today;
     if (settings->daily_count_date != today_) {
       count = 0;
@@ -90,25 +115,13 @@ class SenderPass {
     return std::move(report_);
   }
 
-  // Entries a previous process claimed and never recorded: their post may have gone through.
-  void fail_interrupted_sends() {
-    auto interrupted = db::list_interrupted_sends(database_, seller_id_);
-    if (!interrupted) {
-      report_.errors.push_back("list_interrupted_sends failed: " + interrupted.error().message);
-      return;
-    }
-    for (const db::ResponseQueueRow& entry : *interrupted) {
-      mark_answer_failed(database_, entry, interrupted_send_error, now_, seller_id_, report_);
-    }
-  }
-
   void reach_cap() {
     report_.cap_reached = true;
     (void)db::insert_notification(database_, build_daily_cap_notification(today_, cap_, seller_id_, now_));
   }
 
   void send(const db::ResponseQueueRow& entry) {
-    auto claimed = db::claim_queue_entry(database_, entry.id);
+    auto claimed = db::claim_queue_entry(database_, entry.id, sender_run_id());
     if (!claimed) {
       report_.errors.push_back("claim_queue_entry failed: " + claimed.error().message);
       return;
@@ -140,6 +153,23 @@ void sender_tick(const std::weak_ptr<const webview::StateRegistry>& states) {
 }
 
 }  // namespace
+
+const std::string& sender_run_id() {
+  static const std::string run = platform::random_uuid_v4(platform::UuidForm::simple);
+  return run;
+}
+
+std::expected<void, std::string> settle_interrupted_sends(db::Database& database, std::int64_t seller_id,
+                                                          std::optional<std::string_view> review_id) {
+  auto interrupted = db::list_interrupted_sends(database, seller_id, sender_run_id(), review_id);
+  if (!interrupted) return std::unexpected("list_interrupted_sends failed: " + interrupted.error().message);
+  const std::string now = time::format_rfc3339_utc_offset(time::active_clock().now().utc);
+  std::expected<void, std::string> outcome;
+  for (const db::ResponseQueueRow& entry : *interrupted) {
+    if (auto settled = settle_interrupted_send(database, entry, seller_id, now); !settled && outcome) outcome = settled;
+  }
+  return outcome;
+}
 
 void run_loop_pass(db::Database& database, const SenderTokenLookup& token_lookup) {
   auto token = token_lookup();
@@ -204,7 +234,7 @@ std::int32_t effective_daily_cap(const db::ResponseSettingsRow& settings, time::
 
 void mark_answer_sent(db::Database& database, const db::ResponseQueueRow& entry, std::string_view now,
                       std::int64_t seller_id, std::string_view today, SenderTickReport& report) {
-  if (auto updated = db::update_response_queue_status(database, entry.id, "sent", now, std::nullopt); !updated) {
+  if (auto updated = store_outcome(database, entry.id, "sent", now, std::nullopt); !updated) {
     report.errors.push_back("update_response_queue_status sent failed: " + updated.error().message);
   }
   if (auto answered = db::mark_review_answered(database, entry.review_id, entry.rendered_text, now); !answered) {
@@ -221,7 +251,7 @@ void mark_answer_sent(db::Database& database, const db::ResponseQueueRow& entry,
 
 void mark_answer_failed(db::Database& database, const db::ResponseQueueRow& entry, std::string_view error,
                         std::string_view now, std::int64_t seller_id, SenderTickReport& report) {
-  if (auto updated = db::update_response_queue_status(database, entry.id, "failed", std::nullopt, error); !updated) {
+  if (auto updated = store_outcome(database, entry.id, "failed", std::nullopt, error); !updated) {
     report.errors.push_back(
         fmt::format("update_response_queue_status failed for entry {}: {}", entry.id, updated.error().message));
   }

@@ -5,12 +5,14 @@
 // UTC day) stays under the daily cap, and records every outcome: the entry, the review, the audit
 // log, the template's use count, the daily count and a notification.
 //
-// No review is answered twice by the queue: each entry is claimed ("sending") by one statement
-// before its post, so an entry cancelled or answered by hand meanwhile is skipped without a request;
-// the post is repeated only where the marketplace surely did not take it; and an entry still
-// "sending" when a pass starts, whose outcome an interrupted process hid, is failed with
-// interrupted_send_error instead of being posted again. Passes never overlap, and only the sender
-// claims. The `Database` lock is never held across a post or a wait.
+// No review is answered twice by the queue: each entry is claimed ("sending", stamped with this
+// process's sender_run_id) by one statement before its post, so an entry cancelled or answered by hand
+// meanwhile is skipped without a request; the post is repeated only where the marketplace surely did
+// not take it; and an entry that another process left "sending" may have been delivered, so
+// settle_interrupted_sends makes it "unconfirmed" instead of posting it again or calling it failed.
+// The outcome of a post is stored with retries; when that still fails the entry stays "sending"
+// under this process, is never taken again and is settled by the next start. Passes never overlap,
+// and only the sender claims. The `Database` lock is never held across a post or a wait.
 
 #include <cstdint>
 #include <expected>
@@ -34,6 +36,9 @@ namespace quillon::responses {
 inline constexpr std::size_t answers_per_pass = 20;
 inline constexpr std::int32_t catch_up_cap = 200;
 
+// Tries of a post's outcome write, and the pauses between them.
+inline constexpr std::size_t outcome_write_tries = 4;
+
 inline constexpr std::string_view interrupted_send_error =
     "Отправка прервана: неизвестно, получил ли маркетплейс ответ. Проверьте отзыв и при необходимости ответьте "
     "вручную.";
@@ -50,6 +55,17 @@ struct SenderTickReport {
 // The post of one answer (review id, text): post_feedback_answer with a client and token.
 using AnswerPoster =
     std::function<std::expected<void, market::MarketplaceError>(std::string_view review_id, std::string_view text)>;
+
+// The mark of this process on the entries it claims: one random id per process.
+const std::string& sender_run_id();
+
+// Settles the seller's entries that an ended process left "sending" (only the review's, when given):
+// each becomes "unconfirmed" with interrupted_send_error, with an "unconfirmed" audit row and a warning
+// notification, whatever the settings say. Run at start-up and before a manual answer; entries that
+// this process is posting stay as they are. A failed read or write is answered; the others are kept
+// going.
+std::expected<void, std::string> settle_interrupted_sends(db::Database& database, std::int64_t seller_id,
+                                                          std::optional<std::string_view> review_id = std::nullopt);
 
 // The sender's clock, started once by the set-up hook on a thread of its own: at every tick it hands
 // one pass to the runtime through `spawner` and waits for it, so that passes never overlap. A pass
@@ -80,8 +96,9 @@ SenderTickReport run_sender_pass(db::Database& database, const AnswerPoster& pos
 std::int32_t effective_daily_cap(const db::ResponseSettingsRow& settings, time::UtcInstant now);
 
 // The outcome of one post. Each step runs whatever the ones before did; failures of the entry, the
-// review and the audit go to the report, the others are dropped. A failure touches neither the review,
-// nor the use count, nor the daily count.
+// review and the audit go to the report, the others are dropped. The entry's status is written up to
+// outcome_write_tries times, with growing pauses between. A failure touches neither the review, nor
+// the use count, nor the daily count.
 void mark_answer_sent(db::Database& database, const db::ResponseQueueRow& entry, std::string_view now,
                       std::int64_t seller_id, std::string_view today, SenderTickReport& report);
 void mark_answer_failed(db::Database& database, const db::ResponseQueueRow& entry, std::string_view error,

@@ -53,25 +53,40 @@ void audit_manual(db::Database& database, std::string_view review_id, std::strin
                                             });
 }
 
+// Takes the review's pending entry out of the sender's way: the id set aside, none when the entry is
+// final, or the refusal when the sender holds it or took it since `entry` was read.
+std::expected<std::optional<std::int64_t>, std::string> set_aside(db::Database& database,
+                                                                  const db::ResponseQueueRow& entry) {
+  if (entry.status == "sending") return std::unexpected(std::string(answer_in_flight_error));
+  if (entry.status != "pending") return std::nullopt;
+  auto cancelled = db::cancel_pending_queue_entry(database, entry.id);
+  if (!cancelled) return std::unexpected(std::move(cancelled.error().message));
+  if (*cancelled == 0) return std::unexpected(std::string(answer_in_flight_error));
+  return entry.id;
+}
+
 }  // namespace
 
 std::expected<SendAnswerResult, std::string> answer_review(db::Database& database, const AnswerPoster& post,
-                                                           std::string_view review_id, std::string_view answer_text) {
-  // A failed look-up or cancel leaves the queue as it is, as it would after the post.
-  std::optional<std::int64_t> set_aside;
-  if (auto entry = db::find_queue_entry_for_review(database, seller_id, review_id); entry && *entry) {
-    if ((*entry)->status == "sending") return std::unexpected(std::string(answer_in_flight_error));
-    if ((*entry)->status == "pending") {
-      auto cancelled = db::cancel_pending_queue_entry(database, (*entry)->id);
-      if (cancelled && *cancelled == 1) set_aside = (*entry)->id;
-    }
+                                                           std::string_view review_id, std::string_view answer_text,
+                                                           const std::function<void()>& after_lookup) {
+  // A failure leaves the entry "sending", and the answer is then refused below.
+  (void)settle_interrupted_sends(database, seller_id, review_id);
+  auto entry = db::find_queue_entry_for_review(database, seller_id, review_id);
+  if (!entry) return std::unexpected(std::move(entry.error().message));
+  if (after_lookup) after_lookup();
+  std::optional<std::int64_t> set_aside_id;
+  if (*entry) {
+    auto taken = set_aside(database, **entry);
+    if (!taken) return std::unexpected(std::move(taken.error()));
+    set_aside_id = *taken;
   }
   const std::string now = time::format_rfc3339_utc_offset(time::active_clock().now().utc);
   SendAnswerResult result{.sent = false, .review_id = std::string(review_id), .answer_text = std::string(answer_text),
                           .error = std::nullopt};
   if (auto posted = post(review_id, answer_text); !posted) {
     audit_manual(database, review_id, "failed", answer_text, now);
-    if (set_aside) (void)db::restore_cancelled_queue_entry(database, *set_aside);
+    if (set_aside_id) (void)db::restore_cancelled_queue_entry(database, *set_aside_id);
     result.error = market::display_text(posted.error());
     return result;
   }

@@ -1,13 +1,16 @@
 #pragma once
 // The merchant's answer to one review, posted at once (an asynchronous command). The text must hold
 // 2 to 5000 characters as given, nothing trimmed. Before its post the review's pending queue entry is
-// cancelled, so that the sender cannot answer the review as well; a failed post gives that entry
-// back (pending again, if still cancelled). An entry that the sender is posting right now stops the
-// command before anything is sent. Once the post was tried the command succeeds and reports the
-// marketplace's verdict; a manual answer counts against no limit, touches no template and raises no
-// notification.
+// cancelled by one conditional change, the same kind of claim the sender takes, so that only one of
+// them answers the review; a failed post gives that entry back (pending again, if still cancelled).
+// An entry that the sender is posting, or claimed between the look-up and the cancel, stops the
+// command before anything is sent; one that an ended process left "sending" is settled first and
+// stops nothing. A queue that cannot be read stops the command too. Once the post was tried the
+// command succeeds and reports the marketplace's verdict; a manual answer counts against no limit,
+// touches no template and raises no notification.
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +40,9 @@ std::expected<SendAnswerResult, std::string> send_review_answer(std::string revi
                                                                 app::AppState& state);
 
 // The steps after the client is there: the queue entry set aside, the post, its record.
+// `after_lookup` runs between the look-up of the review's entry and its cancel (a test's pause).
 std::expected<SendAnswerResult, std::string> answer_review(db::Database& database, const AnswerPoster& post,
-                                                           std::string_view review_id, std::string_view answer_text);
+                                                           std::string_view review_id, std::string_view answer_text,
+                                                           const std::function<void()>& after_lookup = {});
 
 }  // namespace quillon::responses

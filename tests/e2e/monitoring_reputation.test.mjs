@@ -1,20 +1,46 @@
 // The monitoring page's reputation tab end to end: the real binary on a vault connected to the
 // standalone fake marketplace (enforcing its published limits), the tab's sync button loading the
 // fixtures' reviews, the list showing them, one unanswered review opening in its details with the
-// suggested answer, and that answer reaching the marketplace. Time runs at QUILLON_TIME_SCALE.
+// suggested answer, and that answer reaching the marketplace; then the automatic answer to another
+// review and a low-rating alert, each opening its review's details from the alert feed. Time runs at
+// QUILLON_TIME_SCALE.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
+import { call, launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
 const STEP_MS = 15_000;
 
 const ANSWER = "Николай, спасибо за подробный отзыв с фото! Очень приятно видеть наши товары в реальной жизни.";
+const AUTOMATIC_ANSWER = "Николай, благодарим за отзыв. Наш менеджер свяжется с вами.";
+
+const body = (answer) => JSON.parse(answer.body);
+
+// Automatic sending on, with a rule that answers two-star reviews from the seeded "manual_low" group.
+async function answerTwoStarsAutomatically(app) {
+  assert.equal((await call(app, "save_response_settings", { settings: { auto_send_enabled: true, updated_at: "" } })).status, 200);
+  const group = body(await call(app, "get_response_template_groups")).find((row) => row.name === "manual_low");
+  const rule = { name: "2★ — автоответ", priority: 0, rating_min: 2, rating_max: 2, action: "auto_send", template_group_id: group.id };
+  const saved = await call(app, "save_response_rule", { rule: { ...rule, created_at: "", updated_at: "" } });
+  assert.equal(saved.status, 200, saved.body);
+}
+
+// The review's queue entry falls due now; resolves once the sender has posted it.
+async function sendQueuedNow(app, reviewId) {
+  const entry = body(await call(app, "list_response_queue")).find((row) => row.review_id === reviewId);
+  assert.equal((await call(app, "send_queue_entry_now", { id: entry.id })).status, 200);
+  const deadline = Date.now() + STEP_MS;
+  while (body(await call(app, "list_response_queue")).find((row) => row.id === entry.id).status !== "sent") {
+    if (Date.now() > deadline) throw new Error(`the sender did not post ${reviewId}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
 
 test("the reputation tab syncs the fixtures' reviews, lists them and sends an answer to the marketplace", async () => {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
+  await answerTwoStarsAutomatically(app);
   const browser = await launchBrowser();
   const { page, faults } = await openAppPage(browser, app, STEP_MS, { outsideAsPixel: true });
   await page.goto(new URL("monitoring?tab=reputation", app.origin).href, { waitUntil: "load" });
@@ -63,5 +89,25 @@ test("the reputation tab syncs the fixtures' reviews, lists them and sends an an
   );
   assert.deepEqual(requests.filter((request) => request.status === 429).map((request) => request.target), []);
 
+  // The alert feed opens the review behind an answer notification, and behind a low-rating one.
+  await sendQueuedNow(app, "fb-2star");
+  await page.goto(new URL("alerts", app.origin).href, { waitUntil: "load" });
+  await page.getByText("Автоответ отправлен", { exact: true }).click();
+  await page.waitForURL((url) => url.pathname === "/monitoring" && url.searchParams.get("review") === "fb-2star");
+  await dialog.getByText("Покупатель оставил только оценку без текста.").waitFor();
+  await dialog.getByText(AUTOMATIC_ANSWER).waitFor();
+  await dialog.getByRole("button", { name: "Закрыть" }).first().click();
+  await page.waitForURL((url) => url.pathname === "/alerts");
+  await page.getByText("1★ отзыв", { exact: true }).click();
+  await page.waitForURL((url) => url.pathname === "/monitoring" && url.searchParams.get("review") === "fb-1star");
+  await dialog.getByText("Шов разошёлся после стирки").waitFor();
+
+  const automatic = (await fake.requests()).filter(
+    (request) => request.target === "/feedbacks/api/v1/feedbacks/answer" && JSON.parse(request.body).id === "fb-2star",
+  );
+  assert.deepEqual(
+    automatic.map((request) => [JSON.parse(request.body).text, request.status]),
+    [[AUTOMATIC_ANSWER, 204]],
+  );
   assert.deepEqual(faults(), { consoleErrors: [], failedRequests: [] });
 });

@@ -5,25 +5,19 @@
 // and after a failure. Time runs at QUILLON_TIME_SCALE from the test's environment.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, openEvents, startApp, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
+import { call, callAsPage, openEvents, startApp, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
 const noNews = { has_new_feedbacks: false, has_new_questions: false };
 
-// An asynchronous command's answer, from its `ipc_reply`.
-async function replyOf(app, events, command, args = {}) {
-  const started = await call(app, command, args, { "X-Quillon-Page": events.page });
-  assert.equal(started.status, 202, started.body);
-  return events.reply(JSON.parse(started.body).call);
-}
 
 test("a reputation run stores, announces and lists the unanswered reviews", async () => {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake);
   const events = await openEvents(app, "e2e-reputation");
-  const run = replyOf(app, events, "sync_reputation_now");
-  const flag = await replyOf(app, events, "get_reputation_polling_flag");
+  const run = callAsPage(app, events, "sync_reputation_now");
+  const flag = await callAsPage(app, events, "get_reputation_polling_flag");
   assert.deepEqual(flag.value, { has_new_feedbacks: false, has_new_questions: true });
 
   const reply = await run;
@@ -77,13 +71,13 @@ test("the new-items flag is false for both without a connection, after a refusal
 
   const unconnected = await startApp({ env: { QUILLON_WB_BASE_URL: fake.base } });
   const unconnectedEvents = await openEvents(unconnected, "e2e-flag-none");
-  assert.deepEqual((await replyOf(unconnected, unconnectedEvents, "get_reputation_polling_flag")).value, noNews);
+  assert.deepEqual((await callAsPage(unconnected, unconnectedEvents, "get_reputation_polling_flag")).value, noNews);
   assert.equal(await flagRequests(), 0);
   unconnectedEvents.close();
 
   const { app: refused } = await startAppWithWbToken(fake, { token: "not-the-token" });
   const refusedEvents = await openEvents(refused, "e2e-flag-401");
-  assert.deepEqual((await replyOf(refused, refusedEvents, "get_reputation_polling_flag")).value, noNews);
+  assert.deepEqual((await callAsPage(refused, refusedEvents, "get_reputation_polling_flag")).value, noNews);
   assert.equal(await flagRequests(), 1);
   refusedEvents.close();
 
@@ -95,7 +89,7 @@ test("the new-items flag is false for both without a connection, after a refusal
   });
   const { app: failing } = await startAppWithWbToken(fake);
   const failingEvents = await openEvents(failing, "e2e-flag-500");
-  assert.deepEqual((await replyOf(failing, failingEvents, "get_reputation_polling_flag")).value, noNews);
+  assert.deepEqual((await callAsPage(failing, failingEvents, "get_reputation_polling_flag")).value, noNews);
   assert.equal(await flagRequests(), 5);  // the first attempt and its three retries
   failingEvents.close();
 });

@@ -1,11 +1,12 @@
 // The answer sender of the real binary: a process killed while its post is in flight never posts that
-// answer again; the next start shows the entry as failed with an audit row and a notification.
+// answer again; the next start, with sending switched off meanwhile, shows the entry as unconfirmed
+// (never as failed) with an audit row and a warning, and the review can then be answered by hand.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, startApp, stopAll, stopApp } from "./harness.mjs";
+import { call, callAsPage, makeHome, openEvents, startApp, stopAll, stopApp } from "./harness.mjs";
 
 const fakes = new Set();
 
@@ -53,7 +54,7 @@ async function until(what, check) {
   }
 }
 
-test("a send cut short by a crash is failed at the next start, never posted again", async () => {
+test("a send cut short by a crash is unconfirmed at the next start, never posted again, and answered by hand", async () => {
   const fake = await startFake();
   // The marketplace holds the answer far longer than the test lasts.
   await fakeRequest(fake, "/__fake/script", {
@@ -87,27 +88,35 @@ test("a send cut short by a crash is failed at the next start, never posted agai
   const crashing = await startApp({ home, env });
   await until("the post of R5", async () => (await answerPosts(fake)).length === 1);
   await stopApp(crashing, "SIGKILL");
+  execFileSync("sqlite3", [join(data, "primary.db"), "UPDATE response_settings SET auto_send_enabled = 0"]);
 
+  // The start settles the entry before it serves anything.
   const next = await startApp({ home, env });
-  const queue = await until("the failed entry", async () => {
-    const entries = JSON.parse((await call(next, "list_response_queue", {})).body);
-    return entries[0]?.status === "failed" ? entries : null;
-  });
-  assert.equal(
-    queue[0].error,
-    "Отправка прервана: неизвестно, получил ли маркетплейс ответ. Проверьте отзыв и при необходимости ответьте вручную.",
+  const queue = JSON.parse((await call(next, "list_response_queue", {})).body);
+  assert.deepEqual(
+    queue.map((entry) => [entry.status, entry.error]),
+    [["unconfirmed", "Отправка прервана: неизвестно, получил ли маркетплейс ответ. Проверьте отзыв и при необходимости ответьте вручную."]],
   );
   const audit = JSON.parse((await call(next, "list_response_audit", {})).body);
   assert.deepEqual(
     audit.map((row) => [row.review_id, row.action, row.actor]),
-    [["R5", "failed", "system"]],
+    [["R5", "unconfirmed", "system"]],
   );
   const notifications = JSON.parse((await call(next, "notifications_list", { unreadOnly: false })).body);
   assert.deepEqual(
-    notifications.map((n) => n.type),
-    ["response_failed"],
+    notifications.map((n) => [n.type, n.severity, n.action_url]),
+    [["response_unconfirmed", "warning", "/monitoring?tab=reputation&review=R5"]],
   );
   // Several more passes of the loop go by (60 s scaled down); none posts R5 again.
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.equal((await answerPosts(fake)).length, 1);
+
+  // Having checked the review, the merchant answers it by hand; nothing holds the answer back.
+  await fakeRequest(fake, "/__fake/reset", {});
+  const events = await openEvents(next, "e2e-responses");
+  const answered = await callAsPage(next, events, "send_review_answer", { reviewId: "R5", answerText: "Спасибо!" });
+  assert.equal(answered.ok, true, JSON.stringify(answered));
+  assert.deepEqual(answered.value, { sent: true, review_id: "R5", answer_text: "Спасибо!", error: null });
+  assert.equal((await answerPosts(fake)).length, 1);
+  events.close();
 });

@@ -5,6 +5,7 @@
 #include "vault/meta.h"
 #include "vault/migrations/schema_version.h"
 #include "vault/migrations/versions/sql_12_13.h"
+#include "vault/migrations/versions/sql_14.h"
 #include "vault/migrations/versions/sql_2_to_8.h"
 #include "vault/migrations/versions/version_9.h"
 #include "vault/migrations/versions/versions_10_11.h"
@@ -12,7 +13,7 @@
 
 namespace quillon::vault {
 
-const std::array<Migration, 12> MIGRATIONS = {{
+const std::array<Migration, 13> MIGRATIONS = {{
     {2, sql_v2},
     {3, sql_v3},
     {4, sql_v4},
@@ -25,6 +26,7 @@ const std::array<Migration, 12> MIGRATIONS = {{
     {11, migrate_v11},
     {12, sql_v12},
     {13, sql_v13},
+    {14, sql_v14},
 }};
 
 namespace {

@@ -67,8 +67,11 @@ std::expected<std::int64_t, sqlite::Error> restore_cancelled_queue_entry(Databas
   return execute(database, "UPDATE response_queue SET status = 'pending' WHERE id = ?1 AND status = 'cancelled'", {id});
 }
 
-std::expected<std::int64_t, sqlite::Error> claim_queue_entry(Database& database, std::int64_t id) {
-  return execute(database, "UPDATE response_queue SET status = 'sending' WHERE id = ?1 AND status = 'pending'", {id});
+std::expected<std::int64_t, sqlite::Error> claim_queue_entry(Database& database, std::int64_t id,
+                                                             std::string_view run) {
+  return execute(database,
+                 "UPDATE response_queue SET status = 'sending', claimed_by = ?2 WHERE id = ?1 AND status = 'pending'",
+                 {id, run});
 }
 
 std::expected<std::int64_t, sqlite::Error> reschedule_pending_queue_entry(Database& database, std::int64_t id,
@@ -77,10 +80,21 @@ std::expected<std::int64_t, sqlite::Error> reschedule_pending_queue_entry(Databa
                  {id, now});
 }
 
-std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_interrupted_sends(Database& database,
-                                                                                  std::int64_t seller_id) {
-  static const std::string sql = select_entries(" AND status = 'sending'", "scheduled_at ASC");
-  return query_entries(database, sql, {seller_id});
+std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_interrupted_sends(
+    Database& database, std::int64_t seller_id, std::string_view run, std::optional<std::string_view> review_id) {
+  static const std::string all = select_entries(" AND status = 'sending' AND claimed_by IS NOT ?2", "scheduled_at ASC");
+  static const std::string of_review =
+      select_entries(" AND status = 'sending' AND claimed_by IS NOT ?2 AND review_id = ?3", "scheduled_at ASC");
+  if (review_id) return query_entries(database, of_review, {seller_id, run, *review_id});
+  return query_entries(database, all, {seller_id, run});
+}
+
+std::expected<std::int64_t, sqlite::Error> settle_interrupted_send(Database& database, std::int64_t id,
+                                                                   std::string_view run, std::string_view error) {
+  return execute(database,
+                 "UPDATE response_queue SET status = 'unconfirmed', sent_at = NULL, error = ?3 "
+                 "WHERE id = ?1 AND status = 'sending' AND claimed_by IS NOT ?2",
+                 {id, run, error});
 }
 
 std::expected<std::optional<ResponseQueueRow>, sqlite::Error> find_queue_entry_for_review(Database& database,

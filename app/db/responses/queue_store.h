@@ -3,10 +3,10 @@
 // life. Each is one statement under the `Database` lock and returns its result or the database error
 // unchanged; a stored value that does not fit its field fails the whole list. Nothing deletes a row.
 //
-// The sender's road through an entry is claim (pending to "sending", one statement, so that a cancel
-// or a manual answer in between wins), post, then "sent" or "failed". An entry still "sending" when
-// a pass starts was left by an interrupted process: its post may or may not have reached the
-// marketplace, so it is failed, never posted again.
+// The sender's road through an entry is claim (pending to "sending", one statement that also stamps
+// the claiming process, so that a cancel or a manual answer in between wins), post, then "sent" or
+// "failed". An entry "sending" under another process's stamp was left by a process that ended while
+// its post may or may not have reached the marketplace: it becomes "unconfirmed", never posted again.
 
 #include <cstdint>
 #include <expected>
@@ -48,17 +48,25 @@ std::expected<std::int64_t, sqlite::Error> cancel_pending_queue_entry(Database& 
 // cancelled): 1 when restored, else 0.
 std::expected<std::int64_t, sqlite::Error> restore_cancelled_queue_entry(Database& database, std::int64_t id);
 
-// "sending", only from "pending": 1 when this caller may post it, 0 when it was cancelled, answered
-// by hand or is gone.
-std::expected<std::int64_t, sqlite::Error> claim_queue_entry(Database& database, std::int64_t id);
+// "sending" under the claiming process's `run`, only from "pending": 1 when this caller may post it,
+// 0 when it was cancelled, answered by hand, claimed already or is gone.
+std::expected<std::int64_t, sqlite::Error> claim_queue_entry(Database& database, std::int64_t id,
+                                                             std::string_view run);
 
 // `scheduled_at` moved to `now`, only for a pending entry: 1 when moved, else 0.
 std::expected<std::int64_t, sqlite::Error> reschedule_pending_queue_entry(Database& database, std::int64_t id,
                                                                           std::string_view now);
 
-// The seller's entries in "sending", oldest `scheduled_at` first.
-std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_interrupted_sends(Database& database,
-                                                                                  std::int64_t seller_id);
+// The seller's entries in "sending" that no process but `run`'s own claimed (of one review, when
+// given), oldest `scheduled_at` first.
+std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_interrupted_sends(
+    Database& database, std::int64_t seller_id, std::string_view run,
+    std::optional<std::string_view> review_id = std::nullopt);
+
+// "unconfirmed" with `error`, only from "sending" under a claim that is not `run`'s: 1 when settled
+// here, 0 when someone else settled it or it is this process's own post.
+std::expected<std::int64_t, sqlite::Error> settle_interrupted_send(Database& database, std::int64_t id,
+                                                                   std::string_view run, std::string_view error);
 
 // The review's entry of that seller, whatever its status, or none.
 std::expected<std::optional<ResponseQueueRow>, sqlite::Error> find_queue_entry_for_review(Database& database,

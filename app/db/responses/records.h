@@ -94,8 +94,9 @@ struct ResponseSettingsRow {
 ResponseSettingsRow default_response_settings(std::int64_t seller_id);
 
 // Status "pending"; from there "sending" (claimed by the sender for its post, then "sent" or
-// "failed") or "cancelled" (by the user, or by a manual answer, which puts it back to "pending" when
-// its own post fails).
+// "failed", or "unconfirmed" when its process ended before the post's outcome was stored) or
+// "cancelled" (by the user, or by a manual answer, which puts it back to "pending" when its own post
+// fails).
 struct ResponseQueueRow {
   std::int64_t id = 0;
   std::string review_id;
@@ -113,7 +114,8 @@ struct ResponseQueueRow {
   static const json::RecordTable& json_table();
 };
 
-// Actions: "auto_queued", "suggested", "complained", "manual", "sent", "failed", "cancelled".
+// Actions: "auto_queued", "suggested", "complained", "manual", "sent", "failed", "unconfirmed",
+// "cancelled".
 struct ResponseAuditRow {
   std::int64_t id = 0;
   std::string review_id;

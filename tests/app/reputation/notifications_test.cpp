@@ -35,7 +35,7 @@ TEST(ReviewNotification, OneStarIsCriticalWithTheProductAndTheCons) {
   EXPECT_EQ(built->source_id, "fb-1star");
   EXPECT_EQ(built->title, "Новый 1★ отзыв на «ВАЗ»");
   EXPECT_EQ(built->body, "Шов разошёлся после стирки");
-  EXPECT_EQ(built->action_url, "/monitoring#reputation&review=fb-1star");
+  EXPECT_EQ(built->action_url, "/monitoring?tab=reputation&review=fb-1star");
   EXPECT_EQ(built->metadata_json, R"({"rating":1,"nm_id":987654321,"review_id":"fb-1star"})");
   EXPECT_EQ(built->created_at, synced_at);
   EXPECT_EQ(built->seller_id, 1);
@@ -75,7 +75,7 @@ TEST(ReviewNotification, TextsOfTheCases) {
 TEST(ReviewNotification, TheLinkEncodesTheIdWhichStaysWholeElsewhere) {
   const auto built = build_review_notification(review("a&b#c\"", "2024-05-20T10:00:00Z", 2), synced_at);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->action_url, "/monitoring#reputation&review=a%26b%23c%22");
+  EXPECT_EQ(built->action_url, "/monitoring?tab=reputation&review=a%26b%23c%22");
   EXPECT_EQ(built->source_id, "a&b#c\"");
   EXPECT_EQ(built->metadata_json, R"({"rating":2,"nm_id":100,"review_id":"a&b#c\""})");
 }

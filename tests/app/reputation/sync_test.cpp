@@ -125,10 +125,10 @@ TEST_F(ReputationSync, LowRatedUnansweredReviewsRaiseOneNotificationEach) {
                  "read_at, seller_id FROM notifications ORDER BY id"),
             (std::vector<std::string>{
                 "review_1star|critical|wb_reviews|fb-1star|Новый 1★ отзыв на «ВАЗ»|Шов разошёлся после стирки|"
-                "/monitoring#reputation&review=fb-1star|{\"rating\":1,\"nm_id\":987654321,\"review_id\":\"fb-1star\"}|" +
+                "/monitoring?tab=reputation&review=fb-1star|{\"rating\":1,\"nm_id\":987654321,\"review_id\":\"fb-1star\"}|" +
                     synced_stamp + "|NULL|1",
                 "review_2star|warning|wb_reviews|fb-2star|Новый 2★ отзыв на nm_id 987654322|"
-                "Оценка ниже среднего — стоит ответить|/monitoring#reputation&review=fb-2star|"
+                "Оценка ниже среднего — стоит ответить|/monitoring?tab=reputation&review=fb-2star|"
                 "{\"rating\":2,\"nm_id\":987654322,\"review_id\":\"fb-2star\"}|" +
                     synced_stamp + "|NULL|1",
             }));

@@ -94,7 +94,7 @@ TEST_F(AnswerSender, ASuccessfulPostRecordsTheAnswerEverywhere) {
                  "FROM notifications"),
             std::vector<std::string>{"response_sent|info|response_queue|1|Ответ на отзыв R5 отправлен|Auto-send "
                                      "успешно отправил ответ покупателю: «" + spoken_thanks +
-                                     "»|/monitoring#reputation&review=R5|{\"queue_id\":1,\"review_id\":\"R5\"}|" + stamp});
+                                     "»|/monitoring?tab=reputation&review=R5|{\"queue_id\":1,\"review_id\":\"R5\"}|" + stamp});
   EXPECT_EQ(pass().taken, 0u);
   EXPECT_EQ(posts().size(), 1u);
 }
@@ -167,15 +167,71 @@ TEST_F(AnswerSender, AnEntryCancelledDuringThePassIsNotPosted) {
   EXPECT_EQ(integer("SELECT count(*) FROM response_audit WHERE action = 'cancelled'"), 1);
 }
 
-TEST_F(AnswerSender, AnEntryLeftSendingByAnInterruptedProcessFailsAndIsNeverPosted) {
-  run("UPDATE response_queue SET status = 'sending'");
+TEST_F(AnswerSender, AnEntryAnEndedProcessLeftSendingIsSettledUnconfirmedAndNeverPosted) {
+  const struct {
+    const char* name;
+    std::optional<std::string> claimed_by;
+    std::string status;  // after the settling
+  } cases[] = {
+      {"an earlier process", "earlier-run", "unconfirmed"},
+      {"a claim older than the stamp", std::nullopt, "unconfirmed"},
+      {"this process, still posting", sender_run_id(), "sending"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run("DELETE FROM response_audit; DELETE FROM notifications");
+    run(fmt::format("UPDATE response_queue SET status = 'sending', error = NULL, claimed_by = {}",
+                    c.claimed_by ? "'" + *c.claimed_by + "'" : std::string("NULL")));
+    EXPECT_EQ(pass().taken, 0u);
+    ASSERT_TRUE(settle_interrupted_sends(db(), 1));
+    EXPECT_TRUE(posts().empty());
+    const bool settled = c.status == "unconfirmed";
+    EXPECT_EQ(rows("SELECT status, error, sent_at FROM response_queue"),
+              std::vector<std::string>{c.status + "|" + (settled ? std::string(interrupted_send_error) : "NULL") +
+                                       "|NULL"});
+    EXPECT_EQ(rows("SELECT action, actor FROM response_audit"),
+              settled ? std::vector<std::string>{"unconfirmed|system"} : std::vector<std::string>{});
+    EXPECT_EQ(rows("SELECT type, severity, title, action_url FROM notifications"),
+              settled ? std::vector<std::string>{"response_unconfirmed|warning|Ответ на отзыв R5 не подтверждён|"
+                                                 "/monitoring?tab=reputation&review=R5"}
+                      : std::vector<std::string>{});
+    // Settling again finds nothing more to do.
+    ASSERT_TRUE(settle_interrupted_sends(db(), 1));
+    EXPECT_EQ(integer("SELECT count(*) FROM response_audit"), settled ? 1 : 0);
+  }
+}
+
+TEST_F(AnswerSender, ARecordThatCannotBeWrittenAfterADeliveredPostIsNeverAFailure) {
+  run("CREATE TRIGGER refuse_sent BEFORE UPDATE OF status ON response_queue WHEN NEW.status = 'sent' "
+      "BEGIN SELECT RAISE(FAIL, 'disk I/O error'); END");
   const SenderTickReport report = pass();
-  EXPECT_EQ(report.failed, 1u);
-  EXPECT_TRUE(posts().empty());
-  EXPECT_EQ(rows("SELECT status, error FROM response_queue"),
-            std::vector<std::string>{"failed|" + std::string(interrupted_send_error)});
-  EXPECT_EQ(integer("SELECT count(*) FROM response_audit WHERE action = 'failed'"), 1);
-  EXPECT_EQ(integer("SELECT count(*) FROM notifications WHERE type = 'response_failed'"), 1);
+  EXPECT_EQ(report.sent, 1u);
+  EXPECT_EQ(report.failed, 0u);
+  EXPECT_EQ(report.errors, std::vector<std::string>{"update_response_queue_status sent failed: disk I/O error"});
+  const auto pauses = fake_clock().pauses();
+  ASSERT_GE(pauses.size(), outcome_write_tries - 1);
+  EXPECT_EQ(std::vector(pauses.end() - 3, pauses.end()), (std::vector<std::chrono::nanoseconds>{1s, 2s, 4s}));
+  const auto no_failure = [&] {
+    EXPECT_EQ(integer("SELECT count(*) FROM response_queue WHERE status = 'failed'"), 0);
+    EXPECT_EQ(integer("SELECT count(*) FROM notifications WHERE severity = 'critical'"), 0);
+    EXPECT_EQ(integer("SELECT count(*) FROM response_audit WHERE action = 'failed'"), 0);
+  };
+  EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"sending"});
+  no_failure();
+
+  // Later passes of this process neither post it again nor call it failed.
+  fake_clock().advance(1h);
+  EXPECT_EQ(pass().taken, 0u);
+  ASSERT_TRUE(settle_interrupted_sends(db(), 1));
+  EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"sending"});
+  no_failure();
+
+  // The next start sees another process's claim.
+  run("UPDATE response_queue SET claimed_by = 'earlier-run'");
+  ASSERT_TRUE(settle_interrupted_sends(db(), 1));
+  EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"unconfirmed"});
+  no_failure();
+  EXPECT_EQ(posts().size(), 1u);
 }
 
 TEST_F(AnswerSender, TheDailyCapStopsThePassAndIsNotifiedOncePerDay) {
@@ -276,7 +332,7 @@ TEST(AnswerNotifications, LongIdsAreCutInTextsAndWholeInRouteAndMetadata) {
   entry.rendered_text = std::string(120, 'x');
   const db::NewNotification sent = build_answer_sent_notification(entry, "now");
   EXPECT_EQ(sent.title, "Ответ на отзыв abcdefghijklmnop… отправлен");
-  EXPECT_EQ(sent.action_url, "/monitoring#reputation&review=" + entry.review_id);
+  EXPECT_EQ(sent.action_url, "/monitoring?tab=reputation&review=abcdefghijklmnopqrstuvwxyz%221234");
   EXPECT_EQ(sent.metadata_json, R"({"queue_id":7,"review_id":"abcdefghijklmnopqrstuvwxyz\"1234"})");
   EXPECT_EQ(sent.body, "Auto-send успешно отправил ответ покупателю: «" + std::string(100, 'x') + "…»");
   const db::NewNotification failed = build_answer_failed_notification(entry, "boom", "now");

@@ -1,5 +1,6 @@
 // The manual answer through the dispatcher: text limits, the profile and token, what a post that
-// succeeds or fails records, and the review's queue entry set aside and given back.
+// succeeds or fails records, the review's queue entry set aside and given back, an entry a killed
+// process left behind, and the race with the sender for one entry.
 
 #include "app/responses/manual_answer.h"
 
@@ -8,10 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/wb_client.h"
+#include "market/wb/feedback_answer.h"
 #include "market/wb/hosts.h"
+#include "market/wb/wildberries_adapter.h"
 #include "tests/app/responses/responses_test_support.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/platform/system_test_support.h"
@@ -102,10 +109,80 @@ TEST_F(ManualAnswer, AFailedPostGivesTheEntryBack) {
 }
 
 TEST_F(ManualAnswer, AnEntryTheSenderIsPostingStopsTheCommand) {
-  run("UPDATE response_queue SET status = 'sending'");
+  run(fmt::format("UPDATE response_queue SET status = 'sending', claimed_by = '{}'", sender_run_id()));
   EXPECT_EQ(refused("send_review_answer", answer("ab")), answer_in_flight_error);
   EXPECT_EQ(posts(), 0u);
   EXPECT_EQ(integer("SELECT count(*) FROM response_audit"), 0);
+  EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"sending"});
+}
+
+// Automatic sending stays off (the seed's setting) throughout.
+TEST_F(ManualAnswer, AnEntryAKilledProcessLeftSendingStopsNothingAfterTheNextStart) {
+  for (const bool settled_at_start : {true, false}) {
+    SCOPED_TRACE(settled_at_start ? "settled by the start" : "settled by the answer");
+    fake_->reset();
+    run("DELETE FROM response_audit; DELETE FROM notifications;"
+        "UPDATE response_queue SET status = 'sending', error = NULL, claimed_by = 'killed-run'");
+    if (settled_at_start) {
+      ASSERT_TRUE(settle_interrupted_sends(db(), 1));
+      EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"unconfirmed"});
+    }
+    EXPECT_EQ(ok("send_review_answer", answer("ab")),
+              R"({"sent":true,"review_id":"R6","answer_text":"ab","error":null})");
+    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(rows("SELECT status, error FROM response_queue"),
+              std::vector<std::string>{"unconfirmed|" + std::string(interrupted_send_error)});
+    EXPECT_EQ(rows("SELECT action, actor FROM response_audit ORDER BY id"),
+              (std::vector<std::string>{"unconfirmed|system", "manual|user"}));
+    EXPECT_EQ(rows("SELECT type, severity FROM notifications"), std::vector<std::string>{"response_unconfirmed|warning"});
+  }
+  EXPECT_EQ(rows("SELECT auto_send_enabled FROM response_settings"), std::vector<std::string>{"0"});
+}
+
+// The sender's pass and a manual answer to one review, the pass started in the pause between the
+// answer's look-up of the entry and its cancel: in even rounds the answer waits there until the
+// sender holds the entry, in odd ones both go on freely. Whoever claims first posts; exactly one
+// answer reaches the marketplace in every round.
+TEST_F(ManualAnswer, TheSenderAndAManualAnswerNeverBothPost) {
+  run("UPDATE response_settings SET auto_send_enabled = 1");
+  const market::WildberriesAdapter client = market::new_wildberries_adapter(wb_client_config()).value();
+  const AnswerPoster to_fake = [&](std::string_view id, std::string_view text) {
+    return market::post_feedback_answer(client, "T", id, text);
+  };
+  constexpr int rounds = 40;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    fake_->reset();
+    run("UPDATE response_queue SET status = 'pending', claimed_by = NULL, sent_at = NULL, error = NULL, "
+        "rendered_text = 'Спасибо!', scheduled_at = '2026-12-15T11:00:00+00:00'; UPDATE response_settings SET daily_count_today = 0");
+    const bool sender_first = round % 2 == 0;
+    // Released once the sender holds the entry, or else once its pass is over.
+    std::promise<void> released;
+    std::once_flag release_once;
+    const auto release = [&] { std::call_once(release_once, [&] { released.set_value(); }); };
+    const AnswerPoster sender_post = [&](std::string_view id, std::string_view text) {
+      release();
+      return to_fake(id, text);
+    };
+    std::thread sender;
+    const auto answered = answer_review(db(), to_fake, "R6", "ab", [&] {
+      sender = std::thread([&] {
+        (void)run_sender_pass(db(), sender_post, 1);
+        release();
+      });
+      if (sender_first) released.get_future().wait();
+    });
+    sender.join();
+    ASSERT_EQ(posts(), 1u);
+    if (sender_first) ASSERT_FALSE(answered.has_value());
+    if (answered) {
+      EXPECT_TRUE(answered->sent);
+      EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"cancelled"});
+    } else {
+      EXPECT_EQ(answered.error(), answer_in_flight_error);
+      EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"sent"});
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The setting of the import tests: the importing vault (B, at schema 13, holding a row of its own)
+// The setting of the import tests: the importing vault (B, at the current schema, holding a row of its own)
 // and archives exported from a second vault (A) or made from them by hand, and readers that compare
 // databases table by table. Header-only, so that the command tests share it.
 
@@ -42,7 +42,7 @@ inline std::vector<std::string> table_rows(sqlite::Connection& connection, const
 // style tables of its own.
 class SourceVault {
  public:
-  explicit SourceVault(std::uint32_t version = 13) {
+  explicit SourceVault(std::uint32_t version = CURRENT_SCHEMA_VERSION) {
     std::filesystem::create_directories(vault_data_dir(root()));
     std::filesystem::copy_file(database_at_version(version), vault_db_path(root()));
   }

@@ -195,7 +195,7 @@ std::vector<TableLayout> created_tables() {
       {"response_queue",
        {"id INTEGER pk1", "review_id TEXT nn", "rule_id INTEGER nn", "template_id INTEGER nn",
         "rendered_text TEXT nn", "scheduled_at TEXT nn", "status TEXT nn 'pending'", "sent_at TEXT", "error TEXT",
-        "seller_id INTEGER nn 1", "created_at TEXT nn"},
+        "seller_id INTEGER nn 1", "created_at TEXT nn", "claimed_by TEXT"},
        {"review_id,seller_id"},
        {},
        {"idx_response_queue_pending ON response_queue(seller_id, status, scheduled_at) WHERE status = 'pending'",
@@ -333,7 +333,7 @@ class Layout : public MigrationTest {
  protected:
   void SetUp() override {
     set_up_version_1();
-    migrated(13);
+    migrated(14);
   }
 };
 
@@ -399,11 +399,16 @@ TEST_F(ExistingRows, RowsFromBeforeAVersionTakeItsDefaults) {
   run("INSERT INTO cash_bridge_scenario (name, anchor_date, created_at, updated_at) "
         "VALUES ('База', '2025-03-03', '2025-03-07', '2025-03-07')");
   migrated(13);
+  run("INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, created_at) "
+      "VALUES ('r', 1, 1, 'Спасибо', '2025-03-07', 'sending', '2025-03-07')");
+  migrated(14);
   EXPECT_EQ(text("SELECT content_type FROM raw_index"), "application/json");
   EXPECT_EQ(text("SELECT quote(raw_ref_sha) FROM dds_transactions"), "NULL");
   EXPECT_EQ(text("SELECT personal_goal_kopecks || ' ' || accelerated_fee_bps || ' ' || quote(loan_json) || ' ' || "
                    "quote(accelerated_withdrawals_json) FROM cash_bridge_scenario"),
             "0 250 NULL NULL");
+  // A claim made before claims were stamped counts as another process's.
+  EXPECT_EQ(text("SELECT status || ' ' || quote(claimed_by) FROM response_queue"), "sending NULL");
 }
 
 }  // namespace

@@ -109,7 +109,10 @@ TEST_F(SafeMigrateTest, NewerDatabaseFailsTheDryRunAndIsNotTouched) {
 
 TEST_F(SafeMigrateTest, FailedRealRunRestoresTheSnapshot) {
   put_database(12);
-  std::vector<Migration> migrations(MIGRATIONS.begin(), MIGRATIONS.end() - 1);
+  std::vector<Migration> migrations;
+  for (const Migration& migration : MIGRATIONS) {
+    if (migration.version < 13) migrations.push_back(migration);
+  }
   migrations.push_back(Migration{13, &fails_on_second_run});
   version_13_runs = 0;
   auto report = migrate(SafeMigrateSteps{.migrations = migrations});

@@ -21,6 +21,7 @@
 #include "core/time/rfc3339.h"
 #include "tests/platform/system_test_support.h"
 #include "vault/migrations/runner.h"
+#include "vault/migrations/schema_version.h"
 #include "vault/vault_layout.h"
 #include "vault/vault_queries.h"
 
@@ -54,8 +55,9 @@ inline void run_sql(sqlite::Connection& connection, std::string_view sql) {
   if (auto ran = execute_statements(connection, sql); !ran) throw std::runtime_error(ran.error().message());
 }
 
-// A database file migrated to `version` (0: the database core's unversioned set-up; above 13: 13
-// stamped higher), built once per test binary and copied by each test.
+// A database file migrated to `version` (0: the database core's unversioned set-up; above the
+// current version: the current one stamped higher), built once per test binary and copied by each
+// test.
 inline const fs::path& database_at_version(std::uint32_t version) {
   static const testing::TempFolder folder;
   static std::map<std::uint32_t, fs::path> built;
@@ -65,9 +67,9 @@ inline const fs::path& database_at_version(std::uint32_t version) {
   {
     auto connection = open_plain(path);
     if (version > 0) {
-      const std::uint32_t target = std::min<std::uint32_t>(version, 13);
+      const std::uint32_t target = std::min(version, CURRENT_SCHEMA_VERSION);
       if (!run_migrations(connection, target, "vid", "0.1.0")) throw std::runtime_error("migration failed");
-      if (version > 13) run_sql(connection, "PRAGMA user_version = " + std::to_string(version));
+      if (version > CURRENT_SCHEMA_VERSION) run_sql(connection, "PRAGMA user_version = " + std::to_string(version));
     }
     run_sql(connection, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;");
   }

@@ -17,7 +17,9 @@ afterEach(() => {
 });
 
 let nextId = 1;
-function alert(fields: Partial<{ severity: string; read_at: string | null; source_table: string; source_id: string; type: string; title: string }>) {
+function alert(
+  fields: Partial<{ severity: string; read_at: string | null; source_table: string; source_id: string; type: string; title: string; action_url: string | null }>,
+) {
   return {
     id: nextId++,
     type: "penalty",
@@ -26,6 +28,7 @@ function alert(fields: Partial<{ severity: string; read_at: string | null; sourc
     source_id: "1",
     title: "Штраф",
     body: "Текст",
+    action_url: null,
     created_at: new Date().toISOString(),
     read_at: null,
     ...fields,
@@ -74,6 +77,13 @@ describe("labels and sources", () => {
     ["office_stocks", "1", null],
     ["response_queue", "1", null],
   ])("%s %s → %s", (table, id, route) => expect(sourceRoute(table, id)).toBe(route));
+
+  it.each([
+    ["/monitoring?tab=reputation&review=a%2Fb", "/monitoring?tab=reputation&review=a%2Fb"],
+    ["/monitoring#reputation&review=a", null],
+    ["https://example.com/", null],
+    [null, null],
+  ])("an answer-queue entry with the link %s → %s", (link, route) => expect(sourceRoute("response_queue", "7", link)).toBe(route));
 });
 
 describe("AlertsPage", () => {
@@ -118,6 +128,19 @@ describe("AlertsPage", () => {
       "notifications_list",
     ]);
     expect(shell.callsOf("notifications_mark_read")).toEqual([{ ids: [review.id] }]);
+  });
+
+  it("opens the review an answer notification links to", async () => {
+    const sent = alert({
+      source_table: "response_queue",
+      source_id: "7",
+      type: "response_sent",
+      action_url: "/monitoring?tab=reputation&review=a%2Fb",
+      read_at: "2025-01-01T00:00:00Z",
+    });
+    await openPage([sent]);
+    fireEvent.click(screen.getByText("Автоответ отправлен"));
+    await waitFor(() => expect(currentAddress()).toBe("/monitoring?tab=reputation&review=a%2Fb"));
   });
 
   it("opens a read entry without marking it, and only marks one without a source screen", async () => {

@@ -6,8 +6,8 @@ import styles from "../../shared/page.module.css";
 
 export default function AlertsPage() {
   const navigate = useNavigate();
-  const openSource = (sourceTable: string, sourceId: string) => {
-    const route = sourceRoute(sourceTable, sourceId);
+  const openSource = (sourceTable: string, sourceId: string, actionUrl: string | null) => {
+    const route = sourceRoute(sourceTable, sourceId, actionUrl);
     if (route) navigate(route);
   };
   return (

@@ -10,7 +10,7 @@ import styles from "./AlertsTab.module.css";
 const FEED_LIMIT = 200;
 
 export interface AlertsTabProps {
-  onOpenSource?: (sourceTable: string, sourceId: string) => void;
+  onOpenSource?: (sourceTable: string, sourceId: string, actionUrl: string | null) => void;
 }
 
 export default function AlertsTab(props: AlertsTabProps) {
@@ -62,7 +62,7 @@ export default function AlertsTab(props: AlertsTabProps) {
 
   const openRow = async (item: AlertNotification) => {
     if (item.read_at === null) await change(() => notifications_mark_read([item.id]), "auto mark_read on click failed");
-    props.onOpenSource?.(item.source_table, item.source_id);
+    props.onOpenSource?.(item.source_table, item.source_id, item.action_url);
   };
 
   const chips: { filter: SeverityFilter; label: string }[] = [

@@ -12,6 +12,7 @@ export interface AlertNotification {
   source_id: string;
   title: string;
   body: string;
+  action_url: string | null;
   created_at: string;
   read_at: string | null;
 }
@@ -26,6 +27,7 @@ const TYPE_LABELS: Record<string, string> = {
   rating_drop: "Падение рейтинга",
   response_failed: "Ошибка автоответа",
   response_sent: "Автоответ отправлен",
+  response_unconfirmed: "Автоответ не подтверждён",
   daily_cap_reached: "Дневной лимит автоответов",
   localization_warning: "🚚 ИЛ растёт",
   localization_critical: "🚨 ИЛ критичный",
@@ -42,11 +44,17 @@ const COMPLIANCE_TABLES = ["wb_penalties", "wb_warehouse_measurements", "wb_dedu
 export const typeLabel = (type: string): string => TYPE_LABELS[type] ?? type;
 export const severityIcon = (severity: string): string => SEVERITY_ICONS[severity] ?? "•";
 
-/** The route a notification's source lives on, or null when it has none to open. */
-export function sourceRoute(sourceTable: string, sourceId: string): string | null {
+const REVIEW_ROUTE = "/monitoring?tab=reputation&review=";
+
+/**
+ * The route a notification's source lives on, or null when it has none to open. An entry of the
+ * answer queue opens the review it answers, through the address its notification carries.
+ */
+export function sourceRoute(sourceTable: string, sourceId: string, actionUrl: string | null = null): string | null {
   if (sourceTable === "localization") return "/logistics";
   if (sourceTable === "cash_bridge") return "/finances?tab=cashbridge";
-  if (sourceTable === "wb_reviews") return `/monitoring?tab=reputation&review=${encodeURIComponent(sourceId)}`;
+  if (sourceTable === "wb_reviews") return REVIEW_ROUTE + encodeURIComponent(sourceId);
+  if (sourceTable === "response_queue") return actionUrl?.startsWith(REVIEW_ROUTE) ? actionUrl : null;
   if (sourceTable === "wb_questions") return "/monitoring?tab=reputation&sub=questions";
   if (COMPLIANCE_TABLES.includes(sourceTable)) return "/monitoring?tab=penalties";
   return null;

@@ -10,9 +10,11 @@ import styles from "./ResponseTemplatesTab.module.css";
 
 const STATUS_CLASSES: Record<string, string> = {
   pending: styles.statusPending,
+  sending: styles.statusPending,
   sent: styles.statusSent,
   cancelled: styles.statusCancelled,
   failed: styles.statusFailed,
+  unconfirmed: styles.statusUnconfirmed,
 };
 
 export default function QueueList(props: { entries: QueueEntry[]; onReload: () => void }) {

@@ -82,18 +82,21 @@ export const settingsChanged = (saved: ResponseSettings, edited: ResponseSetting
 export const DELAY_RANGE = { min: 1, max: 60, fallback: 10 };
 export const CAP_RANGE = { min: 1, max: 200, fallback: 50 };
 
+// "unconfirmed": posted by a process that ended before the marketplace's verdict was stored.
 const QUEUE_STATUSES: Record<string, { label: string; order: number }> = {
   pending: { label: "В очереди", order: 0 },
-  failed: { label: "Ошибка", order: 1 },
-  sent: { label: "Отправлено", order: 2 },
-  cancelled: { label: "Отменено", order: 3 },
+  sending: { label: "Отправляется", order: 1 },
+  failed: { label: "Ошибка", order: 2 },
+  unconfirmed: { label: "Не подтверждено", order: 3 },
+  sent: { label: "Отправлено", order: 4 },
+  cancelled: { label: "Отменено", order: 5 },
 };
 
 export const queueStatusLabel = (status: string): string => QUEUE_STATUSES[status]?.label ?? status;
 
-/** Pending first, then failed, sent, cancelled, any other; the newest first within a status. */
+/** Pending first, then sending, failed, unconfirmed, sent, cancelled, any other; the newest first within a status. */
 export function sortQueue(entries: readonly QueueEntry[]): QueueEntry[] {
-  const order = (status: string) => QUEUE_STATUSES[status]?.order ?? 4;
+  const order = (status: string) => QUEUE_STATUSES[status]?.order ?? 6;
   return [...entries].sort(
     (a, b) => order(a.status) - order(b.status) || (a.created_at < b.created_at ? 1 : a.created_at > b.created_at ? -1 : 0),
   );
@@ -112,6 +115,7 @@ const AUDIT_ACTIONS: Record<string, { label: string; kind: ActionKind }> = {
   cancelled: { label: "Отменено", kind: "actionIgnore" },
   edited: { label: "Отредактировано", kind: "actionIgnore" },
   failed: { label: "Ошибка", kind: "actionFailed" },
+  unconfirmed: { label: "Не подтверждено", kind: "actionManual" },
 };
 
 /** A log action's label and badge kind; an unknown action is its raw text without a kind. */

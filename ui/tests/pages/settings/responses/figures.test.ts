@@ -10,6 +10,7 @@ import {
   DELAY_RANGE,
   movedIds,
   newRule,
+  queueStatusLabel,
   sortQueue,
   type QueueEntry,
   type Rule,
@@ -56,7 +57,7 @@ describe("texts", () => {
 
 describe("queue and log", () => {
   const entry = (id: number, status: string, created_at: string) => ({ id, status, created_at }) as QueueEntry;
-  it("lists pending, failed, sent, cancelled, others, the newest first within a status", () => {
+  it("lists pending, sending, failed, unconfirmed, sent, cancelled, others, the newest first within a status", () => {
     const sorted = sortQueue([
       entry(1, "sent", "2026-12-15T10:00:00Z"),
       entry(2, "pending", "2026-12-15T09:00:00Z"),
@@ -64,15 +65,24 @@ describe("queue and log", () => {
       entry(4, "odd", "2026-12-15T12:00:00Z"),
       entry(5, "cancelled", "2026-12-15T08:00:00Z"),
       entry(6, "pending", "2026-12-15T09:30:00Z"),
+      entry(7, "unconfirmed", "2026-12-15T07:00:00Z"),
+      entry(8, "sending", "2026-12-15T07:00:00Z"),
     ]);
-    expect(sorted.map((item) => item.id)).toEqual([6, 2, 3, 1, 5, 4]);
+    expect(sorted.map((item) => item.id)).toEqual([6, 2, 8, 3, 7, 1, 5, 4]);
   });
+
+  it.each([
+    ["sending", "Отправляется"],
+    ["unconfirmed", "Не подтверждено"],
+    ["odd", "odd"],
+  ])("the queue status %s reads %s", (status, label) => expect(queueStatusLabel(status)).toBe(label));
 
   it.each([
     ["auto_send", "Авто-отправка", "actionAutoSend"],
     ["auto_queued", "В очередь", "actionSuggest"],
     ["edited", "Отредактировано", "actionIgnore"],
     ["failed", "Ошибка", "actionFailed"],
+    ["unconfirmed", "Не подтверждено", "actionManual"],
     ["reassigned", "reassigned", undefined],
   ])("the log action %s reads %s", (action, label, kind) => expect(auditAction(action)).toEqual(kind ? { label, kind } : { label }));
 });
