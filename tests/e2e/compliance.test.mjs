@@ -4,7 +4,7 @@
 // examples' values, and notifications for the reading commands. Time runs at QUILLON_TIME_SCALE from the test's environment.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, openEvents, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
+import { call, callAsPage, openEvents, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -23,9 +23,7 @@ const period = {
 test("a compliance run stores, announces and lists the period's charges", async () => {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const { app, events } = await appWithToken(fake);
-  const started = await call(app, "sync_compliance_now", period, { "X-Quillon-Page": events.page });
-  assert.equal(started.status, 202, started.body);
-  const reply = await events.reply(JSON.parse(started.body).call);
+  const reply = await callAsPage(app, events, "sync_compliance_now", period);
   assert.equal(reply.ok, true, JSON.stringify(reply));
   const { elapsed_ms: elapsed, ...counts } = reply.value;
   assert.ok(Number.isInteger(elapsed) && elapsed >= 0);

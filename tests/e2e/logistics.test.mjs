@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, openEvents, startApp, startAppWithWbToken, startFakeWb, stopAll, stopApp } from "./harness.mjs";
+import { call, callAsPage, makeHome, openEvents, startApp, startAppWithWbToken, startFakeWb, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -155,9 +155,7 @@ async function officeRunApp(fake, skus, env = {}) {
 
 // The value of a successful asynchronous command; the office run's report with its duration 0.
 async function valueOf({ app, events }, command) {
-  const started = await call(app, command, {}, { "X-Quillon-Page": events.page });
-  assert.equal(started.status, 202, started.body);
-  const reply = await events.reply(JSON.parse(started.body).call);
+  const reply = await callAsPage(app, events, command);
   assert.equal(reply.ok, true, JSON.stringify(reply));
   if (typeof reply.value.duration_ms === "number") reply.value.duration_ms = 0;
   return reply.value;

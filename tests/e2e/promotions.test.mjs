@@ -2,7 +2,7 @@
 // marketplace's default calendar: the answer, its six progress events, and the two lists after it.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, openEvents, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
+import { call, callAsPage, openEvents, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -15,9 +15,7 @@ test("sync_wb_promotions downloads, analyses and stores the calendar", async () 
   });
   assert.equal(saved.status, 200, saved.body);
 
-  const started = await call(app, "sync_wb_promotions", {}, { "X-Quillon-Page": events.page });
-  assert.equal(started.status, 202, started.body);
-  const reply = await events.reply(JSON.parse(started.body).call);
+  const reply = await callAsPage(app, events, "sync_wb_promotions");
   assert.equal(reply.ok, true, JSON.stringify(reply));
   const { elapsed_ms, ...counts } = reply.value;
   assert.equal(typeof elapsed_ms, "number");

@@ -4,7 +4,7 @@
 // settings saved and read back after a reload.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openEvents, openSettingsPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
+import { call, callAsPage, launchBrowser, openEvents, openSettingsPage, startAppWithWbToken, startFakeWb, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -19,9 +19,7 @@ const answerOf = async (app, command, args = {}) => {
 /** Runs the reputation synchronisation as a page starts it and resolves with its result. */
 async function syncReputation(app) {
   const events = await openEvents(app, "e2e-settings-responses");
-  const started = await call(app, "sync_reputation_now", {}, { "X-Quillon-Page": events.page });
-  assert.equal(started.status, 202, started.body);
-  const reply = await events.reply(JSON.parse(started.body).call);
+  const reply = await callAsPage(app, events, "sync_reputation_now");
   events.close();
   assert.equal(reply.ok, true, JSON.stringify(reply));
   return reply.value;

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { call, makeHome, openEvents, startApp, startFakeWb, stopAll, stopApp } from "./harness.mjs";
+import { call, callAsPage, makeHome, openEvents, startApp, startFakeWb, stopAll, stopApp } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -22,14 +22,11 @@ test("a refresh polls every destination for three SKUs and its report ranks the 
 
   const app = await startApp({ home, env });
   const events = await openEvents(app, "e2e-warehouse-speed");
-  const started = await call(app, "start_warehouse_speed_refresh", {}, { "X-Quillon-Page": events.page });
-  assert.equal(started.status, 202, started.body);
-  const reply = await events.reply(JSON.parse(started.body).call);
-  assert.deepEqual(reply, {
-    call: reply.call,
-    ok: true,
-    value: { refresh_id: 0, skus_total: 3, dests_total: 69, estimated_total_steps: 69 },
-  });
+  const reply = await callAsPage(app, events, "start_warehouse_speed_refresh");
+  assert.deepEqual(
+    { ok: reply.ok, value: reply.value },
+    { ok: true, value: { refresh_id: 0, skus_total: 3, dests_total: 69, estimated_total_steps: 69 } },
+  );
 
   const completed = await events.until((event) => event.name === "wb_speed_refresh_completed");
   assert.equal(completed.data.status, "completed");
