@@ -6,7 +6,6 @@
 #include <chrono>
 #include <functional>
 
-
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "market/google/oauth_client.h"
@@ -70,6 +69,8 @@ Rows rendered(const CellRows& rows, const Render& render) {
 }
 
 Value display_value(const FakeCell& cell) { return formatted_value(cell); }
+// What the tests look at when they ask for values: dates stay readable.
+Value kept_value(const FakeCell& cell) { return unformatted_value(cell, true); }
 
 // The rendering a values.get asks for; none for options the service does not know.
 std::optional<Renderer> read_renderer(const std::string& value_option, const std::string& date_option) {
@@ -162,7 +163,7 @@ std::optional<FakeValueRows> FakeGoogle::tab_values(const std::string& id, const
   const std::lock_guard lock{mutex_};
   const Tab* found = find_tab(id, title);
   if (found == nullptr) return std::nullopt;
-  return rendered<FakeValueRows>(found->rows, [](const FakeCell& cell) { return unformatted_value(cell, true); });
+  return rendered<FakeValueRows>(found->rows, kept_value);
 }
 
 std::vector<std::string> FakeGoogle::tab_titles(const std::string& id) const {
@@ -429,20 +430,15 @@ void FakeGoogle::control(const httplib::Request& request, httplib::Response& res
     response.set_content("{}", "application/json");
   } else if (request.method == "GET" && request.path == "/__fake/tab") {
     // ?render=UNFORMATTED_VALUE gives the values, otherwise the displayed texts.
-    const std::string id = request.get_param_value("spreadsheet");
-    const std::string title = request.get_param_value("tab");
-    Value::Array list;
-    bool found = false;
-    if (request.get_param_value("render") == "UNFORMATTED_VALUE") {
-      const auto rows = tab_values(id, title);
-      found = rows.has_value();
-      for (const auto& row : rows.value_or(FakeValueRows{})) list.emplace_back(Value::Array(row.begin(), row.end()));
-    } else {
-      const auto rows = tab(id, title);
-      found = rows.has_value();
-      for (const auto& row : rows.value_or(FakeRows{})) list.emplace_back(Value::Array(row.begin(), row.end()));
+    const Renderer render = request.get_param_value("render") == "UNFORMATTED_VALUE" ? kept_value : display_value;
+    std::optional<Value::Array> rows;
+    {
+      const std::lock_guard lock{mutex_};
+      if (const Tab* found = find_tab(request.get_param_value("spreadsheet"), request.get_param_value("tab"))) {
+        rows = json_rows(found->rows, render);
+      }
     }
-    answer_json(response, found ? 200 : 404, list);
+    answer_json(response, rows ? 200 : 404, rows.value_or(Value::Array{}));
   } else if (request.method == "GET" && request.path == "/__fake/requests") {
     Value::Array list;
     for (const GoogleRequest& recorded : requests()) {
