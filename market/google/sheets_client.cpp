@@ -64,13 +64,6 @@ const json::Value* member(const json::Value& value, std::string_view key) {
   return found == object->end() ? nullptr : &found->second;
 }
 
-// A cell as its text: strings as they are, anything else as its JSON text.
-std::string cell_text(const json::Value& cell) {
-  if (const auto* text = cell.get_if<std::string>()) return *text;
-  if (cell.is_null()) return {};
-  return json::write(cell).value_or(std::string{});
-}
-
 std::expected<void, std::string> post_json(const SheetsClient& client, std::string url, const json::Value& body) {
   auto written = json::write(body);
   if (!written) return std::unexpected(written.error().message);
@@ -120,22 +113,22 @@ std::expected<void, std::string> add_sheets(const SheetsClient& client, std::str
                    json::Value::Object{{"requests", std::move(requests)}});
 }
 
-std::expected<std::vector<TextRow>, std::string> get_values(const SheetsClient& client,
-                                                            std::string_view spreadsheet_id, std::string_view range) {
-  auto body = call(client, HttpMethod::get, values_url(client, spreadsheet_id, range), std::nullopt);
+std::expected<std::vector<SheetRow>, std::string> get_values(const SheetsClient& client,
+                                                             std::string_view spreadsheet_id, std::string_view range) {
+  auto body = call(client, HttpMethod::get,
+                   values_url(client, spreadsheet_id, range) +
+                       "?valueRenderOption=UNFORMATTED_VALUE&dateTimeRenderOption=FORMATTED_STRING",
+                   std::nullopt);
   if (!body) return std::unexpected(body.error());
   auto answer = read_answer(*body);
   if (!answer) return std::unexpected(answer.error());
-  std::vector<TextRow> rows;
+  std::vector<SheetRow> rows;
   const json::Value* values = member(*answer, "values");
   const auto* list = values == nullptr ? nullptr : values->get_if<json::Value::Array>();
   if (list == nullptr) return rows;
   for (const json::Value& row : *list) {
-    TextRow cells;
-    if (const auto* row_cells = row.get_if<json::Value::Array>()) {
-      for (const json::Value& cell : *row_cells) cells.push_back(cell_text(cell));
-    }
-    rows.push_back(std::move(cells));
+    const auto* cells = row.get_if<json::Value::Array>();
+    rows.push_back(cells == nullptr ? SheetRow{} : SheetRow(cells->begin(), cells->end()));
   }
   return rows;
 }

@@ -19,8 +19,6 @@ namespace quillon::market {
 // One cell sent to the service: a string (text), an integer, a number (real) or null (empty).
 using SheetCell = json::Value;
 using SheetRow = std::vector<SheetCell>;
-// Cells read back are the service's formatted texts.
-using TextRow = std::vector<std::string>;
 
 struct SheetsClient {
   std::shared_ptr<CurlTransport> transport;
@@ -37,8 +35,10 @@ std::expected<std::vector<std::string>, std::string> get_sheet_titles(const Shee
 // spreadsheets.batchUpdate with one addSheet per title, only the title set.
 std::expected<void, std::string> add_sheets(const SheetsClient& client, std::string_view spreadsheet_id,
                                             const std::vector<std::string>& titles);
-// spreadsheets.values.get; no values: no rows.
-std::expected<std::vector<TextRow>, std::string> get_values(const SheetsClient& client,
+// spreadsheets.values.get of the values themselves, not their display in the sheet's locale (which
+// would turn -1234.5 into the text "-1234,5"): numbers come back as numbers, texts as texts, dates as
+// their displayed text ("2024-05-01"), empty cells as "". No values: no rows.
+std::expected<std::vector<SheetRow>, std::string> get_values(const SheetsClient& client,
                                                             std::string_view spreadsheet_id, std::string_view range);
 // spreadsheets.values.clear with an empty object.
 std::expected<void, std::string> clear_values(const SheetsClient& client, std::string_view spreadsheet_id,

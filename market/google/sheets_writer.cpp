@@ -47,10 +47,11 @@ bool is_plain_number(std::string_view text) {
   return i == text.size();
 }
 
-bool in_period(const TextRow& row, std::string_view date_from, std::string_view date_to) {
-  if (row.empty() || row.front().empty()) return false;
-  const std::string_view date = row.front();
-  return date >= date_from && date <= date_to;
+// Only a text date can lie in the period: a number or an empty cell first is kept.
+bool in_period(const SheetRow& row, std::string_view date_from, std::string_view date_to) {
+  const auto* date = row.empty() ? nullptr : row.front().get_if<std::string>();
+  if (date == nullptr || date->empty()) return false;
+  return *date >= date_from && *date <= date_to;
 }
 
 SheetRow sent_row(const SheetRow& row) {
@@ -59,8 +60,6 @@ SheetRow sent_row(const SheetRow& row) {
   for (const SheetCell& cell : row) sent.push_back(guarded_cell(cell));
   return sent;
 }
-
-SheetRow text_cells(const TextRow& row) { return SheetRow(row.begin(), row.end()); }
 
 }  // namespace
 
@@ -106,7 +105,7 @@ std::expected<void, std::string> rewrite_sheet_period(const SheetsClient& client
   std::size_t preserved = 0;
   for (std::size_t i = 1; i < read->size(); ++i) {
     if (in_period((*read)[i], date_from, date_to)) continue;
-    written.push_back(sent_row(text_cells((*read)[i])));
+    written.push_back(sent_row((*read)[i]));
     ++preserved;
   }
   console::out_line(
@@ -118,7 +117,7 @@ std::expected<void, std::string> rewrite_sheet_period(const SheetsClient& client
     // The clear went through: put back what the tab held, so rows that lived only there survive.
     if (!read->empty()) {
       std::vector<SheetRow> restored;
-      for (const TextRow& row : *read) restored.push_back(sent_row(text_cells(row)));
+      for (const SheetRow& row : *read) restored.push_back(sent_row(row));
       (void)update_values(client, spreadsheet_id, tab + "!A1", restored);
     }
     return updated;

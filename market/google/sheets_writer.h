@@ -4,9 +4,10 @@
 // A data row's first cell is its date, "YYYY-MM-DD". Errors are the Sheets client's texts, not
 // wrapped and not logged.
 //
-// Two rewrites of one tab of one spreadsheet in this process run one after the other. Text cells
-// that the service would take for a formula (first character "=", "+", "-" or "@", not a plain
-// number) are sent with a leading apostrophe, which the service keeps as text and does not show.
+// Two rewrites of one tab of one spreadsheet in this process run one after the other. The rows kept
+// are read back as values, so their numbers are written back as numbers. Text cells that the service
+// would take for a formula (first character "=", "+", "-" or "@", not a plain number) are sent with
+// a leading apostrophe, which the service keeps as text and does not show; a number never gets one.
 
 #include <expected>
 #include <string>

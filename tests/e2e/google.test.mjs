@@ -1,6 +1,7 @@
 // The Google sign-in and the Sheets export through the real binary, against the fake Google: the
 // test plays the browser, opening the consent URL that the application recorded and following the
-// fake's redirect to the application's listener.
+// fake's redirect to the application's listener. Once through the client alone, once from the pages:
+// the synchronisation page's Google Sheets card connects, and the settings' export tab writes.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
@@ -8,7 +9,17 @@ import { request as httpRequest } from "node:http";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
-import { jsonLines, launchBrowser, makeHome, openWithClient, startApp, stopAll, stopApp } from "./harness.mjs";
+import {
+  call,
+  jsonLines,
+  launchBrowser,
+  makeHome,
+  openSettingsPage,
+  openWithClient,
+  startApp,
+  stopAll,
+  stopApp,
+} from "./harness.mjs";
 
 let fake;
 afterEach(async () => {
@@ -59,19 +70,22 @@ async function recordedUrl(file) {
   throw new Error("no consent URL was opened");
 }
 
-test("connect_google signs in through the listener and the export writes the metrics' tab", async () => {
-  const google = await startFakeGoogle();
-  fake = google.child;
-  const home = makeHome();
-  const vault = join(home, "Documents", "Quillon");
-  await stopApp(await startApp({ home }));
+function addMetrics(vault, values) {
   execFileSync("sqlite3", [
     join(vault, "data", "primary.db"),
     "INSERT INTO normalized_metrics(date, product_id, product_name, metric, value, unit, source) VALUES " +
-      "('2024-05-01', 7, 'Платье', 'заказы_шт', 3, 'шт', 'api'), ('2024-05-02', 7, 'Платье', 'заказы_шт', 4.5, 'шт', 'api');",
+      values.map(([date, value]) => `('${date}', 7, 'Платье', 'заказы_шт', ${value}, 'шт', 'api')`).join(", ") +
+      ";",
   ]);
-  await get(`${google.base}/__fake/spreadsheet`, { method: "POST", body: JSON.stringify({ id: "S" }) });
+}
 
+// A vault with the given metrics, a spreadsheet "S" on the fake, and the app started against it.
+async function startWithGoogle(google, metrics) {
+  const home = makeHome();
+  const vault = join(home, "Documents", "Quillon");
+  await stopApp(await startApp({ home }));
+  addMetrics(vault, metrics);
+  await get(`${google.base}/__fake/spreadsheet`, { method: "POST", body: JSON.stringify({ id: "S" }) });
   const record = join(home, "record.jsonl");
   const port = await freePort();
   const app = await startApp({
@@ -86,14 +100,11 @@ test("connect_google signs in through the listener and the export writes the met
       QUILLON_TIME_SCALE: "0.05",
     },
   });
-  const browser = await launchBrowser();
-  const page = await openWithClient(browser, app);
-  await page.evaluate(() => {
-    window.lines = [];
-    window.quillon.onAppLog((line) => window.lines.push(line));
-    window.connected = window.quillon.invoke("connect_google", { sheetsId: "S" });
-  });
+  return { app, vault, record, port };
+}
 
+// Plays the browser: the consent page the app opened, then the fake's redirect to the app's listener.
+async function answerSignIn(google, { record, port }) {
   const consent = await recordedUrl(record);
   assert.ok(consent.startsWith(`${google.base}/accounts/o/oauth2/v2/auth?response_type=code&`), consent);
   const redirect = await get(consent);
@@ -102,14 +113,35 @@ test("connect_google signs in through the listener and the export writes the met
   const landing = await get(redirect.headers.location);
   assert.equal(landing.status, 200);
   assert.match(landing.body, /Авторизация Google завершена!/);
+}
+
+const fakeTab = async (google, render = "") =>
+  JSON.parse((await get(`${google.base}/__fake/tab?spreadsheet=S&tab=NormalizedMetrics&render=${render}`)).body);
+
+const HEADER = ["Дата", "Товар ID", "Товар Название", "Метрика", "Значение", "Единица", "Источник"];
+
+test("connect_google signs in through the listener and the export writes the metrics' tab", async () => {
+  const google = await startFakeGoogle();
+  fake = google.child;
+  const started = await startWithGoogle(google, [["2024-05-01", 3], ["2024-05-02", 4.5]]);
+  const { app, vault } = started;
+  const browser = await launchBrowser();
+  const page = await openWithClient(browser, app);
+  await page.evaluate(() => {
+    window.lines = [];
+    window.quillon.onAppLog((line) => window.lines.push(line));
+    window.connected = window.quillon.invoke("connect_google", { sheetsId: "S" });
+  });
+
+  await answerSignIn(google, started);
   assert.equal(await page.evaluate(() => window.connected), true);
 
   assert.equal(await page.evaluate(() => window.quillon.invoke("export_to_google_sheets", { tabName: "normalized_metrics" })), "OK");
-  const tab = JSON.parse((await get(`${google.base}/__fake/tab?spreadsheet=S&tab=NormalizedMetrics`)).body);
-  assert.deepEqual(tab, [
-    ["Дата", "Товар ID", "Товар Название", "Метрика", "Значение", "Единица", "Источник"],
+  // The fake shows numbers as a Russian-locale sheet does.
+  assert.deepEqual(await fakeTab(google), [
+    HEADER,
     ["2024-05-01", "7", "Платье", "заказы_шт", "3", "шт", "api"],
-    ["2024-05-02", "7", "Платье", "заказы_шт", "4.5", "шт", "api"],
+    ["2024-05-02", "7", "Платье", "заказы_шт", "4,5", "шт", "api"],
   ]);
 
   assert.equal(statSync(join(vault, "data", "token.enc")).mode & 0o777, 0o600);
@@ -123,4 +155,48 @@ test("connect_google signs in through the listener and the export writes the met
     assert.ok(!lines.some((line) => line.includes(secret)), secret);
   }
   assert.ok(!readFileSync(join(vault, "data", "token.enc")).includes(token));
+});
+
+test("the sync page connects Google Sheets, and the export tab then writes each period, numbers kept as numbers", async () => {
+  const google = await startFakeGoogle();
+  fake = google.child;
+  const started = await startWithGoogle(google, [["2024-05-01", -1234.5], ["2024-05-02", 2]]);
+  const { app, vault } = started;
+  assert.equal((await call(app, "first_time_complete")).status, 200);
+  const { page, problems, faults, open } = await openSettingsPage(await launchBrowser(), app, 60_000);
+  await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
+
+  const card = page.getByRole("region", { name: "Google Sheets" });
+  await card.getByText("Не подключён").waitFor();
+  await card.getByPlaceholder("ID таблицы или ссылка на неё...").fill("https://docs.google.com/spreadsheets/d/S/edit#gid=0");
+  await card.getByRole("button", { name: "Подключить Google Sheets" }).click();
+  await card.getByRole("button", { name: "Ожидание входа в Google..." }).waitFor();
+  await answerSignIn(google, started);
+  await card.getByText("✅ Подключен к Google Sheets").waitFor();
+  await card.getByText("Подключён", { exact: true }).waitFor();
+
+  const exportMetrics = async () => {
+    await open("Экспорт");
+    await page.getByRole("button", { name: "Экспорт в Google Sheets" }).click();
+    await page.getByText("Данные успешно экспортированы в Google Sheets").waitFor();
+  };
+  await exportMetrics();
+  assert.deepEqual(await fakeTab(google), [
+    HEADER,
+    ["2024-05-01", "7", "Платье", "заказы_шт", "-1234,5", "шт", "api"],
+    ["2024-05-02", "7", "Платье", "заказы_шт", "2", "шт", "api"],
+  ]);
+
+  // The next period alone in the vault: the sheet keeps May, read back and written again.
+  execFileSync("sqlite3", [join(vault, "data", "primary.db"), "DELETE FROM normalized_metrics;"]);
+  addMetrics(vault, [["2024-06-01", -0.5]]);
+  await exportMetrics();
+  assert.deepEqual(await fakeTab(google, "UNFORMATTED_VALUE"), [
+    HEADER,
+    ["2024-05-01", 7, "Платье", "заказы_шт", -1234.5, "шт", "api"],
+    ["2024-05-02", 7, "Платье", "заказы_шт", 2, "шт", "api"],
+    ["2024-06-01", 7, "Платье", "заказы_шт", -0.5, "шт", "api"],
+  ]);
+  assert.deepEqual(problems.pageErrors, []);
+  assert.deepEqual(faults(), { consoleErrors: [], failedRequests: [] });
 });

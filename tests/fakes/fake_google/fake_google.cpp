@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-
-#include <fmt/format.h>
+#include <functional>
 
 #include "core/json/json.h"
 #include "core/json/value.h"
@@ -48,28 +46,45 @@ std::string status_name(int status) {
   }
 }
 
-// How the service shows a cell that was sent: texts without the apostrophe that marks them as text,
-// numbers as their shortest decimal text, null as nothing.
-std::string displayed(const Value& cell) {
-  if (const auto* text = cell.get_if<std::string>()) return text->starts_with('\'') ? text->substr(1) : *text;
-  if (const auto* integer = cell.get_if<std::int64_t>()) return std::to_string(*integer);
-  if (const auto* real = cell.get_if<double>()) {
-    if (std::isfinite(*real) && std::floor(*real) == *real && std::fabs(*real) < 1e15) {
-      return std::to_string(static_cast<std::int64_t>(*real));
-    }
-    return fmt::format("{}", *real);
-  }
-  if (const auto* flag = cell.get_if<bool>()) return *flag ? "TRUE" : "FALSE";
-  return {};
-}
+using CellRows = std::vector<std::vector<FakeCell>>;
+using Renderer = std::function<Value(const FakeCell&)>;
 
 // Trailing empty cells and rows are not returned.
-FakeRows trimmed(FakeRows rows) {
+CellRows trimmed(CellRows rows) {
   for (auto& row : rows) {
-    while (!row.empty() && row.back().empty()) row.pop_back();
+    while (!row.empty() && row.back().value.is_null()) row.pop_back();
   }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows;
+}
+
+template <class Rows, class Render>
+Rows rendered(const CellRows& rows, const Render& render) {
+  Rows out;
+  for (const auto& row : trimmed(rows)) {
+    auto& cells = out.emplace_back();
+    for (const FakeCell& cell : row) cells.push_back(render(cell));
+  }
+  return out;
+}
+
+Value display_value(const FakeCell& cell) { return formatted_value(cell); }
+// What the tests look at when they ask for values: dates stay readable.
+Value kept_value(const FakeCell& cell) { return unformatted_value(cell, true); }
+
+// The rendering a values.get asks for; none for options the service does not know.
+std::optional<Renderer> read_renderer(const std::string& value_option, const std::string& date_option) {
+  if (date_option != "" && date_option != "SERIAL_NUMBER" && date_option != "FORMATTED_STRING") return std::nullopt;
+  if (value_option == "" || value_option == "FORMATTED_VALUE") return Renderer{display_value};
+  if (value_option != "UNFORMATTED_VALUE") return std::nullopt;
+  const bool dates_as_text = date_option == "FORMATTED_STRING";
+  return Renderer{[dates_as_text](const FakeCell& cell) { return unformatted_value(cell, dates_as_text); }};
+}
+
+Value::Array json_rows(const CellRows& rows, const Renderer& render) {
+  Value::Array list;
+  for (auto& row : rendered<std::vector<Value::Array>>(rows, render)) list.emplace_back(std::move(row));
+  return list;
 }
 
 std::string base64_decode(std::string_view text) {
@@ -119,18 +134,36 @@ void FakeGoogle::add_spreadsheet(const std::string& id, std::vector<std::pair<st
                                  bool shared) {
   const std::lock_guard lock{mutex_};
   Spreadsheet sheet{.tabs = {}, .shared = shared};
-  for (auto& [title, rows] : tabs) sheet.tabs.push_back({title, std::move(rows)});
+  for (auto& [title, rows] : tabs) {
+    CellRows cells;
+    for (const auto& row : rows) {
+      auto& kept = cells.emplace_back();
+      for (const std::string& text : row) kept.push_back(user_entered(text));
+    }
+    sheet.tabs.push_back({title, std::move(cells)});
+  }
   spreadsheets_[id] = std::move(sheet);
+}
+
+const FakeGoogle::Tab* FakeGoogle::find_tab(const std::string& id, const std::string& title) const {
+  const auto sheet = spreadsheets_.find(id);
+  if (sheet == spreadsheets_.end()) return nullptr;
+  const auto found = std::ranges::find_if(sheet->second.tabs, [&](const Tab& tab) { return tab.title == title; });
+  return found == sheet->second.tabs.end() ? nullptr : &*found;
 }
 
 std::optional<FakeRows> FakeGoogle::tab(const std::string& id, const std::string& title) const {
   const std::lock_guard lock{mutex_};
-  const auto sheet = spreadsheets_.find(id);
-  if (sheet == spreadsheets_.end()) return std::nullopt;
-  for (const Tab& tab : sheet->second.tabs) {
-    if (tab.title == title) return trimmed(tab.rows);
-  }
-  return std::nullopt;
+  const Tab* found = find_tab(id, title);
+  if (found == nullptr) return std::nullopt;
+  return rendered<FakeRows>(found->rows, formatted_value);
+}
+
+std::optional<FakeValueRows> FakeGoogle::tab_values(const std::string& id, const std::string& title) const {
+  const std::lock_guard lock{mutex_};
+  const Tab* found = find_tab(id, title);
+  if (found == nullptr) return std::nullopt;
+  return rendered<FakeValueRows>(found->rows, kept_value);
 }
 
 std::vector<std::string> FakeGoogle::tab_titles(const std::string& id) const {
@@ -348,26 +381,35 @@ void FakeGoogle::sheets(const httplib::Request& request, httplib::Response& resp
   const auto tab = std::ranges::find_if(tabs, [&](const Tab& t) { return t.title == title; });
   if (tab == tabs.end()) return service_error(response, 400, "INVALID_ARGUMENT", "Unable to parse range: " + range);
   if (clear && request.method == "POST") {
-    tab->rows.clear();
+    // Values go, formats stay.
+    for (auto& row : tab->rows) {
+      for (FakeCell& cell : row) cell.value = nullptr;
+    }
     return answer_json(response, 200, Value::Object{{"spreadsheetId", id}, {"clearedRange", range}});
   }
   if (request.method == "GET") {
+    const auto render = read_renderer(request.get_param_value("valueRenderOption"),
+                                      request.get_param_value("dateTimeRenderOption"));
+    if (!render) return service_error(response, 400, "INVALID_ARGUMENT", "Invalid render option");
     Value::Object answer{{"range", range}, {"majorDimension", "ROWS"}};
-    const FakeRows rows = trimmed(tab->rows);
-    if (!rows.empty()) {
-      Value::Array values;
-      for (const auto& row : rows) values.emplace_back(Value::Array(row.begin(), row.end()));
-      answer["values"] = std::move(values);
-    }
+    if (auto rows = json_rows(tab->rows, *render); !rows.empty()) answer["values"] = std::move(rows);
     return answer_json(response, 200, answer);
   }
   if (request.method == "PUT") {
     const auto& values = std::get<Value::Array>(std::get<Value::Object>(body->data).at("values").data);
     if (tab->rows.size() < values.size()) tab->rows.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-      std::vector<std::string> row;
-      for (const Value& cell : std::get<Value::Array>(values[i].data)) row.push_back(displayed(cell));
-      tab->rows[i] = std::move(row);
+      const auto& sent = std::get<Value::Array>(values[i].data);
+      auto& row = tab->rows[i];
+      if (row.size() < sent.size()) row.resize(sent.size());
+      for (std::size_t j = 0; j < sent.size(); ++j) {
+        // A plain number typed into a cell keeps the cell's format, as a percent cell stays one.
+        FakeCell entered = user_entered(sent[j]);
+        if (entered.format == CellFormat::automatic && entered.value.get_if<double>() != nullptr) {
+          entered.format = row[j].format;
+        }
+        row[j] = std::move(entered);
+      }
     }
     return answer_json(response, 200, Value::Object{{"spreadsheetId", id}, {"updatedRange", range}});
   }
@@ -387,10 +429,16 @@ void FakeGoogle::control(const httplib::Request& request, httplib::Response& res
     add_spreadsheet(*id);
     response.set_content("{}", "application/json");
   } else if (request.method == "GET" && request.path == "/__fake/tab") {
-    const auto rows = tab(request.get_param_value("spreadsheet"), request.get_param_value("tab"));
-    Value::Array list;
-    for (const auto& row : rows.value_or(FakeRows{})) list.emplace_back(Value::Array(row.begin(), row.end()));
-    answer_json(response, rows ? 200 : 404, list);
+    // ?render=UNFORMATTED_VALUE gives the values, otherwise the displayed texts.
+    const Renderer render = request.get_param_value("render") == "UNFORMATTED_VALUE" ? kept_value : display_value;
+    std::optional<Value::Array> rows;
+    {
+      const std::lock_guard lock{mutex_};
+      if (const Tab* found = find_tab(request.get_param_value("spreadsheet"), request.get_param_value("tab"))) {
+        rows = json_rows(found->rows, render);
+      }
+    }
+    answer_json(response, rows ? 200 : 404, rows.value_or(Value::Array{}));
   } else if (request.method == "GET" && request.path == "/__fake/requests") {
     Value::Array list;
     for (const GoogleRequest& recorded : requests()) {

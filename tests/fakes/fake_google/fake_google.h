@@ -2,8 +2,9 @@
 // A loopback fake of Google's OAuth endpoints and the Sheets API v4 for tests. With
 // QUILLON_GOOGLE_BASE_URL set to its base_url(), the consent page is /accounts/o/oauth2/v2/auth, the
 // token endpoint /oauth2/token and the Sheets root /sheets/. Spreadsheets live in memory (id → tabs
-// in order → rows of texts). Every request is recorded; control routes under /__fake/ serve the
-// standalone executable (see fake_google_main.cpp).
+// in order → rows of cells kept as a Russian-locale sheet keeps them, see sheet_cells.h); a read-back
+// renders them per its valueRenderOption. Every request is recorded; control routes under /__fake/
+// serve the standalone executable (see fake_google_main.cpp).
 
 #include <cstddef>
 #include <expected>
@@ -16,6 +17,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "core/json/value.h"
+#include "tests/fakes/fake_google/sheet_cells.h"
 
 namespace httplib {
 class Server;
@@ -43,6 +47,7 @@ struct GoogleRequest {
 enum class ConsentAnswer { code, access_denied, wrong_state, no_state };
 
 using FakeRows = std::vector<std::vector<std::string>>;
+using FakeValueRows = std::vector<std::vector<json::Value>>;
 
 class FakeGoogle {
  public:
@@ -54,11 +59,14 @@ class FakeGoogle {
   std::string base_url() const;
   const FakeGoogleOptions& options() const { return options_; }
 
-  // A spreadsheet with these tabs; an unshared one answers 403 to every token.
+  // A spreadsheet with these tabs, each text taken as typed by a user; an unshared one answers 403
+  // to every token.
   void add_spreadsheet(const std::string& id, std::vector<std::pair<std::string, FakeRows>> tabs = {},
                        bool shared = true);
   // The tab's rows as the service would display them; none when there is no such tab.
   std::optional<FakeRows> tab(const std::string& id, const std::string& title) const;
+  // The tab's values as an unformatted read-back gives them (dates as their displayed text).
+  std::optional<FakeValueRows> tab_values(const std::string& id, const std::string& title) const;
   std::vector<std::string> tab_titles(const std::string& id) const;
 
   // An access token the Sheets routes accept, as a grant would issue it.
@@ -80,7 +88,7 @@ class FakeGoogle {
  private:
   struct Tab {
     std::string title;
-    FakeRows rows;
+    std::vector<std::vector<FakeCell>> rows;
   };
   struct Spreadsheet {
     std::vector<Tab> tabs;
@@ -98,6 +106,7 @@ class FakeGoogle {
   void sheets(const httplib::Request& request, httplib::Response& response);
   void control(const httplib::Request& request, httplib::Response& response);
   std::string new_access_token();  // callers hold mutex_
+  const Tab* find_tab(const std::string& id, const std::string& title) const;  // callers hold mutex_
 
   FakeGoogleOptions options_;
   int port_ = 0;

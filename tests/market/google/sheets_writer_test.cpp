@@ -12,6 +12,13 @@ namespace {
 
 using fakes::FakeRows;
 
+// The values as JSON text, which a failure prints readably.
+std::string values_json(const fakes::FakeValueRows& rows) {
+  json::Value::Array list;
+  for (const auto& row : rows) list.emplace_back(json::Value::Array(row.begin(), row.end()));
+  return json::write(json::Value{std::move(list)}).value();
+}
+
 class SheetsWriter : public GoogleTest {
  protected:
   SheetsWriter() : token_(fake().issue_access_token()), client_(create_sheets_hub(token_).value()) {}
@@ -25,6 +32,7 @@ class SheetsWriter : public GoogleTest {
   }
 
   const SheetRow header{"Дата", "Значение"};
+  const std::string values_query = "?valueRenderOption=UNFORMATTED_VALUE&dateTimeRenderOption=FORMATTED_STRING";
   std::string token_;
   SheetsClient client_;
 };
@@ -35,7 +43,7 @@ TEST_F(SheetsWriter, AMissingTabIsAddedThenReadClearedAndWrittenWithTheBearerTok
   EXPECT_EQ(calls(), (std::vector<std::string>{
                          "GET /sheets/v4/spreadsheets/S",
                          "POST /sheets/v4/spreadsheets/S:batchUpdate",
-                         "GET /sheets/v4/spreadsheets/S/values/CampaignStats!A1:ZZ",
+                         "GET /sheets/v4/spreadsheets/S/values/CampaignStats!A1:ZZ" + values_query,
                          "POST /sheets/v4/spreadsheets/S/values/CampaignStats!A:ZZ:clear",
                          "PUT /sheets/v4/spreadsheets/S/values/CampaignStats!A1?valueInputOption=USER_ENTERED",
                      }));
@@ -49,7 +57,7 @@ TEST_F(SheetsWriter, AMissingTabIsAddedThenReadClearedAndWrittenWithTheBearerTok
   ASSERT_TRUE(rewrite_sheet_period(client_, "S", "CampaignStats", header, {}, "2024-05-01", "2024-05-31"));
   const auto again = calls();
   EXPECT_EQ(again[5], "GET /sheets/v4/spreadsheets/S");
-  EXPECT_EQ(again[6], "GET /sheets/v4/spreadsheets/S/values/CampaignStats!A1:ZZ");
+  EXPECT_EQ(again[6], "GET /sheets/v4/spreadsheets/S/values/CampaignStats!A1:ZZ" + values_query);
 }
 
 TEST_F(SheetsWriter, RowsOutsideThePeriodStayInPlaceUnderTheNewHeader) {
@@ -93,6 +101,21 @@ TEST_F(SheetsWriter, AnUnsharedSpreadsheetFailsTheTitlesWithTheClientsText) {
   ASSERT_FALSE(titles);
   EXPECT_EQ(titles.error().rfind("Bad response (403): ", 0), 0u);
   EXPECT_NE(titles.error().find("PERMISSION_DENIED"), std::string::npos);
+}
+
+// The fake answers a plain read-back as a Russian-locale sheet does: "-1234,5", "-5%".
+TEST_F(SheetsWriter, NumbersOfOtherPeriodsStayNumbersWhenAnotherPeriodIsWritten) {
+  fake().add_spreadsheet("S", {{"T", {{"old header"}, {"2024-04-01", "-5%", "1234,5"}}}});
+  ASSERT_TRUE(rewrite_sheet_period(client_, "S", "T", header, {{"2024-05-01", -1234.5}, {"2024-05-02", std::int64_t{-7}}},
+                                   "2024-05-01", "2024-05-31"));
+  ASSERT_TRUE(rewrite_sheet_period(client_, "S", "T", header, {{"2024-06-01", -0.25}}, "2024-06-01", "2024-06-30"));
+  EXPECT_EQ(values_json(fake().tab_values("S", "T").value()),
+            R"([["Дата","Значение"],["2024-04-01",-0.05,1234.5],["2024-05-01",-1234.5],["2024-05-02",-7],["2024-06-01",-0.25]])");
+  EXPECT_EQ(fake().tab("S", "T"), (FakeRows{{"Дата", "Значение"},
+                                            {"2024-04-01", "-5%", "1234,5"},
+                                            {"2024-05-01", "-1234,5"},
+                                            {"2024-05-02", "-7"},
+                                            {"2024-06-01", "-0,25"}}));
 }
 
 TEST(FormulaGuard, TextThatWouldRunAsAFormulaGetsAnApostrophe) {

@@ -13,7 +13,6 @@ beforeEach(() => {
 
 // Commands that only native code or older pages call.
 const NOT_CALLED_BY_THE_INTERFACE = [
-  "connect_google",
   "first_time_complete",
   "get_reputation_abc",
   "list_rating_history",
@@ -29,7 +28,7 @@ const NOT_CALLED_BY_THE_INTERFACE = [
 describe("wrappers", () => {
   it("cover exactly the commands the interface calls", () => {
     const called = [...commandClasses().keys()].filter((name) => !NOT_CALLED_BY_THE_INTERFACE.includes(name));
-    expect(called).toHaveLength(172);
+    expect(called).toHaveLength(173);
     expect(Object.keys(commands).sort()).toEqual([...called].sort());
   });
 

@@ -10,6 +10,7 @@ import controls from "../../shared/controls.module.css";
 import page from "../../shared/page.module.css";
 import { COMMUNITY_URL } from "../../shell/links";
 import { clearSyncLog, SyncStore } from "../../stores/sync";
+import GoogleSheetsCard from "./GoogleSheetsCard";
 import { classifyLogLine, formatLastSync, formatRotationDate, pluralRecords } from "./logLine";
 import {
   clearPreviousCabinet,
@@ -192,6 +193,7 @@ export default function SyncPage() {
             </button>
           </Show>
         </section>
+        <GoogleSheetsCard />
 
         <section class={`${controls.card} ${styles.card}`} aria-label="Синхронизация данных">
           <div class={styles.cardHead}>
