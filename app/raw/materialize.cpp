@@ -103,9 +103,9 @@ std::string write_message(TableClass table_class, const ClassWriteError& failure
 }
 
 // Deletes the seller's rows, then reads, decodes and writes the answers one by one, all in one
-// transaction under one hold of the lock: a class is wholly replaced or left as it was, and only
-// one answer's rows are held at a time beyond what must wait for the last answer. Nothing changes
-// when no answer decoded.
+// transaction under one hold of the lock: a class is wholly replaced or left as it was, and it
+// holds one answer and a batch of rows at a time beyond what must wait for the last answer.
+// Nothing changes when no answer decoded.
 enum class Replaced : std::uint8_t { wholly, kept, not_deleted };
 
 Replaced replace_class(db::Database& database, const std::filesystem::path& vault_root, TableClass table_class,
@@ -136,13 +136,13 @@ Replaced replace_class(db::Database& database, const std::filesystem::path& vaul
         continue;
       }
       ++stats.blobs_read;
-      auto written = collector->flush(connection, seller_id);
+      auto written = collector->write(connection, seller_id, WriteMoment::after_answer);
       if (!written) return failure(write_message(table_class, written.error()));
       stats.rows_inserted += *written;
     }
     // Stored answers that all failed say nothing about the table: its rows stay.
     if (stats.blobs_read == 0) return Replaced::kept;
-    auto written = collector->finish(connection, seller_id);
+    auto written = collector->write(connection, seller_id, WriteMoment::after_last_answer);
     if (!written) return failure(write_message(table_class, written.error()));
     stats.rows_inserted += *written;
     if (auto committed = transaction->commit(); !committed) {

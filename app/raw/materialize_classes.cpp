@@ -42,16 +42,20 @@ using Written = std::expected<std::uint64_t, ClassWriteError>;
 
 ClassWriteError failed(sqlite::Error error) { return ClassWriteError{std::nullopt, std::move(error.message)}; }
 
-// Reads each answer with `read` and hands its records to `keep`; `flush` writes what was kept after
-// each answer, `finish` what waited for the last one (either may be none).
+// Whether `kept` rows are written at `moment`.
+bool due(std::size_t kept, WriteMoment moment) {
+  return kept > 0 && (moment == WriteMoment::after_last_answer || kept >= batch_rows);
+}
+
+// Reads each answer with `read`, hands its records to `keep`, and what was kept to `write`.
 template <class Record, class Collected>
 class RecordCollector final : public ClassCollector {
  public:
   using Keep = void (*)(std::vector<Record>& records, const StoredAnswer& answer, Collected& into);
-  using Write = Written (*)(sqlite::Connection& connection, Collected& collected, std::int64_t seller);
+  using Write = Written (*)(sqlite::Connection& connection, Collected& collected, std::int64_t seller,
+                            WriteMoment moment);
 
-  RecordCollector(StoredList<Record> read, Keep keep, Write flush, Write finish)
-      : read_(read), keep_(keep), flush_(flush), finish_(finish) {}
+  RecordCollector(StoredList<Record> read, Keep keep, Write write) : read_(read), keep_(keep), write_(write) {}
 
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     auto records = read_(answer.body);
@@ -60,44 +64,38 @@ class RecordCollector final : public ClassCollector {
     return {};
   }
 
-  Written flush(sqlite::Connection& connection, std::int64_t seller) override {
-    return flush_ ? flush_(connection, collected_, seller) : 0;
-  }
-
-  Written finish(sqlite::Connection& connection, std::int64_t seller) override {
-    return finish_ ? finish_(connection, collected_, seller) : 0;
+  Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
+    return write_(connection, collected_, seller, moment);
   }
 
  private:
   StoredList<Record> read_;
   Keep keep_;
-  Write flush_;
-  Write finish_;
+  Write write_;
   Collected collected_;
 };
 
 template <class Record, class Collected>
 std::unique_ptr<ClassCollector> collector(StoredList<Record> read,
                                           typename RecordCollector<Record, Collected>::Keep keep,
-                                          typename RecordCollector<Record, Collected>::Write flush,
-                                          typename RecordCollector<Record, Collected>::Write finish = nullptr) {
-  return std::make_unique<RecordCollector<Record, Collected>>(read, keep, flush, finish);
+                                          typename RecordCollector<Record, Collected>::Write write) {
+  return std::make_unique<RecordCollector<Record, Collected>>(read, keep, write);
 }
 
-// The upserting writers: the rows of one answer, reported as given, then let go of.
+// The upserting writers: the rows kept, reported as given, then let go of.
 template <class Row,
           std::expected<void, sqlite::Error> (*upsert)(sqlite::Connection&, std::span<const Row>,
                                                        std::optional<std::int64_t>)>
-Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t seller) {
-  if (rows.empty()) return 0;
+Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t seller, WriteMoment moment) {
+  if (!due(rows.size(), moment)) return 0;
   if (auto written = upsert(connection, rows, seller); !written) return std::unexpected(failed(std::move(written.error())));
   const std::uint64_t count = rows.size();
   rows.clear();
   return count;
 }
 
-// financial_reports: the report rows of each answer, written after it, and the sale lines as
-// orders by their day, written after the last answer (a day's sales come from many answers). A
+// financial_reports: the report rows, written in batches, and the sale lines as orders by their
+// day, written after the last answer (a day's sales come from many answers). A
 // line whose `rrd_id` a newer answer already gave is skipped; a line without one is always taken.
 // The orders of each answer are appended day by day, which keeps answer order and report order
 // within a day.
@@ -118,18 +116,16 @@ void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAn
   }
 }
 
-Written write_reports(sqlite::Connection& connection, FinanceRows& rows, std::int64_t seller) {
-  if (rows.reports.empty()) return 0;
-  if (auto written = insert_financial_report_rows(connection, rows.reports, seller); !written) {
-    return std::unexpected(failed(std::move(written.error())));
-  }
-  const std::uint64_t count = rows.reports.size();
-  rows.reports.clear();
-  return count;
-}
-
-Written write_orders_by_day(sqlite::Connection& connection, FinanceRows& rows, std::int64_t seller) {
+Written write_finance(sqlite::Connection& connection, FinanceRows& rows, std::int64_t seller, WriteMoment moment) {
   std::uint64_t count = 0;
+  if (due(rows.reports.size(), moment)) {
+    if (auto written = insert_financial_report_rows(connection, rows.reports, seller); !written) {
+      return std::unexpected(failed(std::move(written.error())));
+    }
+    count = rows.reports.size();
+    rows.reports.clear();
+  }
+  if (moment != WriteMoment::after_last_answer) return count;
   for (const auto& [day, orders] : rows.orders_by_day) {
     if (auto replaced = replace_orders_for_date(connection, day, orders, seller); !replaced) {
       return std::unexpected(ClassWriteError{day, std::move(replaced.error().message)});
@@ -154,8 +150,8 @@ void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnsw
   }
 }
 
-Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, std::int64_t seller) {
-  if (geo.rows.empty()) return 0;
+Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, std::int64_t seller, WriteMoment moment) {
+  if (moment != WriteMoment::after_last_answer || geo.rows.empty()) return 0;
   const auto [first, last] = std::ranges::minmax_element(geo.rows, {}, &OrderGeoRow::date);
   auto written = replace_orders_geo_range(connection, first->date, last->date, geo.rows, seller);
   if (!written) return std::unexpected(failed(std::move(written.error())));
@@ -189,11 +185,9 @@ class AnalyticsCollector final : public ClassCollector {
     return {};
   }
 
-  Written flush(sqlite::Connection& connection, std::int64_t seller) override {
-    return write_all<AnalyticsRow, upsert_analytics_value>(connection, rows_, seller);
+  Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
+    return write_all<AnalyticsRow, upsert_analytics_value>(connection, rows_, seller, moment);
   }
-
-  Written finish(sqlite::Connection&, std::int64_t) override { return 0; }
 
  private:
   void keep(const std::vector<market::AnalyticsData>& records, std::string_view day) {
@@ -204,7 +198,7 @@ class AnalyticsCollector final : public ClassCollector {
 };
 
 // supplies: one row per supply id, from the newest answer that has it, written after the last
-// answer.
+// answer (a page holds at most a thousand).
 using SupplyRows = std::map<std::int64_t, db::SupplyRow>;
 
 void keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&, SupplyRows& into) {
@@ -213,8 +207,8 @@ void keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&,
   }
 }
 
-Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, std::int64_t seller) {
-  if (rows.empty()) return 0;
+Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, std::int64_t seller, WriteMoment moment) {
+  if (moment != WriteMoment::after_last_answer || rows.empty()) return 0;
   std::vector<db::SupplyRow> list;
   list.reserve(rows.size());
   for (const auto& [id, row] : rows) list.push_back(row);
@@ -232,8 +226,8 @@ void keep_compliance(std::vector<Record>& records, const StoredAnswer& answer, s
 }
 
 template <class Row, db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>)>
-Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t) {
-  if (rows.empty()) return 0;
+Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t, WriteMoment moment) {
+  if (!due(rows.size(), moment)) return 0;
   auto written = upsert(connection, rows);
   if (!written) return std::unexpected(failed(std::move(written.error())));
   rows.clear();
@@ -282,11 +276,11 @@ const std::array<ClassPlan, 11> plans{{
     {financial_kinds, newest, false, financial_deletes,
      [] {
        return collector<market::WBDetailReportItem, FinanceRows>(market::read_wb_detail_report_items, keep_finance,
-                                                                 write_reports, write_orders_by_day);
+                                                                 write_finance);
      }},
     {orders_kinds, newest, false, orders_geo_delete,
      [] {
-       return collector<market::WBOrdersItem, GeoRows>(market::read_stored_wb_orders_items, keep_orders_geo, nullptr,
+       return collector<market::WBOrdersItem, GeoRows>(market::read_stored_wb_orders_items, keep_orders_geo,
                                                        write_orders_geo);
      }},
     {campaign_kinds, oldest, false, campaign_delete,
@@ -303,7 +297,7 @@ const std::array<ClassPlan, 11> plans{{
      }},
     {supplies_kinds, newest, false, supplies_delete,
      [] {
-       return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies, nullptr,
+       return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies,
                                                       write_supplies);
      }},
     {penalties_kinds, oldest, false, penalties_delete,

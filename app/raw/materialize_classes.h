@@ -43,20 +43,23 @@ struct ClassWriteError {
   std::string message;
 };
 
+enum class WriteMoment : std::uint8_t { after_answer, after_last_answer };
+
+// The rows a class keeps before it writes them, where they need no later answer.
+inline constexpr std::size_t batch_rows = 20'000;
+
 class ClassCollector {
  public:
   virtual ~ClassCollector() = default;
   // Decodes the body as the kind's record array and keeps its rows; the reader's error otherwise,
   // keeping nothing of this answer.
   virtual std::expected<void, json::ReadError> collect(const StoredAnswer& answer) = 0;
-  // Writes the rows kept since the last call that need no later answer, and lets go of them.
-  // Answers the number of rows to report, or the first failure.
-  virtual std::expected<std::uint64_t, ClassWriteError> flush(sqlite::Connection& connection,
-                                                              std::int64_t seller) = 0;
-  // After the last answer: writes the rows that waited for all of them (the orders of a day come
-  // from many report answers), in the order collected.
-  virtual std::expected<std::uint64_t, ClassWriteError> finish(sqlite::Connection& connection,
-                                                               std::int64_t seller) = 0;
+  // After an answer, writes the rows kept once they make a full batch; after the last answer,
+  // everything still kept, including the rows that waited for all answers (the orders of a day come
+  // from many report answers). Written rows are let go of. Answers the number of rows to report, or
+  // the first failure.
+  virtual std::expected<std::uint64_t, ClassWriteError> write(sqlite::Connection& connection, std::int64_t seller,
+                                                              WriteMoment moment) = 0;
 };
 
 // The order a class takes the answers of one kind in.
