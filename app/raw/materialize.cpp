@@ -102,19 +102,54 @@ std::string write_message(TableClass table_class, const ClassWriteError& failure
   return fmt::format("upsert {}: {}", table_class_name(table_class), failure.message);
 }
 
+// One class's rebuild: what it reads and where it reports.
+struct ClassRun {
+  const std::filesystem::path& vault_root;
+  TableClass table_class;
+  std::int64_t seller_id;
+  const MaterializeProgressCallback& progress;
+  MaterializeClassStats& stats;
+
+  void report_progress(std::uint64_t done, std::uint64_t total) const {
+    if (progress) progress({.current_class = table_class, .class_done_blobs = done, .class_total_blobs = total});
+  }
+};
+
+// Reads, decodes and writes the answers in order, the rows of the last write included; a failed
+// answer is counted and skipped. Answers the first write failure's message.
+std::expected<void, std::string> write_answers(sqlite::Connection& connection, const ClassRun& run,
+                                               std::span<const vault::RawIndexEntry> entries) {
+  const ClassPlan& plan = class_plan(run.table_class);
+  const auto collector = plan.make_collector();
+  const auto write = [&](WriteMoment moment) -> std::expected<void, std::string> {
+    auto written = collector->write(connection, run.seller_id, moment);
+    if (!written) return std::unexpected(write_message(run.table_class, written.error()));
+    run.stats.rows_inserted += *written;
+    return {};
+  };
+  for (std::uint64_t i = 0; i < entries.size(); ++i) {
+    run.report_progress(i, entries.size());
+    if (auto collected = collect_answer(plan, entries[i], run.vault_root, run.seller_id, *collector); !collected) {
+      ++run.stats.blobs_failed;
+      run.stats.record(std::move(collected.error()));
+      continue;
+    }
+    ++run.stats.blobs_read;
+    if (auto written = write(WriteMoment::after_answer); !written) return written;
+  }
+  if (run.stats.blobs_read == 0) return {};
+  return write(WriteMoment::after_last_answer);
+}
+
+enum class Replaced : std::uint8_t { wholly, kept, not_deleted };
+
 // Deletes the seller's rows, then reads, decodes and writes the answers one by one, all in one
 // transaction under one hold of the lock: a class is wholly replaced or left as it was, and it
 // holds one answer and a batch of rows at a time beyond what must wait for the last answer.
 // Nothing changes when no answer decoded.
-enum class Replaced : std::uint8_t { wholly, kept, not_deleted };
-
-Replaced replace_class(db::Database& database, const std::filesystem::path& vault_root, TableClass table_class,
-                   std::span<const vault::RawIndexEntry> entries, std::int64_t seller_id,
-                   const MaterializeProgressCallback& progress, MaterializeClassStats& stats) {
-  const ClassPlan& plan = class_plan(table_class);
-  const std::uint64_t total = entries.size();
-  const auto failure = [&](std::string message, Replaced outcome = Replaced::kept) {
-    stats.record(std::move(message));
+Replaced replace_class(db::Database& database, const ClassRun& run, std::span<const vault::RawIndexEntry> entries) {
+  const auto failure = [&](std::string message, Replaced outcome) {
+    run.stats.record(std::move(message));
     return outcome;
   };
   auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> Replaced {
@@ -122,31 +157,19 @@ Replaced replace_class(db::Database& database, const std::filesystem::path& vaul
     if (!transaction) {
       return failure(fmt::format("DELETE rows: {}", transaction.error().message), Replaced::not_deleted);
     }
-    for (const std::string_view statement : plan.delete_statements) {
-      if (auto deleted = connection.execute(statement, {seller_id}); !deleted) {
+    for (const std::string_view statement : class_plan(run.table_class).delete_statements) {
+      if (auto deleted = connection.execute(statement, {run.seller_id}); !deleted) {
         return failure(fmt::format("DELETE rows: {}", deleted.error().message), Replaced::not_deleted);
       }
     }
-    const auto collector = plan.make_collector();
-    for (std::uint64_t i = 0; i < total; ++i) {
-      if (progress) progress({.current_class = table_class, .class_done_blobs = i, .class_total_blobs = total});
-      if (auto collected = collect_answer(plan, entries[i], vault_root, seller_id, *collector); !collected) {
-        ++stats.blobs_failed;
-        stats.record(std::move(collected.error()));
-        continue;
-      }
-      ++stats.blobs_read;
-      auto written = collector->write(connection, seller_id, WriteMoment::after_answer);
-      if (!written) return failure(write_message(table_class, written.error()));
-      stats.rows_inserted += *written;
+    if (auto written = write_answers(connection, run, entries); !written) {
+      return failure(std::move(written.error()), Replaced::kept);
     }
     // Stored answers that all failed say nothing about the table: its rows stay.
-    if (stats.blobs_read == 0) return Replaced::kept;
-    auto written = collector->write(connection, seller_id, WriteMoment::after_last_answer);
-    if (!written) return failure(write_message(table_class, written.error()));
-    stats.rows_inserted += *written;
+    if (run.stats.blobs_read == 0) return Replaced::kept;
     if (auto committed = transaction->commit(); !committed) {
-      return failure(fmt::format("upsert {}: {}", table_class_name(table_class), committed.error().message));
+      return failure(fmt::format("upsert {}: {}", table_class_name(run.table_class), committed.error().message),
+                     Replaced::kept);
     }
     return Replaced::wholly;
   });
@@ -173,12 +196,11 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
     stats.skipped_empty = true;
     return finish();
   }
-  const Replaced replaced = replace_class(database, vault_root, table_class, *entries, seller_id, progress, stats);
+  const ClassRun run{vault_root, table_class, seller_id, progress, stats};
+  const Replaced replaced = replace_class(database, run, *entries);
   // A class left as it was reports no rows, and one whose delete failed read no answer.
   if (replaced != Replaced::wholly) stats.rows_inserted = 0;
-  if (replaced != Replaced::not_deleted && progress) {
-    progress({.current_class = table_class, .class_done_blobs = entries->size(), .class_total_blobs = entries->size()});
-  }
+  if (replaced != Replaced::not_deleted) run.report_progress(entries->size(), entries->size());
   return finish();
 }
 
