@@ -6,9 +6,9 @@
 // lines. A class first lists its stored answers of the seller, then under one hold of the lock and
 // in one transaction deletes the seller's rows and reads, decodes and writes the answers one by
 // one: a class is either wholly replaced or left as it was, no other writer comes between its
-// delete and its writes, and its memory is one answer's rows beyond what must wait for the last
-// answer. Nothing is deleted when answers were listed but none decoded. Every failure lands in the
-// report; the run itself never fails.
+// delete and its writes, and it holds one decoded answer and a batch of rows beyond what must wait
+// for the last answer. Nothing is deleted when answers were listed but none decoded. Every failure
+// lands in the report; the run itself never fails.
 
 #include <cstdint>
 #include <expected>
