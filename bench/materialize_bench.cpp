@@ -5,10 +5,10 @@
 // over the same blob files: zstd decompression, the parse into the same records, the same row
 // mappers and a prepared INSERT of the same rows, one transaction per table, into a second vault.
 // Each class reports both times and their ratio, so overhead beyond that work shows, and the run
-// reports the classes' resident memory and the process's peak.
+// reports the process's peak before the profit-and-loss step (the snapshot and the classes' own)
+// and its peak overall.
 
 #include <sys/resource.h>
-#include <unistd.h>
 #include <zstd.h>
 
 #include <algorithm>
@@ -440,14 +440,6 @@ double peak_rss_mb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The resident memory now, in MB.
-double resident_mb() {
-  std::ifstream statm("/proc/self/statm");
-  double size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 void BM_MaterializeOneYear(benchmark::State& state) {
   BenchVault store("materialize-bench");
   BenchVault baseline("materialize-baseline");
@@ -456,16 +448,18 @@ void BM_MaterializeOneYear(benchmark::State& state) {
 
   for (auto _ : state) {
     // The materialisation first, so that the peak memory is its own.
-    // Sampled at every progress event, the last one of a class coming after its write with its rows
-    // still held: the classes' own peak, apart from the snapshot and the profit-and-loss step.
+    const double setup_mb = peak_rss_mb();
+    // The peak so far at every progress event; the last one comes after the last class's write,
+    // before the profit-and-loss step.
     double classes_mb = 0;
-    const auto sample = [&](const MaterializeProgress&) { classes_mb = std::max(classes_mb, resident_mb()); };
+    const auto sample = [&](const MaterializeProgress&) { classes_mb = peak_rss_mb(); };
     const auto started = steady_clock::now();
     const MaterializeReport report =
         run_materialization(*store.vault.database(), store.root(), all_table_classes(), 1, sample);
     const double total_ms = duration<double, std::milli>(steady_clock::now() - started).count();
-    state.counters["peak_rss_mb"] = peak_rss_mb();
-    state.counters["classes_rss_mb"] = classes_mb;
+    const double peak_mb = peak_rss_mb();
+    state.counters["peak_rss_mb"] = peak_mb;
+    state.counters["classes_peak_rss_mb"] = classes_mb;
     double baseline_total_ms = 0;
     std::map<TableClass, double> baseline_ms;
     for (const TableClass table_class : all_table_classes()) {
@@ -485,6 +479,8 @@ void BM_MaterializeOneYear(benchmark::State& state) {
         "{:<27} {:>8} rows  materialize {:>9.1f} ms  baseline {:>9.1f} ms  ratio {:.2f}  (run incl. snapshot and "
         "P&L)\n",
         "total", report.total_rows_inserted, total_ms, baseline_total_ms, total_ms / baseline_total_ms);
+    fmt::print("peak resident: {:.0f} MB after set-up, {:.0f} MB before the profit-and-loss step, {:.0f} MB overall\n",
+               setup_mb, classes_mb, peak_mb);
     state.counters["materialize_ms"] = total_ms;
     state.counters["baseline_ms"] = baseline_total_ms;
     state.counters["ratio"] = total_ms / baseline_total_ms;

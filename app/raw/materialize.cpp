@@ -60,7 +60,7 @@ void take_snapshot(db::Database& database, const std::filesystem::path& vault_ro
   }
 }
 
-// The seller's answers of every kind of the plan, kind after kind, each kind newest first.
+// The seller's answers of every kind of the plan, kind after kind, each kind in the plan's order.
 std::expected<std::vector<vault::RawIndexEntry>, std::string> list_answers(db::Database& database,
                                                                           const ClassPlan& plan,
                                                                           std::int64_t seller_id) {
@@ -68,8 +68,10 @@ std::expected<std::vector<vault::RawIndexEntry>, std::string> list_answers(db::D
                                          -> std::expected<std::vector<vault::RawIndexEntry>, vault::VaultError> {
     std::vector<vault::RawIndexEntry> entries;
     for (const std::string_view kind : plan.kinds) {
+      // The store lists them newest fetch first.
       auto of_kind = vault::list_raw_entries(connection, {.endpoint = std::string(kind), .seller_id = seller_id});
       if (!of_kind) return std::unexpected(std::move(of_kind.error()));
+      if (plan.order == AnswerOrder::oldest_first) std::ranges::reverse(*of_kind);
       std::ranges::move(*of_kind, std::back_inserter(entries));
     }
     return entries;
@@ -95,34 +97,84 @@ std::expected<void, std::string> collect_answer(const ClassPlan& plan, const vau
   return {};
 }
 
-// Deletes the seller's rows and writes the collected ones in one transaction; any failure rolls
-// both back. Answers the rows written or the class's message.
-std::expected<std::uint64_t, std::string> replace_rows(db::Database& database, TableClass table_class,
-                                                       const ClassPlan& plan, std::int64_t seller_id,
-                                                       ClassCollector& collector) {
-  using Replaced = std::expected<std::uint64_t, std::string>;
+std::string write_message(TableClass table_class, const ClassWriteError& failure) {
+  if (failure.day) return fmt::format("insert_orders {}: {}", *failure.day, failure.message);
+  return fmt::format("upsert {}: {}", table_class_name(table_class), failure.message);
+}
+
+// One class's rebuild: what it reads and where it reports.
+struct ClassRun {
+  const std::filesystem::path& vault_root;
+  TableClass table_class;
+  std::int64_t seller_id;
+  const MaterializeProgressCallback& progress;
+  MaterializeClassStats& stats;
+
+  void report_progress(std::uint64_t done, std::uint64_t total) const {
+    if (progress) progress({.current_class = table_class, .class_done_blobs = done, .class_total_blobs = total});
+  }
+};
+
+// Reads, decodes and writes the answers in order, the rows of the last write included; a failed
+// answer is counted and skipped. Answers the first write failure's message.
+std::expected<void, std::string> write_answers(sqlite::Connection& connection, const ClassRun& run,
+                                               std::span<const vault::RawIndexEntry> entries) {
+  const ClassPlan& plan = class_plan(run.table_class);
+  const auto collector = plan.make_collector();
+  const auto write = [&](WriteMoment moment) -> std::expected<void, std::string> {
+    auto written = collector->write(connection, run.seller_id, moment);
+    if (!written) return std::unexpected(write_message(run.table_class, written.error()));
+    run.stats.rows_inserted += *written;
+    return {};
+  };
+  for (std::uint64_t i = 0; i < entries.size(); ++i) {
+    run.report_progress(i, entries.size());
+    if (auto collected = collect_answer(plan, entries[i], run.vault_root, run.seller_id, *collector); !collected) {
+      ++run.stats.blobs_failed;
+      run.stats.record(std::move(collected.error()));
+      continue;
+    }
+    ++run.stats.blobs_read;
+    if (auto written = write(WriteMoment::after_answer); !written) return written;
+  }
+  if (run.stats.blobs_read == 0) return {};
+  return write(WriteMoment::after_last_answer);
+}
+
+enum class Replaced : std::uint8_t { wholly, kept, not_deleted };
+
+// Deletes the seller's rows, then reads, decodes and writes the answers one by one, all in one
+// transaction under one hold of the lock: a class is wholly replaced or left as it was, and it
+// holds one answer and a batch of rows at a time beyond what must wait for the last answer.
+// Nothing changes when no answer decoded.
+Replaced replace_class(db::Database& database, const ClassRun& run, std::span<const vault::RawIndexEntry> entries) {
+  const auto failure = [&](std::string message, Replaced outcome) {
+    run.stats.record(std::move(message));
+    return outcome;
+  };
   auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> Replaced {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
-    if (!transaction) return std::unexpected(fmt::format("DELETE rows: {}", transaction.error().message));
-    for (const std::string_view statement : plan.delete_statements) {
-      if (auto deleted = connection.execute(statement, {seller_id}); !deleted) {
-        return std::unexpected(fmt::format("DELETE rows: {}", deleted.error().message));
+    if (!transaction) {
+      return failure(fmt::format("DELETE rows: {}", transaction.error().message), Replaced::not_deleted);
+    }
+    for (const std::string_view statement : class_plan(run.table_class).delete_statements) {
+      if (auto deleted = connection.execute(statement, {run.seller_id}); !deleted) {
+        return failure(fmt::format("DELETE rows: {}", deleted.error().message), Replaced::not_deleted);
       }
     }
-    const std::string_view name = table_class_name(table_class);
-    auto written = collector.write(connection, seller_id);
-    if (!written) {
-      const auto& failure = written.error();
-      if (failure.day) return std::unexpected(fmt::format("insert_orders {}: {}", *failure.day, failure.message));
-      return std::unexpected(fmt::format("upsert {}: {}", name, failure.message));
+    if (auto written = write_answers(connection, run, entries); !written) {
+      return failure(std::move(written.error()), Replaced::kept);
     }
+    // Stored answers that all failed say nothing about the table: its rows stay.
+    if (run.stats.blobs_read == 0) return Replaced::kept;
     if (auto committed = transaction->commit(); !committed) {
-      return std::unexpected(fmt::format("upsert {}: {}", name, committed.error().message));
+      return failure(fmt::format("upsert {}: {}", table_class_name(run.table_class), committed.error().message),
+                     Replaced::kept);
     }
-    return *written;
+    return Replaced::wholly;
   });
-  if (!replaced) return std::unexpected(fmt::format("DELETE rows: {}", replaced.error()));
-  return std::move(*replaced);
+  if (!replaced) return failure(fmt::format("DELETE rows: {}", replaced.error()), Replaced::not_deleted);
+  return *replaced;
 }
 
 MaterializeClassStats rebuild_class(db::Database& database, const std::filesystem::path& vault_root,
@@ -134,9 +186,8 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
     stats.duration_ms = elapsed_ms(started);
     return stats;
   };
-  const ClassPlan& plan = class_plan(table_class);
 
-  auto entries = list_answers(database, plan, seller_id);
+  auto entries = list_answers(database, class_plan(table_class), seller_id);
   if (!entries) {
     stats.record(fmt::format("list raw blobs: {}", entries.error()));
     return finish();
@@ -145,31 +196,11 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
     stats.skipped_empty = true;
     return finish();
   }
-
-  const std::uint64_t total = entries->size();
-  const auto report_progress = [&](std::uint64_t done) {
-    if (progress) progress({.current_class = table_class, .class_done_blobs = done, .class_total_blobs = total});
-  };
-  const auto collector = plan.make_collector();
-  for (std::uint64_t i = 0; i < total; ++i) {
-    report_progress(i);
-    if (auto collected = collect_answer(plan, (*entries)[i], vault_root, seller_id, *collector); !collected) {
-      ++stats.blobs_failed;
-      stats.record(std::move(collected.error()));
-      continue;
-    }
-    ++stats.blobs_read;
-  }
-  // Stored answers that all failed say nothing about the table: its rows stay.
-  if (stats.blobs_read > 0) {
-    auto written = replace_rows(database, table_class, plan, seller_id, *collector);
-    if (written) {
-      stats.rows_inserted = *written;
-    } else {
-      stats.record(std::move(written.error()));
-    }
-  }
-  report_progress(total);
+  const ClassRun run{vault_root, table_class, seller_id, progress, stats};
+  const Replaced replaced = replace_class(database, run, *entries);
+  // A class left as it was reports no rows, and one whose delete failed read no answer.
+  if (replaced != Replaced::wholly) stats.rows_inserted = 0;
+  if (replaced != Replaced::not_deleted) run.report_progress(entries->size(), entries->size());
   return finish();
 }
 

@@ -3,11 +3,12 @@
 //
 // A run takes an automatic snapshot ("pre_materialize"), then rebuilds each requested class in
 // order and finally recomputes the profit-and-loss metrics over the span of the stored report
-// lines. A class first lists its stored answers of the seller (under the lock), reads and decodes
-// them (without it), then under one hold of the lock deletes the seller's rows and writes the new
-// ones in one transaction: a class is either wholly replaced or left as it was, and no other writer
-// comes between its delete and its write. Nothing is deleted when answers were listed but none
-// decoded. Every failure lands in the report; the run itself never fails.
+// lines. A class first lists its stored answers of the seller, then under one hold of the lock and
+// in one transaction deletes the seller's rows and reads, decodes and writes the answers one by
+// one: a class is either wholly replaced or left as it was, no other writer comes between its
+// delete and its writes, and it holds one decoded answer and a batch of rows beyond what must wait
+// for the last answer. Nothing is deleted when answers were listed but none decoded. Every failure
+// lands in the report; the run itself never fails.
 
 #include <cstdint>
 #include <expected>

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "app/analytics/store/analytics_values.h"
@@ -41,13 +42,18 @@ using Written = std::expected<std::uint64_t, ClassWriteError>;
 
 ClassWriteError failed(sqlite::Error error) { return ClassWriteError{std::nullopt, std::move(error.message)}; }
 
-// Reads each answer with `read`, hands its records to `keep`, and at the end everything kept to
-// `write`.
+// Whether `kept` rows are written at `moment`.
+bool due(std::size_t kept, WriteMoment moment) {
+  return kept > 0 && (moment == WriteMoment::after_last_answer || kept >= batch_rows);
+}
+
+// Reads each answer with `read`, hands its records to `keep`, and what was kept to `write`.
 template <class Record, class Collected>
 class RecordCollector final : public ClassCollector {
  public:
   using Keep = void (*)(std::vector<Record>& records, const StoredAnswer& answer, Collected& into);
-  using Write = Written (*)(sqlite::Connection& connection, const Collected& collected, std::int64_t seller);
+  using Write = Written (*)(sqlite::Connection& connection, Collected& collected, std::int64_t seller,
+                            WriteMoment moment);
 
   RecordCollector(StoredList<Record> read, Keep keep, Write write) : read_(read), keep_(keep), write_(write) {}
 
@@ -58,8 +64,8 @@ class RecordCollector final : public ClassCollector {
     return {};
   }
 
-  Written write(sqlite::Connection& connection, std::int64_t seller) override {
-    return write_(connection, collected_, seller);
+  Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
+    return write_(connection, collected_, seller, moment);
   }
 
  private:
@@ -76,22 +82,33 @@ std::unique_ptr<ClassCollector> collector(StoredList<Record> read,
   return std::make_unique<RecordCollector<Record, Collected>>(read, keep, write);
 }
 
-// Writers that report the rows they were given.
-template <class Row, std::expected<void, sqlite::Error> (*upsert)(sqlite::Connection&, std::span<const Row>)>
-Written write_all(sqlite::Connection& connection, const std::vector<Row>& rows, std::int64_t) {
-  if (rows.empty()) return 0;
-  if (auto written = upsert(connection, rows); !written) return std::unexpected(failed(std::move(written.error())));
-  return rows.size();
+// The upserting writers: the rows kept, reported as given, then let go of.
+template <class Row,
+          std::expected<void, sqlite::Error> (*upsert)(sqlite::Connection&, std::span<const Row>,
+                                                       std::optional<std::int64_t>)>
+Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t seller, WriteMoment moment) {
+  if (!due(rows.size(), moment)) return 0;
+  if (auto written = upsert(connection, rows, seller); !written) return std::unexpected(failed(std::move(written.error())));
+  const std::uint64_t count = rows.size();
+  rows.clear();
+  return count;
 }
 
-// financial_reports: the report rows, and the sale lines as orders by their day. The orders of
-// each answer are appended day by day, which keeps answer order and report order within a day.
+// financial_reports: the report rows, written in batches, and the sale lines as orders by their
+// day, written after the last answer (a day's sales come from many answers). A
+// line whose `rrd_id` a newer answer already gave is skipped; a line without one is always taken.
+// The orders of each answer are appended day by day, which keeps answer order and report order
+// within a day.
 struct FinanceRows {
   std::vector<FinancialReportRow> reports;
   std::unordered_map<std::string, std::vector<OrderRow>> orders_by_day;
+  std::unordered_set<std::int64_t> taken_lines;
 };
 
 void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAnswer&, FinanceRows& into) {
+  std::erase_if(lines, [&](const market::WBDetailReportItem& line) {
+    return line.rrd_id && !into.taken_lines.insert(*line.rrd_id).second;
+  });
   for (const auto& line : lines) into.reports.push_back(map_financial_row(line));
   for (auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
     auto& kept = into.orders_by_day[day];
@@ -99,14 +116,18 @@ void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAn
   }
 }
 
-Written write_finance(sqlite::Connection& connection, const FinanceRows& rows, std::int64_t) {
-  if (rows.reports.empty()) return 0;
-  if (auto written = insert_financial_report_rows(connection, rows.reports); !written) {
-    return std::unexpected(failed(std::move(written.error())));
+Written write_finance(sqlite::Connection& connection, FinanceRows& rows, std::int64_t seller, WriteMoment moment) {
+  std::uint64_t count = 0;
+  if (due(rows.reports.size(), moment)) {
+    if (auto written = insert_financial_report_rows(connection, rows.reports, seller); !written) {
+      return std::unexpected(failed(std::move(written.error())));
+    }
+    count = rows.reports.size();
+    rows.reports.clear();
   }
-  std::uint64_t count = rows.reports.size();
+  if (moment != WriteMoment::after_last_answer) return count;
   for (const auto& [day, orders] : rows.orders_by_day) {
-    if (auto replaced = replace_orders_for_date(connection, day, orders); !replaced) {
+    if (auto replaced = replace_orders_for_date(connection, day, orders, seller); !replaced) {
       return std::unexpected(ClassWriteError{day, std::move(replaced.error().message)});
     }
     count += orders.size();
@@ -114,16 +135,25 @@ Written write_finance(sqlite::Connection& connection, const FinanceRows& rows, s
   return count;
 }
 
-void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnswer&, std::vector<OrderGeoRow>& into) {
+// orders_geo: one row per srid, from the newest answer that has it (a row without srid is always
+// taken), written in one call over the rows' own span of days after the last answer.
+struct GeoRows {
+  std::vector<OrderGeoRow> rows;
+  std::unordered_set<std::string> taken_srids;
+};
+
+void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnswer&, GeoRows& into) {
   for (const auto& order : orders) {
-    if (auto row = map_orders_geo_row(order)) into.push_back(std::move(*row));
+    auto row = map_orders_geo_row(order);
+    if (!row || (!row->srid.empty() && !into.taken_srids.insert(row->srid).second)) continue;
+    into.rows.push_back(std::move(*row));
   }
 }
 
-Written write_orders_geo(sqlite::Connection& connection, const std::vector<OrderGeoRow>& rows, std::int64_t) {
-  if (rows.empty()) return 0;
-  const auto [first, last] = std::ranges::minmax_element(rows, {}, &OrderGeoRow::date);
-  auto written = replace_orders_geo_range(connection, first->date, last->date, rows);
+Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, std::int64_t seller, WriteMoment moment) {
+  if (moment != WriteMoment::after_last_answer || geo.rows.empty()) return 0;
+  const auto [first, last] = std::ranges::minmax_element(geo.rows, {}, &OrderGeoRow::date);
+  auto written = replace_orders_geo_range(connection, first->date, last->date, geo.rows, seller);
   if (!written) return std::unexpected(failed(std::move(written.error())));
   return static_cast<std::uint64_t>(*written);
 }
@@ -155,8 +185,8 @@ class AnalyticsCollector final : public ClassCollector {
     return {};
   }
 
-  Written write(sqlite::Connection& connection, std::int64_t seller) override {
-    return write_all<AnalyticsRow, upsert_analytics_value>(connection, rows_, seller);
+  Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
+    return write_all<AnalyticsRow, upsert_analytics_value>(connection, rows_, seller, moment);
   }
 
  private:
@@ -167,17 +197,18 @@ class AnalyticsCollector final : public ClassCollector {
   std::vector<AnalyticsRow> rows_;
 };
 
-// supplies: one row per supply id; answers come newest first, so the oldest answer's row stays.
+// supplies: one row per supply id, from the newest answer that has it, written after the last
+// answer (a page holds at most a thousand).
 using SupplyRows = std::map<std::int64_t, db::SupplyRow>;
 
 void keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&, SupplyRows& into) {
   for (const auto& supply : supplies) {
-    if (auto row = map_supply_row(supply)) into.insert_or_assign(row->wb_supply_id, std::move(*row));
+    if (auto row = map_supply_row(supply)) into.try_emplace(row->wb_supply_id, std::move(*row));
   }
 }
 
-Written write_supplies(sqlite::Connection& connection, const SupplyRows& rows, std::int64_t seller) {
-  if (rows.empty()) return 0;
+Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, std::int64_t seller, WriteMoment moment) {
+  if (moment != WriteMoment::after_last_answer || rows.empty()) return 0;
   std::vector<db::SupplyRow> list;
   list.reserve(rows.size());
   for (const auto& [id, row] : rows) list.push_back(row);
@@ -195,10 +226,11 @@ void keep_compliance(std::vector<Record>& records, const StoredAnswer& answer, s
 }
 
 template <class Row, db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>)>
-Written write_compliance(sqlite::Connection& connection, const std::vector<Row>& rows, std::int64_t) {
-  if (rows.empty()) return 0;
+Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t, WriteMoment moment) {
+  if (!due(rows.size(), moment)) return 0;
   auto written = upsert(connection, rows);
   if (!written) return std::unexpected(failed(std::move(written.error())));
+  rows.clear();
   return *written;
 }
 
@@ -237,51 +269,60 @@ constexpr Texts<1> deductions_delete{"DELETE FROM wb_deductions WHERE seller_id 
 constexpr Texts<1> labeling_delete{"DELETE FROM wb_goods_labeling WHERE seller_id = ?1"};
 constexpr Texts<1> antifraud_delete{"DELETE FROM wb_antifraud_orders WHERE seller_id = ?1"};
 
+constexpr auto newest = AnswerOrder::newest_first;
+constexpr auto oldest = AnswerOrder::oldest_first;
+
 const std::array<ClassPlan, 11> plans{{
-    {financial_kinds, false, financial_deletes,
-     [] { return collector<market::WBDetailReportItem, FinanceRows>(market::read_wb_detail_report_items,
-                                                                    keep_finance, write_finance); }},
-    {orders_kinds, false, orders_geo_delete,
-     [] { return collector<market::WBOrdersItem, std::vector<OrderGeoRow>>(market::read_stored_wb_orders_items,
-                                                                          keep_orders_geo, write_orders_geo); }},
-    {campaign_kinds, false, campaign_delete,
+    {financial_kinds, newest, false, financial_deletes,
+     [] {
+       return collector<market::WBDetailReportItem, FinanceRows>(market::read_wb_detail_report_items, keep_finance,
+                                                                 write_finance);
+     }},
+    {orders_kinds, newest, false, orders_geo_delete,
+     [] {
+       return collector<market::WBOrdersItem, GeoRows>(market::read_stored_wb_orders_items, keep_orders_geo,
+                                                       write_orders_geo);
+     }},
+    {campaign_kinds, oldest, false, campaign_delete,
      [] {
        return collector<market::CampaignStat, std::vector<CampaignStatRow>>(
            market::read_stored_campaign_stats, keep_campaigns, write_all<CampaignStatRow, upsert_campaign_stat>);
      }},
-    {analytics_kinds, true, analytics_delete,
+    {analytics_kinds, oldest, true, analytics_delete,
      []() -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(); }},
-    {stocks_kinds, true, stocks_delete,
+    {stocks_kinds, oldest, true, stocks_delete,
      [] {
        return collector<market::StockProductData, std::vector<StockPlanRow>>(
            market::read_stored_stock_product_data_list, keep_stocks, write_all<StockPlanRow, upsert_stocks_products>);
      }},
-    {supplies_kinds, false, supplies_delete,
-     [] { return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies,
-                                                         write_supplies); }},
-    {penalties_kinds, false, penalties_delete,
+    {supplies_kinds, newest, false, supplies_delete,
+     [] {
+       return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies,
+                                                      write_supplies);
+     }},
+    {penalties_kinds, oldest, false, penalties_delete,
      [] {
        return compliance_collector<market::WBMeasurementPenalty, db::WbPenaltyRow, compliance::map_penalty_row,
                                    db::upsert_wb_penalties>(market::read_wb_measurement_penalty_list);
      }},
-    {measurements_kinds, false, measurements_delete,
+    {measurements_kinds, oldest, false, measurements_delete,
      [] {
        return compliance_collector<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
                                    compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements>(
            market::read_wb_warehouse_measurement_list);
      }},
-    {deductions_kinds, false, deductions_delete,
+    {deductions_kinds, newest, false, deductions_delete,
      [] {
        return compliance_collector<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row,
                                    db::upsert_wb_deductions>(market::read_wb_deduction_list);
      }},
-    {labeling_kinds, false, labeling_delete,
+    {labeling_kinds, newest, false, labeling_delete,
      [] {
        return compliance_collector<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow,
                                    compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling>(
            market::read_wb_goods_labeling_item_list);
      }},
-    {antifraud_kinds, false, antifraud_delete,
+    {antifraud_kinds, newest, false, antifraud_delete,
      [] {
        return compliance_collector<market::WBAntifraudOrder, db::WbAntifraudOrderRow, compliance::map_antifraud_row,
                                    db::upsert_wb_antifraud_orders>(market::read_wb_antifraud_order_list);

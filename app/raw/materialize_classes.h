@@ -1,9 +1,16 @@
 #pragma once
-// What each table class rebuilds from: the raw kinds it lists, its delete statements, and its
-// collector, which decodes the stored answers one by one into the class's rows and writes them all
-// at the end. Collecting is pure (no lock, no database); writing runs on the connection of a caller
-// that holds the Database lock and has opened the class's transaction, so a failing statement
-// leaves the caller to roll everything back.
+// What each table class rebuilds from: the raw kinds it lists, the order its answers are taken in,
+// its delete statements, and its collector, which decodes the stored answers one by one into the
+// class's rows and writes them as it goes. Decoding is pure (no lock, no database); writing runs on
+// the connection of a caller that holds the Database lock and has opened the class's transaction,
+// so a failing statement leaves the caller to roll everything back.
+//
+// Stored answers of one kind can overlap (two runs over the same days, a page fetched twice): each
+// row then comes once, from the most recently fetched answer that has it. Where the writer replaces
+// a stored row of the same key the answers go oldest first, so that the newest is written last;
+// where it keeps the first one (the insert-only compliance tables) they go newest first; and where
+// the rows wait for the last answer ("financial_reports" by `rrd_id`, "orders_geo" by srid,
+// "supplies" by supply id) they go newest first and a row already taken is skipped.
 
 #include <cstdint>
 #include <expected>
@@ -36,22 +43,33 @@ struct ClassWriteError {
   std::string message;
 };
 
+enum class WriteMoment : std::uint8_t { after_answer, after_last_answer };
+
+// The rows a class keeps before it writes them, where they need no later answer.
+inline constexpr std::size_t batch_rows = 20'000;
+
 class ClassCollector {
  public:
   virtual ~ClassCollector() = default;
   // Decodes the body as the kind's record array and keeps its rows; the reader's error otherwise,
   // keeping nothing of this answer.
   virtual std::expected<void, json::ReadError> collect(const StoredAnswer& answer) = 0;
-  // Writes every row collected, in one call per writer and in the order collected; nothing when
-  // none was collected. Answers the number of rows to report, or the first failure.
-  virtual std::expected<std::uint64_t, ClassWriteError> write(sqlite::Connection& connection,
-                                                              std::int64_t seller) = 0;
+  // After an answer, writes the rows kept once they make a full batch; after the last answer,
+  // everything still kept, including the rows that waited for all answers (the orders of a day come
+  // from many report answers). Written rows are let go of. Answers the number of rows to report, or
+  // the first failure.
+  virtual std::expected<std::uint64_t, ClassWriteError> write(sqlite::Connection& connection, std::int64_t seller,
+                                                              WriteMoment moment) = 0;
 };
 
+// The order a class takes the answers of one kind in.
+enum class AnswerOrder : std::uint8_t { newest_first, oldest_first };
+
 struct ClassPlan {
-  std::span<const std::string_view> kinds;  // listed in this order; the answers of one kind newest first
-  bool needs_day = false;                   // its answers are unusable without a "date" parameter
-  // Run with the seller bound to ?1, before the write and in its transaction.
+  std::span<const std::string_view> kinds;  // listed in this order
+  AnswerOrder order = AnswerOrder::oldest_first;
+  bool needs_day = false;  // its answers are unusable without a "date" parameter
+  // Run with the seller bound to ?1, in the class's transaction before its first write.
   std::span<const std::string_view> delete_statements;
   std::unique_ptr<ClassCollector> (*make_collector)();
 };

@@ -1,6 +1,9 @@
 #include "app/analytics/store/analytics_values.h"
 
+#include <fmt/format.h>
+
 #include "core/sqlite/record_params.h"
+#include "app/analytics/store/seller_column.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -26,13 +29,16 @@ const json::RecordTable& AnalyticsRow::json_table() {
 
 namespace {
 
-constexpr std::string_view upsert_sql =
-    "INSERT INTO analytics (date, business_date, nm_id, brand, vendor_code, subject_name, subject_id, period, "
-    "metric, value) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
-    "ON CONFLICT(date, business_date, nm_id, period, metric) DO UPDATE SET value = excluded.value, "
-    "brand = excluded.brand, vendor_code = excluded.vendor_code, subject_name = excluded.subject_name, "
-    "subject_id = excluded.subject_id";
+std::string upsert_sql(const SellerColumn& seller) {
+  return fmt::format(
+      "INSERT INTO analytics (date, business_date, nm_id, brand, vendor_code, subject_name, subject_id, period, "
+      "metric, value{}) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10{}) "
+      "ON CONFLICT(date, business_date, nm_id, period, metric) DO UPDATE SET value = excluded.value, "
+      "brand = excluded.brand, vendor_code = excluded.vendor_code, subject_name = excluded.subject_name, "
+      "subject_id = excluded.subject_id",
+      seller.column(), seller.placeholder(11));
+}
 
 constexpr std::string_view latest_sql =
     "SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, a.period, "
@@ -48,13 +54,17 @@ constexpr std::string_view latest_sql =
 }  // namespace
 
 std::expected<void, sqlite::Error> upsert_analytics_value(sqlite::Connection& connection,
-                                                          std::span<const AnalyticsRow> rows) {
-  return db::run_for_each(connection, upsert_sql, rows, sqlite::record_params<AnalyticsRow>);
+                                                          std::span<const AnalyticsRow> rows,
+                                                          std::optional<std::int64_t> seller_id) {
+  const SellerColumn seller{seller_id};
+  return db::run_for_each(connection, upsert_sql(seller), rows,
+                          [&](const AnalyticsRow& row) { return seller.bound(sqlite::record_params(row)); });
 }
 
-std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database, std::span<const AnalyticsRow> rows) {
+std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database, std::span<const AnalyticsRow> rows,
+                                                          std::optional<std::int64_t> seller_id) {
   return database.with_connection(
-      [&](sqlite::Connection& connection) { return upsert_analytics_value(connection, rows); });
+      [&](sqlite::Connection& connection) { return upsert_analytics_value(connection, rows, seller_id); });
 }
 
 std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(sqlite::Connection& connection,

@@ -4,11 +4,12 @@
 //
 // Both come in two forms: on the `Database`, taking its lock for the whole run, and on a connection
 // whose lock the caller already holds. The upsert opens no transaction: the first failing row ends
-// the batch with its error and the rows before it stay. A failed read returns no rows.
-// `seller_id` is never bound.
+// the batch with its error and the rows before it stay. A failed read returns no rows. Without a
+// seller the upsert's rows take the `seller_id` column's default; the read covers every seller.
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,8 +41,10 @@ struct AnalyticsRow {
 // Upserts on (date, business_date, nm_id, period, metric), replacing value, brand, vendor_code,
 // subject_name and subject_id.
 std::expected<void, sqlite::Error> upsert_analytics_value(sqlite::Connection& connection,
-                                                          std::span<const AnalyticsRow> rows);
-std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database, std::span<const AnalyticsRow> rows);
+                                                          std::span<const AnalyticsRow> rows,
+                                                          std::optional<std::int64_t> seller_id = std::nullopt);
+std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database, std::span<const AnalyticsRow> rows,
+                                                          std::optional<std::int64_t> seller_id = std::nullopt);
 
 // For each (business_date, nm_id, period, metric) whose business day lies in [date_from, date_to],
 // the row of its latest fetch day; ordered by business_date, nm_id, period, metric.

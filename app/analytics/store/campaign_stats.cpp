@@ -1,6 +1,9 @@
 #include "app/analytics/store/campaign_stats.h"
 
+#include <fmt/format.h>
+
 #include "core/sqlite/record_params.h"
+#include "app/analytics/store/seller_column.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -32,14 +35,17 @@ const json::RecordTable& CampaignStatRow::json_table() {
 
 namespace {
 
-constexpr std::string_view upsert_sql =
-    "INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, nm_name, views, clicks, ctr, cpc, atbs, "
-    "orders, cr, shks, sum, sum_price) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) "
-    "ON CONFLICT(date, advert_id, app_type, nm_id) DO UPDATE SET nm_name = excluded.nm_name, "
-    "views = excluded.views, clicks = excluded.clicks, ctr = excluded.ctr, cpc = excluded.cpc, "
-    "atbs = excluded.atbs, orders = excluded.orders, cr = excluded.cr, shks = excluded.shks, "
-    "sum = excluded.sum, sum_price = excluded.sum_price";
+std::string upsert_sql(const SellerColumn& seller) {
+  return fmt::format(
+      "INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, nm_name, views, clicks, ctr, cpc, atbs, "
+      "orders, cr, shks, sum, sum_price{}) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15{}) "
+      "ON CONFLICT(date, advert_id, app_type, nm_id) DO UPDATE SET nm_name = excluded.nm_name, "
+      "views = excluded.views, clicks = excluded.clicks, ctr = excluded.ctr, cpc = excluded.cpc, "
+      "atbs = excluded.atbs, orders = excluded.orders, cr = excluded.cr, shks = excluded.shks, "
+      "sum = excluded.sum, sum_price = excluded.sum_price",
+      seller.column(), seller.placeholder(16));
+}
 
 // The third column stands for `app_type`, which the sums leave behind.
 constexpr std::string_view list_sql =
@@ -56,13 +62,17 @@ constexpr std::string_view list_sql =
 }  // namespace
 
 std::expected<void, sqlite::Error> upsert_campaign_stat(sqlite::Connection& connection,
-                                                        std::span<const CampaignStatRow> rows) {
-  return db::run_for_each(connection, upsert_sql, rows, sqlite::record_params<CampaignStatRow>);
+                                                        std::span<const CampaignStatRow> rows,
+                                                        std::optional<std::int64_t> seller_id) {
+  const SellerColumn seller{seller_id};
+  return db::run_for_each(connection, upsert_sql(seller), rows,
+                          [&](const CampaignStatRow& row) { return seller.bound(sqlite::record_params(row)); });
 }
 
-std::expected<void, sqlite::Error> upsert_campaign_stat(db::Database& database, std::span<const CampaignStatRow> rows) {
+std::expected<void, sqlite::Error> upsert_campaign_stat(db::Database& database, std::span<const CampaignStatRow> rows,
+                                                        std::optional<std::int64_t> seller_id) {
   return database.with_connection(
-      [&](sqlite::Connection& connection) { return upsert_campaign_stat(connection, rows); });
+      [&](sqlite::Connection& connection) { return upsert_campaign_stat(connection, rows, seller_id); });
 }
 
 std::expected<std::vector<CampaignStatRow>, sqlite::Error> list_campaign_stats(sqlite::Connection& connection,

@@ -4,11 +4,12 @@
 //
 // Both come in two forms: on the `Database`, taking its lock for the whole run, and on a connection
 // whose lock the caller already holds. The upsert opens no transaction: the first failing row ends
-// the batch with its error and the rows before it stay. A failed read returns no rows.
-// `seller_id` is never bound.
+// the batch with its error and the rows before it stay. A failed read returns no rows. Without a
+// seller the upsert's rows take the `seller_id` column's default; the read covers every seller.
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,8 +46,10 @@ struct CampaignStatRow {
 
 // Upserts on (date, advert_id, app_type, nm_id), replacing the eleven other columns.
 std::expected<void, sqlite::Error> upsert_campaign_stat(sqlite::Connection& connection,
-                                                        std::span<const CampaignStatRow> rows);
-std::expected<void, sqlite::Error> upsert_campaign_stat(db::Database& database, std::span<const CampaignStatRow> rows);
+                                                        std::span<const CampaignStatRow> rows,
+                                                        std::optional<std::int64_t> seller_id = std::nullopt);
+std::expected<void, sqlite::Error> upsert_campaign_stat(db::Database& database, std::span<const CampaignStatRow> rows,
+                                                        std::optional<std::int64_t> seller_id = std::nullopt);
 
 // The rows dated `date_from` to `date_to` (both included), one per (date, advert_id, nm_id,
 // nm_name) with the counts and amounts summed over app types and ctr, cpc and cr recomputed from

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/sqlite/record_params.h"
+#include "app/analytics/store/seller_column.h"
 #include "app/db/run_statement.h"
 #include "core/json/record_table.h"
 
@@ -21,27 +22,29 @@ const std::vector<std::string_view> updated_columns = {
     "ppvz_sales_commission",         "country_name",       "oblast_okrug_name",     "region_name",
 };
 
-const std::string& upsert_sql() {
-  static const std::string sql = [] {
-    const json::RecordTable& table = FinancialReportRow::json_table();
-    return fmt::format("INSERT INTO financial_reports ({}) VALUES ({}) ON CONFLICT(rrd_id) DO UPDATE SET {}",
-                       sqlite::column_list(table), sqlite::numbered_placeholders(table.fields().size()),
-                       sqlite::excluded_assignments(updated_columns));
-  }();
-  return sql;
+std::string upsert_sql(const SellerColumn& seller) {
+  const json::RecordTable& table = FinancialReportRow::json_table();
+  const std::size_t columns = table.fields().size();
+  return fmt::format("INSERT INTO financial_reports ({}{}) VALUES ({}{}) ON CONFLICT(rrd_id) DO UPDATE SET {}",
+                     sqlite::column_list(table), seller.column(), sqlite::numbered_placeholders(columns),
+                     seller.placeholder(columns + 1), sqlite::excluded_assignments(updated_columns));
 }
 
 }  // namespace
 
 std::expected<void, sqlite::Error> insert_financial_report_rows(sqlite::Connection& connection,
-                                                                std::span<const FinancialReportRow> rows) {
-  return db::run_for_each(connection, upsert_sql(), rows, sqlite::record_params<FinancialReportRow>);
+                                                                std::span<const FinancialReportRow> rows,
+                                                                std::optional<std::int64_t> seller_id) {
+  const SellerColumn seller{seller_id};
+  return db::run_for_each(connection, upsert_sql(seller), rows,
+                          [&](const FinancialReportRow& row) { return seller.bound(sqlite::record_params(row)); });
 }
 
 std::expected<void, sqlite::Error> insert_financial_report_rows(db::Database& database,
-                                                                std::span<const FinancialReportRow> rows) {
+                                                                std::span<const FinancialReportRow> rows,
+                                                                std::optional<std::int64_t> seller_id) {
   return database.with_connection(
-      [&](sqlite::Connection& connection) { return insert_financial_report_rows(connection, rows); });
+      [&](sqlite::Connection& connection) { return insert_financial_report_rows(connection, rows, seller_id); });
 }
 
 }  // namespace quillon::app

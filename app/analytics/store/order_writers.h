@@ -6,10 +6,13 @@
 // Each replacement deletes and writes in one deferred transaction, or in a savepoint inside the
 // caller's transaction: a failing row returns its error and leaves the old rows as they were. Both
 // come in two forms: on the `Database`, taking its lock for the whole run, and on a connection whose
-// lock the caller already holds. `seller_id` is never bound; the deletes cover every seller.
+// lock the caller already holds. With a seller the rows are written as its rows and the deletes
+// cover its rows only; without one they are written under the column's default and the deletes
+// cover every seller.
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,9 +61,11 @@ struct OrderGeoRow {
 
 // Deletes the rows dated `day`, then inserts `rows` as new rows (whatever their own dates).
 std::expected<void, sqlite::Error> replace_orders_for_date(sqlite::Connection& connection, std::string_view day,
-                                                           std::span<const OrderRow> rows);
+                                                           std::span<const OrderRow> rows,
+                                                           std::optional<std::int64_t> seller_id = std::nullopt);
 std::expected<void, sqlite::Error> replace_orders_for_date(db::Database& database, std::string_view day,
-                                                           std::span<const OrderRow> rows);
+                                                           std::span<const OrderRow> rows,
+                                                           std::optional<std::int64_t> seller_id = std::nullopt);
 
 // Deletes the rows dated `date_from` to `date_to` (both included), then upserts `rows` on `srid`:
 // a stored srid, even of a day outside the range, is moved to the new values. A row without srid
@@ -68,10 +73,12 @@ std::expected<void, sqlite::Error> replace_orders_for_date(db::Database& databas
 std::expected<std::int64_t, sqlite::Error> replace_orders_geo_range(sqlite::Connection& connection,
                                                                     std::string_view date_from,
                                                                     std::string_view date_to,
-                                                                    std::span<const OrderGeoRow> rows);
+                                                                    std::span<const OrderGeoRow> rows,
+                                                                    std::optional<std::int64_t> seller_id = std::nullopt);
 std::expected<std::int64_t, sqlite::Error> replace_orders_geo_range(db::Database& database,
                                                                     std::string_view date_from,
                                                                     std::string_view date_to,
-                                                                    std::span<const OrderGeoRow> rows);
+                                                                    std::span<const OrderGeoRow> rows,
+                                                                    std::optional<std::int64_t> seller_id = std::nullopt);
 
 }  // namespace quillon::app

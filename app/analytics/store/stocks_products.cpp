@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/sqlite/record_params.h"
+#include "app/analytics/store/seller_column.h"
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 
@@ -38,15 +41,18 @@ const json::RecordTable& StockPlanRow::json_table() {
 
 namespace {
 
-constexpr std::string_view upsert_sql =
-    "INSERT INTO stocks_products (date, nm_id, product_name, subject_name, brand_name, vendor_code, stock_count, "
-    "stock_sum, orders_count, orders_sum, buyout_count, buyout_sum, buyout_percent) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) "
-    "ON CONFLICT(date, nm_id) DO UPDATE SET product_name = excluded.product_name, "
-    "subject_name = excluded.subject_name, brand_name = excluded.brand_name, vendor_code = excluded.vendor_code, "
-    "stock_count = excluded.stock_count, stock_sum = excluded.stock_sum, orders_count = excluded.orders_count, "
-    "orders_sum = excluded.orders_sum, buyout_count = excluded.buyout_count, buyout_sum = excluded.buyout_sum, "
-    "buyout_percent = excluded.buyout_percent";
+std::string upsert_sql(const SellerColumn& seller) {
+  return fmt::format(
+      "INSERT INTO stocks_products (date, nm_id, product_name, subject_name, brand_name, vendor_code, stock_count, "
+      "stock_sum, orders_count, orders_sum, buyout_count, buyout_sum, buyout_percent{}) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13{}) "
+      "ON CONFLICT(date, nm_id) DO UPDATE SET product_name = excluded.product_name, "
+      "subject_name = excluded.subject_name, brand_name = excluded.brand_name, vendor_code = excluded.vendor_code, "
+      "stock_count = excluded.stock_count, stock_sum = excluded.stock_sum, orders_count = excluded.orders_count, "
+      "orders_sum = excluded.orders_sum, buyout_count = excluded.buyout_count, buyout_sum = excluded.buyout_sum, "
+      "buyout_percent = excluded.buyout_percent",
+      seller.column(), seller.placeholder(stock_plan_stored_fields + 1));
+}
 
 std::vector<sqlite::Param> stored_params(const StockPlanRow& row) {
   auto params = sqlite::record_params(row);
@@ -57,13 +63,17 @@ std::vector<sqlite::Param> stored_params(const StockPlanRow& row) {
 }  // namespace
 
 std::expected<void, sqlite::Error> upsert_stocks_products(sqlite::Connection& connection,
-                                                          std::span<const StockPlanRow> rows) {
-  return db::run_for_each(connection, upsert_sql, rows, stored_params);
+                                                          std::span<const StockPlanRow> rows,
+                                                          std::optional<std::int64_t> seller_id) {
+  const SellerColumn seller{seller_id};
+  return db::run_for_each(connection, upsert_sql(seller), rows,
+                          [&](const StockPlanRow& row) { return seller.bound(stored_params(row)); });
 }
 
-std::expected<void, sqlite::Error> upsert_stocks_products(db::Database& database, std::span<const StockPlanRow> rows) {
+std::expected<void, sqlite::Error> upsert_stocks_products(db::Database& database, std::span<const StockPlanRow> rows,
+                                                          std::optional<std::int64_t> seller_id) {
   return database.with_connection(
-      [&](sqlite::Connection& connection) { return upsert_stocks_products(connection, rows); });
+      [&](sqlite::Connection& connection) { return upsert_stocks_products(connection, rows, seller_id); });
 }
 
 }  // namespace quillon::app

@@ -5,7 +5,8 @@
 //
 // The upsert comes in two forms: on the `Database`, taking its lock for the whole run, and on a
 // connection whose lock the caller already holds. It opens no transaction: the first failing row
-// ends the batch with its error and the rows before it stay. `seller_id` is never bound.
+// ends the batch with its error and the rows before it stay. Without a seller the rows take the
+// `seller_id` column's default.
 
 #include <cstdint>
 #include <expected>
@@ -54,7 +55,9 @@ inline constexpr std::size_t stock_plan_stored_fields = 13;
 // Upserts the stored fields on (date, nm_id), replacing the eleven others; the computed fields
 // are not stored.
 std::expected<void, sqlite::Error> upsert_stocks_products(sqlite::Connection& connection,
-                                                          std::span<const StockPlanRow> rows);
-std::expected<void, sqlite::Error> upsert_stocks_products(db::Database& database, std::span<const StockPlanRow> rows);
+                                                          std::span<const StockPlanRow> rows,
+                                                          std::optional<std::int64_t> seller_id = std::nullopt);
+std::expected<void, sqlite::Error> upsert_stocks_products(db::Database& database, std::span<const StockPlanRow> rows,
+                                                          std::optional<std::int64_t> seller_id = std::nullopt);
 
 }  // namespace quillon::app

@@ -161,7 +161,7 @@ TEST_F(MaterializeClassTest, FinanceAnswersRebuildTheReportAndItsOrdersByDay) {
 }
 
 TEST_F(MaterializeClassTest, OrdersGeoRowsAreWrittenOverTheirOwnSpanOfDays) {
-  // Another seller's rows inside the span are replaced by the writer, those outside it stay.
+  // Another seller's rows stay, inside the span as outside it.
   run("INSERT INTO orders_geo (date, nm_id, srid, seller_id) VALUES ('2024-02-29', 5, 'inside', 2);"
       "INSERT INTO orders_geo (date, nm_id, srid, seller_id) VALUES ('2024-03-03', 5, 'after', 2);"
       "INSERT INTO orders_geo (date, nm_id, srid, seller_id) VALUES ('2024-02-27', 5, 'before', 2);");
@@ -170,12 +170,12 @@ TEST_F(MaterializeClassTest, OrdersGeoRowsAreWrittenOverTheirOwnSpanOfDays) {
                                      geo_order("2024-03-01T10:00:00", "c")}));
   const auto stats = only_class(materialize(R"({"classes":["orders_geo"]})"));
   EXPECT_EQ(stats.rows_inserted, 3u);
-  EXPECT_EQ(rows("SELECT date, srid FROM orders_geo ORDER BY date"),
-            (std::vector<std::string>{"2024-02-27|before", "2024-02-28|b", "2024-03-01|c", "2024-03-02|a",
-                                      "2024-03-03|after"}));
+  EXPECT_EQ(rows("SELECT date, srid, seller_id FROM orders_geo ORDER BY date"),
+            (std::vector<std::string>{"2024-02-27|before|2", "2024-02-28|b|1", "2024-02-29|inside|2",
+                                      "2024-03-01|c|1", "2024-03-02|a|1", "2024-03-03|after|2"}));
 }
 
-TEST_F(MaterializeClassTest, TheOlderAnswerOfOneSupplyWins) {
+TEST_F(MaterializeClassTest, TheNewerAnswerOfOneSupplyWins) {
   put(wb_supplies, R"({"page":1})", market::write_wb_supplies({supply(41, 5, "2024-04-01T00:00:00")}));
   clock_.advance(1s);
   put(wb_supplies, R"({"page":2})",
@@ -184,7 +184,7 @@ TEST_F(MaterializeClassTest, TheOlderAnswerOfOneSupplyWins) {
   EXPECT_EQ(stats.blobs_read, 2u);
   EXPECT_EQ(stats.rows_inserted, 2u);
   EXPECT_EQ(rows("SELECT wb_supply_id, status_id, create_date FROM supplies ORDER BY wb_supply_id"),
-            (std::vector<std::string>{"41|5|2024-04-01T00:00:00", "42|6|2024-04-03T00:00:00"}));
+            (std::vector<std::string>{"41|6|2024-04-02T00:00:00", "42|6|2024-04-03T00:00:00"}));
 }
 
 TEST_F(MaterializeClassTest, ComplianceRowsPointBackToTheirStoredCopy) {

@@ -129,6 +129,14 @@ describe("RebuildFromRawSection", () => {
     expect(shell.count("raw_get_stats")).toBe(2);
   });
 
+  it("warns that a failing class stays as it was, not that its table is left empty", async () => {
+    await renderSection(RebuildFromRawSection);
+    const help = screen.getByText(/Когда использовать/).closest("div")?.textContent ?? "";
+    expect(help).toMatch(/в одной\s+транзакции/);
+    expect(help).toMatch(/при сбое класс остаётся как был/);
+    expect(help).not.toMatch(/пустой/);
+  });
+
   it("counts the chosen classes, disarms on a tick, and cannot run with none", async () => {
     await renderSection(RebuildFromRawSection);
     fireEvent.click(runButton());
