@@ -1,5 +1,7 @@
 #include "app/analytics/pnl/pnl_aggregate.h"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "core/console.h"
@@ -147,19 +149,21 @@ std::expected<void, sqlite::Error> read_day_product_values(sqlite::Connection& c
 
 }  // namespace
 
-std::expected<std::vector<PnlSourceRow>, sqlite::Error> read_pnl_source_rows(sqlite::Connection& connection,
-                                                                             std::string_view date_from,
-                                                                             std::string_view date_to) {
-  std::vector<PnlSourceRow> records;
+std::expected<void, sqlite::Error> for_each_pnl_source_row(sqlite::Connection& connection, std::string_view date_from,
+                                                           std::string_view date_to, const TakePnlSourceRow& take) {
+  // After a failed `take` the remaining rows are only stepped over: the read reports that failure.
+  std::optional<sqlite::Error> failed;
   auto read = for_each_readable_row(connection, "financial_reports", source_sql, {date_from, date_to},
                                     [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+                                      if (failed) return {};
                                       auto record = sqlite::read_record<PnlSourceRow>(row);
                                       if (!record) return std::unexpected(record.error());
-                                      records.push_back(std::move(*record));
+                                      if (auto taken = take(std::move(*record)); !taken) failed = taken.error();
                                       return {};
                                     });
-  if (!read) return std::unexpected(read.error());
-  return records;
+  if (!read) return read;
+  if (failed) return std::unexpected(std::move(*failed));
+  return {};
 }
 
 std::expected<void, sqlite::Error> read_storage_by_day(sqlite::Connection& connection, std::string_view date_from,
@@ -188,6 +192,11 @@ std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connect
 std::expected<void, sqlite::Error> read_day_product_lookups(sqlite::Connection& connection,
                                                             std::string_view date_from, std::string_view date_to,
                                                             PnlLookups& lookups) {
+  lookups.ad_spend.clear();
+  lookups.ad_spend_by_day.clear();
+  lookups.storage_detail.clear();
+  lookups.storage_detail_by_day.clear();
+  lookups.acceptance_detail.clear();
   if (auto read = read_day_product_values(connection, "campaign_stats", ad_spend_sql, {date_from, date_to},
                                           lookups.ad_spend, &lookups.ad_spend_by_day);
       !read) {
