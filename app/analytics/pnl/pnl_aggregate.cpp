@@ -46,11 +46,9 @@ const json::RecordTable& PnlSourceRow::json_table() {
   return table;
 }
 
-namespace {
-
 // The logistics pattern is left to SQLite's LIKE, whose case folding is ASCII only: for this
 // Cyrillic pattern the match is case-sensitive, as the stored reports spell it.
-constexpr std::string_view source_sql =
+const std::string_view pnl_source_sql =
     "SELECT substr(rr_dt, 1, 10) AS op_date, nm_id,\n"
     "COALESCE(MAX(CASE WHEN doc_type_name = 'Продажа' THEN subject_name END), ''),\n"
     "SUM(CASE WHEN doc_type_name = 'Продажа' THEN retail_price_withdisc_rub ELSE 0 END),\n"
@@ -81,6 +79,8 @@ constexpr std::string_view source_sql =
     "WHERE report_type = 1 AND nm_id > 0 AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2\n"
     "GROUP BY op_date, nm_id\n"
     "ORDER BY op_date, nm_id";
+
+namespace {
 
 constexpr std::string_view storage_by_day_sql =
     "SELECT substr(rr_dt, 1, 10) AS day, SUM(storage_fee) FROM financial_reports\n"
@@ -153,7 +153,7 @@ std::expected<void, sqlite::Error> for_each_pnl_source_row(sqlite::Connection& c
                                                            std::string_view date_to, const TakePnlSourceRow& take) {
   // After a failed `take` the remaining rows are only stepped over: the read reports that failure.
   std::optional<sqlite::Error> failed;
-  auto read = for_each_readable_row(connection, "financial_reports", source_sql, {date_from, date_to},
+  auto read = for_each_readable_row(connection, "financial_reports", pnl_source_sql, {date_from, date_to},
                                     [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
                                       if (failed) return {};
                                       auto record = sqlite::read_record<PnlSourceRow>(row);

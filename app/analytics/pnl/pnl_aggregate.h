@@ -70,6 +70,10 @@ struct PnlLookups {
   DayProductValues acceptance_detail;                       // "приёмка_детализация_руб" / "api_acceptance"
 };
 
+// The day × product aggregate query, ?1 and ?2 the first and last day (the benchmark's bare
+// baseline runs the same query).
+extern const std::string_view pnl_source_sql;
+
 // What a caller does with each record; its failure ends the read with that error.
 using TakePnlSourceRow = std::function<std::expected<void, sqlite::Error>(PnlSourceRow&&)>;
 
