@@ -48,7 +48,7 @@ try {
   for (const script of scripts) await fake.script(script);
   const app = await startApp({ env: { QUILLON_WB_BASE_URL: fake.base } });
   const baseline = peakKilobytes(app.child.pid);
-  const events = openEvents(app, "bench-full-sync");
+  const events = await openEvents(app, "bench-full-sync");
   const connected = await call(app, "connect_wildberries", { token: "T" }, { "X-Quillon-Page": events.page });
   const connection = await events.reply(JSON.parse(connected.body).call);
   if (!connection.ok) throw new Error(`the connection failed: ${connection.error}`);
