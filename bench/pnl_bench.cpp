@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "bench/support/bare_pnl.h"
 #include "bench/support/bare_read.h"
 #include "bench/support/generated_vault.h"
+#include "bench/support/heap/heap_counter.h"
 #include "core/console.h"
 
 namespace quillon::app {
@@ -73,13 +75,16 @@ void BM_MaterializePnlYear(benchmark::State& state) {
   double seconds = 0;
   double bare_seconds = 0;
   bool same_rows = true;
+  std::size_t heap_peak = 0;  // the materialisation's own, above what was live before it
   for (auto _ : state) {
     const console::Capture quiet;
+    const std::size_t heap_before = bench::start_heap_peak();
     seconds += bench::seconds_of([&] {
       auto result = materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31");
       if (!result) state.SkipWithError(result.error().message.c_str());
       written = result.value_or(0);
     });
+    heap_peak = std::max(heap_peak, bench::peak_heap_bytes() - heap_before);
     state.PauseTiming();
     const double checksum = fin_report_checksum(vault.bare());
     state.ResumeTiming();
@@ -90,6 +95,7 @@ void BM_MaterializePnlYear(benchmark::State& state) {
   state.counters["metric_rows"] = static_cast<double>(written);
   state.counters["bare_rows"] = static_cast<double>(bare_written);
   state.counters["same_rows"] = same_rows ? 1 : 0;
+  state.counters["heap_peak_mb"] = static_cast<double>(heap_peak) / (1024.0 * 1024.0);
   state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;
 }
 BENCHMARK(BM_MaterializePnlYear)->Iterations(2)->Unit(benchmark::kMillisecond);
