@@ -127,6 +127,7 @@ void push_residual(const DayRows& day, double total, double attributed, std::str
 constexpr std::string_view delete_range_sql =
     "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date >= ?1 AND date <= ?2";
 
+// The leading records that share the first one's day (the records come ordered by day).
 std::span<const PnlSourceRow> day_run(std::span<const PnlSourceRow> records) {
   std::size_t end = 1;
   while (end < records.size() && records[end].op_date == records.front().op_date) ++end;
