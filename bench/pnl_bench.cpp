@@ -1,11 +1,13 @@
 // The profit-and-loss materialisation over one year of generated realization lines for 1,000 SKUs
 // (about 30,000 day × SKU records, 900,000 metric rows written), and the dashboard load of one month
 // of the metric table it leaves, with its JSON. Each is timed against a bare SQLite baseline in the
-// same run: the materialisation against a bare GROUP BY over the same lines, the load against the
-// bare SELECT of the same month's rows; `over_bare` is the time ratio.
+// same run: the materialisation against the same metrics computed and written through the bare
+// SQLite API in plain loops, the load against the bare SELECT of the same month's rows; `over_bare`
+// is the time ratio.
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -13,8 +15,10 @@
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/analytics/store/normalized_metrics.h"
+#include "bench/support/bare_pnl.h"
 #include "bench/support/bare_read.h"
 #include "bench/support/generated_vault.h"
+#include "bench/support/heap/heap_counter.h"
 #include "core/console.h"
 
 namespace quillon::app {
@@ -42,14 +46,21 @@ INSERT INTO product_attributes (nm_id, attribute_key, value, date) SELECT i, 'co
 INSERT INTO global_constants (key, value) VALUES ('tax_mode', 0), ('Налог', 6);
 )sql";
 
-constexpr std::string_view bare_group_sql =
-    "SELECT substr(rr_dt, 1, 10) AS d, nm_id, SUM(retail_price_withdisc_rub), SUM(retail_amount), SUM(ppvz_for_pay), "
-    "SUM(delivery_rub) FROM financial_reports WHERE report_type = 1 AND nm_id > 0 "
-    "AND substr(rr_dt, 1, 10) >= '2024-01-01' AND substr(rr_dt, 1, 10) <= '2024-12-31' GROUP BY d, nm_id";
-
 constexpr std::string_view bare_month_sql =
     "SELECT date, product_id, product_name, metric, value, unit, source FROM normalized_metrics "
     "WHERE date >= '2024-06-01' AND date <= '2024-06-30' ORDER BY date, product_id, metric";
+
+// A sum over every "fin_report" row that any differing value, key or count changes.
+double fin_report_checksum(sqlite3* bare) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(bare,
+                     "SELECT total(value * (1 + product_id % 7) * length(metric) * (1 + length(product_name))) + "
+                     "count(*) FROM normalized_metrics WHERE source = 'fin_report'",
+                     -1, &statement, nullptr);
+  const double sum = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_double(statement, 0) : 0;
+  sqlite3_finalize(statement);
+  return sum;
+}
 
 bench::GeneratedVault& pnl_vault() {
   static bench::GeneratedVault vault("pnl-bench", fmt::format(report_fill, records, products));
@@ -60,18 +71,31 @@ void BM_MaterializePnlYear(benchmark::State& state) {
   auto& vault = pnl_vault();
   if (!vault.database()) return state.SkipWithError(vault.error().c_str());
   std::size_t written = 0;
+  std::size_t bare_written = 0;
   double seconds = 0;
   double bare_seconds = 0;
+  bool same_rows = true;
+  std::size_t heap_peak = 0;  // the materialisation's own, above what was live before it
   for (auto _ : state) {
     const console::Capture quiet;
+    const std::size_t heap_before = bench::start_heap_peak();
     seconds += bench::seconds_of([&] {
       auto result = materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31");
       if (!result) state.SkipWithError(result.error().message.c_str());
       written = result.value_or(0);
     });
-    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bench::bare_read(vault.bare(), bare_group_sql)); });
+    heap_peak = std::max(heap_peak, bench::peak_heap_bytes() - heap_before);
+    state.PauseTiming();
+    const double checksum = fin_report_checksum(vault.bare());
+    state.ResumeTiming();
+    bare_seconds +=
+        bench::seconds_of([&] { bare_written = bench::bare_pnl_materialize(vault.database_path(), "2024-01-01", "2024-12-31"); });
+    same_rows = same_rows && fin_report_checksum(vault.bare()) == checksum;
   }
   state.counters["metric_rows"] = static_cast<double>(written);
+  state.counters["bare_rows"] = static_cast<double>(bare_written);
+  state.counters["same_rows"] = same_rows ? 1 : 0;
+  state.counters["heap_peak_mb"] = static_cast<double>(heap_peak) / (1024.0 * 1024.0);
   state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;
 }
 BENCHMARK(BM_MaterializePnlYear)->Iterations(2)->Unit(benchmark::kMillisecond);

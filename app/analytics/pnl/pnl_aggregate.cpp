@@ -1,5 +1,7 @@
 #include "app/analytics/pnl/pnl_aggregate.h"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "core/console.h"
@@ -44,11 +46,9 @@ const json::RecordTable& PnlSourceRow::json_table() {
   return table;
 }
 
-namespace {
-
 // The logistics pattern is left to SQLite's LIKE, whose case folding is ASCII only: for this
 // Cyrillic pattern the match is case-sensitive, as the stored reports spell it.
-constexpr std::string_view source_sql =
+const std::string_view pnl_source_sql =
     "SELECT substr(rr_dt, 1, 10) AS op_date, nm_id,\n"
     "COALESCE(MAX(CASE WHEN doc_type_name = 'Продажа' THEN subject_name END), ''),\n"
     "SUM(CASE WHEN doc_type_name = 'Продажа' THEN retail_price_withdisc_rub ELSE 0 END),\n"
@@ -79,6 +79,8 @@ constexpr std::string_view source_sql =
     "WHERE report_type = 1 AND nm_id > 0 AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2\n"
     "GROUP BY op_date, nm_id\n"
     "ORDER BY op_date, nm_id";
+
+namespace {
 
 constexpr std::string_view storage_by_day_sql =
     "SELECT substr(rr_dt, 1, 10) AS day, SUM(storage_fee) FROM financial_reports\n"
@@ -147,19 +149,21 @@ std::expected<void, sqlite::Error> read_day_product_values(sqlite::Connection& c
 
 }  // namespace
 
-std::expected<std::vector<PnlSourceRow>, sqlite::Error> read_pnl_source_rows(sqlite::Connection& connection,
-                                                                             std::string_view date_from,
-                                                                             std::string_view date_to) {
-  std::vector<PnlSourceRow> records;
-  auto read = for_each_readable_row(connection, "financial_reports", source_sql, {date_from, date_to},
+std::expected<void, sqlite::Error> for_each_pnl_source_row(sqlite::Connection& connection, std::string_view date_from,
+                                                           std::string_view date_to, const TakePnlSourceRow& take) {
+  // After a failed `take` the remaining rows are only stepped over: the read reports that failure.
+  std::optional<sqlite::Error> failed;
+  auto read = for_each_readable_row(connection, "financial_reports", pnl_source_sql, {date_from, date_to},
                                     [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+                                      if (failed) return {};
                                       auto record = sqlite::read_record<PnlSourceRow>(row);
                                       if (!record) return std::unexpected(record.error());
-                                      records.push_back(std::move(*record));
+                                      if (auto taken = take(std::move(*record)); !taken) failed = taken.error();
                                       return {};
                                     });
-  if (!read) return std::unexpected(read.error());
-  return records;
+  if (!read) return read;
+  if (failed) return std::unexpected(std::move(*failed));
+  return {};
 }
 
 std::expected<void, sqlite::Error> read_storage_by_day(sqlite::Connection& connection, std::string_view date_from,
@@ -188,6 +192,11 @@ std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connect
 std::expected<void, sqlite::Error> read_day_product_lookups(sqlite::Connection& connection,
                                                             std::string_view date_from, std::string_view date_to,
                                                             PnlLookups& lookups) {
+  lookups.ad_spend.clear();
+  lookups.ad_spend_by_day.clear();
+  lookups.storage_detail.clear();
+  lookups.storage_detail_by_day.clear();
+  lookups.acceptance_detail.clear();
   if (auto read = read_day_product_values(connection, "campaign_stats", ad_spend_sql, {date_from, date_to},
                                           lookups.ad_spend, &lookups.ad_spend_by_day);
       !read) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,7 +58,8 @@ struct PnlSourceRow {
   static const json::RecordTable& json_table();
 };
 
-// The lookups of one run over [date_from, date_to].
+// The lookups of one run over [date_from, date_to]; the day × product ones (advertising and both
+// details) are read for one piece of days at a time.
 struct PnlLookups {
   std::unordered_map<std::string, double> storage_by_day;  // "Хранение" fees of any nm_id, 0 included
   CostPriceHistory cost_history;                            // every date, ascending
@@ -68,15 +70,21 @@ struct PnlLookups {
   DayProductValues acceptance_detail;                       // "приёмка_детализация_руб" / "api_acceptance"
 };
 
-// Ordered by day, then product; only products above 0.
-std::expected<std::vector<PnlSourceRow>, sqlite::Error> read_pnl_source_rows(sqlite::Connection& connection,
-                                                                             std::string_view date_from,
-                                                                             std::string_view date_to);
+// The day × product aggregate query, ?1 and ?2 the first and last day (the benchmark's bare
+// baseline runs the same query).
+extern const std::string_view pnl_source_sql;
+
+// What a caller does with each record; its failure ends the read with that error.
+using TakePnlSourceRow = std::function<std::expected<void, sqlite::Error>(PnlSourceRow&&)>;
+
+// Hands the records to `take` one by one, ordered by day, then product; only products above 0.
+std::expected<void, sqlite::Error> for_each_pnl_source_row(sqlite::Connection& connection, std::string_view date_from,
+                                                           std::string_view date_to, const TakePnlSourceRow& take);
 
 std::expected<void, sqlite::Error> read_storage_by_day(sqlite::Connection& connection, std::string_view date_from,
                                                        std::string_view date_to, PnlLookups& lookups);
 std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connection, PnlLookups& lookups);
-// The ad spend and both detail lookups.
+// The ad spend and both detail lookups, replacing those of an earlier piece.
 std::expected<void, sqlite::Error> read_day_product_lookups(sqlite::Connection& connection,
                                                             std::string_view date_from, std::string_view date_to,
                                                             PnlLookups& lookups);

@@ -5,8 +5,10 @@
 // carries. The materialisation and both synchronisations call it after finance data changed.
 //
 // It holds the database lock from the first read to the commit. The write is one step: the
-// "fin_report" rows of the range are deleted and the new list upserted, so a row the run no longer
+// "fin_report" rows of the range are deleted and the new rows upserted, so a row the run no longer
 // produces does not linger; a failing statement rolls the whole write back and the old rows stay.
+// Inside that step the records are built and written a month at a time (each day's rows on their
+// own), so memory stays bounded over a span of years.
 // Rows of other sources are kept, except where a new row takes their key. The connection form runs
 // inside a caller's transaction as well (a savepoint). Failures are the database error.
 
@@ -32,8 +34,8 @@ using market::NormalizedMetricRow;
 std::vector<NormalizedMetricRow> build_pnl_metric_rows(std::span<const PnlSourceRow> records,
                                                        const PnlLookups& lookups, const PnlTax& tax);
 
-// Reads, builds, prints "📊 [FinAgg] Агрегировано {n} метрик из financial_reports за {from} — {to}"
-// on standard output and writes; returns the number of rows written.
+// Reads, builds and writes, then prints "📊 [FinAgg] Агрегировано {n} метрик из financial_reports
+// за {from} — {to}" on standard output; returns the number of rows written.
 std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(sqlite::Connection& connection,
                                                                   std::string_view date_from,
                                                                   std::string_view date_to);

@@ -34,21 +34,23 @@ TaxSettings read_tax_settings(sqlite::Connection& connection) {
   return settings;
 }
 
-PnlTax::PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from,
-               std::span<const PnlSourceRow> records)
+PnlTax::PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from)
     : settings_(settings) {
   const std::string year_start = std::string(date_from.substr(0, 4)) + "-01-01";
   double year_to_date = 0;
   if (settings_.mode == TaxMode::threshold && date_from > year_start) {
     year_to_date = sum_realization_revenue(connection, year_start, date_from).value_or(0.0);
   }
+  running_ = settings_.initial_revenue + year_to_date;
+}
+
+void PnlTax::add_records(std::span<const PnlSourceRow> records) {
   std::map<std::string, double> by_day;  // ascending, for the running total
   for (const PnlSourceRow& record : records) by_day[record.op_date] += record.ra_sales - record.ra_returns;
-  double running = settings_.initial_revenue + year_to_date;
   for (const auto& [day, realization] : by_day) {
-    running += realization;
+    running_ += realization;
     daily_realization_[day] = realization;
-    cumulative_[day] = running;
+    cumulative_[day] = running_;
   }
 }
 

@@ -40,8 +40,11 @@ class PnlTax {
  public:
   // The threshold regime reads the year's revenue before `date_from` (its first four characters
   // name the year) on the connection, whose lock the caller holds.
-  PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from,
-         std::span<const PnlSourceRow> records);
+  PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from);
+
+  // Adds the days of `records` to the running revenue: a run feeds its records piece by piece in
+  // day order, each piece's days after the earlier pieces', before it asks for their tax.
+  void add_records(std::span<const PnlSourceRow> records);
 
   // The tax on `amount` of `day` with deductible `expenses`.
   double compute_tax(const std::string& day, double amount, double expenses) const;
@@ -53,6 +56,7 @@ class PnlTax {
   TaxSettings settings_;
   std::unordered_map<std::string, double> daily_realization_;
   std::unordered_map<std::string, double> cumulative_;  // includes the day itself
+  double running_ = 0;
 };
 
 }  // namespace quillon::app

@@ -306,6 +306,47 @@ TEST_F(PnlMetricsTest, AFailedWriteLeavesTheEarlierRowsOfTheRange) {
   EXPECT_EQ(rows("SELECT product_id, metric, value FROM normalized_metrics ORDER BY 1, 2"), before);
 }
 
+// A span of months is built a month at a time; the running revenue of the threshold regime, the
+// storage split and the account-level rows come out as runs of the single months give them.
+TEST_F(PnlMetricsTest, ASpanOfMonthsGivesWhatItsMonthsGiveOneByOne) {
+  for (const auto& [key, setting] : std::vector<std::pair<std::string, double>>{
+           {"tax_mode", 2}, {"tax_threshold", 1000}, {"tax_rate_before", 6}, {"tax_rate_after", 8},
+           {"tax_accurate_transition", 1}}) {
+    constant(key, setting);
+  }
+  sale("2024-04-20", 1, 600);
+  sale("2024-05-05", 1, 300);
+  sale("2024-05-05", 2, 200);  // 600 + 500 crosses the threshold
+  storage("2024-05-05", 0, 30);
+  metric_row("2024-05-05", 2, "хранение_детализация_руб", 4, "api_storage");
+  metric_row("2024-05-05", 5, "хранение_детализация_руб", 4, "api_storage");  // no sale: half to the account
+  ad_spend("2024-05-05", 3, 25);
+  sale("2024-06-01", 1, 400);
+  sale("2024-06-01", 2, 100);
+  storage("2024-06-01", 0, 12);
+  const std::string all_rows =
+      "SELECT date, product_id, metric, round(value, 9), unit, source FROM normalized_metrics ORDER BY 1, 2, 3";
+  const std::size_t written = materialize("2024-04-01", "2024-06-30");
+  const auto span = rows(all_rows);
+  run("DELETE FROM normalized_metrics WHERE source = 'fin_report'");
+  EXPECT_EQ(materialize("2024-04-01", "2024-04-30") + materialize("2024-05-01", "2024-05-31") +
+                materialize("2024-06-01", "2024-06-30"),
+            written);
+  EXPECT_EQ(rows(all_rows), span);
+  EXPECT_EQ(written, 5 * 30 + 2u);  // the storage rest of 2024-05-05 and its advertising
+}
+
+TEST_F(PnlMetricsTest, AWriteFailingInALaterMonthLeavesTheEarlierMonthsAsTheyWere) {
+  sale("2024-05-11", 1, 100);
+  sale("2024-06-11", 1, 100);
+  materialize("2024-05-01", "2024-06-30");
+  const auto before = rows("SELECT date, product_id, metric, value FROM normalized_metrics ORDER BY 1, 2, 3");
+  run("UPDATE financial_reports SET retail_price_withdisc_rub = 900");
+  refuse_inserts("normalized_metrics", "NEW.date = '2024-06-11'");
+  ASSERT_FALSE(materialize_pnl_metrics(db(), "2024-05-01", "2024-06-30").has_value());
+  EXPECT_EQ(rows("SELECT date, product_id, metric, value FROM normalized_metrics ORDER BY 1, 2, 3"), before);
+}
+
 TEST_F(PnlMetricsTest, ARecordThatDoesNotConvertIsLeftOutAndReported) {
   sale("2024-05-12", 1, 100);
   sale("2024-05-12", 2, 100);
