@@ -83,28 +83,60 @@ struct TransferIn {
 constexpr std::string_view accounts_sql =
     "SELECT id, name, acc_type, account_num, bank_bic, is_active FROM dds_accounts ORDER BY sort_order, name";
 
-// An account's balance from every paid row dated strictly before ?2.
-constexpr std::string_view balance_before_sql =
-    "SELECT (SELECT COALESCE(SUM(CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount "
+// Every account's balance from its paid rows dated strictly before ?1: what leaves or enters on
+// `account_id`, and the transfers received on `to_account_id`, each in one grouped pass over the
+// journal rather than two passes an account.
+constexpr std::string_view booked_before_sql =
+    "SELECT account_id, COALESCE(SUM(CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount "
     "WHEN direction='transfer' THEN -amount ELSE 0 END), 0) FROM dds_transactions "
-    "WHERE account_id = ?1 AND date < ?2 AND payment_status = 'paid') + "
-    "(SELECT COALESCE(SUM(amount), 0) FROM dds_transactions "
-    "WHERE to_account_id = ?1 AND date < ?2 AND direction = 'transfer' AND payment_status = 'paid')";
+    "WHERE date < ?1 AND payment_status = 'paid' AND account_id IS NOT NULL GROUP BY account_id";
+constexpr std::string_view received_before_sql =
+    "SELECT to_account_id, COALESCE(SUM(amount), 0) FROM dds_transactions "
+    "WHERE date < ?1 AND direction = 'transfer' AND payment_status = 'paid' AND to_account_id IS NOT NULL "
+    "GROUP BY to_account_id";
 
-// account_balance_before, prepared once for every card of a report.
-class AccountBalanceBefore {
- public:
-  explicit AccountBalanceBefore(sqlite::Statement statement) : statement_(std::move(statement)) {}
+struct AccountSum {
+  std::int64_t account_id = 0;
+  double sum = 0.0;
 
-  std::expected<double, Error> operator()(std::int64_t account_id, std::string_view day) {
-    if (auto bound = statement_.bind({account_id, day}); !bound) return std::unexpected(std::move(bound.error()));
-    auto stepped = statement_.step();
-    if (!stepped) return std::unexpected(std::move(stepped.error()));
-    return statement_.row().get<double>(0);
+  static const json::RecordTable& json_table() {
+    static const json::RecordTable table{"AccountSum", {
+        field<&AccountSum::account_id>("account_id"),
+        field<&AccountSum::sum>("sum"),
+    }};
+    return table;
+  }
+};
+
+using SumsByAccount = std::map<std::int64_t, double>;
+
+std::expected<SumsByAccount, Error> sums_by_account(Connection& connection, std::string_view sql, std::string_view day) {
+  auto rows = connection.query_rows(sql, {day}, sqlite::read_record<AccountSum>);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  SumsByAccount sums;
+  for (const AccountSum& row : *rows) sums.emplace(row.account_id, row.sum);
+  return sums;
+}
+
+double sum_of(const SumsByAccount& sums, std::int64_t account_id) {
+  const auto found = sums.find(account_id);
+  return found == sums.end() ? 0.0 : found->second;
+}
+
+// The opening balances of the accounts that have paid rows before a day; the others open at 0.
+struct BalancesBefore {
+  SumsByAccount booked;
+  SumsByAccount received;
+
+  static std::expected<BalancesBefore, Error> read(Connection& connection, std::string_view day) {
+    auto booked = sums_by_account(connection, booked_before_sql, day);
+    if (!booked) return std::unexpected(std::move(booked.error()));
+    auto received = sums_by_account(connection, received_before_sql, day);
+    if (!received) return std::unexpected(std::move(received.error()));
+    return BalancesBefore{std::move(*booked), std::move(*received)};
   }
 
- private:
-  sqlite::Statement statement_;
+  double of(std::int64_t account_id) const { return sum_of(booked, account_id) + sum_of(received, account_id); }
 };
 
 // The flows of one report by account id.
@@ -188,17 +220,15 @@ std::expected<DdsAccountsOverview, Error> build_overview(Connection& connection,
   if (!periods) return std::unexpected(std::move(periods.error()));
   auto flows = read_flows(connection, period_expr, from, to);
   if (!flows) return std::unexpected(std::move(flows.error()));
-  auto prepared = connection.prepare(balance_before_sql);
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
-  AccountBalanceBefore balance_before(std::move(*prepared));
+  auto balance_before = BalancesBefore::read(connection, from);
+  if (!balance_before) return std::unexpected(std::move(balance_before.error()));
 
   const auto position = period_positions(*periods);
   DdsAccountsOverview overview;
   for (AccountRow& account : *accounts) {
-    auto opening = balance_before(account.id, from);
-    if (!opening) return std::unexpected(std::move(opening.error()));
+    const double opening = balance_before->of(account.id);
     auto entries = breakdown_of(account.id, *periods, position, *flows);
-    DdsAccountCard card = card_of(std::move(account), std::move(entries), *opening);
+    DdsAccountCard card = card_of(std::move(account), std::move(entries), opening);
     (card.acc_type == "fund" ? overview.total_balance_funds : overview.total_balance_operating) += card.balance;
     overview.accounts.push_back(std::move(card));
   }
