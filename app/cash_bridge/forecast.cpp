@@ -60,11 +60,8 @@ std::expected<db::CashBridgeScenarioRow, std::string> choose_scenario(std::optio
 std::int64_t opening_balance(const db::CashBridgeScenarioRow& scenario, db::Database& database,
                              std::vector<std::string>& warnings) {
   if (scenario.opening_balance_override_kopecks) return *scenario.opening_balance_override_kopecks;
-  const time::CalendarDay today = local_today();
-  const std::chrono::year_month_day date{today};
-  const time::CalendarDay month_start{date.year() / date.month() / 1};
-  auto overview = ledger::get_dds_accounts_overview(database, time::format_day(month_start), time::format_day(today),
-                                                    "month");
+  auto overview = ledger::get_dds_accounts_overview(database, time::format_day(current_month_start()),
+                                                    time::format_day(local_today()), "month");
   if (!overview) {
     warnings.emplace_back(ledger_balance_warning);
     return 0;
@@ -217,6 +214,11 @@ std::expected<CashBridgeResult, std::string> compute_cash_bridge(std::optional<s
 time::CalendarDay local_today() {
   const time::Now now = time::active_clock().now();
   return time::day_of(now.utc, now.local_offset);
+}
+
+time::CalendarDay current_month_start() {
+  const std::chrono::year_month_day today{local_today()};
+  return time::CalendarDay{today.year() / today.month() / 1};
 }
 
 time::CalendarDay current_week_monday() {

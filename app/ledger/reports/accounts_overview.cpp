@@ -83,60 +83,54 @@ struct TransferIn {
 constexpr std::string_view accounts_sql =
     "SELECT id, name, acc_type, account_num, bank_bic, is_active FROM dds_accounts ORDER BY sort_order, name";
 
-// Every account's balance from its paid rows dated strictly before ?1: what leaves or enters on
-// `account_id`, and the transfers received on `to_account_id`, each in one grouped pass over the
-// journal rather than two passes an account.
-constexpr std::string_view booked_before_sql =
-    "SELECT account_id, COALESCE(SUM(CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount "
-    "WHEN direction='transfer' THEN -amount ELSE 0 END), 0) FROM dds_transactions "
-    "WHERE date < ?1 AND payment_status = 'paid' AND account_id IS NOT NULL GROUP BY account_id";
-constexpr std::string_view received_before_sql =
-    "SELECT to_account_id, COALESCE(SUM(amount), 0) FROM dds_transactions "
-    "WHERE date < ?1 AND direction = 'transfer' AND payment_status = 'paid' AND to_account_id IS NOT NULL "
-    "GROUP BY to_account_id";
-
-struct AccountSum {
-  std::int64_t account_id = 0;
-  double sum = 0.0;
-
-  static const json::RecordTable& json_table() {
-    static const json::RecordTable table{"AccountSum", {
-        field<&AccountSum::account_id>("account_id"),
-        field<&AccountSum::sum>("sum"),
-    }};
-    return table;
-  }
-};
-
-using SumsByAccount = std::map<std::int64_t, double>;
-
-std::expected<SumsByAccount, Error> sums_by_account(Connection& connection, std::string_view sql, std::string_view day) {
-  auto rows = connection.query_rows(sql, {day}, sqlite::read_record<AccountSum>);
-  if (!rows) return std::unexpected(std::move(rows.error()));
-  SumsByAccount sums;
-  for (const AccountSum& row : *rows) sums.emplace(row.account_id, row.sum);
-  return sums;
-}
-
-double sum_of(const SumsByAccount& sums, std::int64_t account_id) {
-  const auto found = sums.find(account_id);
-  return found == sums.end() ? 0.0 : found->second;
-}
+// Every paid row dated strictly before ?1, with what it moves on `account_id` and, a transfer, on
+// `to_account_id`. One pass over the journal gives every account's opening balance; the table is
+// scanned (`+date`) since nearly every row is older than the ranges asked for.
+constexpr std::string_view paid_before_sql =
+    "SELECT account_id, CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount "
+    "WHEN direction='transfer' THEN -amount ELSE 0 END, to_account_id, CASE WHEN direction='transfer' THEN amount END "
+    "FROM dds_transactions WHERE +date < ?1 AND payment_status = 'paid'";
 
 // The opening balances of the accounts that have paid rows before a day; the others open at 0.
-struct BalancesBefore {
-  SumsByAccount booked;
-  SumsByAccount received;
-
+// What a row moves out of and into accounts are summed apart and added at the end, as two sums.
+class BalancesBefore {
+ public:
   static std::expected<BalancesBefore, Error> read(Connection& connection, std::string_view day) {
-    auto booked = sums_by_account(connection, booked_before_sql, day);
-    if (!booked) return std::unexpected(std::move(booked.error()));
-    auto received = sums_by_account(connection, received_before_sql, day);
-    if (!received) return std::unexpected(std::move(received.error()));
-    return BalancesBefore{std::move(*booked), std::move(*received)};
+    auto statement = connection.prepare(paid_before_sql);
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    if (auto bound = statement->bind({day}); !bound) return std::unexpected(std::move(bound.error()));
+    BalancesBefore balances;
+    for (;;) {
+      auto stepped = statement->step();
+      if (!stepped) return std::unexpected(std::move(stepped.error()));
+      if (!*stepped) return balances;
+      if (auto added = balances.add(statement->row()); !added) return std::unexpected(std::move(added.error()));
+    }
   }
 
-  double of(std::int64_t account_id) const { return sum_of(booked, account_id) + sum_of(received, account_id); }
+  double of(std::int64_t account_id) const { return sum_of(booked_, account_id) + sum_of(received_, account_id); }
+
+ private:
+  using Sums = std::map<std::int64_t, double>;
+
+  std::expected<void, Error> add(const sqlite::Row& row) {
+    for (const auto [id_column, sums] : {std::pair{0, &booked_}, std::pair{2, &received_}}) {
+      auto id = row.get<std::optional<std::int64_t>>(id_column);
+      if (!id) return std::unexpected(std::move(id.error()));
+      auto amount = row.get<std::optional<double>>(id_column + 1);
+      if (!amount) return std::unexpected(std::move(amount.error()));
+      if (*id && *amount) (*sums)[**id] += **amount;
+    }
+    return {};
+  }
+
+  static double sum_of(const Sums& sums, std::int64_t account_id) {
+    const auto found = sums.find(account_id);
+    return found == sums.end() ? 0.0 : found->second;
+  }
+
+  Sums booked_;
+  Sums received_;
 };
 
 // The flows of one report by account id.
