@@ -56,7 +56,7 @@ constexpr std::string_view preview_error_prefix = "Ошибка БД: ";
 constexpr std::string_view statement_insert =
     "INSERT OR IGNORE INTO dds_transactions (date, direction, amount, account_id, category_id, counterparty_id, "
     "description, payment_status, source, import_hash, doc_number, raw_ref_sha) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'paid', 'import_csv', ?8, ?9, ?10) RETURNING id";
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'paid', 'import_csv', ?8, ?9, ?10)";
 
 // Lower-casing as SQL's built-in LOWER does it: ASCII letters only, so a Cyrillic name matches
 // only with the same letter case.
