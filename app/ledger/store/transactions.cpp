@@ -1,6 +1,5 @@
 #include "app/ledger/store/transactions.h"
 
-#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -47,7 +46,6 @@ class JournalQuery {
       params_.emplace_back(pattern_);
       params_.emplace_back(pattern_);
     }
-    conditioned_ = params_.size() > 0;
     sql_ += " ORDER BY t.date DESC, t.id DESC";
     add(filter.limit, " LIMIT ?");
     if (filter.offset) add(filter.offset, filter.limit ? " OFFSET ?" : " LIMIT -1 OFFSET ?");
@@ -57,8 +55,6 @@ class JournalQuery {
 
   std::string_view sql() const { return sql_; }
   std::span<const sqlite::Param> params() const { return params_; }
-  // Whether any row of the journal can be left out but for the paging.
-  bool conditioned() const { return conditioned_; }
 
  private:
   template <class T>
@@ -70,47 +66,17 @@ class JournalQuery {
 
   std::string sql_{journal_select};
   std::string pattern_;  // the bound search pattern lives as long as the query
-  bool conditioned_ = false;
   std::vector<sqlite::Param> params_;
 };
-
-// The number of entries a listing without conditions returns: the journal's rows after the offset,
-// at most the limit (a negative limit sets none). Reserving them spares the list its regrowths,
-// each of which moves every entry read so far.
-std::expected<std::size_t, sqlite::Error> unconditioned_count(sqlite::Connection& connection,
-                                                             const DdsTransactionFilter& filter) {
-  auto rows = connection.query_one("SELECT count(*) FROM dds_transactions", {}, sqlite::first_column<std::int64_t>);
-  if (!rows) return std::unexpected(rows.error());
-  std::int64_t count = std::max<std::int64_t>(*rows - std::max<std::int64_t>(filter.offset.value_or(0), 0), 0);
-  if (filter.limit && *filter.limit >= 0) count = std::min(count, *filter.limit);
-  return static_cast<std::size_t>(count);
-}
 
 }  // namespace
 
 std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactions(
     db::Database& database, const DdsTransactionFilter& filter) {
   const JournalQuery query(filter);
-  return database.with_connection(
-      [&](sqlite::Connection& connection) -> std::expected<std::vector<DdsTransactionRow>, sqlite::Error> {
-        std::vector<DdsTransactionRow> entries;
-        if (!query.conditioned()) {
-          auto count = unconditioned_count(connection, filter);
-          if (!count) return std::unexpected(count.error());
-          entries.reserve(*count);
-        }
-        auto statement = connection.prepare(query.sql());
-        if (!statement) return std::unexpected(statement.error());
-        if (auto bound = statement->bind(query.params()); !bound) return std::unexpected(bound.error());
-        for (;;) {
-          auto stepped = statement->step();
-          if (!stepped) return std::unexpected(stepped.error());
-          if (!*stepped) return entries;
-          auto entry = sqlite::read_record<DdsTransactionRow>(statement->row());
-          if (!entry) return std::unexpected(entry.error());
-          entries.push_back(std::move(*entry));
-        }
-      });
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(query.sql(), query.params(), sqlite::read_record<DdsTransactionRow>);
+  });
 }
 
 std::expected<std::int64_t, sqlite::Error> save_dds_transaction(db::Database& database,
