@@ -2,9 +2,10 @@
 // counterparties (about 330 payments each, 5 % of them pending): recurring-outflow detection over
 // the whole ledger, and the forecast of a 26-week scenario with 200 recurring outflows and 500
 // planned ones. Detection reports rows per second and `x_bare_sql`, its time over that of its
-// ledger read stepped without reading a column; the forecast reports its milliseconds and
-// `x_reads`, its time over that of the storage reads it makes (scenario, recurring list, pending
-// payments, ledger balance, freshness), measured in the same run.
+// ledger read stepped without reading a column; the forecast reports its milliseconds (the goal is
+// at most 50) and `x_reads`, its time over that of the storage reads it makes (scenario, recurring
+// list, pending payments, the ledger balance from this month's account overview, freshness),
+// measured in the same run.
 
 #include <algorithm>
 #include <chrono>
@@ -210,7 +211,8 @@ void BM_ForecastOf26WeeksWith200RecurringAnd500Planned(benchmark::State& state) 
       [&] {
         benchmark::DoNotOptimize(db::list_cash_bridge_scenarios(database, 1));
         benchmark::DoNotOptimize(db::list_cash_bridge_recurring(database, 1));
-        benchmark::DoNotOptimize(ledger::get_dds_accounts_overview(database, "1970-01-01", "2026-01-01", "month"));
+        benchmark::DoNotOptimize(ledger::get_dds_accounts_overview(database, time::format_day(current_month_start()),
+                                                                   time::format_day(local_today()), "month"));
         benchmark::DoNotOptimize(db::list_planned_dds_payments(database, 1, std::string(anchor), "2025-12-01"));
         benchmark::DoNotOptimize(db::read_data_freshness(database, 1));
       });

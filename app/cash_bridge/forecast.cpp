@@ -54,11 +54,14 @@ std::expected<db::CashBridgeScenarioRow, std::string> choose_scenario(std::optio
   return std::move(listed->front());
 }
 
-// The scenario's own figure, else the ledger's operating balance up to today.
+// The scenario's own figure, else the ledger's operating balance up to today. The balance at the end
+// of a range does not depend on where the range starts, so the report starts at this month's first
+// day: it reads one month of flows and the opening balances, not every month since 1970.
 std::int64_t opening_balance(const db::CashBridgeScenarioRow& scenario, db::Database& database,
                              std::vector<std::string>& warnings) {
   if (scenario.opening_balance_override_kopecks) return *scenario.opening_balance_override_kopecks;
-  auto overview = ledger::get_dds_accounts_overview(database, "1970-01-01", time::format_day(local_today()), "month");
+  auto overview = ledger::get_dds_accounts_overview(database, time::format_day(current_month_start()),
+                                                    time::format_day(local_today()), "month");
   if (!overview) {
     warnings.emplace_back(ledger_balance_warning);
     return 0;
@@ -211,6 +214,11 @@ std::expected<CashBridgeResult, std::string> compute_cash_bridge(std::optional<s
 time::CalendarDay local_today() {
   const time::Now now = time::active_clock().now();
   return time::day_of(now.utc, now.local_offset);
+}
+
+time::CalendarDay current_month_start() {
+  const std::chrono::year_month_day today{local_today()};
+  return time::CalendarDay{today.year() / today.month() / 1};
 }
 
 time::CalendarDay current_week_monday() {

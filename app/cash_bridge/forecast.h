@@ -61,6 +61,9 @@ std::expected<CashBridgeResult, std::string> compute_cash_bridge(std::optional<s
 // Today's local date.
 time::CalendarDay local_today();
 
+// The first day of today's local month.
+time::CalendarDay current_month_start();
+
 // Today's local date moved back to its Monday (a Monday gives itself, a Sunday the Monday before).
 time::CalendarDay current_week_monday();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "app/cash_bridge/forecast.h"
 #include "app/cash_bridge/money.h"
@@ -103,12 +104,20 @@ std::vector<std::string_view> words(std::string_view text) {
   return pieces;
 }
 
+// `name` without the Unicode white space at its ends; none when nothing else is left.
 std::optional<std::string> trimmed_name(std::string_view name) {
-  const auto pieces = words(name);
-  if (pieces.empty()) return std::nullopt;
-  const auto begin = pieces.front().data() - name.data();
-  const auto end = pieces.back().data() + pieces.back().size() - name.data();
-  return std::string(name.substr(begin, end - begin));
+  std::optional<std::size_t> begin;
+  std::size_t end = 0;
+  for (std::size_t at = 0; at < name.size();) {
+    const auto [c, length] = code_point_at(name, at);
+    if (!is_unicode_space(c)) {
+      if (!begin) begin = at;
+      end = at + length;
+    }
+    at += length;
+  }
+  if (!begin) return std::nullopt;
+  return std::string(name.substr(*begin, end - *begin));
 }
 
 const std::string& key_text(const RecurringSourceRow& row) {
@@ -202,6 +211,7 @@ std::optional<RecurringCandidate> candidate_of(std::vector<const RecurringSource
 
 std::vector<RecurringSourceRow> to_recurring_source_rows(std::span<const db::RecurringLedgerRow> rows) {
   std::vector<RecurringSourceRow> sources;
+  sources.reserve(rows.size());
   for (const auto& row : rows) {
     const auto date = parse_date_prefix(row.date);
     if (!date) continue;
@@ -216,9 +226,16 @@ std::vector<RecurringSourceRow> to_recurring_source_rows(std::span<const db::Rec
 }
 
 std::vector<RecurringCandidate> detect_recurring_outflows(std::span<const RecurringSourceRow> rows) {
-  std::map<std::string, std::vector<const RecurringSourceRow*>> groups;  // ordered: ties stay in key order
+  using Group = std::vector<const RecurringSourceRow*>;
+  std::map<std::string, Group> groups;  // ordered: ties stay in key order
+  // Rows of one payee share their key text: its grouping key (lower-cased, blanks collapsed) is
+  // worked out once per text, not once per row.
+  std::unordered_map<std::string_view, Group*> group_of_text;
   for (const auto& row : rows) {
-    if (row.amount_kopecks < 0) groups[grouping_key(row)].push_back(&row);
+    if (row.amount_kopecks >= 0) continue;
+    Group*& group = group_of_text[key_text(row)];
+    if (!group) group = &groups[grouping_key(row)];
+    group->push_back(&row);
   }
   std::vector<RecurringCandidate> candidates;
   for (auto& [key, group] : groups) {

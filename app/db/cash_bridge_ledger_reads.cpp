@@ -101,9 +101,10 @@ DataFreshness read_data_freshness(Database& database, std::int64_t seller_id) {
   DataFreshness freshness;
   // A refused lock leaves every value at its fallback, as failed reads do.
   (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    auto count = connection.query_one("SELECT COUNT(*) FROM dds_transactions WHERE seller_id = ?1", {seller_id},
-                                      sqlite::first_column<std::int64_t>);
-    freshness.dds_empty = !count || *count == 0;
+    // EXISTS stops at the first row where a count would read them all.
+    auto any = connection.query_one("SELECT EXISTS (SELECT 1 FROM dds_transactions WHERE seller_id = ?1)", {seller_id},
+                                    sqlite::first_column<bool>);
+    freshness.dds_empty = !any || !*any;
     auto imported = connection.query_one(
         "SELECT MAX(created_at) FROM dds_transactions WHERE seller_id = ?1 AND source LIKE 'import%'", {seller_id},
         sqlite::first_column<std::optional<std::string>>);

@@ -1,9 +1,11 @@
 // The randomized statement test. LLVMFuzzerTestOneInput takes one input of bytes, as a libFuzzer
 // target does: it decodes it, runs the four parsers twice (the answers must agree), checks every row
 // and error text, hashes every row and runs the four detectors. The seeded driver in main() feeds it
-// mutated statement fixtures and random bytes; QUILLON_FUZZ_SEED and QUILLON_FUZZ_ITERATIONS set the
+// every statement fixture as it is, statements with very long cells, then mutated fixtures and
+// random bytes; QUILLON_FUZZ_SEED and QUILLON_FUZZ_ITERATIONS set the
 // seed and the count. A failed check prints the seed and writes the input out as a regression file.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/ledger/bank_parsers/bank_parser.h"
@@ -38,28 +40,71 @@ std::uint64_t current_seed = 0;
   std::abort();
 }
 
-bool is_known_error(const std::string& error) {
-  static const std::regex known(
-      "Пустой файл|Не найдена колонка с датой|Не найдена колонка \"Сумма по дебету\"|"
-      "Не найдена колонка \"Сумма по кредиту\"|Не найдены колонки с суммами|Не найдена колонка с суммой|"
-      "Неверный формат файла: заголовок содержит [0-9]+ колонок, ожидалось минимум 7|"
-      "Строка [0-9]+: (неверная дата|неизвестное направление|не удалось разобрать сумму) '[^\n]*'");
-  return std::regex_match(error, known);
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes a run of at least `at_least` digits off the front of `text`.
+bool starts_with_digits(std::string_view& text, std::size_t at_least) {
+  std::size_t count = 0;
+  while (count < text.size() && is_digit(text[count])) ++count;
+  if (count < at_least) return false;
+  text.remove_prefix(count);
+  return true;
+}
+
+// Takes `prefix` off the front of `text`.
+bool consume(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// "Строка N: <what> '<cell>'" with the cell on one line and cut short.
+bool is_line_error(std::string_view error) {
+  constexpr std::size_t longest_quote = 40 * 4 + std::string_view("…").size();
+  if (!consume(error, "Строка ") || !starts_with_digits(error, 1) || !consume(error, ": ")) return false;
+  if (!consume(error, "неверная дата '") && !consume(error, "неизвестное направление '") &&
+      !consume(error, "не удалось разобрать сумму '")) {
+    return false;
+  }
+  return error.ends_with('\'') && error.size() - 1 <= longest_quote && !error.contains('\n');
+}
+
+bool is_header_width_error(std::string_view error) {
+  return consume(error, "Неверный формат файла: заголовок содержит ") && starts_with_digits(error, 1) &&
+         error == " колонок, ожидалось минимум 7";
+}
+
+// Plain comparisons, no pattern matcher: an error can be long, and a recursive matcher overflows the
+// stack on a few kilobytes.
+bool is_known_error(std::string_view error) {
+  static constexpr std::string_view fixed[] = {
+      "Пустой файл", "Не найдена колонка с датой", "Не найдена колонка \"Сумма по дебету\"",
+      "Не найдена колонка \"Сумма по кредиту\"", "Не найдены колонки с суммами", "Не найдена колонка с суммой"};
+  return std::ranges::find(fixed, error) != std::end(fixed) || is_header_width_error(error) || is_line_error(error);
+}
+
+// "-?[0-9]{4,}-[0-9]{2}-[0-9]{2}"
+bool is_day_text(std::string_view text) {
+  consume(text, "-");
+  if (!starts_with_digits(text, 4) || !consume(text, "-") || text.size() != 5 || text[2] != '-') return false;
+  return is_digit(text[0]) && is_digit(text[1]) && is_digit(text[3]) && is_digit(text[4]);
+}
+
+bool is_hash_text(std::string_view text) {
+  return text.size() == 64 && std::ranges::all_of(text, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); });
 }
 
 void check_rows(const quillon::ledger::BankParser& parser, const StatementRows& rows) {
-  static const std::regex date("-?[0-9]{4,}-[0-9]{2}-[0-9]{2}");
-  static const std::regex hex("[0-9a-f]{64}");
   if (!rows) {
     if (!is_known_error(rows.error())) fail("unknown error text: " + rows.error());
     return;
   }
   const bool signed_amounts = parser.bank_id() == "tochka";
   for (const BankStatementRow& row : *rows) {
-    if (!std::regex_match(row.date, date)) fail("bad date " + row.date);
+    if (!is_day_text(row.date)) fail("bad date " + row.date);
     if (row.direction != "income" && row.direction != "expense") fail("bad direction " + row.direction);
     if (!std::isfinite(row.amount) || (!signed_amounts && row.amount <= 0)) fail("bad amount");
-    if (!std::regex_match(quillon::ledger::bank_row_import_hash(row), hex)) fail("bad hash");
+    if (!is_hash_text(quillon::ledger::bank_row_import_hash(row))) fail("bad hash");
   }
 }
 
@@ -96,6 +141,23 @@ std::uint64_t setting(const char* name, std::uint64_t fallback) {
 }
 
 constexpr std::size_t max_input = 64 * 1024;
+
+// Lines whose quoted cell (a date, a direction, an amount) holds 8 000 characters: the messages
+// must stay short.
+std::vector<std::string> long_cell_inputs() {
+  const std::string cell(8000, '7');
+  return {"Дата операции;Сумма операции\n" + cell + ";100\n",
+          "Дата;Приход;Расход\n" + cell + ";1;\n",
+          "Дата;Дебет;Кредит\n" + cell + ";1;\n",
+          "h0;h1;h2;h3;h4;h5;h6\n" + cell + ";;;;;Зачисление;1\n",
+          "h0;h1;h2;h3;h4;h5;h6\n01.01.2024;;;;;" + cell + ";1\n",
+          "h0;h1;h2;h3;h4;h5;h6\n01.01.2024;;;;;Зачисление;" + cell + "\n"};
+}
+
+void run_one(std::string input) {
+  current_input = std::move(input);
+  LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(current_input.data()), current_input.size());
+}
 
 class Mutator {
  public:
@@ -154,11 +216,10 @@ int main() {
     std::fprintf(stderr, "statement_fuzz: no fixtures in %s\n", QUILLON_STATEMENT_FIXTURES);
     return 1;
   }
+  for (const std::string& fixture : fixtures) run_one(fixture);
+  for (std::string& input : long_cell_inputs()) run_one(std::move(input));
   Mutator mutator(current_seed);
-  for (std::uint64_t i = 0; i < iterations; ++i) {
-    current_input = mutator.next(fixtures);
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(current_input.data()), current_input.size());
-  }
+  for (std::uint64_t i = 0; i < iterations; ++i) run_one(mutator.next(fixtures));
   std::printf("statement_fuzz: %llu inputs, seed %llu, no failure\n", static_cast<unsigned long long>(iterations),
               static_cast<unsigned long long>(current_seed));
   return 0;

@@ -1,13 +1,24 @@
 #include "app/ledger/bank_parsers/statement_rows.h"
 
 #include "app/ledger/bank_parsers/statement_cells.h"
+#include "core/text/truncate.h"
 #include "core/text/white_space.h"
 #include "fmt/format.h"
 
 namespace quillon::ledger {
 
+namespace {
+
+constexpr std::size_t quoted_cell_chars = 40;
+
+}  // namespace
+
+std::string bad_cell_error(std::size_t line_number, std::string_view what, std::string_view cell) {
+  return fmt::format("Строка {}: {} '{}'", line_number, what, text::truncate_with_ellipsis(cell, quoted_cell_chars));
+}
+
 std::string bad_date_error(std::size_t line_number, std::string_view cell) {
-  return fmt::format("Строка {}: неверная дата '{}'", line_number, cell);
+  return bad_cell_error(line_number, "неверная дата", cell);
 }
 
 std::string_view text_value(const Cells& cells, std::optional<std::size_t> column) {

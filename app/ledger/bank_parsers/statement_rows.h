@@ -5,6 +5,8 @@
 // For each operation line: a line with fewer cells than `min_cells` is skipped; its date cell must
 // read (else "Строка N: неверная дата '<cell as split>'"); the bank's rule then gives the movement
 // or none (the line is skipped); the row takes the purpose, counterparty, INN and document columns.
+// A quoted cell is cut to its first 40 characters and "…": a broken file can hold a cell of
+// kilobytes, and the message is shown to the user whole.
 
 #include <cstddef>
 #include <functional>
@@ -21,6 +23,8 @@ namespace quillon::ledger {
 
 inline constexpr std::string_view no_date_column_error = "Не найдена колонка с датой";
 
+// "Строка N: <what> '<cell, cut>'".
+std::string bad_cell_error(std::size_t line_number, std::string_view what, std::string_view cell);
 std::string bad_date_error(std::size_t line_number, std::string_view cell);
 
 using Cells = std::vector<std::string>;

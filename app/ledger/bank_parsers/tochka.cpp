@@ -68,13 +68,11 @@ StatementRows TochkaParser::parse_statement(std::string_view text) const {
     if (!date) return std::unexpected(bad_date_error(line.number, cells[date_cell]));
     const Direction* direction = direction_of(cells[direction_cell]);
     if (!direction) {
-      return std::unexpected(
-          fmt::format("Строка {}: неизвестное направление '{}'", line.number, cells[direction_cell]));
+      return std::unexpected(bad_cell_error(line.number, "неизвестное направление", cells[direction_cell]));
     }
     const auto amount = parse_amount(cells[amount_cell]);
     if (!amount) {
-      return std::unexpected(
-          fmt::format("Строка {}: не удалось разобрать сумму '{}'", line.number, cells[amount_cell]));
+      return std::unexpected(bad_cell_error(line.number, "не удалось разобрать сумму", cells[amount_cell]));
     }
     rows.push_back({std::move(*date), std::string(direction->name), *amount,
                     std::string(text_value(cells, purpose_cell)), std::string(text_value(cells, direction->name_cell)),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/sqlite/param.h"
+#include "core/sqlite/row.h"
 
 namespace quillon::ledger {
 namespace {
@@ -52,6 +53,10 @@ std::expected<std::unordered_set<std::string>, sqlite::Error> find_existing_impo
         }
         return std::move(existing);
       });
+}
+
+std::expected<std::int64_t, sqlite::Error> total_changes(sqlite::Connection& connection) {
+  return connection.query_one("SELECT total_changes()", {}, sqlite::first_column<std::int64_t>);
 }
 
 }  // namespace quillon::ledger

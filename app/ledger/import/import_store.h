@@ -2,9 +2,12 @@
 // The ledger storage that both imports share. find_existing_import_hashes tells which of a list of
 // import hashes the journal holds already, taking the Database lock once for all its lookups of at
 // most 500 hashes each. insert_new_rows looks the hashes up, then, under one more hold of the lock
-// and in one transaction, runs `insert_sql` (an INSERT OR IGNORE … RETURNING id) for every row whose
-// hash the journal lacks: a row it returns is inserted, a row the unique index ignores or the lookup
-// found is skipped. The first failure rolls the whole call back, so no import stops half-written.
+// and in one transaction, runs `insert_sql` (an INSERT OR IGNORE of one row) for every row whose
+// hash the journal lacks: the rows the inserts changed are inserted, those the unique index ignored
+// or the lookup found are skipped. The first failure rolls the whole call back, so no import stops
+// half-written. The inserts are counted by the connection's change count rather than by a RETURNING
+// clause: SQLite keeps a statement journal for such a statement, writing every page an insert
+// touches to a temporary file once a row.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,9 @@ namespace quillon::ledger {
 
 std::expected<std::unordered_set<std::string>, sqlite::Error> find_existing_import_hashes(
     db::Database& database, std::span<const std::string> hashes);
+
+// The rows that the connection's statements have inserted, updated or deleted since it opened.
+std::expected<std::int64_t, sqlite::Error> total_changes(sqlite::Connection& connection);
 
 struct ImportCounts {
   std::int64_t inserted = 0;
@@ -43,6 +49,9 @@ std::expected<ImportCounts, sqlite::Error> insert_new_rows(db::Database& databas
     if (!transaction) return std::unexpected(transaction.error());
     auto insert = connection.prepare(insert_sql);
     if (!insert) return std::unexpected(insert.error());
+    auto changes_before = total_changes(connection);
+    if (!changes_before) return std::unexpected(changes_before.error());
+    std::int64_t tried = 0;
     for (std::size_t i = 0; i < hashes.size(); ++i) {
       if (existing->contains(hashes[i])) {
         ++counts.skipped;
@@ -52,15 +61,13 @@ std::expected<ImportCounts, sqlite::Error> insert_new_rows(db::Database& databas
       if (auto bound = insert->bind(std::span<const sqlite::Param>(params)); !bound) {
         return std::unexpected(bound.error());
       }
-      auto returned = insert->step();
-      if (!returned) return std::unexpected(returned.error());
-      if (*returned) {
-        ++counts.inserted;
-        if (auto finished = insert->run(); !finished) return std::unexpected(finished.error());
-      } else {
-        ++counts.skipped;
-      }
+      if (auto ran = insert->run(); !ran) return std::unexpected(ran.error());
+      ++tried;
     }
+    auto changes_after = total_changes(connection);
+    if (!changes_after) return std::unexpected(changes_after.error());
+    counts.inserted = *changes_after - *changes_before;
+    counts.skipped += tried - counts.inserted;
     if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
     return counts;
   });

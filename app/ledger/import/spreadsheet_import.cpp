@@ -51,7 +51,7 @@ constexpr std::string_view spreadsheet_content_type = "application/vnd.openxmlfo
 constexpr std::string_view rows_insert =
     "INSERT OR IGNORE INTO dds_transactions (date, direction, amount, account_id, to_account_id, category_id, "
     "counterparty_id, description, payment_status, expected_date, source, import_hash, doc_number, raw_ref_sha) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'import_xlsx', ?11, ?12, ?13) RETURNING id";
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'import_xlsx', ?11, ?12, ?13)";
 
 std::vector<std::string> hashes_of(std::span<const DdsImportRow> rows) {
   std::vector<std::string> hashes;

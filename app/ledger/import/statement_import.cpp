@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "app/commands/storage_errors.h"
@@ -55,46 +56,50 @@ constexpr std::string_view preview_error_prefix = "Ошибка БД: ";
 constexpr std::string_view statement_insert =
     "INSERT OR IGNORE INTO dds_transactions (date, direction, amount, account_id, category_id, counterparty_id, "
     "description, payment_status, source, import_hash, doc_number, raw_ref_sha) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'paid', 'import_csv', ?8, ?9, ?10) RETURNING id";
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'paid', 'import_csv', ?8, ?9, ?10)";
 
-constexpr std::string_view counterparty_columns = "SELECT id, name, inn, cp_type, default_category_id FROM dds_counterparties";
+// Lower-casing as SQL's built-in LOWER does it: ASCII letters only, so a Cyrillic name matches
+// only with the same letter case.
+std::string ascii_lower_case(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
 
-// The counterparty of a statement row: the first with the row's INN, else the first whose name
-// equals the row's under SQL's LOWER (ASCII letters only). Both lookups are prepared once per preview;
-// a lookup that fails while it runs counts as no match.
+// The counterparty of a statement row: the first (by id) with the row's INN, else the first whose
+// name equals the row's under ASCII lower-casing. All counterparties are read once per preview, so
+// that a statement of many rows costs two map lookups a row instead of two table scans.
 class CounterpartyLookup {
  public:
-  static std::expected<CounterpartyLookup, sqlite::Error> prepare(sqlite::Connection& connection) {
-    auto by_inn = connection.prepare(fmt::format("{} WHERE inn = ?1 LIMIT 1", counterparty_columns));
-    if (!by_inn) return std::unexpected(by_inn.error());
-    auto by_name = connection.prepare(fmt::format("{} WHERE LOWER(name) = LOWER(?1) LIMIT 1", counterparty_columns));
-    if (!by_name) return std::unexpected(by_name.error());
-    return CounterpartyLookup(std::move(*by_inn), std::move(*by_name));
+  static std::expected<CounterpartyLookup, sqlite::Error> read(sqlite::Connection& connection) {
+    auto rows = connection.query_rows(
+        "SELECT id, name, inn, cp_type, default_category_id FROM dds_counterparties ORDER BY id", {},
+        sqlite::read_record<DdsCounterpartyRow>);
+    if (!rows) return std::unexpected(rows.error());
+    CounterpartyLookup lookup;
+    lookup.rows_ = std::move(*rows);
+    for (std::size_t i = 0; i < lookup.rows_.size(); ++i) {
+      const DdsCounterpartyRow& row = lookup.rows_[i];
+      if (row.inn) lookup.by_inn_.emplace(*row.inn, i);  // emplace keeps the first of equal keys
+      lookup.by_name_.emplace(ascii_lower_case(row.name), i);
+    }
+    return lookup;
   }
 
-  std::optional<DdsCounterpartyRow> find_counterparty(std::string_view name,
-                                                      const std::optional<std::string>& inn) {
+  const DdsCounterpartyRow* find_counterparty(std::string_view name, const std::optional<std::string>& inn) const {
     if (inn && !inn->empty()) {
-      if (auto found = first_row(by_inn_, *inn)) return found;
+      if (auto found = by_inn_.find(*inn); found != by_inn_.end()) return &rows_[found->second];
     }
-    return first_row(by_name_, name);
+    auto found = by_name_.find(ascii_lower_case(name));
+    return found == by_name_.end() ? nullptr : &rows_[found->second];
   }
 
  private:
-  CounterpartyLookup(sqlite::Statement by_inn, sqlite::Statement by_name)
-      : by_inn_(std::move(by_inn)), by_name_(std::move(by_name)) {}
-
-  static std::optional<DdsCounterpartyRow> first_row(sqlite::Statement& statement, std::string_view value) {
-    if (!statement.bind({value})) return std::nullopt;
-    auto stepped = statement.step();
-    if (!stepped || !*stepped) return std::nullopt;
-    auto row = sqlite::read_record<DdsCounterpartyRow>(statement.row());
-    if (!row) return std::nullopt;
-    return std::move(*row);
-  }
-
-  sqlite::Statement by_inn_;
-  sqlite::Statement by_name_;
+  std::vector<DdsCounterpartyRow> rows_;
+  std::unordered_map<std::string, std::size_t> by_inn_;
+  std::unordered_map<std::string, std::size_t> by_name_;
 };
 
 DdsParsedTransaction previewed(BankStatementRow row, std::string import_hash, bool is_duplicate) {
@@ -114,38 +119,33 @@ DdsParsedTransaction previewed(BankStatementRow row, std::string import_hash, bo
 // Steps 6 to 10 of the preview over the parsed rows: hashes, duplicates, suggestions, counts.
 std::expected<void, sqlite::Error> fill_preview(db::Database& database, std::vector<BankStatementRow> rows,
                                                 DdsStatementPreview& preview) {
-  std::vector<std::string> hashes;
-  hashes.reserve(rows.size());
-  for (const BankStatementRow& row : rows) hashes.push_back(bank_row_import_hash(row));
+  std::vector<std::string> hashes = statement_import_hashes(rows);
   auto existing = find_existing_import_hashes(database, hashes);
   if (!existing) return std::unexpected(existing.error());
   auto rules = list_mapping_rules_by_priority(database);
   if (!rules) return std::unexpected(rules.error());
+  auto lookup = database.with_connection(CounterpartyLookup::read);
+  if (!lookup) return std::unexpected(lookup.error());
   const CategoryMatcher matcher(*rules);
   std::set<std::string> unknown;
-  auto held = database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    auto lookup = CounterpartyLookup::prepare(connection);
-    if (!lookup) return std::unexpected(lookup.error());
-    preview.transactions.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const bool is_duplicate = existing->contains(hashes[i]);
-      DdsParsedTransaction transaction = previewed(std::move(rows[i]), std::move(hashes[i]), is_duplicate);
-      const auto counterparty = lookup->find_counterparty(transaction.counterparty_name, transaction.counterparty_inn);
-      if (counterparty) transaction.suggested_counterparty_id = counterparty->id;
-      transaction.suggested_category_id =
-          counterparty && counterparty->default_category_id
-              ? counterparty->default_category_id
-              : matcher.suggest(transaction.description, transaction.counterparty_inn, transaction.counterparty_name);
-      if (!counterparty && !text::trim_white_space(transaction.counterparty_name).empty()) {
-        unknown.insert(transaction.counterparty_name);
-      }
-      ++(is_duplicate ? preview.duplicate_count : preview.new_count);
-      if (transaction.suggested_category_id) ++preview.classified_count;
-      preview.transactions.push_back(std::move(transaction));
+  preview.transactions.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool is_duplicate = existing->contains(hashes[i]);
+    DdsParsedTransaction transaction = previewed(std::move(rows[i]), std::move(hashes[i]), is_duplicate);
+    const DdsCounterpartyRow* counterparty =
+        lookup->find_counterparty(transaction.counterparty_name, transaction.counterparty_inn);
+    if (counterparty) transaction.suggested_counterparty_id = counterparty->id;
+    transaction.suggested_category_id =
+        counterparty && counterparty->default_category_id
+            ? counterparty->default_category_id
+            : matcher.suggest(transaction.description, transaction.counterparty_inn, transaction.counterparty_name);
+    if (!counterparty && !text::trim_white_space(transaction.counterparty_name).empty()) {
+      unknown.insert(transaction.counterparty_name);
     }
-    return {};
-  });
-  if (!held) return held;
+    ++(is_duplicate ? preview.duplicate_count : preview.new_count);
+    if (transaction.suggested_category_id) ++preview.classified_count;
+    preview.transactions.push_back(std::move(transaction));
+  }
   preview.total = static_cast<std::int64_t>(preview.transactions.size());
   preview.unknown_counterparties.assign(unknown.begin(), unknown.end());
   return {};

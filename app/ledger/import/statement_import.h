@@ -7,8 +7,9 @@
 // the raw store under "bank_statement_<bank id>" before parsing, with the lock held for that put only;
 // a failed put prints "⚠️  raw_store::put fail for <endpoint>: <error>" and the preview goes on with a
 // null `raw_ref_sha`. A parser error is answered unchanged (the file stays kept). Every row gets its
-// import hash, is marked duplicate when the journal holds that hash, and gets a counterparty (by INN,
-// else by name) and a category (the counterparty's default, else the mapping rules). The previewed
+// import hash (counting its occurrence among equal rows of the file, import_hash.h), is marked
+// duplicate when the journal holds that hash, and gets a counterparty (by INN, else by name) and a
+// category (the counterparty's default, else the mapping rules). The previewed
 // `amount` is the absolute value; the hash is of the row as parsed. Database failures answer
 // "Ошибка БД: " + the database message. The ledger is never changed.
 //

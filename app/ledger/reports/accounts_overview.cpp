@@ -83,28 +83,54 @@ struct TransferIn {
 constexpr std::string_view accounts_sql =
     "SELECT id, name, acc_type, account_num, bank_bic, is_active FROM dds_accounts ORDER BY sort_order, name";
 
-// An account's balance from every paid row dated strictly before ?2.
-constexpr std::string_view balance_before_sql =
-    "SELECT (SELECT COALESCE(SUM(CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount "
-    "WHEN direction='transfer' THEN -amount ELSE 0 END), 0) FROM dds_transactions "
-    "WHERE account_id = ?1 AND date < ?2 AND payment_status = 'paid') + "
-    "(SELECT COALESCE(SUM(amount), 0) FROM dds_transactions "
-    "WHERE to_account_id = ?1 AND date < ?2 AND direction = 'transfer' AND payment_status = 'paid')";
+// Every paid row dated strictly before ?1, with what it moves on `account_id` and, a transfer, on
+// `to_account_id`. One pass over the journal gives every account's opening balance; the table is
+// scanned (`+date`) since nearly every row is older than the ranges asked for.
+constexpr std::string_view paid_before_sql =
+    "SELECT account_id, CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount "
+    "WHEN direction='transfer' THEN -amount ELSE 0 END, to_account_id, CASE WHEN direction='transfer' THEN amount END "
+    "FROM dds_transactions WHERE +date < ?1 AND payment_status = 'paid'";
 
-// account_balance_before, prepared once for every card of a report.
-class AccountBalanceBefore {
+// The opening balances of the accounts that have paid rows before a day; the others open at 0.
+// What a row moves out of and into accounts are summed apart and added at the end, as two sums.
+class BalancesBefore {
  public:
-  explicit AccountBalanceBefore(sqlite::Statement statement) : statement_(std::move(statement)) {}
-
-  std::expected<double, Error> operator()(std::int64_t account_id, std::string_view day) {
-    if (auto bound = statement_.bind({account_id, day}); !bound) return std::unexpected(std::move(bound.error()));
-    auto stepped = statement_.step();
-    if (!stepped) return std::unexpected(std::move(stepped.error()));
-    return statement_.row().get<double>(0);
+  static std::expected<BalancesBefore, Error> read(Connection& connection, std::string_view day) {
+    auto statement = connection.prepare(paid_before_sql);
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    if (auto bound = statement->bind({day}); !bound) return std::unexpected(std::move(bound.error()));
+    BalancesBefore balances;
+    for (;;) {
+      auto stepped = statement->step();
+      if (!stepped) return std::unexpected(std::move(stepped.error()));
+      if (!*stepped) return balances;
+      if (auto added = balances.add(statement->row()); !added) return std::unexpected(std::move(added.error()));
+    }
   }
 
+  double of(std::int64_t account_id) const { return sum_of(booked_, account_id) + sum_of(received_, account_id); }
+
  private:
-  sqlite::Statement statement_;
+  using Sums = std::map<std::int64_t, double>;
+
+  std::expected<void, Error> add(const sqlite::Row& row) {
+    for (const auto [id_column, sums] : {std::pair{0, &booked_}, std::pair{2, &received_}}) {
+      auto id = row.get<std::optional<std::int64_t>>(id_column);
+      if (!id) return std::unexpected(std::move(id.error()));
+      auto amount = row.get<std::optional<double>>(id_column + 1);
+      if (!amount) return std::unexpected(std::move(amount.error()));
+      if (*id && *amount) (*sums)[**id] += **amount;
+    }
+    return {};
+  }
+
+  static double sum_of(const Sums& sums, std::int64_t account_id) {
+    const auto found = sums.find(account_id);
+    return found == sums.end() ? 0.0 : found->second;
+  }
+
+  Sums booked_;
+  Sums received_;
 };
 
 // The flows of one report by account id.
@@ -188,17 +214,15 @@ std::expected<DdsAccountsOverview, Error> build_overview(Connection& connection,
   if (!periods) return std::unexpected(std::move(periods.error()));
   auto flows = read_flows(connection, period_expr, from, to);
   if (!flows) return std::unexpected(std::move(flows.error()));
-  auto prepared = connection.prepare(balance_before_sql);
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
-  AccountBalanceBefore balance_before(std::move(*prepared));
+  auto balance_before = BalancesBefore::read(connection, from);
+  if (!balance_before) return std::unexpected(std::move(balance_before.error()));
 
   const auto position = period_positions(*periods);
   DdsAccountsOverview overview;
   for (AccountRow& account : *accounts) {
-    auto opening = balance_before(account.id, from);
-    if (!opening) return std::unexpected(std::move(opening.error()));
+    const double opening = balance_before->of(account.id);
     auto entries = breakdown_of(account.id, *periods, position, *flows);
-    DdsAccountCard card = card_of(std::move(account), std::move(entries), *opening);
+    DdsAccountCard card = card_of(std::move(account), std::move(entries), opening);
     (card.acc_type == "fund" ? overview.total_balance_funds : overview.total_balance_operating) += card.balance;
     overview.accounts.push_back(std::move(card));
   }

@@ -2,7 +2,8 @@
 // The account cards of a date range: for every account (inactive ones too, by `sort_order`, then
 // `name`) its balance at the end of the range, its paid flows in the range and period by period
 // with a running balance, and the balance totals of operating and of fund accounts. The cash
-// forecast reads `total_balance_operating` of the range "1970-01-01" to its own day.
+// forecast reads `total_balance_operating` of a range ending on its own day; that figure is the same
+// whatever day the range starts on.
 //
 // Read-only; the report takes the Database lock once for all its statements (the caller must not
 // hold it) and the first failing statement or row, an account's opening balance included, ends it

@@ -84,6 +84,25 @@ TEST(BankParsers, OneBadLineFailsTheWholeStatementQuotingItsCell) {
   }
 }
 
+TEST(BankParsers, QuoteABadCellCutToItsFirstFortyCharacters) {
+  const std::string cell = std::string(7998, 'x') + "ёж";
+  const std::string quoted = "'" + std::string(40, 'x') + "…'";
+  struct Case {
+    const BankParser& parser;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {alfa, "Дата;Приход;Расход\n" + cell + ";1;\n", "Строка 2: неверная дата " + quoted},
+      {tinkoff, "Дата операции;Сумма операции\n" + cell + ";100\n", "Строка 2: неверная дата " + quoted},
+      {tochka, "h0;h1;h2;h3;h4;h5;h6\n01.01.2024;;;;;" + cell + ";1\n", "Строка 2: неизвестное направление " + quoted},
+      {tochka, "h0;h1;h2;h3;h4;h5;h6\n01.01.2024;;;;;Зачисление;" + cell + "\n",
+       "Строка 2: не удалось разобрать сумму " + quoted},
+      {sber, "Дата;Дебет;Кредит\n" + std::string(39, 'x') + "ё;1;\n", "Строка 2: неверная дата '" + std::string(39, 'x') + "ё'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.parser.parse_statement(c.text).error(), c.error) << c.error;
+}
+
 TEST(BankParsers, RefuseHeadersTheyCannotRead) {
   struct Case {
     const BankParser& parser;

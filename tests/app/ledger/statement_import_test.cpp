@@ -58,6 +58,11 @@ class StatementImport : public app::test::CommandTest {
     ok("dds_save_mapping_rule",
        R"({"rule":{"match_field":"description_contains","match_value":"ОПЛАТА","category_id":12}})");
   }
+  // The previewed transactions array of a preview that has some.
+  static std::string transactions_of(const std::string& preview) {
+    const std::size_t begin = preview.find("[{");
+    return preview.substr(begin, preview.find("}],") + 2 - begin);
+  }
   std::int64_t journal_count() { return integer("SELECT count(*) FROM dds_transactions"); }
 };
 
@@ -119,14 +124,26 @@ TEST_F(StatementImport, ImportsOnceAndMarksTheRowsDuplicateAfterwards) {
   EXPECT_EQ(import("[]"), R"({"inserted":0,"skipped":0,"total":0})");
 }
 
-TEST_F(StatementImport, TwoEqualRowsInOneFileImportOnceAndANullRawReferenceStoresNull) {
+TEST_F(StatementImport, TwoEqualRowsInOneFileAreBothKeptOnceAndANullRawReferenceStoresNull) {
   const std::string twice = "Дата;Дебет;Кредит;Назначение\n15.03.2024;;10;x\n15.03.2024;;10;x\n";
   const std::string preview = parse(twice, "sber");
   EXPECT_NE(preview.find(R"("total":2,"new_count":2)"), std::string::npos) << preview;
-  const std::size_t begin = preview.find("[{");
-  const std::string transactions = preview.substr(begin, preview.find("}],") + 2 - begin);
-  EXPECT_EQ(import(transactions, "1", "null"), R"({"inserted":1,"skipped":1,"total":2})");
-  EXPECT_EQ(rows("SELECT raw_ref_sha IS NULL, amount FROM dds_transactions"), std::vector<std::string>{"1|10"});
+  EXPECT_EQ(import(transactions_of(preview), "1", "null"), R"({"inserted":2,"skipped":0,"total":2})");
+  EXPECT_EQ(rows("SELECT raw_ref_sha IS NULL, amount FROM dds_transactions"), (std::vector<std::string>{"1|10", "1|10"}));
+
+  const std::string again = parse(twice, "sber");
+  EXPECT_NE(again.find(R"("total":2,"new_count":0,"duplicate_count":2)"), std::string::npos) << again;
+  EXPECT_EQ(import(transactions_of(again)), R"({"inserted":0,"skipped":2,"total":2})");
+  const std::string thrice = twice + "15.03.2024;;10;x\n";
+  EXPECT_NE(parse(thrice, "sber").find(R"("total":3,"new_count":1,"duplicate_count":2)"), std::string::npos);
+}
+
+TEST_F(StatementImport, TheSecondOfTwoEqualRowsMatchesOnlyASecondStoredOne) {
+  const std::string once = "Дата;Дебет;Кредит;Назначение\n15.03.2024;;10;x\n";
+  import(transactions_of(parse(once, "sber")));
+  const std::string twice = parse(once + "15.03.2024;;10;x\n", "sber");
+  EXPECT_NE(twice.find(R"("total":2,"new_count":1,"duplicate_count":1)"), std::string::npos) << twice;
+  EXPECT_LT(twice.find(R"("is_duplicate":true)"), twice.find(R"("is_duplicate":false)")) << twice;
 }
 
 TEST_F(StatementImport, AFailedImportLeavesTheJournalAsItWas) {

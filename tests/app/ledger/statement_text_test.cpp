@@ -11,6 +11,7 @@
 #include "app/ledger/bank_parsers/statement_cells.h"
 #include "app/ledger/bank_parsers/statement_text.h"
 #include "app/ledger/import/import_hash.h"
+#include "core/hash/sha256.h"
 #include "core/text/white_space.h"
 
 namespace quillon::ledger {
@@ -204,6 +205,23 @@ TEST(ImportHash, HashesABankRowFromItsSixFieldsAndNotTheInn) {
   row.doc_number.reset();
   row.description = "Оплата по счету 16";
   EXPECT_NE(bank_row_import_hash(row), hash);
+}
+
+TEST(ImportHash, CountsInTheHashTheOccurrenceOfRowsAlikeInOneStatementFromTheSecondOn) {
+  const BankStatementRow paid{"2024-03-15", "income", 1234.5, "Оплата по счету 15", "ООО Поставщик", std::nullopt,
+                              std::nullopt};
+  BankStatementRow same_with_inn = paid;
+  same_with_inn.counterparty_inn = "7701234567";
+  BankStatementRow other = paid;
+  other.amount = 10;
+  const std::string text = "2024-03-15|income|1234.50|Оплата по счету 15|ООО Поставщик|";
+  const std::vector<BankStatementRow> rows{paid, other, paid, same_with_inn, other};
+  EXPECT_EQ(statement_import_hashes(rows),
+            (std::vector<std::string>{bank_row_import_hash(paid), bank_row_import_hash(other),
+                                      hash::sha256_hex(text + "\n2"), hash::sha256_hex(text + "\n3"),
+                                      hash::sha256_hex("2024-03-15|income|10.00|Оплата по счету 15|ООО Поставщик|\n2")}));
+  EXPECT_EQ(bank_row_import_hash(paid), hash::sha256_hex(text));
+  EXPECT_TRUE(statement_import_hashes({}).empty());
 }
 
 TEST(ImportHash, HashesASpreadsheetRowWithItsAccounts) {
