@@ -26,7 +26,7 @@ using FinanceDownload = std::expected<std::vector<market::FinanceChunkEntry>, st
 using FinanceTaskResult = std::expected<FinanceDownload, std::string>;
 using FinanceTask = runtime::OneShotReceiver<FinanceTaskResult>;
 
-// "OK" or "CANCELLED"; the guard is ended here.
-std::string complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard);
+// "OK", "CANCELLED" or the error of a run that fetched nothing; the guard is ended here.
+std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard);
 
 }  // namespace quillon::app
