@@ -130,8 +130,9 @@ function ordersOn(orders) {
   return orders.map(([day, srid]) => ({ ...order, date: `${day}T18:08:31`, lastChangeDate: `${day}T19:00:00`, srid }));
 }
 
+/** "table|rows" of every table but `_meta`, where the rebuild's safety snapshot notes itself. */
 const tableCounts = (database) =>
-  sql(database, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+  sql(database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> '_meta' ORDER BY name")
     .split("\n")
     .map((table) => `${table}|${sql(database, `SELECT count(*) FROM "${table}"`)}`);
 
@@ -140,6 +141,12 @@ test("a seven-day run fills the geography of every day, and a rebuild from the r
   const days = [7, 6, 5, 4, 3, 2, 1].map(localDay);
   const orders = ordersOn([[localDay(8), "before"], ...days.map((day, index) => [day, `o${index}`]), [days[2], "extra"]]);
   await fake.script({ method: "GET", role: "statistics", path: "/api/v1/supplier/orders", answers: [{ body: JSON.stringify(orders) }] });
+  // The report's lines on a day of the range, so that the run's profit and loss covers them as the rebuild's does.
+  const report = readFileSync(join(WB_FIXTURES, "finance", "api.finance.v1.sales-reports.detailed.json"), "utf8")
+    .replace(/20\d\d-\d\d-\d\d/g, days[3]);
+  await fake.script({
+    method: "POST", role: "finance", path: "/api/finance/v1/sales-reports/detailed", answers: [{ body: report }, { body: "[]" }],
+  });
   const { app, database } = await startAppWithWbToken(fake);
   const home = join(database, "..", "..", "..", "..");
   const events = await openEvents(app, "e2e-sync-range-geo");

@@ -20,7 +20,8 @@ namespace {
 
 class RangeGeography : public RangeSyncTest {
  protected:
-  // "table|rows" for every table of the vault database but `_meta`, where the rebuild notes its run.
+  // "table|rows" for every table of the vault database but `_meta`, where the rebuild's safety
+  // snapshot notes itself.
   std::vector<std::string> table_counts() {
     std::vector<std::string> counts;
     for (const std::string& table :
