@@ -9,7 +9,18 @@ import { execFileSync } from "node:child_process";
 import { afterEach, test } from "node:test";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll, stopApp, WB_FIXTURES } from "./harness.mjs";
+import {
+  call,
+  localDay,
+  openEvents,
+  scriptWbOrders,
+  startAppWithWbToken,
+  startFakeWb,
+  stopAll,
+  stopApp,
+  WB_FIXTURES,
+  wbOrdersOn,
+} from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -124,12 +135,6 @@ test("against a marketplace answering 500 to everything a run fails, and the las
   assert.equal(sql(run.database, "SELECT status || '|' || message FROM sync_log"), `error|${nothing}`);
 });
 
-/** The fixture's order once per [day, srid], placed on that day under that srid. */
-function ordersOn(orders) {
-  const [order] = JSON.parse(readFileSync(join(WB_FIXTURES, "statistics", "api.v1.supplier.orders.json"), "utf8"));
-  return orders.map(([day, srid]) => ({ ...order, date: `${day}T18:08:31`, lastChangeDate: `${day}T19:00:00`, srid }));
-}
-
 /** "table|rows" of every table but `_meta`, where the rebuild's safety snapshot notes itself. */
 const tableCounts = (database) =>
   sql(database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> '_meta' ORDER BY name")
@@ -139,8 +144,7 @@ const tableCounts = (database) =>
 test("a seven-day run fills the geography of every day, and a rebuild from the raw store changes no row count", async () => {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const days = [7, 6, 5, 4, 3, 2, 1].map(localDay);
-  const orders = ordersOn([[localDay(8), "before"], ...days.map((day, index) => [day, `o${index}`]), [days[2], "extra"]]);
-  await fake.script({ method: "GET", role: "statistics", path: "/api/v1/supplier/orders", answers: [{ body: JSON.stringify(orders) }] });
+  await scriptWbOrders(fake, wbOrdersOn([[localDay(8), "before"], ...days.map((day, index) => [day, `o${index}`]), [days[2], "extra"]]));
   // The report's lines on a day of the range, so that the run's profit and loss covers them as the rebuild's does.
   const report = readFileSync(join(WB_FIXTURES, "finance", "api.finance.v1.sales-reports.detailed.json"), "utf8")
     .replace(/20\d\d-\d\d-\d\d/g, days[3]);
