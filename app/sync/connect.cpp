@@ -104,14 +104,14 @@ std::expected<market::ManagerProfile, market::ProfileError> load_or_start_profil
   return profile;
 }
 
-}  // namespace
+// The connection part of the status, as it was before a check.
+struct ConnectionShown {
+  bool connected = false;
+  std::optional<std::string> seller_name;
+  std::optional<std::string> last_validated;
+};
 
-std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app) {
-  emit_log_info(app, checking_text);
-  state.app_status.with([](AppStatus& status) {
-    status.wildberries_connected = false;
-    status.message = std::string{checking_text};
-  });
+std::expected<void, std::string> check_and_store(std::string token, AppState& state, const webview::AppHandle& app) {
   auto profile = load_or_start_profile();
   if (!profile) return std::unexpected("Ошибка загрузки профиля пользователя: " + market::display_text(profile.error()));
   auto chosen = token_to_check(std::move(token), *profile, app);
@@ -125,6 +125,30 @@ std::expected<bool, std::string> connect_wildberries(std::string token, AppState
     return std::unexpected("Ошибка сохранения профиля: " + market::display_text(saved.error()));
   }
   show_connected(state, *profile, *seller_id);
+  return {};
+}
+
+}  // namespace
+
+std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app) {
+  emit_log_info(app, checking_text);
+  const ConnectionShown before = state.app_status.with([](AppStatus& status) {
+    ConnectionShown shown{status.wildberries_connected, status.wb_seller_name, status.wb_token_last_validated};
+    status.wildberries_connected = false;
+    status.message = std::string{checking_text};
+    return shown;
+  });
+  if (auto stored = check_and_store(std::move(token), state, app); !stored) {
+    // A token that failed its check leaves the cabinet as it was: the profile still holds the
+    // working one.
+    state.app_status.with([&](AppStatus& status) {
+      status.wildberries_connected = before.connected;
+      status.wb_seller_name = before.seller_name;
+      status.wb_token_last_validated = before.last_validated;
+      status.message = stored.error();
+    });
+    return std::unexpected(stored.error());
+  }
   emit_log_success(app, "Подключение к Wildberries завершено");
   return true;
 }

@@ -3,7 +3,8 @@
 // the one stored for the first seller when the argument is empty) and stores it as the first
 // seller's "wildberries" connection, active and validated now (UTC); with no seller yet the seller
 // "Мой магазин" is made. The status shows "checking" from the start (`wildberries_connected` false)
-// and "connected" only after the profile is saved; a failure leaves it "checking". The profile is
+// and "connected" only after the profile is saved; a failure puts the connection flag, the seller
+// name and the validation time back as they were and shows the failure text. The profile is
 // written only through the profile service (".tmp", rename, mode 0600) and the token is never
 // printed. `token_changed` (payload true) follows every successful check.
 

@@ -96,7 +96,10 @@ inline constexpr std::string_view orders_written = "📦 Заказы: {} стр
 inline constexpr std::string_view geo_loading =
     "🌍 Загрузка географии /api/v1/supplier/orders?dateFrom={}&flag=1 (rate-limit 1/мин)...";
 inline constexpr std::string_view geo_unavailable = "⚠️ /orders недоступен: {}. Drill-down по регионам будет пуст.";
+inline constexpr std::string_view geo_loading_changed =
+    "🌍 Загрузка географии /api/v1/supplier/orders?dateFrom={}&flag=0 (rate-limit 1/мин)...";
 inline constexpr std::string_view geo_raw_saved = "📦 raw_store wb_orders: 1 fetch ({} items)";
+inline constexpr std::string_view geo_raw_saved_days = "📦 raw_store wb_orders: {} дней ({} items)";
 inline constexpr std::string_view geo_put_failed = "⚠️  raw_store::put fail wb_orders: {}";
 inline constexpr std::string_view geo_written = "🌍 orders_geo: записано {} заказов с географией";
 inline constexpr std::string_view geo_write_failed = "⚠️ Ошибка записи orders_geo: {}";

@@ -13,10 +13,10 @@ namespace quillon::market {
 
 std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
                                                                           std::string_view token,
-                                                                          time::CalendarDay date_from,
+                                                                          std::string_view date_from,
                                                                           std::uint8_t flag) {
   const BaseAdapter& client = adapter.client(HostRole::statistics);
-  const std::string from = time::format_day(date_from);
+  const std::string from{date_from};
   const unsigned flag_number = flag;
   const std::string url = client.build_query(host_address(HostRole::statistics) + "/api/v1/supplier/orders",
                                              {{"dateFrom", from}, {"flag", std::to_string(flag_number)}});
@@ -30,6 +30,13 @@ std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const
         fmt::format("📦 [orders v1] Получено {} заказов (flag={}, from {})", orders->size(), flag_number, from));
   }
   return orders;
+}
+
+std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
+                                                                          std::string_view token,
+                                                                          time::CalendarDay date_from,
+                                                                          std::uint8_t flag) {
+  return fetch_orders_v1(adapter, token, time::format_day(date_from), flag);
 }
 
 }  // namespace quillon::market

@@ -1,5 +1,5 @@
 #pragma once
-// The seller's orders from a day on (GET <statistics host>/api/v1/supplier/orders), in one request.
+// The seller's orders from a day or moment on (GET <statistics host>/api/v1/supplier/orders), in one request.
 
 #include <cstdint>
 #include <expected>
@@ -14,6 +14,11 @@
 namespace quillon::market {
 
 // The orders in answer order; an empty body or a 204 is no orders. `flag` is passed on as given.
+// `date_from` is a day or a Moscow date-time ("2024-05-12T10:11:07", the next page of a flag-0 answer).
+std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
+                                                                          std::string_view token,
+                                                                          std::string_view date_from,
+                                                                          std::uint8_t flag);
 std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
                                                                           std::string_view token,
                                                                           time::CalendarDay date_from,

@@ -207,6 +207,16 @@ export async function startFakeWb({ args = [], limits = false, env = {} } = {}) 
   return fake;
 }
 
+/** The fixture's order once per [day, srid], placed on that day under that srid, for scripting the orders answer. */
+export function wbOrdersOn(orders) {
+  const [order] = JSON.parse(readFileSync(join(WB_FIXTURES, "statistics", "api.v1.supplier.orders.json"), "utf8"));
+  return orders.map(([day, srid]) => ({ ...order, date: `${day}T18:08:31`, lastChangeDate: `${day}T19:00:00`, srid }));
+}
+
+/** Scripts the next orders answer of `fake` with `orders`. */
+export const scriptWbOrders = (fake, orders) =>
+  fake.script({ method: "GET", role: "statistics", path: "/api/v1/supplier/orders", answers: [{ body: JSON.stringify(orders) }] });
+
 /**
  * A started app whose vault's profile has one seller with the "wildberries" token `token`, its
  * marketplace at `fake`; `firstRunDone` also completes the first run, for the data pages; `env`

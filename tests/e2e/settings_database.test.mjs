@@ -21,12 +21,14 @@ import {
   openEvents,
   openPage,
   openSettingsPage,
+  scriptWbOrders,
   startApp,
   startAppWithWbToken,
   startFakeWb,
   stopAll,
   stopApp,
   syncYesterdayOnPage,
+  wbOrdersOn,
 } from "./harness.mjs";
 
 afterEach(stopAll);
@@ -129,6 +131,8 @@ test("a wizard's vault synced for yesterday: its backup taken by a fresh copy wi
     const { page, problems, faults, open } = await openSettingsPage(browser, app, SYNC_MS);
 
     await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
+    // An order of yesterday, so that the day's geography has its raw copy to rebuild from.
+    await scriptWbOrders(fake, wbOrdersOn([[localYesterday(), "yesterday"]]));
     await syncYesterdayOnPage(page);
     const backup = await call(app, "vault_export", { args: { include_raw: true } });
     assert.equal(backup.status, 200, backup.body);

@@ -2,9 +2,22 @@
 // seller, the catch-up on an empty vault points to the period load, "📅 Только за вчера" runs to its
 // end with the cancel button shown meanwhile, and the dashboard then shows the synchronised day in its
 // KPI panel. No console error, no failed request, and the token never reaches the console or storage.
+// Against a marketplace that answers 500 to everything, the same run shows as an error.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, localYesterday, noteShownTexts, openSettingsPage, startApp, startFakeWb, stopAll } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import {
+  call,
+  launchBrowser,
+  localYesterday,
+  noteShownTexts,
+  openSettingsPage,
+  startApp,
+  startAppWithWbToken,
+  startFakeWb,
+  stopAll,
+  stopApp,
+} from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -71,4 +84,22 @@ test("connect the cabinet, catch up on an empty vault, sync yesterday, then the 
   assert.deepEqual(consoleLines.filter((line) => line.includes(TOKEN)), []);
   assert.deepEqual(problems.pageErrors, []);
   assert.deepEqual(faults(), { consoleErrors: [], failedRequests: [] });
+});
+
+test("against a marketplace answering 500 to everything, «Только за вчера» shows the error and no last sync", async () => {
+  const fake = await startFakeWb({ args: ["--token", "T", "--fail-all", "500"] });
+  const { app, database } = await startAppWithWbToken(fake, { firstRunDone: true });
+  const { page, problems } = await openSettingsPage(await launchBrowser(), app, STEP_MS);
+  await page.goto(new URL("/", app.origin).href, { waitUntil: "load" });
+  await page.getByText("Wildberries подключён").waitFor();
+  await page.getByRole("button", { name: "📅 Только за вчера" }).click();
+  const nothing = "Нет данных: все запросы к Wildberries завершились ошибкой";
+  await page.locator('[data-status="error"]', { hasText: nothing }).waitFor();
+  await page.getByRole("button", { name: "🔄 Синхронизировать" }).waitFor();
+  assert.equal(await page.getByText("Синхронизация успешно завершена!").count(), 0);
+  assert.equal(await page.getByText(/^Последняя:/).count(), 0);
+  assert.deepEqual(problems.pageErrors, []);
+  await stopApp(app);
+  const logged = execFileSync("sqlite3", [database, "SELECT status || '|' || message FROM sync_log"], { encoding: "utf8" });
+  assert.equal(logged.trim(), `error|${nothing}`);
 });

@@ -1,6 +1,7 @@
 // fake_wb: the fake marketplace as its own process, for end-to-end runs.
-//   fake_wb [--port N] [--fixtures DIR] [--scenario FILE] [--token T]
+//   fake_wb [--port N] [--fixtures DIR] [--scenario FILE] [--token T] [--fail-all STATUS]
 //           [--limits FILE [--time-scale S]]
+// --fail-all answers every authorised request with STATUS (a marketplace that is down).
 // --limits enforces the published per-endpoint limits of FILE (fixtures/wb/limits.json), on time
 // scaled by S (default QUILLON_TIME_SCALE, as the application's clock).
 // Prints "fake_wb listening on http://127.0.0.1:<port>" and serves until SIGINT or SIGTERM.
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
       scenario = value;
     } else if (option == "--token") {
       options.token = value;
+    } else if (option == "--fail-all") {
+      int status = 0;
+      if (!read_number(value, status)) return fail("fake_wb: --fail-all needs a status");
+      options.fail_every_request = status;
     } else {
       return fail("fake_wb: unknown option " + std::string{option});
     }

@@ -37,8 +37,9 @@ std::expected<std::string, std::string> run_started(bool load_sizes, AppState& s
     guard.end(std::string{texts::full_cancelled_status}, false);
   } else if (body->fetched_nothing) {
     (void)db::finish_sync_log(*state.db, *row, "error", texts::nothing_fetched);
-    emit_log_warning(app, texts::nothing_fetched);
-    guard.end(std::string{texts::full_finished_status}, true);
+    emit_log_error(app, texts::nothing_fetched);
+    guard.end_failed(texts::nothing_fetched);
+    return std::unexpected(std::string{texts::nothing_fetched});
   } else {
     (void)db::finish_sync_log(*state.db, *row, "success", texts::reply_ok);
     guard.end(std::string{texts::full_finished_status}, true);

@@ -5,7 +5,8 @@
 // clears the cancel flag, opens a `sync_log` row without dates and runs to its end; the flag is read
 // once afterwards. The row closes as 'success' "OK", 'cancelled' "Отменено пользователем" (the reply
 // is still "OK") or 'error' with the failure's text, which is also the reply; an exception is such
-// a failure.
+// a failure, and so is a run whose finance, funnel and stocks requests all failed (nothing fetched):
+// its status shows the failure and `last_sync` stays.
 
 #include <expected>
 #include <string>

@@ -7,8 +7,9 @@
 // advertising, the day loop and the report chunks; it answers "OK" or "CANCELLED".
 //
 // A run that fails after its start (the sync log, the client, the token, the collected metrics'
-// write, or an exception) closes its row as 'error', sets the status to "❌ Ошибка: <text>", stops
-// the background download without waiting for it, and answers the text.
+// write, an exception, or nothing fetched at all) closes its row as 'error', sets the status to
+// "❌ Ошибка: <text>" without stamping `last_sync`, stops the background download without waiting
+// for it (when it still runs), and answers the text.
 
 #include <expected>
 #include <optional>

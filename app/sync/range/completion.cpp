@@ -1,6 +1,5 @@
 #include "app/sync/range/completion.h"
 
-#include <optional>
 #include <span>
 
 #include "app/analytics/pnl/pnl_metrics.h"
@@ -11,11 +10,9 @@
 #include "app/events/log_lines.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/range/orders_geo.h"
 #include "app/sync/range/passes.h"
 #include "app/sync/texts.h"
-#include "core/json/json.h"
-#include "market/errors/marketplace_error.h"
-#include "market/wb/orders_fetch.h"
 
 namespace quillon::app {
 namespace {
@@ -95,47 +92,6 @@ void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailRep
   if (total > 0) emit_log_success(run.app, texts::format(texts::orders_written, total, orders_by_day.size()));
 }
 
-// The request names the range's first day only, so only that day's geography is replaced; the
-// other days of a longer range keep their rows.
-void refresh_orders_geo(RangeRun& run) {
-  const std::string first = time::format_day(run.range.first);
-  emit_log_info(run.app, texts::format(texts::geo_loading, first));
-  const auto orders = market::fetch_orders_v1(run.adapter, run.token, run.range.first, 1);
-  if (!orders) {
-    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
-    return;
-  }
-  if (!orders->empty()) {
-    // A list that cannot be written gets no raw copy and no line.
-    if (const auto body = json::write(*orders)) {
-      std::optional<std::string> failure;
-      const auto held = run.database().with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-        const auto put =
-            put_raw_answer(connection, run.state.vault_root, wb_orders, wb_orders.params(run.range.first), *body);
-        if (!put) failure = put.error().message();
-        return {};
-      });
-      if (!held) failure = held.error().message;
-      if (failure) {
-        emit_log_warning(run.app, texts::format(texts::geo_put_failed, *failure));
-      } else {
-        emit_log_info(run.app, texts::format(texts::geo_raw_saved, orders->size()));
-      }
-    }
-  }
-  std::vector<OrderGeoRow> rows;
-  for (const auto& order : *orders) {
-    if (auto row = map_orders_geo_row(order, std::pair<std::string_view, std::string_view>{first, first})) {
-      rows.push_back(std::move(*row));
-    }
-  }
-  if (auto written = replace_orders_geo_range(run.database(), first, first, rows); written) {
-    emit_log_success(run.app, texts::format(texts::geo_written, *written));
-  } else {
-    emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
-  }
-}
-
 void recompute_pnl(RangeRun& run) {
   const std::string first = time::format_day(run.finance.first);
   const std::string last = time::format_day(run.finance.last);
@@ -168,7 +124,7 @@ bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
 
 }  // namespace
 
-std::string complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard) {
+std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard) {
   const std::vector<market::FinanceChunkEntry> chunks = join_finance(run, finance_task);
   std::vector<market::WBDetailReportItem> lines;
   for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
@@ -196,10 +152,11 @@ std::string complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRun
   }
   if (fetched_nothing(run, chunks.empty())) {
     (void)db::finish_sync_log(run.database(), run.sync_log_id, "error", texts::nothing_fetched);
-    emit_log_warning(run.app, texts::nothing_fetched);
-  } else {
-    (void)db::finish_sync_log(run.database(), run.sync_log_id, "success", "OK");
+    guard.end_failed(texts::nothing_fetched);
+    emit_log_error(run.app, texts::nothing_fetched);
+    return std::unexpected(std::string{texts::nothing_fetched});
   }
+  (void)db::finish_sync_log(run.database(), run.sync_log_id, "success", "OK");
   guard.end(texts::format(texts::finished_status, run.date_from, run.date_to), true);
   emit_log_success(run.app, texts::finished_success);
   emit_log_notice(run.app, texts::format(texts::finished_notice, run.date_from, run.date_to));

@@ -1,13 +1,13 @@
 #pragma once
 // The last stretch of an interval synchronisation: the join of the background finance download
 // (each chunk kept in the raw store), finance rows, the day orders derived from the sales, the
-// orders geography of the range's first day, the profit-and-loss recomputation over the finance
-// period, the decisions of the two optional passes and the end of the run. Nothing here fails the
-// run: it ends as "OK" or "CANCELLED".
+// orders geography of every day of the range, the profit-and-loss recomputation over the finance
+// period, the decisions of the two optional passes and the end of the run. A failed step here is a
+// warning line: the run goes on to "OK" or "CANCELLED".
 //
 // A run that was not cancelled and fetched nothing at all (no finance chunk, and every day's funnel
-// and stocks request failed) closes its sync-log row as 'error', so that the sync gaps keep the
-// range; its reply and status read as a finished run's.
+// and stocks request failed) is a failure everywhere: its sync-log row closes as 'error' (the sync
+// gaps keep the range), the status shows the failure, `last_sync` stays and the reply is the error.
 
 #include <expected>
 #include <string>
@@ -26,7 +26,7 @@ using FinanceDownload = std::expected<std::vector<market::FinanceChunkEntry>, st
 using FinanceTaskResult = std::expected<FinanceDownload, std::string>;
 using FinanceTask = runtime::OneShotReceiver<FinanceTaskResult>;
 
-// "OK" or "CANCELLED"; the guard is ended here.
-std::string complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard);
+// "OK", "CANCELLED" or the error of a run that fetched nothing; the guard is ended here.
+std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard);
 
 }  // namespace quillon::app

@@ -36,6 +36,8 @@ class CancelAtFirstPause : public time::Clock {
 
 class FullSync : public RangeSyncTest {
  protected:
+  using RangeSyncTest::RangeSyncTest;
+
   webview::Answer full_sync(bool load_sizes) {
     return harness_.invoke("sync_data", load_sizes ? R"({"loadSizes":true})" : R"({"loadSizes":false})");
   }
@@ -199,6 +201,24 @@ TEST_F(FullSync, CostRowsCarryTheirSources) {
             (std::vector<std::string>{"api_acceptance", "api_ad_spend", "api_storage"}));
   EXPECT_EQ(rows("SELECT DISTINCT date FROM normalized_metrics WHERE source LIKE 'api_%'"),
             (std::vector<std::string>{"2024-05-14"}));
+}
+
+class FullSyncAgainstADownMarketplace : public FullSync {
+ protected:
+  FullSyncAgainstADownMarketplace() : FullSync({.token = "T", .fail_every_request = 500}) {}
+};
+
+TEST_F(FullSyncAgainstADownMarketplace, RunThatFetchedNothingFailsEverywhere) {
+  state_->app_status.with([](AppStatus& s) { s.last_sync = "earlier"; });
+  const auto answer = full_sync(false);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.body, "Нет данных: все запросы к Wildberries завершились ошибкой");
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"),
+            (std::vector<std::string>{"error|Нет данных: все запросы к Wildberries завершились ошибкой"}));
+  EXPECT_EQ(status().message, "❌ Ошибка: Нет данных: все запросы к Wildberries завершились ошибкой");
+  EXPECT_EQ(status().last_sync, "earlier");
+  EXPECT_FALSE(status().is_syncing);
+  EXPECT_EQ(log_lines().back(), "❌ Нет данных: все запросы к Wildberries завершились ошибкой");
 }
 
 }  // namespace

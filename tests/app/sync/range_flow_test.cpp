@@ -213,27 +213,6 @@ TEST_F(RangeFlow, FailingStorageChunkIsAWarningAndTheNextFollows) {
   EXPECT_EQ(requests_to("dateFrom=2024-04-17&dateTo=2024-04-24").size(), 1u);
 }
 
-TEST_F(RangeFlow, GeographyOfALongerRangeReplacesOnlyItsFirstDay) {
-  run("INSERT INTO orders_geo (date, nm_id, srid) VALUES ('2024-05-12','1','a'),('2024-05-13','1','b'),('2024-05-14','1','c')");
-  std::string body = quillon::testing::read_text(fakes::default_wb_fixtures() / "statistics" / "api.v1.supplier.orders.json");
-  body.replace(body.find("2022-03-04"), 10, "2024-05-12");
-  script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[{"body":)" +
-         json::write(body).value() + "}]}");
-  ASSERT_TRUE(sync("2024-05-12", "2024-05-14").ok);
-  EXPECT_EQ(requests_to("/api/v1/supplier/orders"),
-            (std::vector<std::string>{"GET /statistics/api/v1/supplier/orders?dateFrom=2024-05-12&flag=1"}));
-  EXPECT_EQ(rows("SELECT date, srid FROM orders_geo WHERE date > '2024-05-12' ORDER BY date"),
-            (std::vector<std::string>{"2024-05-13|b", "2024-05-14|c"}));
-  EXPECT_EQ(integer("SELECT count(*) FROM orders_geo WHERE date = '2024-05-12' AND srid = 'a'"), 0);
-  EXPECT_GT(integer("SELECT count(*) FROM orders_geo WHERE date = '2024-05-12'"), 0);
-
-  script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[{"status":500,"body":"down","repeat":4}]})");
-  const auto before = rows("SELECT date, srid FROM orders_geo ORDER BY date, srid");
-  ASSERT_TRUE(sync("2024-05-12", "2024-05-14").ok);
-  EXPECT_TRUE(has(log_lines(), "⚠️  ⚠️ /orders недоступен: Ошибка HTTP 500: down. Drill-down по регионам будет пуст."));
-  EXPECT_EQ(rows("SELECT date, srid FROM orders_geo ORDER BY date, srid"), before);
-}
-
 TEST_F(RangeFlow, DownloadWithoutChunksWritesNoFinanceAndAsksNoOrders) {
   script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[{"status":500,"repeat":1000}]})");
   ASSERT_TRUE(sync("2024-05-14", "2024-05-14").ok);
@@ -276,15 +255,22 @@ TEST_F(RangeFlow, FailedMetricsWriteEndsTheRunAsAnError) {
   EXPECT_FALSE(status().is_syncing);
 }
 
-TEST_F(RangeFlow, RunThatFetchedNothingDoesNotCoverItsRange) {
+TEST_F(RangeFlow, RunThatFetchedNothingFailsAndDoesNotCoverItsRange) {
   quillon::testing::write_text(vault::profile_file_path(), std::string{wb_profile_with_token}.replace(
                                                                wb_profile_with_token.find("\"T\""), 3, "\"X\""));
-  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"OK\"");
+  state_->app_status.with([](AppStatus& s) { s.last_sync = "2024-05-01 10:00:00"; });
+  const auto answer = sync("2024-05-14", "2024-05-14");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.body, "Нет данных: все запросы к Wildberries завершились ошибкой");
   EXPECT_EQ(rows("SELECT status, message FROM sync_log"),
             (std::vector<std::string>{"error|Нет данных: все запросы к Wildberries завершились ошибкой"}));
-  EXPECT_TRUE(has(log_lines(), "⚠️  Нет данных: все запросы к Wildberries завершились ошибкой"));
+  const auto lines = log_lines();
+  EXPECT_TRUE(has(lines, "❌ Нет данных: все запросы к Wildberries завершились ошибкой"));
+  EXPECT_FALSE(has(lines, "✅ Интервальная синхронизация полностью завершена!"));
   EXPECT_TRUE(db::list_synced_ranges(db()).value().empty());
-  EXPECT_EQ(status().message, "✅ Интервальная синхронизация завершена (2024-05-14 — 2024-05-14)");
+  EXPECT_EQ(status().message, "❌ Ошибка: Нет данных: все запросы к Wildberries завершились ошибкой");
+  EXPECT_EQ(status().last_sync, "2024-05-01 10:00:00");
+  EXPECT_FALSE(status().is_syncing);
 }
 
 TEST_F(RangeFlow, ExceptionInsideARunClosesItAndTheNextRunStarts) {
@@ -335,6 +321,25 @@ TEST_F(RangeAgainstLimits, OneDayAndThirtyOneDaysMeetNo429) {
     }
     EXPECT_EQ(refused, std::vector<std::string>{}) << first;
   }
+}
+
+// A marketplace that answers 500 to every request.
+class RangeAgainstADownMarketplace : public RangeSyncTest {
+ protected:
+  RangeAgainstADownMarketplace() : RangeSyncTest({.token = "T", .fail_every_request = 500}) {}
+};
+
+TEST_F(RangeAgainstADownMarketplace, RunFailsEverywhereAndLeavesTheLastSyncTime) {
+  state_->app_status.with([](AppStatus& s) { s.last_sync = "2024-05-01 10:00:00"; });
+  for (const auto& [first, last] : {std::pair{"2024-05-14", "2024-05-14"}, std::pair{"2024-05-08", "2024-05-14"}}) {
+    const auto answer = sync(first, last);
+    EXPECT_FALSE(answer.ok) << first;
+    EXPECT_EQ(answer.body, "Нет данных: все запросы к Wildberries завершились ошибкой") << first;
+    EXPECT_EQ(status().message, "❌ Ошибка: Нет данных: все запросы к Wildberries завершились ошибкой") << first;
+    EXPECT_EQ(status().last_sync, "2024-05-01 10:00:00") << first;
+  }
+  EXPECT_EQ(rows("SELECT status FROM sync_log"), (std::vector<std::string>{"error", "error"}));
+  EXPECT_TRUE(db::list_synced_ranges(db()).value().empty());
 }
 
 }  // namespace

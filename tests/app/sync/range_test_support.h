@@ -94,9 +94,35 @@ class RangeSyncTest : public db::test::StoreTest {
     for (std::size_t at = body.find("2022-03-04"); at != std::string::npos; at = body.find("2022-03-04", at)) {
       body.replace(at, 10, day);
     }
-    const auto quoted = json::write(body).value();
-    script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[{"body":)" + quoted +
-           R"(,"repeat":)" + std::to_string(times) + "}]}");
+    script_orders({body}, times);
+  }
+
+  // The answers of the next orders requests, one after the other (the last one `times` times).
+  void script_orders(const std::vector<std::string>& bodies, int times = 1) {
+    std::string answers;
+    for (const std::string& body : bodies) {
+      if (!answers.empty()) answers += ',';
+      answers += R"({"body":)" + json::write(body).value();
+      if (&body == &bodies.back()) answers += R"(,"repeat":)" + std::to_string(times);
+      answers += '}';
+    }
+    script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[)" + answers + "]}");
+  }
+
+  // An orders answer holding the fixture's order once per (day, srid): placed on that day, under that srid.
+  static std::string orders_on(const std::vector<std::pair<std::string, std::string>>& orders) {
+    const std::string fixture =
+        quillon::testing::read_text(fakes::default_wb_fixtures() / "statistics" / "api.v1.supplier.orders.json");
+    const std::string order = fixture.substr(fixture.find('{'), fixture.rfind('}') - fixture.find('{') + 1);
+    const std::string fixture_srid = "11.rf9ef11fce1684117b0nhj96222982382.3.0";
+    std::string body;
+    for (const auto& [day, srid] : orders) {
+      std::string one = order;
+      one.replace(one.find("2022-03-04"), 10, day);
+      one.replace(one.find(fixture_srid), fixture_srid.size(), srid);
+      body += (body.empty() ? "[" : ",") + one;
+    }
+    return body.empty() ? "[]" : body + "]";
   }
 
   AppStatus status() const { return state_->app_status.copy(); }

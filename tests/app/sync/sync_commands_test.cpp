@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ TEST_F(SyncCommands, ConnectOnAnEmptyProfileMakesTheDefaultSeller) {
                                                    "✅ Подключение к Wildberries завершено"}));
 }
 
-TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndStatusChecking) {
+TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
   struct Case {
     std::string profile;
     std::string arguments;
@@ -109,20 +110,48 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndStatusChecking) {
       {wb_profile_with_token, R"({"token":"T"})", R"({"status":401,"body":"x"})",
        "Ошибка проверки токена: Ошибка HTTP 401: x"},
   };
-  for (const Case& c : cases) {
-    write_profile(c.profile);
-    if (!c.seller_info.empty()) {
-      script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[)" + c.seller_info + "]}");
+  for (const bool connected_before : {true, false}) {
+    for (const Case& c : cases) {
+      write_profile(c.profile);
+      state_->app_status.with([&](AppStatus& s) {
+        s.wildberries_connected = connected_before;
+        s.wb_seller_name = connected_before ? std::optional<std::string>{"a"} : std::nullopt;
+      });
+      if (!c.seller_info.empty()) {
+        script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[)" + c.seller_info + "]}");
+      }
+      const auto answer = harness_.invoke("connect_wildberries", c.arguments);
+      EXPECT_FALSE(answer.ok);
+      EXPECT_EQ(answer.body, c.reply);
+      EXPECT_EQ(profile_text(), c.profile);
+      EXPECT_EQ(status().wildberries_connected, connected_before) << c.reply;
+      EXPECT_EQ(status().wb_seller_name, connected_before ? std::optional<std::string>{"a"} : std::nullopt);
+      EXPECT_EQ(status().message, c.reply);
     }
-    const auto answer = harness_.invoke("connect_wildberries", c.arguments);
-    EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.body, c.reply);
-    EXPECT_EQ(profile_text(), c.profile);
-    EXPECT_FALSE(status().wildberries_connected);
-    EXPECT_EQ(status().message, "Проверка токена Wildberries...");
   }
   const auto lines = log_lines();
   EXPECT_NE(std::ranges::find(lines, "❌ Ошибка проверки токена Wildberries: Ошибка HTTP 401: x"), lines.end());
+}
+
+TEST_F(SyncCommands, WrongTokenKeepsAWorkingCabinetConnected) {
+  ASSERT_TRUE(harness_.invoke("connect_wildberries", R"({"token":"T"})").ok);
+  const std::string profile = profile_text();
+  const AppStatus connected = status();
+  range_clock_.advance(1h);
+  const auto wrong = harness_.invoke("connect_wildberries", R"({"token":"mistyped"})");
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_TRUE(wrong.body.starts_with("Ошибка проверки токена: ") || wrong.body == "Недействительный токен Wildberries")
+      << wrong.body;
+  EXPECT_EQ(profile_text(), profile);
+  const auto shown = harness_.invoke("get_status");
+  ASSERT_TRUE(shown.ok) << shown.body;
+  EXPECT_NE(shown.body.find(R"("wildberries_connected":true)"), std::string::npos) << shown.body;
+  const AppStatus after = status();
+  EXPECT_EQ(after.wb_seller_name, connected.wb_seller_name);
+  EXPECT_EQ(after.wb_token_last_validated, connected.wb_token_last_validated);
+  EXPECT_EQ(after.message, wrong.body);
+  EXPECT_EQ(harness_.invoke("sync_data_range", R"({"dateFrom":"2024-05-14","dateTo":"2024-05-14","options":null})").body,
+            "\"OK\"");
 }
 
 TEST_F(SyncCommands, ConnectWithAnEmptyTokenRechecksTheStoredOne) {

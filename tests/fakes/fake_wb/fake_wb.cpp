@@ -161,6 +161,7 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
   log_[entry].at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   CannedAnswer answer = [&] {
     if (!authorized(recorded)) return fixture_answer(401, "errors/401.json");
+    if (options_.fail_every_request) return text_answer(*options_.fail_every_request, "fake_wb: down");
     if (limits_) {
       if (auto refusal = limits_->admit(key, recorded.header("Authorization").value_or(""), now)) {
         return refusal_answer(*refusal);

@@ -44,6 +44,9 @@ struct FakeWbOptions {
   std::vector<FakeScript> scripts;
   // The enforcing mode: the published limits (limits.json).
   std::optional<std::vector<FakeLimit>> limits;
+  // A marketplace that is down: every authorised request gets this status, whatever scripts and
+  // routes say.
+  std::optional<int> fail_every_request;
 };
 
 struct RecordedRequest {

@@ -1,0 +1,114 @@
+#include "app/sync/range/orders_geo.h"
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "app/analytics/store/order_writers.h"
+#include "app/db/database.h"
+#include "app/events/log_lines.h"
+#include "app/raw/raw_kinds.h"
+#include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/texts.h"
+#include "core/json/json.h"
+#include "market/errors/marketplace_error.h"
+#include "market/wb/orders_fetch.h"
+
+namespace quillon::app {
+namespace {
+
+namespace texts = sync_texts;
+
+// The marketplace answers at most this many orders to one flag-0 request; the rest follow from
+// the last one's change time.
+constexpr std::size_t orders_page_cap = 80'000;
+
+// The orders of the range, kept per day, and their geography rows.
+struct RangeOrders {
+  std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
+  std::vector<OrderGeoRow> rows;
+  std::unordered_set<std::string> srids;  // a page starts with the last order of the one before
+
+  void keep(std::vector<market::WBOrdersItem>& page, const std::pair<std::string_view, std::string_view>& range) {
+    for (market::WBOrdersItem& order : page) {
+      auto row = map_orders_geo_row(order, range);
+      if (!row) continue;
+      if (!row->srid.empty() && !srids.insert(row->srid).second) continue;
+      std::string day = row->date;
+      rows.push_back(std::move(*row));
+      by_day[std::move(day)].push_back(std::move(order));
+    }
+  }
+};
+
+std::expected<RangeOrders, market::MarketplaceError> fetch_range_orders(const RangeRun& run, const std::string& first,
+                                                                        const std::string& last) {
+  const std::uint8_t flag = run.single_day ? 1 : 0;
+  RangeOrders kept;
+  std::string from = first;
+  for (;;) {
+    auto page = market::fetch_orders_v1(run.adapter, run.token, from, flag);
+    if (!page) return std::unexpected(std::move(page.error()));
+    std::optional<std::string> next;
+    if (flag == 0 && page->size() >= orders_page_cap) next = page->back().lastChangeDate;
+    kept.keep(*page, {first, last});
+    // A change time that does not move on would ask for the same page again.
+    if (!next || *next <= from) return kept;
+    from = std::move(*next);
+  }
+}
+
+// One raw copy per day with orders, under that day; a list that cannot be written gets none.
+void keep_raw_copies(RangeRun& run, const RangeOrders& orders) {
+  std::size_t days = 0;
+  std::size_t items = 0;
+  std::optional<std::string> failure;
+  const auto held = run.database().with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    for (const auto& [day, list] : orders.by_day) {
+      const auto body = json::write(list);
+      const auto parsed = time::parse_day(day);
+      if (!body || !parsed) continue;
+      if (auto put = put_raw_answer(connection, run.state.vault_root, wb_orders, wb_orders.params(*parsed), *body); !put) {
+        failure = put.error().message();
+        continue;
+      }
+      ++days;
+      items += list.size();
+    }
+    return {};
+  });
+  if (!held) failure = held.error().message;
+  if (failure) emit_log_warning(run.app, texts::format(texts::geo_put_failed, *failure));
+  if (days == 0) return;
+  if (run.single_day) {
+    emit_log_info(run.app, texts::format(texts::geo_raw_saved, items));
+  } else {
+    emit_log_info(run.app, texts::format(texts::geo_raw_saved_days, days, items));
+  }
+}
+
+}  // namespace
+
+void refresh_orders_geo(RangeRun& run) {
+  const std::string first = time::format_day(run.range.first);
+  const std::string last = time::format_day(run.range.last);
+  emit_log_info(run.app, texts::format(run.single_day ? texts::geo_loading : texts::geo_loading_changed, first));
+  auto orders = fetch_range_orders(run, first, last);
+  if (!orders) {
+    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
+    return;
+  }
+  keep_raw_copies(run, *orders);
+  if (auto written = replace_orders_geo_range(run.database(), first, last, orders->rows); written) {
+    emit_log_success(run.app, texts::format(texts::geo_written, *written));
+  } else {
+    emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
+  }
+}
+
+}  // namespace quillon::app
