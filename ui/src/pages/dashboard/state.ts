@@ -30,6 +30,12 @@ export const DASHBOARD_TABS: { key: DashboardTab; label: string }[] = [
   { key: "factor", label: "Факторный анализ" },
 ];
 
+/** The rows dated within the period (an end left empty does not bound); all rows without one. */
+export function rowsWithin<Row extends { date: string }>(rows: Row[], period: Period | null): Row[] {
+  if (!period) return rows;
+  return rows.filter((row) => (period.from === "" || row.date >= period.from) && (period.to === "" || row.date <= period.to));
+}
+
 const samePeriod = (a: Period | null, b: Period | null) => a?.from === b?.from && a?.to === b?.to;
 const periodSignal = () => createSignal<Period | null>(null, { equals: samePeriod });
 
@@ -81,12 +87,20 @@ export function createDashboardState() {
   const [error, setError] = createSignal("");
 
   const periodTotals = createMemo(() => aggregatePeriodMetrics(periodRows()));
+  // The chart data spans the whole table after a first load or a synchronisation: each chart
+  // draws only the rows of its own period, whatever the data holds.
+  const chartRows = createMemo(() => rowsWithin(chartData()?.normalized_metrics ?? [], chartPeriod()));
+  const adChartRows = createMemo(() => rowsWithin(chartData()?.normalized_metrics ?? [], adChartPeriod()));
+  const heatPeriodRows = createMemo(() => rowsWithin(heatRows(), chartPeriod()));
 
   return {
     tab,
     setTab,
     chartData,
     setChartData,
+    /** The chart data's rows of the chart period, and of the advertising chart period. */
+    chartRows,
+    adChartRows,
     preset,
     setPreset,
     selectedPeriod,
@@ -110,6 +124,8 @@ export function createDashboardState() {
     setAbcRows,
     heatRows,
     setHeatRows,
+    /** The heat rows of the chart period. */
+    heatPeriodRows,
     chartFunnelRows,
     setChartFunnelRows,
     periodFunnelRows,

@@ -34,7 +34,7 @@ export default function AdvertisingTab() {
     }),
   );
   const chartSeries = createMemo(() =>
-    buildAdSeries(figures.filtered(state.campaignRowsAdChart()), state.chartData()?.normalized_metrics ?? [], figures.buyoutRate()),
+    buildAdSeries(figures.filtered(state.campaignRowsAdChart()), state.adChartRows(), figures.buyoutRate()),
   );
   const period = () => state.selectedPeriod();
 

@@ -11,7 +11,7 @@ export default function MetricHeatMap() {
   const [metric, setMetric] = createSignal(HEAT_METRICS[0].key);
   const [mode, setMode] = createSignal<HeatMode>("row");
   const [box, setBox] = createSignal<{ at: { x: number; y: number }; place: { left: number; top: number }; content: HeatBox } | null>(null);
-  const data = createMemo(() => heatData(state.heatRows(), metric()));
+  const data = createMemo(() => heatData(state.heatPeriodRows(), metric()));
   const option = createMemo(() => heatMapOption(data(), mode(), metric()));
   let area!: HTMLDivElement;
 
@@ -28,7 +28,7 @@ export default function MetricHeatMap() {
   };
 
   return (
-    <Show when={state.heatRows().length > 0}>
+    <Show when={state.heatPeriodRows().length > 0}>
       <section class={styles.card} aria-label="Тепловая карта">
         <div class={styles.cardHead}>
           <h3 class={styles.cardTitle}>Тепловая карта</h3>

@@ -1,6 +1,6 @@
 // The daily tab over the fake shell: adding a chart event, the link to the actions page, the
 // funnel's ad split, the leak detector, the heat map's click box, the waterfall's commission
-// parts and the collapsible sections.
+// parts, the collapsible sections, and charts that draw only their own period.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DashboardPage from "../../../../src/pages/dashboard/DashboardPage";
@@ -231,5 +231,26 @@ describe("sections", () => {
     const planRow = await waitFor(() => document.querySelector('[data-plan-row="Выручка"]')!);
     expect(planRow.textContent).toContain("10K / 8K ₽");
     expect(planRow.textContent).toContain("125%");
+  });
+});
+
+describe("chart periods", () => {
+  it("draws only the chart period's dates, whatever years the chart data holds", async () => {
+    shell.answer("load_dashboard_data", {
+      normalized_metrics: [...ROWS, { ...row(1, "выкупы_руб", -12000), date: "1999-01-01" }, { ...row(1, "выкупы_руб", 5), date: "2001-04-02" }],
+      unique_skus: [{ nm_id: 1, name: "Кружка" }],
+      date_range: { min: "1999-01-01", max: yesterday },
+    });
+    drawnCharts.options.length = 0;
+    await openDailyTab();
+    const from = (screen.getByLabelText("Начало периода графиков") as HTMLInputElement).value;
+    const to = (screen.getByLabelText("Конец периода графиков") as HTMLInputElement).value;
+    expect(to).toBe(yesterday);
+    const drawnDates = drawnCharts.options.flatMap((option) => {
+      const axis = (option as { xAxis?: { type?: string; data?: unknown[] } }).xAxis;
+      return axis?.type === "category" ? (axis.data ?? []) : [];
+    });
+    expect(drawnDates).toContain(yesterday);
+    expect(drawnDates.filter((date) => typeof date === "string" && /^\d{4}-/.test(date) && (date < from || date > to))).toEqual([]);
   });
 });
