@@ -10,6 +10,7 @@ import type { ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { drawnCharts, fakeChartLibrary } from "../../../support/fake_charts";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
+import { awayAndBack } from "../open_tab";
 
 vi.mock("../../../../src/shared/charts/charts", async (original) => ({
   ...(await original<object>()),
@@ -252,5 +253,22 @@ describe("chart periods", () => {
     });
     expect(drawnDates).toContain(yesterday);
     expect(drawnDates.filter((date) => typeof date === "string" && /^\d{4}-/.test(date) && (date < from || date > to))).toEqual([]);
+  });
+});
+
+describe("kept across tab switches", () => {
+  it("keeps the waterfall's expanded commission, the heat map's metric and the ABC view without reading again", async () => {
+    await openDailyTab();
+    await click("Структура выручки", { dataIndex: 1, seriesIndex: 2, data: {}, event: {} });
+    await screen.findByText("▲ Свернуть Комиссию WB");
+    fireEvent.click(screen.getByText("🎯 ABC/XYZ-анализ"));
+    fireEvent.click(screen.getByRole("button", { name: "Матрица" }));
+    const heatMetric = () => within(card("Тепловая карта")).getAllByRole("combobox")[0] as HTMLSelectElement;
+    const second = heatMetric().options[1].value;
+    fireEvent.change(heatMetric(), { target: { value: second } });
+    expect(await awayAndBack(shell, "Ежедневный", "Склад")).toEqual([]);
+    expect(screen.getByText("▲ Свернуть Комиссию WB")).toBeTruthy();
+    expect(document.querySelector('[data-cell="CZ"]')).not.toBeNull();
+    expect(heatMetric().value).toBe(second);
   });
 });
