@@ -8,7 +8,7 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, sheetModule, startApp, stopAll, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, openAppPage, openPage, sheetModule, startApp, stopAll, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -111,12 +111,7 @@ test("a CSV history keeps its decimal commas and grouping blanks from the file t
   const csv = "Дата;Сумма;Назначение\n03.03.2025;-3000,50;Аренда\n04.03.2025;1 500,50;Возврат\n05.03.2025;12 345;Выручка\n";
   const app = await startApp();
   assert.equal((await call(app, "first_time_complete")).status, 200);
-  const browser = await launchBrowser();
-  const { page, context, problems } = await openPage(browser);
-  page.setDefaultTimeout(STEP_MS);
-  const faults = watchPageFaults(page);
-  const [name, value] = app.cookie.split("=");
-  await context.addCookies([{ name, value, url: app.origin }]);
+  const { page, problems, faults } = await openAppPage(await launchBrowser(), app, STEP_MS);
   await page.goto(new URL("finances?tab=import", app.origin).href, { waitUntil: "load" });
 
   await page.getByLabel("Что импортируем").selectOption("excel");
