@@ -1,14 +1,18 @@
 #include "app/analytics/account_balance.h"
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "core/console.h"
+#include "core/hash/sha256.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/text/truncate.h"
+#include "core/time/clock.h"
+#include "core/time/rfc3339.h"
 #include "market/http/base_url_check.h"
 #include "market/http/curl_transport.h"
 #include "market/http/endpoint_limits.h"
@@ -68,6 +72,40 @@ std::expected<AccountBalanceResponse, std::string> read_success_body(const marke
   return std::move(*balance);
 }
 
+// The last balance the marketplace answered, for the profile and token that asked: while the
+// endpoint's limit has no room, the seller still sees that figure and its time instead of a
+// refusal. Kept in memory only, under a digest of both, so that another cabinet never sees it.
+class LastBalance {
+ public:
+  void remember(const std::string& asker, const AccountBalanceResponse& balance) {
+    const std::lock_guard lock(mutex_);
+    kept_ = Kept{hash::sha256_hex(asker), balance, time::format_rfc3339_utc_z(time::active_clock().now().utc)};
+  }
+
+  // The remembered balance with its time, or the limit's refusal when none was fetched for `asker`.
+  std::expected<AccountBalanceResponse, std::string> answer_within_limit(const std::string& asker) const {
+    const std::lock_guard lock(mutex_);
+    if (!kept_ || kept_->asker_digest != hash::sha256_hex(asker)) return std::unexpected(std::string(rate_limited));
+    AccountBalanceResponse balance = kept_->balance;
+    balance.fetched_at = kept_->fetched_at;
+    return balance;
+  }
+
+ private:
+  struct Kept {
+    std::string asker_digest;
+    AccountBalanceResponse balance;
+    std::string fetched_at;
+  };
+  mutable std::mutex mutex_;
+  std::optional<Kept> kept_;
+};
+
+LastBalance& last_balance() {
+  static LastBalance last;
+  return last;
+}
+
 }  // namespace
 
 std::expected<AccountBalanceResponse, json::ReadError> read_account_balance(std::string_view body) {
@@ -95,12 +133,17 @@ std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(c
   // marketplace would count its refusal against the seller), and the command answers at once.
   const market::EndpointLimits limits{market::published_limits(market::HostRole::finance)};
   const auto slot = limits.take_free_slot(market::HttpMethod::get, balance_path);
-  if (!slot) return std::unexpected(std::string(rate_limited));
+  const std::string asker = profile_path + '\n' + *token;
+  if (!slot) return last_balance().answer_within_limit(asker);
   auto response = (*transport)->perform(request);
   limits.answered(*slot);
   if (!response) return std::unexpected("Ошибка запроса баланса: " + response.error().text);
-  if (response->status == 429) return std::unexpected(std::string(rate_limited));
-  if (response->status >= 200 && response->status <= 299) return read_success_body(*response);
+  if (response->status == 429) return last_balance().answer_within_limit(asker);
+  if (response->status >= 200 && response->status <= 299) {
+    auto balance = read_success_body(*response);
+    if (balance) last_balance().remember(asker, *balance);
+    return balance;
+  }
   const std::string body = response->text().value_or(std::string());
   return std::unexpected("Ошибка API (" + market::status_text(response->status) +
                          "): " + text::truncate_to_bytes(body, 200));

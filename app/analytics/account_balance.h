@@ -3,7 +3,8 @@
 // finance host with the profile's token as the Authorization header (no scheme word), over a client
 // of its own with a 15-second limit on the whole exchange: no retry, no host window, nothing
 // stored, no database. The endpoint's published limit (one a minute) is kept in the process's
-// bucket of it: a request it has no room for is answered with the limit's text and not sent.
+// bucket of it: a request it has no room for is not sent; it is answered with the last balance
+// fetched for the same token, with its time, or with the limit's text when there is none.
 // Every failure is one text; the token is never printed.
 
 #include <expected>

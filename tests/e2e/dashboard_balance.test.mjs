@@ -1,6 +1,7 @@
 // The dashboard load and the account balance through the real `quillon --headless`: both answer
 // 202 at once and their results arrive as `ipc_reply` on the event stream; the balance asks the
-// fake finance host once a minute, and a second call within the minute is answered without asking.
+// fake finance host once a minute, and a second call within the minute (a page reload) is answered
+// without asking, with the balance fetched first and its time.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -25,7 +26,10 @@ test("the balance comes from the finance host once a minute; the dashboard reads
     assert.deepEqual(balance.ok, true, JSON.stringify(balance));
     assert.deepEqual(balance.value, { currency: "RUB", current: 10196.21, for_withdraw: 6395.8 });
     const again = await callAsPage(app, events, "get_account_balance", {});
-    assert.deepEqual([again.ok, again.error], [false, "Лимит запросов (1 в минуту). Попробуйте позже."]);
+    assert.equal(again.ok, true, JSON.stringify(again));
+    const { fetched_at: fetchedAt, ...figures } = again.value;
+    assert.deepEqual(figures, balance.value);
+    assert.ok(Math.abs(Date.parse(fetchedAt) - Date.now()) < 60_000, fetchedAt);
     const asked = (await fake.requests()).filter((request) => request.target.endsWith("/api/v1/account/balance"));
     assert.deepEqual(asked.map((request) => request.status), [200]);
 

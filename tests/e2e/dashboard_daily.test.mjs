@@ -1,16 +1,23 @@
 // The dashboard's daily tab against the real binary: a vault filled by "📅 Только за вчера" from
 // the fake marketplace and one plan for yesterday shows the funnel, the charts, the waterfall, the
-// leak detector and the sections; "+ Событие" stores an event that the counter then counts.
+// leak detector and the sections; "+ Событие" stores an event that the counter then counts. A vault
+// that also holds metrics of other years draws only the chart period's dates.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import {
   call,
   launchBrowser,
+  localDay,
   localYesterday,
+  makeHome,
   openAppPage,
+  startApp,
   startAppWithWbToken,
   startFakeWb,
   stopAll,
+  stopApp,
   syncYesterdayOnPage,
 } from "./harness.mjs";
 
@@ -52,4 +59,45 @@ test("the daily tab over a synchronised day: its cards and sections, and an adde
   assert.deepEqual(consoleErrors, []);
   // The frame reads the stock tab's distribution on mount; that command has no body yet.
   assert.deepEqual(failedRequests.filter((path) => path !== "/ipc/get_warehouse_stock_distribution"), []);
+});
+
+/** The categories of the x axis the chart library holds for the chart in `section`. */
+async function drawnDates(page, section) {
+  const chart = page.getByRole("region", { name: section }).getByTestId("chart");
+  await chart.and(page.locator("[_echarts_instance_]")).waitFor();
+  return chart.evaluate(async (element) => {
+    const url = performance
+      .getEntriesByType("resource")
+      .map((entry) => entry.name)
+      .find((name) => /\/assets\/echarts-[^/]*\.js$/.test(name));
+    // The same address gives the page's own instance of the library, with its charts.
+    const library = await import(url);
+    return library.getInstanceByDom(element)?.getOption().xAxis?.[0]?.data ?? null;
+  });
+}
+
+test("the metrics chart draws only its period's dates while the vault holds other years", async () => {
+  const home = makeHome();
+  await stopApp(await startApp({ home }));
+  const recent = [1, 2, 3].map(localDay);
+  const values = [["1999-01-01", -12000], ["2001-04-02", 5], ...recent.map((day, i) => [day, 1000 + i])];
+  const database = join(home, "Documents", "Quillon", "data", "primary.db");
+  execFileSync("sqlite3", [
+    database,
+    values
+      .map(([day, value]) => `INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('${day}', 7, 'выкупы_руб', ${value});`)
+      .join(""),
+  ]);
+  const app = await startApp({ home });
+  assert.equal((await call(app, "first_time_complete")).status, 200);
+  const { page, problems } = await openAppPage(await launchBrowser(), app, STEP_MS);
+  await page.goto(new URL("dashboard", app.origin).href, { waitUntil: "load" });
+  await page.getByRole("tab", { name: "Ежедневный", exact: true }).click();
+  await page.getByRole("heading", { name: "Динамика метрик", exact: true }).waitFor();
+
+  const from = await page.getByLabel("Начало периода графиков").inputValue();
+  const to = await page.getByLabel("Конец периода графиков").inputValue();
+  assert.deepEqual([from, to], [localDay(29), localYesterday()]);
+  assert.deepEqual(await drawnDates(page, "Динамика метрик"), [...recent].reverse());
+  assert.deepEqual(problems.pageErrors, []);
 });

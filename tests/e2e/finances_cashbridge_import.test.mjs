@@ -1,13 +1,14 @@
 // The import tab and the cash bridge on a fresh vault, end to end: a spreadsheet of five operations
 // made with the interface's own sheet writer goes through the wizard into the journal and is
 // refused as duplicates the second time; a Tochka statement is previewed and imported; the cash
-// bridge saves its first scenario and draws the forecast.
+// bridge saves its first scenario and draws the forecast. A CSV with decimal commas and grouping
+// blanks reaches the journal with its amounts as written.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openPage, sheetModule, startApp, stopAll, watchPageFaults } from "./harness.mjs";
+import { call, launchBrowser, openAppPage, openPage, sheetModule, startApp, stopAll, watchPageFaults } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -101,6 +102,37 @@ test("a spreadsheet and a statement imported through the import tab, and the cas
   assert.ok(points >= 2, `chart points: ${points}`);
   const waterfall = plain(await page.getByTestId("waterfall").innerText());
   assert.ok(waterfall.includes("Остаток на начало") && waterfall.includes("Остаток на конец"), waterfall);
+
+  assert.deepEqual(problems.pageErrors, []);
+  assert.deepEqual(faults(), { consoleErrors: [], failedRequests: [] });
+});
+
+test("a CSV history keeps its decimal commas and grouping blanks from the file to the journal", async () => {
+  const csv = "Дата;Сумма;Назначение\n03.03.2025;-3000,50;Аренда\n04.03.2025;1 500,50;Возврат\n05.03.2025;12 345;Выручка\n";
+  const app = await startApp();
+  assert.equal((await call(app, "first_time_complete")).status, 200);
+  const { page, problems, faults } = await openAppPage(await launchBrowser(), app, STEP_MS);
+  await page.goto(new URL("finances?tab=import", app.origin).href, { waitUntil: "load" });
+
+  await page.getByLabel("Что импортируем").selectOption("excel");
+  await page.getByTestId("file-input").setInputFiles({ name: "history.csv", mimeType: "text/csv", buffer: Buffer.from(csv) });
+  await page.getByRole("button", { name: "Далее: сопоставить колонки →" }).click();
+  await page.getByRole("button", { name: "Далее: справочники →" }).click();
+  await page.getByRole("button", { name: "Далее: предпросмотр →" }).click();
+  await page.getByRole("button", { name: "Импортировать (3)" }).click();
+  await page.getByText("Импортировано 3 из 3. Пропущено дубликатов: 0.").waitFor();
+  const journal = await answer(app, "dds_list_transactions", { filter: null });
+  assert.deepEqual(journal.map((t) => [t.date, t.direction, t.amount]).sort(), [
+    ["2025-03-03", "expense", 3000.5],
+    ["2025-03-04", "income", 1500.5],
+    ["2025-03-05", "income", 12345],
+  ]);
+
+  await page.getByRole("tab", { name: "Журнал", exact: true }).click();
+  await page.getByTestId("journal-row").first().waitFor();
+  const rows = (await page.getByTestId("journal-row").allInnerTexts()).map(plain);
+  const rent = rows.find((row) => row.includes("Аренда"));
+  assert.match(rent ?? "", /[−-]3 000,50/, rows.join("\n"));
 
   assert.deepEqual(problems.pageErrors, []);
   assert.deepEqual(faults(), { consoleErrors: [], failedRequests: [] });

@@ -42,6 +42,7 @@ const json::RecordTable& AccountBalanceResponse::json_table() {
       field<&AccountBalanceResponse::currency>("currency"),
       field<&AccountBalanceResponse::current>("current"),
       field<&AccountBalanceResponse::for_withdraw>("for_withdraw"),
+      field<&AccountBalanceResponse::fetched_at>("fetched_at", optional, when_present),
   }};
   return table;
 }

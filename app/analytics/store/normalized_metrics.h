@@ -58,6 +58,9 @@ struct AccountBalanceResponse {
   std::string currency;
   double current = 0;
   double for_withdraw = 0;
+  // Set only on a balance answered from memory (the marketplace's limit had no room): when it was
+  // fetched, so that the seller sees how old the figure is.
+  std::optional<std::string> fetched_at;
 
   static const json::RecordTable& json_table();
 };

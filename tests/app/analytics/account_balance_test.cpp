@@ -1,6 +1,6 @@
 // The account balance against the fake finance host: the token as it is stored, the strict reader
-// of the answer, the fixed 429 text, the published limit kept without asking, cut error bodies, a
-// missing token and the 15-second limit. A fake clock paces the endpoint's bucket.
+// of the answer, the fixed 429 text, the published limit kept without asking (answered with the
+// last balance of the same token), cut error bodies, a missing token and the 15-second limit. A fake clock paces the endpoint's bucket.
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,8 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
     bool prefix = false;
   };
   const Case cases[] = {
+      // First, while no balance has been fetched for this profile to answer in its place.
+      {429, R"({"detail":"something else"})", "error: Лимит запросов (1 в минуту). Попробуйте позже."},
       {200, R"({"currency":"RUB","current":1500.5,"forwithdraw":1200})",
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
       {200, R"({"currency":"RUB","current":1500.5,"for_withdraw":1200,"extra":[1]})",
@@ -70,7 +72,6 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
       {200, R"({"for_withdraw":1,"for_withdraw":2})", "error: Ошибка разбора ответа: duplicate field `for_withdraw`",
        true},
       {200, R"({"current":"5"})", "error: Ошибка разбора ответа: invalid type: ", true},
-      {429, R"({"detail":"something else"})", "error: Лимит запросов (1 в минуту). Попробуйте позже."},
   };
   for (const Case& c : cases) {
     fake->reset();
@@ -118,17 +119,32 @@ TEST_F(AccountBalanceTest, QuotedBodiesAreCutBeforeASplitLetter) {
 }
 
 // The marketplace counts a refused request against the seller: the second call of the minute is
-// answered with the limit's text without asking, and a minute after the answer the next one asks.
+// not sent and is answered with the balance fetched first, with its time; a minute after the answer
+// the next one asks.
 TEST_F(AccountBalanceTest, TheSecondCallOfTheMinuteIsAnsweredWithoutAsking) {
-  const std::string balance_now = R"({"currency":"RUB","current":10196.21,"for_withdraw":6395.8})";
-  EXPECT_EQ(balance(), balance_now);
+  const std::string balance_now = R"({"currency":"RUB","current":10196.21,"for_withdraw":6395.8)";
+  EXPECT_EQ(balance(), balance_now + "}");
   clock.advance(std::chrono::seconds{59});
-  EXPECT_EQ(balance(), "error: Лимит запросов (1 в минуту). Попробуйте позже.");
+  EXPECT_EQ(balance(), balance_now + R"(,"fetched_at":"2025-03-01T00:00:00Z"})");
   EXPECT_EQ(fake->requests().size(), 1u);
   clock.advance(std::chrono::seconds{1});
   fake->reset();  // the fake's own minute runs on the real clock
-  EXPECT_EQ(balance(), balance_now);
+  EXPECT_EQ(balance(), balance_now + "}");
   EXPECT_EQ(fake->requests().size(), 1u);
+}
+
+// A 429 of the marketplace is answered like the bucket's refusal, and a remembered balance belongs
+// to the token that fetched it: after a token change the minute's refusal stands.
+TEST_F(AccountBalanceTest, ARememberedBalanceAnswersOnlyItsOwnToken) {
+  answer_once(200, R"({"currency":"RUB","current":-15000,"for_withdraw":0})");
+  EXPECT_EQ(balance(), R"({"currency":"RUB","current":-15000.0,"for_withdraw":0.0})");
+  next_minute();
+  answer_once(429, "{}");
+  EXPECT_EQ(balance(), R"({"currency":"RUB","current":-15000.0,"for_withdraw":0.0,"fetched_at":"2025-03-01T00:00:00Z"})");
+  write_profile(std::string(R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"U",)") +
+                R"("last_validated":null,"active":false,"additional_params":{}}}}],"spreadsheet_id":null})");
+  EXPECT_EQ(balance(), "error: Лимит запросов (1 в минуту). Попробуйте позже.");
+  EXPECT_EQ(fake->requests().size(), 2u);
 }
 
 TEST_F(AccountBalanceTest, WithoutATokenNothingIsSent) {

@@ -3,7 +3,7 @@
 import { createSignal, Show } from "solid-js";
 import DropArea from "./DropArea";
 import { formatFileSize } from "./format";
-import { readSheet, type SheetExtension, type SheetRow } from "./sheet";
+import { readSheet, sheetExtension, type SheetRow } from "./sheet";
 import styles from "./FileDropZone.module.css";
 
 export interface FileDropZoneProps {
@@ -13,8 +13,6 @@ export interface FileDropZoneProps {
   onParsed: (rows: SheetRow[], fileName: string) => void;
   onClear: () => void;
 }
-
-const READABLE: readonly string[] = ["xlsx", "xls", "csv"];
 
 /** The text after the last dot, lower-cased; a name without a dot is its own extension. */
 export function fileExtension(name: string): string {
@@ -35,14 +33,14 @@ export default function FileDropZone(props: FileDropZoneProps) {
   const take = async (chosen: File) => {
     setFile(chosen);
     setError("");
-    const ext = fileExtension(chosen.name);
-    if (!READABLE.includes(ext)) {
-      refuse(`Неподдерживаемый формат: .${ext}`);
+    const ext = sheetExtension(fileExtension(chosen.name));
+    if (ext === null) {
+      refuse(`Неподдерживаемый формат: .${fileExtension(chosen.name)}`);
       return;
     }
     setReading(true);
     try {
-      const { rows } = await readSheet(new Uint8Array(await chosen.arrayBuffer()), ext as SheetExtension);
+      const { rows } = await readSheet(new Uint8Array(await chosen.arrayBuffer()), ext);
       if (rows.length === 0) refuse("Файл не содержит данных");
       else props.onParsed(rows, chosen.name);
     } catch (failure) {

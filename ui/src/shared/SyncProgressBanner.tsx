@@ -1,7 +1,8 @@
 // The progress bar of a range synchronisation, drawn from `SyncStore`: the day counter of the log
-// when there is one, else the time estimate; after the end a green full bar for a few seconds.
-import { Show } from "solid-js";
-import { SyncStore, type SyncProgress } from "../stores/sync";
+// when there is one, else the time estimate; after a completed run a green full bar for a few
+// seconds, after a cancelled or failed one the bar stays where the run stopped and says so.
+import { createMemo, Show } from "solid-js";
+import { SyncStore, type SyncProgress, type SyncStatus } from "../stores/sync";
 import styles from "./SyncProgressBanner.module.css";
 
 export interface SyncProgressBannerProps {
@@ -41,6 +42,13 @@ export function remainingText(progress: SyncProgress | null, elapsedSeconds: num
     : `осталось ~${minutes} мин (приблизительно)`;
 }
 
+/** How a run that did not complete ended, in the bar's words; null for a completed run. */
+export function stoppedLabel(status: SyncStatus): string | null {
+  if (status === "cancelled") return "Синхронизация отменена";
+  if (status === "error") return "Синхронизация прервана ошибкой";
+  return null;
+}
+
 export function elapsedText(seconds: number): string {
   if (seconds < 60) return `${seconds} сек`;
   return `${Math.floor(seconds / 60)} мин ${seconds % 60} сек`;
@@ -53,21 +61,24 @@ export function SyncProgressBanner(props: SyncProgressBannerProps) {
     const range = SyncStore.activeSyncRange;
     return range ? Math.max(0, Math.floor((SyncStore.nowTick - range.startedAt) / 1000)) : 0;
   };
-  const percent = () => progressPercent(finished(), SyncStore.syncRealProgress, elapsed(), props.estimatedSeconds());
+  const stopped = () => (finished() ? stoppedLabel(SyncStore.syncStatus) : null);
+  // A stopped run keeps the share it had reached; only a completed one fills the bar.
+  const percent = createMemo<number>(
+    (reached) => (stopped() !== null ? reached : progressPercent(finished(), SyncStore.syncRealProgress, elapsed(), props.estimatedSeconds())),
+    0,
+  );
+  const fillState = () => (stopped() !== null ? "stopped" : finished() ? "done" : "running");
+  const fillClass = { running: styles.fill, done: styles.fillDone, stopped: styles.fillStopped };
 
   return (
     <Show when={props.active() || fading()}>
       <div class={styles.banner} role="status">
         <div class={styles.header}>
-          <span>{props.label()}</span>
+          <span>{stopped() ?? props.label()}</span>
           <span class={styles.percent}>{Math.round(percent())}%</span>
         </div>
         <div class={styles.track}>
-          <div
-            class={finished() ? styles.fillDone : styles.fill}
-            data-state={finished() ? "done" : "running"}
-            style={{ width: `${percent()}%` }}
-          />
+          <div class={fillClass[fillState()]} data-state={fillState()} style={{ width: `${percent()}%` }} />
         </div>
         <Show when={props.active()}>
           <div class={styles.footer}>

@@ -2,7 +2,10 @@
 // header-keyed rows, and writing one-sheet .xlsx workbooks. The library is loaded on first use, so
 // that it stays out of the page's first chunk; pages import this module, never the library.
 //
-// Every cell comes back as a text, a number, a date (midnight UTC of its calendar day) or null.
+// Every cell comes back as a text, a number, a date (midnight UTC of its calendar day) or null. A
+// CSV holds only texts, and its cells come back as the texts they are: the library's own number and
+// date guessing reads "-3000,50" as minus three hundred thousand, so each reader applies its own rule.
+// A file whose content is not of the kind its extension names is refused before it is read.
 // Rows are objects without a prototype, so that a header such as "__proto__" is just a key.
 
 export type Cell = string | number | Date | null;
@@ -17,6 +20,13 @@ export interface ReadSheet {
 }
 
 export type SheetExtension = "xlsx" | "xls" | "csv";
+
+const EXTENSIONS: readonly SheetExtension[] = ["xlsx", "xls", "csv"];
+
+/** The extension as a readable kind, or null when this module cannot read it. */
+export function sheetExtension(ext: string): SheetExtension | null {
+  return EXTENSIONS.find((known) => known === ext) ?? null;
+}
 
 const loadLibrary = () => import("@e965/xlsx");
 
@@ -34,18 +44,37 @@ export interface SheetGrid {
 
 /** Every sheet of a workbook (or the first `limit` ones) as grids, in workbook order. */
 export async function readWorkbook(bytes: Uint8Array, ext: SheetExtension, limit = Infinity): Promise<SheetGrid[]> {
+  refuseForeignContent(bytes, ext);
   const XLSX = await loadLibrary();
   const book =
     ext === "csv"
-      ? XLSX.read(decodeCsv(bytes), { type: "string", cellDates: true })
+      ? XLSX.read(decodeCsv(bytes), { type: "string", raw: true })
       : XLSX.read(bytes, { type: "array", cellDates: true });
-  // The text reader puts a date at local midnight; the workbook readers at UTC midnight.
-  const toCell = ext === "csv" ? (value: unknown) => normaliseCell(value, localMidnightToUtc) : (value: unknown) => normaliseCell(value);
   return book.SheetNames.slice(0, limit).map((name) => {
     const sheet = book.Sheets[name];
     const raw: unknown[][] = sheet ? XLSX.utils.sheet_to_json(sheet, { header: 1, defval: null, raw: true, blankrows: false }) : [];
-    return { name, grid: raw.map((line) => line.map(toCell)) };
+    return { name, grid: raw.map((line) => line.map(normaliseCell)) };
   });
+}
+
+const ZIP_SIGNATURE = [0x50, 0x4b, 0x03, 0x04];
+const COMPOUND_FILE_SIGNATURE = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
+
+const startsWith = (bytes: Uint8Array, signature: number[]) => signature.every((byte, at) => bytes[at] === byte);
+
+/** Markup text (an HTML or XML table): what many accounting programs save under the name .xls. */
+function isMarkup(bytes: Uint8Array): boolean {
+  const head = new TextDecoder("utf-8").decode(bytes.subarray(0, 512)).replace(/^\uFEFF/, "").trimStart();
+  return head.startsWith("<");
+}
+
+/** The library reads almost any bytes as some table, so a picture or an archive renamed .xlsx would
+ * come out as rows of noise; the content is checked against the named kind first. */
+function refuseForeignContent(bytes: Uint8Array, ext: SheetExtension): void {
+  if (ext === "xlsx" && !startsWith(bytes, ZIP_SIGNATURE)) throw new Error("это не книга Excel .xlsx: содержимое файла другого формата");
+  if (ext === "xls" && !startsWith(bytes, COMPOUND_FILE_SIGNATURE) && !isMarkup(bytes))
+    throw new Error("это не книга Excel .xls: содержимое файла другого формата");
+  if (ext === "csv" && bytes.includes(0)) throw new Error("это не текстовый файл CSV: в нём двоичные данные");
 }
 
 /** A one-sheet .xlsx workbook: the header, the rows in header order (an empty text leaves its cell
@@ -85,13 +114,9 @@ function decodeCsv(bytes: Uint8Array): string {
   }
 }
 
-function localMidnightToUtc(date: Date): Date {
-  return new Date(Date.UTC(date.getFullYear(), date.getMonth(), date.getDate()));
-}
-
-function normaliseCell(value: unknown, fixDate: (date: Date) => Date = (date) => date): Cell {
+function normaliseCell(value: unknown): Cell {
   if (value === null || value === undefined) return null;
-  if (value instanceof Date) return Number.isNaN(value.getTime()) ? null : fixDate(value);
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? null : value;
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
   return String(value);
 }

@@ -8,7 +8,7 @@ import { first_time_is_needed, recovery_get_state } from "../api/commands";
 import { openUrl } from "../api/opener";
 import { formatMoney } from "../shared/format";
 import { startStatusPoller } from "../stores/sync";
-import { createBalance } from "./balance";
+import { createBalance, fetchedAtTitle } from "./balance";
 import { useLayoutDuties } from "./duties";
 import {
   BarChartIcon,
@@ -147,7 +147,7 @@ function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
         }
       >
         {(shown) => (
-          <div class={styles.balance}>
+          <div class={styles.balance} title={fetchedAtTitle(shown())}>
             <div class={styles.balanceBlock}>
               <span class={styles.balanceLabel}>Баланс</span>
               <span

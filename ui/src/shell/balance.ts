@@ -6,6 +6,16 @@ export interface AccountBalance {
   currency: string;
   current: number;
   for_withdraw: number;
+  /** Set when the native side answered from memory within the marketplace's one-a-minute limit. */
+  fetched_at?: string;
+}
+
+/** The tooltip of a remembered balance: the local time it was fetched at. */
+export function fetchedAtTitle(balance: AccountBalance): string {
+  if (!balance.fetched_at) return "";
+  const at = new Date(balance.fetched_at);
+  if (Number.isNaN(at.getTime())) return "";
+  return `Баланс на ${at.toLocaleTimeString("ru-RU")}: маркетплейс отвечает не чаще раза в минуту`;
 }
 
 export function createBalance() {

@@ -1,7 +1,9 @@
-// The spreadsheet module: one table read alike from .xlsx, .xls and .csv, the Cyrillic of old CSV
-// files, crafted keys that must stay plain keys, and a written template read back.
+// The spreadsheet module: one table read alike from .xlsx and .xls, a CSV read as the texts it
+// holds, the Cyrillic of old CSV files, files whose content is not their named kind, crafted keys
+// that must stay plain keys, and a written template read back.
 import * as XLSX from "@e965/xlsx";
 import { describe, expect, it } from "vitest";
+import { parseAmount } from "../../src/pages/finances/import/wizard/parseAmount";
 import { cellText, readSheet, writeSheet } from "../../src/shared/sheet";
 
 const day = (text: string) => new Date(`${text}T00:00:00Z`);
@@ -11,6 +13,11 @@ const TABLE = [
   [102, null, day("2026-02-01"), null],
 ];
 const CSV = "nm_id,product_name,date,cost_price\n101,Футболка,2026-01-30,350.5\n102,,2026-02-01,\n";
+const CSV_TABLE = [
+  ["nm_id", "product_name", "date", "cost_price"],
+  ["101", "Футболка", "2026-01-30", "350.5"],
+  ["102", null, "2026-02-01", null],
+];
 
 function workbook(bookType: XLSX.BookType): Uint8Array {
   const book = XLSX.utils.book_new();
@@ -33,10 +40,8 @@ describe("readSheet", () => {
   it.each([
     ["xlsx", () => workbook("xlsx")],
     ["xls", () => workbook("biff8")],
-    ["csv", () => new TextEncoder().encode(CSV)],
-    ["csv with a byte-order mark", () => new TextEncoder().encode(`\uFEFF${CSV}`)],
-  ] as const)("reads the same grid and rows from %s", async (name, bytes) => {
-    const sheet = await readSheet(bytes(), name.startsWith("csv") ? "csv" : (name as "xlsx" | "xls"));
+  ] as const)("reads the table's cells with their types from %s", async (ext, bytes) => {
+    const sheet = await readSheet(bytes(), ext);
     expect(sheet.grid).toEqual(TABLE);
     expect(sheet.rows.map((row) => ({ ...row }))).toEqual([
       { nm_id: 101, product_name: "Футболка", date: day("2026-01-30"), cost_price: 350.5 },
@@ -45,9 +50,42 @@ describe("readSheet", () => {
     expect(cellText(sheet.rows[0].date)).toBe("2026-01-30");
   });
 
+  it.each([
+    ["csv", CSV],
+    ["csv with a byte-order mark", `\uFEFF${CSV}`],
+  ])("reads every cell of a %s as the text it holds", async (_name, text) => {
+    const sheet = await readSheet(new TextEncoder().encode(text), "csv");
+    expect(sheet.grid).toEqual(CSV_TABLE);
+  });
+
+  it("leaves amounts with a decimal comma and grouping blanks to the reader, and keeps xlsx numbers", async () => {
+    const csv = await readSheet(new TextEncoder().encode("Сумма;Комиссия;Итого\n-3000,50;1 500,50;12 345\n"), "csv");
+    expect(csv.grid[1]).toEqual(["-3000,50", "1 500,50", "12 345"]);
+    expect(csv.grid[1].map(parseAmount)).toEqual([-3000.5, 1500.5, 12345]);
+    const book = XLSX.utils.book_new();
+    XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([["Сумма"], [-3000.5]]), "Лист");
+    const xlsx = await readSheet(new Uint8Array(XLSX.write(book, { type: "array", bookType: "xlsx" })), "xlsx");
+    expect(parseAmount(xlsx.grid[1][0])).toBe(-3000.5);
+  });
+
+  it.each([
+    ["xlsx", Uint8Array.from({ length: 300 }, (_, at) => (at * 37) % 256), "это не книга Excel .xlsx"],
+    ["xlsx", new TextEncoder().encode(CSV), "это не книга Excel .xlsx"],
+    ["xls", workbook("xlsx"), "это не книга Excel .xls"],
+    ["csv", workbook("xlsx"), "это не текстовый файл CSV"],
+  ] as const)("refuses a file named .%s whose content is of another kind", async (ext, bytes, message) => {
+    await expect(readSheet(bytes, ext)).rejects.toThrow(message);
+  });
+
+  it("reads an .xls that is an HTML table, as accounting programs save it", async () => {
+    const html = "<html><body><table><tr><td>Сумма</td></tr><tr><td>5</td></tr></table></body></html>";
+    const sheet = await readSheet(new TextEncoder().encode(html), "xls");
+    expect(sheet.grid.map((line) => line.map(cellText))).toEqual([["Сумма"], ["5"]]);
+  });
+
   it("reads a Windows-1251 CSV with its Cyrillic intact", async () => {
     const sheet = await readSheet(windows1251("nm_id;Название\n5;Ёлочная игрушка\n"), "csv");
-    expect(sheet.rows.map((row) => ({ ...row }))).toEqual([{ nm_id: 5, Название: "Ёлочная игрушка" }]);
+    expect(sheet.rows.map((row) => ({ ...row }))).toEqual([{ nm_id: "5", Название: "Ёлочная игрушка" }]);
   });
 
   it("keeps __proto__ in strings, comments and sheet names a plain key", async () => {

@@ -2,7 +2,7 @@ import { cleanup, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { elapsedText, progressPercent, remainingText, SyncProgressBanner } from "../../src/shared/SyncProgressBanner";
-import { beginSyncRange, endSyncRange, startStatusPoller } from "../../src/stores/sync";
+import { beginSyncRange, endSyncRange, setSyncStatus, startStatusPoller } from "../../src/stores/sync";
 import { FakeShell } from "../support/fake_shell";
 
 let shell: FakeShell;
@@ -103,5 +103,25 @@ describe("SyncProgressBanner", () => {
     expect(screen.queryByRole("status")).not.toBeNull();
     await vi.advanceTimersByTimeAsync(1000);
     expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  it.each([
+    ["cancelled", "Отменена", "Синхронизация отменена"],
+    ["error", "❌ Ошибка", "Синхронизация прервана ошибкой"],
+  ] as const)("after a %s run keeps the share it reached and says how it ended", async (status, message, label) => {
+    setSyncStatus("syncing");
+    beginSyncRange("2025-01-01", "2025-01-10", 1260);
+    const { setActive } = mount(1260);
+    shell.emit("app_log", "ℹ️  📅 Загрузка дня 4 / 10: 2025-01-04");
+    // The poller's next tick lands within the first second of the fade-out.
+    await vi.advanceTimersByTimeAsync(1400);
+    setSyncStatus(status, message);
+    setActive(false);
+    endSyncRange();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(percent()).toBe("40%");
+    expect(fill().getAttribute("data-state")).toBe("stopped");
+    expect(screen.getByText(label)).toBeTruthy();
+    expect(screen.queryByText("Синхронизация")).toBeNull();
   });
 });

@@ -180,6 +180,17 @@ describe("the top bar", () => {
     expect(screen.queryByText("Баланс: нажмите ↻")).toBeNull();
   });
 
+  it("shows a balance remembered within the minute's limit with the time it was fetched", async () => {
+    const fetchedAt = "2026-12-15T09:07:05.000Z";
+    shell.answer("get_account_balance", { currency: "RUB", current: -15000, for_withdraw: 0, fetched_at: fetchedAt });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(balanceValues()[0].textContent).toBe("\u221215\u00a0000,00 ₽");
+    const block = balanceValues()[0].closest("[title]")!;
+    expect(block.getAttribute("title")).toBe(`Баланс на ${new Date(fetchedAt).toLocaleTimeString("ru-RU")}: маркетплейс отвечает не чаще раза в минуту`);
+    expect(screen.queryByText("Баланс: нажмите ↻")).toBeNull();
+  });
+
   it("disables the refresh button while a load runs", async () => {
     const balance = shell.hold("get_account_balance");
     renderAppAt("/settings");

@@ -2,7 +2,8 @@
 import { createResource, For, Show } from "solid-js";
 import { load_dashboard_data } from "../../api/commands";
 import { chartEventTypeLabel, type ChartEvent } from "../../shared/chartEventTypes";
-import { impactChange, impactPeriods, impactRows, impactValue, monthDay, type MetricRow, type Period } from "./impact";
+import { localDate } from "../../shared/dates";
+import { afterWindowPassed, impactChange, impactPeriods, impactRows, impactValue, monthDay, type MetricRow, type Period } from "./impact";
 import styles from "./ActionsPage.module.css";
 
 async function loadImpact(event: ChartEvent) {
@@ -11,7 +12,9 @@ async function loadImpact(event: ChartEvent) {
   const load = (period: Period) =>
     load_dashboard_data<{ normalized_metrics?: MetricRow[] }>(period.from, period.to, skuId).then((answer) => answer.normalized_metrics ?? []);
   try {
-    const [beforeRows, afterRows] = await Promise.all([load(before), load(after)]);
+    // Days that have not come yet are not asked for: they would read as a fall to zero.
+    const passed = afterWindowPassed(event, localDate());
+    const [beforeRows, afterRows] = await Promise.all([load(before), passed ? load(after) : null]);
     return impactRows(event, beforeRows, afterRows);
   } catch {
     return [];
@@ -39,6 +42,9 @@ export default function ImpactPanel(props: { event: ChartEvent; onClose: () => v
           {`7 дней до (${span(periods().before)}) \u00a0vs\u00a0 7 дней после (${span(periods().after)})`}
           {props.event.sku_ids.length > 0 ? ` | SKU: ${props.event.sku_ids.join(", ")}` : " | Все товары"}
         </p>
+        <Show when={!afterWindowPassed(props.event, localDate())}>
+          <p class={styles.muted}>{`Нет данных «после»: 7 дней после действия закончатся ${monthDay(periods().after.to)}.`}</p>
+        </Show>
         <Show when={(rows() ?? []).length > 0} fallback={<p class={styles.muted}>Нет данных для анализа</p>}>
           <table class={styles.table}>
             <thead>

@@ -16,6 +16,12 @@ export const IMPACT_METRICS = [
   { key: "выкупы_шт", label: "Выкупы" },
 ];
 
+/** Whether every day of the window after the action is over by `today`: until then its sums are
+ * not a fall, there is simply no data yet. */
+export function afterWindowPassed(event: ChartEvent, today: string): boolean {
+  return impactPeriods(event).after.to < today;
+}
+
 /** Seven days before the action's day and seven after it, the day itself in neither. */
 export function impactPeriods(event: ChartEvent): { before: Period; after: Period } {
   const day = event.executed_date ?? event.date;
@@ -32,15 +38,17 @@ export interface ImpactRow {
   key: string;
   label: string;
   before: number;
-  after: number;
+  /** None while the window after the action has not passed. */
+  after: number | null;
 }
 
-/** The metrics summed over the action's SKUs, or over all goods when it names none. */
-export function impactRows(event: ChartEvent, before: MetricRow[], after: MetricRow[]): ImpactRow[] {
+/** The metrics summed over the action's SKUs, or over all goods when it names none; `after` is
+ * null while that window has not passed. */
+export function impactRows(event: ChartEvent, before: MetricRow[], after: MetricRow[] | null): ImpactRow[] {
   const counts = (row: MetricRow) => event.sku_ids.length === 0 || event.sku_ids.includes(row.product_id);
   const sum = (rows: MetricRow[], key: string) =>
     rows.reduce((total, row) => (row.metric === key && counts(row) ? total + row.value : total), 0);
-  return IMPACT_METRICS.map(({ key, label }) => ({ key, label, before: sum(before, key), after: sum(after, key) }));
+  return IMPACT_METRICS.map(({ key, label }) => ({ key, label, before: sum(before, key), after: after && sum(after, key) }));
 }
 
 export function changePercent(before: number, after: number): number {
@@ -50,14 +58,18 @@ export function changePercent(before: number, after: number): number {
 
 const grouped = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
 
-export const impactValue = (key: string, value: number): string =>
-  `${grouped.format(Math.round(value))}${key.endsWith("_руб") ? " ₽" : ""}`;
+/** A sum with its unit; "—" where there is no data yet. */
+export const impactValue = (key: string, value: number | null): string =>
+  value === null ? NO_DATA_YET : `${grouped.format(Math.round(value))}${key.endsWith("_руб") ? " ₽" : ""}`;
+
+const NO_DATA_YET = "—";
 
 export const RISE_COLOUR = "#22c55e";
 export const FALL_COLOUR = "#ef4444";
 
-/** "+100.0% ▲" in green, "-12.5% ▼" in red, "0.0%" in the secondary colour (null). */
-export function impactChange(before: number, after: number): { text: string; colour: string | null } {
+/** "+100.0% ▲" in green, "-12.5% ▼" in red, "0.0%" and "—" (no data yet) in the secondary colour (null). */
+export function impactChange(before: number, after: number | null): { text: string; colour: string | null } {
+  if (after === null) return { text: NO_DATA_YET, colour: null };
   const percent = changePercent(before, after);
   if (percent > 0) return { text: `+${percent.toFixed(1)}% ▲`, colour: RISE_COLOUR };
   if (percent < 0) return { text: `${percent.toFixed(1)}% ▼`, colour: FALL_COLOUR };

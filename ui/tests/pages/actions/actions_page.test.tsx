@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import ActionsPage from "../../../src/pages/actions/ActionsPage";
 import { impactChange, impactPeriods, impactRows } from "../../../src/pages/actions/impact";
 import { dueReminders } from "../../../src/pages/actions/reminders";
-import { addDays } from "../../../src/shared/dates";
+import { addDays, localDate } from "../../../src/shared/dates";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../src/shared/chartEventTypes";
 import { utcToday } from "../../../src/shell/duties";
 import { FakeShell, settle } from "../../support/fake_shell";
@@ -245,5 +245,19 @@ describe("ActionsPage", () => {
     expect(screen.getByText("1 500 ₽")).toBeTruthy();
     fireEvent.click(screen.getByTitle("Аналитика до/после"));
     expect(screen.queryByText(/^Влияние:/)).toBeNull();
+  });
+
+  it("shows no data yet, not a fall to zero, while the week after the action has not passed", async () => {
+    const yesterday = addDays(localDate(), -1);
+    const done = action({ status: "completed", executed_date: yesterday, sku_ids: [] });
+    shell.answer("load_dashboard_data", { normalized_metrics: [{ metric: "заказы_шт", product_id: 101, value: 700 }] });
+    await openPage([done]);
+    fireEvent.click(screen.getByText("Список"));
+    fireEvent.click(screen.getByTitle("Аналитика до/после"));
+    const orders = (await screen.findByText("Заказы")).closest("tr")!;
+    expect([...orders.querySelectorAll("td")].map((cell) => cell.textContent)).toEqual(["Заказы", "700", "—", "—"]);
+    expect(screen.queryByText(/▼/)).toBeNull();
+    expect(shell.callsOf("load_dashboard_data")).toEqual([{ dateFrom: addDays(yesterday, -7), dateTo: addDays(yesterday, -1), skuId: null }]);
+    expect(screen.getByText(`Нет данных «после»: 7 дней после действия закончатся ${addDays(yesterday, 7).slice(5)}.`)).toBeTruthy();
   });
 });

@@ -34,3 +34,13 @@ export async function openTab(shell: FakeShell, label: string): Promise<void> {
   fireEvent.click(screen.getByRole("tab", { name: label }));
   await settle();
 }
+
+/** Leaves the tab of `label` for the tab of `via` and comes back; answers the commands called meanwhile. */
+export async function awayAndBack(shell: FakeShell, label: string, via: string): Promise<string[]> {
+  const before = shell.names().length;
+  fireEvent.click(screen.getByRole("tab", { name: via }));
+  await settle();
+  fireEvent.click(screen.getByRole("tab", { name: label }));
+  await settle();
+  return shell.names().slice(before);
+}

@@ -85,7 +85,7 @@ describe("FileDropZone", () => {
     chooseFile(file);
     await waitFor(() => expect(parsed).toHaveBeenCalledTimes(1));
     expect(screen.getByText("1.5 KB")).toBeTruthy();
-    expect({ ...parsed.mock.calls[0][0][0] }).toEqual({ nm_id: 1, cost_price: 2 });
+    expect({ ...parsed.mock.calls[0][0][0] }).toEqual({ nm_id: "1", cost_price: "2" });
     expect(parsed.mock.calls[0][1]).toBe("prices.csv");
     chooseFile(file);
     await waitFor(() => expect(parsed).toHaveBeenCalledTimes(2));

@@ -66,7 +66,7 @@ describe("catch-up of missing days", () => {
     ]);
     expect(shell.callsOf("sync_data_range")).toEqual([{ dateFrom: "2025-01-01", dateTo: "2025-01-02", options: null }]);
     expect([SyncStore.syncStatus, SyncStore.activeSyncRange]).toEqual(["cancelled", null]);
-    expect(screen.getByText("Завершено")).toBeTruthy();
+    expect(screen.getByText("Синхронизация отменена")).toBeTruthy();
   });
 
   it("runs every range, then reports a failure of the next one and stops", async () => {

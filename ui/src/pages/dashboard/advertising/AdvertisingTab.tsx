@@ -1,7 +1,7 @@
 // The tab "Реклама": the advertising KPI panel, the funnel with its own campaign select, the
 // diagnostics against the preceding period, the metrics chart of its own period and the table
 // per campaign and product. Every figure is computed here from the frame's campaign rows.
-import { createMemo, createSignal, For, Show } from "solid-js";
+import { createMemo, For, Show } from "solid-js";
 import { openUrl } from "../../../api/opener";
 import { formatCount } from "../../../shared/format";
 import { ADS_FIX_POST_URL } from "../../../shell/links";
@@ -9,13 +9,13 @@ import { useDashboard } from "../context";
 import { adMetricCatalogue } from "../kpi/catalogues";
 import KpiPanel from "../kpi/KpiPanel";
 import SortHeader from "../SortHeader";
-import { sortedRows, type TableSort } from "../tableSort";
+import { sortedRows } from "../tableSort";
 import AdMetricsChart from "./AdMetricsChart";
 import { adFunnel } from "./adFunnel";
 import { adModels } from "./adKpiModels";
 import { buildAdSeries, filterCampaigns } from "./adTotals";
 import { createAdFigures, type AdFigures } from "./advertisingFigures";
-import { CAMPAIGN_COLUMNS, campaignTableRows, DEFAULT_CAMPAIGN_SORT, type SortKey } from "./campaignTable";
+import { CAMPAIGN_COLUMNS, campaignTableRows } from "./campaignTable";
 import { diagnose } from "./diagnostics";
 import styles from "../DashboardTabs.module.css";
 
@@ -34,7 +34,7 @@ export default function AdvertisingTab() {
     }),
   );
   const chartSeries = createMemo(() =>
-    buildAdSeries(figures.filtered(state.campaignRowsAdChart()), state.chartData()?.normalized_metrics ?? [], figures.buyoutRate()),
+    buildAdSeries(figures.filtered(state.campaignRowsAdChart()), state.adChartRows(), figures.buyoutRate()),
   );
   const period = () => state.selectedPeriod();
 
@@ -85,7 +85,7 @@ export default function AdvertisingTab() {
 function AdFunnelCard(props: { figures: AdFigures }) {
   const { state } = useDashboard();
   const figures = props.figures;
-  const [campaign, setCampaign] = createSignal<number | null>(null);
+  const [campaign, setCampaign] = state.tabs.advertising.funnelCampaign;
   const campaignIds = () => [...new Set(state.campaignRowsSelected().map((row) => row.advert_id))].sort((a, b) => a - b);
   const funnel = createMemo(() =>
     adFunnel(
@@ -170,7 +170,7 @@ function Diagnostics(props: { lines: ReturnType<typeof diagnose> }) {
 function CampaignTable(props: { figures: AdFigures }) {
   const { state } = useDashboard();
   const figures = props.figures;
-  const [sort, setSort] = createSignal<TableSort<SortKey>>(DEFAULT_CAMPAIGN_SORT);
+  const [sort, setSort] = state.tabs.advertising.campaignSort;
   const rows = createMemo(() =>
     sortedRows(
       campaignTableRows(filterCampaigns(state.campaignRowsSelected(), state.skuId(), null), figures.buyoutRate()),

@@ -1,7 +1,8 @@
 // "ABC/XYZ-анализ": the products of the selected period by share of profit or revenue and by the
 // stability of their demand, as a Pareto chart, a 3 × 3 matrix or a table.
-import { createMemo, createSignal, For, Match, Switch } from "solid-js";
+import { createMemo, For, Match, Switch } from "solid-js";
 import EChart from "../../../shared/charts/EChart";
+import { useDashboard } from "../context";
 import {
   categoryCounts,
   CATEGORY_COLOUR,
@@ -9,6 +10,7 @@ import {
   matrixNames,
   paretoOption,
   type AbcBy,
+  type AbcView,
   type AbcItem,
   type Category,
   type XyzBy,
@@ -22,7 +24,7 @@ const COLUMNS: [XyzClass, string][] = [
   ["Z", "Z (CV>25%)"],
 ];
 const ROWS: Category[] = ["A", "B", "C"];
-type View = "pareto" | "matrix" | "table";
+type View = AbcView;
 
 const percent = (value: number) => `${value.toFixed(1)}%`;
 
@@ -97,9 +99,10 @@ function ItemTable(props: { items: AbcItem[] }) {
 }
 
 export default function AbcXyzBlock(props: { items: (abcBy: AbcBy, xyzBy: XyzBy) => AbcItem[] }) {
-  const [abcBy, setAbcBy] = createSignal<AbcBy>("profit");
-  const [xyzBy, setXyzBy] = createSignal<XyzBy>("orders");
-  const [view, setView] = createSignal<View>("pareto");
+  const { state } = useDashboard();
+  const [abcBy, setAbcBy] = state.tabs.daily.abcBy;
+  const [xyzBy, setXyzBy] = state.tabs.daily.xyzBy;
+  const [view, setView] = state.tabs.daily.abcView;
   const items = createMemo(() => props.items(abcBy(), xyzBy()));
   const counts = () => categoryCounts(items());
   const pareto = createMemo(() => paretoOption(items(), abcBy(), xyzBy()));

@@ -7,7 +7,7 @@ import { conversionChartOption, conversionDays } from "./conversionChart";
 export default function ConversionChart() {
   const { state } = useDashboard();
   const option = createMemo(() =>
-    conversionChartOption(conversionDays(state.chartFunnelRows(), state.chartData()?.normalized_metrics ?? [], state.skuId())),
+    conversionChartOption(conversionDays(state.chartFunnelRows(), state.chartRows(), state.skuId())),
   );
   return <EChart option={option()} height={320} />;
 }

@@ -29,11 +29,11 @@ export default function DailyTab() {
   const navigate = useNavigate();
   const [adding, setAdding] = createSignal(false);
   const values = createPeriodValues(state);
-  const chartRows = () => state.chartData()?.normalized_metrics ?? [];
+  const hasChartData = () => (state.chartData()?.normalized_metrics.length ?? 0) > 0;
 
   const planRows = createMemo(() => {
     const period = state.chartPeriod();
-    return period ? planFactRows({ chartPeriod: period, plans: state.plans(), chartRows: chartRows(), skuId: state.skuId() }) : [];
+    return period ? planFactRows({ chartPeriod: period, plans: state.plans(), chartRows: state.chartRows(), skuId: state.skuId() }) : [];
   });
   const abcItems = createMemo(() => {
     const rows = state.abcRows();
@@ -48,7 +48,7 @@ export default function DailyTab() {
   };
 
   return (
-    <Show when={chartRows().length > 0} fallback={<p class={styles.muted}>{EMPTY_TEXT}</p>}>
+    <Show when={hasChartData()} fallback={<p class={styles.muted}>{EMPTY_TEXT}</p>}>
       <div class={styles.tab}>
         <Show when={state.comparison()?.insufficient_data}>
           <p class={styles.notice}>

@@ -3,15 +3,15 @@
 import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
 import EChart, { type ChartClick } from "../../../shared/charts/EChart";
 import { useDashboard } from "../context";
-import { HEAT_METRICS, heatBox, heatBoxPosition, heatData, heatHeight, heatMapOption, sameSpot, type HeatBox, type HeatMode } from "./heatMap";
+import { HEAT_METRICS, heatBox, heatBoxPosition, heatData, heatHeight, heatMapOption, sameSpot, type HeatBox } from "./heatMap";
 import styles from "./Daily.module.css";
 
 export default function MetricHeatMap() {
   const { state } = useDashboard();
-  const [metric, setMetric] = createSignal(HEAT_METRICS[0].key);
-  const [mode, setMode] = createSignal<HeatMode>("row");
+  const [metric, setMetric] = state.tabs.daily.heatMetric;
+  const [mode, setMode] = state.tabs.daily.heatMode;
   const [box, setBox] = createSignal<{ at: { x: number; y: number }; place: { left: number; top: number }; content: HeatBox } | null>(null);
-  const data = createMemo(() => heatData(state.heatRows(), metric()));
+  const data = createMemo(() => heatData(state.heatPeriodRows(), metric()));
   const option = createMemo(() => heatMapOption(data(), mode(), metric()));
   let area!: HTMLDivElement;
 
@@ -28,7 +28,7 @@ export default function MetricHeatMap() {
   };
 
   return (
-    <Show when={state.heatRows().length > 0}>
+    <Show when={state.heatPeriodRows().length > 0}>
       <section class={styles.card} aria-label="Тепловая карта">
         <div class={styles.cardHead}>
           <h3 class={styles.cardTitle}>Тепловая карта</h3>

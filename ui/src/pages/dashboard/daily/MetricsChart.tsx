@@ -2,14 +2,15 @@
 import { createMemo } from "solid-js";
 import EChart from "../../../shared/charts/EChart";
 import { useDashboard } from "../context";
+import { rowsWithin } from "../state";
 import { metricsChartOption } from "./metricsChart";
 
 export default function MetricsChart() {
   const { state } = useDashboard();
   const option = createMemo(() =>
     metricsChartOption({
-      rows: state.chartData()?.normalized_metrics ?? [],
-      stocks: state.stocksChartPeriod(),
+      rows: state.chartRows(),
+      stocks: rowsWithin(state.stocksChartPeriod(), state.chartPeriod()),
       charted: state.dailyCharted.charted(),
       skuId: state.skuId(),
       events: state.chartEvents(),

@@ -1,6 +1,6 @@
 // "Profit Leak Detector": up to three cost items that eat more of the revenue than usual, with
 // what may cause them and what to check for the selected one.
-import { createMemo, createSignal, For, Show } from "solid-js";
+import { createMemo, For, Show } from "solid-js";
 import { useDashboard } from "../context";
 import HelpPopover from "../kpi/HelpPopover";
 import { roubles } from "./chartText";
@@ -12,7 +12,7 @@ import styles from "./Daily.module.css";
 export default function ProfitLeakDetector(props: { values: PeriodValues }) {
   const { state } = useDashboard();
   const result = createMemo(() => detectLeaks({ ...props.values, rows: state.periodRows() }));
-  const [selectedKey, setSelectedKey] = createSignal<string | null>(null);
+  const [selectedKey, setSelectedKey] = state.tabs.daily.leakKey;
   const selected = () => result().leaks.find((leak) => leak.item.key === selectedKey()) ?? result().leaks[0];
   const usable = () => {
     const comparison = state.comparison();

@@ -1,5 +1,5 @@
 // "Структура выручки": the waterfall of the selected period; a click on the commission shows its parts.
-import { createMemo, createSignal, Show } from "solid-js";
+import { createMemo, Show } from "solid-js";
 import EChart, { type ChartClick } from "../../../shared/charts/EChart";
 import { useDashboard } from "../context";
 import HelpPopover from "../kpi/HelpPopover";
@@ -10,7 +10,7 @@ import styles from "./Daily.module.css";
 
 export default function RevenueWaterfall(props: { values: PeriodValues }) {
   const { state } = useDashboard();
-  const [expanded, setExpanded] = createSignal(false);
+  const [expanded, setExpanded] = state.tabs.daily.waterfallExpanded;
   const steps = createMemo(() => waterfallSteps(props.values.value, expanded()));
   const option = createMemo(() => waterfallOption(steps(), props.values.value, expanded()));
   const click = (event: ChartClick) => {

@@ -5,6 +5,8 @@ import type { MetricRow } from "../types";
 
 export type AbcBy = "profit" | "revenue";
 export type XyzBy = "orders" | "revenue";
+/** How the ABC/XYZ block shows its items. */
+export type AbcView = "pareto" | "matrix" | "table";
 export type Category = "A" | "B" | "C";
 export type XyzClass = "X" | "Y" | "Z";
 

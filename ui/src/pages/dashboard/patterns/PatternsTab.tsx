@@ -7,7 +7,7 @@ import EChart from "../../../shared/charts/EChart";
 import { useDashboard } from "../context";
 import { localYesterday } from "../filters";
 import HelpPopover from "../kpi/HelpPopover";
-import type { HelpEntry, Period } from "../types";
+import type { HelpEntry } from "../types";
 import { geoTitle, levelOf, moreThanTen, parentOf } from "./breadcrumb";
 import { geoBarOption, geoChartHeight, type GeoEntry, type GeoMode, type GeoResult } from "./geoBarChart";
 import { dayPattern, hasOrders, hourPattern, patternBarOption, weekdayPattern, type OrderStats, type PatternData } from "./patternBarChart";
@@ -15,29 +15,30 @@ import { PATTERNS_HELP } from "./patternsHelp";
 import { PATTERN_PRESETS, patternRange, type PatternPreset } from "./presets";
 import styles from "../DashboardTabs.module.css";
 
-const samePeriod = (a: Period, b: Period) => a.from === b.from && a.to === b.to;
-
 export default function PatternsTab() {
   const { state } = useDashboard();
-  const [preset, setPreset] = createSignal<PatternPreset>("30d");
-  const [period, setPeriod] = createSignal<Period>(patternRange("30d", localYesterday())!, { equals: samePeriod });
-  const [stats, setStats] = createSignal<OrderStats | null>(null);
-  const [geo, setGeo] = createSignal<GeoResult | null>(null);
+  const kept = state.tabs.patterns;
+  const [preset, setPreset] = kept.preset;
+  const [period, setPeriod] = kept.period;
+  const [stats, setStats] = kept.stats;
+  const [geo, setGeo] = kept.geo;
   const [loading, setLoading] = createSignal(false);
-  const [breadcrumb, setBreadcrumb] = createSignal<string[]>([]);
+  const [breadcrumb, setBreadcrumb] = kept.breadcrumb;
   let request = 0;
-  let place = "";
 
   createEffect(
     on([period, () => state.skuId(), breadcrumb], async ([chosen, sku, crumbs]) => {
       if (!chosen.from || !chosen.to) return;
       const next = `${chosen.from}..${chosen.to}:${sku}`;
-      const moved = place !== "" && place !== next;
-      place = next;
+      const moved = kept.reads.place !== "" && kept.reads.place !== next;
+      kept.reads.place = next;
       if (moved && crumbs.length > 0) {
         setBreadcrumb([]);
         return;
       }
+      // Back on the tab with the figures of these very choices: nothing to read again.
+      const wanted = `${next}/${crumbs.join("/")}`;
+      if (kept.reads.shown === wanted) return;
       const ticket = ++request;
       setLoading(true);
       try {
@@ -48,6 +49,7 @@ export default function PatternsTab() {
         if (ticket !== request) return;
         setStats(orderStats);
         setGeo(geography);
+        kept.reads.shown = wanted;
       } catch (error) {
         console.error("[patterns] load failed:", error);
       } finally {

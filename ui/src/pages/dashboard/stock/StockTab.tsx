@@ -1,17 +1,17 @@
 // The tab "Склад": five stock cards, the supply-planning table with its explanations, the
 // distribution over warehouses and sizes, and the one-request live refresh of that distribution.
-import { createMemo, createSignal, For, Show } from "solid-js";
+import { createMemo, For, Show } from "solid-js";
 import { get_warehouse_distribution_live } from "../../../api/commands";
 import { useDashboard } from "../context";
 import StatCard from "../StatCard";
 import HelpPopover from "../kpi/HelpPopover";
 import SortHeader from "../SortHeader";
-import { sortedRows, type TableSort } from "../tableSort";
+import { sortedRows } from "../tableSort";
 import type { StockRow } from "../types";
 import ProductStockMatrix from "./ProductStockMatrix";
 import { asReport, refreshErrorText, type StockDistribution } from "./distribution";
 import { STOCK_HELP } from "./stockHelp";
-import { buyoutCell, shownAverageDays, STOCK_COLUMNS, stockCells, stockStatus, stockSummary, type StockSortKey } from "./stockRows";
+import { buyoutCell, shownAverageDays, STOCK_COLUMNS, stockCells, stockStatus, stockSummary } from "./stockRows";
 import { supplyExplanation } from "./supplyExplanation";
 import WarehouseStockTable from "./WarehouseStockTable";
 import styles from "../DashboardTabs.module.css";
@@ -21,10 +21,10 @@ const REFRESH_TITLE =
 
 export default function StockTab() {
   const { state } = useDashboard();
-  const [view, setView] = createSignal<"by_sku" | "by_warehouse">("by_sku");
-  const [live, setLive] = createSignal<StockDistribution | null>(null);
-  const [refreshing, setRefreshing] = createSignal(false);
-  const [refreshError, setRefreshError] = createSignal("");
+  const [view, setView] = state.tabs.stock.view;
+  const [live, setLive] = state.tabs.stock.live;
+  const [refreshing, setRefreshing] = state.tabs.stock.refreshing;
+  const [refreshError, setRefreshError] = state.tabs.stock.refreshError;
   const summary = createMemo(() => stockSummary(state.stocksYesterday(), state.skuId(), state.planning().safetyDays));
   const report = () => live() ?? asReport(state.stockDistribution());
   const help = (entry: (typeof STOCK_HELP)[keyof typeof STOCK_HELP]) => (state.helpMode() ? entry : null);
@@ -115,8 +115,8 @@ export default function StockTab() {
 
 function PlanningTable(props: { rows: StockRow[]; report: StockDistribution | null }) {
   const { state } = useDashboard();
-  const [sort, setSort] = createSignal<TableSort<StockSortKey>>({ key: "days_till_order", descending: false });
-  const [expanded, setExpanded] = createSignal<number | null>(null);
+  const [sort, setSort] = state.tabs.stock.sort;
+  const [expanded, setExpanded] = state.tabs.stock.expanded;
   const rows = createMemo(() => sortedRows(props.rows, sort(), (row, key) => row[key]));
   const expandedRow = () => props.rows.find((row) => row.nm_id === expanded());
   return (

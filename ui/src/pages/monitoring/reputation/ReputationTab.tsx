@@ -95,6 +95,18 @@ export default function ReputationTab(props: ReputationTabProps) {
     );
   }
 
+  // After an answer the open details read the review again, so that they show what was just
+  // stored (its answer and state) and not the row as it was opened; the list reloads alongside.
+  const afterAnswer = () => {
+    reloadAll();
+    const open = openReview();
+    if (!open) return;
+    get_review_details<AnyRow>(String(open.id)).then(
+      (review) => review && openReview()?.id === open.id && setOpenReview(review),
+      (error) => console.error("get_review_details:", error),
+    );
+  };
+
   const showList = (answered: boolean | null, rating: number | null) => {
     setListRating(rating);
     setListAnswered(answered);
@@ -286,7 +298,7 @@ export default function ReputationTab(props: ReputationTabProps) {
               setOpenReview(null);
               props.onCloseDrillDown();
             }}
-            onAnswered={reloadAll}
+            onAnswered={afterAnswer}
           />
         )}
       </Show>

@@ -4,7 +4,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeChartLibrary } from "../../../support/fake_charts";
 import { FakeShell } from "../../../support/fake_shell";
-import { emptyDashboard, localDay, openTab } from "../open_tab";
+import { awayAndBack, emptyDashboard, localDay, openTab } from "../open_tab";
 import { campaign } from "./fixtures";
 
 vi.mock("../../../../src/shared/charts/charts", async (original) => ({
@@ -74,5 +74,17 @@ describe("the advertising tab", () => {
     fireEvent.click(header());
     expect(header().textContent).toBe("Показы ▲");
     expect(columnOf("Показы")).toEqual(["500", "1\u00a0000"]);
+  });
+
+  it("keeps the funnel's campaign and the table's sort across a tab switch without reading again", async () => {
+    await openTab(shell, "Реклама");
+    await waitFor(() => expect(columnOf("Кампания")).toEqual(["2", "1"]));
+    fireEvent.change(screen.getByLabelText("Кампания воронки"), { target: { value: "2" } });
+    fireEvent.click(screen.getByText(/^Показы/, { selector: "th" }));
+    expect(await awayAndBack(shell, "Реклама", "Ежедневный")).toEqual([]);
+    expect((screen.getByLabelText("Кампания воронки") as HTMLSelectElement).value).toBe("2");
+    expect(funnelOrders()).toBe("Заказы0");
+    expect(screen.getByText(/^Показы/, { selector: "th" }).textContent).toBe("Показы ▼");
+    expect(columnOf("Показы")).toEqual(["1\u00a0000", "500"]);
   });
 });

@@ -1,6 +1,6 @@
 // The daily tab over the fake shell: adding a chart event, the link to the actions page, the
 // funnel's ad split, the leak detector, the heat map's click box, the waterfall's commission
-// parts and the collapsible sections.
+// parts, the collapsible sections, and charts that draw only their own period.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DashboardPage from "../../../../src/pages/dashboard/DashboardPage";
@@ -10,6 +10,7 @@ import type { ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { drawnCharts, fakeChartLibrary } from "../../../support/fake_charts";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
+import { awayAndBack } from "../open_tab";
 
 vi.mock("../../../../src/shared/charts/charts", async (original) => ({
   ...(await original<object>()),
@@ -231,5 +232,43 @@ describe("sections", () => {
     const planRow = await waitFor(() => document.querySelector('[data-plan-row="Выручка"]')!);
     expect(planRow.textContent).toContain("10K / 8K ₽");
     expect(planRow.textContent).toContain("125%");
+  });
+});
+
+describe("chart periods", () => {
+  it("draws only the chart period's dates, whatever years the chart data holds", async () => {
+    shell.answer("load_dashboard_data", {
+      normalized_metrics: [...ROWS, { ...row(1, "выкупы_руб", -12000), date: "1999-01-01" }, { ...row(1, "выкупы_руб", 5), date: "2001-04-02" }],
+      unique_skus: [{ nm_id: 1, name: "Кружка" }],
+      date_range: { min: "1999-01-01", max: yesterday },
+    });
+    drawnCharts.options.length = 0;
+    await openDailyTab();
+    const from = (screen.getByLabelText("Начало периода графиков") as HTMLInputElement).value;
+    const to = (screen.getByLabelText("Конец периода графиков") as HTMLInputElement).value;
+    expect(to).toBe(yesterday);
+    const drawnDates = drawnCharts.options.flatMap((option) => {
+      const axis = (option as { xAxis?: { type?: string; data?: unknown[] } }).xAxis;
+      return axis?.type === "category" ? (axis.data ?? []) : [];
+    });
+    expect(drawnDates).toContain(yesterday);
+    expect(drawnDates.filter((date) => typeof date === "string" && /^\d{4}-/.test(date) && (date < from || date > to))).toEqual([]);
+  });
+});
+
+describe("kept across tab switches", () => {
+  it("keeps the waterfall's expanded commission, the heat map's metric and the ABC view without reading again", async () => {
+    await openDailyTab();
+    await click("Структура выручки", { dataIndex: 1, seriesIndex: 2, data: {}, event: {} });
+    await screen.findByText("▲ Свернуть Комиссию WB");
+    fireEvent.click(screen.getByText("🎯 ABC/XYZ-анализ"));
+    fireEvent.click(screen.getByRole("button", { name: "Матрица" }));
+    const heatMetric = () => within(card("Тепловая карта")).getAllByRole("combobox")[0] as HTMLSelectElement;
+    const second = heatMetric().options[1].value;
+    fireEvent.change(heatMetric(), { target: { value: second } });
+    expect(await awayAndBack(shell, "Ежедневный", "Склад")).toEqual([]);
+    expect(screen.getByText("▲ Свернуть Комиссию WB")).toBeTruthy();
+    expect(document.querySelector('[data-cell="CZ"]')).not.toBeNull();
+    expect(heatMetric().value).toBe(second);
   });
 });

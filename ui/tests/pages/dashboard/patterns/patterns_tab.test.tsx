@@ -3,7 +3,7 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { drawnCharts, fakeChartLibrary } from "../../../support/fake_charts";
 import { FakeShell, settle } from "../../../support/fake_shell";
-import { emptyDashboard, localDay, openTab } from "../open_tab";
+import { awayAndBack, emptyDashboard, localDay, openTab } from "../open_tab";
 
 vi.mock("../../../../src/shared/charts/charts", async (original) => ({
   ...(await original<object>()),
@@ -96,5 +96,20 @@ describe("the patterns tab", () => {
     shell.answer("get_geo_hierarchy", geography(0, 0, false));
     await openTab(shell, "Паттерны");
     expect(await screen.findByText("Нет данных для паттернов и географии.")).toBeTruthy();
+  });
+
+  it("keeps its period and drill-down across a tab switch without reading again", async () => {
+    await openWithSku();
+    fireEvent.click(screen.getByRole("button", { name: "7 дней" }));
+    await waitFor(() => expect(geoCalls()).toHaveLength(2));
+    await waitFor(() => expect(drawnCharts.clicks.size).toBeGreaterThan(1));
+    await screen.findByText("Топ регионов по выручке (страна)");
+    clickGeoBar(0);
+    await waitFor(() => expect(screen.getByText("Топ округов: Регион 0")).toBeTruthy());
+    const reads = shell.count("get_geo_hierarchy") + shell.count("get_orders_dt_stats");
+    expect(await awayAndBack(shell, "Паттерны", "Ежедневный")).toEqual([]);
+    expect(screen.getByText("Топ округов: Регион 0")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "7 дней" }).getAttribute("aria-pressed")).toBe("true");
+    expect(shell.count("get_geo_hierarchy") + shell.count("get_orders_dt_stats")).toBe(reads);
   });
 });

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { refreshErrorText } from "../../../../src/pages/dashboard/stock/distribution";
 import { FakeShell } from "../../../support/fake_shell";
-import { emptyDashboard, openTab } from "../open_tab";
+import { awayAndBack, emptyDashboard, openTab } from "../open_tab";
 import { stockRow } from "./stock_calculations.fixtures";
 
 let shell: FakeShell;
@@ -68,5 +68,25 @@ describe("the stock tab", () => {
     fireEvent.click(screen.getByRole("button", { name: "🔄 Актуально (1 запрос)" }));
     expect(await screen.findByText("WB API 429")).toBeTruthy();
     expect(refreshErrorText({ code: 1 })).toBe("Не удалось обновить остатки по складам");
+  });
+
+  it("keeps its live report, view, sort and opened product across a tab switch without asking again", async () => {
+    shell.answer("get_warehouse_distribution_live", report(7));
+    await openTab(shell, "Склад");
+    fireEvent.click(screen.getByRole("button", { name: "🔄 Актуально (1 запрос)" }));
+    await screen.findByRole("button", { name: "🔄 Актуально сейчас" });
+    fireEvent.click(screen.getByText(/^SKU/));
+    fireEvent.click(screen.getByText("Кроссовки"));
+    const order = () => screen.getAllByRole("row").slice(1, 3).map((row) => row.children[2].textContent);
+    const sorted = order();
+    expect(await awayAndBack(shell, "Склад", "Ежедневный")).toEqual([]);
+    expect(screen.getByRole("button", { name: "🔄 Актуально сейчас" })).toBeTruthy();
+    expect(screen.getByRole("group", { name: "Складов задействовано: 7 из 60" })).toBeTruthy();
+    expect(screen.getByText("Где лежит «Кроссовки» — 80 шт")).toBeTruthy();
+    expect(order()).toEqual(sorted);
+    fireEvent.click(screen.getByRole("button", { name: "По складам" }));
+    await awayAndBack(shell, "Склад", "Ежедневный");
+    expect(screen.getByRole("button", { name: "По складам" }).className).toBe(screen.getByRole("button", { name: "🔄 Актуально сейчас" }).className);
+    expect(shell.count("get_warehouse_distribution_live")).toBe(1);
   });
 });

@@ -1,9 +1,9 @@
 // The cash bridge's rules: money input, the scenario row, the chart, the levers and the week breakdown.
 import { describe, expect, it } from "vitest";
-import { chartGeometry } from "../../../../src/pages/finances/cashbridge/forecast/chartGeometry";
+import { AXIS_LABEL_Y, chartGeometry } from "../../../../src/pages/finances/cashbridge/forecast/chartGeometry";
 import { peakHint, scenarioSummary } from "../../../../src/pages/finances/cashbridge/forecast/peakHint";
 import { recommendations } from "../../../../src/pages/finances/cashbridge/forecast/recommendations";
-import { weekWaterfall } from "../../../../src/pages/finances/cashbridge/forecast/weekWaterfall";
+import { waterfallAmount, weekWaterfall } from "../../../../src/pages/finances/cashbridge/forecast/weekWaterfall";
 import { cadenceChip, typedDay } from "../../../../src/pages/finances/cashbridge/inputs/recurringRows";
 import { parseBps, parseRoubles, percentOfBps, shortKopecks } from "../../../../src/pages/finances/cashbridge/moneyInput";
 import { buildScenarioRow, loadInputs, typedHorizon } from "../../../../src/pages/finances/cashbridge/scenarioRow";
@@ -129,6 +129,17 @@ describe("the balance chart", () => {
     expect(chartGeometry({ ...flat, cushion_kopecks: 1, goal_kopecks: 1 }).cushionY).toBeCloseTo(20 + (0.08 / 1.08) * 280);
   });
 
+  it("writes a red point's value under it, or above it where it would reach the week names", () => {
+    const g = chartGeometry(
+      forecast({ opening_balance_kopecks: -15_000_00, buffer_kopecks: 10_000_00, weeks: [week(1, { closing_kopecks: 40_000_00, band: "red" })] }),
+    );
+    const [start, first] = g.points;
+    expect(start.y).toBe(300);
+    expect(start.labelY).toBe(291);
+    expect(first.labelY).toBe(first.y + 16);
+    for (const point of g.points) expect(point.labelY).toBeLessThanOrEqual(AXIS_LABEL_Y - 12);
+  });
+
   it("keeps the buffer line inside the plot under a negative opening, and draws the goal only when set", () => {
     const g = chartGeometry(forecast({ opening_balance_kopecks: -50_000_00, buffer_kopecks: -90_000_00 }));
     expect(g.bufferY).toBe(300);
@@ -213,6 +224,23 @@ describe("the week waterfall", () => {
       ["Выплата", "in", 0, 50],
       ["Остаток на конец 🔴", "total", 0, 50],
     ]);
+  });
+});
+
+describe("the week waterfall's figures", () => {
+  it("keeps the sign of a start and an end below zero, and signs the lines", () => {
+    const rows = weekWaterfall(
+      week(1, {
+        opening_kopecks: -15_000_00,
+        closing_kopecks: -14_999_00,
+        band: "red",
+        by_line: [
+          { label: "Выплата", amount_kopecks: 3_000_00, expense_class: null, is_shock: false },
+          { label: "Аренда", amount_kopecks: -2_999_00, expense_class: "fixed", is_shock: false },
+        ],
+      }),
+    );
+    expect(rows.map(waterfallAmount)).toEqual(["\u221215\u00a0000", "+3\u00a0000", "\u22122\u00a0999", "\u221214\u00a0999"]);
   });
 });
 

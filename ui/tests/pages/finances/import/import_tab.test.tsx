@@ -181,6 +181,14 @@ describe("spreadsheet wizard", () => {
     expect(screen.queryByTestId("sheet-grid")).toBeNull();
   });
 
+  it("refuses a binary file named .xlsx before the mapping, dropping the rows of the file before", async () => {
+    await openWizard(history);
+    choose(new File([Uint8Array.from({ length: 400 }, (_, at) => (at * 37) % 256)], "history.xlsx"));
+    expect(await screen.findByText("Ошибка чтения файла: это не книга Excel .xlsx: содержимое файла другого формата")).toBeTruthy();
+    expect(screen.queryByTestId("sheet-grid")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Далее: сопоставить колонки →" })).toBeNull();
+  });
+
   it("stops without recognised rows, and needs the required fields", async () => {
     await openWizard([["Дата", "Сумма"], ["не дата", "1"]]);
     fireEvent.click(button("Далее: сопоставить колонки →"));

@@ -1,5 +1,6 @@
 // The reputation tab over the fake shell: its loads for the period, the debounced search, the
-// photo narrowing, the sync banners, the one-star notice and the deep link to a review.
+// photo narrowing, the sync banners, the one-star notice, the deep link to a review and its
+// details after an answer.
 import { cleanup, fireEvent, render, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import ReputationTab from "../../../../src/pages/monitoring/reputation/ReputationTab";
@@ -138,5 +139,26 @@ describe("one-star notice and deep link", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "Закрыть" })[0]);
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows the open review as stored once its answer was sent, not as it was opened", async () => {
+    shell.answer("get_response_rules", [{ id: 3, name: "Спасибо", priority: 1, enabled: true, action: "suggest", template_group_id: 9 }]);
+    shell.answer("get_response_template_groups", [{ id: 9, name: "thanks" }]);
+    shell.answer("list_response_templates_for_group", [{ id: 1, text: "Спасибо за отзыв" }]);
+    shell.answer("preview_template", { rendered: "Спасибо за отзыв", error: null });
+    shell.answer("get_review_details", review("R"));
+    await renderTab({ initialReviewId: "R" });
+    const dialog = await screen.findByRole("dialog");
+    expect(dialog.textContent).toContain("Не отвечен");
+    await waitFor(() => expect((screen.getByLabelText("Текст ответа") as HTMLTextAreaElement).value).toBe("Спасибо за отзыв"));
+    shell.answer("send_review_answer", { sent: true, error: null });
+    const answered = review("R", { answer_state: "wbRu", answer_text: "Спасибо за отзыв", answer_create_date: "2025-03-11T09:00:00Z" });
+    shell.answer("get_review_details", answered);
+    shell.answer("list_reviews", [answered]);
+    fireEvent.click(screen.getByText("✓ Отправить"));
+    await waitFor(() => expect(shell.callsOf("get_review_details")).toHaveLength(2), { timeout: 2000 });
+    await waitFor(() => expect(screen.getByRole("dialog").textContent).toContain("✅ Отвечен"));
+    expect(screen.getByRole("dialog").textContent).not.toContain("Не отвечен");
+    expect(screen.queryByText("✓ Отправить")).toBeNull();
   });
 });

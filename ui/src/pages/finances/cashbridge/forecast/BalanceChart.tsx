@@ -2,7 +2,7 @@
 import { For, Show } from "solid-js";
 import { shortKopecks } from "../moneyInput";
 import type { ForecastResult } from "../types";
-import { chartGeometry, VIEW } from "./chartGeometry";
+import { AXIS_LABEL_Y, chartGeometry, VIEW } from "./chartGeometry";
 import styles from "../cashbridge.module.css";
 
 export default function BalanceChart(props: { result: ForecastResult; onSelect: (week: number) => void }) {
@@ -45,14 +45,14 @@ export default function BalanceChart(props: { result: ForecastResult; onSelect: 
             />
             <text
               x={point.x}
-              y={point.band === "red" ? point.y + 16 : point.y - 9}
+              y={point.labelY}
               text-anchor="middle"
               font-size="10"
               fill={point.band === "red" ? "#d33" : undefined}
             >
               {shortKopecks(point.value)}
             </text>
-            <text x={point.x} y={316} text-anchor="middle" font-size="10">
+            <text x={point.x} y={AXIS_LABEL_Y} text-anchor="middle" font-size="10">
               {point.index === 0 ? "Старт" : `Н${point.index}`}
             </text>
           </>

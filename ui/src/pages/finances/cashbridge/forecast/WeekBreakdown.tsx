@@ -1,12 +1,10 @@
 // The breakdown of the selected week as a waterfall of its lines.
 import { For, Show } from "solid-js";
 import HelpHint from "../HelpHint";
-import { moneyKopecks, plainKopecks } from "../moneyInput";
+import { moneyKopecks } from "../moneyInput";
 import type { Workspace } from "../workspace";
-import { weekWaterfall, type WaterfallRow } from "./weekWaterfall";
+import { waterfallAmount, weekWaterfall } from "./weekWaterfall";
 import styles from "../cashbridge.module.css";
-
-const signOf = (row: WaterfallRow) => (row.kind === "in" ? "+" : row.kind === "out" ? "−" : "");
 
 export default function WeekBreakdown(props: { ws: Workspace }) {
   const week = () => {
@@ -35,9 +33,8 @@ export default function WeekBreakdown(props: { ws: Workspace }) {
                       <div class={styles.track}>
                         <div class={`${styles.bar} ${styles[`bar${row.kind}`]}`} style={{ left: `${row.left}%`, width: `${row.width}%` }} />
                       </div>
-                      <span class={styles[`amount${row.kind}`]}>
-                        {signOf(row)}
-                        {plainKopecks(Math.abs(row.amount))}
+                      <span class={styles[`amount${row.kind}`]} classList={{ [styles.amountBelowZero]: row.kind !== "in" && row.amount < 0 }}>
+                        {waterfallAmount(row)}
                       </span>
                     </div>
                   </>

@@ -9,6 +9,8 @@ export interface ChartPoint {
   x: number;
   y: number;
   band: Band;
+  /** Where the point's value is written: under a red point, unless that would reach the axis labels. */
+  labelY: number;
 }
 
 export interface ChartGeometry {
@@ -21,6 +23,18 @@ export interface ChartGeometry {
 
 const clampY = (y: number) => Math.min(Math.max(y, VIEW.top), VIEW.bottom);
 
+/** The baseline of the week names under the plot. */
+export const AXIS_LABEL_Y = 316;
+const LABEL_ABOVE = 9;
+const LABEL_BELOW = 16;
+// Text 10 units high must end this far above the week names.
+const AXIS_CLEARANCE = 12;
+
+function valueLabelY(y: number, band: Band): number {
+  const below = y + LABEL_BELOW;
+  return band === "red" && below <= AXIS_LABEL_Y - AXIS_CLEARANCE ? below : y - LABEL_ABOVE;
+}
+
 export function chartGeometry(result: ForecastResult): ChartGeometry {
   const values = [result.opening_balance_kopecks, ...result.weeks.map((week) => week.closing_kopecks)];
   const n = Math.max(result.weeks.length, 1);
@@ -32,13 +46,10 @@ export function chartGeometry(result: ForecastResult): ChartGeometry {
   const x = (i: number) => VIEW.left + (i / n) * (VIEW.right - VIEW.left);
   const openingBand: Band =
     result.opening_balance_kopecks < result.buffer_kopecks ? "red" : result.opening_balance_kopecks < result.cushion_kopecks ? "yellow" : "green";
-  const points = values.map((value, index) => ({
-    index,
-    value,
-    x: x(index),
-    y: y(value),
-    band: index === 0 ? openingBand : result.weeks[index - 1].band,
-  }));
+  const points = values.map((value, index) => {
+    const band = index === 0 ? openingBand : result.weeks[index - 1].band;
+    return { index, value, x: x(index), y: y(value), band, labelY: valueLabelY(y(value), band) };
+  });
   return {
     points,
     cushionY: clampY(y(result.cushion_kopecks)),

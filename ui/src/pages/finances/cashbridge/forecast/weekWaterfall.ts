@@ -1,4 +1,6 @@
 // One week's breakdown: bars from the running totals, as percentages of the largest total.
+import { plainKopecks } from "../moneyInput";
+import { MINUS } from "../../shared/money";
 import type { ForecastWeek } from "../types";
 
 export type WaterfallKind = "open" | "in" | "out" | "total";
@@ -31,4 +33,12 @@ export function weekWaterfall(week: ForecastWeek): WaterfallRow[] {
     })),
     { label: `Остаток на конец ${BAND_MARK[week.band]}`, kind: "total", amount: week.closing_kopecks, ...bar(0, week.closing_kopecks) },
   ];
+}
+
+/** A row's figure in whole roubles: a line with "+" or "−" before its size, a balance with its own
+ * sign, so that a start or end below zero reads as such. */
+export function waterfallAmount(row: WaterfallRow): string {
+  if (row.kind === "in") return `+${plainKopecks(Math.abs(row.amount))}`;
+  if (row.kind === "out") return `${MINUS}${plainKopecks(Math.abs(row.amount))}`;
+  return plainKopecks(row.amount);
 }

@@ -12,7 +12,7 @@ import {
   dds_save_counterparty,
 } from "../../../../api/commands";
 import DropArea from "../../../../shared/DropArea";
-import { cellText, readWorkbook, type Cell, type SheetExtension, type SheetGrid } from "../../../../shared/sheet";
+import { cellText, readWorkbook, sheetExtension, type Cell, type SheetGrid } from "../../../../shared/sheet";
 import { fileExtension } from "../../../../shared/FileDropZone";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../../shared/types";
 import { buildRows, type BuiltRows } from "./buildRows";
@@ -82,11 +82,16 @@ export default function SpreadsheetImportWizard() {
     setError("");
     setSuccess("");
     setPreview(null);
+    // A refused file leaves no rows of an earlier one to map.
+    setSheets([]);
+    setGrid([]);
     setBusy(true);
     try {
+      const ext = sheetExtension(fileExtension(chosen.name));
+      if (ext === null) throw new Error(`неподдерживаемый формат .${fileExtension(chosen.name)}`);
       const bytes = new Uint8Array(await chosen.arrayBuffer());
       setFile({ bytes, name: chosen.name });
-      const book = await readWorkbook(bytes, fileExtension(chosen.name) as SheetExtension);
+      const book = await readWorkbook(bytes, ext);
       setSheets(book);
       if (book.length === 0) setError("В файле нет листов.");
       else chooseSheet(0);
