@@ -21,10 +21,14 @@ constexpr std::string_view sale_order_day_index =
 constexpr std::string_view kept_order_day_index =
     "CREATE INDEX IF NOT EXISTS idx_orders_kept_day ON orders(date, nm_id, total_price, is_cancel) WHERE is_cancel = 0";
 
+// The dashboard's SKU list: a product's greatest name is the last entry of its range.
+constexpr std::string_view metric_product_name_index =
+    "CREATE INDEX IF NOT EXISTS idx_nm_product_name ON normalized_metrics(product_id, product_name)";
+
 }  // namespace
 
 void add_read_indexes(sqlite::Connection& connection) {
-  for (std::string_view statement : {sale_order_day_index, kept_order_day_index}) {
+  for (std::string_view statement : {sale_order_day_index, kept_order_day_index, metric_product_name_index}) {
     if (auto created = connection.execute(statement); !created) {
       fmt::print(stderr, "[db] read index failed: {}: {}\n", statement, created.error().message);
     }
