@@ -12,6 +12,7 @@
 
 #include "app/analytics/dashboard_load.h"
 #include "bench/support/bare_read.h"
+#include "bench/support/generated_metrics.h"
 #include "bench/support/generated_vault.h"
 #include "core/json/json.h"
 
@@ -32,17 +33,13 @@ constexpr std::string_view pnl_keys[] = {
 // Record r: product 1 + r % 1000 on a day of the r / 1000-th twelve-day window of 2024, so that no
 // product has two records on one day.
 std::string pnl_metric_fill() {
-  std::string keys;
-  for (std::string_view key : pnl_keys) {
-    keys += fmt::format("{}SELECT '{}' AS metric", keys.empty() ? "" : " UNION ALL ", key);
-  }
   return fmt::format(
       "WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i < {0} - 1), k AS ({2}) "
       "INSERT INTO normalized_metrics (date, product_id, product_name, metric, value, unit, source) "
       "SELECT date('2024-01-01', '+' || (r.i / {1} * 12 % 366 + r.i % 12) || ' days'), 1 + r.i % {1}, "
       "'Товар ' || (1 + r.i % {1}), k.metric, (r.i * 37 % 100000) / 100.0, "
       "CASE WHEN k.metric LIKE '%_шт' THEN 'шт' ELSE 'руб' END, 'fin_report' FROM r, k;",
-      records, products, keys);
+      records, products, bench::metric_key_rows(pnl_keys));
 }
 
 bench::GeneratedVault& metric_vault() {
