@@ -3,7 +3,8 @@
 // economics sums of 14 days over the generated metric table (1,000 SKUs, 10 keys, one year ending
 // today). Each is timed against its own statements run through the bare SQLite API into plain
 // structs in the same run; the counter `mapped_over_bare` is their time ratio, so index use (the
-// bare time) and the mapping cost (the ratio) can be judged apart.
+// bare time) and the mapping cost (the ratio) can be judged apart. The order patterns also give
+// `by_hour_ms`, the bare time of the hour pattern's statement alone.
 
 #include <sqlite3.h>
 
@@ -144,6 +145,13 @@ void BM_OrdersDtStats(benchmark::State& state) {
   time_period_read(state, orders_dt_stats_statements, [](db::Database& database, const Period& period) {
     return get_orders_dt_stats_query(database, period.from, period.to, period.sku);
   });
+  // The hour pattern's statement on its own, the one that reads the realization lines.
+  const Period period = period_of(state);
+  const std::string by_hour = orders_dt_stats_statements(period.sku.has_value())[0];
+  state.counters["by_hour_ms"] =
+      bench::seconds_per_run([&] { benchmark::DoNotOptimize(bare_rows(orders_vault().bare(), by_hour, period.texts())); },
+                             state.iterations()) *
+      1000;
 }
 
 void BM_GeoHierarchy(benchmark::State& state) {

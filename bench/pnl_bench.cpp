@@ -1,9 +1,7 @@
 // The profit-and-loss materialisation over one year of generated realization lines for 1,000 SKUs
-// (about 30,000 day × SKU records, 900,000 metric rows written), and the dashboard load of one month
-// of the metric table it leaves, with its JSON. Each is timed against a bare SQLite baseline in the
-// same run: the materialisation against the same metrics computed and written through the bare
-// SQLite API in plain loops, the load against the bare SELECT of the same month's rows; `over_bare`
-// is the time ratio.
+// (about 30,000 day × SKU records, 900,000 metric rows written), timed against the same metrics
+// computed and written through the bare SQLite API in plain loops in the same run; `over_bare` is the
+// time ratio. The dashboard load of the table it leaves has its own benchmark, dashboard_load_bench.
 
 #include <sqlite3.h>
 
@@ -14,7 +12,6 @@
 #include <fmt/format.h>
 
 #include "app/analytics/pnl/pnl_metrics.h"
-#include "app/analytics/store/normalized_metrics.h"
 #include "bench/support/bare_pnl.h"
 #include "bench/support/bare_read.h"
 #include "bench/support/generated_vault.h"
@@ -45,10 +42,6 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {1})
 INSERT INTO product_attributes (nm_id, attribute_key, value, date) SELECT i, 'cost_price', 300, '' FROM n;
 INSERT INTO global_constants (key, value) VALUES ('tax_mode', 0), ('Налог', 6);
 )sql";
-
-constexpr std::string_view bare_month_sql =
-    "SELECT date, product_id, product_name, metric, value, unit, source FROM normalized_metrics "
-    "WHERE date >= '2024-06-01' AND date <= '2024-06-30' ORDER BY date, product_id, metric";
 
 // A sum over every "fin_report" row that any differing value, key or count changes.
 double fin_report_checksum(sqlite3* bare) {
@@ -99,34 +92,6 @@ void BM_MaterializePnlYear(benchmark::State& state) {
   state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;
 }
 BENCHMARK(BM_MaterializePnlYear)->Iterations(2)->Unit(benchmark::kMillisecond);
-
-void BM_DashboardLoadMonth(benchmark::State& state) {
-  auto& vault = pnl_vault();
-  if (!vault.database()) return state.SkipWithError(vault.error().c_str());
-  const console::Capture quiet;
-  if (!materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31")) {
-    return state.SkipWithError("materialisation failed");
-  }
-  std::size_t rows = 0;
-  double seconds = 0;
-  double bare_seconds = 0;
-  for (auto _ : state) {
-    seconds += bench::seconds_of([&] {
-      // The command's three reads and its JSON.
-      DashboardData data;
-      data.date_range = get_metrics_date_range(*vault.database()).value_or(DashboardDateRange{});
-      data.normalized_metrics =
-          list_normalized_metrics(*vault.database(), "2024-06-01", "2024-06-30", std::nullopt).value_or(std::vector<NormalizedMetricRow>{});
-      data.unique_skus = list_dashboard_skus(*vault.database()).value_or(std::vector<DashboardSku>{});
-      rows = data.normalized_metrics.size();
-      benchmark::DoNotOptimize(serialize_dashboard_data(data));
-    });
-    bare_seconds += bench::seconds_of([&] { benchmark::DoNotOptimize(bench::bare_read(vault.bare(), bare_month_sql)); });
-  }
-  state.counters["rows"] = static_cast<double>(rows);
-  state.counters["over_bare"] = bare_seconds > 0 ? seconds / bare_seconds : 0;
-}
-BENCHMARK(BM_DashboardLoadMonth)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillon::app

@@ -80,26 +80,26 @@ std::expected<ComplianceSummary, std::string> get_compliance_summary(std::string
   const auto total = prefixed(db::compliance_total(*state.db, date_from, date_to, command_seller), "compliance_total");
   if (!total) return std::unexpected(total.error());
   summary.total_period = *total;
-  const auto penalties = listed<db::WbPenaltyRow>("list_wb_penalties", date_from, date_to, state, db::list_wb_penalties);
-  if (!penalties) return std::unexpected(penalties.error());
-  summary.penalties_count = penalties->size();
-  const auto deductions =
-      listed<db::WbDeductionRow>("list_wb_deductions", date_from, date_to, state, db::list_wb_deductions);
-  if (!deductions) return std::unexpected(deductions.error());
-  summary.deductions_count = deductions->size();
-  const auto measurements = listed<db::WbWarehouseMeasurementRow>("list_wb_warehouse_measurements", date_from, date_to,
-                                                                  state, db::list_wb_warehouse_measurements);
-  if (!measurements) return std::unexpected(measurements.error());
-  summary.warehouse_measurements_count = measurements->size();
-  const auto labeling =
-      listed<db::WbGoodsLabelingRow>("list_wb_goods_labeling", date_from, date_to, state, db::list_wb_goods_labeling);
-  if (!labeling) return std::unexpected(labeling.error());
-  summary.goods_labeling_count = labeling->size();
-  const auto antifraud = listed<db::WbAntifraudOrderRow>("list_wb_antifraud_orders", date_from, date_to, state,
-                                                         db::list_wb_antifraud_orders);
-  if (!antifraud) return std::unexpected(antifraud.error());
-  summary.antifraud_orders_count = antifraud->size();
-  for (const auto& order : *antifraud) summary.antifraud_total_sum += order.sum;
+  // The lists' rows are counted, not read out: a year holds hundreds of thousands of them.
+  const struct {
+    std::string_view step;
+    db::ComplianceList list;
+    std::uint64_t ComplianceSummary::*count;
+  } counts[] = {
+      {"list_wb_penalties", db::ComplianceList::penalties, &ComplianceSummary::penalties_count},
+      {"list_wb_deductions", db::ComplianceList::deductions, &ComplianceSummary::deductions_count},
+      {"list_wb_warehouse_measurements", db::ComplianceList::warehouse_measurements,
+       &ComplianceSummary::warehouse_measurements_count},
+      {"list_wb_goods_labeling", db::ComplianceList::goods_labeling, &ComplianceSummary::goods_labeling_count},
+      {"list_wb_antifraud_orders", db::ComplianceList::antifraud_orders, &ComplianceSummary::antifraud_orders_count},
+  };
+  for (const auto& [step, list, count] : counts) {
+    const auto counted =
+        prefixed(db::count_compliance_rows(*state.db, list, date_from, date_to, command_seller), step);
+    if (!counted) return std::unexpected(counted.error());
+    summary.*count = counted->rows;
+    if (list == db::ComplianceList::antifraud_orders) summary.antifraud_total_sum = counted->sum;
+  }
   return summary;
 }
 

@@ -40,7 +40,8 @@ std::expected<std::vector<db::WbAntifraudOrderRow>, std::string> list_antifraud_
                                                                                       std::string date_to,
                                                                                       app::AppState& state);
 
-// The total, then the five lists in this order, each a separate read; stops at the first failure.
+// The total, then the rows of the five lists counted in this order, each a separate read; stops at
+// the first failure.
 std::expected<ComplianceSummary, std::string> get_compliance_summary(std::string date_from, std::string date_to,
                                                                      app::AppState& state);
 

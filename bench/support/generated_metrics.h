@@ -2,6 +2,7 @@
 // The analytics store's metric table made up for the benchmarks: one `normalized_metrics` row per
 // day, product and metric key for the shape asked for, the same on every run.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ struct MetricShape {
   int skus = 1000;
   std::string first_day = "2024-01-01";
 };
+
+// "SELECT 'key' AS metric UNION ALL ...": the keys as a table for a filling statement.
+std::string metric_key_rows(std::span<const std::string_view> keys);
 
 // The statement that fills the table, for a GeneratedVault.
 std::string metric_table_fill(const MetricShape& shape = {});

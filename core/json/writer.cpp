@@ -46,28 +46,34 @@ void append_integer(std::string& out, Integer value) {
 
 }  // namespace
 
+// Runs of bytes that need no escape, valid multi-byte characters included, are appended whole.
 void append_quoted(std::string& out, std::string_view text) {
   out += '"';
+  std::size_t run = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t run = at;
-    while (at < text.size() && plain_bytes[static_cast<unsigned char>(text[at])]) ++at;
-    out.append(text.substr(run, at - run));
-    if (at == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) {
-      append_escape(out, byte);
+    if (plain_bytes[byte]) {
       ++at;
       continue;
     }
-    const text::Utf8Step step = text::utf8_step(text, at);
-    if (step.valid) {
-      out.append(text.substr(at, step.length));
-    } else {
+    if (byte >= 0x80) {
+      const std::size_t length = text::valid_utf8_length(text, at);
+      if (length != 0) {
+        at += length;
+        continue;
+      }
+      out.append(text.substr(run, at - run));
       out += text::replacement_character;
+      at += text::utf8_step(text, at).length;
+    } else {
+      out.append(text.substr(run, at - run));
+      append_escape(out, byte);
+      ++at;
     }
-    at += step.length;
+    run = at;
   }
+  out.append(text.substr(run));
   out += '"';
 }
 

@@ -59,9 +59,9 @@ bool is_valid_utf8(std::string_view bytes) {
       at += 8;
       continue;
     }
-    const Utf8Step step = utf8_step(bytes, at);
-    if (!step.valid) return false;
-    at += step.length;
+    const std::size_t length = valid_utf8_length(bytes, at);
+    if (length == 0) return false;
+    at += length;
   }
   return true;
 }

@@ -17,6 +17,19 @@ struct Utf8Step {
 // The step at `at` (which must be inside `bytes`).
 Utf8Step utf8_step(std::string_view bytes, std::size_t at);
 
+// The length of the valid character at `at` (inside `bytes`), 0 when none starts there. The two-byte
+// characters of Cyrillic text are told here, without a call.
+inline std::size_t valid_utf8_length(std::string_view bytes, std::size_t at) {
+  const auto first = static_cast<unsigned char>(bytes[at]);
+  if (first < 0x80) return 1;
+  if (first >= 0xC2 && first <= 0xDF && at + 1 < bytes.size() &&
+      (static_cast<unsigned char>(bytes[at + 1]) & 0xC0) == 0x80) {
+    return 2;
+  }
+  const Utf8Step step = utf8_step(bytes, at);
+  return step.valid ? step.length : 0;
+}
+
 bool is_valid_utf8(std::string_view bytes);
 
 // The number of characters (Unicode scalar values); a byte that starts no valid character counts as

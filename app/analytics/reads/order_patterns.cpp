@@ -61,6 +61,8 @@ const json::RecordTable& OrdersDtStats::json_table() {
 
 namespace {
 
+// The sale condition is, word for word, the WHERE of the partial index idx_fr_sale_order_day, which
+// then serves the period's range from its order-day column alone.
 constexpr std::string_view by_hour_sql =
     "SELECT CAST(substr(order_dt, 12, 2) AS INTEGER) AS hour, COUNT(*), COALESCE(SUM(retail_price_withdisc_rub), 0.0) "
     "FROM financial_reports "

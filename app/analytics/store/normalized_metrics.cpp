@@ -70,22 +70,32 @@ constexpr std::string_view list_of_product_sql =
     "WHERE date >= ?1 AND date <= ?2 AND product_id = ?3\n"
     "ORDER BY date, product_id, metric";
 
-// The `known_skus` name wins whenever the id has a row there, even an empty one. The fallback names
-// are read in one pass over the table: through the product index every row would cost a lookup.
+constexpr std::string_view count_sql =
+    "SELECT count(*) FROM normalized_metrics WHERE date >= ?1 AND date <= ?2";
+
+constexpr std::string_view count_of_product_sql =
+    "SELECT count(*) FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 AND product_id = ?3";
+
+// The `known_skus` name wins whenever the id has a row there, even an empty one. The metric ids
+// are found by stepping from one to the next through the product index, and a name, the greatest
+// non-empty one ('' is the least text), by one seek of the product-and-name index: neither reads
+// the table's rows.
 constexpr std::string_view skus_sql =
-    "WITH ids AS (\n"
-    "  SELECT DISTINCT product_id AS nm_id FROM normalized_metrics WHERE product_id > 0\n"
+    "WITH RECURSIVE metric_ids(nm_id) AS (\n"
+    "  SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 0\n"
+    "  UNION ALL\n"
+    "  SELECT (SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > metric_ids.nm_id)\n"
+    "  FROM metric_ids WHERE metric_ids.nm_id IS NOT NULL\n"
+    "), ids AS (\n"
+    "  SELECT nm_id FROM metric_ids WHERE nm_id IS NOT NULL\n"
     "  UNION\n"
     "  SELECT nm_id FROM known_skus WHERE nm_id > 0\n"
-    "), nm_name AS (\n"
-    "  SELECT product_id, MAX(CASE WHEN product_name != '' THEN product_name ELSE NULL END) AS name\n"
-    "  FROM normalized_metrics NOT INDEXED WHERE product_id > 0 GROUP BY product_id\n"
     ")\n"
-    "SELECT ids.nm_id, COALESCE(k.product_name, nm_name.name, '')\n"
+    "SELECT ids.nm_id, COALESCE(k.product_name,\n"
+    "  NULLIF((SELECT MAX(product_name) FROM normalized_metrics WHERE product_id = ids.nm_id), ''), '') AS name\n"
     "FROM ids\n"
     "LEFT JOIN known_skus k ON k.nm_id = ids.nm_id\n"
-    "LEFT JOIN nm_name ON nm_name.product_id = ids.nm_id\n"
-    "ORDER BY COALESCE(k.product_name, nm_name.name, ''), ids.nm_id";
+    "ORDER BY name, ids.nm_id";
 
 // Each bound on its own, so that both are read from the end of the date index instead of a scan.
 constexpr std::string_view date_range_sql =
@@ -108,11 +118,26 @@ std::expected<void, sqlite::Error> insert_normalized_metric(db::Database& databa
 std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_metrics(
     sqlite::Connection& connection, std::string_view date_from, std::string_view date_to,
     std::optional<std::int64_t> product) {
-  if (product) {
-    return connection.query_rows(list_of_product_sql, {date_from, date_to, *product},
-                                 sqlite::read_record<NormalizedMetricRow>);
+  const sqlite::Param all_params[] = {date_from, date_to, product};
+  const sqlite::Params params(std::span<const sqlite::Param>(all_params, product ? 3 : 2));
+  // Counted first (through the date index) so that the list is allocated once: growing a list of a
+  // year's rows step by step costs more than the count. The count only sizes the list.
+  auto count = connection.query_one(product ? count_of_product_sql : count_sql, params,
+                                    sqlite::first_column<std::size_t>);
+  if (!count) return std::unexpected(std::move(count.error()));
+  auto statement = connection.prepare(product ? list_of_product_sql : list_sql);
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  if (auto bound = statement->bind(params); !bound) return std::unexpected(std::move(bound.error()));
+  std::vector<NormalizedMetricRow> rows;
+  rows.reserve(*count);
+  for (;;) {
+    auto stepped = statement->step();
+    if (!stepped) return std::unexpected(std::move(stepped.error()));
+    if (!*stepped) return rows;
+    auto row = sqlite::read_record<NormalizedMetricRow>(statement->row());
+    if (!row) return std::unexpected(std::move(row.error()));
+    rows.push_back(std::move(*row));
   }
-  return connection.query_rows(list_sql, {date_from, date_to}, sqlite::read_record<NormalizedMetricRow>);
 }
 
 std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_metrics(

@@ -18,19 +18,40 @@ std::string bound(std::string_view column, std::string_view comparison, int para
 }
 
 // The rows of seller ?1 whose `from_column` is not before the start and whose `to_column` is not
-// after the end. Where the two columns differ (a week), a reversed period is refused outright: a
-// week reaching over both of its bounds would match it.
+// after the end, unordered. Where the two columns differ (a week), a reversed period is refused
+// outright: a week reaching over both of its bounds would match it.
+std::string period_rows_sql(std::string_view table_name, const json::RecordTable& row, std::string_view from_column,
+                            std::string_view to_column) {
+  const std::string_view ordered = from_column == to_column ? "" : " AND ?2 <= ?3";
+  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1{} AND {} AND {}", sqlite::column_list(row), table_name,
+                     ordered, bound(from_column, ">=", 2), bound(to_column, "<=", 3));
+}
+
 std::string list_sql(std::string_view table_name, const json::RecordTable& row, std::string_view from_column,
                      std::string_view to_column, std::string_view order) {
-  const std::string_view ordered = from_column == to_column ? "" : " AND ?2 <= ?3";
-  return fmt::format("SELECT {} FROM {} WHERE seller_id = ?1{} AND {} AND {} ORDER BY {}", sqlite::column_list(row),
-                     table_name, ordered, bound(from_column, ">=", 2), bound(to_column, "<=", 3), order);
+  return fmt::format("{} ORDER BY {}", period_rows_sql(table_name, row, from_column, to_column), order);
+}
+
+// Counts what `period_rows_sql` lists. SQLite folds the inner select away, so no row is read out,
+// yet it still resolves every column of the list's record.
+std::string count_sql(std::string_view table_name, const json::RecordTable& row, std::string_view from_column,
+                      std::string_view to_column, std::string_view summed) {
+  return fmt::format("SELECT count(*), TOTAL({}) FROM ({})", summed,
+                     period_rows_sql(table_name, row, from_column, to_column));
 }
 
 // The sum of `amount` over the rows that `list_sql` lists for the same bounds.
 std::string sum_sql(std::string_view table_name, std::string_view amount, std::string_view column) {
   return fmt::format("SELECT TOTAL({}) FROM {} WHERE seller_id = ?1 AND {} AND {}", amount, table_name,
                      bound(column, ">=", 2), bound(column, "<=", 3));
+}
+
+std::expected<PeriodCount, sqlite::Error> read_period_count(const sqlite::Row& row) {
+  auto rows = row.get<std::uint64_t>(0);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  auto sum = row.get<double>(1);
+  if (!sum) return std::unexpected(std::move(sum.error()));
+  return PeriodCount{*rows, *sum};
 }
 
 template <class Row>
@@ -103,6 +124,22 @@ RowList<WbGoodsLabelingRow> list_wb_goods_labeling(Database& database, std::stri
 RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(Database& database, std::string_view from,
                                                       std::string_view to, std::int64_t seller_id) {
   return locked_list<WbAntifraudOrderRow>(database, from, to, seller_id, list_wb_antifraud_orders);
+}
+
+std::expected<PeriodCount, sqlite::Error> count_compliance_rows(Database& database, ComplianceList list,
+                                                               std::string_view from, std::string_view to,
+                                                               std::int64_t seller_id) {
+  static const std::string statements[] = {
+      count_sql("wb_penalties", WbPenaltyRow::json_table(), "dt_bonus", "dt_bonus", "0"),
+      count_sql("wb_warehouse_measurements", WbWarehouseMeasurementRow::json_table(), "dt", "dt", "0"),
+      count_sql("wb_deductions", WbDeductionRow::json_table(), "dt_bonus", "dt_bonus", "0"),
+      count_sql("wb_goods_labeling", WbGoodsLabelingRow::json_table(), "date", "date", "0"),
+      count_sql("wb_antifraud_orders", WbAntifraudOrderRow::json_table(), "date_to", "date_from", "sum"),
+  };
+  const std::string& sql = statements[static_cast<std::size_t>(list)];
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_one(sql, {seller_id, from, to}, read_period_count);
+  });
 }
 
 std::expected<double, sqlite::Error> compliance_total(Database& database, std::string_view from, std::string_view to,

@@ -56,6 +56,20 @@ RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(Database& database, std::s
 RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(sqlite::Connection& connection, std::string_view from,
                                                       std::string_view to, std::int64_t seller_id);
 
+enum class ComplianceList { penalties, warehouse_measurements, deductions, goods_labeling, antifraud_orders };
+
+// How many rows one of the lists above gives for the same bounds, and the total of their `sum`
+// (anti-fraud orders; 0.0 for the other lists), counted by SQLite without reading a row out. The
+// statement names every column of the list's record, so a table lacking one fails as the list
+// does; a row that would not fit its record is counted all the same. Holds the lock for itself.
+struct PeriodCount {
+  std::uint64_t rows = 0;
+  double sum = 0;
+};
+std::expected<PeriodCount, sqlite::Error> count_compliance_rows(Database& database, ComplianceList list,
+                                                               std::string_view from, std::string_view to,
+                                                               std::int64_t seller_id);
+
 // The period's charges of the seller: penalty amounts, plus deduction sums, plus labelling fines,
 // over the rows the three lists give for the same bounds (0.0 for none). Measurements carry no
 // charge and anti-fraud withholdings are not counted. Holds the lock for the three sums.

@@ -4,6 +4,7 @@
 #include "app/db/schema/creation_batch.h"
 #include "app/db/schema/ledger_deduplication.h"
 #include "app/db/schema/product_attributes_key.h"
+#include "app/db/schema/read_indexes.h"
 #include "app/db/schema/settings_tables.h"
 #include "app/db/seeds/constant_seeds.h"
 #include "app/db/seeds/ledger_seeds.h"
@@ -25,6 +26,7 @@ std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection)
   (void)connection.execute_batch(fmt::format(
       "{}CREATE INDEX IF NOT EXISTS idx_ce_status ON chart_events(status);", schema::event_campaigns_ddl));
   schema::add_columns(connection, schema::later_columns);
+  schema::add_read_indexes(connection);
   schema::ensure_product_attributes_key(connection);
   if (auto help = seeds::seed_metric_help(connection); !help) return help;
   return seeds::seed_constants(connection);

@@ -1,0 +1,12 @@
+#pragma once
+// Indexes that only speed reads up, created at every open where missing. Nothing depends on them
+// for its result, so a failure is reported on standard error with a "[db] " line and the open
+// goes on (the reads are then only slower).
+
+#include "core/sqlite/connection.h"
+
+namespace quillon::db::schema {
+
+void add_read_indexes(sqlite::Connection& connection);
+
+}  // namespace quillon::db::schema

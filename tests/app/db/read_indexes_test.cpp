@@ -1,0 +1,69 @@
+// The indexes made at open for the order patterns and the dashboard's SKU list: the statements they
+// serve are planned on them (a partial index is used only while the statement keeps its WHERE word
+// for word), and a file that lacks them gets them at its next open.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/analytics/reads/order_patterns.h"
+#include "app/db/open.h"
+#include "tests/app/db/db_test_support.h"
+
+using namespace quillon;
+using namespace quillon::db;
+using namespace quillon::db::test;
+
+namespace {
+
+// The query plan of `sql` for May 2024, its detail lines joined.
+std::string plan_of(Database& database, const std::string& sql) {
+  auto details = database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows("EXPLAIN QUERY PLAN " + sql, {"2024-05-01", "2024-05-31"},
+                                 [](const sqlite::Row& row) { return row.get<std::string>(3); });
+  });
+  EXPECT_TRUE(details) << details.error().message;
+  std::string plan;
+  for (const std::string& detail : details.value_or(std::vector<std::string>{})) plan += detail + "\n";
+  return plan;
+}
+
+constexpr std::string_view read_index_names =
+    "SELECT name FROM sqlite_master WHERE name IN "
+    "('idx_fr_sale_order_day', 'idx_orders_kept_day', 'idx_nm_product_name') ORDER BY name";
+
+}  // namespace
+
+TEST(ReadIndexes, ThePatternsOfAllProductsReadAPeriodFromTheirCoveringIndexes) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  const auto [by_hour, by_weekday, by_day] = app::orders_dt_stats_statements(false);
+  EXPECT_NE(plan_of(**database, by_hour).find("COVERING INDEX idx_fr_sale_order_day"), std::string::npos)
+      << plan_of(**database, by_hour);
+  for (const std::string& sql : {by_weekday, by_day}) {
+    EXPECT_NE(plan_of(**database, sql).find("COVERING INDEX idx_orders_kept_day"), std::string::npos)
+        << plan_of(**database, sql);
+  }
+}
+
+TEST(ReadIndexes, AFileWithoutThemGetsThemAtItsNextOpen) {
+  TempFolder folder;
+  const auto path = folder.path() / "primary.db";
+  auto database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  ASSERT_TRUE(database->with_connection([](sqlite::Connection& connection) {
+    return connection.execute_batch(
+        "INSERT INTO orders (date, nm_id, total_price) VALUES ('2024-05-02', 7, 100);"
+        "DROP INDEX idx_fr_sale_order_day; DROP INDEX idx_orders_kept_day; DROP INDEX idx_nm_product_name;");
+  }));
+  EXPECT_TRUE(rows(*database, read_index_names).empty());
+  database.reset();
+
+  database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  EXPECT_EQ(rows(*database, read_index_names),
+            (std::vector<std::string>{"idx_fr_sale_order_day", "idx_nm_product_name", "idx_orders_kept_day"}));
+  EXPECT_EQ(integer(*database, "SELECT count(*) FROM orders INDEXED BY idx_orders_kept_day "
+                               "WHERE date >= '2024-05-01' AND is_cancel = 0"),
+            1);
+}
