@@ -6,6 +6,10 @@ import { build } from "vite";
 
 const UI = resolve(__dirname, "../..");
 
+// A production build takes a few seconds alone but minutes on a two-core machine that also runs the
+// native suites; this bounds a build that hangs, not one that is slow.
+export const BUILD_TIMEOUT_MS = 600_000;
+
 export async function buildInterface(): Promise<string> {
   const outDir = mkdtempSync(join(tmpdir(), "quillon-ui-"));
   await build({

@@ -5,7 +5,7 @@ import { rmSync } from "node:fs";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MockIpc } from "../mock-ipc/server";
-import { buildInterface } from "./built_interface";
+import { BUILD_TIMEOUT_MS, buildInterface } from "./built_interface";
 import { launchBrowser } from "./chromium.mjs";
 
 let app: string;
@@ -15,7 +15,7 @@ let page: Page;
 
 beforeAll(async () => {
   [app, browser] = await Promise.all([buildInterface(), launchBrowser()]);
-}, 120_000);
+}, BUILD_TIMEOUT_MS);
 afterAll(async () => {
   await browser?.close();
   if (app) rmSync(app, { recursive: true, force: true });

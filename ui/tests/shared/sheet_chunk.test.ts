@@ -3,12 +3,12 @@
 import { readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { buildInterface } from "../browser/built_interface";
+import { BUILD_TIMEOUT_MS, buildInterface } from "../browser/built_interface";
 
 let app: string;
 beforeAll(async () => {
   app = await buildInterface();
-}, 120_000);
+}, BUILD_TIMEOUT_MS);
 afterAll(() => {
   if (app) rmSync(app, { recursive: true, force: true });
 });
