@@ -3,7 +3,8 @@
 // worth compressing. ISA-L's fastest level compresses the database copy several times faster than
 // zlib's level 6 and, on SQLite pages, to about the same size; any inflater reads the result. The
 // CRC-32 and the length of what was read come along, so the zip writer need not read it again.
-// One open descriptor, read in blocks; nothing of the file is held beyond one block.
+// Two threads deflate pieces of 4 MiB side by side (the export's main work, and machines have at
+// least two cores); at most a few pieces are held at a time, whatever the file's size.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,9 @@ class FileDeflater {
   FileDeflater(const FileDeflater&) = delete;
   FileDeflater& operator=(const FileDeflater&) = delete;
 
-  // Up to `length` compressed bytes from `fd`, read from where it stands; 0 once the stream has
-  // ended. Fails with the system's reason of a failed read.
+  // Up to `length` compressed bytes of the file `fd` (read by position, from its start; the same
+  // descriptor on every call); 0 once the stream has ended. Fails with the system's reason of a
+  // failed read.
   std::expected<std::size_t, std::error_code> read(int fd, void* out, std::size_t length);
 
   bool finished() const;
@@ -30,8 +32,6 @@ class FileDeflater {
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  std::expected<void, std::error_code> refill(int fd);
-
   struct Stream;
   std::unique_ptr<Stream> stream_;
   std::uint32_t crc32_ = 0;
