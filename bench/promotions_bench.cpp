@@ -1,6 +1,7 @@
 // The promotions analysis at a large vault: one year of orders and finance rows for 1 000 products
 // and a cost price each; 50 regular promotions of all 1 000 products analysed through the four
-// lookups and stored with one upsert per promotion, then the recompute of one of them. Beside it,
+// lookups (each kind for a promotion's products at once, as the synchronisation does) and stored
+// with one upsert per promotion, then the recompute of one of them. Beside it,
 // the baseline: the same four lookup queries, prepared once, over the same products. A lookup that
 // scans a table per product instead of using the `nm_id` indexes shows as a ratio far above its
 // usual value.
@@ -83,14 +84,14 @@ void BM_AnalyseAndStorePromotions(benchmark::State& state) {
       }
       (void)upsert_promotion(database, promotions);
       const PromoCostInputs settings = load_promo_cost_settings(database);
+      std::vector<PromoSkuListing> listings;
+      for (int p = 0; p < product_count; ++p) {
+        listings.push_back({.sku = {.currency_code = "RUB", .nm_id = first_nm_id + p, .current_price = 1500,
+                                    .plan_price = 1200, .current_discount_pct = 10, .plan_discount_pct = 30},
+                            .raw_ref_sha = "sha"});
+      }
       for (int i = 0; i < promotion_count; ++i) {
-        std::vector<WbPromotionProductRow> rows;
-        for (int p = 0; p < product_count; ++p) {
-          const PromoSkuInput sku{.currency_code = "RUB", .nm_id = first_nm_id + p, .current_price = 1500,
-                                  .plan_price = 1200, .current_discount_pct = 10, .plan_discount_pct = 30};
-          rows.push_back(analyse_promotion_product(database, settings, i + 1, sku, "sha", 1));
-        }
-        (void)upsert_promotion_product(database, rows);
+        (void)upsert_promotion_product(database, analyse_promotion_products(database, settings, i + 1, listings, 1));
       }
     });
     auto app_state = std::make_shared<app::AppState>();

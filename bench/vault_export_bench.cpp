@@ -2,8 +2,8 @@
 // it): a database of ~1 KB rows in four tables (80 %) and raw-cache files of 100 KB (20 %). The
 // phases run first on their own (VACUUM INTO, SHA-256 of the copy, the zip writer's deflate and
 // copy, extraction of the database entry, the integrity check), each with its MB/s; the whole
-// export and import then report their MB/s, their ratio to the sum of their phases, and the peak
-// resident memory, which must stay flat: every entry is streamed, nothing of a table or file is held.
+// export and import then report their MB/s, their ratio to the sum of their phases (the export
+// also the archive's size, `zip_mb`), and the peak resident memory, which must stay flat: every entry is streamed, nothing of a table or file is held.
 
 #include <sys/resource.h>
 
@@ -25,6 +25,7 @@
 #include "vault/import/import_vault.h"
 #include "vault/integrity.h"
 #include "vault/meta.h"
+#include "vault/migrations/schema_version.h"
 #include "vault/vacuum.h"
 #include "vault/vault_connection.h"
 #include "vault/vault_layout.h"
@@ -62,7 +63,9 @@ struct BenchVaults {
   void fill_database() const {
     auto connection = open_vault_connection(vault_db_path(source)).value();
     const std::uint64_t rows_per_table = vault_megabytes() * 800 / 4;  // ~1 KB a row, 80 % of the vault
-    std::string sql = "PRAGMA journal_mode = WAL; PRAGMA user_version = 13; BEGIN;" + std::string(meta_table_ddl);
+    // At the current version, so that the import has nothing to migrate.
+    std::string sql = "PRAGMA journal_mode = WAL; PRAGMA user_version = " + std::to_string(CURRENT_SCHEMA_VERSION) +
+                      "; BEGIN;" + std::string(meta_table_ddl);
     for (int table = 0; table < 4; ++table) {
       const std::string name = "rows_" + std::to_string(table);
       sql += "CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, body TEXT NOT NULL);"
@@ -193,6 +196,7 @@ void BM_ExportVault(benchmark::State& state) {
     return {};
   });
   state.counters["ratio_to_phases"] = seconds / (phases.vacuum + phases.sha256 + phases.zip);
+  state.counters["zip_mb"] = megabytes(fs::file_size(exported_archive));
 }
 BENCHMARK(BM_ExportVault)->Unit(benchmark::kSecond)->Iterations(1);
 

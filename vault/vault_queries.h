@@ -124,6 +124,8 @@ std::expected<std::vector<std::string>, VaultError> collect_column_names(sqlite:
 namespace queries {
 
 inline constexpr std::string_view raw_key_count = "SELECT COUNT(*) FROM raw_index WHERE sha256 = ?1";
+// In key order, read from the key's own index alone.
+inline constexpr std::string_view raw_all_keys = "SELECT sha256 FROM raw_index ORDER BY sha256";
 // The nine columns in table order, the fields of RawIndexEntry.
 #define QUILLON_RAW_INDEX_COLUMNS \
   "sha256, endpoint, api_version, params_json, seller_id, fetched_at, size_bytes, compressed_bytes, content_type"

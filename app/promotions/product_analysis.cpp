@@ -38,20 +38,30 @@ WbPromotionProductRow build_promotion_product_row(std::int64_t promo_id, const P
   };
 }
 
-WbPromotionProductRow analyse_promotion_product(db::Database& database, const PromoCostInputs& settings,
-                                                std::int64_t promo_id, const PromoSkuInput& sku,
-                                                std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
-  const std::optional<double> cost = cost_price_at_date(database, sku.nm_id);
-  const double commission = commission_pct_for_sku(database, sku.nm_id, 30);
-  const AbcClass abc = abc_class_of_sku(database, sku.nm_id);
-  const std::int64_t orders = orders_since_for_sku(database, sku.nm_id);
-  PromoCostInputs inputs = settings;
-  inputs.cost_price = cost;
-  inputs.commission_pct = commission;
-  const PromoProfitability result = compute_promo_profitability(sku.current_price, sku.plan_price, inputs);
-  std::string text = format_promo_recommendation(result, abc);
-  return build_promotion_product_row(promo_id, sku, result, std::move(text), abc, orders, cost, commission,
-                                     std::move(raw_ref_sha), seller_id);
+std::vector<WbPromotionProductRow> analyse_promotion_products(db::Database& database, const PromoCostInputs& settings,
+                                                              std::int64_t promo_id,
+                                                              std::span<const PromoSkuListing> listings,
+                                                              std::int64_t seller_id) {
+  std::vector<std::int64_t> nm_ids;
+  nm_ids.reserve(listings.size());
+  for (const PromoSkuListing& listing : listings) nm_ids.push_back(listing.sku.nm_id);
+  const std::vector<std::optional<double>> costs = cost_prices_at_date(database, nm_ids);
+  const std::vector<double> commissions = commission_pcts_for_skus(database, nm_ids, 30);
+  const std::vector<AbcClass> classes = abc_classes_of_skus(database, nm_ids);
+  const std::vector<std::int64_t> orders = orders_since_for_skus(database, nm_ids);
+  std::vector<WbPromotionProductRow> rows;
+  rows.reserve(listings.size());
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    PromoCostInputs inputs = settings;
+    inputs.cost_price = costs[i];
+    inputs.commission_pct = commissions[i];
+    const PromoSkuInput& sku = listings[i].sku;
+    const PromoProfitability result = compute_promo_profitability(sku.current_price, sku.plan_price, inputs);
+    std::string text = format_promo_recommendation(result, classes[i]);
+    rows.push_back(build_promotion_product_row(promo_id, sku, result, std::move(text), classes[i], orders[i], costs[i],
+                                               commissions[i], listings[i].raw_ref_sha, seller_id));
+  }
+  return rows;
 }
 
 }  // namespace quillon::promotions

@@ -1,11 +1,14 @@
 #pragma once
-// The analysis of one product of a promotion, the same for the synchronisation and the recompute:
-// cost price, commission over 30 days, ABC class and orders are read anew, the profitability and
-// the recommendation computed, and the product row assembled (`computed_at` now). It cannot fail.
+// The analysis of a promotion's products, the same for the synchronisation and the recompute:
+// cost price, commission over 30 days, ABC class and orders are read anew (each kind for all the
+// products at once, see promo_lookups.h), the profitability and the recommendation computed, and
+// the product rows assembled (`computed_at` now). It cannot fail.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/db/database.h"
 #include "app/promotions/profitability.h"
@@ -29,9 +32,16 @@ WbPromotionProductRow build_promotion_product_row(std::int64_t promo_id, const P
                                                   std::optional<double> cost_price, double commission_pct,
                                                   std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
 
-// `settings` as load_promo_cost_settings gave them, once per run.
-WbPromotionProductRow analyse_promotion_product(db::Database& database, const PromoCostInputs& settings,
-                                                std::int64_t promo_id, const PromoSkuInput& sku,
-                                                std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
+// A product of the promotion and the raw answer that listed it.
+struct PromoSkuListing {
+  PromoSkuInput sku;
+  std::optional<std::string> raw_ref_sha;
+};
+
+// One row per listing, in their order; `settings` as load_promo_cost_settings gave them, once per run.
+std::vector<WbPromotionProductRow> analyse_promotion_products(db::Database& database, const PromoCostInputs& settings,
+                                                              std::int64_t promo_id,
+                                                              std::span<const PromoSkuListing> listings,
+                                                              std::int64_t seller_id);
 
 }  // namespace quillon::promotions

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "core/sqlite/row.h"
 #include "core/time/clock.h"
@@ -43,6 +45,63 @@ int tax_mode_of(double stored) {
 
 double positive_or(double value, double fallback) { return value > 0 ? value : fallback; }
 
+// `lookup` of every id in turn, under one lock and with `sql` compiled once; `fallback` for every
+// id when the lock is refused. A lookup that takes a statement pointer is also called when `sql`
+// does not compile (with none); one that takes a statement answers `fallback` then.
+template <class Value, class Lookup>
+std::vector<Value> for_each_sku(db::Database& database, std::span<const std::int64_t> nm_ids, std::string_view sql,
+                                const Value& fallback, Lookup&& lookup) {
+  constexpr bool takes_missing = std::is_invocable_v<Lookup&, sqlite::Connection&, sqlite::Statement*, std::int64_t>;
+  auto values = database.with_connection([&](sqlite::Connection& connection)
+                                             -> std::expected<std::vector<Value>, sqlite::Error> {
+    auto statement = connection.prepare(sql);
+    std::vector<Value> found;
+    found.reserve(nm_ids.size());
+    for (const std::int64_t nm_id : nm_ids) {
+      if constexpr (takes_missing) {
+        found.push_back(lookup(connection, statement ? &*statement : nullptr, nm_id));
+      } else {
+        found.push_back(statement ? Value(lookup(connection, *statement, nm_id)) : fallback);
+      }
+    }
+    return found;
+  });
+  return values ? std::move(*values) : std::vector<Value>(nm_ids.size(), fallback);
+}
+
+// The first column of the statement's first row; none without a row or with a value of another kind.
+template <class T>
+std::optional<T> single_value(sqlite::Statement& statement, sqlite::Params params) {
+  if (!statement.bind(params)) return std::nullopt;
+  auto stepped = statement.step();
+  if (!stepped || !*stepped) return std::nullopt;
+  auto value = statement.row().get<T>(0);
+  return value ? std::optional<T>(std::move(*value)) : std::nullopt;
+}
+
+// The sums of (retail − paid out) and of retail of one product's sales since `since`.
+std::optional<std::pair<double, double>> sales_sums(sqlite::Statement& statement, std::int64_t nm_id,
+                                                    const std::string& since) {
+  if (!statement.bind({nm_id, since})) return std::nullopt;
+  auto stepped = statement.step();
+  if (!stepped || !*stepped) return std::nullopt;
+  auto commission = statement.row().get<double>(0);
+  auto realization = statement.row().get<double>(1);
+  if (!commission || !realization) return std::nullopt;
+  return std::pair{*commission, *realization};
+}
+
+// A stored class, trimmed; A, B or C in either case, else none.
+AbcClass abc_class_of(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return AbcClass::none;
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  if (text == "A" || text == "a") return AbcClass::a;
+  if (text == "B" || text == "b") return AbcClass::b;
+  if (text == "C" || text == "c") return AbcClass::c;
+  return AbcClass::none;
+}
+
 }  // namespace
 
 PromoCostInputs load_promo_cost_settings(db::Database& database) {
@@ -64,75 +123,81 @@ PromoCostInputs load_promo_cost_settings(db::Database& database) {
 }
 
 std::optional<double> cost_price_at_date(db::Database& database, std::int64_t nm_id) {
+  return cost_prices_at_date(database, {&nm_id, 1}).front();
+}
+
+std::vector<std::optional<double>> cost_prices_at_date(db::Database& database, std::span<const std::int64_t> nm_ids) {
   const std::string today = utc_date_days_ago(0);
-  auto cost = database.with_connection([&](sqlite::Connection& connection)
-                                           -> std::expected<std::optional<double>, sqlite::Error> {
-    auto statement = connection.prepare(
-        "SELECT date, value FROM product_attributes WHERE nm_id = ?1 AND attribute_key = 'cost_price' "
-        "ORDER BY date ASC");
-    if (!statement || !statement->bind({nm_id})) return std::optional<double>{};
-    std::optional<double> earliest;
-    std::optional<double> valid_today;
-    while (true) {
-      auto stepped = statement->step();
-      if (!stepped || !*stepped) break;
-      auto date = statement->row().get<std::string>(0);
-      auto value = statement->row().get<double>(1);
-      if (!date || !value) continue;
-      if (!earliest) earliest = *value;
-      if (*date <= today) valid_today = *value;
-    }
-    return valid_today ? valid_today : earliest;
-  });
-  return cost.value_or(std::nullopt);
+  return for_each_sku<std::optional<double>>(
+      database, nm_ids,
+      "SELECT date, value FROM product_attributes WHERE nm_id = ?1 AND attribute_key = 'cost_price' ORDER BY date ASC",
+      std::nullopt, [&](sqlite::Connection&, sqlite::Statement& statement, std::int64_t nm_id) -> std::optional<double> {
+        if (!statement.bind({nm_id})) return std::nullopt;
+        std::optional<double> earliest;
+        std::optional<double> valid_today;
+        while (true) {
+          auto stepped = statement.step();
+          if (!stepped || !*stepped) break;
+          auto date = statement.row().get<std::string>(0);
+          auto value = statement.row().get<double>(1);
+          if (!date || !value) continue;
+          if (!earliest) earliest = *value;
+          if (*date <= today) valid_today = *value;
+        }
+        return valid_today ? valid_today : earliest;
+      });
 }
 
 double commission_pct_for_sku(db::Database& database, std::int64_t nm_id, int days) {
+  return commission_pcts_for_skus(database, {&nm_id, 1}, days).front();
+}
+
+std::vector<double> commission_pcts_for_skus(db::Database& database, std::span<const std::int64_t> nm_ids, int days) {
   const std::string since = utc_date_days_ago(days);
-  auto commission = database.with_connection([&](sqlite::Connection& connection)
-                                                 -> std::expected<double, sqlite::Error> {
-    auto sums = connection.query_one(
-        "SELECT COALESCE(SUM(retail_price_withdisc_rub - ppvz_for_pay), 0.0), "
-        "COALESCE(SUM(retail_price_withdisc_rub), 0.0) FROM financial_reports "
-        "WHERE nm_id = ?1 AND substr(rr_dt, 1, 10) >= ?2 AND doc_type_name LIKE 'Продажа%' AND report_type = 1",
-        {nm_id, since}, [](const sqlite::Row& row) -> std::expected<std::pair<double, double>, sqlite::Error> {
-          auto commission = row.get<double>(0);
-          auto realization = row.get<double>(1);
-          if (!commission) return std::unexpected(commission.error());
-          if (!realization) return std::unexpected(realization.error());
-          return std::pair{*commission, *realization};
-        });
-    if (sums && sums->second > 0.01) return std::max(sums->first / sums->second * 100.0, 0.0);
-    return read_constant(connection, "default_commission_pct").value_or(fallback_commission_pct);
-  });
-  return commission.value_or(fallback_commission_pct);
+  std::optional<double> without_sales;  // the constant, read once when first needed
+  return for_each_sku<double>(
+      database, nm_ids,
+      "SELECT COALESCE(SUM(retail_price_withdisc_rub - ppvz_for_pay), 0.0), "
+      "COALESCE(SUM(retail_price_withdisc_rub), 0.0) FROM financial_reports "
+      "WHERE nm_id = ?1 AND substr(rr_dt, 1, 10) >= ?2 AND doc_type_name LIKE 'Продажа%' AND report_type = 1",
+      fallback_commission_pct,
+      [&](sqlite::Connection& connection, sqlite::Statement* statement, std::int64_t nm_id) {
+        if (auto sums = statement ? sales_sums(*statement, nm_id, since) : std::nullopt; sums && sums->second > 0.01) {
+          return std::max(sums->first / sums->second * 100.0, 0.0);
+        }
+        if (!without_sales) {
+          without_sales = read_constant(connection, "default_commission_pct").value_or(fallback_commission_pct);
+        }
+        return *without_sales;
+      });
 }
 
 AbcClass abc_class_of_sku(db::Database& database, std::int64_t nm_id) {
-  auto value = database.with_connection([&](sqlite::Connection& connection) {
-    return connection.query_rows(
-        "SELECT value FROM product_attributes WHERE nm_id = ?1 AND attribute_key = 'abc_class' "
-        "ORDER BY date DESC LIMIT 1",
-        {nm_id}, sqlite::first_column<std::string>);
-  });
-  if (!value || value->empty()) return AbcClass::none;
-  std::string_view text = value->front();
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return AbcClass::none;
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  if (text == "A" || text == "a") return AbcClass::a;
-  if (text == "B" || text == "b") return AbcClass::b;
-  if (text == "C" || text == "c") return AbcClass::c;
-  return AbcClass::none;
+  return abc_classes_of_skus(database, {&nm_id, 1}).front();
+}
+
+std::vector<AbcClass> abc_classes_of_skus(db::Database& database, std::span<const std::int64_t> nm_ids) {
+  return for_each_sku<AbcClass>(
+      database, nm_ids,
+      "SELECT value FROM product_attributes WHERE nm_id = ?1 AND attribute_key = 'abc_class' "
+      "ORDER BY date DESC LIMIT 1",
+      AbcClass::none, [](sqlite::Connection&, sqlite::Statement& statement, std::int64_t nm_id) {
+        auto value = single_value<std::string>(statement, {nm_id});
+        return value ? abc_class_of(*value) : AbcClass::none;
+      });
 }
 
 std::int64_t orders_since_for_sku(db::Database& database, std::int64_t nm_id) {
+  return orders_since_for_skus(database, {&nm_id, 1}).front();
+}
+
+std::vector<std::int64_t> orders_since_for_skus(db::Database& database, std::span<const std::int64_t> nm_ids) {
   const std::string since = utc_date_days_ago(30);
-  auto count = database.with_connection([&](sqlite::Connection& connection) {
-    return connection.query_one("SELECT COUNT(*) FROM orders WHERE nm_id = ?1 AND substr(date, 1, 10) >= ?2",
-                                {nm_id, since}, sqlite::first_column<std::int64_t>);
-  });
-  return count.value_or(0);
+  return for_each_sku<std::int64_t>(
+      database, nm_ids, "SELECT COUNT(*) FROM orders WHERE nm_id = ?1 AND substr(date, 1, 10) >= ?2", 0,
+      [&](sqlite::Connection&, sqlite::Statement& statement, std::int64_t nm_id) {
+        return single_value<std::int64_t>(statement, {nm_id, since}).value_or(0);
+      });
 }
 
 }  // namespace quillon::promotions

@@ -79,11 +79,11 @@ std::expected<std::int64_t, std::string> recompute_wb_promotion_analysis(std::in
   if (!stored) return std::unexpected("list products: " + stored.error().message);
   if (stored->empty()) return 0;
   const PromoCostInputs settings = load_promo_cost_settings(database);
-  std::vector<WbPromotionProductRow> rows;
-  rows.reserve(stored->size());
-  for (const WbPromotionProductRow& row : *stored) {
-    rows.push_back(analyse_promotion_product(database, settings, promo_id, stored_sku(row), row.raw_ref_sha, seller));
-  }
+  std::vector<PromoSkuListing> listings;
+  listings.reserve(stored->size());
+  for (const WbPromotionProductRow& row : *stored) listings.push_back({stored_sku(row), row.raw_ref_sha});
+  const std::vector<WbPromotionProductRow> rows =
+      analyse_promotion_products(database, settings, promo_id, listings, seller);
   if (auto written = upsert_promotion_product(database, rows); !written) {
     return std::unexpected("upsert products: " + written.error().message);
   }

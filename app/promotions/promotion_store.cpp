@@ -1,9 +1,11 @@
 #include "app/promotions/promotion_store.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "core/sqlite/record_row.h"
+#include "core/sqlite/transaction.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
 
@@ -112,12 +114,25 @@ std::expected<std::size_t, sqlite::Error> upsert_rows(db::Database& database, st
                                                       const std::vector<Row>& rows, Values values_of) {
   if (rows.empty()) return 0;
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::size_t, sqlite::Error> {
+    auto statement = connection.prepare(sql);
+    if (!statement) return std::unexpected(statement.error());
+    // One commit for the list instead of one (and a wait for the disk) per row. The rows before a
+    // failing one are committed all the same, as they would be without the transaction.
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    std::optional<sqlite::Error> failed;
     for (const Row& row : rows) {
       const auto values = values_of(row);
-      if (auto written = connection.execute(sql, sqlite::Params{std::span<const sqlite::Param>(values)}); !written) {
-        return std::unexpected(written.error());
+      auto written = statement->bind(sqlite::Params{std::span<const sqlite::Param>(values)});
+      if (written) written = statement->run();
+      if (!written) {
+        failed = std::move(written.error());
+        break;
       }
     }
+    auto committed = transaction->commit();
+    if (failed) return std::unexpected(std::move(*failed));
+    if (!committed) return std::unexpected(committed.error());
     return rows.size();
   });
 }

@@ -196,19 +196,23 @@ void Run::sync_promotion_products(const market::WBPromotion& promotion, std::siz
   }
   if (listed.empty()) return;
   app::emit_log_info(app_, format_text(texts::log_promotion, promotion.id, promotion.name, listed.size()));
-  std::vector<WbPromotionProductRow> rows;
-  rows.reserve(listed.size());
+  std::vector<PromoSkuListing> listings;
+  listings.reserve(listed.size());
   for (const Listed& entry : listed) {
     const market::WBPromotionNomenclature& product = entry.product;
-    const PromoSkuInput sku{.currency_code = product.currencyCode,
-                            .nm_id = product.id,
-                            .current_price = product.price,
-                            .plan_price = product.planPrice,
-                            .current_discount_pct = product.discount,
-                            .plan_discount_pct = product.planDiscount,
-                            .in_action = product.inAction};
-    rows.push_back(analyse_promotion_product(database_, settings, promotion.id, sku, entry.raw_ref, seller_id_));
-    if (!rows.back().cost_price) ++result_.products_undefined_cost_price;
+    listings.push_back({.sku = {.currency_code = product.currencyCode,
+                                .nm_id = product.id,
+                                .current_price = product.price,
+                                .plan_price = product.planPrice,
+                                .current_discount_pct = product.discount,
+                                .plan_discount_pct = product.planDiscount,
+                                .in_action = product.inAction},
+                        .raw_ref_sha = entry.raw_ref});
+  }
+  const std::vector<WbPromotionProductRow> rows =
+      analyse_promotion_products(database_, settings, promotion.id, listings, seller_id_);
+  for (const WbPromotionProductRow& row : rows) {
+    if (!row.cost_price) ++result_.products_undefined_cost_price;
     ++result_.products_analyzed;
   }
   if (auto stored = upsert_promotion_product(database_, rows); !stored) {

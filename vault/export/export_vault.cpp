@@ -1,10 +1,12 @@
 #include "vault/export/export_vault.h"
 
+#include <future>
 #include <mutex>
 #include <shared_mutex>
 
 #include "core/hash/sha256.h"
 #include "core/json/record.h"
+#include "core/sqlite/row.h"
 #include "core/text/utf8.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
@@ -28,11 +30,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// VACUUM INTO writes its copy with the connection's synchronous level. The copy is temporary and
+// read back at once, so waiting for it to reach the disk only slows the export; the level is put
+// back before the connection closes, whose checkpoint must still be durable.
+std::expected<void, sqlite::Error> vacuum_without_sync(sqlite::Connection& live, const fs::path& copy) {
+  auto level = live.query_one("PRAGMA synchronous", {}, sqlite::first_column<std::int64_t>);
+  if (!level) return std::unexpected(std::move(level.error()));
+  if (auto relaxed = live.execute_batch("PRAGMA synchronous = OFF"); !relaxed) return relaxed;
+  auto copied = vacuum_into(live, copy);
+  auto restored = live.execute_batch("PRAGMA synchronous = " + std::to_string(*level));
+  if (!copied) return copied;
+  return restored;
+}
+
 std::expected<void, VaultError> copy_live_database(const fs::path& root, const fs::path& copy) {
   std::shared_lock file_guard(database_file_guard());
   auto live = open_vault_connection(vault_db_path(root));
   if (!live) return std::unexpected(std::move(live.error()));
-  if (auto copied = vacuum_into(*live, copy); !copied) return std::unexpected(sqlite_error(copied.error()));
+  if (auto copied = vacuum_without_sync(*live, copy); !copied) return std::unexpected(sqlite_error(copied.error()));
   return {};
 }
 
@@ -109,10 +124,12 @@ std::expected<VaultExportResult, VaultError> export_vault(const fs::path& root, 
   if (auto copied = copy_live_database(root, copy); !copied) return std::unexpected(std::move(copied.error()));
   ExportManifest manifest{.exported_at = now, .app_version = std::string(app_version),
                           .vault_id = std::string(vault_id), .include_raw = include_raw};
-  if (auto described = describe_copy(copy, manifest); !described) return std::unexpected(std::move(described.error()));
-  if (auto measured = measure_copy(copy, manifest.primary_db); !measured) {
-    return std::unexpected(std::move(measured.error()));
-  }
+  // The digest reads the file while SQLite counts the rows: each keeps one core busy.
+  auto measuring = std::async(std::launch::async, [&] { return measure_copy(copy, manifest.primary_db); });
+  auto described = describe_copy(copy, manifest);
+  auto measured = measuring.get();
+  if (!described) return std::unexpected(std::move(described.error()));
+  if (!measured) return std::unexpected(std::move(measured.error()));
   std::vector<RawCacheFile> raw_files;
   if (include_raw) {
     auto listed = list_raw_cache_files(root);

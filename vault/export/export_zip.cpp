@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vault/export/file_deflater.h"
 #include "vault/export/zip_archive.h"
 #include "vault/file_access.h"
 
@@ -33,17 +35,32 @@ struct StreamFailure {
 };
 
 // A file read lazily, so that a raw cache of any number of files never holds more than one open.
+// A deflated one hands libzip its compressed bytes with their CRC, so libzip only writes them.
 struct FileSource {
   fs::path path;
   std::uint64_t size;
   const fs::path* archive;
   StreamFailure* failure;
+  bool deflated = false;
   int fd = -1;
+  std::unique_ptr<FileDeflater> deflater;
 };
 
 zip_int64_t fail_source(FileSource& source, VaultError failure) {
   source.failure->keep(std::move(failure));
   return -1;
+}
+
+// Compressed already: libzip copies the bytes and takes the CRC and the sizes from here once they
+// are all read.
+void describe_deflated(const FileSource& source, zip_stat_t& stat) {
+  stat.comp_method = ZIP_CM_DEFLATE;
+  stat.valid |= ZIP_STAT_COMP_METHOD;
+  if (!source.deflater || !source.deflater->finished()) return;
+  stat.size = source.deflater->bytes_read();
+  stat.comp_size = source.deflater->bytes_written();
+  stat.crc = source.deflater->crc32();
+  stat.valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
 }
 
 zip_int64_t file_source_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -52,8 +69,14 @@ zip_int64_t file_source_callback(void* state, void* data, zip_uint64_t length, z
     case ZIP_SOURCE_OPEN:
       source.fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
       if (source.fd < 0) return fail_source(source, io_error_at(source.path, last_system_error()));
+      if (source.deflated) source.deflater = std::make_unique<FileDeflater>();
       return 0;
     case ZIP_SOURCE_READ: {
+      if (source.deflater) {
+        auto count = source.deflater->read(source.fd, data, length);
+        if (!count) return fail_source(source, io_error_at(*source.archive, count.error()));
+        return static_cast<zip_int64_t>(*count);
+      }
       while (true) {
         const ssize_t count = ::read(source.fd, data, length);
         if (count >= 0) return count;
@@ -69,6 +92,7 @@ zip_int64_t file_source_callback(void* state, void* data, zip_uint64_t length, z
       zip_stat_init(stat);
       stat->size = source.size;
       stat->valid |= ZIP_STAT_SIZE;
+      if (source.deflated) describe_deflated(source, *stat);
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR: {
@@ -117,7 +141,9 @@ class ArchiveWriter {
   std::expected<void, VaultError> add_file(std::string_view name, const fs::path& file, std::uint64_t size,
                                            zip_int32_t method) {
     if (auto fits = check_size(size); !fits) return fits;
-    FileSource& state = sources_.emplace_back(FileSource{file, size, &path_, &failure_});
+    FileSource& state = sources_.emplace_back(
+        FileSource{.path = file, .size = size, .archive = &path_, .failure = &failure_,
+                   .deflated = method == ZIP_CM_DEFLATE});
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_function_create(file_source_callback, &state, &error);

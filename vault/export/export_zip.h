@@ -1,9 +1,10 @@
 #pragma once
-// Writing an export archive: "manifest.json", then "data/primary.db" (both deflated at level 6),
-// then the raw files stored as they are (they are zstd already). Every entry is a regular file of
-// mode 0644 dated 1980-01-01 00:00; no entry is encrypted and none takes the zip64 form, so a file
-// over `max_entry_bytes` fails the export before anything is written. The files are streamed in
-// 64 KiB blocks when the archive is closed; only the manifest is held in memory.
+// Writing an export archive: "manifest.json" (deflated by libzip at level 6), then
+// "data/primary.db" (deflated by file_deflater.h at its fastest level: the database is most of the
+// export's work), then the raw files stored as they are (they are zstd already). Every entry is a
+// regular file of mode 0644 dated 1980-01-01 00:00; no entry is encrypted and none takes the zip64
+// form, so a file over `max_entry_bytes` fails the export before anything is written. The files are
+// streamed in blocks when the archive is closed; only the manifest is held in memory.
 //
 // libzip writes into a temporary file beside the archive and renames it into place at the end, so a
 // failed export leaves no half-written archive (and an older one of the same name stays).

@@ -115,6 +115,24 @@ TEST_F(ExportVaultTest, RawCacheAskedForWithoutItsFolderIsCountedAsNone) {
                   .ends_with("\"raw_cache\": {\n    \"file_count\": 0,\n    \"total_size_bytes\": 0\n  }\n}"));
 }
 
+// The copy is deflated in pieces of 4 MiB joined into one stream: one of several pieces, part
+// random and part zeros, reads back byte for byte (libzip checks the CRC as it reads).
+TEST_F(ExportVaultTest, DatabaseOfSeveralDeflatedPiecesReadsBackWhole) {
+  {
+    auto connection = connect();
+    run_sql(connection,
+            "CREATE TABLE big (body BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 3000) "
+            "INSERT INTO big SELECT randomblob(1500) || zeroblob(1500) FROM n;");
+  }
+  auto exported = export_now();
+  ASSERT_TRUE(exported) << exported.error().message();
+  EXPECT_GT(exported->primary_db_size_bytes, 2u * 4 * 1024 * 1024);
+  EXPECT_LT(exported->zip_size_bytes, exported->primary_db_size_bytes * 3 / 4);
+  const std::string copy = entry_bytes(exported->path, "data/primary.db");
+  EXPECT_EQ(copy.size(), exported->primary_db_size_bytes);
+  EXPECT_EQ(hash::sha256_hex(copy), exported->primary_db_sha256);
+}
+
 TEST_F(ExportVaultTest, ExportInstantKeepsItsFractionInTheFewestDigits) {
   using namespace std::chrono;
   const struct {
