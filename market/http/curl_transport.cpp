@@ -60,12 +60,26 @@ std::expected<SlistPtr, std::string> header_list(const HttpRequest& request) {
   return list;
 }
 
+// The most a declared Content-Length makes the body reserve ahead: a hint, not a promise.
+constexpr curl_off_t largest_reserved_body = curl_off_t{1} << 30;
+
 struct Exchange {
+  CURL* curl = nullptr;
   HttpResponse response;
 };
 
-size_t receive_body(char* data, size_t size, size_t count, void* exchange) {
-  static_cast<Exchange*>(exchange)->response.body.append(data, size * count);
+// A large answer grows into one allocation of its declared length instead of doubling, which
+// would hold the old and the new buffer at once.
+void reserve_declared_length(Exchange& exchange) {
+  curl_off_t declared = -1;
+  if (curl_easy_getinfo(exchange.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK) return;
+  if (declared > 0) exchange.response.body.reserve(static_cast<std::size_t>(std::min(declared, largest_reserved_body)));
+}
+
+size_t receive_body(char* data, size_t size, size_t count, void* context) {
+  auto& exchange = *static_cast<Exchange*>(context);
+  if (exchange.response.body.empty()) reserve_declared_length(exchange);
+  exchange.response.body.append(data, size * count);
   return size * count;
 }
 
@@ -135,7 +149,7 @@ std::expected<HttpResponse, TransportFailure> CurlTransport::perform(const HttpR
   // Options start from the defaults for every request; the handle keeps its open connections.
   curl_easy_reset(curl);
 
-  Exchange exchange;
+  Exchange exchange{.curl = curl};
   char detail[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");

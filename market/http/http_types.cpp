@@ -35,4 +35,9 @@ std::expected<std::string, MarketplaceError> HttpResponse::text() const {
   return text::decode_lossy(body);
 }
 
+std::expected<std::string, MarketplaceError> HttpResponse::take_text() && {
+  if (body_error || !text::is_valid_utf8(body)) return text();
+  return std::move(body);
+}
+
 }  // namespace quillon::market

@@ -46,6 +46,8 @@ struct HttpResponse {
   // The body as UTF-8 text, each invalid sequence replaced by U+FFFD; an incomplete body fails as
   // the client's error.
   std::expected<std::string, MarketplaceError> text() const;
+  // The same, moving a valid body out instead of copying it.
+  std::expected<std::string, MarketplaceError> take_text() &&;
 };
 
 }  // namespace quillon::market

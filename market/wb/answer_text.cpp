@@ -7,7 +7,7 @@ std::expected<AnswerText, MarketplaceError> send_for_text(const BaseAdapter& cli
                                                           std::optional<std::string_view> body) {
   auto response = client.send_with_retry(method, url, headers, body);
   if (!response) return std::unexpected(std::move(response.error()));
-  auto text = response->text();
+  auto text = std::move(*response).take_text();
   if (!text) return std::unexpected(std::move(text.error()));
   return AnswerText{response->status, std::move(*text)};
 }

@@ -42,28 +42,32 @@ Day local_yesterday() {
   return {yesterday, time::format_day(yesterday), std::chrono::weekday{today} == std::chrono::Monday};
 }
 
+// The report's rows go to `finance` as they are read; its orders are written once it came whole.
 bool collect_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                     WbSyncData& data) {
+                     FinanceWriter& finance) {
   const auto period = day.today_is_monday ? market::ReportPeriod::Weekly : market::ReportPeriod::Daily;
   console::out_line(texts::format(texts::full_finance_loading, market::report_period_text(period)));
-  auto rows = market::fetch_finance_report_v1_page(adapter, token, day.day, day.day, period);
+  auto rows = market::stream_finance_report_v1_page(adapter, token, day.day, day.day, period, finance);
   if (!rows) {
+    finance.drop_orders();
     console::out_line(texts::format(texts::full_finance_failed, market::display_text(rows.error())));
     return false;
   }
-  if (!rows->empty() || period == market::ReportPeriod::Daily) {
-    console::out_line(texts::format(texts::full_finance_rows, rows->size()));
-    data.finance_rows = std::move(*rows);
+  if (*rows > 0 || period == market::ReportPeriod::Daily) {
+    console::out_line(texts::format(texts::full_finance_rows, *rows));
+    finance.write_orders();
     return true;
   }
   console::out_line(texts::full_weekly_empty);
-  auto daily = market::fetch_finance_report_v1_page(adapter, token, day.day, day.day, market::ReportPeriod::Daily);
+  auto daily =
+      market::stream_finance_report_v1_page(adapter, token, day.day, day.day, market::ReportPeriod::Daily, finance);
   if (!daily) {
+    finance.drop_orders();
     console::out_line(texts::format(texts::full_daily_fallback_failed, market::display_text(daily.error())));
     return true;  // the weekly answer came
   }
-  console::out_line(texts::format(texts::full_daily_fallback_rows, daily->size()));
-  data.finance_rows = std::move(*daily);
+  console::out_line(texts::format(texts::full_daily_fallback_rows, *daily));
+  finance.write_orders();
   return true;
 }
 
@@ -195,11 +199,11 @@ void collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
 }  // namespace
 
 CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
-                                    bool load_sizes) {
+                                    bool load_sizes, FinanceWriter& finance_writer) {
   CollectedDay collected;
   WbSyncData& data = collected.data;
   const Day day = local_yesterday();
-  const bool finance = collect_finance(adapter, token, day, data);
+  const bool finance = collect_finance(adapter, token, day, finance_writer);
   const bool funnel = collect_funnel(adapter, token, day, data);
   const bool stocks = collect_stocks(adapter, token, day, data);
   collected.main_answer_received = finance || funnel || stocks;

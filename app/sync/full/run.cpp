@@ -10,7 +10,6 @@
 #include "app/analytics/rows/row_mappers.h"
 #include "app/analytics/store/analytics_values.h"
 #include "app/analytics/store/campaign_stats.h"
-#include "app/analytics/store/financial_reports.h"
 #include "app/analytics/store/normalized_metrics.h"
 #include "app/analytics/store/order_writers.h"
 #include "app/analytics/store/stock_tables.h"
@@ -125,25 +124,6 @@ std::expected<void, std::string> write_tables(const FullRun& run, const std::vec
   return {};
 }
 
-void write_finance_and_orders(const FullRun& run) {
-  const auto& lines = run.data.finance_rows;
-  const auto rows = mapped(lines, [](const auto& line) { return map_financial_row(line); });
-  emit_log_info(run.app, texts::format(texts::full_finance_writing, rows.size()));
-  if (auto written = insert_financial_report_rows(run.database, rows); !written) {
-    warn_dropped(run, "финансового отчёта", written.error());
-  }
-  const auto orders_by_day = map_sales_to_orders_by_date(lines);
-  std::size_t total = 0;
-  for (const auto& [order_day, orders] : orders_by_day) {
-    if (auto written = replace_orders_for_date(run.database, order_day, orders); written) {
-      total += orders.size();
-    } else {
-      warn_dropped(run, texts::format("заказов за {}", order_day), written.error());
-    }
-  }
-  if (total > 0) emit_log_info(run.app, texts::format(texts::full_orders_written, total, orders_by_day.size()));
-}
-
 void write_orders_geo(const FullRun& run) {
   const std::string& day = run.data.date;
   const auto parsed = time::parse_day(day);
@@ -251,11 +231,12 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   if (!token) return std::unexpected(token.error());
   emit_log_package(app, load_sizes ? texts::full_loading_with_sizes : texts::full_loading_without_sizes);
   emit_log_progress(app, texts::full_be_patient);
-  CollectedDay collected = collect_full_sync_data(*adapter, *token, load_sizes);
+  db::Database& database = *state.db;
+  FinanceWriter finance{app, database};
+  CollectedDay collected = collect_full_sync_data(*adapter, *token, load_sizes, finance);
   market::WbSyncData& data = collected.data;
   emit_log_success(app, texts::full_loaded);
   emit_log_stats(app, texts::full_reading_context);
-  db::Database& database = *state.db;
   if (auto context = read_context(database, data); !context) return std::unexpected(context.error());
 
   emit_log_stats(app, texts::full_computing_metrics);
@@ -263,10 +244,7 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   emit_log_success(app, texts::format(texts::full_metrics_computed, metrics.size()));
   const FullRun run{app, database, *adapter, *token, data};
   if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
-  if (!data.finance_rows.empty()) {
-    write_finance_and_orders(run);
-    write_orders_geo(run);
-  }
+  if (finance.rows_taken() > 0) write_orders_geo(run);
   write_cost_report<market::WBPaidStorageItem>(
       run, {texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows, "хранения"},
       &market::fetch_paid_storage_report, &storage_rows);

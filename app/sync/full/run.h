@@ -1,10 +1,11 @@
 #pragma once
-// The run of the full synchronisation: the client and the token, the collected day, the user's
+// The run of the full synchronisation: the client and the token, the collected day (whose finance
+// rows, with the orders derived from them, are written while they are read), the user's
 // constants, attributes and the plans of the plan day, the day's normalised metrics, then the
 // tables in turn (metrics, stock products, campaign statistics, stock by size and office,
-// analytics), the finance rows with the orders derived from them and the day's order geography,
-// paid storage, paid acceptance and advertising spend as cost rows, and the day's profit and loss.
-// Nothing is kept in the raw store.
+// analytics), the day's order geography when the finance report had rows, paid storage, paid
+// acceptance and advertising spend as cost rows, and the day's profit and loss. Nothing is kept in
+// the raw store.
 //
 // A failed client, token, context read or table write ends the run with its text; the rows of the
 // finished steps stay. A failed request, and a failed write of the finance, orders, geography or

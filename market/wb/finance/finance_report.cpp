@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -11,9 +10,8 @@
 #include "core/json/writer.h"
 #include "market/errors/debug_form.h"
 #include "market/http/status_text.h"
-#include "market/records/finance/detail_report_item_v1.h"
-#include "market/records/finance/v1_conversion.h"
 #include "market/wb/answer_text.h"
+#include "market/wb/finance/finance_page_reader.h"
 #include "market/wb/hosts.h"
 #include "market/wb/parse_logs.h"
 
@@ -55,9 +53,15 @@ std::string page_body(const Download& download) {
 
 void print(std::string_view text) { console::out_line(fmt::format("📊 [sales-reports/detailed v1] {}", text)); }
 
-// The next page, or none at the end of the data. The answer's text is released when it returns.
-std::expected<std::optional<FinancePage>, MarketplaceError> fetch_page(const WildberriesAdapter& adapter,
-                                                                       const Download& download) {
+// One answer whose page was checked whole: its text and what the check learnt.
+struct CheckedAnswer {
+  std::string text;
+  CheckedFinancePage page;
+};
+
+// The next page, or none at the end of the data.
+std::expected<std::optional<CheckedAnswer>, MarketplaceError> fetch_page(const WildberriesAdapter& adapter,
+                                                                         const Download& download) {
   print(fmt::format("Запрос: {} → {}, rrdId={}, period={}", download.from, download.to, download.cursor,
                     debug_optional(download.period)));
   auto answer = send_for_text(adapter.client(HostRole::finance), HttpMethod::post, download.url, download.headers,
@@ -68,28 +72,51 @@ std::expected<std::optional<FinancePage>, MarketplaceError> fetch_page(const Wil
     print("HTTP 204 / пустой ответ — конец данных");
     return std::nullopt;
   }
-  auto page = read_finance_page(answer->text);
+  auto page = check_finance_page(answer->text);
   if (!page) {
     return std::unexpected(logged_parse_failure("⚠️ [sales-reports/detailed v1] Ошибка парсинга: ", page.error(),
                                                 ". Первые 2000 символов: ", answer->text, quoted_page_chars));
   }
-  print(fmt::format("Получено {} строк (v1)", page->rows.size()));
-  return std::move(*page);
+  print(fmt::format("Получено {} строк (v1)", page->rows));
+  return CheckedAnswer{std::move(answer->text), *page};
+}
+
+// Hands a checked page's rows on, a batch at a time.
+void hand_on(const CheckedAnswer& answer, FinanceRowSink& sink) {
+  if (answer.page.rows == 0) return;
+  sink.begin_page(answer.page.rows);
+  read_checked_finance_page(answer.text, finance_batch_rows,
+                            [&](std::span<const WBDetailReportItem> rows) { sink.take(rows); });
+}
+
+// Keeps every row of a download.
+class CollectedRows final : public FinanceRowSink {
+ public:
+  void begin_page(std::size_t rows) override { rows_.reserve(rows_.size() + rows); }
+  void take(std::span<const WBDetailReportItem> rows) override { rows_.insert(rows_.end(), rows.begin(), rows.end()); }
+  std::vector<WBDetailReportItem> take_rows() { return std::move(rows_); }
+
+ private:
+  std::vector<WBDetailReportItem> rows_;
+};
+
+// The days `first` .. `last` whole, with the period's text and full-size pages.
+FinanceReportV1Params finance_days_params(time::CalendarDay first, time::CalendarDay last, ReportPeriod period) {
+  using namespace std::chrono_literals;
+  return {
+      .period = std::string{report_period_text(period)},
+      .limit = default_finance_page_limit,
+      .date_from = time::UtcInstant{first},
+      .date_to = time::UtcInstant{last} + 23h + 59min + 59s,
+  };
 }
 
 }  // namespace
 
-std::expected<FinancePage, json::ReadError> read_finance_page(std::string_view body) {
-  auto rows = read_wb_detail_report_item_v1_list(body);
-  if (!rows) return std::unexpected(std::move(rows.error()));
-  FinancePage page;
-  if (!rows->empty()) page.last_rrd_id = rows->back().rrdId;
-  page.rows = v1_page_to_detail_report_items(std::move(*rows));
-  return page;
-}
-
-std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1(
-    const WildberriesAdapter& adapter, std::string_view token, const FinanceReportV1Params& params) {
+std::expected<std::size_t, MarketplaceError> stream_finance_report_v1(const WildberriesAdapter& adapter,
+                                                                      std::string_view token,
+                                                                      const FinanceReportV1Params& params,
+                                                                      FinanceRowSink& sink) {
   Download download{
       .from = time::format_day(time::day_of(params.date_from)),
       .to = time::format_day(time::day_of(params.date_to)),
@@ -97,42 +124,48 @@ std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_r
       .limit = params.limit.value_or(default_finance_page_limit),
       .headers = default_headers(token),
   };
-  std::vector<WBDetailReportItem> collected;
+  std::size_t handed_on = 0;
   for (;;) {
-    auto page = fetch_page(adapter, download);
-    if (!page) return std::unexpected(std::move(page.error()));
-    if (!*page) break;
-    FinancePage& got = **page;
+    auto answer = fetch_page(adapter, download);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    if (!*answer) break;
+    const CheckedFinancePage& page = (*answer)->page;
     // An empty page ends the data whatever the limit, so that the download never loops.
-    const std::size_t count = got.rows.size();
-    const bool full = count > 0 && count >= static_cast<std::size_t>(std::max(download.limit, 0));
-    if (!full) {
-      std::ranges::move(got.rows, std::back_inserter(collected));
-      break;
-    }
+    const bool full = page.rows > 0 && page.rows >= static_cast<std::size_t>(std::max(download.limit, 0));
     // A full page without a cursor would ask for the report from its start again, for ever.
-    if (!got.last_rrd_id) {
+    if (full && !page.last_rrd_id) {
       console::out_line(fmt::format("⚠️ [sales-reports/detailed v1] {} — загрузка прервана", missing_cursor));
       return std::unexpected(MarketplaceError::ApiContract{std::string{missing_cursor}});
     }
-    download.cursor = *got.last_rrd_id;
-    std::ranges::move(got.rows, std::back_inserter(collected));
+    hand_on(**answer, sink);
+    handed_on += page.rows;
+    if (!full) break;
+    download.cursor = *page.last_rrd_id;
   }
-  print(fmt::format("Итого: {} строк за период {} — {}", collected.size(), download.from, download.to));
-  return collected;
+  print(fmt::format("Итого: {} строк за период {} — {}", handed_on, download.from, download.to));
+  return handed_on;
+}
+
+std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1(
+    const WildberriesAdapter& adapter, std::string_view token, const FinanceReportV1Params& params) {
+  CollectedRows collected;
+  auto streamed = stream_finance_report_v1(adapter, token, params, collected);
+  if (!streamed) return std::unexpected(std::move(streamed.error()));
+  return collected.take_rows();
 }
 
 std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1_page(
     const WildberriesAdapter& adapter, std::string_view token, time::CalendarDay first, time::CalendarDay last,
     ReportPeriod period) {
-  using namespace std::chrono_literals;
-  const FinanceReportV1Params params{
-      .period = std::string{report_period_text(period)},
-      .limit = default_finance_page_limit,
-      .date_from = time::UtcInstant{first},
-      .date_to = time::UtcInstant{last} + 23h + 59min + 59s,
-  };
-  return fetch_finance_report_v1(adapter, token, params);
+  return fetch_finance_report_v1(adapter, token, finance_days_params(first, last, period));
+}
+
+std::expected<std::size_t, MarketplaceError> stream_finance_report_v1_page(const WildberriesAdapter& adapter,
+                                                                           std::string_view token,
+                                                                           time::CalendarDay first,
+                                                                           time::CalendarDay last, ReportPeriod period,
+                                                                           FinanceRowSink& sink) {
+  return stream_finance_report_v1(adapter, token, finance_days_params(first, last, period), sink);
 }
 
 }  // namespace quillon::market

@@ -1,18 +1,18 @@
 #pragma once
 // The detailed finance report (POST <finance host>/api/finance/v1/sales-reports/detailed), downloaded
-// page by page along the rows' rrdId cursor and handed back as snake-case rows. One paging routine
-// serves the full synchronisation (fetch_finance_report_v1) and the chunked download
-// (fetch_finance_report_v1_page). A failed download returns its error alone: rows of earlier pages
-// are dropped.
+// page by page along the rows' rrdId cursor and handed on as snake-case rows. One paging routine
+// serves the full synchronisation, which takes the rows as they are read (stream_finance_report_v1_page),
+// and the chunked download, which takes them all at once (fetch_finance_report_v1_page). A page is
+// checked whole before any of its rows is handed on; a failed page ends the download with its error.
 
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/json/read_error.h"
 #include "core/time/calendar_day.h"
 #include "core/time/instant.h"
 #include "market/errors/marketplace_error.h"
@@ -31,16 +31,29 @@ struct FinanceReportV1Params {
   time::UtcInstant date_to;
 };
 
-// One page read and converted.
-struct FinancePage {
-  std::vector<WBDetailReportItem> rows;
-  std::optional<std::int64_t> last_rrd_id;  // of the page's last row, taken before converting
+// The rows a page hands on at a time: the page body and one batch are all that live at once.
+inline constexpr std::size_t finance_batch_rows = 1000;
+
+// Takes a download's rows as they are read.
+class FinanceRowSink {
+ public:
+  // A checked page of `rows` rows (at least one) comes next.
+  virtual void begin_page(std::size_t rows) = 0;
+  // The page's next rows, in report order; they live until the call returns.
+  virtual void take(std::span<const WBDetailReportItem> rows) = 0;
+
+ protected:
+  ~FinanceRowSink() = default;
 };
 
-// Reads a page body and converts its rows; the camel-case rows are released before it returns.
-std::expected<FinancePage, json::ReadError> read_finance_page(std::string_view body);
+// Every row of the interval, page after page, into `sink`: their number, or the first failure
+// (after the rows of the pages before it).
+std::expected<std::size_t, MarketplaceError> stream_finance_report_v1(const WildberriesAdapter& adapter,
+                                                                      std::string_view token,
+                                                                      const FinanceReportV1Params& params,
+                                                                      FinanceRowSink& sink);
 
-// Every row of the interval, page after page, or the first failure.
+// Every row of the interval, page after page, or the first failure alone.
 std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1(
     const WildberriesAdapter& adapter, std::string_view token, const FinanceReportV1Params& params);
 
@@ -48,5 +61,10 @@ std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_r
 std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1_page(
     const WildberriesAdapter& adapter, std::string_view token, time::CalendarDay first, time::CalendarDay last,
     ReportPeriod period);
+std::expected<std::size_t, MarketplaceError> stream_finance_report_v1_page(const WildberriesAdapter& adapter,
+                                                                           std::string_view token,
+                                                                           time::CalendarDay first,
+                                                                           time::CalendarDay last, ReportPeriod period,
+                                                                           FinanceRowSink& sink);
 
 }  // namespace quillon::market

@@ -10,7 +10,6 @@
 
 #include "market/records/advertising/full_stats.h"
 #include "market/records/analytics_data.h"
-#include "market/records/finance/detail_report_item.h"
 #include "market/records/report_tasks/paid_storage_item.h"
 #include "market/records/stocks/stocks_products.h"
 #include "market/records/stocks/stocks_sizes.h"
@@ -26,7 +25,6 @@ struct SyncPlanValue {
 };
 
 struct WbSyncData {
-  std::vector<WBDetailReportItem> finance_rows;
   std::vector<AnalyticsData> analytics;
   std::vector<StockProductData> stock_products;
   std::vector<CampaignStat> campaign_stats;

@@ -195,6 +195,29 @@ TEST_F(FullSync, FailingAnalyticsWriteEndsTheRun) {
   EXPECT_TRUE(requests_to("/adv/v1/upd").empty());  // the cost steps did not run
 }
 
+TEST_F(FullSync, FinancePageThatFailsOnItsLastRowWritesNoRowAndNoOrder) {
+  const std::string fixture = quillon::testing::read_text(fakes::default_wb_fixtures() / "finance" /
+                                                          "api.finance.v1.sales-reports.detailed.json");
+  const std::string broken = fixture.substr(0, fixture.rfind(']')) + R"(,{"rrdId":"x"}])";
+  script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[{"body":)" +
+         json::write(broken).value() + "}]}");
+  ASSERT_TRUE(full_sync(false).ok);
+  EXPECT_EQ(rows("SELECT count(*) FROM financial_reports"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(rows("SELECT count(*) FROM orders"), (std::vector<std::string>{"0"}));
+  EXPECT_TRUE(requests_to("/api/v1/supplier/orders").empty());  // no geography without finance rows
+}
+
+TEST_F(FullSync, FinanceRowsAndTheirOrdersAreWritten) {
+  ASSERT_TRUE(full_sync(false).ok);
+  EXPECT_EQ(rows("SELECT count(*) FROM financial_reports"), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(rows("SELECT count(*) || '|' || group_concat(DISTINCT date) FROM orders"),
+            (std::vector<std::string>{"1|2025-03-01"}));
+  const auto lines = log_lines();
+  EXPECT_NE(std::ranges::find(lines, "ℹ️  💰 Запись 3 строк финансового отчёта"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 1 заказов за 1 дней"), lines.end());
+  EXPECT_FALSE(requests_to("/api/v1/supplier/orders").empty());
+}
+
 TEST_F(FullSync, CostRowsCarryTheirSources) {
   ASSERT_TRUE(full_sync(false).ok);
   EXPECT_EQ(rows("SELECT DISTINCT source FROM normalized_metrics WHERE source LIKE 'api_%' ORDER BY source"),

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ std::vector<std::int64_t> rrd_ids(const std::vector<WBDetailReportItem>& rows) {
   for (const auto& row : rows) ids.push_back(row.rrd_id.value_or(-1));
   return ids;
 }
+
+// What a streamed download hands over: each page's announced size and its batches' rrdIds.
+class RecordingSink final : public FinanceRowSink {
+ public:
+  void begin_page(std::size_t rows) override { pages.push_back(rows); }
+  void take(std::span<const WBDetailReportItem> rows) override {
+    batches.push_back(rrd_ids(std::vector<WBDetailReportItem>(rows.begin(), rows.end())));
+  }
+
+  std::vector<std::size_t> pages;
+  std::vector<std::vector<std::int64_t>> batches;
+};
 
 class FinanceReport : public FetchTest {
  protected:
@@ -138,6 +151,36 @@ TEST_F(FinanceReport, RefusedRequestAndBrokenBodyPassOnTheirErrors) {
   EXPECT_NE(broken.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(broken.error());
   // Only the request lines: neither failure prints a line of the routine's own.
   EXPECT_EQ(out_lines().size(), 2u);
+}
+
+TEST_F(FinanceReport, StreamedPagesComeInBatchesAndABadPageHandsOverNothing) {
+  // The second page fails on its last row: none of its rows reaches the sink.
+  answer_pages({ok(page_of({11, 12, 13})), ok(R"([{"rrdId":21},{"rrdId":22},{"rrdId":"x"}])")});
+  RecordingSink sink;
+  const auto streamed = stream_finance_report_v1(
+      adapter(), "T", {.period = "daily", .limit = 3, .date_from = time::UtcInstant{day(3)}, .date_to = time::UtcInstant{day(3)}},
+      sink);
+  ASSERT_FALSE(streamed.has_value());
+  EXPECT_NE(streamed.error().as<MarketplaceError::Parse>(), nullptr) << debug_form(streamed.error());
+  EXPECT_EQ(sink.pages, (std::vector<std::size_t>{3}));
+  EXPECT_EQ(sink.batches, (std::vector<std::vector<std::int64_t>>{{11, 12, 13}}));
+}
+
+TEST_F(FinanceReport, StreamedPageOfManyBatchesKeepsReportOrder) {
+  std::vector<std::optional<std::int64_t>> ids;
+  for (std::int64_t id = 1; id <= static_cast<std::int64_t>(finance_batch_rows) + 2; ++id) ids.emplace_back(id);
+  answer_pages({ok(page_of(ids))});
+  RecordingSink sink;
+  const auto streamed = stream_finance_report_v1_page(adapter(), "T", day(3), day(3), ReportPeriod::Daily, sink);
+  ASSERT_TRUE(streamed.has_value()) << debug_form(streamed.error());
+  EXPECT_EQ(*streamed, ids.size());
+  EXPECT_EQ(sink.pages, (std::vector<std::size_t>{ids.size()}));
+  ASSERT_EQ(sink.batches.size(), 2u);
+  EXPECT_EQ(sink.batches[0].size(), finance_batch_rows);
+  EXPECT_EQ(sink.batches[1], (std::vector<std::int64_t>{static_cast<std::int64_t>(finance_batch_rows) + 1,
+                                                        static_cast<std::int64_t>(finance_batch_rows) + 2}));
+  EXPECT_EQ(out_lines().back(), "📊 [sales-reports/detailed v1] Итого: " + std::to_string(ids.size()) +
+                                    " строк за период 2025-03-03 — 2025-03-03");
 }
 
 }  // namespace
