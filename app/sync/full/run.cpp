@@ -253,9 +253,13 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
       &market::fetch_acceptance_report, &acceptance_rows);
   write_ad_spend(run);
   recompute_pnl(run);
-  emit_log_success(app, texts::full_all_written);
-  emit_log_notice(app, texts::full_finished_notice);
-  return FullRunResult{.reply = std::string{texts::reply_ok}, .fetched_nothing = !collected.main_answer_received};
+  const bool fetched_nothing = !collected.main_answer_received;
+  // A run that fetched nothing ends with the caller's error line, not with a success.
+  if (!fetched_nothing) {
+    emit_log_success(app, texts::full_all_written);
+    emit_log_notice(app, texts::full_finished_notice);
+  }
+  return FullRunResult{.reply = std::string{texts::reply_ok}, .fetched_nothing = fetched_nothing};
 }
 
 }  // namespace quillon::app

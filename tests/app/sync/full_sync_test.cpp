@@ -241,7 +241,9 @@ TEST_F(FullSyncAgainstADownMarketplace, RunThatFetchedNothingFailsEverywhere) {
   EXPECT_EQ(status().message, "❌ Ошибка: Нет данных: все запросы к Wildberries завершились ошибкой");
   EXPECT_EQ(status().last_sync, "earlier");
   EXPECT_FALSE(status().is_syncing);
-  EXPECT_EQ(log_lines().back(), "❌ Нет данных: все запросы к Wildberries завершились ошибкой");
+  const auto lines = log_lines();
+  EXPECT_EQ(lines.back(), "❌ Нет данных: все запросы к Wildberries завершились ошибкой");
+  for (const auto& line : lines) EXPECT_EQ(line.find("Синхронизация полностью завершена"), std::string::npos) << line;
 }
 
 }  // namespace
