@@ -25,6 +25,7 @@ const std::vector<std::string> named_indexes = {
     "idx_an_bdate",      "idx_an_date",        "idx_an_nm",          "idx_ce_date",
     "idx_ce_status",     "idx_cs_date",        "idx_dds_acc_name",   "idx_dds_cat_parent_name",
     "idx_dds_tx_account", "idx_dds_tx_category", "idx_dds_tx_date",   "idx_dds_tx_hash",
+    "idx_dds_tx_imported", "idx_dds_tx_pending",
     "idx_fr_doc_type",   "idx_fr_nm",          "idx_fr_rr_dt",       "idx_nm_date",
     "idx_nm_product",    "idx_og_date",        "idx_og_nm",          "idx_og_oblast",
     "idx_og_region",     "idx_orders_date",    "idx_orders_nm",      "idx_pa_nm_key_date",
