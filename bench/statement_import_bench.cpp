@@ -2,8 +2,9 @@
 // Windows-1251 (about 9 MB) against 1 000 counterparties and 50 rules, its import into an empty
 // journal and again (every row skipped), the commit of 100 000 spreadsheet rows, and the parse of one
 // 5 MiB line. Each reports its time over that of its baseline measured in the same run: the bare
-// parse (decoding and the bank parser) for the preview, bare INSERTs of the same rows into a
-// temporary table for the imports, one scan of the bytes for the long line; and the peak memory.
+// parse (decoding and the bank parser) for the preview, bare INSERTs of as many rows into the
+// journal with its indexes (rolled back, so without the commit's sync) for the imports, one scan of
+// the bytes for the long line; and the peak memory.
 
 #include <algorithm>
 #include <chrono>
@@ -88,25 +89,21 @@ void run_against(benchmark::State& state, const char* ratio, Measured&& measured
   state.counters["peak_mb"] = peak_memory_mb();
 }
 
-// Bare INSERTs of `count` rows into a temporary table of the journal's shape, in one transaction.
+// Bare INSERTs of `count` rows into the journal itself, with every index it keeps up, in one
+// transaction that is then rolled back, so that the journal stays as the imports left it.
 void insert_bare(std::size_t count) {
   (void)setup().state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    if (auto made = connection.execute_batch("DROP TABLE IF EXISTS temp.bare; CREATE TEMP TABLE bare AS "
-                                             "SELECT * FROM dds_transactions WHERE 0");
-        !made) {
-      return made;
-    }
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
-    auto insert = connection.prepare("INSERT INTO bare (date, direction, amount, description, import_hash) "
-                                     "VALUES (?1, ?2, ?3, ?4, ?5)");
+    auto insert = connection.prepare("INSERT INTO dds_transactions (date, direction, amount, description, source, "
+                                     "import_hash) VALUES (?1, ?2, ?3, ?4, 'import_csv', ?5)");
     if (!insert) return std::unexpected(insert.error());
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string hash = fmt::format("{:064}", i);
+      const std::string hash = fmt::format("bare{:060}", i);
       if (auto bound = insert->bind({"2024-03-01", "income", 1.0 * i, "Оплата по счету", hash}); !bound) return bound;
       if (auto ran = insert->run(); !ran) return ran;
     }
-    return transaction->commit();
+    return {};
   });
 }
 
