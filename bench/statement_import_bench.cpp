@@ -26,6 +26,7 @@
 #include "bench/support/generated_ledger.h"
 #include "bench/support/timing.h"
 #include "core/sqlite/transaction.h"
+#include "vault/snapshots/snapshot_store.h"
 
 namespace quillon::ledger {
 namespace {
@@ -83,10 +84,25 @@ double peak_memory_mb() {
 }
 
 template <class Measured, class Bare>
-void run_against(benchmark::State& state, const char* ratio, Measured&& measured, Bare&& bare) {
-  if (!setup().ledger.database()) return state.SkipWithError(setup().ledger.error().c_str());
-  state.counters[ratio] = bench::time_loop_against(state, measured, bare).ratio();
+bench::LoopTimes run_against(benchmark::State& state, const char* ratio, Measured&& measured, Bare&& bare) {
+  if (!setup().ledger.database()) {
+    state.SkipWithError(setup().ledger.error().c_str());
+    return {};
+  }
+  const bench::LoopTimes times = bench::time_loop_against(state, measured, bare);
+  state.counters[ratio] = times.ratio();
   state.counters["peak_mb"] = peak_memory_mb();
+  return times;
+}
+
+// The automatic snapshot the spreadsheet commit takes first, timed alone on the same vault.
+double snapshot_seconds() {
+  return bench::seconds_of([] {
+    (void)setup().state.db->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      (void)vault::create_auto(connection, setup().state.vault_root, "pre_dds_import", "bench");
+      return {};
+    });
+  });
 }
 
 // Bare INSERTs of `count` rows into the journal itself, with every index it keeps up, in one
@@ -146,13 +162,17 @@ void BM_CommitSpreadsheetRows100k(benchmark::State& state) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows[i] = {"2024-03-01", i % 2 ? "income" : "expense", 1.0 * i, fmt::format("Строка {}", i), 1 + i % 10};
   }
-  run_against(
+  const double snapshot = snapshot_seconds();
+  const bench::LoopTimes times = run_against(
       state, "x_bare_sql",
       [&] {
         auto committed = dds_commit_import_rows(rows, {}, "bench.xlsx", setup().state);
         if (!committed) return state.SkipWithError(committed.error().c_str());
       },
       [&] { insert_bare(rows.size()); });
+  // The commit's time holds its snapshot of the whole vault; the inserts' share is given apart.
+  state.counters["snapshot_s"] = snapshot;
+  state.counters["x_bare_sql_without_snapshot"] = (times.seconds - snapshot) / times.baseline_seconds;
 }
 BENCHMARK(BM_CommitSpreadsheetRows100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
