@@ -2,8 +2,9 @@
 // Windows-1251 (about 9 MB) against 1 000 counterparties and 50 rules, its import into an empty
 // journal and again (every row skipped), the commit of 100 000 spreadsheet rows, and the parse of one
 // 5 MiB line. Each reports its time over that of its baseline measured in the same run: the bare
-// parse (decoding and the bank parser) for the preview, bare INSERTs of the same rows into a
-// temporary table for the imports, one scan of the bytes for the long line; and the peak memory.
+// parse (decoding and the bank parser) for the preview, bare INSERTs of as many rows into the
+// journal with its indexes (rolled back, so without the commit's sync) for the imports, one scan of
+// the bytes for the long line; and the peak memory.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "bench/support/generated_ledger.h"
 #include "bench/support/timing.h"
 #include "core/sqlite/transaction.h"
+#include "vault/snapshots/snapshot_store.h"
 
 namespace quillon::ledger {
 namespace {
@@ -82,31 +84,42 @@ double peak_memory_mb() {
 }
 
 template <class Measured, class Bare>
-void run_against(benchmark::State& state, const char* ratio, Measured&& measured, Bare&& bare) {
-  if (!setup().ledger.database()) return state.SkipWithError(setup().ledger.error().c_str());
-  state.counters[ratio] = bench::time_loop_against(state, measured, bare).ratio();
+bench::LoopTimes run_against(benchmark::State& state, const char* ratio, Measured&& measured, Bare&& bare) {
+  if (!setup().ledger.database()) {
+    state.SkipWithError(setup().ledger.error().c_str());
+    return {};
+  }
+  const bench::LoopTimes times = bench::time_loop_against(state, measured, bare);
+  state.counters[ratio] = times.ratio();
   state.counters["peak_mb"] = peak_memory_mb();
+  return times;
 }
 
-// Bare INSERTs of `count` rows into a temporary table of the journal's shape, in one transaction.
+// The automatic snapshot the spreadsheet commit takes first, timed alone on the same vault.
+double snapshot_seconds() {
+  return bench::seconds_of([] {
+    (void)setup().state.db->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      (void)vault::create_auto(connection, setup().state.vault_root, "pre_dds_import", "bench");
+      return {};
+    });
+  });
+}
+
+// Bare INSERTs of `count` rows into the journal itself, with every index it keeps up, in one
+// transaction that is then rolled back, so that the journal stays as the imports left it.
 void insert_bare(std::size_t count) {
   (void)setup().state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    if (auto made = connection.execute_batch("DROP TABLE IF EXISTS temp.bare; CREATE TEMP TABLE bare AS "
-                                             "SELECT * FROM dds_transactions WHERE 0");
-        !made) {
-      return made;
-    }
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
-    auto insert = connection.prepare("INSERT INTO bare (date, direction, amount, description, import_hash) "
-                                     "VALUES (?1, ?2, ?3, ?4, ?5)");
+    auto insert = connection.prepare("INSERT INTO dds_transactions (date, direction, amount, description, source, "
+                                     "import_hash) VALUES (?1, ?2, ?3, ?4, 'import_csv', ?5)");
     if (!insert) return std::unexpected(insert.error());
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string hash = fmt::format("{:064}", i);
+      const std::string hash = fmt::format("bare{:060}", i);
       if (auto bound = insert->bind({"2024-03-01", "income", 1.0 * i, "Оплата по счету", hash}); !bound) return bound;
       if (auto ran = insert->run(); !ran) return ran;
     }
-    return transaction->commit();
+    return {};
   });
 }
 
@@ -149,13 +162,17 @@ void BM_CommitSpreadsheetRows100k(benchmark::State& state) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows[i] = {"2024-03-01", i % 2 ? "income" : "expense", 1.0 * i, fmt::format("Строка {}", i), 1 + i % 10};
   }
-  run_against(
+  const double snapshot = snapshot_seconds();
+  const bench::LoopTimes times = run_against(
       state, "x_bare_sql",
       [&] {
         auto committed = dds_commit_import_rows(rows, {}, "bench.xlsx", setup().state);
         if (!committed) return state.SkipWithError(committed.error().c_str());
       },
       [&] { insert_bare(rows.size()); });
+  // The commit's time holds its snapshot of the whole vault; the inserts' share is given apart.
+  state.counters["snapshot_s"] = snapshot;
+  state.counters["x_bare_sql_without_snapshot"] = (times.seconds - snapshot) / times.baseline_seconds;
 }
 BENCHMARK(BM_CommitSpreadsheetRows100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -105,8 +105,11 @@ DataFreshness read_data_freshness(Database& database, std::int64_t seller_id) {
     auto any = connection.query_one("SELECT EXISTS (SELECT 1 FROM dds_transactions WHERE seller_id = ?1)", {seller_id},
                                     sqlite::first_column<bool>);
     freshness.dds_empty = !any || !*any;
+    // The newest import from the end of its partial index, where MAX would walk all of it.
     auto imported = connection.query_one(
-        "SELECT MAX(created_at) FROM dds_transactions WHERE seller_id = ?1 AND source LIKE 'import%'", {seller_id},
+        "SELECT (SELECT created_at FROM dds_transactions WHERE seller_id = ?1 AND source LIKE 'import%' "
+        "ORDER BY created_at DESC LIMIT 1)",
+        {seller_id},
         sqlite::first_column<std::optional<std::string>>);
     if (imported) freshness.last_bank_import = std::move(*imported);
     auto synced = connection.query_one("SELECT MAX(rr_dt) FROM financial_reports WHERE seller_id = ?1", {seller_id},

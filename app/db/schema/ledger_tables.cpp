@@ -37,7 +37,9 @@ CREATE TABLE IF NOT EXISTS dds_counterparties (
 );
 )sql";
 
-// The partial index makes an imported row's hash unique and leaves rows typed in by hand free.
+// The partial index makes an imported row's hash unique and leaves rows typed in by hand free. The
+// forecast reads the pending payments and the newest import through the two small partial indexes
+// instead of scanning the journal for each; each holds only the rows its read wants.
 const std::string_view dds_transactions_ddl = R"sql(
 CREATE TABLE IF NOT EXISTS dds_transactions (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -65,6 +67,8 @@ CREATE INDEX IF NOT EXISTS idx_dds_tx_date ON dds_transactions(date);
 CREATE INDEX IF NOT EXISTS idx_dds_tx_category ON dds_transactions(category_id);
 CREATE INDEX IF NOT EXISTS idx_dds_tx_account ON dds_transactions(account_id);
 CREATE UNIQUE INDEX IF NOT EXISTS idx_dds_tx_hash ON dds_transactions(import_hash) WHERE import_hash IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_dds_tx_pending ON dds_transactions(expected_date) WHERE payment_status = 'pending';
+CREATE INDEX IF NOT EXISTS idx_dds_tx_imported ON dds_transactions(created_at) WHERE source LIKE 'import%';
 )sql";
 
 const std::string_view dds_mapping_rules_ddl = R"sql(
