@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "core/json/record.h"
@@ -57,9 +58,14 @@ std::string quote_of(const db::InsightReviewRow& row) {
   return text::truncate_with_ellipsis(text::collapse_white_space(text::trim_white_space(*source)), quote_characters);
 }
 
+// Through memmem: the keywords are Cyrillic, so a search that looks for their first byte (the lead
+// byte of half the alphabet) and compares from there stops at almost every letter.
+bool contains(std::string_view text, std::string_view keyword) {
+  return ::memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
+}
+
 bool matches(const ReviewThemeDef& theme, std::string_view search_text) {
-  return std::ranges::any_of(theme.keywords,
-                             [&](std::string_view keyword) { return search_text.find(keyword) != std::string::npos; });
+  return std::ranges::any_of(theme.keywords, [&](std::string_view keyword) { return contains(search_text, keyword); });
 }
 
 void add_quote(ReviewTheme& cluster, std::string quote) {
