@@ -1,8 +1,8 @@
 // The raw store: putting and reading back 1 000 answers of about 200 KB (compression dominates;
 // the baseline is bare zstd at level 10 in memory), listing one endpoint out of 100 000 rows (the
 // baseline is the same SQL read without building entries), and the orphan sweep over 50 000 files
-// that all have rows (the baseline is the bare two-level folder walk). Each prints its ratio to
-// the baseline as `x_baseline`.
+// that all have rows (the baseline is the bare two-level folder walk and the one read of the index's
+// keys that the sweep must do, run as often). Each prints its ratio to the baseline as `x_baseline`.
 
 #include <chrono>
 #include <filesystem>
@@ -185,21 +185,24 @@ void BM_OrphanSweep(benchmark::State& state) {
     std::fclose(std::fopen(path.c_str(), "w"));
   }
   (void)connection.execute_batch("COMMIT;");
-  const double baseline = seconds_of([&] {
-    std::size_t files = 0;
-    for (const auto& shard : fs::directory_iterator(vault_raw_cache_dir(vault.root()))) {
-      for (const auto& file : fs::directory_iterator(shard.path())) files += file.is_regular_file() ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(files);
-  });
-  double measured = 0;
-  for (auto _ : state) {
-    measured += seconds_of([&] {
-      auto deleted = gc_raw_orphans(connection, vault.root());
-      if (!deleted || *deleted != 0) state.SkipWithError("sweep failed");
-    });
-  }
-  state.counters["x_baseline"] = measured / static_cast<double>(state.iterations()) / baseline;
+  const bench::LoopTimes times = bench::time_loop_against(
+      state,
+      [&] {
+        auto deleted = gc_raw_orphans(connection, vault.root());
+        if (!deleted || *deleted != 0) state.SkipWithError("sweep failed");
+      },
+      [&] {
+        auto keys = connection.query_rows(queries::raw_all_keys, {}, sqlite::first_column<std::string>);
+        benchmark::DoNotOptimize(keys);
+        std::size_t files = 0;
+        for (const auto& shard : fs::directory_iterator(vault_raw_cache_dir(vault.root()))) {
+          for (const auto& file : fs::directory_iterator(shard.path())) files += file.is_regular_file() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(files);
+      });
+  state.counters["sweep_ms"] = times.seconds * 1e3;
+  state.counters["baseline_ms"] = times.baseline_seconds * 1e3;
+  state.counters["x_baseline"] = times.ratio();
 }
 BENCHMARK(BM_OrphanSweep)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -54,6 +54,14 @@ ReviewsSummary summarise(const std::vector<RatingCounts>& ratings) {
   return summary;
 }
 
+const std::string& insight_reviews_sql() {
+  static const std::string sql = fmt::format(
+      "SELECT rating, nm_id, product_name, subject_name, order_status, matching_size, bables_json, text, cons, "
+      "photo_links_json FROM wb_reviews WHERE {}",
+      period);
+  return sql;
+}
+
 template <class Mapper>
 auto query_period(Database& database, const std::string& sql, std::int64_t seller_id, const std::string& date_from,
                   const std::string& date_to, Mapper mapper) {
@@ -105,11 +113,25 @@ std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insi
                                                                                     std::int64_t seller_id,
                                                                                     const std::string& date_from,
                                                                                     const std::string& date_to) {
-  static const std::string sql = fmt::format(
-      "SELECT rating, nm_id, product_name, subject_name, order_status, matching_size, bables_json, text, cons, "
-      "photo_links_json FROM wb_reviews WHERE {}",
-      period);
-  return query_period(database, sql, seller_id, date_from, date_to, map_insight_review_row);
+  return query_period(database, insight_reviews_sql(), seller_id, date_from, date_to, map_insight_review_row);
+}
+
+std::expected<void, sqlite::Error> visit_reviews_for_insights(
+    Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(const InsightReviewRow&)>& visit) {
+  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto statement = connection.prepare(insight_reviews_sql());
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    if (auto bound = statement->bind({seller_id, date_from, date_to}); !bound) return bound;
+    for (;;) {
+      auto stepped = statement->step();
+      if (!stepped) return std::unexpected(std::move(stepped.error()));
+      if (!*stepped) return {};
+      auto row = map_insight_review_row(statement->row());
+      if (!row) return std::unexpected(std::move(row.error()));
+      visit(*row);
+    }
+  });
 }
 
 std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(Database& database,

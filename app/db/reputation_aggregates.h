@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,11 @@ std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insi
                                                                                     std::int64_t seller_id,
                                                                                     const std::string& date_from,
                                                                                     const std::string& date_to);
+// The same reviews handed to `visit` one at a time as they are read, none kept; the first row that
+// cannot be read is the answer, after the rows before it were visited.
+std::expected<void, sqlite::Error> visit_reviews_for_insights(
+    Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(const InsightReviewRow&)>& visit);
 // One row per product, in no particular order.
 std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(Database& database,
                                                                              std::int64_t seller_id,

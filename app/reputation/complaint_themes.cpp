@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "core/json/record.h"
@@ -57,9 +58,14 @@ std::string quote_of(const db::InsightReviewRow& row) {
   return text::truncate_with_ellipsis(text::collapse_white_space(text::trim_white_space(*source)), quote_characters);
 }
 
+// Through memmem: the keywords are Cyrillic, so a search that looks for their first byte (the lead
+// byte of half the alphabet) and compares from there stops at almost every letter.
+bool contains(std::string_view text, std::string_view keyword) {
+  return ::memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
+}
+
 bool matches(const ReviewThemeDef& theme, std::string_view search_text) {
-  return std::ranges::any_of(theme.keywords,
-                             [&](std::string_view keyword) { return search_text.find(keyword) != std::string::npos; });
+  return std::ranges::any_of(theme.keywords, [&](std::string_view keyword) { return contains(search_text, keyword); });
 }
 
 void add_quote(ReviewTheme& cluster, std::string quote) {
@@ -94,29 +100,38 @@ bool is_rejected_or_returned(const std::optional<std::string>& order_status) {
   return status == "rejected" || status == "returned";
 }
 
-std::vector<ReviewTheme> cluster_review_themes(std::span<const db::InsightReviewRow> rows) {
-  std::vector<ReviewTheme> clusters;
+ThemeClusters::ThemeClusters() {
   for (const ReviewThemeDef& theme : REVIEW_THEMES) {
-    clusters.push_back({.key = std::string{theme.key}, .label = std::string{theme.label}, .icon = std::string{theme.icon}});
+    clusters_.push_back({.key = std::string{theme.key}, .label = std::string{theme.label}, .icon = std::string{theme.icon}});
   }
-  for (const db::InsightReviewRow& row : rows) {
-    const bool returned = is_rejected_or_returned(row.order_status);
-    if (row.rating >= 4 && !returned && is_empty_cons(row.cons)) continue;
-    // Drawbacks, blank, text: "мал " also matches drawbacks that end in "мал".
-    const std::string search_text = normalised(row.cons) + " " + normalised(row.text);
-    std::optional<std::string> quote;
-    for (std::size_t i = 0; i < REVIEW_THEMES.size(); ++i) {
-      if (!matches(REVIEW_THEMES[i], search_text)) continue;
-      ReviewTheme& cluster = clusters[i];
-      ++cluster.count;
-      cluster.linked_to_returns = cluster.linked_to_returns || returned;
-      if (!quote) quote = quote_of(row);
-      add_quote(cluster, *quote);
-    }
+}
+
+void ThemeClusters::add(const db::InsightReviewRow& row) {
+  const bool returned = is_rejected_or_returned(row.order_status);
+  if (row.rating >= 4 && !returned && is_empty_cons(row.cons)) return;
+  // Drawbacks, blank, text: "мал " also matches drawbacks that end in "мал".
+  const std::string search_text = normalised(row.cons) + " " + normalised(row.text);
+  std::optional<std::string> quote;
+  for (std::size_t i = 0; i < REVIEW_THEMES.size(); ++i) {
+    if (!matches(REVIEW_THEMES[i], search_text)) continue;
+    ReviewTheme& cluster = clusters_[i];
+    ++cluster.count;
+    cluster.linked_to_returns = cluster.linked_to_returns || returned;
+    if (!quote) quote = quote_of(row);
+    add_quote(cluster, *quote);
   }
-  std::erase_if(clusters, [](const ReviewTheme& cluster) { return cluster.count == 0; });
-  std::ranges::stable_sort(clusters, std::ranges::greater{}, &ReviewTheme::count);
-  return clusters;
+}
+
+std::vector<ReviewTheme> ThemeClusters::result() && {
+  std::erase_if(clusters_, [](const ReviewTheme& cluster) { return cluster.count == 0; });
+  std::ranges::stable_sort(clusters_, std::ranges::greater{}, &ReviewTheme::count);
+  return std::move(clusters_);
+}
+
+std::vector<ReviewTheme> cluster_review_themes(std::span<const db::InsightReviewRow> rows) {
+  ThemeClusters clusters;
+  for (const db::InsightReviewRow& row : rows) clusters.add(row);
+  return std::move(clusters).result();
 }
 
 }  // namespace quillon::reputation

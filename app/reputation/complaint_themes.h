@@ -42,4 +42,15 @@ bool is_rejected_or_returned(const std::optional<std::string>& order_status);
 // "…". Themes no review matched are left out; the rest come most matched first, ties in theme order.
 std::vector<ReviewTheme> cluster_review_themes(std::span<const db::InsightReviewRow> rows);
 
+// The same clustering fed one review at a time, in the order of `rows` above.
+class ThemeClusters {
+ public:
+  ThemeClusters();
+  void add(const db::InsightReviewRow& row);
+  std::vector<ReviewTheme> result() &&;
+
+ private:
+  std::vector<ReviewTheme> clusters_;
+};
+
 }  // namespace quillon::reputation

@@ -20,24 +20,26 @@ void take_first_non_empty(std::string& kept, const std::optional<std::string>& c
   if (kept.empty() && candidate) kept = *candidate;
 }
 
-// Names and top complaint of each product, from the period's reviews grouped by product in read order.
-void add_review_lookups(std::vector<db::InsightReviewRow> reviews, HealthLookups& lookups) {
-  std::ranges::stable_sort(reviews, {}, &db::InsightReviewRow::nm_id);
-  for (auto first = reviews.begin(); first != reviews.end();) {
-    const std::int64_t nm_id = first->nm_id;
-    const auto last = std::find_if(first, reviews.end(), [&](const auto& row) { return row.nm_id != nm_id; });
-    const std::span<const db::InsightReviewRow> own(first, last);
-    ProductNames& names = lookups.names[nm_id];
-    for (const db::InsightReviewRow& row : own) {
-      take_first_non_empty(names.product_name, row.product_name);
-      take_first_non_empty(names.subject_name, row.subject_name);
-    }
-    if (const auto clusters = cluster_review_themes(own); !clusters.empty()) {
-      const ReviewTheme& top = clusters.front();
+// Names and top complaint of each product, from the period's reviews in read order, taken as they
+// are read: a month of reviews held whole and sorted by product would cost more than the reading.
+std::expected<void, sqlite::Error> add_review_lookups(db::Database& database, const std::string& date_from,
+                                                      const std::string& date_to, HealthLookups& lookups) {
+  std::map<std::int64_t, ThemeClusters> themes;
+  auto visited = db::visit_reviews_for_insights(database, seller_id, date_from, date_to,
+                                                [&](const db::InsightReviewRow& row) {
+                                                  ProductNames& names = lookups.names[row.nm_id];
+                                                  take_first_non_empty(names.product_name, row.product_name);
+                                                  take_first_non_empty(names.subject_name, row.subject_name);
+                                                  themes[row.nm_id].add(row);
+                                                });
+  if (!visited) return visited;
+  for (auto& [nm_id, clusters] : themes) {
+    if (const auto found = std::move(clusters).result(); !found.empty()) {
+      const ReviewTheme& top = found.front();
       lookups.reasons[nm_id] = {.icon = top.icon, .label = top.label, .count = top.count};
     }
-    first = last;
   }
+  return {};
 }
 
 // The rows (or the projected member of each) keyed by their nm_id.
@@ -108,14 +110,14 @@ std::expected<ProductHealthReport, std::string> get_product_health(std::string d
       db::nm_avg_rating_since(database, seller_id, recent_window_start(date_from, date_to), date_to),
       "nm_avg_rating_since failed: ");
   if (!recent) return std::unexpected(std::move(recent.error()));
-  auto period_reviews = app::with_error_text(db::get_reviews_for_insights(database, seller_id, date_from, date_to),
-                                             "get_reviews_for_insights failed: ");
-  if (!period_reviews) return std::unexpected(std::move(period_reviews.error()));
-
   HealthLookups lookups{.reviews = by_nm_id(std::move(*reviews)),
                         .sales = by_nm_id(std::move(*sales)),
                         .recent_avg = by_nm_id(std::move(*recent), &db::NmAvgRatingRow::avg_rating)};
-  add_review_lookups(std::move(*period_reviews), lookups);
+  if (auto read = app::with_error_text(add_review_lookups(database, date_from, date_to, lookups),
+                                       "get_reviews_for_insights failed: ");
+      !read) {
+    return std::unexpected(std::move(read.error()));
+  }
   // Products only seen in the recent window are left out.
   std::vector<std::int64_t> nm_ids;
   for (const auto& [nm_id, row] : lookups.reviews) nm_ids.push_back(nm_id);
