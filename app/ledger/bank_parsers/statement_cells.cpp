@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/text/decimal_text.h"
 #include "core/text/lower_case.h"
 #include "core/text/white_space.h"
 #include "fmt/format.h"
@@ -23,26 +24,10 @@ std::size_t digits_at(std::string_view text, std::size_t at) {
   return end - at;
 }
 
-// Whether `text` is [+-]?(digits[.digits?]|.digits)([eE][+-]?digits)? as a whole.
+// Whether `text` is one optional sign and an unsigned decimal as a whole.
 bool is_decimal_number(std::string_view text) {
-  std::size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  const std::size_t whole = digits_at(text, at);
-  at += whole;
-  std::size_t fraction = 0;
-  if (at < text.size() && text[at] == '.') {
-    fraction = digits_at(text, ++at);
-    at += fraction;
-  }
-  if (whole == 0 && fraction == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    const std::size_t exponent = digits_at(text, at);
-    if (exponent == 0) return false;
-    at += exponent;
-  }
-  return at == text.size();
+  if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
+  return text::is_unsigned_decimal(text);
 }
 
 // An unsigned or signed decimal integer that fills `part`, with an optional leading "+" (and "-"
