@@ -1,20 +1,12 @@
 #include "core/text/decimal_text.h"
 
-#include <cstddef>
-
 namespace quillon::text {
-namespace {
 
-bool is_digit(char character) { return character >= '0' && character <= '9'; }
-
-// The number of digits from `at`.
 std::size_t digits_at(std::string_view text, std::size_t at) {
   std::size_t end = at;
-  while (end < text.size() && is_digit(text[end])) ++end;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
   return end - at;
 }
-
-}  // namespace
 
 bool is_unsigned_decimal(std::string_view text) {
   std::size_t at = digits_at(text, 0);

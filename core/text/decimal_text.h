@@ -5,10 +5,14 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace quillon::text {
+
+// The number of ASCII digits in `text` from `at` on.
+std::size_t digits_at(std::string_view text, std::size_t at);
 
 // Whether `text` as a whole is digits [. [digits]] or . digits, then optionally e or E, a sign and
 // digits: the decimal form of a real number without its sign, blanks or separators, which the

@@ -15,15 +15,6 @@
 namespace quillon::ledger {
 namespace {
 
-bool is_digit(char character) { return character >= '0' && character <= '9'; }
-
-// The number of digits from `at`.
-std::size_t digits_at(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end < text.size() && is_digit(text[end])) ++end;
-  return end - at;
-}
-
 // Whether `text` is one optional sign and an unsigned decimal as a whole.
 bool is_decimal_number(std::string_view text) {
   if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
@@ -36,7 +27,7 @@ template <class Integer>
 std::optional<Integer> read_integer(std::string_view part) {
   if (part.starts_with('+')) part.remove_prefix(1);
   if (part.empty() || part.front() == '+') return std::nullopt;
-  if (part.front() == '-' && (!std::is_signed_v<Integer> || part.size() == 1 || !is_digit(part[1]))) {
+  if (part.front() == '-' && (!std::is_signed_v<Integer> || part.size() == 1 || text::digits_at(part, 1) == 0)) {
     return std::nullopt;
   }
   Integer value{};
@@ -47,10 +38,11 @@ std::optional<Integer> read_integer(std::string_view part) {
 
 // Whether `text` is a time of day, "H:MM" or "H:MM:SS" with one or two hour digits.
 bool is_time_of_day(std::string_view text) {
-  const std::size_t hour_digits = digits_at(text, 0);
+  const std::size_t hour_digits = text::digits_at(text, 0);
   if (hour_digits < 1 || hour_digits > 2) return false;
   const auto two_digits_below = [&](std::size_t at, int limit) {
-    return at + 2 <= text.size() && digits_at(text, at) >= 2 && (text[at] - '0') * 10 + (text[at + 1] - '0') < limit;
+    return at + 2 <= text.size() && text::digits_at(text, at) >= 2 &&
+           (text[at] - '0') * 10 + (text[at + 1] - '0') < limit;
   };
   const int hour = std::stoi(std::string(text.substr(0, hour_digits)));
   if (hour > 23 || text.size() <= hour_digits || text[hour_digits] != ':') return false;
@@ -121,7 +113,7 @@ std::optional<std::string> read_operation_date(std::string_view cell) {
   auto read = parse_statement_date(date);
   if (!read) return std::nullopt;
   const std::size_t year_at = date.rfind('.') + 1;
-  const bool two_digit_year = date.size() - year_at == 2 && digits_at(date, year_at) == 2;
+  const bool two_digit_year = date.size() - year_at == 2 && text::digits_at(date, year_at) == 2;
   if (two_digit_year) read->replace(0, 4, fmt::format("{:04}", 2000 + std::stoi(read->substr(0, 4))));
   return read;
 }
