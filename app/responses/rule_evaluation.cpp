@@ -4,7 +4,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record.h"
-#include "core/text/unicode_case.h"
+#include "core/text/lower_case.h"
 
 namespace quillon::responses {
 
@@ -87,7 +87,7 @@ RuleEvaluator::RuleEvaluator(std::span<const db::ResponseRuleRow> rules) {
     if (rule.bable_keywords_json) {
       prepared.keywords.emplace();
       for (const std::string& keyword : read_array<std::string>(*rule.bable_keywords_json).value_or(std::vector<std::string>{})) {
-        prepared.keywords->push_back(text::full_lower_case(keyword));
+        prepared.keywords->push_back(text::lower_case(keyword));
       }
     }
     if (rule.text_regex) prepared.pattern.emplace(*rule.text_regex);
@@ -113,7 +113,7 @@ bool RuleEvaluator::matches(const Prepared& prepared, const db::WbReviewRow& rev
     const auto tags = review.bables_json ? read_array<std::string>(*review.bables_json) : std::nullopt;
     if (!tags) return false;
     std::vector<std::string> lowered;
-    for (const std::string& tag : *tags) lowered.push_back(text::full_lower_case(tag));
+    for (const std::string& tag : *tags) lowered.push_back(text::lower_case(tag));
     const bool found = std::ranges::any_of(*prepared.keywords, [&](const std::string& keyword) {
       return std::ranges::any_of(lowered, [&](const std::string& tag) { return tag.find(keyword) != std::string::npos; });
     });

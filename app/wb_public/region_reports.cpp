@@ -10,6 +10,7 @@
 
 #include "app/analytics/reads/geo_stock_aggregates.h"
 #include "app/analytics/reads/logistics_queries.h"
+#include "app/analytics/rows/demand_names.h"
 #include "app/commands/storage_errors.h"
 #include "app/db/database.h"
 #include "app/logistics/districts.h"
@@ -204,18 +205,20 @@ std::expected<std::vector<SkuDemandRow>, std::string> get_demand_per_sku_in_fo(
   if (!code) return std::unexpected(code.error());
   auto counts = orders_of_period(period_days, *state.db, by_sku_and_district);
   if (!counts) return std::unexpected(counts.error());
-  std::vector<SkuDemandRow> rows;
-  std::map<std::int64_t, std::size_t> row_of;
+  std::vector<std::pair<std::int64_t, std::int64_t>> demand;
+  std::map<std::int64_t, std::size_t> entry_of;
   for (const app::SkuDistrictOrdersRow& count : *counts) {
     if (logistics::federal_district_of(count.federal_district) != *code) continue;
-    auto [at, added] = row_of.try_emplace(count.nm_id, rows.size());
-    if (added) rows.push_back(SkuDemandRow{.nm_id = count.nm_id});
-    rows[at->second].orders += count.orders;
+    auto [at, added] = entry_of.try_emplace(count.nm_id, demand.size());
+    if (added) demand.emplace_back(count.nm_id, 0);
+    demand[at->second].second += count.orders;
   }
   auto names = app::with_error_text(app::list_known_sku_names(*state.db), texts::read_sku_names_failed);
   if (!names) return std::unexpected(names.error());
-  for (SkuDemandRow& row : rows) {
-    if (const auto name = names->find(row.nm_id); name != names->end()) row.product_name = name->second;
+  std::vector<SkuDemandRow> rows;
+  rows.reserve(demand.size());
+  for (app::NamedDemand& named : app::demand_with_names(demand, *names)) {
+    rows.push_back(SkuDemandRow{.nm_id = named.nm_id, .product_name = std::move(named.name), .orders = named.demand});
   }
   std::ranges::stable_sort(rows, std::ranges::greater{}, &SkuDemandRow::orders);
   return rows;

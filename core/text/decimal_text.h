@@ -1,14 +1,23 @@
 #pragma once
-// Whole decimal numbers kept as text (dimensions of analytics rows, `_meta` settings): digits with
-// at most one leading "+" (or "-" for a signed type) and nothing else: no blank, no fraction, no
-// further sign. A number out of the type's range is none too.
+// Decimal numbers kept as text. Whole ones (dimensions of analytics rows, `_meta` settings): digits
+// with at most one leading "+" (or "-" for a signed type) and nothing else: no blank, no fraction,
+// no further sign. A number out of the type's range is none too.
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace quillon::text {
+
+// The number of ASCII digits in `text` from `at` on.
+std::size_t digits_at(std::string_view text, std::size_t at);
+
+// Whether `text` as a whole is digits [. [digits]] or . digits, then optionally e or E, a sign and
+// digits: the decimal form of a real number without its sign, blanks or separators, which the
+// callers settle themselves.
+bool is_unsigned_decimal(std::string_view text);
 
 template <std::integral T>
 std::optional<T> parse_decimal(std::string_view text) {

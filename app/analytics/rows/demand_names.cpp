@@ -3,7 +3,7 @@
 namespace quillon::app {
 
 std::vector<NamedDemand> demand_with_names(std::span<const std::pair<std::int64_t, std::int64_t>> demand,
-                                           const std::map<std::int64_t, std::string>& names) {
+                                           const std::unordered_map<std::int64_t, std::string>& names) {
   std::vector<NamedDemand> named;
   named.reserve(demand.size());
   for (const auto& [nm_id, orders] : demand) {

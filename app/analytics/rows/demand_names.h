@@ -2,9 +2,9 @@
 // The per-SKU demand of a federal district with the SKUs' names, for the district demand list.
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +20,6 @@ struct NamedDemand {
 
 // One entry per (nm_id, demand), in order.
 std::vector<NamedDemand> demand_with_names(std::span<const std::pair<std::int64_t, std::int64_t>> demand,
-                                           const std::map<std::int64_t, std::string>& names);
+                                           const std::unordered_map<std::int64_t, std::string>& names);
 
 }  // namespace quillon::app

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/text/decimal_text.h"
 #include "core/text/lower_case.h"
 #include "core/text/white_space.h"
 #include "fmt/format.h"
@@ -14,35 +15,10 @@
 namespace quillon::ledger {
 namespace {
 
-bool is_digit(char character) { return character >= '0' && character <= '9'; }
-
-// The number of digits from `at`.
-std::size_t digits_at(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end < text.size() && is_digit(text[end])) ++end;
-  return end - at;
-}
-
-// Whether `text` is [+-]?(digits[.digits?]|.digits)([eE][+-]?digits)? as a whole.
+// Whether `text` is one optional sign and an unsigned decimal as a whole.
 bool is_decimal_number(std::string_view text) {
-  std::size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  const std::size_t whole = digits_at(text, at);
-  at += whole;
-  std::size_t fraction = 0;
-  if (at < text.size() && text[at] == '.') {
-    fraction = digits_at(text, ++at);
-    at += fraction;
-  }
-  if (whole == 0 && fraction == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    const std::size_t exponent = digits_at(text, at);
-    if (exponent == 0) return false;
-    at += exponent;
-  }
-  return at == text.size();
+  if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
+  return text::is_unsigned_decimal(text);
 }
 
 // An unsigned or signed decimal integer that fills `part`, with an optional leading "+" (and "-"
@@ -51,7 +27,7 @@ template <class Integer>
 std::optional<Integer> read_integer(std::string_view part) {
   if (part.starts_with('+')) part.remove_prefix(1);
   if (part.empty() || part.front() == '+') return std::nullopt;
-  if (part.front() == '-' && (!std::is_signed_v<Integer> || part.size() == 1 || !is_digit(part[1]))) {
+  if (part.front() == '-' && (!std::is_signed_v<Integer> || part.size() == 1 || text::digits_at(part, 1) == 0)) {
     return std::nullopt;
   }
   Integer value{};
@@ -62,10 +38,11 @@ std::optional<Integer> read_integer(std::string_view part) {
 
 // Whether `text` is a time of day, "H:MM" or "H:MM:SS" with one or two hour digits.
 bool is_time_of_day(std::string_view text) {
-  const std::size_t hour_digits = digits_at(text, 0);
+  const std::size_t hour_digits = text::digits_at(text, 0);
   if (hour_digits < 1 || hour_digits > 2) return false;
   const auto two_digits_below = [&](std::size_t at, int limit) {
-    return at + 2 <= text.size() && digits_at(text, at) >= 2 && (text[at] - '0') * 10 + (text[at + 1] - '0') < limit;
+    return at + 2 <= text.size() && text::digits_at(text, at) >= 2 &&
+           (text[at] - '0') * 10 + (text[at + 1] - '0') < limit;
   };
   const int hour = std::stoi(std::string(text.substr(0, hour_digits)));
   if (hour > 23 || text.size() <= hour_digits || text[hour_digits] != ':') return false;
@@ -136,7 +113,7 @@ std::optional<std::string> read_operation_date(std::string_view cell) {
   auto read = parse_statement_date(date);
   if (!read) return std::nullopt;
   const std::size_t year_at = date.rfind('.') + 1;
-  const bool two_digit_year = date.size() - year_at == 2 && digits_at(date, year_at) == 2;
+  const bool two_digit_year = date.size() - year_at == 2 && text::digits_at(date, year_at) == 2;
   if (two_digit_year) read->replace(0, 4, fmt::format("{:04}", 2000 + std::stoi(read->substr(0, 4))));
   return read;
 }

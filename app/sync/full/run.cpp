@@ -1,12 +1,12 @@
 #include "app/sync/full/run.h"
 
 #include <chrono>
-#include <map>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "app/analytics/pnl/pnl_metrics.h"
+#include "app/analytics/rows/metric_builders.h"
 #include "app/analytics/rows/row_mappers.h"
 #include "app/analytics/store/analytics_values.h"
 #include "app/analytics/store/campaign_stats.h"
@@ -147,22 +147,14 @@ void write_orders_geo(const FullRun& run) {
   }
 }
 
-// The day's cost rows: one row per product and metric, all dated the day (a report line of
-// another date is summed into the day it was asked for).
-std::vector<market::NormalizedMetricRow> on_day(std::vector<market::NormalizedMetricRow> rows, const std::string& day) {
-  std::map<std::pair<std::int64_t, std::string>, market::NormalizedMetricRow> by_product;
-  for (auto& row : rows) {
-    row.date = day;
-    const auto key = std::pair{row.product_id, row.metric};
-    if (auto found = by_product.find(key); found != by_product.end()) {
-      found->second.value += row.value;
-    } else {
-      by_product.emplace(key, std::move(row));
-    }
+// The day's totals per product: a report line of another date is summed into the day it was
+// asked for.
+AmountBySku per_sku(const AmountByDayAndSku& sums) {
+  AmountBySku totals;
+  for (const auto& [key, amount] : sums) {
+    if (auto [at, added] = totals.try_emplace(key.second, amount); !added) at->second += amount;
   }
-  std::vector<market::NormalizedMetricRow> merged;
-  for (auto& [key, row] : by_product) merged.push_back(std::move(row));
-  return merged;
+  return totals;
 }
 
 struct CostReport {
@@ -176,14 +168,15 @@ template <class Line>
 void write_cost_report(const FullRun& run, const CostReport& report,
                        std::expected<std::vector<Line>, market::MarketplaceError> (*fetch)(
                            const market::WildberriesAdapter&, std::string_view, std::string_view, std::string_view),
-                       std::vector<market::NormalizedMetricRow> (*rows_of)(const std::vector<Line>&)) {
+                       AmountByDayAndSku (*sums_of)(const std::vector<Line>&),
+                       std::vector<market::NormalizedMetricRow> (*rows_for_day)(std::string_view, const AmountBySku&)) {
   emit_log_info(run.app, report.loading);
   const auto lines = fetch(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
     emit_log_warning(run.app, texts::format(report.failed, market::display_text(lines.error())));
     return;
   }
-  const auto rows = on_day(rows_of(*lines), run.data.date);
+  const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
   emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
   if (auto written = insert_normalized_metric(run.database, rows); !written) warn_dropped(run, report.what, written.error());
 }
@@ -199,13 +192,7 @@ void write_ad_spend(const FullRun& run) {
   for (const auto& line : *lines) sum += line.updSum.value_or(0);
   emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));
   if (sum <= 0) return;
-  const std::vector<market::NormalizedMetricRow> rows{{.date = run.data.date,
-                                                       .product_id = 0,
-                                                       .product_name = "Все кампании",
-                                                       .metric = "затраты_рекламу_факт_руб",
-                                                       .value = sum,
-                                                       .unit = "руб",
-                                                       .source = "api_ad_spend"}};
+  const auto rows = ad_spend_rows_for_chunk({{run.data.date, sum}});
   if (auto written = insert_normalized_metric(run.database, rows); !written) {
     warn_dropped(run, "рекламных расходов", written.error());
   }
@@ -247,10 +234,10 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   if (finance.rows_taken() > 0) write_orders_geo(run);
   write_cost_report<market::WBPaidStorageItem>(
       run, {texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows, "хранения"},
-      &market::fetch_paid_storage_report, &storage_rows);
+      &market::fetch_paid_storage_report, &storage_sums, &storage_rows_for_day);
   write_cost_report<market::WBAcceptanceItem>(
       run, {texts::full_acceptance_loading, texts::full_acceptance_failed, texts::full_acceptance_rows, "приёмки"},
-      &market::fetch_acceptance_report, &acceptance_rows);
+      &market::fetch_acceptance_report, &acceptance_sums, &acceptance_rows_for_day);
   write_ad_spend(run);
   recompute_pnl(run);
   const bool fetched_nothing = !collected.main_answer_received;

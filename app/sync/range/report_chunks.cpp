@@ -1,7 +1,6 @@
 #include "app/sync/range/report_chunks.h"
 
 #include <chrono>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -106,24 +105,6 @@ void run_report(RangeRun& run, const ChunkReport& report) {
                                                 : texts::format(report.closing, total_rows));
 }
 
-market::NormalizedMetricRow cost_row(std::string date, std::int64_t product, std::string product_name,
-                                     std::string_view metric, double value, std::string_view source) {
-  return market::NormalizedMetricRow{.date = std::move(date),
-                                     .product_id = product,
-                                     .product_name = std::move(product_name),
-                                     .metric = std::string{metric},
-                                     .value = value,
-                                     .unit = "руб",
-                                     .source = std::string{source}};
-}
-
-std::vector<market::NormalizedMetricRow> product_rows(const std::map<std::pair<std::string, std::int64_t>, double>& sums,
-                                                      std::string_view metric, std::string_view source) {
-  std::vector<market::NormalizedMetricRow> rows;
-  for (const auto& [key, sum] : sums) rows.push_back(cost_row(key.first, key.second, "", metric, sum, source));
-  return rows;
-}
-
 }  // namespace
 
 std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days) {
@@ -136,38 +117,42 @@ std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days) {
   return chunks;
 }
 
-std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::WBPaidStorageItem>& lines) {
-  std::map<std::pair<std::string, std::int64_t>, double> sums;
+AmountByDayAndSku storage_sums(const std::vector<market::WBPaidStorageItem>& lines) {
+  AmountByDayAndSku sums;
   for (const auto& line : lines) {
     const std::int64_t nm_id = line.nmId.value_or(0);
     const std::string day = line.date.value_or("");
     if (nm_id < 1 || day.empty()) continue;
     sums[{day, nm_id}] += line.warehousePrice.value_or(0) * line.volume.value_or(0);
   }
-  return product_rows(sums, "хранение_детализация_руб", "api_storage");
+  return sums;
 }
 
-std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines) {
-  std::map<std::pair<std::string, std::int64_t>, double> sums;
+AmountByDayAndSku acceptance_sums(const std::vector<market::WBAcceptanceItem>& lines) {
+  AmountByDayAndSku sums;
   for (const auto& line : lines) {
     const std::int64_t nm_id = line.nmID.value_or(0);
     if (nm_id < 1 || !line.shkCreateDate || line.shkCreateDate->empty()) continue;
     sums[{line.shkCreateDate->substr(0, 10), nm_id}] += line.total.value_or(0);
   }
-  return product_rows(sums, "приёмка_детализация_руб", "api_acceptance");
+  return sums;
+}
+
+std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::WBPaidStorageItem>& lines) {
+  return storage_rows_for_chunk(storage_sums(lines));
+}
+
+std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines) {
+  return acceptance_rows_for_chunk(acceptance_sums(lines));
 }
 
 std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WBAdSpendItem>& lines) {
-  std::map<std::string, double> sums;
+  AmountByDay sums;
   for (const auto& line : lines) {
     if (!line.updTime || line.updTime->size() < 10) continue;
     sums[line.updTime->substr(0, 10)] += line.updSum.value_or(0);
   }
-  std::vector<market::NormalizedMetricRow> rows;
-  for (const auto& [day, sum] : sums) {
-    rows.push_back(cost_row(day, 0, "Все кампании", "затраты_рекламу_факт_руб", sum, "api_ad_spend"));
-  }
-  return rows;
+  return ad_spend_rows_for_chunk(sums);
 }
 
 void sync_report_chunks(RangeRun& run) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/analytics/rows/metric_builders.h"
 #include "app/sync/range/range_run.h"
 #include "market/records/normalized_metric_row.h"
 #include "market/records/advertising/ad_spend_item.h"
@@ -23,9 +24,14 @@ void sync_report_chunks(RangeRun& run);
 // The first and last day of each chunk of `chunk_days` over the range.
 std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days);
 
-// One chunk's lines summed per day (and product): "хранение_детализация_руб" per (date, nmId) of
-// warehousePrice × volume, "приёмка_детализация_руб" per (day of shkCreateDate, nmID) of total,
-// "затраты_рекламу_факт_руб" per day of updTime of updSum (product 0, "Все кампании").
+// One chunk's lines summed per day and product: the storage cost per (date, nmId) of
+// warehousePrice × volume, the acceptance cost per (day of shkCreateDate, nmID) of total; lines
+// without a product or a day count nowhere.
+AmountByDayAndSku storage_sums(const std::vector<market::WBPaidStorageItem>& lines);
+AmountByDayAndSku acceptance_sums(const std::vector<market::WBAcceptanceItem>& lines);
+
+// One chunk's cost rows: "хранение_детализация_руб" and "приёмка_детализация_руб" of the sums
+// above, "затраты_рекламу_факт_руб" per day of updTime of updSum (product 0, "Все кампании").
 std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::WBPaidStorageItem>& lines);
 std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines);
 std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WBAdSpendItem>& lines);

@@ -7,6 +7,7 @@
 #include "core/json/decimal_literal.h"
 #include "core/json/messages.h"
 #include "core/json/reader.h"
+#include "core/text/decimal_text.h"
 
 namespace quillon::market {
 namespace {
@@ -49,35 +50,6 @@ std::string_view trimmed(std::string_view text) {
   while (drop_space_at_back(text)) {
   }
   return text;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t digits_from(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end < text.size() && is_digit(text[end])) ++end;
-  return end - at;
-}
-
-// digits [. [digits]] | . digits, then an optional exponent; no sign.
-bool is_unsigned_decimal(std::string_view text) {
-  std::size_t at = 0;
-  const std::size_t whole = digits_from(text, at);
-  at += whole;
-  std::size_t fraction = 0;
-  if (at < text.size() && text[at] == '.') {
-    fraction = digits_from(text, ++at);
-    at += fraction;
-  }
-  if (whole == 0 && fraction == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    const std::size_t exponent = digits_from(text, at);
-    if (exponent == 0) return false;
-    at += exponent;
-  }
-  return at == text.size();
 }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower) {
@@ -139,7 +111,7 @@ std::optional<double> lenient_number_from_text(std::string_view text) {
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
   std::optional<double> value = special_value(text);
-  if (!value && is_unsigned_decimal(text)) {
+  if (!value && text::is_unsigned_decimal(text)) {
     value = json::nearest_double(text).value_or(std::numeric_limits<double>::infinity());
   }
   if (value && negative) *value = -*value;
