@@ -102,20 +102,31 @@ std::vector<std::string_view> words(std::string_view text) {
   return pieces;
 }
 
-// `name` without the Unicode white space at its ends; none when nothing else is left.
+// Where the code point that ends at `end` starts, in valid UTF-8: back over its continuation bytes.
+std::size_t code_point_start_before(std::string_view text, std::size_t end) {
+  std::size_t at = end - 1;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+// `name` (valid UTF-8, as every text read from the vault) without the Unicode white space at its
+// ends; none when nothing else is left. Each end is walked from its own side, so a long name
+// costs no more than its blanks.
 std::optional<std::string_view> trimmed_name(std::string_view name) {
-  std::optional<std::size_t> begin;
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < name.size();) {
-    const auto [c, length] = code_point_at(name, at);
-    if (!is_unicode_space(c)) {
-      if (!begin) begin = at;
-      end = at + length;
-    }
-    at += length;
+  std::size_t begin = 0;
+  while (begin < name.size()) {
+    const auto [c, length] = code_point_at(name, begin);
+    if (!is_unicode_space(c)) break;
+    begin += length;
   }
-  if (!begin) return std::nullopt;
-  return name.substr(*begin, end - *begin);
+  if (begin == name.size()) return std::nullopt;
+  std::size_t end = name.size();
+  for (;;) {
+    const std::size_t start = code_point_start_before(name, end);
+    if (start <= begin || !is_unicode_space(code_point_at(name, start).first)) break;
+    end = start;
+  }
+  return name.substr(begin, end - begin);
 }
 
 template <class Row>
