@@ -79,9 +79,12 @@ std::expected<void, std::string> cash_bridge_delete_recurring(std::int64_t id, a
 }
 
 std::expected<std::vector<RecurringCandidate>, std::string> detect_recurring_now(app::AppState& state) {
-  auto rows = with_error_text(db::list_recurring_ledger_rows(*state.db, application_seller), "");
-  if (!rows) return std::unexpected(rows.error());
-  return detect_recurring_outflows(to_recurring_source_rows(*rows));
+  RecurringDetector detector;
+  auto read = with_error_text(db::visit_recurring_ledger_rows(*state.db, application_seller,
+                                                              [&](const db::RecurringLedgerRow& row) { detector.add(row); }),
+                              "");
+  if (!read) return std::unexpected(read.error());
+  return detector.candidates();
 }
 
 std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts(double current_rub, double for_withdraw_rub,

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <unordered_map>
 
 #include "app/cash_bridge/forecast.h"
 #include "app/cash_bridge/money.h"
@@ -104,30 +102,42 @@ std::vector<std::string_view> words(std::string_view text) {
   return pieces;
 }
 
-// `name` without the Unicode white space at its ends; none when nothing else is left.
-std::optional<std::string> trimmed_name(std::string_view name) {
-  std::optional<std::size_t> begin;
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < name.size();) {
-    const auto [c, length] = code_point_at(name, at);
-    if (!is_unicode_space(c)) {
-      if (!begin) begin = at;
-      end = at + length;
-    }
-    at += length;
-  }
-  if (!begin) return std::nullopt;
-  return std::string(name.substr(*begin, end - *begin));
+// Where the code point that ends at `end` starts, in valid UTF-8: back over its continuation bytes.
+std::size_t code_point_start_before(std::string_view text, std::size_t end) {
+  std::size_t at = end - 1;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
 }
 
-const std::string& key_text(const RecurringSourceRow& row) {
+// `name` (valid UTF-8, as every text read from the vault) without the Unicode white space at its
+// ends; none when nothing else is left. Each end is walked from its own side, so a long name
+// costs no more than its blanks.
+std::optional<std::string_view> trimmed_name(std::string_view name) {
+  std::size_t begin = 0;
+  while (begin < name.size()) {
+    const auto [c, length] = code_point_at(name, begin);
+    if (!is_unicode_space(c)) break;
+    begin += length;
+  }
+  if (begin == name.size()) return std::nullopt;
+  std::size_t end = name.size();
+  for (;;) {
+    const std::size_t start = code_point_start_before(name, end);
+    if (start <= begin || !is_unicode_space(code_point_at(name, start).first)) break;
+    end = start;
+  }
+  return name.substr(begin, end - begin);
+}
+
+template <class Row>
+std::string_view key_text(const Row& row) {
   if (row.category) return *row.category;
   if (row.counterparty) return *row.counterparty;
   return row.description;
 }
 
-std::string grouping_key(const RecurringSourceRow& row) {
-  const std::string lowered = text::lower_case(key_text(row));
+std::string grouping_key(std::string_view text) {
+  const std::string lowered = text::lower_case(text);
   std::string key;
   for (const auto piece : words(lowered)) {
     if (!key.empty()) key += ' ';
@@ -145,7 +155,7 @@ std::int64_t median(std::vector<std::int64_t> values) {
 }
 
 ExpenseClass guess_expense_class(const RecurringSourceRow& first) {
-  const std::string text = text::lower_case(key_text(first) + " " + first.category.value_or(""));
+  const std::string text = text::lower_case(std::string(key_text(first)) + " " + first.category.value_or(""));
   const auto contains_any = [&](std::initializer_list<std::string_view> keywords) {
     return std::ranges::any_of(keywords, [&](std::string_view keyword) { return text.find(keyword) != std::string::npos; });
   };
@@ -166,13 +176,16 @@ double regularity_of(const std::vector<std::int64_t>& gaps, double& mean) {
   return std::max(1.0 - std::min(cv, 1.0), 0.0);
 }
 
-std::optional<RecurringCandidate> candidate_of(std::vector<const RecurringSourceRow*> group) {
-  const std::size_t n = group.size();
+// `dates` come sorted in place.
+std::optional<RecurringCandidate> candidate_of(std::vector<time::CalendarDay>& dates,
+                                               const std::vector<std::int64_t>& amounts_kopecks,
+                                               const RecurringSourceRow& first) {
+  const std::size_t n = dates.size();
   if (n < 3) return std::nullopt;
-  std::ranges::stable_sort(group, {}, [](const RecurringSourceRow* row) { return row->date; });
+  std::ranges::sort(dates);
   std::vector<std::int64_t> gaps;
   for (std::size_t i = 1; i < n; ++i) {
-    const auto gap = (group[i]->date - group[i - 1]->date).count();
+    const auto gap = (dates[i] - dates[i - 1]).count();
     if (gap > 0) gaps.push_back(gap);
   }
   if (gaps.size() < 2) return std::nullopt;
@@ -182,15 +195,13 @@ std::optional<RecurringCandidate> candidate_of(std::vector<const RecurringSource
     candidate.cadence = WeeklyCadence{};
   } else if (median_gap >= 24 && median_gap <= 38) {
     std::vector<std::int64_t> days;
-    for (const auto* row : group) days.push_back(static_cast<unsigned>(std::chrono::year_month_day{row->date}.day()));
+    for (const auto date : dates) days.push_back(static_cast<unsigned>(std::chrono::year_month_day{date}.day()));
     candidate.cadence = MonthlyOnDayCadence{static_cast<std::uint8_t>(std::clamp<std::int64_t>(median(days), 1, 28))};
   } else {
     return std::nullopt;
   }
   std::vector<std::int64_t> amounts;
-  for (const auto* row : group) {
-    amounts.push_back(row->amount_kopecks == INT64_MIN ? INT64_MAX : std::abs(row->amount_kopecks));
-  }
+  for (const auto amount : amounts_kopecks) amounts.push_back(amount == INT64_MIN ? INT64_MAX : std::abs(amount));
   candidate.amount_kopecks = median(amounts);
   double mean = 0;
   const double regularity = regularity_of(gaps, mean);
@@ -198,7 +209,6 @@ std::optional<RecurringCandidate> candidate_of(std::vector<const RecurringSource
   double confidence = 0.3 * count / (count + 3);
   if (mean > 0) confidence += 0.7 * regularity;
   candidate.confidence = std::clamp(confidence, 0.0, 0.99);
-  const RecurringSourceRow& first = *group.front();
   candidate.label = key_text(first);
   candidate.counterparty = first.counterparty;
   candidate.category = first.category;
@@ -209,40 +219,60 @@ std::optional<RecurringCandidate> candidate_of(std::vector<const RecurringSource
 
 }  // namespace
 
-std::vector<RecurringSourceRow> to_recurring_source_rows(std::span<const db::RecurringLedgerRow> rows) {
-  std::vector<RecurringSourceRow> sources;
-  sources.reserve(rows.size());
-  for (const auto& row : rows) {
-    const auto date = parse_date_prefix(row.date);
-    if (!date) continue;
-    double amount = 0;
-    if (row.direction == "income") amount = std::fabs(row.amount);
-    else if (row.direction == "expense") amount = -std::fabs(row.amount);
-    else continue;
-    sources.push_back({row.description, trimmed_name(row.counterparty), trimmed_name(row.category),
-                       kopecks_from_rub(amount), *date});
-  }
-  return sources;
+// A row as added, its texts borrowed.
+struct RecurringDetector::Payment {
+  std::string_view description;
+  std::optional<std::string_view> counterparty;
+  std::optional<std::string_view> category;
+  std::int64_t amount_kopecks = 0;
+  time::CalendarDay date;
+};
+
+void RecurringDetector::add(const db::RecurringLedgerRow& row) {
+  if (row.direction != "expense") return;  // income never recurs as an outflow
+  const auto date = parse_date_prefix(row.date);
+  if (!date) return;
+  add(Payment{row.description, trimmed_name(row.counterparty), trimmed_name(row.category),
+              kopecks_from_rub(-std::fabs(row.amount)), *date});
 }
 
-std::vector<RecurringCandidate> detect_recurring_outflows(std::span<const RecurringSourceRow> rows) {
-  using Group = std::vector<const RecurringSourceRow*>;
-  std::map<std::string, Group> groups;  // ordered: ties stay in key order
-  // Rows of one payee share their key text: its grouping key (lower-cased, blanks collapsed) is
-  // worked out once per text, not once per row.
-  std::unordered_map<std::string_view, Group*> group_of_text;
-  for (const auto& row : rows) {
-    if (row.amount_kopecks >= 0) continue;
-    Group*& group = group_of_text[key_text(row)];
-    if (!group) group = &groups[grouping_key(row)];
-    group->push_back(&row);
+void RecurringDetector::add(const RecurringSourceRow& row) {
+  add(Payment{row.description, row.counterparty, row.category, row.amount_kopecks, row.date});
+}
+
+void RecurringDetector::add(const Payment& payment) {
+  if (payment.amount_kopecks >= 0) return;
+  const std::string_view text = key_text(payment);
+  auto found = group_of_text_.find(text);
+  if (found == group_of_text_.end()) found = group_of_text_.emplace(text, &groups_[grouping_key(text)]).first;
+  Group& group = *found->second;
+  if (group.dates.empty() || payment.date < group.first.date) {
+    const auto owned = [](std::optional<std::string_view> name) -> std::optional<std::string> {
+      if (!name) return std::nullopt;
+      return std::string(*name);
+    };
+    group.first = {std::string(payment.description), owned(payment.counterparty), owned(payment.category),
+                   payment.amount_kopecks, payment.date};
   }
+  group.dates.push_back(payment.date);
+  group.amounts_kopecks.push_back(payment.amount_kopecks);
+}
+
+std::vector<RecurringCandidate> RecurringDetector::candidates() {
   std::vector<RecurringCandidate> candidates;
-  for (auto& [key, group] : groups) {
-    if (auto candidate = candidate_of(std::move(group))) candidates.push_back(std::move(*candidate));
+  for (auto& [key, group] : groups_) {
+    if (auto candidate = candidate_of(group.dates, group.amounts_kopecks, group.first)) {
+      candidates.push_back(std::move(*candidate));
+    }
   }
   std::ranges::stable_sort(candidates, std::ranges::greater{}, &RecurringCandidate::confidence);
   return candidates;
+}
+
+std::vector<RecurringCandidate> detect_recurring_outflows(std::span<const RecurringSourceRow> rows) {
+  RecurringDetector detector;
+  for (const auto& row : rows) detector.add(row);
+  return detector.candidates();
 }
 
 }  // namespace quillon::cash_bridge

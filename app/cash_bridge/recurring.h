@@ -3,10 +3,13 @@
 // proposes candidates from groups of similar ledger expenses paid about weekly or monthly.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -62,10 +65,43 @@ struct RecurringCandidate {
   static const json::RecordTable& json_table();
 };
 
-// Rows with a readable date and direction income or expense; the others are skipped.
-std::vector<RecurringSourceRow> to_recurring_source_rows(std::span<const db::RecurringLedgerRow> rows);
+// Groups expense rows as they are added and proposes the groups' candidates. Rows of one payee
+// share their key text (category, else counterparty, else description): its grouping key
+// (lower-cased, blanks collapsed) is worked out and the text copied once, and a group keeps each
+// row's date and amount beside the names of its earliest row, so rows read as views need no copy.
+class RecurringDetector {
+ public:
+  RecurringDetector() = default;
+  RecurringDetector(const RecurringDetector&) = delete;  // its lookup points into its groups
+  RecurringDetector& operator=(const RecurringDetector&) = delete;
 
-// Highest confidence first; equal confidences in ascending byte order of their grouping key.
+  // Taken when its direction is "expense" and its date reads; names are trimmed, none when blank.
+  void add(const db::RecurringLedgerRow& row);
+  // Income (an amount of 0 or more) is skipped.
+  void add(const RecurringSourceRow& row);
+
+  // Highest confidence first; equal confidences in ascending byte order of their grouping key.
+  std::vector<RecurringCandidate> candidates();
+
+ private:
+  struct Payment;
+  struct Group {
+    std::vector<time::CalendarDay> dates;
+    std::vector<std::int64_t> amounts_kopecks;
+    RecurringSourceRow first;  // the earliest row; of equal dates the one added first
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
+  void add(const Payment& payment);
+
+  std::map<std::string, Group> groups_;  // ordered: ties stay in key order
+  std::unordered_map<std::string, Group*, TextHash, std::equal_to<>> group_of_text_;
+};
+
+// The candidates of a detector given `rows` in order.
 std::vector<RecurringCandidate> detect_recurring_outflows(std::span<const RecurringSourceRow> rows);
 
 }  // namespace quillon::cash_bridge

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "app/cash_bridge/money.h"
 #include "core/json/record.h"
@@ -29,21 +30,26 @@ std::expected<PlannedDdsPaymentRow, sqlite::Error> map_planned_payment(const sql
                               std::move(*expected_date)};
 }
 
-}  // namespace
-
-const json::RecordTable& RecurringLedgerRow::json_table() {
-  using namespace json::fields;
-  using Row = RecurringLedgerRow;
-  static const json::RecordTable table{"RecurringLedgerRow", {
-      field<&Row::date>("date"),
-      field<&Row::amount>("amount"),
-      field<&Row::direction>("direction"),
-      field<&Row::category>("category"),
-      field<&Row::counterparty>("counterparty"),
-      field<&Row::description>("description"),
-  }};
-  return table;
+// Columns read in order, so the first that fails is the one reported.
+std::expected<RecurringLedgerRow, sqlite::Error> map_recurring_ledger_row(const sqlite::Row& row) {
+  RecurringLedgerRow read;
+  auto date = row.get<std::string_view>(0);
+  if (!date) return std::unexpected(std::move(date.error()));
+  read.date = *date;
+  auto amount = row.get<double>(1);
+  if (!amount) return std::unexpected(std::move(amount.error()));
+  read.amount = *amount;
+  const std::pair<int, std::string_view*> texts[] = {
+      {2, &read.direction}, {3, &read.category}, {4, &read.counterparty}, {5, &read.description}};
+  for (const auto& [column, text] : texts) {
+    auto value = row.get<std::string_view>(column);
+    if (!value) return std::unexpected(std::move(value.error()));
+    *text = *value;
+  }
+  return read;
 }
+
+}  // namespace
 
 const json::RecordTable& DataFreshness::json_table() {
   using namespace json::fields;
@@ -55,14 +61,24 @@ const json::RecordTable& DataFreshness::json_table() {
   return table;
 }
 
-std::expected<std::vector<RecurringLedgerRow>, sqlite::Error> list_recurring_ledger_rows(Database& database,
-                                                                                       std::int64_t seller_id) {
-  return read_rows<RecurringLedgerRow>(
-      database,
-      "SELECT t.date, t.amount, t.direction, COALESCE(c.name, ''), COALESCE(p.name, ''), "
-      "COALESCE(t.description, '') FROM dds_transactions t LEFT JOIN dds_categories c ON c.id = t.category_id "
-      "LEFT JOIN dds_counterparties p ON p.id = t.counterparty_id WHERE t.seller_id = ?1",
-      {seller_id}, sqlite::read_record<RecurringLedgerRow>);
+std::expected<void, sqlite::Error> visit_recurring_ledger_rows(
+    Database& database, std::int64_t seller_id, const std::function<void(const RecurringLedgerRow&)>& visit) {
+  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto statement = connection.prepare(
+        "SELECT t.date, t.amount, t.direction, COALESCE(c.name, ''), COALESCE(p.name, ''), "
+        "COALESCE(t.description, '') FROM dds_transactions t LEFT JOIN dds_categories c ON c.id = t.category_id "
+        "LEFT JOIN dds_counterparties p ON p.id = t.counterparty_id WHERE t.seller_id = ?1");
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    if (auto bound = statement->bind({seller_id}); !bound) return bound;
+    for (;;) {
+      auto stepped = statement->step();
+      if (!stepped) return std::unexpected(std::move(stepped.error()));
+      if (!*stepped) return {};
+      auto row = map_recurring_ledger_row(statement->row());
+      if (!row) return std::unexpected(std::move(row.error()));
+      visit(*row);
+    }
+  });
 }
 
 std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,

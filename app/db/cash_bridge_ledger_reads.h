@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/db/cash_bridge_rows.h"
@@ -15,21 +17,22 @@
 
 namespace quillon::db {
 
-// One transaction for the recurring-outflow detector; names and description "" when there are none.
+// One transaction for the recurring-outflow detector, its texts valid only while it is being
+// visited; names and description "" when there are none.
 struct RecurringLedgerRow {
-  std::string date;
+  std::string_view date;
   double amount = 0;
-  std::string direction;
-  std::string category;
-  std::string counterparty;
-  std::string description;
-
-  static const json::RecordTable& json_table();
+  std::string_view direction;
+  std::string_view category;
+  std::string_view counterparty;
+  std::string_view description;
 };
 
-// Every transaction of the seller, paid or planned, whatever its date, in no particular order.
-std::expected<std::vector<RecurringLedgerRow>, sqlite::Error> list_recurring_ledger_rows(Database& database,
-                                                                                       std::int64_t seller_id);
+// Every transaction of the seller, paid or planned, whatever its date, handed to `visit` one at a
+// time as it is read, in no particular order, none kept: a ledger of 100 000 rows is never held.
+// The first row that cannot be read is the answer, after the rows before it were visited.
+std::expected<void, sqlite::Error> visit_recurring_ledger_rows(
+    Database& database, std::int64_t seller_id, const std::function<void(const RecurringLedgerRow&)>& visit);
 
 // Income of every payment status with `after` < date <= `up_to`, by date.
 std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,

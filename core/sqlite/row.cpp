@@ -58,10 +58,10 @@ std::expected<double, Error> Row::get_real(int index) const {
   }
 }
 
-std::expected<std::string, Error> Row::get_text(int index) const {
+std::expected<std::string_view, Error> Row::get_text(int index) const {
   if (storage_class(index) != StorageClass::text) return std::unexpected(type_error(index));
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-  std::string text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+  const std::string_view text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
   if (!text::is_valid_utf8(text)) {
     return std::unexpected(Error{ErrorKind::invalid_utf8, 0,
                                  fmt::format("Invalid UTF-8 text at index: {}, name: {}", index, column_name(index))});

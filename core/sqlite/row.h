@@ -35,14 +35,15 @@ class Row {
   // valid until the next step.
   std::string_view column_bytes(int index) const;
 
-  // T: std::int64_t or a narrower integer, bool, double, std::string, or std::optional of one.
+  // T: std::int64_t or a narrower integer, bool, double, std::string, std::string_view (valid until
+  // the next step, checked as a text is), or std::optional of one.
   template <class T>
   std::expected<T, Error> get(int index) const;
 
  private:
   std::expected<std::int64_t, Error> get_integer(int index) const;
   std::expected<double, Error> get_real(int index) const;
-  std::expected<std::string, Error> get_text(int index) const;
+  std::expected<std::string_view, Error> get_text(int index) const;
   Error type_error(int index) const;
   Error range_error(int index, std::int64_t value) const;
 
@@ -62,8 +63,12 @@ std::expected<T, Error> Row::get(int index) const {
     auto value = get<typename T::value_type>(index);
     if (!value) return std::unexpected(std::move(value.error()));
     return T{std::move(*value)};
-  } else if constexpr (std::same_as<T, std::string>) {
+  } else if constexpr (std::same_as<T, std::string_view>) {
     return get_text(index);
+  } else if constexpr (std::same_as<T, std::string>) {
+    auto text = get_text(index);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return std::string(*text);
   } else if constexpr (std::same_as<T, double>) {
     return get_real(index);
   } else {

@@ -115,5 +115,37 @@ TEST(RecurringDetector, DaysClassesAndGroupsAreReadFromTheRows) {
   EXPECT_EQ(json::write(one_group[0].cadence), R"({"kind":"weekly"})");
 }
 
+TEST(RecurringDetector, LedgerRowsGroupByTheirTrimmedNamesAndKeepTheEarliestRowsNames) {
+  // Out of date order, names padded with blanks and no-break spaces, blank names falling back.
+  const db::RecurringLedgerRow ledger[] = {
+      {"2024-01-15", 300, "expense", "", "ооо  ромашка", "a"},
+      {"2024-01-08T09:30:00", 200, "expense", "", " \u00A0ООО Ромашка ", "b"},
+      {"2024-01-01", 100, "expense", "", "\tООО Ромашка\u00A0", "c"},
+      {"2024-01-01", 150, "expense", "", "ООО РОМАШКА", "d"},  // same day, added later: not the label
+      {"2024-02-10", 900, "expense", "  ", "", "Связь"},
+      {"2024-03-10", 900, "expense", "", "\u3000", "Связь"},
+      {"2024-04-10", 900, "expense", "Аренда ", "Связь", "Связь"},  // a category is the key
+      {"2024-04-10", -900, "expense", "", "", "Связь"},
+      {"2024-01-22", 500, "income", "", "ООО Ромашка", ""},
+      {"2024-01-29", 500, "transfer", "", "ООО Ромашка", ""},
+      {"не дата", 500, "expense", "", "ООО Ромашка", ""},
+  };
+  RecurringDetector detector;
+  for (const auto& row : ledger) detector.add(row);
+  const auto found = detector.candidates();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].label, "ООО Ромашка");
+  EXPECT_EQ(found[0].counterparty, "ООО Ромашка");
+  EXPECT_EQ(found[0].category, std::nullopt);
+  EXPECT_EQ(found[0].occurrences, 4u);
+  EXPECT_EQ(found[0].amount_kopecks, 17500);
+  EXPECT_EQ(json::write(found[0].cadence), R"({"kind":"weekly"})");
+  EXPECT_EQ(found[1].label, "Связь");
+  EXPECT_EQ(found[1].counterparty, std::nullopt);
+  EXPECT_EQ(found[1].occurrences, 3u);
+  EXPECT_EQ(found[1].amount_kopecks, 90000);
+  EXPECT_EQ(json::write(found[1].cadence), R"({"kind":"monthly_on_day","day_of_month":10})");
+}
+
 }  // namespace
 }  // namespace quillon::cash_bridge

@@ -52,3 +52,16 @@ TEST(SqliteRow, RefusedConversionsNameColumnAndStorageClass) {
   expect_kind(read<std::int32_t>("3000000000"), ErrorKind::out_of_range, "3000000000");
   expect_kind(read<std::int32_t>("-2147483649"), ErrorKind::out_of_range, "-2147483649");
 }
+
+TEST(SqliteRow, TextViewsAreCheckedAsTextsAre) {
+  auto db = Connection::open(":memory:", default_open_flags, std::chrono::milliseconds(0));
+  ASSERT_TRUE(db);
+  auto statement = db->prepare("SELECT 'Выручка' AS v, CAST(x'C328' AS TEXT) AS w, 42 AS x, NULL AS y");
+  ASSERT_TRUE(statement);
+  ASSERT_EQ(statement->step(), true);
+  const Row row = statement->row();
+  EXPECT_EQ(row.get<std::string_view>(0), "Выручка");
+  EXPECT_EQ(row.get<std::string_view>(1).error().kind, ErrorKind::invalid_utf8);
+  EXPECT_EQ(row.get<std::string_view>(2).error().kind, ErrorKind::invalid_column_type);
+  EXPECT_EQ(row.get<std::optional<std::string_view>>(3), std::nullopt);
+}
