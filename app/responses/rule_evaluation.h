@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/db/reputation_rows.h"
 #include "app/db/responses/records.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "app/responses/rule_pattern.h"
 #include "core/json/fwd.h"
 

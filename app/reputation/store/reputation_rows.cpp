@@ -1,4 +1,4 @@
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 
 #include <cmath>
 #include <utility>

@@ -1,14 +1,14 @@
 // The review aggregates and the sales per product: rounding, the answered and 24-hour counts, the
 // per-product order, days, and which realization lines count.
 
-#include "app/db/reputation_aggregates.h"
+#include "app/reputation/store/reputation_aggregates.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "core/json/json.h"
 #include "tests/app/db/store_test_support.h"
 #include "tests/app/reputation/reputation_test_support.h"

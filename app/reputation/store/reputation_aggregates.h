@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/db/database.h"
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {

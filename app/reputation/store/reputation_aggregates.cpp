@@ -1,4 +1,4 @@
-#include "app/db/reputation_aggregates.h"
+#include "app/reputation/store/reputation_aggregates.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 
 #include <utility>
 

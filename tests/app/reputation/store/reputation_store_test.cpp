@@ -1,7 +1,7 @@
 // The reputation tables' storage: what an upsert keeps of a stored row, batches cut short, and the
 // reads by rating range, answer state, seller and day.
 
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 
 #include <gtest/gtest.h>
 
