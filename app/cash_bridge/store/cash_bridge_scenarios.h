@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/db/cash_bridge_rows.h"
+#include "app/cash_bridge/store/cash_bridge_rows.h"
 #include "app/db/database.h"
 #include "core/sqlite/error.h"
 #include "core/sqlite/row.h"

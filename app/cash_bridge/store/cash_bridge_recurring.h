@@ -6,7 +6,7 @@
 #include <expected>
 #include <vector>
 
-#include "app/db/cash_bridge_rows.h"
+#include "app/cash_bridge/store/cash_bridge_rows.h"
 #include "app/db/database.h"
 #include "core/sqlite/error.h"
 

@@ -1,4 +1,4 @@
-#include "app/db/cash_bridge_rows.h"
+#include "app/cash_bridge/store/cash_bridge_rows.h"
 
 #include "core/json/record.h"
 
