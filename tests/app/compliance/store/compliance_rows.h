@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 
 namespace quillon::db::test {
 

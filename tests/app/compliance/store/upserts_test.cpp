@@ -2,7 +2,7 @@
 // place, the others insert only what no stored row matches (NULLs matching NULLs), and a batch that
 // fails part-way keeps what it wrote before.
 
-#include "app/db/compliance/upserts.h"
+#include "app/compliance/store/upserts.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "tests/app/db/compliance/compliance_rows.h"
+#include "tests/app/compliance/store/compliance_rows.h"
 #include "tests/app/db/store_test_support.h"
 
 namespace quillon::db::test {

@@ -1,4 +1,4 @@
-#include "app/db/compliance/upserts.h"
+#include "app/compliance/store/upserts.h"
 
 #include <initializer_list>
 #include <optional>

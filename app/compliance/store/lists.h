@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 #include "app/db/database.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"

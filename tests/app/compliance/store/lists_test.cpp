@@ -1,15 +1,15 @@
 // A period's compliance rows: text bounds where a day bound covers the whole day, the overlap rule
 // of anti-fraud weeks, the order, the seller filter and the strict reading of stored columns.
 
-#include "app/db/compliance/lists.h"
+#include "app/compliance/store/lists.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/db/compliance/upserts.h"
-#include "tests/app/db/compliance/compliance_rows.h"
+#include "app/compliance/store/upserts.h"
+#include "tests/app/compliance/store/compliance_rows.h"
 #include "tests/app/db/store_test_support.h"
 
 namespace quillon::db::test {

@@ -1,7 +1,7 @@
 // The compliance row records: their fields are their tables' columns, and their JSON form keeps
 // every key in column order with null for none.
 
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record_table.h"
-#include "tests/app/db/compliance/compliance_rows.h"
+#include "tests/app/compliance/store/compliance_rows.h"
 #include "tests/app/db/store_test_support.h"
 
 namespace quillon::db::test {

@@ -18,7 +18,7 @@
 #include <expected>
 #include <span>
 
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 #include "app/db/database.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"

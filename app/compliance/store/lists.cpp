@@ -1,4 +1,4 @@
-#include "app/db/compliance/lists.h"
+#include "app/compliance/store/lists.h"
 
 #include <string>
 

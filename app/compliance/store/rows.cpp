@@ -1,4 +1,4 @@
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
