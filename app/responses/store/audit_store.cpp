@@ -1,4 +1,4 @@
-#include "app/db/responses/audit_store.h"
+#include "app/responses/store/audit_store.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/db/responses/review_answers.h"
+#include "app/responses/store/review_answers.h"
 
 #include "app/db/run_statement.h"
 

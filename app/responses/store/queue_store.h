@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/db/database.h"
-#include "app/db/responses/records.h"
+#include "app/responses/store/records.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {

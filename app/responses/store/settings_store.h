@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/db/database.h"
-#include "app/db/responses/records.h"
+#include "app/responses/store/records.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {

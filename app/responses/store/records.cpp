@@ -1,4 +1,4 @@
-#include "app/db/responses/records.h"
+#include "app/responses/store/records.h"
 
 #include "core/json/record.h"
 

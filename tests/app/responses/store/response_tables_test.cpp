@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/db/responses/rules_store.h"
-#include "app/db/responses/settings_store.h"
+#include "app/responses/store/rules_store.h"
+#include "app/responses/store/settings_store.h"
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "tests/app/responses/responses_test_support.h"

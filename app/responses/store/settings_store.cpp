@@ -1,4 +1,4 @@
-#include "app/db/responses/settings_store.h"
+#include "app/responses/store/settings_store.h"
 
 #include <limits>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "app/db/responses/rules_store.h"
+#include "app/responses/store/rules_store.h"
 
 #include <string>
 
 #include <fmt/format.h>
 
 #include "core/sqlite/record_params.h"
-#include "app/db/responses/upsert_by_id.h"
+#include "app/responses/store/upsert_by_id.h"
 #include "core/sqlite/record_row.h"
 #include "core/sqlite/transaction.h"
 #include "core/time/clock.h"

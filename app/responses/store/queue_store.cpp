@@ -1,4 +1,4 @@
-#include "app/db/responses/queue_store.h"
+#include "app/responses/store/queue_store.h"
 
 #include <fmt/format.h>
 
