@@ -1,4 +1,4 @@
-#include "app/db/speed_tables.h"
+#include "app/wb_public/store/speed_tables.h"
 
 #include <fmt/format.h>
 

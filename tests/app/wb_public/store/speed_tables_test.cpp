@@ -1,7 +1,7 @@
 // The warehouse-speed tables on the real migrations: run rows and their order, the all-or-nothing
 // snapshot insert, the retention prune, and the seeded reference lists.
 
-#include "app/db/speed_tables.h"
+#include "app/wb_public/store/speed_tables.h"
 
 #include <gtest/gtest.h>
 
