@@ -1,4 +1,4 @@
-#include "app/db/metric_help.h"
+#include "app/analytics/store/metric_help.h"
 
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
