@@ -1,4 +1,4 @@
-#include "app/db/sync_log.h"
+#include "app/sync/store/sync_log.h"
 
 #include "app/db/run_statement.h"
 #include "core/time/clock.h"

@@ -1,7 +1,7 @@
 // The sync log's rows as the synchronisations open and close them, and what start-up and the sync
 // gaps read back.
 
-#include "app/db/sync_log.h"
+#include "app/sync/store/sync_log.h"
 
 #include <gtest/gtest.h>
 
