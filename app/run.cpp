@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "app/app_context.h"
-#include "app/db/sync_log.h"
 #include "app/dispatch/invoke_handler.h"
 #include "app/initial_status.h"
 #include "app/request_pacing.h"
 #include "app/responses/answer_sender.h"
 #include "app/shell_start.h"
+#include "app/sync/store/sync_log.h"
 #include "core/console.h"
 #include "platform/webview/embedded_assets.h"
 #include "vault/startup_log.h"

@@ -20,9 +20,9 @@
 
 #include "app/cash_bridge/commands.h"
 #include "app/cash_bridge/forecast.h"
-#include "app/db/cash_bridge_ledger_reads.h"
-#include "app/db/cash_bridge_recurring.h"
-#include "app/db/cash_bridge_scenarios.h"
+#include "app/cash_bridge/store/cash_bridge_ledger_reads.h"
+#include "app/cash_bridge/store/cash_bridge_recurring.h"
+#include "app/cash_bridge/store/cash_bridge_scenarios.h"
 #include "app/ledger/reports/accounts_overview.h"
 #include "bench/support/generated_ledger.h"
 #include "bench/support/timing.h"

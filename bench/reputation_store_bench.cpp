@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/db/reputation_store.h"
 #include "app/reputation/mapper.h"
+#include "app/reputation/store/reputation_store.h"
 #include "bench/support/generated_vault.h"
 #include "market/records/feedbacks/envelope.h"
 

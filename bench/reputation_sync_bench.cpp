@@ -26,10 +26,10 @@
 #include <fmt/format.h>
 
 #include "app/db/notifications.h"
-#include "app/db/reputation_store.h"
 #include "app/reputation/mapper.h"
 #include "app/reputation/notifications.h"
 #include "app/reputation/run.h"
+#include "app/reputation/store/reputation_store.h"
 #include "app/reputation/sync.h"
 #include "app/wb_client.h"
 #include "bench/support/generated_vault.h"

@@ -18,11 +18,11 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "app/db/responses/rules_store.h"
-#include "app/db/responses/templates_store.h"
 #include "app/responses/answer_sender.h"
 #include "app/responses/queue_building.h"
 #include "app/responses/rule_evaluation.h"
+#include "app/responses/store/rules_store.h"
+#include "app/responses/store/templates_store.h"
 #include "app/responses/template_rendering.h"
 #include "app/wb_client.h"
 #include "bench/support/generated_vault.h"

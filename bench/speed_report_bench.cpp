@@ -15,10 +15,10 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
-#include "app/db/speed_tables.h"
 #include "app/state/app_state.h"
 #include "app/wb_public/refresh_run.h"
 #include "app/wb_public/speed_report.h"
+#include "app/wb_public/store/speed_tables.h"
 #include "bench/support/generated_vault.h"
 #include "core/json/json.h"
 #include "vault/migrations/runner.h"

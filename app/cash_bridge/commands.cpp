@@ -4,11 +4,11 @@
 
 #include "app/cash_bridge/forecast.h"
 #include "app/cash_bridge/money.h"
+#include "app/cash_bridge/store/cash_bridge_ledger_reads.h"
+#include "app/cash_bridge/store/cash_bridge_recurring.h"
+#include "app/cash_bridge/store/cash_bridge_scenarios.h"
 #include "app/cash_bridge/wb_payout.h"
 #include "app/commands/storage_errors.h"
-#include "app/db/cash_bridge_ledger_reads.h"
-#include "app/db/cash_bridge_recurring.h"
-#include "app/db/cash_bridge_scenarios.h"
 
 namespace quillon::cash_bridge {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/cash_bridge/documents.h"
 #include "app/cash_bridge/recurring.h"
 #include "app/cash_bridge/reserve.h"
-#include "app/db/cash_bridge_rows.h"
+#include "app/cash_bridge/store/cash_bridge_rows.h"
 #include "app/state/app_state.h"
 
 namespace quillon::cash_bridge {

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "app/cash_bridge/money.h"
+#include "app/cash_bridge/store/cash_bridge_recurring.h"
+#include "app/cash_bridge/store/cash_bridge_scenarios.h"
 #include "app/cash_bridge/wb_payout.h"
 #include "app/commands/storage_errors.h"
-#include "app/db/cash_bridge_recurring.h"
-#include "app/db/cash_bridge_scenarios.h"
 #include "app/ledger/reports/accounts_overview.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"

@@ -20,7 +20,7 @@
 #include "app/cash_bridge/documents.h"
 #include "app/cash_bridge/engine.h"
 #include "app/cash_bridge/loan.h"
-#include "app/db/cash_bridge_ledger_reads.h"
+#include "app/cash_bridge/store/cash_bridge_ledger_reads.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 #include "core/time/calendar_day.h"

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/db/cash_bridge_ledger_reads.h"
+#include "app/cash_bridge/store/cash_bridge_ledger_reads.h"
 #include "core/json/fwd.h"
 #include "core/time/calendar_day.h"
 

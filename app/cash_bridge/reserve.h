@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/db/cash_bridge_rows.h"
+#include "app/cash_bridge/store/cash_bridge_rows.h"
 #include "core/json/fwd.h"
 
 namespace quillon::cash_bridge {

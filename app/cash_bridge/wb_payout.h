@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/cash_bridge/documents.h"
-#include "app/db/cash_bridge_rows.h"
+#include "app/cash_bridge/store/cash_bridge_rows.h"
 #include "core/time/calendar_day.h"
 
 namespace quillon::cash_bridge {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 #include "app/db/notifications.h"
 
 namespace quillon::compliance {

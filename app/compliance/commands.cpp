@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "app/compliance/store/lists.h"
 #include "app/compliance/texts.h"
-#include "app/db/compliance/lists.h"
 #include "core/json/record.h"
 
 namespace quillon::compliance {

@@ -1,6 +1,6 @@
 #pragma once
 // The compliance data of a period for the interface, seller 1, both bounds passed unchanged (see
-// the lists of app/db/compliance/lists.h for how they compare): one list per table and the
+// the lists of app/compliance/store/lists.h for how they compare): one list per table and the
 // period's summary. A failed read answers its prefix and the storage error's text.
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 

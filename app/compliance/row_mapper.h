@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/db/compliance/rows.h"
+#include "app/compliance/store/rows.h"
 #include "market/records/compliance/antifraud.h"
 #include "market/records/compliance/deduction.h"
 #include "market/records/compliance/goods_labeling.h"

@@ -10,8 +10,8 @@
 
 #include "app/compliance/alerts.h"
 #include "app/compliance/row_mapper.h"
+#include "app/compliance/store/upserts.h"
 #include "app/compliance/texts.h"
-#include "app/db/compliance/upserts.h"
 #include "app/db/notifications.h"
 #include "app/events/run_alerts.h"
 #include "app/raw/raw_kinds.h"

@@ -15,7 +15,7 @@
 #include "app/analytics/store/order_writers.h"
 #include "app/analytics/store/stocks_products.h"
 #include "app/compliance/row_mapper.h"
-#include "app/db/compliance/upserts.h"
+#include "app/compliance/store/upserts.h"
 #include "app/db/supplies.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"

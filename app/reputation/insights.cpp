@@ -4,7 +4,7 @@
 #include <map>
 
 #include "app/commands/storage_errors.h"
-#include "app/db/reputation_aggregates.h"
+#include "app/reputation/store/reputation_aggregates.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/json/value.h"

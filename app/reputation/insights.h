@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/db/reputation_rows.h"
 #include "app/reputation/complaint_themes.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 

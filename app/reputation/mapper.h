@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "market/records/feedbacks/feedback.h"
 #include "market/records/feedbacks/question.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/db/notifications.h"
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 
 namespace quillon::reputation {
 

@@ -4,8 +4,8 @@
 #include <numeric>
 
 #include "app/commands/storage_errors.h"
-#include "app/db/reputation_aggregates.h"
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_aggregates.h"
+#include "app/reputation/store/reputation_store.h"
 #include "core/json/record.h"
 
 namespace quillon::reputation {

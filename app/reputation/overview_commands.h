@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "core/json/record.h"
 
 namespace quillon::reputation {

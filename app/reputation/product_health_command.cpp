@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "app/commands/storage_errors.h"
-#include "app/db/reputation_aggregates.h"
 #include "app/reputation/complaint_themes.h"
+#include "app/reputation/store/reputation_aggregates.h"
 #include "core/time/calendar_day.h"
 
 namespace quillon::reputation {

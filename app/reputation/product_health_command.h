@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/db/reputation_rows.h"
 #include "app/reputation/product_health.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "app/state/app_state.h"
 
 namespace quillon::reputation {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/commands/storage_errors.h"
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 
 namespace quillon::reputation {
 namespace {

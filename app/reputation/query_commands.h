@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/db/reputation_rows.h"
 #include "app/reputation/question_filter.h"
 #include "app/reputation/review_filter.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "app/state/app_state.h"
 
 namespace quillon::reputation {

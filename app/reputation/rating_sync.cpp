@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/db/reputation_aggregates.h"
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_aggregates.h"
+#include "app/reputation/store/reputation_store.h"
 #include "app/reputation/texts.h"
 #include "market/wb/feedbacks/feedbacks_requests.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "core/json/fwd.h"
 
 namespace quillon::reputation {

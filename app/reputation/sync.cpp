@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/events/run_alerts.h"
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "app/reputation/mapper.h"
 #include "app/reputation/notifications.h"
 #include "app/reputation/texts.h"

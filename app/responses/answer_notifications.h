@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/db/notifications.h"
-#include "app/db/responses/records.h"
+#include "app/responses/store/records.h"
 
 namespace quillon::responses {
 

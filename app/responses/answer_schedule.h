@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/db/responses/records.h"
+#include "app/responses/store/records.h"
 
 namespace quillon::responses {
 

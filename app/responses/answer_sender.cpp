@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "app/db/notifications.h"
-#include "app/db/responses/audit_store.h"
-#include "app/db/responses/queue_store.h"
-#include "app/db/responses/review_answers.h"
-#include "app/db/responses/settings_store.h"
-#include "app/db/responses/templates_store.h"
+#include "app/responses/store/audit_store.h"
+#include "app/responses/store/queue_store.h"
+#include "app/responses/store/review_answers.h"
+#include "app/responses/store/settings_store.h"
+#include "app/responses/store/templates_store.h"
 #include "app/responses/answer_notifications.h"
 #include "app/responses/seller_token.h"
 #include "app/state/app_state.h"

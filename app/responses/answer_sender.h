@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/db/database.h"
-#include "app/db/responses/records.h"
+#include "app/responses/store/records.h"
 #include "core/time/instant.h"
 #include "market/errors/marketplace_error.h"
 #include "market/wb/wildberries_adapter.h"

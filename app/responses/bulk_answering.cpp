@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "app/db/reputation_store.h"
-#include "app/db/responses/audit_store.h"
-#include "app/db/responses/queue_store.h"
-#include "app/db/responses/rules_store.h"
-#include "app/db/responses/settings_store.h"
-#include "app/db/responses/templates_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "app/responses/answer_schedule.h"
 #include "app/responses/rule_evaluation.h"
+#include "app/responses/store/audit_store.h"
+#include "app/responses/store/queue_store.h"
+#include "app/responses/store/rules_store.h"
+#include "app/responses/store/settings_store.h"
+#include "app/responses/store/templates_store.h"
 #include "app/responses/template_rendering.h"
 #include "core/json/record.h"
 

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "app/commands/storage_errors.h"
-#include "app/db/reputation_store.h"
-#include "app/db/responses/audit_store.h"
-#include "app/db/responses/queue_store.h"
-#include "app/db/responses/rules_store.h"
-#include "app/db/responses/settings_store.h"
-#include "app/db/responses/templates_store.h"
+#include "app/reputation/store/reputation_store.h"
+#include "app/responses/store/audit_store.h"
+#include "app/responses/store/queue_store.h"
+#include "app/responses/store/rules_store.h"
+#include "app/responses/store/settings_store.h"
+#include "app/responses/store/templates_store.h"
 #include "app/responses/template_rendering.h"
 #include "core/json/record.h"
 #include "core/text/utf8.h"

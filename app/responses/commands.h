@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/db/responses/records.h"
 #include "app/responses/bulk_answering.h"
 #include "app/responses/rule_evaluation.h"
+#include "app/responses/store/records.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 

@@ -1,9 +1,9 @@
 
 
-#include "app/db/responses/audit_store.h"
-#include "app/db/responses/queue_store.h"
-#include "app/db/responses/review_answers.h"
 #include "app/responses/manual_answer.h"
+#include "app/responses/store/audit_store.h"
+#include "app/responses/store/queue_store.h"
+#include "app/responses/store/review_answers.h"
 #include "app/responses/template_rendering.h"
 #include "app/sync/token.h"
 #include "app/wb_client.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/db/database.h"
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "core/json/fwd.h"
 
 namespace quillon::responses {

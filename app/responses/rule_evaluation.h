@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/db/reputation_rows.h"
-#include "app/db/responses/records.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "app/responses/rule_pattern.h"
+#include "app/responses/store/records.h"
 #include "core/json/fwd.h"
 
 namespace quillon::responses {

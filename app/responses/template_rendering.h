@@ -18,8 +18,8 @@
 #include <string_view>
 #include <variant>
 
-#include "app/db/reputation_rows.h"
-#include "app/db/responses/records.h"
+#include "app/reputation/store/reputation_rows.h"
+#include "app/responses/store/records.h"
 
 namespace quillon::responses {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "app/db/database.h"
-#include "app/db/sync_log.h"
+#include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 #include "core/time/clock.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/db/speed_tables.h"
 #include "app/logistics/districts.h"
 #include "app/wb_public/speed_engine.h"
+#include "app/wb_public/store/speed_tables.h"
 #include "core/json/fwd.h"
 
 namespace quillon::wb_public {

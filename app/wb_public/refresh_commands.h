@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/db/speed_tables.h"
 #include "app/state/app_state.h"
+#include "app/wb_public/store/speed_tables.h"
 #include "core/json/fwd.h"
 #include "core/time/cancel_flag.h"
 #include "platform/webview/app_handle.h"

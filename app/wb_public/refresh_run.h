@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/db/database.h"
-#include "app/db/speed_tables.h"
 #include "app/state/app_state.h"
 #include "app/wb_public/card_records.h"
+#include "app/wb_public/store/speed_tables.h"
 #include "core/json/fwd.h"
 #include "core/sqlite/error.h"
 #include "core/time/cancel_flag.h"

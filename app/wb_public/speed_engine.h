@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/db/speed_tables.h"
 #include "app/logistics/districts.h"
+#include "app/wb_public/store/speed_tables.h"
 #include "core/json/fwd.h"
 
 namespace quillon::wb_public {

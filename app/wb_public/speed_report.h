@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/db/speed_tables.h"
 #include "app/state/app_state.h"
 #include "app/wb_public/priority_engine.h"
 #include "app/wb_public/speed_engine.h"
+#include "app/wb_public/store/speed_tables.h"
 #include "core/json/fwd.h"
 
 namespace quillon::wb_public {

@@ -12,10 +12,10 @@
 #include "app/analytics/reads/order_patterns.h"
 #include "app/analytics/store/analytics_values.h"
 #include "app/analytics/store/campaign_stats.h"
+#include "app/analytics/store/metric_help.h"
 #include "app/analytics/store/normalized_metrics.h"
 #include "app/analytics/store/stock_tables.h"
 #include "app/analytics/store/stocks_products.h"
-#include "app/db/metric_help.h"
 #include "app/state/app_state.h"
 
 namespace quillon::app {

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "app/db/database.h"
-#include "app/db/sync_log.h"
 #include "app/events/log_lines.h"
 #include "app/sync/full/run.h"
 #include "app/sync/run_guard.h"
+#include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 
 namespace quillon::app {

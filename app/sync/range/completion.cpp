@@ -6,12 +6,12 @@
 #include "app/analytics/store/financial_reports.h"
 #include "app/analytics/store/order_writers.h"
 #include "app/db/database.h"
-#include "app/db/sync_log.h"
 #include "app/events/log_lines.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/orders_geo.h"
 #include "app/sync/range/passes.h"
+#include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 
 namespace quillon::app {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/db/compliance/lists.h"
-#include "app/db/compliance/upserts.h"
+#include "app/compliance/store/lists.h"
+#include "app/compliance/store/upserts.h"
 #include "core/json/json.h"
 #include "tests/app/db/store_test_support.h"
 

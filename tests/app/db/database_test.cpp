@@ -1,6 +1,6 @@
 #include "app/db/database.h"
 
-#include "app/db/metric_help.h"
+#include "app/analytics/store/metric_help.h"
 #include "app/db/open.h"
 #include "app/db/schema/init_schema.h"
 #include "tests/app/db/db_test_support.h"

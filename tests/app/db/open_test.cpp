@@ -1,6 +1,6 @@
 #include "app/db/open.h"
 
-#include "app/db/metric_help.h"
+#include "app/analytics/store/metric_help.h"
 #include "tests/app/db/db_test_support.h"
 
 #include <gtest/gtest.h>

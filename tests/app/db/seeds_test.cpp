@@ -1,4 +1,4 @@
-#include "app/db/metric_help.h"
+#include "app/analytics/store/metric_help.h"
 #include "app/db/open.h"
 #include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"

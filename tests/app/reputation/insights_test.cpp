@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "core/json/json.h"
 #include "tests/app/commands/command_test_support.h"
 #include "tests/app/reputation/reputation_test_support.h"

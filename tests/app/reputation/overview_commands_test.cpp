@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "tests/app/commands/command_test_support.h"
 #include "tests/app/reputation/reputation_test_support.h"
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "tests/app/commands/command_test_support.h"

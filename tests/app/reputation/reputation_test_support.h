@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 
 namespace quillon::reputation::test {
 

@@ -1,6 +1,6 @@
 #include "tests/app/responses/responses_test_support.h"
 
-#include "app/db/reputation_store.h"
+#include "app/reputation/store/reputation_store.h"
 #include "tests/app/reputation/reputation_test_support.h"
 
 namespace quillon::responses::test {

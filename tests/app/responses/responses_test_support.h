@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/db/reputation_rows.h"
+#include "app/reputation/store/reputation_rows.h"
 #include "core/time/fake_clock.h"
 #include "tests/app/commands/command_test_support.h"
 

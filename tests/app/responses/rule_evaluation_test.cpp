@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/db/responses/rules_store.h"
+#include "app/responses/store/rules_store.h"
 #include "core/json/json.h"
 #include "tests/app/responses/responses_test_support.h"
 

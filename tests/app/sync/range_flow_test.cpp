@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/db/sync_log.h"
 #include "app/dispatch/status_commands.h"
+#include "app/sync/store/sync_log.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {

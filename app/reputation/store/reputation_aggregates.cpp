@@ -1,0 +1,177 @@
+#include "app/reputation/store/reputation_aggregates.h"
+
+#include <fmt/format.h>
+
+#include "core/json/record.h"
+#include "core/sqlite/record_row.h"
+
+namespace quillon::db {
+namespace {
+
+constexpr std::string_view period = "seller_id = ?1 AND created_date >= ?2 AND created_date <= ?3";
+constexpr std::string_view answered = "answer_state IS NOT NULL AND answer_state <> 'none'";
+
+// The figures of one rating within the period.
+struct RatingCounts {
+  std::int64_t rating = 0;
+  std::int64_t cnt = 0;
+  std::int64_t answered_cnt = 0;
+  std::int64_t sla24_cnt = 0;
+
+  static const json::RecordTable& json_table() {
+    using namespace json::fields;
+    static const json::RecordTable table{"RatingCounts", {
+        field<&RatingCounts::rating>("rating"),
+        field<&RatingCounts::cnt>("cnt"),
+        field<&RatingCounts::answered_cnt>("answered_cnt"),
+        field<&RatingCounts::sla24_cnt>("sla24_cnt"),
+    }};
+    return table;
+  }
+};
+
+ReviewsSummary summarise(const std::vector<RatingCounts>& ratings) {
+  ReviewsSummary summary;
+  std::int64_t weighted = 0;
+  std::int64_t within_a_day = 0;
+  for (const RatingCounts& counts : ratings) {
+    summary.total += counts.cnt;
+    weighted += counts.rating * counts.cnt;
+    summary.answered += counts.answered_cnt;
+    within_a_day += counts.sla24_cnt;
+    if (counts.rating >= 1 && counts.rating <= 5) summary.by_rating[counts.rating - 1] = counts.cnt;
+  }
+  if (summary.total > 0) {
+    const auto total = static_cast<double>(summary.total);
+    summary.avg_rating = round_to_two_decimals(static_cast<double>(weighted) / total);
+    summary.response_rate_pct = percent_with_one_decimal(static_cast<double>(summary.answered) / total);
+  }
+  summary.unanswered = summary.total - summary.answered;
+  if (summary.answered > 0) {
+    summary.sla_24h_pct =
+        percent_with_one_decimal(static_cast<double>(within_a_day) / static_cast<double>(summary.answered));
+  }
+  return summary;
+}
+
+const std::string& insight_reviews_sql() {
+  static const std::string sql = fmt::format(
+      "SELECT rating, nm_id, product_name, subject_name, order_status, matching_size, bables_json, text, cons, "
+      "photo_links_json FROM wb_reviews WHERE {}",
+      period);
+  return sql;
+}
+
+template <class Mapper>
+auto query_period(Database& database, const std::string& sql, std::int64_t seller_id, const std::string& date_from,
+                  const std::string& date_to, Mapper mapper) {
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(sql, {seller_id, date_from, date_to}, mapper);
+  });
+}
+
+}  // namespace
+
+std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(Database& database, std::int64_t seller_id,
+                                                                        const std::string& date_from,
+                                                                        const std::string& date_to) {
+  static const std::string sql = fmt::format(
+      "SELECT rating, COUNT(*) AS cnt, SUM(CASE WHEN {0} THEN 1 ELSE 0 END) AS answered_cnt, "
+      "SUM(CASE WHEN {0} AND answer_create_date IS NOT NULL "
+      "AND (julianday(answer_create_date) - julianday(created_date)) <= 1.0 THEN 1 ELSE 0 END) AS sla24_cnt "
+      "FROM wb_reviews WHERE {1} GROUP BY rating",
+      answered, period);
+  auto ratings = query_period(database, sql, seller_id, date_from, date_to, sqlite::read_record<RatingCounts>);
+  if (!ratings) return std::unexpected(std::move(ratings.error()));
+  return summarise(*ratings);
+}
+
+std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_trend(Database& database,
+                                                                                    std::int64_t seller_id,
+                                                                                    const std::string& date_from,
+                                                                                    const std::string& date_to) {
+  static const std::string sql = fmt::format(
+      "SELECT substr(created_date, 1, 10) AS day, AVG(CAST(rating AS REAL)) AS avg_r, COUNT(*) AS cnt "
+      "FROM wb_reviews WHERE {} GROUP BY day ORDER BY day ASC",
+      period);
+  return query_period(database, sql, seller_id, date_from, date_to, map_rating_trend_row);
+}
+
+std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc(Database& database,
+                                                                                std::int64_t seller_id,
+                                                                                const std::string& date_from,
+                                                                                const std::string& date_to) {
+  static const std::string sql = fmt::format(
+      "SELECT nm_id, MAX(product_name) AS product_name, AVG(CAST(rating AS REAL)) AS avg_rating, "
+      "COUNT(*) AS cnt_total, SUM(CASE WHEN answer_state IS NULL OR answer_state = 'none' THEN 1 ELSE 0 END) "
+      "AS cnt_unanswered FROM wb_reviews WHERE {} GROUP BY nm_id ORDER BY cnt_total DESC, avg_rating ASC",
+      period);
+  return query_period(database, sql, seller_id, date_from, date_to, map_review_abc_row);
+}
+
+std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insights(Database& database,
+                                                                                    std::int64_t seller_id,
+                                                                                    const std::string& date_from,
+                                                                                    const std::string& date_to) {
+  return query_period(database, insight_reviews_sql(), seller_id, date_from, date_to, map_insight_review_row);
+}
+
+std::expected<void, sqlite::Error> visit_reviews_for_insights(
+    Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(const InsightReviewRow&)>& visit) {
+  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto statement = connection.prepare(insight_reviews_sql());
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    if (auto bound = statement->bind({seller_id, date_from, date_to}); !bound) return bound;
+    for (;;) {
+      auto stepped = statement->step();
+      if (!stepped) return std::unexpected(std::move(stepped.error()));
+      if (!*stepped) return {};
+      auto row = map_insight_review_row(statement->row());
+      if (!row) return std::unexpected(std::move(row.error()));
+      visit(*row);
+    }
+  });
+}
+
+std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(Database& database,
+                                                                             std::int64_t seller_id,
+                                                                             const std::string& date_from,
+                                                                             const std::string& date_to) {
+  static const std::string sql = fmt::format(
+      "SELECT nm_id, AVG(CAST(rating AS REAL)) AS avg_r, COUNT(*) AS cnt FROM wb_reviews WHERE {} GROUP BY nm_id",
+      period);
+  return query_period(database, sql, seller_id, date_from, date_to, map_nm_avg_rating_row);
+}
+
+std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(Database& database, std::int64_t seller_id,
+                                                                    const std::string& date_from,
+                                                                    const std::string& date_to) {
+  static const std::string sql =
+      "SELECT nm_id, SUM(CASE WHEN doc_type_name = 'Продажа' THEN ppvz_for_pay ELSE 0 END) AS revenue, "
+      "SUM(CASE WHEN doc_type_name = 'Продажа' THEN quantity ELSE 0 END) AS qty_sold, "
+      "SUM(CASE WHEN doc_type_name = 'Возврат' THEN quantity ELSE 0 END) AS qty_returned "
+      "FROM financial_reports WHERE seller_id = ?1 AND report_type = 1 AND nm_id > 0 "
+      "AND substr(rr_dt, 1, 10) >= substr(?2, 1, 10) AND substr(rr_dt, 1, 10) <= substr(?3, 1, 10) "
+      "GROUP BY nm_id";
+  return query_period(database, sql, seller_id, date_from, date_to, map_sku_sales_row);
+}
+
+std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(Database& database,
+                                                                                    std::int64_t seller_id) {
+  using Average = std::pair<double, std::int64_t>;
+  const auto read_average = [](const sqlite::Row& row) -> std::expected<Average, sqlite::Error> {
+    auto average = row.get<double>(0);
+    if (!average) return std::unexpected(std::move(average.error()));
+    auto count = row.get<std::int64_t>(1);
+    if (!count) return std::unexpected(std::move(count.error()));
+    return std::pair{*average, *count};
+  };
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_one(
+        "SELECT COALESCE(AVG(CAST(rating AS REAL)), 0.0), COUNT(*) FROM wb_reviews WHERE seller_id = ?1", {seller_id},
+        read_average);
+  });
+}
+
+}  // namespace quillon::db

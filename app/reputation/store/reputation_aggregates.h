@@ -1,0 +1,62 @@
+#pragma once
+// The aggregate reads behind the reputation screens, the insights and the product health. Those
+// with a period take the seller's reviews whose `created_date` lies between `date_from` and
+// `date_to`, both included, compared as text; the sales read compares whole days instead. Each takes
+// the `Database` lock for its run and gives its result or the database error; figures are rounded
+// as reputation_rows.h says.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/db/database.h"
+#include "app/reputation/store/reputation_rows.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::db {
+
+// A period without reviews gives every figure 0. A rating outside 1 to 5 counts in the totals but in
+// no slot of `by_rating`; a review counts within 24 hours when answered with an answer time no more
+// than one day after its creation (a time the database cannot read never counts).
+std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(Database& database, std::int64_t seller_id,
+                                                                        const std::string& date_from,
+                                                                        const std::string& date_to);
+// One row per day (the first ten characters of `created_date`), oldest first.
+std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_trend(Database& database,
+                                                                                    std::int64_t seller_id,
+                                                                                    const std::string& date_from,
+                                                                                    const std::string& date_to);
+// One row per product, most reviews first, then the lower unrounded average.
+std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc(Database& database,
+                                                                                std::int64_t seller_id,
+                                                                                const std::string& date_from,
+                                                                                const std::string& date_to);
+// The period's reviews, in no particular order.
+std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insights(Database& database,
+                                                                                    std::int64_t seller_id,
+                                                                                    const std::string& date_from,
+                                                                                    const std::string& date_to);
+// The same reviews handed to `visit` one at a time as they are read, none kept; the first row that
+// cannot be read is the answer, after the rows before it were visited.
+std::expected<void, sqlite::Error> visit_reviews_for_insights(
+    Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(const InsightReviewRow&)>& visit);
+// One row per product, in no particular order.
+std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(Database& database,
+                                                                             std::int64_t seller_id,
+                                                                             const std::string& date_from,
+                                                                             const std::string& date_to);
+// From `financial_reports`: the main report's lines of products above 0 whose day (the first ten
+// characters of `rr_dt`) lies within the bounds' days. Revenue and sold count the "Продажа" lines,
+// returned the "Возврат" lines; a product with lines of the period has a row. No particular order.
+std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(Database& database, std::int64_t seller_id,
+                                                                    const std::string& date_from,
+                                                                    const std::string& date_to);
+// The average rating of all the seller's reviews, unrounded, and their number; (0.0, 0) for none.
+std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(Database& database,
+                                                                                    std::int64_t seller_id);
+
+}  // namespace quillon::db

@@ -1,0 +1,145 @@
+// The review aggregates and the sales per product: rounding, the answered and 24-hour counts, the
+// per-product order, days, and which realization lines count.
+
+#include "app/reputation/store/reputation_aggregates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/reputation/store/reputation_store.h"
+#include "core/json/json.h"
+#include "tests/app/db/store_test_support.h"
+#include "tests/app/reputation/reputation_test_support.h"
+
+namespace quillon::db::test {
+namespace {
+
+using reputation::test::review;
+
+class ReputationAggregates : public StoreTest {
+ protected:
+  void store(const std::vector<WbReviewRow>& rows) { ASSERT_EQ(upsert_wb_reviews(db(), rows), rows.size()); }
+  std::string summary(const std::string& from, const std::string& to) {
+    return json::write(aggregate_wb_reviews_summary(db(), 1, from, to).value()).value();
+  }
+  template <class T>
+  std::string written(const std::expected<T, sqlite::Error>& result) {
+    EXPECT_TRUE(result.has_value()) << result.error().message;
+    return result ? json::write(*result).value() : std::string();
+  }
+};
+
+WbReviewRow answered(std::string id, std::string created, std::int32_t rating, std::optional<std::string> at,
+                     std::string state = "wbRu") {
+  WbReviewRow row = review(std::move(id), std::move(created), rating, std::move(state));
+  row.answer_create_date = std::move(at);
+  return row;
+}
+
+WbReviewRow of_product(std::string id, std::int64_t nm_id, std::int32_t rating, std::optional<std::string> state,
+                       std::optional<std::string> name = std::nullopt) {
+  WbReviewRow row = review(std::move(id), "2024-05-01T10:00:00Z", rating, std::move(state));
+  row.nm_id = nm_id;
+  row.product_name = std::move(name);
+  return row;
+}
+
+TEST_F(ReputationAggregates, TheSummaryRoundsAndCountsAnswersWithinADay) {
+  EXPECT_EQ(summary("2024-01-01", "2024-12-31"),
+            R"({"avg_rating":0.0,"total":0,"by_rating":[0,0,0,0,0],"answered":0,"unanswered":0,)"
+            R"("response_rate_pct":0.0,"sla_24h_pct":0.0})");
+  store({answered("a", "2024-05-01T10:00:00Z", 5, "2024-05-02T10:00:00Z"),
+         answered("b", "2024-05-01T10:00:00Z", 5, std::nullopt),
+         answered("c", "2024-05-01T10:00:00Z", 4, "2024-05-02T10:00:01Z"),
+         answered("d", "2024-05-01T10:00:00+03:00", 4, "soon", ""),
+         review("e", "2024-05-02T00:00:00Z", 4), review("f", "2024-05-03T00:00:00Z", 4),
+         review("g", "2024-05-04T00:00:00Z", 4, "none"), review("h", "2024-05-05T00:00:00Z", 3),
+         review("other seller", "2024-05-05T00:00:00Z", 1, std::nullopt, 2),
+         review("i", "2024-06-01T00:00:00Z", 6), review("j", "2024-06-02T00:00:00Z", 1)});
+  EXPECT_EQ(summary("2024-05-01", "2024-05-31"),
+            R"({"avg_rating":4.13,"total":8,"by_rating":[0,0,1,5,2],"answered":4,"unanswered":4,)"
+            R"("response_rate_pct":50.0,"sla_24h_pct":25.0})");
+  EXPECT_EQ(summary("2024-06-01", "2024-06-30"),
+            R"({"avg_rating":3.5,"total":2,"by_rating":[1,0,0,0,0],"answered":0,"unanswered":2,)"
+            R"("response_rate_pct":0.0,"sla_24h_pct":0.0})");
+  // A bare day as the upper bound leaves that day's reviews out.
+  EXPECT_EQ(aggregate_wb_reviews_summary(db(), 1, "2024-05-01", "2024-05-05")->total, 7);
+}
+
+TEST_F(ReputationAggregates, ProductsComeMostReviewedFirstThenLowerAverage) {
+  std::vector<WbReviewRow> rows{of_product("a1", 1, 5, std::nullopt), of_product("a2", 1, 4, "wbRu", "Б"),
+                                of_product("a3", 1, 4, "wbRu", "А")};
+  for (int i = 0; i < 8; ++i) rows.push_back(of_product("b" + std::to_string(i), 2, 5, i == 0 ? "none" : "wbRu"));
+  store(rows);
+  EXPECT_EQ(written(aggregate_wb_reviews_abc(db(), 1, "2024-01-01", "2024-12-31")),
+            R"([{"nm_id":2,"product_name":null,"avg_rating":5.0,"count_total":8,"count_unanswered":1,)"
+            R"("response_rate_pct":87.5},)"
+            R"({"nm_id":1,"product_name":"Б","avg_rating":4.33,"count_total":3,"count_unanswered":1,)"
+            R"("response_rate_pct":66.7}])");
+
+  // Ten reviews each: the lower average (4.3 against 4.4) comes first.
+  std::vector<WbReviewRow> tied;
+  for (int i = 0; i < 10; ++i) {
+    tied.push_back(of_product("x" + std::to_string(i), 10, i < 4 ? 5 : 4, "wbRu"));
+    tied.push_back(of_product("y" + std::to_string(i), 11, i < 3 ? 5 : 4, "wbRu"));
+  }
+  store(tied);
+  const auto abc = aggregate_wb_reviews_abc(db(), 1, "2024-01-01", "2024-12-31").value();
+  ASSERT_EQ(abc.size(), 4u);
+  EXPECT_EQ(abc[0].nm_id, 11);
+  EXPECT_EQ(abc[1].nm_id, 10);
+  EXPECT_EQ(abc[0].avg_rating, 4.3);
+}
+
+TEST_F(ReputationAggregates, TheTrendHasOnePointPerDayOldestFirst) {
+  store({review("a", "2024-05-02T23:59:59Z", 5), review("b", "2024-05-02T00:00:01+03:00", 4),
+         review("c", "2024-05-01T12:00:00Z", 1), review("d", "2024-05-01T13:00:00Z", 2),
+         review("e", "2024-05-01T14:00:00Z", 2)});
+  EXPECT_EQ(written(aggregate_wb_reviews_trend(db(), 1, "2024-05-01", "2024-05-03")),
+            R"([{"date":"2024-05-01","avg_rating":1.67,"count":3},{"date":"2024-05-02","avg_rating":4.5,"count":2}])");
+}
+
+TEST_F(ReputationAggregates, PerProductAveragesInsightsAndTheOverallAverage) {
+  EXPECT_EQ(compute_wb_reviews_avg(db(), 1).value(), (std::pair<double, std::int64_t>{0.0, 0}));
+  WbReviewRow with_texts = of_product("a", 1, 5, std::nullopt, "n");
+  with_texts.text = "t";
+  with_texts.cons = "c";
+  with_texts.bables_json = R"(["x"])";
+  store({with_texts, of_product("b", 1, 4, std::nullopt), of_product("c", 1, 4, std::nullopt),
+         review("old", "2023-01-01", 1)});
+  const auto averages = nm_avg_rating_since(db(), 1, "2024-01-01", "2024-12-31").value();
+  ASSERT_EQ(averages.size(), 1u);
+  EXPECT_EQ(averages[0].avg_rating, 4.33);
+  EXPECT_EQ(averages[0].review_count, 3);
+  const auto overall = compute_wb_reviews_avg(db(), 1).value();
+  EXPECT_DOUBLE_EQ(overall.first, 14.0 / 4.0);
+  EXPECT_EQ(overall.second, 4);
+
+  const auto insights = get_reviews_for_insights(db(), 1, "2024-01-01", "2024-12-31").value();
+  ASSERT_EQ(insights.size(), 3u);
+  const auto first = std::find_if(insights.begin(), insights.end(), [](const auto& row) { return row.text; });
+  ASSERT_NE(first, insights.end());
+  EXPECT_EQ(json::write(*first).value(),
+            R"({"rating":5,"nm_id":1,"product_name":"n","subject_name":null,"order_status":null,)"
+            R"("matching_size":null,"bables_json":"[\"x\"]","text":"t","cons":"c","photo_links_json":null})");
+}
+
+TEST_F(ReputationAggregates, SalesCountOnlyMainReportLinesOfThePeriodsDays) {
+  run("INSERT INTO financial_reports (rrd_id, seller_id, report_type, nm_id, rr_dt, doc_type_name, quantity, "
+      "ppvz_for_pay) VALUES "
+      "(1, 1, 1, 7, '2024-05-01', 'Продажа', 2, 100.125), (2, 1, 1, 7, '2024-05-31T23:00:00', 'Продажа', 1, 50), "
+      "(3, 1, 1, 7, '2024-05-10', 'Возврат', 1, -40), (4, 1, 1, 7, '2024-05-10', 'Логистика', 5, -10), "
+      "(5, 1, 2, 7, '2024-05-10', 'Продажа', 9, 900), (6, 1, 1, 0, '2024-05-10', 'Продажа', 9, 900), "
+      "(7, 2, 1, 7, '2024-05-10', 'Продажа', 9, 900), (8, 1, 1, 7, '2024-06-01', 'Продажа', 9, 900), "
+      "(9, 1, 1, 8, '2024-05-20', 'Возврат', 3, -30), (10, 1, 1, 9, '2024-04-30', 'Продажа', 1, 1)");
+  auto sales = get_sku_sales(db(), 1, "2024-05-01T00:00:00", "2024-05-31T00:00:00").value();
+  std::sort(sales.begin(), sales.end(), [](const auto& a, const auto& b) { return a.nm_id < b.nm_id; });
+  EXPECT_EQ(json::write(sales).value(),
+            R"([{"nm_id":7,"revenue":150.13,"qty_sold":3,"qty_returned":1},)"
+            R"({"nm_id":8,"revenue":0.0,"qty_sold":0,"qty_returned":3}])");
+}
+
+}  // namespace
+}  // namespace quillon::db::test
