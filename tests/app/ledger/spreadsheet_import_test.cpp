@@ -97,6 +97,16 @@ TEST_F(SpreadsheetImport, HashesAmountsTiesToEvenAndKeepsUnequalRowsApart) {
                                       hash::sha256_hex("2024-03-01|income|10.12|1|||")}));
 }
 
+// The inserts run with a larger page cache; the connection must get its own size back, or it would
+// keep that memory for good.
+TEST_F(SpreadsheetImport, LeavesTheConnectionsPageCacheAsItWas) {
+  const std::int64_t own_size = integer("PRAGMA cache_size");
+  ASSERT_TRUE(commit(rent_row).ok);
+  EXPECT_EQ(integer("PRAGMA cache_size"), own_size);
+  EXPECT_FALSE(commit(R"([{"date":"d","direction":"income","amount":2,"category_id":9999}])").ok);
+  EXPECT_EQ(integer("PRAGMA cache_size"), own_size);
+}
+
 TEST_F(SpreadsheetImport, ARefusedCommitInsertsNothing) {
   const auto missing_date = commit(R"([{"date":"d","direction":"income","amount":1},)"
                                    R"({"date":"d","direction":"income","amount":2},{"direction":"income","amount":3}])");
