@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/sqlite/param.h"
@@ -24,11 +25,16 @@ std::string lookup_sql(std::size_t count) {
 std::expected<std::unordered_set<std::string>, sqlite::Error> find_existing_import_hashes(
     sqlite::Connection& connection, std::span<const std::string> hashes) {
   std::unordered_set<std::string> existing;
+  // In key order, each lookup reads the index pages beside those the one before read, not pages
+  // anywhere in the index (hashes are random).
+  std::vector<std::string_view> sorted(hashes.begin(), hashes.end());
+  std::sort(sorted.begin(), sorted.end());
+  const std::span<const std::string_view> keys(sorted);
   // Every chunk but the last has the full size: at most two statements for the whole list.
   std::optional<sqlite::Statement> statement;
   std::size_t prepared_for = 0;
-  for (std::size_t start = 0; start < hashes.size(); start += hashes_per_lookup) {
-    const auto chunk = hashes.subspan(start, std::min(hashes_per_lookup, hashes.size() - start));
+  for (std::size_t start = 0; start < keys.size(); start += hashes_per_lookup) {
+    const auto chunk = keys.subspan(start, std::min(hashes_per_lookup, keys.size() - start));
     if (!statement || prepared_for != chunk.size()) {
       auto prepared = connection.prepare(lookup_sql(chunk.size()));
       if (!prepared) return std::unexpected(prepared.error());
