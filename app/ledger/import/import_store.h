@@ -54,12 +54,17 @@ struct ImportCounts {
   std::int64_t skipped = 0;
 };
 
+struct NothingBeforeCommit {
+  std::expected<void, sqlite::Error> operator()() const { return {}; }
+};
+
 // `params_of(i)` gives the statement's parameters (a container of sqlite::Param) for row i, whose
-// hash is `hashes[i]`.
-template <class ParamsOf>
+// hash is `hashes[i]`. `before_commit()` runs once every row is written, before the commit; its
+// error rolls the inserts back and is answered.
+template <class ParamsOf, class BeforeCommit = NothingBeforeCommit>
 std::expected<ImportCounts, sqlite::Error> insert_new_rows(db::Database& database, std::string_view insert_sql,
                                                            std::span<const std::string> hashes,
-                                                           ParamsOf params_of) {
+                                                           ParamsOf params_of, BeforeCommit before_commit = {}) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return with_import_page_cache(connection, [&]() -> std::expected<ImportCounts, sqlite::Error> {
       ImportCounts counts;
@@ -89,6 +94,7 @@ std::expected<ImportCounts, sqlite::Error> insert_new_rows(db::Database& databas
       if (!changes_after) return std::unexpected(changes_after.error());
       counts.inserted = *changes_after - *changes_before;
       counts.skipped += tried - counts.inserted;
+      if (auto ready = before_commit(); !ready) return std::unexpected(ready.error());
       if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
       return counts;
     });
