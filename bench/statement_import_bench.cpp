@@ -22,6 +22,7 @@
 #include "app/ledger/bank_parsers/sber.h"
 #include "app/ledger/bank_parsers/statement_text.h"
 #include "app/ledger/bank_parsers/tochka.h"
+#include "app/ledger/import/import_store.h"
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
 #include "bench/support/generated_ledger.h"
@@ -120,20 +121,23 @@ const std::vector<std::string>& bare_keys() {
 }
 
 // Bare INSERTs of `count` rows into the journal itself, with every index it keeps up, in one
-// transaction that is then rolled back, so that the journal stays as the imports left it.
+// transaction that is then rolled back, so that the journal stays as the imports left it. They run
+// with the page cache the imports set for their inserts, as random keys need it.
 void insert_bare(std::size_t count) {
   const std::vector<std::string>& keys = bare_keys();
-  (void)setup().state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    auto transaction = sqlite::Transaction::begin_deferred(connection);
-    if (!transaction) return std::unexpected(transaction.error());
-    auto insert = connection.prepare("INSERT INTO dds_transactions (date, direction, amount, description, source, "
-                                     "import_hash) VALUES (?1, ?2, ?3, ?4, 'import_csv', ?5)");
-    if (!insert) return std::unexpected(insert.error());
-    for (std::size_t i = 0; i < std::min(count, keys.size()); ++i) {
-      if (auto bound = insert->bind({"2024-03-01", "income", 1.0 * i, "Оплата по счету", keys[i]}); !bound) return bound;
-      if (auto ran = insert->run(); !ran) return ran;
-    }
-    return {};
+  (void)setup().state.db->with_connection([&](sqlite::Connection& connection) {
+    return with_import_page_cache(connection, [&]() -> std::expected<void, sqlite::Error> {
+      auto transaction = sqlite::Transaction::begin_deferred(connection);
+      if (!transaction) return std::unexpected(transaction.error());
+      auto insert = connection.prepare("INSERT INTO dds_transactions (date, direction, amount, description, source, "
+                                       "import_hash) VALUES (?1, ?2, ?3, ?4, 'import_csv', ?5)");
+      if (!insert) return std::unexpected(insert.error());
+      for (std::size_t i = 0; i < std::min(count, keys.size()); ++i) {
+        if (auto bound = insert->bind({"2024-03-01", "income", 1.0 * i, "Оплата по счету", keys[i]}); !bound) return bound;
+        if (auto ran = insert->run(); !ran) return ran;
+      }
+      return {};
+    });
   });
 }
 
