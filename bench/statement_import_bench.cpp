@@ -2,8 +2,9 @@
 // Windows-1251 (about 9 MB) against 1 000 counterparties and 50 rules, its import into an empty
 // journal and again (every row skipped), the commit of 100 000 spreadsheet rows, and the parse of one
 // 5 MiB line. Each reports its time over that of its baseline measured in the same run: the bare
-// parse (decoding and the bank parser) for the preview, bare INSERTs of as many rows into the
-// journal with its indexes (rolled back, so without the commit's sync) for the imports, one scan of
+// parse (decoding and the bank parser) for the preview, bare INSERTs of as many rows with random
+// keys into the journal with its indexes (rolled back, so without the commit's sync) for the
+// imports, with the commit's snapshot beside them for the spreadsheet (its own figure), one scan of
 // the bytes for the long line; and the peak memory.
 
 #include <algorithm>
@@ -21,10 +22,12 @@
 #include "app/ledger/bank_parsers/sber.h"
 #include "app/ledger/bank_parsers/statement_text.h"
 #include "app/ledger/bank_parsers/tochka.h"
+#include "app/ledger/import/import_store.h"
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
 #include "bench/support/generated_ledger.h"
 #include "bench/support/timing.h"
+#include "core/hash/sha256.h"
 #include "core/sqlite/transaction.h"
 #include "vault/snapshots/snapshot_store.h"
 
@@ -105,21 +108,36 @@ double snapshot_seconds() {
   });
 }
 
+// Keys of the shape of the imports' hashes (64 hex digits, random), made once before anything is
+// timed: sequential keys would all land on the last page of the hash index, a cheaper insert than
+// the imports' can ever be.
+const std::vector<std::string>& bare_keys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> made(statement_lines);
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = hash::sha256_hex(fmt::format("bare{}", i));
+    return made;
+  }();
+  return keys;
+}
+
 // Bare INSERTs of `count` rows into the journal itself, with every index it keeps up, in one
-// transaction that is then rolled back, so that the journal stays as the imports left it.
+// transaction that is then rolled back, so that the journal stays as the imports left it. They run
+// with the page cache the imports set for their inserts, as random keys need it.
 void insert_bare(std::size_t count) {
-  (void)setup().state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    auto transaction = sqlite::Transaction::begin_deferred(connection);
-    if (!transaction) return std::unexpected(transaction.error());
-    auto insert = connection.prepare("INSERT INTO dds_transactions (date, direction, amount, description, source, "
-                                     "import_hash) VALUES (?1, ?2, ?3, ?4, 'import_csv', ?5)");
-    if (!insert) return std::unexpected(insert.error());
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string hash = fmt::format("bare{:060}", i);
-      if (auto bound = insert->bind({"2024-03-01", "income", 1.0 * i, "Оплата по счету", hash}); !bound) return bound;
-      if (auto ran = insert->run(); !ran) return ran;
-    }
-    return {};
+  const std::vector<std::string>& keys = bare_keys();
+  (void)setup().state.db->with_connection([&](sqlite::Connection& connection) {
+    return with_import_page_cache(connection, [&]() -> std::expected<void, sqlite::Error> {
+      auto transaction = sqlite::Transaction::begin_deferred(connection);
+      if (!transaction) return std::unexpected(transaction.error());
+      auto insert = connection.prepare("INSERT INTO dds_transactions (date, direction, amount, description, source, "
+                                       "import_hash) VALUES (?1, ?2, ?3, ?4, 'import_csv', ?5)");
+      if (!insert) return std::unexpected(insert.error());
+      for (std::size_t i = 0; i < std::min(count, keys.size()); ++i) {
+        if (auto bound = insert->bind({"2024-03-01", "income", 1.0 * i, "Оплата по счету", keys[i]}); !bound) return bound;
+        if (auto ran = insert->run(); !ran) return ran;
+      }
+      return {};
+    });
   });
 }
 
@@ -170,9 +188,10 @@ void BM_CommitSpreadsheetRows100k(benchmark::State& state) {
         if (!committed) return state.SkipWithError(committed.error().c_str());
       },
       [&] { insert_bare(rows.size()); });
-  // The commit's time holds its snapshot of the whole vault; the inserts' share is given apart.
+  // The commit's time holds its snapshot of the whole vault, compressed beside the inserts; what
+  // the snapshot alone takes is given apart.
   state.counters["snapshot_s"] = snapshot;
-  state.counters["x_bare_sql_without_snapshot"] = (times.seconds - snapshot) / times.baseline_seconds;
+  state.counters["x_bare_sql_and_snapshot"] = times.seconds / (times.baseline_seconds + snapshot);
 }
 BENCHMARK(BM_CommitSpreadsheetRows100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 

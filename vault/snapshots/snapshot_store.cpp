@@ -35,14 +35,16 @@ bool anything_at(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
-// `id`, or the first of `id`_2, `id`_3, … that is neither listed nor on disk.
+// `id`, or the first of `id`_2, `id`_3, … that is neither listed nor on disk, as a snapshot or as
+// the copy of one still being compressed.
 std::expected<std::string, VaultError> unused_id(const fs::path& root, std::string_view id) {
   std::lock_guard lock(snapshot_index_mutex());
   auto index = load_snapshot_index(root);
   if (!index) return std::unexpected(std::move(index.error()));
   std::string candidate(id);
   for (int suffix = 2; find_snapshot(*index, candidate) != nullptr ||
-                       anything_at(snapshot_file(root, compressed_name(candidate)));
+                       anything_at(snapshot_file(root, compressed_name(candidate))) ||
+                       anything_at(snapshot_file(root, candidate + ".db"));
        ++suffix) {
     candidate = std::string(id) + "_" + std::to_string(suffix);
   }
@@ -54,31 +56,6 @@ std::expected<std::uint64_t, VaultError> size_of(const fs::path& path) {
   const auto size = fs::file_size(path, cause);
   if (cause) return std::unexpected(io_error_at(path, cause));
   return size;
-}
-
-struct CopySizes {
-  std::uint64_t size_bytes = 0;
-  std::uint64_t compressed_bytes = 0;
-};
-
-// The copy through `temporary` into `target`; the temporary copy is gone afterwards.
-std::expected<CopySizes, VaultError> write_compressed_copy(sqlite::Connection& connection, const fs::path& temporary,
-                                                           const fs::path& target) {
-  if (auto removed = remove_if_present(temporary); !removed) return std::unexpected(removed.error());
-  if (auto removed = remove_if_present(target); !removed) return std::unexpected(removed.error());
-  if (auto copied = vacuum_into(connection, temporary); !copied) return std::unexpected(sqlite_error(copied.error()));
-  CopySizes sizes;
-  auto size = size_of(temporary);
-  if (!size) return std::unexpected(std::move(size.error()));
-  sizes.size_bytes = *size;
-  if (auto compressed = compress_file(temporary, target, snapshot_compression_level); !compressed) {
-    return std::unexpected(std::move(compressed.error()));
-  }
-  auto compressed_size = size_of(target);
-  if (!compressed_size) return std::unexpected(std::move(compressed_size.error()));
-  sizes.compressed_bytes = *compressed_size;
-  if (auto removed = remove_if_present(temporary); !removed) return std::unexpected(removed.error());
-  return sizes;
 }
 
 std::expected<void, VaultError> append_entry(const fs::path& root, SnapshotEntry entry) {
@@ -153,44 +130,90 @@ const json::RecordTable& GcReport::json_table() {
   return table;
 }
 
+namespace {
+
+// The copy of a snapshot under `id` or the id unused_id gives for it.
+std::expected<SnapshotCopy, VaultError> copy_for_snapshot(sqlite::Connection& connection, const fs::path& root,
+                                                        std::string_view id, std::string_view reason,
+                                                        std::optional<std::string> note,
+                                                        std::string_view app_version) {
+  if (auto created = create_folders(vault_snapshots_dir(root)); !created) return std::unexpected(created.error());
+  auto chosen = unused_id(root, id);
+  if (!chosen) return std::unexpected(std::move(chosen.error()));
+  SnapshotCopy copy{.copy = snapshot_file(root, *chosen + ".db"),
+                    .entry = {.id = *chosen,
+                              .file = compressed_name(*chosen),
+                              .reason = std::string(reason),
+                              .app_version = std::string(app_version),
+                              .note = std::move(note)}};
+  if (auto removed = remove_if_present(copy.copy); !removed) return std::unexpected(removed.error());
+  if (auto removed = remove_if_present(snapshot_file(root, copy.entry.file)); !removed) {
+    return std::unexpected(removed.error());
+  }
+  if (auto copied = vacuum_into(connection, copy.copy); !copied) return std::unexpected(sqlite_error(copied.error()));
+  auto size = size_of(copy.copy);
+  if (!size) return std::unexpected(std::move(size.error()));
+  copy.entry.size_bytes = *size;
+  auto schema_version = read_user_version(connection);
+  if (!schema_version) return std::unexpected(std::move(schema_version.error()));
+  copy.entry.schema_version = *schema_version;
+  return copy;
+}
+
+}  // namespace
+
+std::expected<std::string, VaultError> complete_snapshot(const fs::path& root, SnapshotCopy copy) {
+  const fs::path target = snapshot_file(root, copy.entry.file);
+  if (auto compressed = compress_file(copy.copy, target, snapshot_compression_level); !compressed) {
+    return std::unexpected(std::move(compressed.error()));
+  }
+  auto compressed_size = size_of(target);
+  if (!compressed_size) return std::unexpected(std::move(compressed_size.error()));
+  copy.entry.compressed_bytes = *compressed_size;
+  if (auto removed = remove_if_present(copy.copy); !removed) return std::unexpected(removed.error());
+  copy.entry.created_at = time::active_clock().now().utc;
+  std::string id = copy.entry.id;
+  if (auto appended = append_entry(root, std::move(copy.entry)); !appended) return std::unexpected(appended.error());
+  return id;
+}
+
+void note_snapshot_taken(sqlite::Connection& connection, std::string_view id) {
+  // The snapshot counts as taken even when these bookkeeping writes fail.
+  (void)meta_set(connection, "last_snapshot_at", meta_time_now());
+  (void)meta_set(connection, "last_snapshot_id", std::string(id));
+}
+
 std::expected<std::string, VaultError> create_snapshot(sqlite::Connection& connection, const fs::path& root,
                                                        std::string_view id, std::string_view reason,
                                                        std::optional<std::string> note, std::string_view app_version) {
-  if (auto created = create_folders(vault_snapshots_dir(root)); !created) return std::unexpected(created.error());
-  auto chosen = unused_id(root, id);
-  if (!chosen) return chosen;
-  const std::string file = compressed_name(*chosen);
-  auto sizes = write_compressed_copy(connection, snapshot_file(root, *chosen + ".db"), snapshot_file(root, file));
-  if (!sizes) return std::unexpected(std::move(sizes.error()));
-  auto schema_version = read_user_version(connection);
-  if (!schema_version) return std::unexpected(std::move(schema_version.error()));
-  SnapshotEntry entry{
-      .id = *chosen,
-      .file = file,
-      .reason = std::string(reason),
-      .schema_version = *schema_version,
-      .created_at = time::active_clock().now().utc,
-      .app_version = std::string(app_version),
-      .size_bytes = sizes->size_bytes,
-      .compressed_bytes = sizes->compressed_bytes,
-      .note = std::move(note),
-  };
-  if (auto appended = append_entry(root, std::move(entry)); !appended) return std::unexpected(appended.error());
-  // The snapshot counts as taken even when these bookkeeping writes fail.
-  (void)meta_set(connection, "last_snapshot_at", meta_time_now());
-  (void)meta_set(connection, "last_snapshot_id", *chosen);
-  return chosen;
+  auto copy = copy_for_snapshot(connection, root, id, reason, std::move(note), app_version);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  auto completed = complete_snapshot(root, std::move(*copy));
+  if (completed) note_snapshot_taken(connection, *completed);
+  return completed;
+}
+
+std::expected<SnapshotCopy, VaultError> copy_for_auto_snapshot(sqlite::Connection& connection, const fs::path& root,
+                                                             std::string_view reason, std::string_view app_version) {
+  return copy_for_snapshot(connection, root, "auto_" + std::string(reason) + "_" + file_stamp_now(),
+                           "auto:" + std::string(reason), std::nullopt, app_version);
+}
+
+void retain_after_auto_snapshot(const fs::path& root, std::string_view id) {
+  if (auto collected = gc_snapshots(root, default_max_auto_snapshots, default_max_total_size_bytes); !collected) {
+    console::err_line("snapshot::create_auto: gc failed after creating " + std::string(id) + ": " +
+                      collected.error().message());
+  }
 }
 
 std::expected<std::string, VaultError> create_auto(sqlite::Connection& connection, const fs::path& root,
                                                    std::string_view reason, std::string_view app_version) {
-  const std::string id = "auto_" + std::string(reason) + "_" + file_stamp_now();
-  auto created = create_snapshot(connection, root, id, "auto:" + std::string(reason), std::nullopt, app_version);
+  auto copy = copy_for_auto_snapshot(connection, root, reason, app_version);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  auto created = complete_snapshot(root, std::move(*copy));
   if (!created) return created;
-  if (auto collected = gc_snapshots(root, default_max_auto_snapshots, default_max_total_size_bytes); !collected) {
-    console::err_line("snapshot::create_auto: gc failed after creating " + *created + ": " +
-                      collected.error().message());
-  }
+  note_snapshot_taken(connection, *created);
+  retain_after_auto_snapshot(root, *created);
   return created;
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/json/fwd.h"
 #include "core/sqlite/connection.h"
+#include "vault/records/snapshot_entry.h"
 #include "vault/vault_error.h"
 
 namespace quillon::vault {
@@ -49,6 +50,28 @@ std::expected<std::string, VaultError> create_snapshot(sqlite::Connection& conne
 // limits. A failed retention run is only written to standard error; the new id is answered.
 std::expected<std::string, VaultError> create_auto(sqlite::Connection& connection, const std::filesystem::path& root,
                                                    std::string_view reason, std::string_view app_version);
+
+// An automatic snapshot in steps, for a caller that writes while the copy is compressed: the copy
+// is taken first (with the connection, as above), compressed and listed with no connection, and
+// its `_meta` entries written once the caller holds the connection again. The index lists the
+// snapshot only when complete_snapshot succeeds; until then the copy keeps its id taken.
+struct SnapshotCopy {
+  std::filesystem::path copy;  // the uncompressed copy, `snapshots/<id>.db`
+  SnapshotEntry entry;         // all but `compressed_bytes` and `created_at`
+};
+
+std::expected<SnapshotCopy, VaultError> copy_for_auto_snapshot(sqlite::Connection& connection,
+                                                             const std::filesystem::path& root,
+                                                             std::string_view reason, std::string_view app_version);
+
+// Compresses the copy into the snapshot, removes the copy and lists the snapshot; answers its id.
+std::expected<std::string, VaultError> complete_snapshot(const std::filesystem::path& root, SnapshotCopy copy);
+
+// `_meta` `last_snapshot_at` and `last_snapshot_id`, a failure there ignored.
+void note_snapshot_taken(sqlite::Connection& connection, std::string_view id);
+
+// The retention run with the default limits; a failure is only written to standard error.
+void retain_after_auto_snapshot(const std::filesystem::path& root, std::string_view id);
 
 // "manual_<stamp>" with reason "manual"; no retention run follows.
 std::expected<std::string, VaultError> create_manual_snapshot(sqlite::Connection& connection,

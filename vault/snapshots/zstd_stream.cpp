@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::size_t buffer_size = 8192;
 
+constexpr int compression_workers = 2;
+constexpr int compression_job_bytes = 4 << 20;
+
 // Not a zstd error code: the input ended before its last frame did (or held no frame at all).
 constexpr int incomplete_frame = 100000;
 
@@ -122,6 +125,11 @@ std::expected<void, VaultError> compress_file(const std::filesystem::path& sourc
   if (!context) return std::unexpected(io_error_at(target, std::make_error_code(std::errc::not_enough_memory)));
   const std::size_t set = ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, level);
   if (ZSTD_isError(set)) return std::unexpected(io_error_at(target, zstd_error(set)));
+  // Two workers, a second core's help, on jobs small enough that both have work for a vault of tens
+  // of megabytes. A library built without threads refuses them and compresses here alone; the frame
+  // decodes the same either way.
+  (void)ZSTD_CCtx_setParameter(context.get(), ZSTD_c_nbWorkers, compression_workers);
+  (void)ZSTD_CCtx_setParameter(context.get(), ZSTD_c_jobSize, compression_job_bytes);
   if (auto failed = compress_stream(context.get(), in.get(), out.get())) {
     return std::unexpected(io_error_at(target, failed));
   }

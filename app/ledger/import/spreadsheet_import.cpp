@@ -1,6 +1,8 @@
 #include "app/ledger/import/spreadsheet_import.h"
 
 #include <array>
+#include <future>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -67,17 +69,55 @@ double* sum_of(DdsImportRowsPreview& preview, std::string_view direction) {
   return nullptr;
 }
 
-// The automatic snapshot before the inserts, under its own hold of the lock.
-std::expected<void, std::string> snapshot_before_import(app::AppState& state) {
-  std::expected<void, std::string> outcome;
-  auto held = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    auto snapshot = vault::create_auto(connection, state.vault_root, "pre_dds_import", APP_VERSION);
-    if (!snapshot) outcome = std::unexpected(std::string(snapshot_failed_prefix) + snapshot.error().message());
+// The automatic snapshot of the vault as it was before the import. Its copy is taken first, under
+// its own hold of the lock; compressing it, which takes longer than the inserts themselves, runs
+// beside them, and the inserts are committed only once the snapshot is complete.
+class SnapshotBeforeImport {
+ public:
+  explicit SnapshotBeforeImport(app::AppState& state) : state_(state) {}
+
+  // The copy, then its compression started on a thread of its own.
+  std::expected<void, std::string> start() {
+    std::expected<vault::SnapshotCopy, std::string> copy = std::unexpected(std::string{});
+    auto held = state_.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      auto taken = vault::copy_for_auto_snapshot(connection, state_.vault_root, "pre_dds_import", APP_VERSION);
+      copy = taken ? std::expected<vault::SnapshotCopy, std::string>(std::move(*taken))
+                   : std::unexpected(std::string(snapshot_failed_prefix) + taken.error().message());
+      return {};
+    });
+    if (!held) return std::unexpected(std::move(held.error().message));
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    compressing_ = std::async(std::launch::async, [root = state_.vault_root, copy = std::move(*copy)]() mutable {
+      return vault::complete_snapshot(root, std::move(copy));
+    });
     return {};
-  });
-  if (!held) return std::unexpected(std::move(held.error().message));
-  return outcome;
-}
+  }
+
+  // Waits for the compression; its failure, as the error that rolls the inserts back.
+  std::expected<void, sqlite::Error> wait() {
+    if (!outcome_) outcome_ = compressing_.get();
+    if (!*outcome_) return std::unexpected(sqlite::Error{.message = failure()});
+    return {};
+  }
+
+  // After the inserts: the snapshot's `_meta` entries and the retention run, or why it failed.
+  std::expected<void, std::string> finish() {
+    if (!wait()) return std::unexpected(failure());
+    (void)state_.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      vault::note_snapshot_taken(connection, **outcome_);
+      return {};
+    });
+    vault::retain_after_auto_snapshot(state_.vault_root, **outcome_);
+    return {};
+  }
+
+ private:
+  std::string failure() const { return std::string(snapshot_failed_prefix) + outcome_->error().message(); }
+
+  app::AppState& state_;
+  std::future<std::expected<std::string, vault::VaultError>> compressing_;
+  std::optional<std::expected<std::string, vault::VaultError>> outcome_;
+};
 
 }  // namespace
 
@@ -97,18 +137,19 @@ std::expected<DdsImportRowsPreview, sqlite::Error> preview_import_rows(db::Datab
   return preview;
 }
 
-std::expected<ImportCounts, sqlite::Error> commit_import_rows(db::Database& database,
-                                                              std::span<const DdsImportRow> rows,
-                                                              const std::optional<std::string>& raw_ref_sha) {
+std::expected<ImportCounts, sqlite::Error> commit_import_rows(
+    db::Database& database, std::span<const DdsImportRow> rows, const std::optional<std::string>& raw_ref_sha,
+    const std::function<std::expected<void, sqlite::Error>()>& before_commit) {
   const std::vector<std::string> hashes = hashes_of(rows);
-  return insert_new_rows(database, rows_insert, hashes, [&](std::size_t i) {
+  const auto params_of = [&](std::size_t i) {
     const DdsImportRow& row = rows[i];
     return std::array<sqlite::Param, 13>{
         row.date,        row.direction,     row.amount,         row.account_id,     row.to_account_id,
         row.category_id, row.counterparty_id, row.description,  row.payment_status, row.expected_date,
         hashes[i],       row.doc_number,    raw_ref_sha,
     };
-  });
+  };
+  return insert_new_rows(database, rows_insert, hashes, params_of, before_commit);
 }
 
 std::expected<DdsImportRowsPreview, std::string> dds_preview_import_rows(std::vector<DdsImportRow> rows,
@@ -124,8 +165,10 @@ std::expected<DdsCommitResult, std::string> dds_commit_import_rows(std::vector<D
   const std::string_view body(reinterpret_cast<const char*>(file_bytes.data()), file_bytes.size());
   auto raw_ref_sha = keep_raw_copy(state, copy, body, "⚠️  raw_store::put (dds xlsx) fail: ");
   if (!raw_ref_sha) return std::unexpected(std::move(raw_ref_sha.error()));
-  if (auto snapshot = snapshot_before_import(state); !snapshot) return std::unexpected(std::move(snapshot.error()));
-  auto counts = commit_import_rows(*state.db, rows, *raw_ref_sha);
+  SnapshotBeforeImport snapshot(state);
+  if (auto started = snapshot.start(); !started) return std::unexpected(std::move(started.error()));
+  auto counts = commit_import_rows(*state.db, rows, *raw_ref_sha, [&] { return snapshot.wait(); });
+  if (auto finished = snapshot.finish(); !finished) return std::unexpected(std::move(finished.error()));
   if (!counts) return std::unexpected(app::prefixed_error(app::import_error_prefix, counts.error()));
   return DdsCommitResult{counts->inserted, counts->skipped, static_cast<std::int64_t>(rows.size()),
                          std::move(*raw_ref_sha)};

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,8 +60,9 @@ std::expected<DdsCommitResult, std::string> dds_commit_import_rows(std::vector<D
 std::expected<DdsImportRowsPreview, sqlite::Error> preview_import_rows(db::Database& database,
                                                                        std::span<const DdsImportRow> rows);
 
-std::expected<ImportCounts, sqlite::Error> commit_import_rows(db::Database& database,
-                                                              std::span<const DdsImportRow> rows,
-                                                              const std::optional<std::string>& raw_ref_sha);
+// The rows' inserts; `before_commit` runs before their commit and its error rolls them back.
+std::expected<ImportCounts, sqlite::Error> commit_import_rows(
+    db::Database& database, std::span<const DdsImportRow> rows, const std::optional<std::string>& raw_ref_sha,
+    const std::function<std::expected<void, sqlite::Error>()>& before_commit);
 
 }  // namespace quillon::ledger

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/ledger/import/spreadsheet_import.h"
 #include "core/console.h"
+#include "core/sqlite/connection.h"
+#include "core/sqlite/row.h"
 #include "core/hash/sha256.h"
 #include "tests/app/commands/command_test_support.h"
 #include "tests/app/ledger/statement_fixtures.h"
 #include "vault/raw_store/raw_blob.h"
+#include "vault/snapshots/zstd_stream.h"
 
 namespace quillon::ledger {
 namespace {
@@ -77,6 +81,33 @@ TEST_F(SpreadsheetImport, CommitsNewRowsAfterTheRawCopyAndASnapshot) {
   EXPECT_EQ(snapshot_count(), 2);
 }
 
+// The snapshot is compressed while the rows are inserted: it must still hold the journal as it was
+// before the import, be listed, and leave no uncompressed copy behind.
+TEST_F(SpreadsheetImport, TheSnapshotHoldsTheJournalBeforeTheImport) {
+  ASSERT_TRUE(commit(rent_row).ok);
+  const auto folder = path().parent_path() / "snapshots";
+  const std::string id = rows("SELECT value FROM _meta WHERE key = 'last_snapshot_id'").at(0);
+  ASSERT_TRUE(id.starts_with("auto_pre_dds_import_")) << id;
+  EXPECT_FALSE(std::filesystem::exists(folder / (id + ".db")));
+  const auto copy = folder / "restored.db";
+  ASSERT_TRUE(vault::decompress_file(folder / (id + ".db.zst"), copy));
+  auto restored = sqlite::Connection::open(copy.string(), sqlite::default_open_flags, std::chrono::milliseconds(0));
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->query_one("SELECT count(*) FROM dds_transactions", {}, sqlite::first_column<std::int64_t>), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM dds_transactions"), 1);
+}
+
+// Whatever fails before the commit (the snapshot's compression) takes every row of the import back.
+TEST_F(SpreadsheetImport, AFailureBeforeTheCommitInsertsNothing) {
+  const std::vector<DdsImportRow> rows{{"2024-03-01", "expense", 1500, "Аренда", 3}, {"2024-03-02", "income", 7, "", 3}};
+  const auto failed = commit_import_rows(*state().db, rows, std::nullopt, [] {
+    return std::expected<void, sqlite::Error>(std::unexpected(sqlite::Error{.message = "snapshot failed"}));
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "snapshot failed");
+  EXPECT_EQ(integer("SELECT count(*) FROM dds_transactions"), 0);
+}
+
 TEST_F(SpreadsheetImport, KeepsTheSpreadsheetUnderOneKeyWhateverItsName) {
   const std::string file = statement_fixture("ledger.xlsx");
   const auto first = commit("[]", file, "ДДС март.xlsx");
@@ -95,6 +126,16 @@ TEST_F(SpreadsheetImport, HashesAmountsTiesToEvenAndKeepsUnequalRowsApart) {
   EXPECT_EQ(rows("SELECT import_hash FROM dds_transactions ORDER BY id"),
             (std::vector<std::string>{hash::sha256_hex("2024-03-01|income|10.12||||"),
                                       hash::sha256_hex("2024-03-01|income|10.12|1|||")}));
+}
+
+// The inserts run with a larger page cache; the connection must get its own size back, or it would
+// keep that memory for good.
+TEST_F(SpreadsheetImport, LeavesTheConnectionsPageCacheAsItWas) {
+  const std::int64_t own_size = integer("PRAGMA cache_size");
+  ASSERT_TRUE(commit(rent_row).ok);
+  EXPECT_EQ(integer("PRAGMA cache_size"), own_size);
+  EXPECT_FALSE(commit(R"([{"date":"d","direction":"income","amount":2,"category_id":9999}])").ok);
+  EXPECT_EQ(integer("PRAGMA cache_size"), own_size);
 }
 
 TEST_F(SpreadsheetImport, ARefusedCommitInsertsNothing) {

@@ -9,6 +9,7 @@
 #include "vault/meta.h"
 #include "vault/snapshots/snapshot_index.h"
 #include "vault/snapshots/snapshot_store.h"
+#include "vault/snapshots/zstd_stream.h"
 
 namespace quillon::vault::test {
 namespace {
@@ -65,6 +66,24 @@ TEST_F(SnapshotCreateTest, CopyIncludesWhatOnlyTheWriteAheadLogHolds) {
   EXPECT_EQ(integer_of(copy, "SELECT v FROM fresh"), 7);
   // The live connection stays usable.
   EXPECT_EQ(integer_of(connection, "SELECT count(*) FROM fresh"), 1);
+}
+
+// Compression runs in jobs of a few megabytes on worker threads: a database of several jobs must
+// come back whole and in order through the decoder that restores use.
+TEST_F(SnapshotCreateTest, ADatabaseOfSeveralCompressionJobsDecodesWhole) {
+  auto connection = connect();
+  run_sql(connection, "CREATE TABLE bulk (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                      "WHERE i < 12000) INSERT INTO bulk SELECT randomblob(1000) FROM n;");
+  auto id = create_manual_snapshot(connection, root(), std::nullopt, "0.1.0");
+  ASSERT_TRUE(id) << id.error().message();
+  const fs::path copy_path = root() / "decoded.db";
+  ASSERT_TRUE(decompress_file(snapshots() / (*id + ".db.zst"), copy_path));
+  auto copy = open_plain(copy_path);
+  EXPECT_EQ(text_of(copy, "PRAGMA integrity_check"), "ok");
+  const std::string_view sample = "SELECT count(*) || ':' || hex(max(CASE rowid WHEN 1 THEN b END)) || "
+                                  "hex(max(CASE rowid WHEN 6000 THEN b END)) || hex(max(CASE rowid WHEN 12000 THEN b "
+                                  "END)) FROM bulk";
+  EXPECT_EQ(text_of(copy, sample), text_of(connection, sample));
 }
 
 TEST_F(SnapshotCreateTest, SnapshotsOfOneSecondGetNumberedIdsAndKeepEveryFile) {
