@@ -57,10 +57,9 @@ void BM_ListEveryTransactionAsJson(benchmark::State& state) {
   run_against_bare(
       state,
       [&] {
-        auto rows = list_dds_transactions(database, {});
-        if (!rows) return state.SkipWithError(rows.error().message.c_str());
-        auto text = json::write(*rows);
-        written = text ? text->size() : 0;
+        auto text = list_dds_transactions_json(database, {});
+        if (!text) return state.SkipWithError(text.error().message.c_str());
+        written = text->size();
         benchmark::DoNotOptimize(text);
       },
       [&] { step_bare(database, journal_sql + " ORDER BY t.date DESC, t.id DESC", {}); });

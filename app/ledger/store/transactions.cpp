@@ -6,6 +6,7 @@
 
 #include "app/db/run_statement.h"
 #include "app/ledger/store/row_saving.h"
+#include "core/sqlite/record_json.h"
 #include "core/sqlite/record_row.h"
 
 namespace quillon::ledger {
@@ -76,6 +77,29 @@ std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactio
   const JournalQuery query(filter);
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(query.sql(), query.params(), sqlite::read_record<DdsTransactionRow>);
+  });
+}
+
+std::expected<std::string, sqlite::Error> list_dds_transactions_json(db::Database& database,
+                                                                     const DdsTransactionFilter& filter) {
+  const JournalQuery query(filter);
+  const sqlite::RecordJson journal_row(DdsTransactionRow::json_table());
+  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::string, sqlite::Error> {
+    auto statement = connection.prepare(query.sql());
+    if (!statement) return std::unexpected(statement.error());
+    if (auto bound = statement->bind(query.params()); !bound) return std::unexpected(bound.error());
+    std::string out = "[";
+    for (;;) {
+      auto stepped = statement->step();
+      if (!stepped) return std::unexpected(stepped.error());
+      if (!*stepped) break;
+      if (out.size() > 1) out += ',';
+      if (auto appended = journal_row.append(out, statement->row()); !appended) {
+        return std::unexpected(std::move(appended.error()));
+      }
+    }
+    out += ']';
+    return out;
   });
 }
 
