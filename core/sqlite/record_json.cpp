@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <optional>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "core/json/codec_of.h"
@@ -26,8 +31,8 @@ Error unwritable_field(const json::RecordTable& table, std::string_view key) {
 }
 
 // The stored bytes as they are, checked as a text field's read checks them.
-std::expected<void, Error> append_text(std::string& out, const Row& row, int index) {
-  if (row.storage_class(index) == StorageClass::text) {
+std::expected<void, Error> append_text(std::string& out, const Row& row, int index, StorageClass storage) {
+  if (storage == StorageClass::text) {
     const std::string_view text = row.column_bytes(index);
     if (text::is_valid_utf8(text)) {
       json::append_quoted(out, text);
@@ -52,6 +57,37 @@ std::expected<void, Error> append_real(std::string& out, const Row& row, int ind
   return {};
 }
 
+// A list's text grows by doubling from this size, keeping at least `row_room` free before each row.
+// Once `sampled_rows` are written it takes room for every row it may still get at half as much again
+// as their mean length: the pages of memory first touched, and those of every copy on growing, cost
+// more than the query on a list of tens of megabytes, while room never written costs nothing.
+constexpr std::size_t first_capacity = 64 * 1024;
+constexpr std::size_t row_room = 16 * 1024;
+constexpr std::size_t sampled_rows = 256;
+// From this size on the text asks for huge pages, far fewer to fault in.
+constexpr std::size_t huge_page_capacity = 4 * 1024 * 1024;
+
+void advise_huge_pages(std::string& out) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(out.data()) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(out.data()) + out.capacity()) / page * page;
+  // Only advice: a kernel without huge pages leaves the text in small ones.
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void reserve(std::string& out, std::size_t capacity) {
+  if (capacity <= out.capacity()) return;
+  out.reserve(capacity);
+  if (out.capacity() >= huge_page_capacity) advise_huge_pages(out);
+}
+
+void make_room(std::string& out, std::size_t rows_written, std::size_t most_rows) {
+  if (rows_written == sampled_rows && most_rows > rows_written) {
+    reserve(out, out.size() + (most_rows - rows_written) * (out.size() / rows_written) * 3 / 2 + row_room);
+  }
+  if (out.capacity() - out.size() < row_room) reserve(out, std::max(out.capacity() * 2, first_capacity));
+}
+
 }  // namespace
 
 RecordJson::RecordJson(const json::RecordTable& table) : table_(table) {
@@ -74,10 +110,11 @@ std::expected<void, Error> RecordJson::append(std::string& out, const Row& row) 
     const Column& column = columns_[index];
     out += column.opening;
     std::expected<void, Error> appended;
-    if (column.nullable && row.storage_class(index) == StorageClass::null) {
+    const StorageClass storage = row.storage_class(index);
+    if (column.nullable && storage == StorageClass::null) {
       out += "null";
     } else if (column.scalar == Scalar::text) {
-      appended = append_text(out, row, index);
+      appended = append_text(out, row, index, storage);
     } else if (column.scalar == Scalar::integer) {
       appended = append_integer(out, row, index);
     } else if (column.scalar == Scalar::real) {
@@ -89,6 +126,21 @@ std::expected<void, Error> RecordJson::append(std::string& out, const Row& row) 
   }
   out += columns_.empty() ? "{}" : "}";
   return {};
+}
+
+std::expected<std::string, Error> RecordJson::list(Statement& statement, std::size_t most_rows) const {
+  std::string out = "[";
+  for (std::size_t rows = 0;; ++rows) {
+    auto stepped = statement.step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (!*stepped) break;
+    make_room(out, rows, most_rows);
+    if (rows > 0) out += ',';
+    if (auto appended = append(out, statement.row()); !appended) return std::unexpected(std::move(appended.error()));
+  }
+  out += ']';
+  if (out.capacity() > 2 * out.size() + first_capacity) out.shrink_to_fit();  // far fewer rows than the count
+  return out;
 }
 
 }  // namespace quillon::sqlite

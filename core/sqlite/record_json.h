@@ -8,13 +8,7 @@
 // with its type's own codec and always written; a table with any other field fails every row with
 // an error naming that field.
 //
-//   const sqlite::RecordJson journal_row(DdsTransactionRow::json_table());
-//   std::string out = "[";
-//   while (*statement.step()) {
-//     if (out.size() > 1) out += ',';
-//     if (auto row = journal_row.append(out, statement.row()); !row) return ...;
-//   }
-//   out += ']';
+//   auto text = sqlite::RecordJson(DdsTransactionRow::json_table()).list(*statement, count);  // "[{...},...]"
 
 #include <expected>
 #include <string>
@@ -23,6 +17,7 @@
 #include "core/json/record_table.h"
 #include "core/sqlite/error.h"
 #include "core/sqlite/row.h"
+#include "core/sqlite/statement.h"
 
 namespace quillon::sqlite {
 
@@ -32,6 +27,12 @@ class RecordJson {
 
   // Appends the row as one object to `out`; after a failure `out` holds part of it.
   std::expected<void, Error> append(std::string& out, const Row& row) const;
+
+  // Steps the statement to its end and writes its rows as one array, the text json::write gives for
+  // the list of their records; the first row that fails, or a failed step, fails the whole list.
+  // `most_rows`, the most rows the statement may give (a table's count), lets a long list take its
+  // room once instead of growing by copies; more rows are still written.
+  std::expected<std::string, Error> list(Statement& statement, std::size_t most_rows) const;
 
  private:
   enum class Scalar { text, integer, real, unsupported };
