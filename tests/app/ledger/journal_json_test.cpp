@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,19 @@ TEST_F(JournalJson, AwkwardRowsAreWrittenAsTheirRecordsAre) {
   }
   EXPECT_EQ(ok("dds_list_transactions"), written_from_records(all));
   EXPECT_EQ(written_from_rows(none), "[]");
+}
+
+// Long lists whose rows grow longer down the list (the room taken after the first rows runs out
+// and the text grows on) or shorter (it holds far more room than it needs).
+TEST_F(JournalJson, LongListsAreWrittenWholeWhateverTheirFirstRowsPromised) {
+  for (std::string_view length : {"i", "1001 - i"}) {
+    run("DELETE FROM dds_transactions");
+    run(fmt::format("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                    "INSERT INTO dds_transactions (id, date, direction, amount, description) "
+                    "SELECT i, '2024-01-01', 'expense', i / 7.0, replace(hex(zeroblob({})), '00', 'ё\"') FROM n",
+                    length));
+    EXPECT_EQ(written_from_rows({}), written_from_records({})) << length;
+  }
 }
 
 TEST_F(JournalJson, ARowThatDoesNotReadFailsTheListWithTheReadersError) {
