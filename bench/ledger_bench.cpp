@@ -1,6 +1,6 @@
 // The ledger journal over a generated ledger of 100 000 transactions in two years (bench/support):
-// the whole journal listed and written as JSON, a searched page of 50, and reclassification of every
-// row with 50 rules. Each reports `x_bare_sql`, its time over that of the bare SQL it runs (the same
+// the whole journal listed as JSON as the list command writes it (straight from the rows), a
+// searched page of 50 the same way, and reclassification of every row with 50 rules. Each reports `x_bare_sql`, its time over that of the bare SQL it runs (the same
 // statements stepped without mapping, matching or writing), measured in the same run.
 
 #include <chrono>
@@ -15,7 +15,6 @@
 #include "app/ledger/store/transactions.h"
 #include "bench/support/generated_ledger.h"
 #include "bench/support/timing.h"
-#include "core/json/json.h"
 #include "core/sqlite/transaction.h"
 
 namespace quillon::ledger {
@@ -57,10 +56,9 @@ void BM_ListEveryTransactionAsJson(benchmark::State& state) {
   run_against_bare(
       state,
       [&] {
-        auto rows = list_dds_transactions(database, {});
-        if (!rows) return state.SkipWithError(rows.error().message.c_str());
-        auto text = json::write(*rows);
-        written = text ? text->size() : 0;
+        auto text = list_dds_transactions_json(database, {});
+        if (!text) return state.SkipWithError(text.error().message.c_str());
+        written = text->size();
         benchmark::DoNotOptimize(text);
       },
       [&] { step_bare(database, journal_sql + " ORDER BY t.date DESC, t.id DESC", {}); });
@@ -77,9 +75,9 @@ void BM_SearchedPageOf50(benchmark::State& state) {
   run_against_bare(
       state,
       [&] {
-        auto rows = list_dds_transactions(database, filter);
-        if (!rows) return state.SkipWithError(rows.error().message.c_str());
-        benchmark::DoNotOptimize(json::write(*rows));
+        auto text = list_dds_transactions_json(database, filter);
+        if (!text) return state.SkipWithError(text.error().message.c_str());
+        benchmark::DoNotOptimize(text);
       },
       [&] {
         step_bare(database,

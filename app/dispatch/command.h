@@ -8,9 +8,9 @@
 //   2. look up AppState, unless the command is declared `no_state`; a missing state is the answer;
 //   3. call the body with the arguments, then AppState& (unless `no_state`), then the call's
 //      application handle when the body takes one (for events, tasks and dialogs);
-//   4. answer the body's error text, or its result written as JSON; a body returning void or
-//      std::expected<void, std::string> answers `null`, and a result that cannot be written
-//      answers the writer's error text.
+//   4. answer the body's error text, or its result written as JSON (a json::Written result as it
+//      stands); a body returning void or std::expected<void, std::string> answers `null`, and a
+//      result that cannot be written answers the writer's error text.
 // A body returns its result, or std::expected<result, std::string> when it can fail.
 //
 // Example:
@@ -89,7 +89,11 @@ struct BodyResult<std::expected<V, E>> {
 
 template <class V>
 void answer_value(webview::Reply& reply, V&& value) {
-  answer_written(reply, json::write(value));
+  if constexpr (std::is_same_v<std::remove_cvref_t<V>, json::Written>) {
+    reply.success(std::move(value.text));
+  } else {
+    answer_written(reply, json::write(value));
+  }
 }
 
 template <class Invoke>

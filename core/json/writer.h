@@ -59,6 +59,12 @@ class Writer {
   std::string error_;
 };
 
+// JSON text already written by its producer (a long list written straight from its rows), to be
+// passed on as it is instead of being written again.
+struct Written {
+  std::string text;
+};
+
 // A text as a JSON string literal, appended to `out` (the writing rules of every string).
 void append_quoted(std::string& out, std::string_view text);
 

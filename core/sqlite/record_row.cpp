@@ -50,13 +50,16 @@ std::expected<void, Error> read_scalar(json::Kind kind, const Row& row, int inde
 
 }  // namespace
 
+std::expected<void, Error> check_column_count(const Row& row, const json::RecordTable& table) {
+  if (static_cast<std::size_t>(row.column_count()) == table.fields().size()) return {};
+  return std::unexpected(Error{ErrorKind::column_count, 0,
+                               fmt::format("struct {} has {} fields, the row {} columns", table.name(),
+                                           table.fields().size(), row.column_count())});
+}
+
 std::expected<void, Error> read_fields(const Row& row, const json::RecordTable& table, void* record) {
+  if (auto counted = check_column_count(row, table); !counted) return counted;
   const auto fields = table.fields();
-  if (static_cast<std::size_t>(row.column_count()) != fields.size()) {
-    return std::unexpected(Error{ErrorKind::column_count, 0,
-                                 fmt::format("struct {} has {} fields, the row {} columns", table.name(),
-                                             fields.size(), row.column_count())});
-  }
   for (std::size_t index = 0; index < fields.size(); ++index) {
     const json::Field& field = fields[index];
     const json::Codec& codec = field.codec();

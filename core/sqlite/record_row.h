@@ -15,6 +15,9 @@
 
 namespace quillon::sqlite {
 
+// Whether the row has one column per field of `table`; the error names both counts.
+std::expected<void, Error> check_column_count(const Row& row, const json::RecordTable& table);
+
 // Reads the row into the record at `record`, whose fields `table` describes.
 std::expected<void, Error> read_fields(const Row& row, const json::RecordTable& table, void* record);
 

@@ -19,9 +19,11 @@ constexpr std::string_view clear_failed_prefix = "Ошибка очистки Д
 
 using app::with_error_text;
 
-std::expected<std::vector<DdsTransactionRow>, std::string> dds_list_transactions(
-    std::optional<DdsTransactionFilter> filter, app::AppState& state) {
-  return with_error_text(list_dds_transactions(*state.db, filter.value_or(DdsTransactionFilter{})));
+std::expected<json::Written, std::string> dds_list_transactions(std::optional<DdsTransactionFilter> filter,
+                                                                app::AppState& state) {
+  auto written = with_error_text(list_dds_transactions_json(*state.db, filter.value_or(DdsTransactionFilter{})));
+  if (!written) return std::unexpected(std::move(written.error()));
+  return json::Written{std::move(*written)};
 }
 
 std::expected<std::int64_t, std::string> dds_save_transaction(DdsTransactionRow tx, app::AppState& state) {

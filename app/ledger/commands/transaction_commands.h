@@ -12,16 +12,16 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/ledger/records/transaction_rows.h"
+#include "core/json/writer.h"
 #include "app/state/app_state.h"
 
 namespace quillon::ledger {
 
-// An absent filter sets no condition.
-std::expected<std::vector<DdsTransactionRow>, std::string> dds_list_transactions(
-    std::optional<DdsTransactionFilter> filter, app::AppState& state);
+// An absent filter sets no condition. The list is written as JSON straight from the journal's rows.
+std::expected<json::Written, std::string> dds_list_transactions(std::optional<DdsTransactionFilter> filter,
+                                                                app::AppState& state);
 std::expected<std::int64_t, std::string> dds_save_transaction(DdsTransactionRow tx, app::AppState& state);
 std::expected<void, std::string> dds_delete_transaction(std::int64_t id, app::AppState& state);
 // An absent `paid_date` keeps the row's date.

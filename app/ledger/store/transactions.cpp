@@ -6,6 +6,7 @@
 
 #include "app/db/run_statement.h"
 #include "app/ledger/store/row_saving.h"
+#include "core/sqlite/record_json.h"
 #include "core/sqlite/record_row.h"
 
 namespace quillon::ledger {
@@ -69,6 +70,16 @@ class JournalQuery {
   std::vector<sqlite::Param> params_;
 };
 
+// A page's limit, or else the whole journal's count, which bounds any filter's rows and costs little
+// beside the list.
+std::expected<std::size_t, sqlite::Error> most_listed_rows(sqlite::Connection& connection,
+                                                           const DdsTransactionFilter& filter) {
+  if (filter.limit && *filter.limit >= 0) return static_cast<std::size_t>(*filter.limit);
+  auto count = connection.query_one("SELECT count(*) FROM dds_transactions", {}, sqlite::first_column<std::int64_t>);
+  if (!count) return std::unexpected(count.error());
+  return static_cast<std::size_t>(*count);
+}
+
 }  // namespace
 
 std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactions(
@@ -76,6 +87,19 @@ std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactio
   const JournalQuery query(filter);
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(query.sql(), query.params(), sqlite::read_record<DdsTransactionRow>);
+  });
+}
+
+std::expected<std::string, sqlite::Error> list_dds_transactions_json(db::Database& database,
+                                                                     const DdsTransactionFilter& filter) {
+  const JournalQuery query(filter);
+  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::string, sqlite::Error> {
+    auto most_rows = most_listed_rows(connection, filter);
+    if (!most_rows) return std::unexpected(most_rows.error());
+    auto statement = connection.prepare(query.sql());
+    if (!statement) return std::unexpected(statement.error());
+    if (auto bound = statement->bind(query.params()); !bound) return std::unexpected(bound.error());
+    return sqlite::RecordJson(DdsTransactionRow::json_table()).list(*statement, *most_rows);
   });
 }
 

@@ -25,6 +25,12 @@ namespace quillon::ledger {
 std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactions(
     db::Database& database, const DdsTransactionFilter& filter);
 
+// The same rows as compact JSON, the text json::write gives for the list above (or its error),
+// written straight from the statement into one text: the whole journal runs to a hundred thousand
+// rows.
+std::expected<std::string, sqlite::Error> list_dds_transactions_json(db::Database& database,
+                                                                     const DdsTransactionFilter& filter);
+
 // Without an id, inserts the fourteen fields `date` … `import_hash` and answers the new id; with
 // one, updates the twelve fields `date` … `comment` of that row and answers the id (`source`,
 // `import_hash`, `created_at` and the raw reference keep their stored values).
