@@ -7,6 +7,7 @@
 #include "app/cash_bridge/money.h"
 #include "core/json/record.h"
 #include "core/text/lower_case.h"
+#include "core/text/white_space.h"
 
 namespace quillon::cash_bridge {
 
@@ -71,62 +72,11 @@ std::string_view expense_class_text(ExpenseClass expense_class) {
 
 namespace {
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point starting at `at` and its byte length; a byte that starts none counts as itself.
-std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 1;
-  if (length == 1 || at + length > text.size()) return {lead, 1};
-  char32_t c = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  return {c, length};
-}
-
-// The pieces of `text` between runs of Unicode white space.
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto [c, length] = code_point_at(text, at);
-    if (is_unicode_space(c)) {
-      if (at > start) pieces.push_back(text.substr(start, at - start));
-      start = at + length;
-    }
-    at += length;
-  }
-  if (start < text.size()) pieces.push_back(text.substr(start));
-  return pieces;
-}
-
-// Where the code point that ends at `end` starts, in valid UTF-8: back over its continuation bytes.
-std::size_t code_point_start_before(std::string_view text, std::size_t end) {
-  std::size_t at = end - 1;
-  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
-
-// `name` (valid UTF-8, as every text read from the vault) without the Unicode white space at its
-// ends; none when nothing else is left. Each end is walked from its own side, so a long name
-// costs no more than its blanks.
+// `name` without the white space at its ends; none when nothing else is left.
 std::optional<std::string_view> trimmed_name(std::string_view name) {
-  std::size_t begin = 0;
-  while (begin < name.size()) {
-    const auto [c, length] = code_point_at(name, begin);
-    if (!is_unicode_space(c)) break;
-    begin += length;
-  }
-  if (begin == name.size()) return std::nullopt;
-  std::size_t end = name.size();
-  for (;;) {
-    const std::size_t start = code_point_start_before(name, end);
-    if (start <= begin || !is_unicode_space(code_point_at(name, start).first)) break;
-    end = start;
-  }
-  return name.substr(begin, end - begin);
+  const std::string_view trimmed = text::trim_white_space(name);
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
 }
 
 template <class Row>
@@ -136,14 +86,9 @@ std::string_view key_text(const Row& row) {
   return row.description;
 }
 
+// Lower-cased, each run of white space one blank, none at the ends.
 std::string grouping_key(std::string_view text) {
-  const std::string lowered = text::lower_case(text);
-  std::string key;
-  for (const auto piece : words(lowered)) {
-    if (!key.empty()) key += ' ';
-    key += piece;
-  }
-  return key;
+  return std::string(text::trim_white_space(text::collapse_white_space(text::lower_case(text))));
 }
 
 // The middle value, or the two middle ones added and halved with the remainder dropped.

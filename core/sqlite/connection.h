@@ -60,6 +60,11 @@ class Connection {
   std::expected<std::vector<MappedType<Mapper>>, Error> query_rows(std::string_view sql, Params params,
                                                                     Mapper&& mapper);
 
+  // Every row mapped and handed to `visit` in order, none kept (a row's texts read as views live
+  // only during its visit); the first row that does not map ends the query with its error.
+  template <class Mapper, class Visit>
+  std::expected<void, Error> visit_rows(std::string_view sql, Params params, Mapper&& mapper, Visit&& visit);
+
   std::int64_t last_insert_rowid() const;
 
  private:
@@ -83,16 +88,23 @@ std::expected<MappedType<Mapper>, Error> Connection::query_one(std::string_view 
 template <class Mapper>
 std::expected<std::vector<MappedType<Mapper>>, Error> Connection::query_rows(std::string_view sql, Params params,
                                                                               Mapper&& mapper) {
+  std::vector<MappedType<Mapper>> rows;
+  auto visited = visit_rows(sql, params, mapper, [&](MappedType<Mapper>& row) { rows.push_back(std::move(row)); });
+  if (!visited) return std::unexpected(std::move(visited.error()));
+  return rows;
+}
+
+template <class Mapper, class Visit>
+std::expected<void, Error> Connection::visit_rows(std::string_view sql, Params params, Mapper&& mapper, Visit&& visit) {
   auto statement = prepare_bound(sql, params);
   if (!statement) return std::unexpected(statement.error());
-  std::vector<MappedType<Mapper>> rows;
   for (;;) {
     auto stepped = statement->step();
     if (!stepped) return std::unexpected(stepped.error());
-    if (!*stepped) return rows;
+    if (!*stepped) return {};
     auto mapped = mapper(statement->row());
     if (!mapped) return std::unexpected(std::move(mapped.error()));
-    rows.push_back(std::move(*mapped));
+    visit(*mapped);
   }
 }
 

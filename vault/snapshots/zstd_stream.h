@@ -1,7 +1,8 @@
 #pragma once
 // Streams one file into another through zstd, 8192 bytes at a time, so that memory use stays flat
-// however large the database is; compression runs on two worker threads (one frame all the same). Failures are IoAt errors; a decoding failure carries the zstd
-// reason, and input that ends inside a frame is "incomplete frame", never a short success.
+// however large the database is; compression runs on two worker threads (one frame all the same).
+// Failures are IoAt errors; a decoding failure carries the zstd reason, and input that ends inside
+// a frame is "incomplete frame", never a short success.
 
 #include <expected>
 #include <filesystem>

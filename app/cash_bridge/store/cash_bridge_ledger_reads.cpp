@@ -63,21 +63,12 @@ const json::RecordTable& DataFreshness::json_table() {
 
 std::expected<void, sqlite::Error> visit_recurring_ledger_rows(
     Database& database, std::int64_t seller_id, const std::function<void(const RecurringLedgerRow&)>& visit) {
-  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    auto statement = connection.prepare(
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.visit_rows(
         "SELECT t.date, t.amount, t.direction, COALESCE(c.name, ''), COALESCE(p.name, ''), "
         "COALESCE(t.description, '') FROM dds_transactions t LEFT JOIN dds_categories c ON c.id = t.category_id "
-        "LEFT JOIN dds_counterparties p ON p.id = t.counterparty_id WHERE t.seller_id = ?1");
-    if (!statement) return std::unexpected(std::move(statement.error()));
-    if (auto bound = statement->bind({seller_id}); !bound) return bound;
-    for (;;) {
-      auto stepped = statement->step();
-      if (!stepped) return std::unexpected(std::move(stepped.error()));
-      if (!*stepped) return {};
-      auto row = map_recurring_ledger_row(statement->row());
-      if (!row) return std::unexpected(std::move(row.error()));
-      visit(*row);
-    }
+        "LEFT JOIN dds_counterparties p ON p.id = t.counterparty_id WHERE t.seller_id = ?1",
+        {seller_id}, map_recurring_ledger_row, visit);
   });
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "app/ledger/records/transaction_rows.h"
-#include "core/json/writer.h"
 #include "app/state/app_state.h"
+#include "core/json/writer.h"
 
 namespace quillon::ledger {
 

@@ -119,18 +119,8 @@ std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insi
 std::expected<void, sqlite::Error> visit_reviews_for_insights(
     Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
     const std::function<void(const InsightReviewRow&)>& visit) {
-  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    auto statement = connection.prepare(insight_reviews_sql());
-    if (!statement) return std::unexpected(std::move(statement.error()));
-    if (auto bound = statement->bind({seller_id, date_from, date_to}); !bound) return bound;
-    for (;;) {
-      auto stepped = statement->step();
-      if (!stepped) return std::unexpected(std::move(stepped.error()));
-      if (!*stepped) return {};
-      auto row = map_insight_review_row(statement->row());
-      if (!row) return std::unexpected(std::move(row.error()));
-      visit(*row);
-    }
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.visit_rows(insight_reviews_sql(), {seller_id, date_from, date_to}, map_insight_review_row, visit);
   });
 }
 

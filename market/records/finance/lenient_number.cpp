@@ -1,6 +1,5 @@
 #include "market/records/finance/lenient_number.h"
 
-#include <array>
 #include <limits>
 
 #include "core/json/codec_of.h"
@@ -8,49 +7,13 @@
 #include "core/json/messages.h"
 #include "core/json/reader.h"
 #include "core/text/decimal_text.h"
+#include "core/text/white_space.h"
 
 namespace quillon::market {
 namespace {
 
 constexpr std::string_view lenient_expectation =
     "a number, a string containing a number, null, or an empty string";
-
-// Unicode white space as UTF-8: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000 to
-// U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
-constexpr std::array<std::string_view, 25> unicode_spaces = {
-    "\t", "\n", "\v", "\f", "\r", " ", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
-};
-
-bool drop_space_at_front(std::string_view& text) {
-  for (const auto space : unicode_spaces) {
-    if (text.starts_with(space)) {
-      text.remove_prefix(space.size());
-      return true;
-    }
-  }
-  return false;
-}
-
-bool drop_space_at_back(std::string_view& text) {
-  for (const auto space : unicode_spaces) {
-    if (text.ends_with(space)) {
-      text.remove_suffix(space.size());
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (drop_space_at_front(text)) {
-  }
-  while (drop_space_at_back(text)) {
-  }
-  return text;
-}
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
@@ -107,7 +70,7 @@ class LenientNumberCodec final : public json::OptionalCodec {
 }  // namespace
 
 std::optional<double> lenient_number_from_text(std::string_view text) {
-  text = trimmed(text);
+  text = text::trim_white_space(text);
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
   std::optional<double> value = special_value(text);
