@@ -207,6 +207,17 @@ describe("peak hint and summary", () => {
 
 const tenths = (share: number) => Math.round(share * 10) / 10;
 
+/** A week that starts and ends below zero. */
+const weekBelowZero = week(1, {
+  opening_kopecks: -15_000_00,
+  closing_kopecks: -14_999_00,
+  band: "red",
+  by_line: [
+    { label: "Выплата", amount_kopecks: 3_000_00, expense_class: null, is_shock: false },
+    { label: "Аренда", amount_kopecks: -2_999_00, expense_class: "fixed", is_shock: false },
+  ],
+});
+
 describe("the week waterfall", () => {
   it("draws a dip below zero down from 0, and marks the band and shocks", () => {
     const rows = weekWaterfall(
@@ -230,17 +241,7 @@ describe("the week waterfall", () => {
   });
 
   it("draws every bar of a week below zero, the balances from 0 down", () => {
-    const rows = weekWaterfall(
-      week(1, {
-        opening_kopecks: -15_000_00,
-        closing_kopecks: -14_999_00,
-        band: "red",
-        by_line: [
-          { label: "Выплата", amount_kopecks: 3_000_00, expense_class: null, is_shock: false },
-          { label: "Аренда", amount_kopecks: -2_999_00, expense_class: "fixed", is_shock: false },
-        ],
-      }),
-    );
+    const rows = weekWaterfall(weekBelowZero);
     expect(rows.map((r) => [r.label, tenths(r.left), tenths(r.width)])).toEqual([
       ["Остаток на начало", 0, 100],
       ["Выплата", 0, 20],
@@ -269,17 +270,7 @@ describe("the week waterfall", () => {
 
 describe("the week waterfall's figures", () => {
   it("keeps the sign of a start and an end below zero, and signs the lines", () => {
-    const rows = weekWaterfall(
-      week(1, {
-        opening_kopecks: -15_000_00,
-        closing_kopecks: -14_999_00,
-        band: "red",
-        by_line: [
-          { label: "Выплата", amount_kopecks: 3_000_00, expense_class: null, is_shock: false },
-          { label: "Аренда", amount_kopecks: -2_999_00, expense_class: "fixed", is_shock: false },
-        ],
-      }),
-    );
+    const rows = weekWaterfall(weekBelowZero);
     expect(rows.map(waterfallAmount)).toEqual(["\u221215\u00a0000", "+3\u00a0000", "\u22122\u00a0999", "\u221214\u00a0999"]);
   });
 });
