@@ -3,6 +3,7 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import CashBridgeTab from "../../../../src/pages/finances/cashbridge/CashBridgeTab";
+import type { PayoutRow } from "../../../../src/pages/finances/cashbridge/types";
 import { currentMonday, dottedDate } from "../../../../src/pages/finances/cashbridge/weeks";
 import { FakeShell } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
@@ -272,7 +273,7 @@ describe("the inputs", () => {
     expect(screen.getByText("2 месяца")).toBeTruthy();
   });
 
-  it.each([
+  it.each<[string, PayoutRow[], PayoutRow[]]>([
     [
       "with no schedule of the seller's own, every week",
       [1, 2, 3].map((index) => ({ week_index: index, amount_kopecks: 0, source: "assumption" })),
