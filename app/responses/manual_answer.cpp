@@ -11,6 +11,7 @@
 #include "core/text/utf8.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
+#include "market/http/base_adapter.h"
 #include "market/wb/feedback_answer.h"
 #include <fmt/format.h>
 
@@ -86,8 +87,12 @@ std::expected<SendAnswerResult, std::string> answer_review(db::Database& databas
                           .error = std::nullopt};
   if (auto posted = post(review_id, answer_text); !posted) {
     audit_manual(database, review_id, "failed", answer_text, now);
-    if (set_aside_id) (void)db::restore_cancelled_queue_entry(database, *set_aside_id);
+    // The sender would answer a review given back to it: only a post that surely did not arrive may
+    // leave the review to it, or the buyer could read two answers.
+    const bool not_taken = market::surely_not_taken(posted.error());
+    if (set_aside_id && not_taken) (void)db::restore_cancelled_queue_entry(database, *set_aside_id);
     result.error = market::display_text(posted.error());
+    if (!not_taken) result.error = fmt::format("{}; {}", *result.error, answer_may_be_delivered_note);
     return result;
   }
   (void)db::mark_review_answered(database, review_id, answer_text, now);

@@ -2,7 +2,9 @@
 // The merchant's answer to one review, posted at once (an asynchronous command). The text must hold
 // 2 to 5000 characters as given, nothing trimmed. Before its post the review's pending queue entry is
 // cancelled by one conditional change, the same kind of claim the sender takes, so that only one of
-// them answers the review; a failed post gives that entry back (pending again, if still cancelled).
+// them answers the review. A failed post that the marketplace surely did not take (the client's own
+// test, market::surely_not_taken) gives that entry back (pending again, if still cancelled); any
+// other failed post may have been delivered, so the entry stays cancelled and the verdict says so.
 // An entry that the sender is posting, or claimed between the look-up and the cancel, stops the
 // command before anything is sent; one that an ended process left "sending" is settled first and
 // stops nothing. A queue that cannot be read stops the command too. Once the post was tried the
@@ -24,6 +26,10 @@ namespace quillon::responses {
 
 inline constexpr std::string_view answer_in_flight_error =
     "Автоответ на этот отзыв уже отправляется — дождитесь результата.";
+
+// Follows the marketplace error's text when the post may have been delivered.
+inline constexpr std::string_view answer_may_be_delivered_note =
+    "ответ мог дойти до маркетплейса — проверьте отзыв, прежде чем отвечать снова";
 
 struct SendAnswerResult {
   bool sent = false;

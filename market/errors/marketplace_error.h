@@ -34,6 +34,8 @@ struct MarketplaceError {
   // Building the HTTP client, sending a request or reading an answer body failed; the client's text.
   struct HttpClientBuildError {
     std::string client_error;
+    // The request surely never reached the server (see TransportFailure).
+    bool not_sent = false;
   };
   struct Network {
     std::string cause;

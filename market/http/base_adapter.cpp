@@ -68,9 +68,7 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
     auto answer = transport_->perform(request);
     if (endpoint_limits_) endpoint_limits_->answered(paced);
     if (!answer) {
-      const bool may_resend = resend == Resend::after_any_failure || answer.error().not_sent;
-      last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error().text)};
-      if (!may_resend) break;
+      last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error().text), answer.error().not_sent};
     } else if (is_success(answer->status)) {
       return std::move(*answer);
     } else {
@@ -90,12 +88,18 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
       }
       if (is_client_error(status)) return std::unexpected(MarketplaceError::Http{status, std::move(text)});
       last_failure = MarketplaceError::Http{status, std::move(text)};
-      if (resend == Resend::only_when_not_taken) break;
     }
+    if (resend == Resend::only_when_not_taken && !surely_not_taken(*last_failure)) break;
     if (attempt < last_attempt) clock.pause(std::chrono::milliseconds{(attempt + 1) * config_.retry_delay_ms});
   }
   if (last_failure) return std::unexpected(std::move(*last_failure));
   return std::unexpected(MarketplaceError::Timeout{});
+}
+
+bool surely_not_taken(const MarketplaceError& failure) {
+  if (const auto* answered = failure.as<MarketplaceError::Http>()) return is_client_error(answered->status);
+  if (const auto* unanswered = failure.as<MarketplaceError::HttpClientBuildError>()) return unanswered->not_sent;
+  return false;
 }
 
 const EndpointLimit* BaseAdapter::take_slots(HttpMethod method, std::string_view url) const {

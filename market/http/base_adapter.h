@@ -21,9 +21,15 @@ namespace quillon::market {
 class CurlTransport;
 
 // Which failures a request may be sent again after. A request that must not arrive twice (an answer
-// to a buyer) is repeated only where the server surely did not take it: after a 429 answer, or when
-// no connection could be made. A timeout, an answer cut off or a 5xx status ends it at once.
+// to a buyer) is repeated only where the server surely did not take it (surely_not_taken): after a
+// 429 answer, or when no connection could be made. A timeout, an answer cut off or a 5xx status ends
+// it at once; another 4xx ends every request, since a repeat would only be refused again.
 enum class Resend { after_any_failure, only_when_not_taken };
+
+// Whether a failed request surely left nothing done on the server: it never reached the server, or
+// the server refused it with a 4xx status (429 included). After a timeout, an answer cut off, a 3xx
+// or a 5xx status the server may have done what was asked.
+bool surely_not_taken(const MarketplaceError& failure);
 
 class BaseAdapter {
  public:

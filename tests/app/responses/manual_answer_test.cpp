@@ -1,6 +1,7 @@
 // The manual answer through the dispatcher: text limits, the profile and token, what a post that
-// succeeds or fails records, the review's queue entry set aside and given back, an entry a killed
-// process left behind, and the race with the sender for one entry.
+// succeeds or fails records, the review's queue entry set aside and given back only after a post
+// that surely did not arrive, an entry a killed process left behind, and the race with the sender
+// for one entry.
 
 #include "app/responses/manual_answer.h"
 
@@ -11,11 +12,13 @@
 #include <fmt/format.h>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/wb_client.h"
+#include "market/http/client_config.h"
 #include "market/wb/feedback_answer.h"
 #include "market/wb/hosts.h"
 #include "market/wb/wildberries_adapter.h"
@@ -106,6 +109,62 @@ TEST_F(ManualAnswer, AFailedPostGivesTheEntryBack) {
   EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"pending"});
   EXPECT_EQ(rows("SELECT action, actor FROM response_audit"), std::vector<std::string>{"failed|user"});
   EXPECT_EQ(rows("SELECT answer_state FROM wb_reviews WHERE id = 'R6'"), std::vector<std::string>{"none"});
+}
+
+struct FailedPost {
+  const char* name;
+  std::optional<std::string> answers;  // of the answer route; none: nothing listens at all
+  bool given_back;
+  std::size_t posts;  // of the manual answer that reached the marketplace
+};
+
+// The address of a server that has just stopped: a connection there is refused.
+std::string closed_base_url() { return fakes::FakeWb::start().value()->base_url(); }
+
+// A failed manual post, then a pass of the sender. One that may have been delivered keeps the entry
+// it set aside cancelled, so that the sender never answers the review a second time, and says that
+// the answer may have arrived; one that the marketplace surely did not take gives the entry back,
+// and the sender then posts it once.
+TEST_F(ManualAnswer, OnlyAPostThatSurelyDidNotArriveLeavesTheReviewToTheSender) {
+  run("UPDATE response_settings SET auto_send_enabled = 1");
+  const FailedPost cases[] = {
+      // Answered long after the client gave up; the fake's end wakes the answer.
+      {"a timeout after sending", R"([{"status":204,"delay_ms":600000}])", false, 1},
+      {"500", R"([{"status":500,"body":"down"}])", false, 1},
+      {"refused before sending", std::nullopt, true, 0},
+      {"429 every time", R"([{"status":429,"body":"wait","repeat":4}])", true, 4},
+      {"400", R"([{"status":400,"body":"x"}])", true, 1},
+  };
+  market::ClientConfig config = wb_client_config();
+  config.timeout_secs = 1;
+  const market::WildberriesAdapter client = market::new_wildberries_adapter(config).value();
+  const AnswerPoster to_marketplace = [&](std::string_view id, std::string_view text) {
+    return market::post_feedback_answer(client, "T", id, text);
+  };
+  for (const FailedPost& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_->reset();
+    run("UPDATE response_queue SET status = 'pending', claimed_by = NULL, sent_at = NULL, error = NULL, "
+        "rendered_text = 'Спасибо!', scheduled_at = '2026-12-15T11:00:00+00:00'; UPDATE response_settings SET daily_count_today = 0");
+    std::expected<SendAnswerResult, std::string> answered;
+    if (c.answers) {
+      ASSERT_TRUE(fake_->script_json(fmt::format(
+          R"({{"method":"POST","role":"feedbacks","path":"/api/v1/feedbacks/answer","answers":{}}})", *c.answers)));
+      answered = answer_review(db(), to_marketplace, "R6", "ab");
+    } else {
+      const quillon::testing::ScopedEnv nobody_listens{market::wb_base_url_variable, closed_base_url().c_str()};
+      answered = answer_review(db(), to_marketplace, "R6", "ab");
+    }
+    ASSERT_TRUE(answered.has_value());
+    ASSERT_FALSE(answered->sent);
+    EXPECT_EQ(answered->error.value().ends_with(answer_may_be_delivered_note), !c.given_back) << *answered->error;
+    EXPECT_EQ(posts(), c.posts);
+    EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{c.given_back ? "pending" : "cancelled"});
+
+    (void)run_sender_pass(db(), to_marketplace, 1);
+    EXPECT_EQ(posts(), c.posts + (c.given_back ? 1 : 0));
+    EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{c.given_back ? "sent" : "cancelled"});
+  }
 }
 
 TEST_F(ManualAnswer, AnEntryTheSenderIsPostingStopsTheCommand) {

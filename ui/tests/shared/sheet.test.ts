@@ -3,7 +3,7 @@
 // that must stay plain keys, and a written template read back.
 import * as XLSX from "@e965/xlsx";
 import { describe, expect, it } from "vitest";
-import { parseAmount } from "../../src/pages/finances/import/wizard/parseAmount";
+import { readNumber } from "../../src/shared/numbers";
 import { cellText, readSheet, writeSheet } from "../../src/shared/sheet";
 
 const day = (text: string) => new Date(`${text}T00:00:00Z`);
@@ -61,11 +61,11 @@ describe("readSheet", () => {
   it("leaves amounts with a decimal comma and grouping blanks to the reader, and keeps xlsx numbers", async () => {
     const csv = await readSheet(new TextEncoder().encode("Сумма;Комиссия;Итого\n-3000,50;1 500,50;12 345\n"), "csv");
     expect(csv.grid[1]).toEqual(["-3000,50", "1 500,50", "12 345"]);
-    expect(csv.grid[1].map(parseAmount)).toEqual([-3000.5, 1500.5, 12345]);
+    expect(csv.grid[1].map(readNumber)).toEqual([-3000.5, 1500.5, 12345]);
     const book = XLSX.utils.book_new();
     XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet([["Сумма"], [-3000.5]]), "Лист");
     const xlsx = await readSheet(new Uint8Array(XLSX.write(book, { type: "array", bookType: "xlsx" })), "xlsx");
-    expect(parseAmount(xlsx.grid[1][0])).toBe(-3000.5);
+    expect(readNumber(xlsx.grid[1][0])).toBe(-3000.5);
   });
 
   it.each([

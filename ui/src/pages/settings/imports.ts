@@ -2,7 +2,7 @@
 // columns with exactly the expected header are read; a missing column is empty in every row. A row
 // that lacks a required value, or whose id holds a fraction, is skipped and counted.
 import { cellText, type SheetRow } from "../../shared/sheet";
-import { cellLeadingDecimal, cellLeadingInteger, cellNumber } from "./numbers";
+import { cellDecimal, cellLeadingInteger } from "./numbers";
 
 export interface CostPriceRow {
   nm_id: number;
@@ -49,8 +49,8 @@ function supplyId(row: SheetRow): number | null | undefined {
 
 export function importCostPrices(rows: SheetRow[]): Imported<CostPriceRow> {
   return importRows(rows, (row) => {
-    const nmId = cellNumber(row.nm_id);
-    const value = cellNumber(row.cost_price);
+    const nmId = cellDecimal(row.nm_id);
+    const value = cellDecimal(row.cost_price);
     const batch = supplyId(row);
     if (!isId(nmId) || !Number.isFinite(value) || value === 0 || batch === undefined) return null;
     return {
@@ -71,7 +71,7 @@ export function importPlans(rows: SheetRow[]): Imported<PlanRow> {
     const date = cellText(row.date).trim();
     const productId = cellLeadingInteger(row.product_id);
     const metric = cellText(row.plan_metric).trim();
-    const value = cellLeadingDecimal(row.value);
+    const value = cellDecimal(row.value);
     if (date === "" || !isId(productId) || metric === "" || !Number.isFinite(value)) return null;
     return { date, product_id: productId, plan_metric: metric, value };
   });

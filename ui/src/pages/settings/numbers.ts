@@ -1,18 +1,10 @@
-// How the settings read numbers that the user typed or a spreadsheet held.
+// How the settings read numbers that the user typed or a spreadsheet held: by the one reading of
+// shared/numbers, with an empty cell as 0.
+import { readNumber } from "../../shared/numbers";
 import { cellText, type Cell } from "../../shared/sheet";
 
 /** A typed number; empty or unreadable gives 0. */
-export function decimalOrZero(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? value : 0;
-}
-
-/** A cell read as a number: a number as it is, a text by its whole content, empty as 0; else NaN. */
-export function cellNumber(cell: Cell | undefined): number {
-  if (typeof cell === "number") return cell;
-  const text = cellText(cell).trim();
-  return text === "" ? 0 : Number(text);
-}
+export const decimalOrZero = (text: string): number => readNumber(text) ?? 0;
 
 /** A cell read as an integer from its leading digits ("12abc" is 12); empty is 0; no leading
  * digits, or a fraction after them, gives NaN, so that an id is never stored rounded. */
@@ -25,9 +17,8 @@ export function cellLeadingInteger(cell: Cell | undefined): number {
   return Number(match[1]);
 }
 
-/** A cell read as a decimal number from its leading figures ("12.5 руб" is 12.5); empty is 0. */
-export function cellLeadingDecimal(cell: Cell | undefined): number {
-  if (typeof cell === "number") return cell;
-  const text = cellText(cell).trim();
-  return text === "" ? 0 : Number.parseFloat(text);
+/** A cell read as a number ("1 500,50" is 1500.5); empty is 0, a cell without a number NaN. */
+export function cellDecimal(cell: Cell | undefined): number {
+  if (cellText(cell).trim() === "") return 0;
+  return readNumber(cell) ?? Number.NaN;
 }

@@ -1,5 +1,5 @@
 // The finance page's pure computations: bucket keys, presets, money formats, the category tree,
-// KPI deltas, the amount input and paging.
+// KPI deltas and paging.
 import { describe, expect, it } from "vitest";
 import { bucketLabel, bucketRange } from "../../../src/pages/finances/shared/buckets";
 import { categoryChoices } from "../../../src/pages/finances/shared/categories";
@@ -7,7 +7,6 @@ import { signedAmount } from "../../../src/pages/finances/shared/directions";
 import { compactAmount, exactMoney, signedCompact } from "../../../src/pages/finances/shared/money";
 import { presetPeriod } from "../../../src/pages/finances/shared/period";
 import type { DdsCategoryRow } from "../../../src/pages/finances/shared/types";
-import { parseAmount } from "../../../src/pages/finances/journal/amountInput";
 import { pageAllSelected, pageCount, pageRows, togglePage } from "../../../src/pages/finances/journal/paging";
 import { kpiDelta } from "../../../src/pages/finances/overview/kpi";
 import { inZones } from "../../support/time_zones";
@@ -99,19 +98,6 @@ describe("KPI deltas", () => {
     [100, 100, false, { text: "▲ +0.0%", good: true }],
     [-50, -100, false, { text: "▲ +50.0%", good: true }],
   ])("%s against %s (inverted %s)", (value, previous, inverted, delta) => expect(kpiDelta(value, previous, inverted)).toEqual(delta));
-});
-
-describe("the journal's amount input", () => {
-  it.each([
-    ["1500,50", 1500.5],
-    ["1 500,50", 1500.5],
-    ["1\u00a0500,50", 1500.5],
-    ["1500.50", 1500.5],
-    ["0,00", 0],
-    ["12abc", 12],
-    ["", null],
-    ["abc", null],
-  ])("%j reads %s", (text, value) => expect(parseAmount(text)).toBe(value));
 });
 
 describe("paging and selection", () => {

@@ -107,39 +107,37 @@ function detailLines(item: Extract<WaterfallStep, { kind: "step" }>, value: (key
 
 interface Bar {
   label: string;
-  base: number;
-  height: number;
+  /** The span the bar covers, its lower end first. */
+  low: number;
+  high: number;
   step: WaterfallStep;
   runningAfter: number;
 }
 
-/** Totals stand on 0 and set the running total; steps float from it. */
+/** A total is a bar from 0 to its value and sets the running total; a step floats from the running
+ * total to the running total plus its delta. Both reach below 0 where the amounts do. */
 function bars(steps: WaterfallStep[]): Bar[] {
   let running = 0;
   return steps.map((item) => {
-    if (item.kind === "gap") return { label: "", base: 0, height: 0, step: item, runningAfter: running };
-    if (item.kind === "total") {
-      running = item.value;
-      return { label: item.label, base: Math.min(0, item.value), height: Math.abs(item.value), step: item, runningAfter: running };
-    }
-    const from = running;
-    running += item.delta;
-    return { label: item.label, base: Math.min(from, running), height: Math.abs(item.delta), step: item, runningAfter: running };
+    if (item.kind === "gap") return { label: "", low: 0, high: 0, step: item, runningAfter: running };
+    const from = item.kind === "total" ? 0 : running;
+    running = item.kind === "total" ? item.value : running + item.delta;
+    return { label: item.label, low: Math.min(from, running), high: Math.max(from, running), step: item, runningAfter: running };
   });
 }
 
 export function waterfallOption(steps: WaterfallStep[], value: (key: string) => number, expanded: boolean): EChartsOption {
   const drawn = bars(steps);
   const gapIndex = steps.findIndex((item) => item.kind === "gap");
-  const barOf = (bar: Bar, commission: boolean) => {
+  const barOf = (bar: Bar) => {
     const item = bar.step;
-    if (item.kind === "gap" || (item.kind === "step" && Boolean(item.commission) !== commission) || (item.kind === "total" && commission)) {
-      return "-";
-    }
+    if (item.kind === "gap") return "-";
     const delta = item.kind === "step" ? item.delta : 0;
+    const belowZero = bar.high <= 0 && bar.low < 0;
     return {
-      value: bar.height,
-      itemStyle: { color: item.colour, borderRadius: [4, 4, 0, 0] },
+      value: bar.high - bar.low,
+      cursor: item.kind === "step" && item.commission ? "pointer" : "default",
+      itemStyle: { color: item.colour, borderRadius: belowZero ? [0, 0, 4, 4] : [4, 4, 0, 0] },
       label: {
         show: item.kind === "step" && Math.abs(delta) >= 1,
         position: delta >= 0 ? "top" : "bottom",
@@ -155,13 +153,9 @@ export function waterfallOption(steps: WaterfallStep[], value: (key: string) => 
     if (item.kind === "total") return `${head}<br/>${Math.round(item.value)} ₽`;
     return [head, `${signed(item.delta)} ₽`, `Итого: ${Math.round(bar.runningAfter)} ₽`, ...detailLines(item, value, expanded)].join("<br/>");
   };
-  const visible = (commission: boolean) => ({
-    type: "bar" as const,
-    stack: "waterfall",
-    barWidth: "50%",
-    cursor: commission ? "pointer" : "default",
-    data: drawn.map((bar) => barOf(bar, commission)),
-  });
+  // Every bar stands on the transparent one below it, whatever the signs: "all" stacks a value on
+  // the one before even where that one is below 0, so that each bar spans exactly low to high.
+  const stacked = { type: "bar" as const, stack: "waterfall", stackStrategy: "all" as const };
   return {
     grid: { left: 60, right: 20, top: 30, bottom: 90 },
     tooltip: { trigger: "item", formatter: (params: unknown) => tooltip((params as { dataIndex: number }).dataIndex) },
@@ -169,15 +163,13 @@ export function waterfallOption(steps: WaterfallStep[], value: (key: string) => 
     yAxis: { type: "value", axisLabel: { formatter: (v: number) => (Math.abs(v) >= 1000 ? thousandsLabel(v) : String(v)) } },
     series: [
       {
-        type: "bar",
-        stack: "waterfall",
+        ...stacked,
         silent: true,
         itemStyle: { color: "transparent" },
-        data: drawn.map((bar) => bar.base),
+        data: drawn.map((bar) => bar.low),
         ...(gapIndex >= 0 ? { markLine: { symbol: "none", silent: true, lineStyle: { type: "dashed", color: "#9ca3af" }, data: [{ xAxis: gapIndex }], label: { show: false } } } : {}),
       },
-      visible(false),
-      visible(true),
+      { ...stacked, barWidth: "50%", data: drawn.map(barOf) },
     ],
   } as EChartsOption;
 }

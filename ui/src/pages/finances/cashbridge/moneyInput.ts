@@ -1,6 +1,6 @@
 // Kopecks as the cash bridge shows and reads them. Money fields take roubles with an optional
 // fraction ("12 345,67"); percent fields hold basis points.
-import { parseAmount } from "../journal/amountInput";
+import { readNumber } from "../../../shared/numbers";
 import { MINUS } from "../shared/money";
 
 const roubles = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
@@ -23,10 +23,9 @@ export function shortKopecks(kopecks: number): string {
   return String(Math.round(r));
 }
 
-/** A typed rouble amount as kopecks: blanks and no-break spaces dropped, comma or point as the
- * decimal separator; an unreadable text is 0. */
+/** A typed rouble amount as kopecks, read as every money field reads; an unreadable text is 0. */
 export function parseRoubles(text: string): number {
-  const value = parseAmount(text.replace(/\u2212/g, "-"));
+  const value = readNumber(text);
   return value === null ? 0 : Math.round(value * 100);
 }
 
@@ -35,6 +34,6 @@ export const percentOfBps = (bps: number): string => String(bps / 100);
 
 /** A typed percentage as basis points, rounded, never below 0; unreadable is 0. */
 export function parseBps(text: string): number {
-  const value = parseAmount(text);
+  const value = readNumber(text);
   return value === null ? 0 : Math.max(0, Math.round(value * 100));
 }

@@ -129,8 +129,14 @@ export function buildScenarioRow(
     reserve_kopecks: inputs.reserve,
     sales_assumption_kopecks_per_week: inputs.salesAssumption,
     personal_goal_kopecks: inputs.personalGoal,
+    // A row of source "assumption" stands for the typed sales assumption, so it takes the amount
+    // typed now; rows typed by hand or filled from the ledger or the balance keep theirs.
     wb_payouts_json: JSON.stringify(
-      inputs.payouts.map((p) => ({ week_index: p.week_index, amount_kopecks: p.amount_kopecks, source: p.source })),
+      inputs.payouts.map((p) => ({
+        week_index: p.week_index,
+        amount_kopecks: p.source === "assumption" ? inputs.salesAssumption : p.amount_kopecks,
+        source: p.source,
+      })),
     ),
     planned_outflows_json: JSON.stringify(
       inputs.outflows.map((o) => ({

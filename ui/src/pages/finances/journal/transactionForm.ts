@@ -1,7 +1,7 @@
 // The operation editor's form: its starting values, its checks in order, and the `tx` it saves.
 import { localToday } from "../shared/period";
 import type { DdsAccountRow, DdsTransactionRow } from "../shared/types";
-import { parseAmount } from "./amountInput";
+import { readNumber } from "../../../shared/numbers";
 
 export interface TransactionForm {
   date: string;
@@ -57,7 +57,7 @@ export function initialForm(row: DdsTransactionRow | null, accounts: DdsAccountR
 /** The first failed check's text, or null. */
 export function validateForm(form: TransactionForm): string | null {
   if (!form.date) return "Укажите дату";
-  const amount = parseAmount(form.amount);
+  const amount = readNumber(form.amount);
   if (amount === null || !(amount > 0)) return "Укажите сумму больше 0";
   if (form.accountId === null) return "Выберите счёт";
   if (form.direction === "transfer") {
@@ -76,7 +76,7 @@ export function formTransaction(form: TransactionForm, row: DdsTransactionRow | 
     ...(row ?? {}),
     date: form.date,
     direction: form.direction,
-    amount: parseAmount(form.amount),
+    amount: readNumber(form.amount),
     account_id: form.accountId,
     to_account_id: transfer ? form.toAccountId : null,
     category_id: form.categoryId,

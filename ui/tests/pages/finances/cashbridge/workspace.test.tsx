@@ -3,6 +3,7 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import CashBridgeTab from "../../../../src/pages/finances/cashbridge/CashBridgeTab";
+import type { PayoutRow } from "../../../../src/pages/finances/cashbridge/types";
 import { currentMonday, dottedDate } from "../../../../src/pages/finances/cashbridge/weeks";
 import { FakeShell } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
@@ -270,6 +271,37 @@ describe("the inputs", () => {
     fireEvent.click(button("Подсказать"));
     await waitFor(() => expect(toast()).toBe("Мало истории расходов для калибровки — задайте резерв вручную"));
     expect(screen.getByText("2 месяца")).toBeTruthy();
+  });
+
+  it.each<[string, PayoutRow[], PayoutRow[]]>([
+    [
+      "with no schedule of the seller's own, every week",
+      [1, 2, 3].map((index) => ({ week_index: index, amount_kopecks: 0, source: "assumption" })),
+      [1, 2, 3].map((index) => ({ week_index: index, amount_kopecks: 15_000_00, source: "assumption" })),
+    ],
+    [
+      "over a filled schedule, only the assumed weeks",
+      [
+        { week_index: 1, amount_kopecks: 5_000_00, source: "accrued" },
+        { week_index: 2, amount_kopecks: 7_000_00, source: "manual" },
+        { week_index: 3, amount_kopecks: 2_000_00, source: "assumption" },
+      ],
+      [
+        { week_index: 1, amount_kopecks: 5_000_00, source: "accrued" },
+        { week_index: 2, amount_kopecks: 7_000_00, source: "manual" },
+        { week_index: 3, amount_kopecks: 15_000_00, source: "assumption" },
+      ],
+    ],
+  ])("saves a typed sales assumption %s", async (_name, payouts, saved) => {
+    shell.answer("compute_cash_bridge", forecast({ wb_payouts: payouts }));
+    await open();
+    fireEvent.change(screen.getByLabelText("Допущение продаж ВБ / нед"), { target: { value: "15 000" } });
+    shell.answer("cash_bridge_save_scenario", 5);
+    fireEvent.click(button("🔄 Пересчитать"));
+    await waitFor(() => expect(shell.count("cash_bridge_save_scenario")).toBe(1));
+    const { scenario: row } = shell.callsOf("cash_bridge_save_scenario")[0] as { scenario: Record<string, unknown> };
+    expect(row.sales_assumption_kopecks_per_week).toBe(15_000_00);
+    expect(JSON.parse(row.wb_payouts_json as string)).toEqual(saved);
   });
 
   it("reports a failed balance read with its prefix", async () => {

@@ -189,6 +189,17 @@ describe("spreadsheet wizard", () => {
     expect(screen.queryByRole("button", { name: "Далее: сопоставить колонки →" })).toBeNull();
   });
 
+  it.each([
+    ["an empty CSV", ""],
+    ["a CSV of a byte-order mark and blank lines", "\uFEFF\n\n"],
+  ])("says the file is empty for %s, as the bank statement import does", async (_name, text) => {
+    await openWizard(history);
+    choose(new File([text], "history.csv"));
+    expect(await screen.findByText("Пустой файл")).toBeTruthy();
+    expect(screen.queryByTestId("sheet-grid")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Далее: сопоставить колонки →" })).toBeNull();
+  });
+
   it("stops without recognised rows, and needs the required fields", async () => {
     await openWizard([["Дата", "Сумма"], ["не дата", "1"]]);
     fireEvent.click(button("Далее: сопоставить колонки →"));

@@ -1,10 +1,9 @@
-// The spreadsheet wizard's rules: column detection, dates, amounts, directions and the row building.
+// The spreadsheet wizard's rules: column detection, dates, directions and the row building.
 import { describe, expect, it } from "vitest";
 import type { Cell } from "../../../../src/shared/sheet";
 import { buildRows } from "../../../../src/pages/finances/import/wizard/buildRows";
 import { detectColumns } from "../../../../src/pages/finances/import/wizard/detectColumns";
 import type { AmountMode, Mapping } from "../../../../src/pages/finances/import/wizard/fields";
-import { parseAmount } from "../../../../src/pages/finances/import/wizard/parseAmount";
 import { parseDate } from "../../../../src/pages/finances/import/wizard/parseDate";
 import { reconcile, type Reconciliation } from "../../../../src/pages/finances/import/wizard/reconcile";
 
@@ -37,20 +36,6 @@ describe("dates", () => {
     [new Date(Date.UTC(2024, 2, 5)), "2024-03-05"],
     [null, null],
   ])("%j → %j", (cell, date) => expect(parseDate(cell)).toBe(date));
-});
-
-describe("amounts", () => {
-  it.each<[Cell, number | null]>([
-    ["-1 234,50", -1234.5],
-    ["\u22121\u00a0234,50 ₽", -1234.5],
-    ["1 234.5", 1234.5],
-    [300, 300],
-    ["руб.", null],
-    ["-", null],
-    [".", null],
-    [Number.NaN, null],
-    [null, null],
-  ])("%j → %j", (cell, value) => expect(parseAmount(cell)).toBe(value));
 });
 
 const NO_REFS: Reconciliation = { accounts: new Map(), categories: new Map(), counterparties: new Map() };

@@ -1,4 +1,5 @@
-// One week's breakdown: bars from the running totals, as percentages of the largest total.
+// One week's breakdown: bars from the running totals, as percentages of a track that runs from the
+// lowest to the highest of 0 and every total, so that a balance below 0 has its bars too.
 import { plainKopecks } from "../moneyInput";
 import { MINUS } from "../../shared/money";
 import type { ForecastWeek } from "../types";
@@ -18,11 +19,12 @@ const BAND_MARK = { red: "🔴", yellow: "🟡", green: "🟢" } as const;
 export function weekWaterfall(week: ForecastWeek): WaterfallRow[] {
   const totals = [week.opening_kopecks];
   for (const line of week.by_line) totals.push(totals[totals.length - 1] + line.amount_kopecks);
-  const scale = Math.max(week.opening_kopecks, week.closing_kopecks, ...totals, 1);
-  const bar = (from: number, to: number) => {
-    const [low, high] = [Math.max(from, 0), Math.max(to, 0)].sort((a, b) => a - b);
-    return { left: (low / scale) * 100, width: ((high - low) / scale) * 100 };
-  };
+  const bottom = Math.min(week.closing_kopecks, ...totals, 0);
+  const span = Math.max(week.closing_kopecks, ...totals, 1) - bottom;
+  const bar = (from: number, to: number) => ({
+    left: ((Math.min(from, to) - bottom) / span) * 100,
+    width: (Math.abs(to - from) / span) * 100,
+  });
   return [
     { label: "Остаток на начало", kind: "open", amount: week.opening_kopecks, ...bar(0, week.opening_kopecks) },
     ...week.by_line.map((line, i) => ({

@@ -35,6 +35,9 @@ const STEPS: { key: Step; label: string }[] = [
 
 const EMPTY_RECONCILIATION: Reconciliation = { accounts: new Map(), categories: new Map(), counterparties: new Map() };
 
+/** The bank statement import's word for a file without a line. */
+const EMPTY_FILE = "Пустой файл";
+
 export default function SpreadsheetImportWizard() {
   const [step, setStep] = createSignal<Step>("upload");
   const [sheets, setSheets] = createSignal<SheetGrid[]>([]);
@@ -94,6 +97,7 @@ export default function SpreadsheetImportWizard() {
       const book = await readWorkbook(bytes, ext);
       setSheets(book);
       if (book.length === 0) setError("В файле нет листов.");
+      else if (book.every((sheet) => sheet.grid.length === 0)) setError(EMPTY_FILE);
       else chooseSheet(0);
     } catch (failure) {
       setError(`Ошибка чтения файла: ${failure instanceof Error ? failure.message : String(failure)}`);

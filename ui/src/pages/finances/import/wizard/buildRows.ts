@@ -1,7 +1,7 @@
 // Turning the data rows of a sheet into ledger rows, or quarantining the rows that cannot be read.
+import { readNumber } from "../../../../shared/numbers";
 import { cellText, type Cell } from "../../../../shared/sheet";
 import type { AmountMode, LedgerField, Mapping } from "./fields";
-import { parseAmount } from "./parseAmount";
 import { parseDate } from "./parseDate";
 import type { Reconciliation } from "./reconcile";
 
@@ -116,13 +116,13 @@ type AmountRead = { direction: ImportDirection; amount: number; signed: number }
 
 function readAmount(mode: AmountMode, cell: (field: LedgerField) => Cell, text: (field: LedgerField) => string): AmountRead {
   if (mode === "split") {
-    const income = parseAmount(cell("income"));
+    const income = readNumber(cell("income"));
     if (income !== null && income !== 0) return { direction: "income", amount: Math.abs(income), signed: Math.abs(income) };
-    const expense = parseAmount(cell("expense"));
+    const expense = readNumber(cell("expense"));
     if (expense !== null && expense !== 0) return { direction: "expense", amount: Math.abs(expense), signed: -Math.abs(expense) };
     return { reason: "приход и расход пусты" };
   }
-  const value = parseAmount(cell("amount"));
+  const value = readNumber(cell("amount"));
   if (value === null) return { reason: "не распознана сумма" };
   if (mode === "signed") return { direction: value < 0 ? "expense" : "income", amount: Math.abs(value), signed: value };
   const direction = directionOfText(text("direction"));
