@@ -1,5 +1,7 @@
 #include "app/compliance/range_pass.h"
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "app/compliance/sync.h"
@@ -10,10 +12,13 @@ namespace quillon::compliance {
 
 void run_compliance_pass(const app::RangePassContext& context) {
   const std::string day = time::format_day(context.day);
-  const std::string instant = day + "T00:00:00Z";
+  // The date-time methods get the whole day, midnight to the next midnight (their records carry
+  // times inside the day); the date ones take the day itself as both ends.
+  const std::string from_instant = day + "T00:00:00Z";
+  const std::string to_instant = time::format_day(context.day + std::chrono::days{1}) + "T00:00:00Z";
   const ComplianceSyncResult result = run_compliance_sync(*context.state.db, context.state.vault_root,
                                                           context.adapter, context.token,
-                                                          {instant, instant, day, day}, context.app);
+                                                          {from_instant, to_instant, day, day}, context.app);
   if (!result.warnings.empty()) {
     app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
     for (const std::string& warning : result.warnings) {

@@ -1,8 +1,9 @@
 #pragma once
-// The compliance pass of a single-day interval synchronisation: one compliance run for the day
-// (both instants its midnight, both days the day itself) with the run's client and token, then the
-// pass's own closing lines: the warning count and one "   ⚠ " line per warning, or the success line
-// with the records fetched; and the "range_sync" alert event. The run's cancel flag is not read.
+// The compliance pass of a single-day interval synchronisation: one compliance run for the whole
+// day (the instants its midnight and the next one, UTC; both days the day itself) with the run's
+// client and token, then the pass's own closing lines: the warning count and one "   ⚠ " line per
+// warning, or the success line with the records fetched; and the "range_sync" alert event. The
+// run's cancel flag is not read.
 
 #include "app/sync/range/passes.h"
 

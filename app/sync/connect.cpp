@@ -23,32 +23,53 @@ constexpr std::string_view checking_text = "Проверка токена Wildbe
 constexpr std::string_view marketplace_key = "wildberries";
 constexpr std::string_view default_seller_name = "Мой магазин";
 
+// The failure of a connection; `stored_token_refused` when the marketplace refused the very token
+// that the profile holds, which then connects the cabinet no more.
+struct ConnectFailure {
+  std::string text;
+  bool stored_token_refused = false;
+};
+
+const market::MarketplaceConnection* stored_connection(const market::ManagerProfile& profile) {
+  if (profile.sellers.empty()) return nullptr;
+  return market::get_marketplace_connection(profile.sellers.front(), marketplace_key);
+}
+
 std::expected<std::string, std::string> token_to_check(std::string token, const market::ManagerProfile& profile,
                                                        const webview::AppHandle& app) {
   if (!token.empty()) return token;
-  if (!profile.sellers.empty()) {
-    const market::Seller& first = profile.sellers.front();
-    if (const auto* stored = market::get_marketplace_connection(first, marketplace_key)) {
-      emit_log_success(app, texts::format("Найден сохраненный токен Wildberries для '{}'", first.name));
-      return stored->token;
-    }
+  if (const auto* stored = stored_connection(profile)) {
+    emit_log_success(app, texts::format("Найден сохраненный токен Wildberries для '{}'", profile.sellers.front().name));
+    return stored->token;
   }
   return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
 }
 
-std::expected<void, std::string> check_token(const std::string& token, const webview::AppHandle& app) {
+// The client reports a refused token as its 401 or 403 answer.
+bool is_refusal(const market::MarketplaceError& error) {
+  if (error.as<market::MarketplaceError::Auth>() || error.as<market::MarketplaceError::Forbidden>()) return true;
+  const auto* http = error.as<market::MarketplaceError::Http>();
+  return http && (http->status == 401 || http->status == 403);
+}
+
+struct TokenCheckFailure {
+  std::string text;
+  bool refused = false;  // the marketplace refused the token, rather than could not be asked
+};
+
+std::expected<void, TokenCheckFailure> check_token(const std::string& token, const webview::AppHandle& app) {
   auto adapter = create_wb_adapter();
-  if (!adapter) return std::unexpected(adapter.error());
+  if (!adapter) return std::unexpected(TokenCheckFailure{adapter.error()});
   emit_log_info(app, "Проверка валидности токена...");
   const auto valid = market::validate_token(*adapter, token);
   if (!valid) {
     const std::string error = market::display_text(valid.error());
     emit_log_error(app, "Ошибка проверки токена Wildberries: " + error);
-    return std::unexpected("Ошибка проверки токена: " + error);
+    return std::unexpected(TokenCheckFailure{"Ошибка проверки токена: " + error, is_refusal(valid.error())});
   }
   if (!*valid) {
     emit_log_error(app, "Токен Wildberries недействителен");
-    return std::unexpected(std::string{"Недействительный токен Wildberries"});
+    return std::unexpected(TokenCheckFailure{"Недействительный токен Wildberries", true});
   }
   emit_log_success(app, "Токен Wildberries действителен");
   return {};
@@ -111,18 +132,24 @@ struct ConnectionShown {
   std::optional<std::string> last_validated;
 };
 
-std::expected<void, std::string> check_and_store(std::string token, AppState& state, const webview::AppHandle& app) {
+std::expected<void, ConnectFailure> check_and_store(std::string token, AppState& state, const webview::AppHandle& app) {
   auto profile = load_or_start_profile();
-  if (!profile) return std::unexpected("Ошибка загрузки профиля пользователя: " + market::display_text(profile.error()));
+  if (!profile) {
+    return std::unexpected(ConnectFailure{"Ошибка загрузки профиля пользователя: " + market::display_text(profile.error())});
+  }
   auto chosen = token_to_check(std::move(token), *profile, app);
-  if (!chosen) return std::unexpected(chosen.error());
-  if (auto checked = check_token(*chosen, app); !checked) return std::unexpected(checked.error());
+  if (!chosen) return std::unexpected(ConnectFailure{chosen.error()});
+  if (auto checked = check_token(*chosen, app); !checked) {
+    const auto* stored = stored_connection(*profile);
+    const bool stored_refused = checked.error().refused && stored && stored->token == *chosen;
+    return std::unexpected(ConnectFailure{std::move(checked.error().text), stored_refused});
+  }
   (void)emit_event(app, "token_changed", "true");
   auto seller_id = store_connection(*profile, std::move(*chosen));
-  if (!seller_id) return std::unexpected(seller_id.error());
+  if (!seller_id) return std::unexpected(ConnectFailure{seller_id.error()});
   emit_log_info(app, "Сохранение профиля...");
   if (auto saved = market::save_profile(*profile); !saved) {
-    return std::unexpected("Ошибка сохранения профиля: " + market::display_text(saved.error()));
+    return std::unexpected(ConnectFailure{"Ошибка сохранения профиля: " + market::display_text(saved.error())});
   }
   show_connected(state, *profile, *seller_id);
   return {};
@@ -140,14 +167,14 @@ std::expected<bool, std::string> connect_wildberries(std::string token, AppState
   });
   if (auto stored = check_and_store(std::move(token), state, app); !stored) {
     // A token that failed its check leaves the cabinet as it was: the profile still holds the
-    // working one.
+    // working one. Unless the token refused is the stored one, which works no more.
     state.app_status.with([&](AppStatus& status) {
-      status.wildberries_connected = before.connected;
+      status.wildberries_connected = before.connected && !stored.error().stored_token_refused;
       status.wb_seller_name = before.seller_name;
       status.wb_token_last_validated = before.last_validated;
-      status.message = stored.error();
+      status.message = stored.error().text;
     });
-    return std::unexpected(stored.error());
+    return std::unexpected(std::move(stored.error().text));
   }
   emit_log_success(app, "Подключение к Wildberries завершено");
   return true;

@@ -4,7 +4,8 @@
 // seller's "wildberries" connection, active and validated now (UTC); with no seller yet the seller
 // "Мой магазин" is made. The status shows "checking" from the start (`wildberries_connected` false)
 // and "connected" only after the profile is saved; a failure puts the connection flag, the seller
-// name and the validation time back as they were and shows the failure text. The profile is
+// name and the validation time back as they were and shows the failure text, but a refusal (401,
+// 403, invalid) of the very token the profile holds leaves the flag false. The profile is
 // written only through the profile service (".tmp", rename, mode 0600) and the token is never
 // printed. `token_changed` (payload true) follows every successful check.
 

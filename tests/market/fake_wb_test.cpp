@@ -13,6 +13,7 @@
 #include "core/json/json.h"
 #include "market/http/base_adapter.h"
 #include "market/records/feedbacks/envelope.h"
+#include "market/records/orders_item.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/market/market_test_support.h"
 #include "tests/market/records/record_fixtures.h"
@@ -227,6 +228,34 @@ TEST_F(FakeMarketplace, FeedbackListsAnswerPagesUpToTheirPublishedCeilings) {
       for (const auto& record : page.data.questions) ids.push_back(record.id);
     }
     EXPECT_EQ(ids, c.ids) << c.target;
+  }
+}
+
+TEST_F(FakeMarketplace, ChangeListsAnswerPagesFromTheirDateFrom) {
+  script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[{"body":)"
+         R"("[{\"lastChangeDate\":\"2024-05-12T10:00:00\",\"srid\":\"a\"},)"
+         R"({\"lastChangeDate\":\"2024-05-13T08:00:00\",\"srid\":\"b\"},)"
+         R"({\"lastChangeDate\":\"2024-05-13T09:30:00\",\"srid\":\"c\"}]",)"
+         R"("changed_since_rows":2,"repeat":4}]})");
+  struct Case {
+    std::string date_from;  // as sent
+    std::vector<std::string> srids;
+  };
+  const std::vector<Case> cases{
+      {"2024-05-12", {"a", "b"}},
+      {"2024-05-13T08%3A00%3A00", {"c"}},
+      {"2024-05-13T09%3A30%3A00", {}},
+      {"2024-05-13T09:29:59", {"c"}},
+  };
+  for (const Case& c : cases) {
+    const HttpResponse response =
+        answer(HttpMethod::get, "/statistics/api/v1/supplier/orders?dateFrom=" + c.date_from + "&flag=0");
+    ASSERT_EQ(response.status, 200) << c.date_from;
+    const auto orders = read_wb_orders_items(response.body);
+    ASSERT_TRUE(orders.has_value()) << response.body;
+    std::vector<std::string> srids;
+    for (const auto& order : *orders) srids.push_back(order.srid.value_or(""));
+    EXPECT_EQ(srids, c.srids) << c.date_from;
   }
 }
 

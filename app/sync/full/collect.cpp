@@ -168,13 +168,14 @@ void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view t
 
 bool is_active_status(std::int64_t status) { return status == 7 || status == 9 || status == 11; }
 
-void collect_campaigns(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+// True when the campaigns' statistics came back.
+bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
                        WbSyncData& data) {
   console::out_line(texts::full_campaigns_loading);
   const auto counts = market::fetch_advert_counts(adapter, token);
   if (!counts) {
     console::err_line(texts::format(texts::full_campaigns_failed_err, market::display_text(counts.error())));
-    return;
+    return false;
   }
   console::out_line(texts::format(texts::full_campaigns_count, counts->all));
   std::vector<std::int64_t> ids;
@@ -184,16 +185,17 @@ void collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
   }
   if (ids.empty()) {
     console::out_line(texts::full_no_active_campaigns);
-    return;
+    return false;
   }
   console::out_line(texts::format(texts::full_stats_loading, ids.size()));
   auto stats = market::fetch_campaign_fullstats(adapter, token, std::move(ids), day.text, day.text);
   if (!stats) {
     console::err_line(texts::format(texts::full_stats_failed_err, market::display_text(stats.error())));
-    return;
+    return false;
   }
   console::out_line(texts::format(texts::full_stats_loaded, stats->size()));
   data.campaign_stats = std::move(*stats);
+  return true;
 }
 
 }  // namespace
@@ -214,7 +216,7 @@ CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, s
       console::out_line(texts::full_sizes_skipped);
     }
   }
-  collect_campaigns(adapter, token, day, data);
+  collected.campaign_stats_received = collect_campaigns(adapter, token, day, data);
   data.date = day.text;
   return collected;
 }

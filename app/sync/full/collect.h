@@ -21,9 +21,10 @@ namespace quillon::app {
 
 struct CollectedDay {
   market::WbSyncData data;
-  // The finance, funnel or stocks request came back (an empty answer counts); a run in which none
-  // did has fetched nothing.
+  // The finance, funnel or stocks request came back (an empty answer counts).
   bool main_answer_received = false;
+  // The statistics of the active campaigns came back.
+  bool campaign_stats_received = false;
 };
 
 CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,

@@ -181,21 +181,23 @@ void write_cost_report(const FullRun& run, const CostReport& report,
   if (auto written = insert_normalized_metric(run.database, rows); !written) warn_dropped(run, report.what, written.error());
 }
 
-void write_ad_spend(const FullRun& run) {
+// True when the spend report came back.
+bool write_ad_spend(const FullRun& run) {
   emit_log_info(run.app, texts::full_spend_loading);
   const auto lines = market::fetch_ad_spend(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
     emit_log_warning(run.app, texts::format(texts::full_spend_failed, market::display_text(lines.error())));
-    return;
+    return false;
   }
   double sum = 0;
   for (const auto& line : *lines) sum += line.updSum.value_or(0);
   emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));
-  if (sum <= 0) return;
+  if (sum <= 0) return true;
   const auto rows = ad_spend_rows_for_chunk({{run.data.date, sum}});
   if (auto written = insert_normalized_metric(run.database, rows); !written) {
     warn_dropped(run, "рекламных расходов", written.error());
   }
+  return true;
 }
 
 void recompute_pnl(const FullRun& run) {
@@ -238,9 +240,9 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   write_cost_report<market::WBAcceptanceItem>(
       run, {texts::full_acceptance_loading, texts::full_acceptance_failed, texts::full_acceptance_rows, "приёмки"},
       &market::fetch_acceptance_report, &acceptance_sums, &acceptance_rows_for_day);
-  write_ad_spend(run);
+  const bool spend_received = write_ad_spend(run);
   recompute_pnl(run);
-  const bool fetched_nothing = !collected.main_answer_received;
+  const bool fetched_nothing = !collected.main_answer_received && !collected.campaign_stats_received && !spend_received;
   // A run that fetched nothing ends with the caller's error line, not with a success.
   if (!fetched_nothing) {
     emit_log_success(app, texts::full_all_written);

@@ -21,7 +21,7 @@ namespace quillon::app {
 
 struct FullRunResult {
   std::string reply;          // always "OK"
-  bool fetched_nothing = false;  // the finance, funnel and stocks requests all failed
+  bool fetched_nothing = false;  // the finance, funnel, stocks, campaign statistics and spend requests all failed
 };
 
 std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, AppState& state,

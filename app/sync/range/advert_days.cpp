@@ -79,6 +79,7 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
 void sync_advertising(RangeRun& run) {
   const auto chunks =
       market::fetch_campaigns_period(run.adapter, run.token, run.state.sync_cancel.get(), run.range.first, run.range.last);
+  run.advertising_chunks += chunks.size();
   if (chunks.empty()) return;
   keep_campaign_chunks(run, chunks);
   std::vector<CampaignStatRow> rows;

@@ -119,7 +119,8 @@ void decide_pass(RangeRun& run, bool wanted, const PassTexts& pass_texts, const 
 }
 
 bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
-  return no_finance_chunk && run.days_fetched > 0 && run.days_with_funnel == 0 && run.days_with_stocks == 0;
+  return no_finance_chunk && run.advertising_chunks == 0 && run.days_fetched > 0 && run.days_with_funnel == 0 &&
+         run.days_with_stocks == 0;
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 // period, the decisions of the two optional passes and the end of the run. A failed step here is a
 // warning line: the run goes on to "OK" or "CANCELLED".
 //
-// A run that was not cancelled and fetched nothing at all (no finance chunk, and every day's funnel
-// and stocks request failed) is a failure everywhere: its sync-log row closes as 'error' (the sync
-// gaps keep the range), the status shows the failure, `last_sync` stays and the reply is the error.
+// A run that was not cancelled and fetched nothing at all (no finance chunk, no advertising chunk of
+// statistics or spend, and every day's funnel and stocks request failed) is a failure everywhere:
+// its sync-log row closes as 'error' (the sync gaps keep the range), the status shows the failure,
+// `last_sync` stays and the reply is the error.
 
 #include <expected>
 #include <string>

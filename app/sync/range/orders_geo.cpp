@@ -24,10 +24,6 @@ namespace {
 
 namespace texts = sync_texts;
 
-// The marketplace answers at most this many orders to one flag-0 request; the rest follow from
-// the last one's change time.
-constexpr std::size_t orders_page_cap = 80'000;
-
 // The orders of the range, kept per day, and their geography rows.
 struct RangeOrders {
   std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
@@ -54,8 +50,10 @@ std::expected<RangeOrders, market::MarketplaceError> fetch_range_orders(const Ra
   for (;;) {
     auto page = market::fetch_orders_v1(run.adapter, run.token, from, flag);
     if (!page) return std::unexpected(std::move(page.error()));
+    // A flag-0 answer is capped at about 80,000 orders, so a shorter page is no sign of the end:
+    // the next page starts from the last order's change time, and an empty one ends the list.
     std::optional<std::string> next;
-    if (flag == 0 && page->size() >= orders_page_cap) next = page->back().lastChangeDate;
+    if (flag == 0 && !page->empty()) next = page->back().lastChangeDate;
     kept.keep(*page, {first, last});
     // A change time that does not move on would ask for the same page again.
     if (!next || *next <= from) return kept;

@@ -27,11 +27,12 @@ using FetchChunk = std::expected<ChunkRows, market::MarketplaceError> (*)(const 
                                                                          const std::string& last);
 
 // One report of the chunk loop. The spend report counts money: its chunk and closing lines show
-// sums instead of row counts.
+// sums instead of row counts. It is advertising data too, which a run that got nothing else still got.
 struct ChunkReport {
   std::int64_t chunk_days;
   std::chrono::seconds pause;
   bool counts_money;
+  bool advertising;
   std::string_view opening;
   std::string_view cancelled;
   std::string_view failed;
@@ -56,13 +57,13 @@ std::expected<ChunkRows, market::MarketplaceError> fetch_summed(const RangeRun& 
 }
 
 const ChunkReport reports[] = {
-    {8, 5s, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
+    {8, 5s, false, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
      texts::storage_write_failed, texts::storage_chunk, texts::storage_closing,
      &fetch_summed<market::WBPaidStorageItem, &market::fetch_paid_storage_report, &storage_rows>},
-    {31, 5s, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
+    {31, 5s, false, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
      texts::acceptance_write_failed, texts::acceptance_chunk, texts::acceptance_closing,
      &fetch_summed<market::WBAcceptanceItem, &market::fetch_acceptance_report, &acceptance_rows>},
-    {31, 2s, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
+    {31, 2s, true, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
      texts::spend_chunk, texts::spend_closing, &fetch_summed<market::WBAdSpendItem, &market::fetch_ad_spend, &spend_rows>},
 };
 
@@ -89,6 +90,7 @@ void run_report(RangeRun& run, const ChunkReport& report) {
     if (!chunk) {
       emit_log_warning(run.app, texts::format(report.failed, first, last, market::display_text(chunk.error())));
     } else {
+      if (report.advertising) ++run.advertising_chunks;
       total_rows += chunk->rows.size();
       const double chunk_sum = sum_of(chunk->rows);
       total_sum += chunk_sum;

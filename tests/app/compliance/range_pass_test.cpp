@@ -1,6 +1,6 @@
-// The compliance pass of a single-day interval synchronisation: the day as both instants and both
-// days, the pass's own closing lines and its "range_sync" event, a failed step's warning lines,
-// and a cancel that lets the pass run to its end.
+// The compliance pass of a single-day interval synchronisation: the whole day as its instants and
+// the day as both days, a record inside the day stored, the pass's own closing lines and its
+// "range_sync" event, a failed step's warning lines, and a cancel that lets the pass run to its end.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -85,12 +85,24 @@ TEST_F(ComplianceRangePass, ADayRunsOneComplianceSync) {
     const auto sent = requests_to(path);
     ASSERT_EQ(sent.size(), 1u) << path;
     EXPECT_THAT(sent[0], ::testing::HasSubstr("dateFrom=2025-06-02T00%3A00%3A00Z"));
-    EXPECT_THAT(sent[0], ::testing::HasSubstr("dateTo=2025-06-02T00%3A00%3A00Z"));
+    EXPECT_THAT(sent[0], ::testing::HasSubstr("dateTo=2025-06-03T00%3A00%3A00Z"));
   }
   const auto labeling = requests_to("goods-labeling");
   ASSERT_EQ(labeling.size(), 1u);
   EXPECT_THAT(labeling[0], ::testing::HasSubstr("dateFrom=2025-06-02"));
   EXPECT_THAT(labeling[0], ::testing::HasSubstr("dateTo=2025-06-02"));
+}
+
+TEST_F(ComplianceRangePass, AMeasurementInsideTheDayIsStored) {
+  // The marketplace answers a measurement of 00:06 only to a window that holds it.
+  script(R"({"method":"GET","role":"analytics","path":"/api/v1/analytics/warehouse-measurements",)"
+         R"("query":"tab=measurement&dateFrom=2025-06-02T00%3A00%3A00Z&dateTo=2025-06-03T00%3A00%3A00Z",)"
+         R"("answers":[{"body":"{\"data\":{\"reports\":[{\"nmId\":1,\"dimId\":777,\"volume\":2.5,)"
+         R"(\"width\":1,\"length\":1,\"height\":1,\"photoUrls\":[],\"dt\":\"2025-06-02T00:06:00Z\"}],)"
+         R"(\"totalCount\":1}}"}]})");
+  ASSERT_TRUE(call("sync_data_range", sync_day).ok);
+  EXPECT_EQ(rows("SELECT dim_id, dt FROM wb_warehouse_measurements WHERE dt LIKE '2025-06-02%'"),
+            (std::vector<std::string>{"777|2025-06-02T00:06:00Z"}));
 }
 
 TEST_F(ComplianceRangePass, AFailedStepGivesWarningLinesAndTheEventStillGoes) {

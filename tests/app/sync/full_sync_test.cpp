@@ -226,6 +226,11 @@ TEST_F(FullSync, CostRowsCarryTheirSources) {
             (std::vector<std::string>{"2024-05-14"}));
 }
 
+TEST_F(FullSync, RunThatGotOnlyAdvertisingDataSucceeds) {
+  EXPECT_EQ(runs_with_only_advertising([&] { return full_sync(false); }),
+            (std::vector<std::string>{"\"OK\"|success|OK", "\"OK\"|success|OK"}));
+}
+
 class FullSyncAgainstADownMarketplace : public FullSync {
  protected:
   FullSyncAgainstADownMarketplace() : FullSync({.token = "T", .fail_every_request = 500}) {}

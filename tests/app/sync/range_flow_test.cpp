@@ -273,6 +273,11 @@ TEST_F(RangeFlow, RunThatFetchedNothingFailsAndDoesNotCoverItsRange) {
   EXPECT_FALSE(status().is_syncing);
 }
 
+TEST_F(RangeFlow, RunThatGotOnlyAdvertisingDataSucceeds) {
+  EXPECT_EQ(runs_with_only_advertising([&] { return sync("2024-05-14", "2024-05-14"); }),
+            (std::vector<std::string>{"\"OK\"|success|OK", "\"OK\"|success|OK"}));
+}
+
 TEST_F(RangeFlow, ExceptionInsideARunClosesItAndTheNextRunStarts) {
   {
     const ScopedPasses passes{{[](const RangePassContext&) { throw std::runtime_error("writer blew up"); }, {}}};

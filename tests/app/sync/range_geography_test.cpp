@@ -1,7 +1,6 @@
 // The orders geography of the interval synchronisation: every day of a longer range replaced from
-// its own orders out of one request for the orders changed since the range's first day, the next
-// page followed where the marketplace caps an answer, and a rebuild from the raw store that finds
-// nothing to change.
+// its own orders out of the orders changed since the range's first day, page after page until an
+// empty answer, and a rebuild from the raw store that finds nothing to change.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +72,31 @@ TEST_F(RangeGeography, CappedAnswerIsFollowedFromItsLastChange) {
   EXPECT_EQ(requests[0], "GET /statistics/api/v1/supplier/orders?dateFrom=2024-05-12&flag=0");
   EXPECT_NE(requests[1].find("dateFrom=2024-05-13T08"), std::string::npos) << requests[1];
   EXPECT_EQ(rows("SELECT date, srid FROM orders_geo"), (std::vector<std::string>{"2024-05-13|new"}));
+}
+
+TEST_F(RangeGeography, ChangePagesAreAskedForUntilAnEmptyAnswer) {
+  // Orders of the range changed a second apart from 2024-05-13 00:00 on. The marketplace's cap is
+  // approximate: it answers 79,990 of them, then the last 20 from the last one's change time, then
+  // nothing.
+  constexpr int orders = 80'010;
+  const auto changed = [](int i) { return fmt::format("2024-05-13T{:02}:{:02}:{:02}", i / 3600, i / 60 % 60, i % 60); };
+  std::string list = "[";
+  for (int i = 0; i < orders; ++i) {
+    list += fmt::format(R"({}{{"date":"2024-05-{}T10:00:00","lastChangeDate":"{}","srid":"o{}"}})", i == 0 ? "" : ",",
+                        12 + i % 3, changed(i), i);
+  }
+  list += "]";
+  script(R"({"method":"GET","role":"statistics","path":"/api/v1/supplier/orders","answers":[{"body":)" +
+         json::write(list).value() + R"(,"changed_since_rows":79990,"repeat":3}]})");
+  ASSERT_TRUE(sync("2024-05-12", "2024-05-14").ok);
+  const auto colons = [](std::string text) { return std::regex_replace(text, std::regex{":"}, "%3A"); };
+  EXPECT_EQ(requests_to("/api/v1/supplier/orders"),
+            (std::vector<std::string>{
+                "GET /statistics/api/v1/supplier/orders?dateFrom=2024-05-12&flag=0",
+                "GET /statistics/api/v1/supplier/orders?dateFrom=" + colons(changed(79'989)) + "&flag=0",
+                "GET /statistics/api/v1/supplier/orders?dateFrom=" + colons(changed(orders - 1)) + "&flag=0"}));
+  EXPECT_EQ(rows("SELECT date, count(*), count(DISTINCT srid) FROM orders_geo GROUP BY date"),
+            (std::vector<std::string>{"2024-05-12|26670|26670", "2024-05-13|26670|26670", "2024-05-14|26670|26670"}));
 }
 
 TEST_F(RangeGeography, SevenDaySyncFillsEveryDayAndARebuildChangesNoRowCount) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +89,30 @@ class RangeSyncTest : public db::test::StoreTest {
   }
 
   void script(const std::string& json) { ASSERT_TRUE(fake_->script_json(json).has_value()) << json; }
+
+  // The requests of `path` (below `role`) refused with 401 from now on, as many as one run asks.
+  void refuse(std::string_view method, std::string_view role, std::string_view path) {
+    script(fmt::format(R"({{"method":"{}","role":"{}","path":"{}","answers":[{{"status":401,"body":"no","repeat":50}}]}})",
+                       method, role, path));
+  }
+
+  // One run by `start` for each of the two advertising sets, in which that set is all that comes
+  // back of the finance, funnel, stocks and advertising answers: "reply|sync-log status|message" each.
+  template <class Start>
+  std::vector<std::string> runs_with_only_advertising(Start start) {
+    std::vector<std::string> ends;
+    for (const std::string_view other_set : {"/adv/v1/upd", "/adv/v1/promotion/count"}) {
+      fake_->reset();
+      run("DELETE FROM sync_log");
+      refuse("POST", "finance", "/api/finance/v1/sales-reports/detailed");
+      refuse("POST", "analytics", "/api/analytics/v3/sales-funnel/products");
+      refuse("POST", "analytics", "/api/v2/stocks-report/products/products");
+      refuse("GET", "advert", other_set);
+      const webview::Answer answer = start();
+      for (const std::string& row : rows("SELECT status || '|' || message FROM sync_log")) ends.push_back(answer.body + "|" + row);
+    }
+    return ends;
+  }
 
   // The fixture's orders, placed on `day`, for the next `times` orders requests.
   void script_orders_of(std::string_view day, int times) {

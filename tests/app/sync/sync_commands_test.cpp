@@ -107,8 +107,9 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
   const std::vector<Case> cases{
       {R"({"sellers":[],"spreadsheet_id":null})", R"({"token":""})", "",
        "Нет сохранённого токена Wildberries и не введён новый токен для проверки."},
-      {wb_profile_with_token, R"({"token":"T"})", R"({"status":401,"body":"x"})",
-       "Ошибка проверки токена: Ошибка HTTP 401: x"},
+      // The refused token is not the stored one.
+      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
+       R"({"token":"T"})", R"({"status":401,"body":"x"})", "Ошибка проверки токена: Ошибка HTTP 401: x"},
   };
   for (const bool connected_before : {true, false}) {
     for (const Case& c : cases) {
@@ -152,6 +153,35 @@ TEST_F(SyncCommands, WrongTokenKeepsAWorkingCabinetConnected) {
   EXPECT_EQ(after.message, wrong.body);
   EXPECT_EQ(harness_.invoke("sync_data_range", R"({"dateFrom":"2024-05-14","dateTo":"2024-05-14","options":null})").body,
             "\"OK\"");
+}
+
+TEST_F(SyncCommands, StoredTokenRefusedOnItsRecheckLeavesTheCabinetDisconnected) {
+  struct Case {
+    std::string arguments;
+    std::string seller_info;  // scripted answers
+    bool connected_after;
+  };
+  const std::vector<Case> cases{
+      // A marketplace that cannot be asked says nothing of the token.
+      {R"({"token":""})", R"({"status":500,"body":"x","repeat":4})", true},
+      {R"({"token":""})", R"({"status":401,"body":"x"})", false},
+      {R"({"token":"T"})", R"({"status":403,"body":"x"})", false},
+  };
+  for (const Case& c : cases) {
+    state_->app_status.with([](AppStatus& s) {
+      s.wildberries_connected = true;
+      s.wb_seller_name = "a";
+    });
+    script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[)" + c.seller_info + "]}");
+    const auto answer = harness_.invoke("connect_wildberries", c.arguments);
+    EXPECT_FALSE(answer.ok) << c.seller_info;
+    EXPECT_EQ(status().wildberries_connected, c.connected_after) << c.seller_info;
+    EXPECT_EQ(status().wb_seller_name, "a") << c.seller_info;
+    EXPECT_EQ(status().message, answer.body) << c.seller_info;
+    EXPECT_EQ(profile_text(), wb_profile_with_token) << c.seller_info;
+  }
+  EXPECT_EQ(harness_.invoke("sync_data_range", R"({"dateFrom":"2024-05-14","dateTo":"2024-05-14","options":null})").body,
+            "❌ Не подключен к Wildberries");
 }
 
 TEST_F(SyncCommands, ConnectWithAnEmptyTokenRechecksTheStoredOne) {

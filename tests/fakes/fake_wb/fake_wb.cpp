@@ -10,6 +10,7 @@
 #include "core/json/record.h"
 #include "core/time/clock.h"
 #include "tests/fakes/fake_wb/answer_check.h"
+#include "tests/fakes/fake_wb/change_pages.h"
 #include "tests/fakes/fake_wb/feedback_pages.h"
 #include "tests/fakes/loopback_server.h"
 
@@ -169,6 +170,7 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
     }
     if (auto scripted = scripted_answer(key)) {
       if (scripted->list_length) return feedback_page_answer(*scripted, key, scripted->list_length);
+      if (scripted->changed_since_rows) return changed_since_answer(std::move(*scripted), key);
       return std::move(*scripted);
     }
     if (auto routed = routed_answer(key, recorded)) return std::move(*routed);
@@ -244,6 +246,13 @@ CannedAnswer FakeWb::feedback_page_answer(CannedAnswer whole, const RequestKey& 
                                           std::optional<std::uint64_t> length) const {
   if (auto refusal = refuse_feedback_page(key.path, key.query)) return fixture_answer(refusal->status, refusal->fixture);
   auto page = feedback_page(whole.body, key.query, length);
+  if (!page) return text_answer(500, page.error());
+  whole.body = std::move(*page);
+  return whole;
+}
+
+CannedAnswer FakeWb::changed_since_answer(CannedAnswer whole, const RequestKey& key) const {
+  auto page = changed_since_page(whole.body, key.query, *whole.changed_since_rows);
   if (!page) return text_answer(500, page.error());
   whole.body = std::move(*page);
   return whole;

@@ -107,6 +107,8 @@ class FakeWb {
   // The page of a review or question list that the request asks for, or the marketplace's refusal.
   CannedAnswer feedback_page_answer(CannedAnswer whole, const RequestKey& key,
                                     std::optional<std::uint64_t> length) const;
+  // The page of a change list that the request's `dateFrom` asks for.
+  CannedAnswer changed_since_answer(CannedAnswer whole, const RequestKey& key) const;
   CannedAnswer refusal_answer(const LimitRefusal& refusal) const;
   void send(const CannedAnswer& answer, httplib::Response& response);
 

@@ -38,6 +38,7 @@ const json::RecordTable& FakeAnswer::json_table() {
                                            field<&FakeAnswer::truncate_after>("truncate_after", optional),
                                            field<&FakeAnswer::repeat>("repeat", defaulted),
                                            field<&FakeAnswer::list_length>("list_length", optional),
+                                           field<&FakeAnswer::changed_since_rows>("changed_since_rows", optional),
                                        }};
   return table;
 }
@@ -88,6 +89,7 @@ std::expected<CannedAnswer, std::string> resolve_answer(const FakeAnswer& answer
       .delay_ms = answer.delay_ms,
       .truncate_after = answer.truncate_after,
       .list_length = answer.list_length,
+      .changed_since_rows = answer.changed_since_rows,
   };
   if (answer.body_base64) {
     auto bytes = decode_base64(*answer.body_base64);

@@ -28,6 +28,8 @@ struct FakeAnswer {
   std::uint32_t repeat = 1;  // answers this many requests
   // A review or question list this many records long, answered page by page (feedback_pages.h).
   std::optional<std::uint64_t> list_length;
+  // A change list answered from the request's `dateFrom` on, this many records a page (change_pages.h).
+  std::optional<std::uint64_t> changed_since_rows;
 
   static const json::RecordTable& json_table();
 };
@@ -73,6 +75,7 @@ struct CannedAnswer {
   std::uint64_t delay_ms = 0;
   std::optional<std::uint64_t> truncate_after;
   std::optional<std::uint64_t> list_length;
+  std::optional<std::uint64_t> changed_since_rows;
 };
 
 std::optional<std::string> read_fixture(const std::filesystem::path& fixtures, const std::string& name);
