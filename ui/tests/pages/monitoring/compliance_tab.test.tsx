@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import styles from "../../../src/pages/monitoring/compliance/ComplianceTab.module.css";
 import type { PostAnswer } from "../../../src/api/client";
 import MonitoringPage from "../../../src/pages/monitoring/MonitoringPage";
+import { nextDate } from "../../../src/pages/monitoring/compliance/period";
 import { ok } from "../../api/fake_transport";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
@@ -110,7 +111,7 @@ describe("the sync button", () => {
     fireEvent.click(syncButton());
     await waitFor(() => expect(sync.waiting()).toBe(1));
     expect(shell.callsOf("sync_compliance_now")).toEqual([
-      { dateFromIso: `${dateFrom}T00:00:00Z`, dateToIso: `${dateTo}T00:00:00Z`, dateFromYmd: dateFrom, dateToYmd: dateTo },
+      { dateFromIso: `${dateFrom}T00:00:00Z`, dateToIso: `${nextDate(dateTo)}T00:00:00Z`, dateFromYmd: dateFrom, dateToYmd: dateTo },
     ]);
     expect(syncButton().textContent).toBe("⏳ Синхронизация...");
     expect(syncButton().disabled).toBe(true);

@@ -36,13 +36,20 @@ describe("the period", () => {
     ]);
   });
 
-  it("goes to the sync as midnight UTC and as bare dates", () => {
-    expect(syncArguments({ dateFrom: "2025-03-01", dateTo: "2025-03-30" })).toEqual({
-      dateFromIso: "2025-03-01T00:00:00Z",
-      dateToIso: "2025-03-30T00:00:00Z",
-      dateFromYmd: "2025-03-01",
-      dateToYmd: "2025-03-30",
-    });
+  it("goes to the sync as the whole period from midnight UTC and as bare dates", () => {
+    const cases = [
+      { dateFrom: "2025-03-01", dateTo: "2025-03-30", isoTo: "2025-03-31T00:00:00Z" },
+      { dateFrom: "2025-02-01", dateTo: "2025-02-28", isoTo: "2025-03-01T00:00:00Z" },
+      { dateFrom: "2024-12-01", dateTo: "2024-12-31", isoTo: "2025-01-01T00:00:00Z" },
+    ];
+    for (const { dateFrom, dateTo, isoTo } of cases) {
+      expect(syncArguments({ dateFrom, dateTo })).toEqual({
+        dateFromIso: `${dateFrom}T00:00:00Z`,
+        dateToIso: isoTo,
+        dateFromYmd: dateFrom,
+        dateToYmd: dateTo,
+      });
+    }
   });
 });
 

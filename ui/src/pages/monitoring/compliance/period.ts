@@ -22,11 +22,22 @@ export function lastDays(days: number, now: Date = new Date()): Period {
 export const DEFAULT_DAYS = 30;
 export const PRESETS = [7, 30, 90].map((days) => ({ label: `${days} дней`, days }));
 
-/** The arguments of `sync_compliance_now`: midnight UTC of both days, and the bare dates. */
+/** The calendar date after `date` (YYYY-MM-DD), counted in UTC so no zone shifts it. */
+export function nextDate(date: string): string {
+  const day = new Date(`${date}T00:00:00Z`);
+  day.setUTCDate(day.getUTCDate() + 1);
+  return day.toISOString().slice(0, 10);
+}
+
+/**
+ * The arguments of `sync_compliance_now`: the Iso pair spans the whole period, from midnight UTC of
+ * its first day to midnight UTC after its last (records carry times inside the day); the Ymd pair is
+ * the bare dates.
+ */
 export function syncArguments(period: Period) {
   return {
     dateFromIso: `${period.dateFrom}T00:00:00Z`,
-    dateToIso: `${period.dateTo}T00:00:00Z`,
+    dateToIso: `${nextDate(period.dateTo)}T00:00:00Z`,
     dateFromYmd: period.dateFrom,
     dateToYmd: period.dateTo,
   };
