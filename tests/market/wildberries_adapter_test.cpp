@@ -117,6 +117,7 @@ TEST_F(SellerInfo, RefusedTokenIsAFailureNotFalse) {
   const auto valid = validate_token(adapter(), "T");
   ASSERT_FALSE(valid.has_value());
   EXPECT_EQ(valid.error().as<MarketplaceError::Http>()->status, 401);
+  EXPECT_TRUE(is_token_refused(valid.error()));
   EXPECT_EQ(fake().requests().size(), 1u);
 }
 
