@@ -135,12 +135,24 @@ TEST_F(FakeMarketplace, ControlOverHttpMatchesTheInProcessApi) {
   EXPECT_TRUE(fake().requests().empty());
 }
 
+// A fake that takes only the token "T", and a client of it that tries once.
+struct FakeWithToken {
+  static BaseAdapter single_try_client(const fakes::FakeWb& fake) {
+    ClientConfig config = default_config();
+    config.base_url = fake.base_url();
+    config.max_retries = 0;
+    return create_base_adapter(config).value();
+  }
+
+  std::unique_ptr<fakes::FakeWb> fake =
+      fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
+  const BaseAdapter adapter = single_try_client(*fake);
+};
+
 TEST(FakeMarketplaceToken, OtherAuthorizationIsRefused) {
-  auto fake = fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
-  ClientConfig config = default_config();
-  config.base_url = fake->base_url();
-  config.max_retries = 0;
-  const BaseAdapter adapter = create_base_adapter(config).value();
+  const FakeWithToken with_token;
+  const auto& fake = with_token.fake;
+  const BaseAdapter& adapter = with_token.adapter;
   const std::string url = fake->base_url() + "/common/api/v1/seller-info";
   EXPECT_TRUE(adapter.send_with_retry(HttpMethod::get, url, {{"Authorization", "T"}}).has_value());
   EXPECT_TRUE(adapter.send_with_retry(HttpMethod::get, url, {{"Authorization", "Bearer T"}}).has_value());
@@ -328,11 +340,9 @@ TEST_F(FakeMarketplace, AFaultLastsItsTimesOrAlwaysAndKeepsToItsRoute) {
 }
 
 TEST(FakeMarketplaceToken, ARevokedTokenIsRefusedOnEveryRouteAfterItsRequests) {
-  auto fake = fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
-  ClientConfig config = default_config();
-  config.base_url = fake->base_url();
-  config.max_retries = 0;
-  const BaseAdapter adapter = create_base_adapter(config).value();
+  const FakeWithToken with_token;
+  const auto& fake = with_token.fake;
+  const BaseAdapter& adapter = with_token.adapter;
   const auto status_of = [&](const std::string& target, const HeaderMap& headers) {
     const auto answer = adapter.send_with_retry(HttpMethod::get, fake->base_url() + target, headers);
     return answer ? answer->status : answer.error().as<MarketplaceError::Http>()->status;

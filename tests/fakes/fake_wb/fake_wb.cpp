@@ -25,6 +25,16 @@ CannedAnswer text_answer(int status, std::string text) {
   return CannedAnswer{.status = status, .body = std::move(text), .headers = {{"Content-Type", "text/plain"}}};
 }
 
+// The answer of a control that takes a setting: {} once it is taken, else 400 with why not.
+void answer_setting(const std::expected<void, std::string>& taken, httplib::Response& response) {
+  if (!taken) {
+    response.status = 400;
+    response.set_content(taken.error(), "text/plain");
+    return;
+  }
+  response.set_content("{}", "application/json");
+}
+
 // The request's headers without the addresses that httplib adds among them.
 std::map<std::string, std::string> received_headers(const httplib::Request& request) {
   static constexpr std::string_view added[] = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
@@ -138,6 +148,13 @@ std::expected<void, std::string> FakeWb::fault_json(std::string_view text) {
 void FakeWb::revoke_token_after(std::uint64_t requests) {
   const std::lock_guard lock{mutex_};
   requests_until_revoked_ = requests;
+}
+
+std::expected<void, std::string> FakeWb::revoke_token_json(std::string_view text) {
+  auto revocation = json::read<FakeRevocation>(text, json::Use::stored_data);
+  if (!revocation) return std::unexpected(revocation.error().text());
+  revoke_token_after(revocation->after);
+  return {};
 }
 
 std::vector<RecordedRequest> FakeWb::requests() const {
@@ -340,28 +357,11 @@ void FakeWb::send(const CannedAnswer& answer, httplib::Response& response) {
 
 void FakeWb::handle_control(std::string_view path, const httplib::Request& request, httplib::Response& response) {
   if (request.method == "POST" && path == "/__fake/script") {
-    if (auto added = script_json(request.body); !added) {
-      response.status = 400;
-      response.set_content(added.error(), "text/plain");
-      return;
-    }
-    response.set_content("{}", "application/json");
+    answer_setting(script_json(request.body), response);
   } else if (request.method == "POST" && path == "/__fake/fault") {
-    if (auto added = fault_json(request.body); !added) {
-      response.status = 400;
-      response.set_content(added.error(), "text/plain");
-      return;
-    }
-    response.set_content("{}", "application/json");
+    answer_setting(fault_json(request.body), response);
   } else if (request.method == "POST" && path == "/__fake/revoke_token") {
-    auto revocation = json::read<FakeRevocation>(request.body, json::Use::stored_data);
-    if (!revocation) {
-      response.status = 400;
-      response.set_content(revocation.error().text(), "text/plain");
-      return;
-    }
-    revoke_token_after(revocation->after);
-    response.set_content("{}", "application/json");
+    answer_setting(revoke_token_json(request.body), response);
   } else if (request.method == "GET" && path == "/__fake/requests") {
     auto text = json::write(requests());
     response.set_content(text ? *text : "[]", "application/json");

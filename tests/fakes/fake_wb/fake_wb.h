@@ -90,9 +90,10 @@ class FakeWb {
   // The same from the JSON text that POST /__fake/fault takes.
   std::expected<void, std::string> fault_json(std::string_view text);
   // After `requests` more authorised requests, every request of every route answers 401
-  // (errors/401.json), as a marketplace that revoked the token does. POST /__fake/revoke_token
-  // takes {"after": N}.
+  // (errors/401.json), as a marketplace that revoked the token does.
   void revoke_token_after(std::uint64_t requests);
+  // The same from the JSON text that POST /__fake/revoke_token takes: {"after": N}.
+  std::expected<void, std::string> revoke_token_json(std::string_view text);
   // In order of arrival.
   std::vector<RecordedRequest> requests() const;
   // Clears the scripts, the faults, the revocation, the request log and the limits' buckets.
