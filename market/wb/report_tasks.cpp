@@ -132,7 +132,7 @@ std::expected<std::vector<Row>, MarketplaceError> fetch_report_task(const Wildbe
   ReportTask task{adapter, token, kind};
   auto url = task.prepare(date_from, date_to);
   if (!url) return std::unexpected(std::move(url.error()));
-  auto rows = task.template download<Row>(*url);
+  auto rows = task.download<Row>(*url);
   if (!rows) return std::unexpected(std::move(rows.error()));
   if (!*rows) {
     task.print("Пустой отчёт — нет данных");

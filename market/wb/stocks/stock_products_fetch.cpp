@@ -62,27 +62,6 @@ std::string compact_or(const json::Value* value, std::string_view absent) {
   return value != nullptr ? json::write(*value).value() : json::write(json::Value{std::string{absent}}).value();
 }
 
-}  // namespace
-
-std::optional<std::string> first_product_sample_line(std::string_view answer_text) {
-  const auto answer = json::read<json::Value>(answer_text, json::Use::answer_text);
-  if (!answer) return std::nullopt;
-  const auto* items = member(member(&*answer, "data"), "items");
-  const auto* list = items != nullptr ? items->get_if<json::Value::Array>() : nullptr;
-  if (list == nullptr || list->empty()) return std::nullopt;
-  const json::Value& first = list->front();
-  const json::Value* metrics = member(&first, "metrics");
-  if (metrics == nullptr) return std::nullopt;
-  return fmt::format(
-      "🔍 [RAW API] первый товар nmID={}, metrics.ordersCount={}, metrics.ordersSum={}, metrics.buyoutCount={}, "
-      "metrics.buyoutSum={}",
-      compact_or(member(&first, "nmID"), "?"), compact_or(member(metrics, "ordersCount"), "MISSING"),
-      compact_or(member(metrics, "ordersSum"), "MISSING"), compact_or(member(metrics, "buyoutCount"), "MISSING"),
-      compact_or(member(metrics, "buyoutSum"), "MISSING"));
-}
-
-namespace {
-
 // A body that breaks off reads as a text that is no page, which fails as Parse.
 std::expected<std::vector<StockProductData>, MarketplaceError> read_page(const HttpResponse& response) {
   auto read = response.text();
@@ -108,6 +87,23 @@ std::expected<std::vector<StockProductData>, MarketplaceError> read_page(const H
 }
 
 }  // namespace
+
+std::optional<std::string> first_product_sample_line(std::string_view answer_text) {
+  const auto answer = json::read<json::Value>(answer_text, json::Use::answer_text);
+  if (!answer) return std::nullopt;
+  const auto* items = member(member(&*answer, "data"), "items");
+  const auto* list = items != nullptr ? items->get_if<json::Value::Array>() : nullptr;
+  if (list == nullptr || list->empty()) return std::nullopt;
+  const json::Value& first = list->front();
+  const json::Value* metrics = member(&first, "metrics");
+  if (metrics == nullptr) return std::nullopt;
+  return fmt::format(
+      "🔍 [RAW API] первый товар nmID={}, metrics.ordersCount={}, metrics.ordersSum={}, metrics.buyoutCount={}, "
+      "metrics.buyoutSum={}",
+      compact_or(member(&first, "nmID"), "?"), compact_or(member(metrics, "ordersCount"), "MISSING"),
+      compact_or(member(metrics, "ordersSum"), "MISSING"), compact_or(member(metrics, "buyoutCount"), "MISSING"),
+      compact_or(member(metrics, "buyoutSum"), "MISSING"));
+}
 
 std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_page(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view start, std::string_view end,
