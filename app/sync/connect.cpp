@@ -45,11 +45,11 @@ std::expected<std::string, std::string> token_to_check(std::string token, const 
   return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
 }
 
-// The client reports a refused token as its 401 or 403 answer.
+// A refused token, or a 403 on the seller information, which every working token may read.
 bool is_refusal(const market::MarketplaceError& error) {
-  if (error.as<market::MarketplaceError::Auth>() || error.as<market::MarketplaceError::Forbidden>()) return true;
+  if (market::is_token_refused(error) || error.as<market::MarketplaceError::Forbidden>()) return true;
   const auto* http = error.as<market::MarketplaceError::Http>();
-  return http && (http->status == 401 || http->status == 403);
+  return http && http->status == 403;
 }
 
 struct TokenCheckFailure {

@@ -58,6 +58,12 @@ std::string debug(const E::Other& e) { return debug_tuple("Other", e.text); }
 
 }  // namespace
 
+bool is_token_refused(const MarketplaceError& error) {
+  if (error.as<E::Auth>() != nullptr) return true;
+  const auto* http = error.as<E::Http>();
+  return http != nullptr && http->status == 401;
+}
+
 MarketplaceError parse_failure(const json::ReadError& error) { return MarketplaceError::Parse{error.text()}; }
 
 std::string display_text(const MarketplaceError& error) {

@@ -76,6 +76,11 @@ struct MarketplaceError {
   }
 };
 
+// The marketplace refused the token itself: its published 401 answer ("unauthorized": a token that is
+// malformed, expired or revoked), or the client's Auth. Every further request with that token is
+// refused alike. A 403 (the token may not use that one route) is not a refused token.
+bool is_token_refused(const MarketplaceError& error);
+
 // A JSON reader's failure, with its position, as `Parse`.
 MarketplaceError parse_failure(const json::ReadError& error);
 

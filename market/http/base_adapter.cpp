@@ -54,23 +54,31 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
                                                                            const HeaderMap& headers,
                                                                            std::optional<std::string_view> body,
                                                                            Resend resend) const {
+  std::optional<HttpResponse> kept;
+  auto taken = send_until_taken(http_request(method, url, headers, body), resend, [&](HttpResponse&& answer) -> std::optional<MarketplaceError> {
+    kept.emplace(std::move(answer));
+    return std::nullopt;
+  });
+  if (!taken) return std::unexpected(std::move(taken.error()));
+  return std::move(*kept);
+}
+
+std::expected<void, MarketplaceError> BaseAdapter::send_until_taken(const HttpRequest& request, Resend resend,
+                                                                    const AnswerTaker& take) const {
   auto& clock = time::active_clock();
-  const HttpRequest request{
-      .method = method,
-      .url = std::string{url},
-      .headers = headers,
-      .body = body ? std::optional<std::string>{std::string{*body}} : std::nullopt,
-  };
   const std::uint64_t last_attempt = config_.max_retries;
   std::optional<MarketplaceError> last_failure;
   for (std::uint64_t attempt = 0; attempt <= last_attempt; ++attempt) {
-    const EndpointLimit* paced = take_slots(method, url);
+    const EndpointLimit* paced = take_slots(request.method, request.url);
     auto answer = transport_->perform(request);
     if (endpoint_limits_) endpoint_limits_->answered(paced);
     if (!answer) {
       last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error().text), answer.error().not_sent};
     } else if (is_success(answer->status)) {
-      return std::move(*answer);
+      auto refused = take(std::move(*answer));
+      if (!refused) return {};
+      if (!is_unreadable_answer(*refused)) return std::unexpected(std::move(*refused));
+      last_failure = std::move(*refused);
     } else {
       const std::uint16_t status = answer->status;
       // A body that breaks off counts as empty; the status still decides.
@@ -100,6 +108,12 @@ bool surely_not_taken(const MarketplaceError& failure) {
   if (const auto* answered = failure.as<MarketplaceError::Http>()) return is_client_error(answered->status);
   if (const auto* unanswered = failure.as<MarketplaceError::HttpClientBuildError>()) return unanswered->not_sent;
   return false;
+}
+
+bool is_unreadable_answer(const MarketplaceError& failure) {
+  return failure.as<MarketplaceError::HttpClientBuildError>() != nullptr ||
+         failure.as<MarketplaceError::ResponseReadError>() != nullptr ||
+         failure.as<MarketplaceError::Parse>() != nullptr;
 }
 
 const EndpointLimit* BaseAdapter::take_slots(HttpMethod method, std::string_view url) const {

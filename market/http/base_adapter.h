@@ -1,14 +1,18 @@
 #pragma once
 // The client of one marketplace host: every request of the endpoint operations goes through
-// send_with_retry, which keeps the host's rate limit and its endpoints' published limits, retries failures with growing pauses, waits out
-// 429 answers and turns every failure into a MarketplaceError. Copies share the connections and the
-// rate-limit window.
+// send_with_retry, or send_and_read for a request whose answer must read as a record; both keep the
+// host's rate limit and its endpoints' published limits, retry failures with growing pauses, wait
+// out 429 answers and turn every failure into a MarketplaceError. Copies share the connections and
+// the rate-limit window.
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "market/errors/marketplace_error.h"
 #include "market/http/client_config.h"
@@ -31,6 +35,11 @@ enum class Resend { after_any_failure, only_when_not_taken };
 // or a 5xx status the server may have done what was asked.
 bool surely_not_taken(const MarketplaceError& failure);
 
+// Whether a reader's failure says the answer did not read: its body broke off (HttpClientBuildError,
+// ResponseReadError) or it is not the endpoint's record (Parse). Such an answer is asked again; any
+// other failure of a reader (a 2xx status the operation does not take) is final.
+bool is_unreadable_answer(const MarketplaceError& failure);
+
 class BaseAdapter {
  public:
   const ClientConfig& config() const { return config_; }
@@ -45,9 +54,25 @@ class BaseAdapter {
       HttpMethod method, std::string_view url, const HeaderMap& headers, std::optional<std::string_view> body = {},
       Resend resend = Resend::after_any_failure) const;
 
+  // The request and the reading of its 2xx answer as one attempt: `read` (taking the HttpResponse&&)
+  // gives the record or a MarketplaceError; an answer that does not read (is_unreadable_answer) is
+  // asked again with the tries and pauses of a transport failure, and after the last try its error
+  // is the outcome. A request marked Resend::only_when_not_taken is never asked again after a 2xx
+  // answer, read or not: the server took it.
+  template <class Reader>
+  auto send_and_read(const HttpRequest& request, Reader read, Resend resend = Resend::after_any_failure) const
+      -> std::expected<typename std::invoke_result_t<Reader&, HttpResponse&&>::value_type, MarketplaceError>;
+
   std::string build_query(std::string_view url, const QueryParams& params) const;
 
  private:
+  // Takes a 2xx answer: nothing once the operation took it, else why it could not.
+  using AnswerTaker = std::function<std::optional<MarketplaceError>(HttpResponse&&)>;
+
+  // The attempts of one request until `take` takes an answer or the tries are used up.
+  std::expected<void, MarketplaceError> send_until_taken(const HttpRequest& request, Resend resend,
+                                                         const AnswerTaker& take) const;
+
   friend std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig config);
   BaseAdapter(ClientConfig config, std::shared_ptr<CurlTransport> transport, std::shared_ptr<RateLimiter> limiter,
               std::shared_ptr<const EndpointLimits> endpoint_limits);
@@ -65,5 +90,20 @@ class BaseAdapter {
 // Fails with HttpClientBuildError when the HTTP client cannot be built, or when `base_url` is neither
 // https nor plain http to a loopback host (the token must not travel in clear text to another machine).
 std::expected<BaseAdapter, MarketplaceError> create_base_adapter(ClientConfig config);
+
+template <class Reader>
+auto BaseAdapter::send_and_read(const HttpRequest& request, Reader read, Resend resend) const
+    -> std::expected<typename std::invoke_result_t<Reader&, HttpResponse&&>::value_type, MarketplaceError> {
+  using Record = typename std::invoke_result_t<Reader&, HttpResponse&&>::value_type;
+  std::optional<Record> record;
+  auto taken = send_until_taken(request, resend, [&](HttpResponse&& answer) -> std::optional<MarketplaceError> {
+    auto read_record = read(std::move(answer));
+    if (!read_record) return std::move(read_record.error());
+    record.emplace(std::move(*read_record));
+    return std::nullopt;
+  });
+  if (!taken) return std::unexpected(std::move(taken.error()));
+  return std::move(*record);
+}
 
 }  // namespace quillon::market

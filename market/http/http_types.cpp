@@ -23,6 +23,16 @@ std::string_view method_name(HttpMethod method) {
   return "GET";
 }
 
+HttpRequest http_request(HttpMethod method, std::string_view url, const HeaderMap& headers,
+                         std::optional<std::string_view> body) {
+  return HttpRequest{
+      .method = method,
+      .url = std::string{url},
+      .headers = headers,
+      .body = body ? std::optional<std::string>{std::string{*body}} : std::nullopt,
+  };
+}
+
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (same_header_name(key, name)) return value;

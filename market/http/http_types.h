@@ -33,6 +33,10 @@ struct HttpRequest {
   std::optional<std::string> body;  // sent unchanged
 };
 
+// The request of `method` to `url` with these headers and, when given, this body.
+HttpRequest http_request(HttpMethod method, std::string_view url, const HeaderMap& headers,
+                         std::optional<std::string_view> body = {});
+
 struct HttpResponse {
   std::uint16_t status = 0;
   // As received, in order, names as the server wrote them.

@@ -1,5 +1,6 @@
 #pragma once
-// The common road of a request: send through the host client and read the answer as text.
+// The common road of a request: send through the host client and read the answer's text as one
+// attempt (BaseAdapter::send_and_read), so that a body that breaks off is asked again.
 
 #include <cstdint>
 #include <expected>
@@ -19,7 +20,33 @@ struct AnswerText {
   std::string text;          // lossy UTF-8
 };
 
-// Failures of send_with_retry come back unchanged; a body that broke off is HttpClientBuildError.
+// A reader of an answer's text (AnswerText&& to an expected record) as a reader of the answer for
+// BaseAdapter::send_and_read: a body that broke off fails as the client's error (HttpClientBuildError)
+// before `read` sees it.
+template <class TextReader>
+auto reading_text(TextReader read) {
+  return [read = std::move(read)](HttpResponse&& response) mutable -> std::invoke_result_t<TextReader&, AnswerText&&> {
+    const std::uint16_t status = response.status;
+    auto text = std::move(response).take_text();
+    if (!text) return std::unexpected(std::move(text.error()));
+    return read(AnswerText{status, std::move(*text)});
+  };
+}
+
+// The same for a record reader (text to std::expected<Record, json::ReadError>): a text that does
+// not read as the record fails as Parse, and is asked again.
+template <class RecordReader>
+auto reading_record(RecordReader read) {
+  using Record = typename std::invoke_result_t<RecordReader&, std::string_view>::value_type;
+  return reading_text([read = std::move(read)](AnswerText&& answer) mutable -> std::expected<Record, MarketplaceError> {
+    auto record = read(std::string_view{answer.text});
+    if (!record) return std::unexpected(parse_failure(record.error()));
+    return std::move(*record);
+  });
+}
+
+// The answer's text alone, a body that broke off asked again; the last failure comes back as
+// send_and_read gives it.
 std::expected<AnswerText, MarketplaceError> send_for_text(const BaseAdapter& client, HttpMethod method,
                                                           std::string_view url, const HeaderMap& headers,
                                                           std::optional<std::string_view> body = {});

@@ -19,11 +19,7 @@ std::expected<Answer, MarketplaceError> fetch_compliance(const WildberriesAdapte
                                                          Reader read) {
   const BaseAdapter& client = adapter.client(HostRole::analytics);
   const std::string url = client.build_query(host_address(HostRole::analytics) + std::string{path}, query);
-  auto answer = send_for_text(client, HttpMethod::get, url, default_headers(token));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  auto record = read(answer->text);
-  if (!record) return std::unexpected(parse_failure(record.error()));
-  return std::move(*record);
+  return client.send_and_read(http_request(HttpMethod::get, url, default_headers(token)), reading_record(read));
 }
 
 constexpr std::int32_t page_size = 1000;
@@ -47,10 +43,10 @@ PagedRecords<Record> fetch_pages(const WildberriesAdapter& adapter, std::string_
                   {"dateTo", std::string{date_to}},
                   {"limit", std::to_string(page_size)},
                   {"offset", std::to_string(offset)}});
-    auto answer = send_for_text(client, HttpMethod::get, client.build_query(endpoint, query), default_headers(token));
-    if (!answer) return std::unexpected(display_text(answer.error()));
-    auto page = read_page(answer->text);
-    if (!page) return std::unexpected(display_text(parse_failure(page.error())));
+    auto page = client.send_and_read(
+        http_request(HttpMethod::get, client.build_query(endpoint, query), default_headers(token)),
+        reading_record(read_page));
+    if (!page) return std::unexpected(display_text(page.error()));
     auto& reports = page->data.reports;
     const bool full = reports.size() >= static_cast<std::size_t>(page_size);
     records.insert(records.end(), std::make_move_iterator(reports.begin()), std::make_move_iterator(reports.end()));

@@ -1,6 +1,8 @@
 #include "market/wb/orders_fetch.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,6 +12,11 @@
 #include "market/wb/parse_logs.h"
 
 namespace quillon::market {
+namespace {
+
+using Orders = std::vector<WBOrdersItem>;
+
+}  // namespace
 
 std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
                                                                           std::string_view token,
@@ -21,15 +28,18 @@ std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const
   const std::string url = client.build_query(host_address(HostRole::statistics) + "/api/v1/supplier/orders",
                                              {{"dateFrom", from}, {"flag", std::to_string(flag_number)}});
   console::out_line(fmt::format("📦 [orders v1] Запрос: dateFrom={} (flag={})", from, flag_number));
-  auto answer = send_for_text(client, HttpMethod::get, url, default_headers(token));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  if (is_no_data(*answer)) return {};
-  auto orders = log_orders_parse_error(read_wb_orders_items(answer->text), answer->text);
-  if (orders) {
-    console::out_line(
-        fmt::format("📦 [orders v1] Получено {} заказов (flag={}, from {})", orders->size(), flag_number, from));
-  }
-  return orders;
+  // None: the answer says there is no data.
+  auto orders = client.send_and_read(
+      http_request(HttpMethod::get, url, default_headers(token)),
+      reading_text([](AnswerText&& answer) -> std::expected<std::optional<Orders>, MarketplaceError> {
+        if (is_no_data(answer)) return std::nullopt;
+        return log_orders_parse_error(read_wb_orders_items(answer.text), answer.text);
+      }));
+  if (!orders) return std::unexpected(std::move(orders.error()));
+  if (!*orders) return {};
+  console::out_line(
+      fmt::format("📦 [orders v1] Получено {} заказов (flag={}, from {})", (*orders)->size(), flag_number, from));
+  return std::move(**orders);
 }
 
 std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,

@@ -16,11 +16,9 @@ constexpr std::size_t max_details_ids = 100;
 template <class Reader>
 auto read_calendar_answer(const WildberriesAdapter& adapter, std::string_view token, const std::string& url,
                           Reader read) -> std::expected<decltype(read(std::string_view{})->data), MarketplaceError> {
-  const BaseAdapter& client = adapter.client(HostRole::calendar);
-  auto answer = send_for_text(client, HttpMethod::get, url, default_headers(token));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  auto record = read(answer->text);
-  if (!record) return std::unexpected(parse_failure(record.error()));
+  auto record = adapter.client(HostRole::calendar)
+                    .send_and_read(http_request(HttpMethod::get, url, default_headers(token)), reading_record(read));
+  if (!record) return std::unexpected(std::move(record.error()));
   return std::move(record->data);
 }
 

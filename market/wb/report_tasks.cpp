@@ -31,9 +31,8 @@ class ReportTask {
         kind_(kind),
         base_(host_address(HostRole::analytics) + "/api/v1/" + std::string{kind}) {}
 
-  // The download's body, or none for an empty report.
-  std::expected<std::optional<std::string>, MarketplaceError> run(std::string_view date_from,
-                                                                  std::string_view date_to) {
+  // Makes the task and waits until it is done: the address of its download.
+  std::expected<std::string, MarketplaceError> prepare(std::string_view date_from, std::string_view date_to) {
     print(fmt::format("Создание задания: {} → {}", date_from, date_to));
     auto task_id = create(date_from, date_to);
     if (!task_id) return std::unexpected(std::move(task_id.error()));
@@ -42,14 +41,20 @@ class ReportTask {
     if (auto done = wait_until_ready(*task_id, task_base + "/status"); !done) {
       return std::unexpected(std::move(done.error()));
     }
+    return task_base + "/download";
+  }
+
+  // The download's rows, or none for an empty report.
+  template <class Row>
+  std::expected<std::optional<std::vector<Row>>, MarketplaceError> download(const std::string& url) {
     print("Скачивание отчёта...");
-    auto answer = send_for_text(client_, HttpMethod::get, task_base + "/download", headers_);
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    if (is_no_data(*answer)) {
-      print("Пустой отчёт — нет данных");
-      return std::nullopt;
-    }
-    return std::move(answer->text);
+    return client_.send_and_read(
+        http_request(HttpMethod::get, url, headers_),
+        reading_text([this](AnswerText&& answer) -> std::expected<std::optional<std::vector<Row>>, MarketplaceError> {
+          if (is_no_data(answer)) return std::nullopt;
+          return log_report_parse_error(json::read<std::vector<Row>>(answer.text, json::Use::answer_text), kind_,
+                                        answer.text);
+        }));
   }
 
   void print(std::string_view text) const { console::out_line(fmt::format("📋 [{}] {}", kind_, text)); }
@@ -57,29 +62,38 @@ class ReportTask {
  private:
   std::expected<std::string, MarketplaceError> create(std::string_view date_from, std::string_view date_to) {
     const std::string url = fmt::format("{}?dateFrom={}&dateTo={}", base_, date_from, date_to);
-    auto answer = send_for_text(client_, HttpMethod::get, url, headers_);
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    auto created = read_create_resp(answer->text);
-    if (!created) {
-      return std::unexpected(logged_parse_failure(fmt::format("⚠️ [{}] Ошибка парсинга create response: ", kind_),
-                                                  created.error(), ". Body: ", answer->text, quoted_create_chars));
-    }
-    return std::move(created->data.taskId);
+    return client_.send_and_read(
+        http_request(HttpMethod::get, url, headers_),
+        reading_text([this](AnswerText&& answer) -> std::expected<std::string, MarketplaceError> {
+          auto created = read_create_resp(answer.text);
+          if (!created) {
+            return std::unexpected(logged_parse_failure(fmt::format("⚠️ [{}] Ошибка парсинга create response: ", kind_),
+                                                        created.error(), ". Body: ", answer.text,
+                                                        quoted_create_chars));
+          }
+          return std::move(created->data.taskId);
+        }));
+  }
+
+  // A status answer that does not read is none: the next poll asks again, rather than the request.
+  static std::expected<std::optional<StatusResp>, MarketplaceError> read_poll(AnswerText&& answer) {
+    auto state = read_status_resp(answer.text);
+    if (!state) return std::nullopt;
+    return std::move(*state);
   }
 
   // Success once the task is "done", or after 30 readable polls that were not final.
   std::expected<void, MarketplaceError> wait_until_ready(const std::string& task_id, const std::string& url) {
     for (int poll = 1; poll <= max_polls; ++poll) {
       time::active_clock().pause(poll_pause);
-      auto answer = send_for_text(client_, HttpMethod::get, url, headers_);
-      if (!answer) return std::unexpected(std::move(answer.error()));
-      const auto state = read_status_resp(answer->text);
-      if (!state) {
+      auto state = client_.send_and_read(http_request(HttpMethod::get, url, headers_), reading_text(read_poll));
+      if (!state) return std::unexpected(std::move(state.error()));
+      if (!*state) {
         if (poll < max_polls) continue;
         return std::unexpected(
             MarketplaceError::ApiContract{fmt::format("Таймаут ожидания отчёта {} ({})", kind_, task_id)});
       }
-      const std::string& status = state->data.status;
+      const std::string& status = (*state)->data.status;
       print(fmt::format("Статус: {} (попытка {}/{})", status, poll, max_polls));
       if (status == "canceled" || status == "purged") {
         return std::unexpected(MarketplaceError::ApiContract{fmt::format("Задание {} отменено: {}", task_id, status)});
@@ -116,12 +130,16 @@ std::expected<std::vector<Row>, MarketplaceError> fetch_report_task(const Wildbe
                                                                    std::string_view date_from,
                                                                    std::string_view date_to) {
   ReportTask task{adapter, token, kind};
-  auto body = task.run(date_from, date_to);
-  if (!body) return std::unexpected(std::move(body.error()));
-  if (!*body) return std::vector<Row>{};
-  auto rows = log_report_parse_error(json::read<std::vector<Row>>(**body, json::Use::answer_text), kind, **body);
-  if (rows) task.print(fmt::format("Получено {} строк", rows->size()));
-  return rows;
+  auto url = task.prepare(date_from, date_to);
+  if (!url) return std::unexpected(std::move(url.error()));
+  auto rows = task.download<Row>(*url);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!*rows) {
+    task.print("Пустой отчёт — нет данных");
+    return std::vector<Row>{};
+  }
+  task.print(fmt::format("Получено {} строк", (*rows)->size()));
+  return std::move(**rows);
 }
 
 template std::expected<std::vector<WBPaidStorageItem>, MarketplaceError> fetch_report_task(

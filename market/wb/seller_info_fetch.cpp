@@ -8,11 +8,8 @@ namespace quillon::market {
 std::expected<WBSellerInfo, MarketplaceError> fetch_seller_info(const WildberriesAdapter& adapter,
                                                                std::string_view token) {
   const std::string url = host_address(HostRole::common) + "/api/v1/seller-info";
-  auto answer = send_for_text(adapter.client(HostRole::common), HttpMethod::get, url, default_headers(token));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  auto info = read_wb_seller_info(answer->text);
-  if (!info) return std::unexpected(parse_failure(info.error()));
-  return std::move(*info);
+  return adapter.client(HostRole::common)
+      .send_and_read(http_request(HttpMethod::get, url, default_headers(token)), reading_record(read_wb_seller_info));
 }
 
 std::expected<bool, MarketplaceError> validate_token(const WildberriesAdapter& adapter, std::string_view token) {

@@ -44,6 +44,24 @@ TEST(ErrorDisplay, FixedTextsAndPayloads) {
   for (const auto& [shown, expected] : cases) EXPECT_EQ(shown, expected);
 }
 
+TEST(TokenRefused, OnlyTheMarketplacesTokenErrorIsARefusedToken) {
+  const struct {
+    MarketplaceError error;
+    bool refused;
+  } cases[] = {
+      {MarketplaceError::Http{401, R"({"title":"unauthorized","status":401})"}, true},
+      {MarketplaceError::Http{401, ""}, true},
+      {MarketplaceError::Auth{"token"}, true},
+      {MarketplaceError::Http{403, R"({"title":"access denied","status":403})"}, false},
+      {MarketplaceError::Forbidden{"scope"}, false},
+      {MarketplaceError::Http{429, ""}, false},
+      {MarketplaceError::Http{500, "401"}, false},
+      {MarketplaceError::Parse{"missing field `status`"}, false},
+      {MarketplaceError::HttpClientBuildError{"Couldn't connect to server"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_token_refused(c.error), c.refused) << debug_form(c.error);
+}
+
 TEST(ErrorDebugForm, NamesVariantAndFields) {
   EXPECT_EQ(debug_form(MarketplaceError::Http{500, "a\"b"}), R"(Http { status: 500, body: "a\"b" })");
   EXPECT_EQ(debug_form(MarketplaceError::Timeout{}), "Timeout");

@@ -10,6 +10,8 @@
 #include <regex>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "core/json/json.h"
 #include "market/http/base_adapter.h"
 #include "market/records/feedbacks/envelope.h"
@@ -133,12 +135,24 @@ TEST_F(FakeMarketplace, ControlOverHttpMatchesTheInProcessApi) {
   EXPECT_TRUE(fake().requests().empty());
 }
 
+// A fake that takes only the token "T", and a client of it that tries once.
+struct FakeWithToken {
+  static BaseAdapter single_try_client(const fakes::FakeWb& fake) {
+    ClientConfig config = default_config();
+    config.base_url = fake.base_url();
+    config.max_retries = 0;
+    return create_base_adapter(config).value();
+  }
+
+  std::unique_ptr<fakes::FakeWb> fake =
+      fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
+  const BaseAdapter adapter = single_try_client(*fake);
+};
+
 TEST(FakeMarketplaceToken, OtherAuthorizationIsRefused) {
-  auto fake = fakes::FakeWb::start({.port = 0, .fixtures = fakes::default_wb_fixtures(), .token = "T", .scripts = {}}).value();
-  ClientConfig config = default_config();
-  config.base_url = fake->base_url();
-  config.max_retries = 0;
-  const BaseAdapter adapter = create_base_adapter(config).value();
+  const FakeWithToken with_token;
+  const auto& fake = with_token.fake;
+  const BaseAdapter& adapter = with_token.adapter;
   const std::string url = fake->base_url() + "/common/api/v1/seller-info";
   EXPECT_TRUE(adapter.send_with_retry(HttpMethod::get, url, {{"Authorization", "T"}}).has_value());
   EXPECT_TRUE(adapter.send_with_retry(HttpMethod::get, url, {{"Authorization", "Bearer T"}}).has_value());
@@ -257,6 +271,120 @@ TEST_F(FakeMarketplace, ChangeListsAnswerPagesFromTheirDateFrom) {
     for (const auto& order : *orders) srids.push_back(order.srid.value_or(""));
     EXPECT_EQ(srids, c.srids) << c.date_from;
   }
+}
+
+constexpr char funnel_route[] = R"("method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products")";
+constexpr char funnel_target[] = "/analytics/api/analytics/v3/sales-funnel/products";
+
+TEST_F(FakeMarketplace, AFaultSpoilsTheAnswerTheRouteWouldGive) {
+  const std::string body = R"({"data":{"products":[{"nmID":1,"history":[{"nmID":2,"sum":1.5}]},{"nmID":3,"history":[]}]}})";
+  struct Case {
+    std::string fault;
+    int status;
+    std::string body;
+    bool broken_off;
+  };
+  const std::vector<Case> cases{
+      {R"("drop_key":"nmID")", 200, R"({"data":{"products":[{"history":[{"sum":1.5}]},{"history":[]}]}})", false},
+      {R"("text_for":"nmID")", 200,
+       R"({"data":{"products":[{"nmID":"abc","history":[{"nmID":"abc","sum":1.5}]},{"nmID":"abc","history":[]}]}})",
+       false},
+      // Only a number turns into text, only an array into null.
+      {R"("text_for":"history")", 200, body, false},
+      {R"("null_for":"history")", 200, R"({"data":{"products":[{"nmID":1,"history":null},{"nmID":3,"history":null}]}})",
+       false},
+      {R"("null_for":"nmID")", 200, body, false},
+      {R"("cut_to":10)", 200, body.substr(0, 10), false},
+      {R"("cut_to":100000)", 200, body.substr(0, body.size() - 1), false},
+      {R"("close_after":10)", 200, body.substr(0, 10), true},
+      {R"("status":500)", 500, wb_fixture("errors/500.json"), false},
+      {R"("status":503)", 503, "fake_wb: fault", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    script(fmt::format(R"({{{},"answers":[{{"body":{}}}]}})", funnel_route, json::write(body).value()));
+    ASSERT_TRUE(fake().fault_json(fmt::format(R"({{{},"times":1,{}}})", funnel_route, c.fault)));
+    const HttpResponse spoilt = answer(HttpMethod::post, funnel_target);
+    EXPECT_EQ(spoilt.status, c.status);
+    EXPECT_EQ(spoilt.body, c.body);
+    EXPECT_EQ(spoilt.body_error.has_value(), c.broken_off);
+    fake().reset();
+  }
+}
+
+TEST_F(FakeMarketplace, AFaultLastsItsTimesOrAlwaysAndKeepsToItsRoute) {
+  const std::string funnel = wb_fixture("analytics/api.analytics.v3.sales-funnel.products.json");
+  const std::string seller_info = wb_fixture("common/api.v1.seller-info.json");
+  ASSERT_TRUE(fake().fault_json(fmt::format(R"({{{},"times":2,"status":500}})", funnel_route)));
+  ASSERT_TRUE(fake().fault_json(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","query":"x=1","cut_to":0})"));
+  for (const int status : {500, 500, 200, 200}) EXPECT_EQ(answer(HttpMethod::post, funnel_target).status, status);
+  EXPECT_EQ(answer(HttpMethod::post, funnel_target).body, funnel);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info?x=1").body, "");
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info?x=2").body, seller_info);
+  // A status fault leaves the route's script for the next request.
+  script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"body":"scripted"}]})");
+  ASSERT_TRUE(fake().fault_json(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","times":1,"status":502})"));
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 502);
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, "scripted");
+
+  const std::string seller_route = R"("method":"GET","role":"common","path":"/api/v1/seller-info")";
+  for (const std::string ways : {std::string{}, std::string{R"(,"status":500,"cut_to":1)"},
+                                 std::string{R"(,"drop_key":"a","null_for":"b")"}}) {
+    EXPECT_EQ(fake().fault_json("{" + seller_route + ways + "}").error(),
+              "fake_wb: a fault needs exactly one of status, close_after, cut_to, drop_key, text_for, null_for");
+  }
+  EXPECT_EQ(fake().fault_json("{" + seller_route + R"(,"times":0,"status":500})").error(),
+            "fake_wb: a fault's times must be 1 or more");
+  fake().reset();
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info?x=1").body, seller_info);
+}
+
+TEST(FakeMarketplaceToken, ARevokedTokenIsRefusedOnEveryRouteAfterItsRequests) {
+  const FakeWithToken with_token;
+  const auto& fake = with_token.fake;
+  const BaseAdapter& adapter = with_token.adapter;
+  const auto status_of = [&](const std::string& target, const HeaderMap& headers) {
+    const auto answer = adapter.send_with_retry(HttpMethod::get, fake->base_url() + target, headers);
+    return answer ? answer->status : answer.error().as<MarketplaceError::Http>()->status;
+  };
+  const HeaderMap token{{"Authorization", "T"}};
+  fake->revoke_token_after(2);
+  // A request the token did not authorise does not count.
+  EXPECT_EQ(status_of("/common/api/v1/seller-info", {}), 401);
+  EXPECT_EQ(status_of("/common/api/v1/seller-info", token), 200);
+  EXPECT_EQ(status_of("/advert/adv/v1/upd", token), 200);
+  for (const char* target : {"/common/api/v1/seller-info", "/advert/adv/v1/upd", "/common/api/v1/unknown"}) {
+    const auto refused = adapter.send_with_retry(HttpMethod::get, fake->base_url() + target, token);
+    ASSERT_FALSE(refused.has_value()) << target;
+    const auto* http = refused.error().as<MarketplaceError::Http>();
+    ASSERT_NE(http, nullptr) << target;
+    EXPECT_EQ(http->status, 401) << target;
+    EXPECT_EQ(http->body, wb_fixture("errors/401.json")) << target;
+  }
+  fake->reset();
+  EXPECT_EQ(status_of("/common/api/v1/seller-info", token), 200);
+}
+
+TEST_F(FakeMarketplace, FaultsAndTheRevocationOverHttp) {
+  const std::string base = fake().base_url();
+  ASSERT_TRUE(raw_.send_with_retry(HttpMethod::post, base + "/__fake/fault", {},
+                                   R"({"method":"GET","role":"common","path":"/api/v1/seller-info","status":500})"));
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 500);
+  const auto refused = raw_.send_with_retry(HttpMethod::post, base + "/__fake/fault", {},
+                                            R"({"method":"GET","role":"common","path":"/x"})");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().as<MarketplaceError::Http>()->status, 400);
+
+  ASSERT_TRUE(raw_.send_with_retry(HttpMethod::post, base + "/__fake/revoke_token", {}, R"({"after":1})"));
+  EXPECT_EQ(answer(HttpMethod::get, "/advert/adv/v1/upd").status, 200);
+  EXPECT_EQ(answer(HttpMethod::get, "/advert/adv/v1/upd").status, 401);
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, wb_fixture("errors/401.json"));
+  const auto unread = raw_.send_with_retry(HttpMethod::post, base + "/__fake/revoke_token", {}, R"({"after":-1})");
+  ASSERT_FALSE(unread.has_value());
+  EXPECT_EQ(unread.error().as<MarketplaceError::Http>()->status, 400);
+
+  ASSERT_TRUE(raw_.send_with_retry(HttpMethod::post, base + "/__fake/reset", {}, ""));
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 200);
 }
 
 // The standalone executable: started on a free port with a scenario, stopped with SIGTERM.

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "core/text/truncate.h"
+#include "core/json/json.h"
 #include "market/errors/marketplace_error.h"
+#include "market/records/sales_funnel/products.h"
+#include "market/wb/answer_text.h"
+#include "market/wb/feedback_answer.h"
 #include "market/wb/wildberries_adapter.h"
 #include "tests/fakes/fake_wb/script.h"
 #include "tests/market/market_test_support.h"
@@ -241,6 +245,117 @@ TEST_F(SendWithRetry, SendsMethodHeadersAndBodyAsGiven) {
   EXPECT_EQ(requests[0].header("User-Agent"), "Quillon/1.0");
   // No content type is added to a request that did not ask for one.
   EXPECT_EQ(requests[0].header("Content-Type"), std::nullopt);
+}
+
+// An answer that does not read, on the funnel's route: a fault of the fake on its published answer,
+// or a scripted body.
+struct UnreadableCase {
+  const char* name;
+  const char* fault;  // the fault's way, or null for the body
+  std::string body;
+  bool broken_off;  // the body broke off (the client's error) rather than did not read (Parse)
+};
+
+const std::vector<UnreadableCase>& unreadable_cases() {
+  static const std::vector<UnreadableCase> cases{
+      {"a body that breaks off", R"("close_after":100)", "", true},
+      {"a body cut short", R"("cut_to":100)", "", false},
+      {"a key missing", R"("drop_key":"nmId")", "", false},
+      {"a number as text", R"("text_for":"openCount")", "", false},
+      {"null for an array", R"("null_for":"tags")", "", false},
+      {"10,000-deep nesting", nullptr, std::string(10'000, '[') + std::string(10'000, ']'), false},
+  };
+  return cases;
+}
+
+class SendAndRead : public MarketTest {
+ protected:
+  static constexpr char path[] = "/api/analytics/v3/sales-funnel/products";
+  static constexpr char route[] = R"("method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products")";
+
+  // The case's answer for the next `times` requests.
+  void spoil(const UnreadableCase& c, std::uint32_t times) {
+    if (c.fault) {
+      ASSERT_TRUE(fake().fault_json(fmt::format(R"({{{},"times":{},{}}})", route, times, c.fault)));
+    } else {
+      script(fmt::format(R"({{{},"answers":[{{"body":{},"repeat":{}}}]}})", route, json::write(c.body).value(), times));
+    }
+  }
+
+  auto read_funnel(Resend resend = Resend::after_any_failure) {
+    return client(HostRole::analytics)
+        .send_and_read(http_request(HttpMethod::post, host_address(HostRole::analytics) + path, {}, "{}"),
+                       reading_record(read_wb_sales_funnel_products), resend);
+  }
+
+  // Runs each case on a fresh fake: its requests and pauses, and the outcome.
+  template <class Check>
+  void for_each_case(std::uint32_t spoilt, Check check) {
+    for (const UnreadableCase& c : unreadable_cases()) {
+      SCOPED_TRACE(c.name);
+      fake().reset();
+      const Pauses before = pauses();
+      spoil(c, spoilt);
+      const auto read = read_funnel();
+      const Pauses after = pauses();
+      check(c, read, Pauses(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()));
+    }
+  }
+
+  static void expect_unread(const UnreadableCase& c, const MarketplaceError& error) {
+    EXPECT_EQ(error.as<MarketplaceError::HttpClientBuildError>() != nullptr, c.broken_off) << debug_form(error);
+    EXPECT_EQ(error.as<MarketplaceError::Parse>() != nullptr, !c.broken_off) << debug_form(error);
+  }
+};
+
+TEST_F(SendAndRead, AnAnswerThatDoesNotReadIsAskedAgainLikeATransportFailure) {
+  for_each_case(1, [&](const UnreadableCase&, const auto& read, const Pauses& paused) {
+    ASSERT_TRUE(read.has_value()) << debug_form(read.error());
+    EXPECT_EQ(read->data.products.size(), 1u);
+    EXPECT_EQ(fake().requests().size(), 2u);
+    EXPECT_EQ(paused, (Pauses{1s}));
+  });
+}
+
+TEST_F(SendAndRead, AfterTheLastTryTheReadingsErrorIsTheOutcome) {
+  for_each_case(4, [&](const UnreadableCase& c, const auto& read, const Pauses& paused) {
+    ASSERT_FALSE(read.has_value());
+    expect_unread(c, read.error());
+    EXPECT_EQ(fake().requests().size(), 4u);
+    EXPECT_EQ(paused, (Pauses{1s, 2s, 3s}));
+  });
+}
+
+TEST_F(SendAndRead, ARequestThatMustNotArriveTwiceIsNotAskedAgainAfterAnAnswer) {
+  for (const UnreadableCase& c : unreadable_cases()) {
+    SCOPED_TRACE(c.name);
+    fake().reset();
+    spoil(c, 4);
+    const auto read = read_funnel(Resend::only_when_not_taken);
+    ASSERT_FALSE(read.has_value());
+    expect_unread(c, read.error());
+    EXPECT_EQ(fake().requests().size(), 1u);
+  }
+  // The answer post reads no answer: a 2xx whose body breaks off took the answer.
+  fake().reset();
+  script(R"({"method":"POST","role":"feedbacks","path":"/api/v1/feedbacks/answer",)"
+         R"("answers":[{"status":200,"body":"0123456789","truncate_after":2,"repeat":4}]})");
+  const auto adapter = new_wildberries_adapter(default_config()).value();
+  EXPECT_TRUE(post_feedback_answer(adapter, "T", "r1", "Спасибо").has_value());
+  EXPECT_EQ(fake().requests().size(), 1u);
+}
+
+TEST_F(SendAndRead, AReadersOtherRefusalIsFinal) {
+  script(fmt::format(R"({{{},"answers":[{{"status":204,"repeat":4}}]}})", route));
+  const auto read = client(HostRole::analytics)
+                        .send_and_read(http_request(HttpMethod::post, host_address(HostRole::analytics) + path, {}, "{}"),
+                                       [](const HttpResponse& answer) {
+                                         return read_status_200(answer, read_wb_sales_funnel_products);
+                                       });
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(display_text(read.error()), "Несоответствие API: Ошибка HTTP ");
+  EXPECT_EQ(fake().requests().size(), 1u);
+  EXPECT_TRUE(pauses().empty());
 }
 
 }  // namespace

@@ -99,9 +99,9 @@ TEST_F(SellerInfo, AnswerThatIsNoSellerInformationIsParse) {
     const char* answers;
     const char* message;
   } cases[] = {
-      {R"([{"body":"{\"name\":\"n\",\"sid\":\"s\"}"}])", "Ошибка парсинга данных: missing field `tradeMark` at line 1 column "},
-      {R"([{"status":204}])", "Ошибка парсинга данных: EOF while parsing a value"},
-      {R"([{"body":"{\"name\":\"n\",\"sid\":\"s\",\"tradeMark\":\"\"} x"}])", "Ошибка парсинга данных: trailing characters"},
+      {R"([{"body":"{\"name\":\"n\",\"sid\":\"s\"}","repeat":4}])", "Ошибка парсинга данных: missing field `tradeMark` at line 1 column "},
+      {R"([{"status":204,"repeat":4}])", "Ошибка парсинга данных: EOF while parsing a value"},
+      {R"([{"body":"{\"name\":\"n\",\"sid\":\"s\",\"tradeMark\":\"\"} x","repeat":4}])", "Ошибка парсинга данных: trailing characters"},
   };
   for (const auto& c : cases) {
     answer_with(c.answers);
@@ -117,6 +117,7 @@ TEST_F(SellerInfo, RefusedTokenIsAFailureNotFalse) {
   const auto valid = validate_token(adapter(), "T");
   ASSERT_FALSE(valid.has_value());
   EXPECT_EQ(valid.error().as<MarketplaceError::Http>()->status, 401);
+  EXPECT_TRUE(is_token_refused(valid.error()));
   EXPECT_EQ(fake().requests().size(), 1u);
 }
 
@@ -129,12 +130,13 @@ TEST_F(SellerInfo, ServerErrorsAreRetried) {
   EXPECT_EQ(pauses(), (Pauses{1s, 2s, 3s}));
 }
 
-TEST_F(SellerInfo, BodyThatBreaksOffIsAClientError) {
-  answer_with(R"([{"body":"{\"name\":\"ИП\",\"sid\":\"s\",\"tradeMark\":\"TM\",\"padding\":\"0123456789012345678901234567890123456789\"}","truncate_after":10}])");
+TEST_F(SellerInfo, BodyThatBreaksOffOnEveryTryIsAClientError) {
+  answer_with(R"([{"body":"{\"name\":\"ИП\",\"sid\":\"s\",\"tradeMark\":\"TM\",\"padding\":\"0123456789012345678901234567890123456789\"}","truncate_after":10,"repeat":4}])");
   const auto info = fetch_seller_info(adapter(), "T");
   ASSERT_FALSE(info.has_value());
   EXPECT_NE(info.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(info.error());
-  EXPECT_EQ(fake().requests().size(), 1u);
+  EXPECT_EQ(fake().requests().size(), 4u);
+  EXPECT_EQ(pauses(), (Pauses{1s, 2s, 3s}));
 }
 
 TEST_F(SellerInfo, EntrySendsNothingUntilRun) {

@@ -11,9 +11,10 @@ namespace quillon::market {
 std::expected<AdvertsCountResponse, MarketplaceError> fetch_advert_counts(const WildberriesAdapter& adapter,
                                                                          std::string_view token) {
   const std::string url = host_address(HostRole::advert) + "/adv/v1/promotion/count";
-  auto response = adapter.client(HostRole::advert).send_with_retry(HttpMethod::get, url, bearer_headers(token));
-  if (!response) return std::unexpected(std::move(response.error()));
-  return read_status_200(*response, read_adverts_count_response);
+  return adapter.client(HostRole::advert)
+      .send_and_read(http_request(HttpMethod::get, url, bearer_headers(token)), [](const HttpResponse& response) {
+        return read_status_200(response, read_adverts_count_response);
+      });
 }
 
 }  // namespace quillon::market

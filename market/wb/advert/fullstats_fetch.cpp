@@ -86,11 +86,10 @@ std::expected<std::vector<CampaignStat>, MarketplaceError> fetch_campaign_fullst
     // Written without escaping: the ids' commas are the list's own separators.
     const std::string url = fmt::format("{}/adv/v3/fullstats?ids={}&beginDate={}&endDate={}",
                                         host_address(HostRole::advert), fmt::join(batch, ","), begin_date, end_date);
-    auto response = client.send_with_retry(HttpMethod::get, url, headers);
-    if (!response) return std::unexpected(std::move(response.error()));
-    ++answered;
-    auto stats = read_batch(*response, batch);
+    auto stats = client.send_and_read(http_request(HttpMethod::get, url, headers),
+                                      [&](const HttpResponse& response) { return read_batch(response, batch); });
     if (!stats) return std::unexpected(std::move(stats.error()));
+    ++answered;
     std::ranges::move(*stats, std::back_inserter(collected));
   }
   return collected;

@@ -22,10 +22,10 @@ template <class Data>
 std::expected<Data, MarketplaceError> get_data(const WildberriesAdapter& adapter, std::string_view token,
                                                std::string_view path, const QueryParams& query) {
   const std::string url = build_query(host_address(HostRole::feedbacks) + std::string{path}, query);
-  auto answer = send_for_text(adapter.client(HostRole::feedbacks), HttpMethod::get, url, default_headers(token));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  auto envelope = read_wb_feedback_envelope<Data>(answer->text);
-  if (!envelope) return std::unexpected(parse_failure(envelope.error()));
+  auto envelope = adapter.client(HostRole::feedbacks)
+                      .send_and_read(http_request(HttpMethod::get, url, default_headers(token)),
+                                     reading_record(read_wb_feedback_envelope<Data>));
+  if (!envelope) return std::unexpected(std::move(envelope.error()));
   return std::move(envelope->data);
 }
 

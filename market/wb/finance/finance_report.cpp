@@ -59,26 +59,30 @@ struct CheckedAnswer {
   CheckedFinancePage page;
 };
 
+// The page of an answer, or none at the end of the data.
+std::expected<std::optional<CheckedAnswer>, MarketplaceError> read_page(AnswerText&& answer) {
+  print(fmt::format("Статус: {}, длина ответа: {} байт", status_text(answer.status), answer.text.size()));
+  if (is_no_data(answer)) {
+    print("HTTP 204 / пустой ответ — конец данных");
+    return std::nullopt;
+  }
+  auto page = check_finance_page(answer.text);
+  if (!page) {
+    return std::unexpected(logged_parse_failure("⚠️ [sales-reports/detailed v1] Ошибка парсинга: ", page.error(),
+                                                ". Первые 2000 символов: ", answer.text, quoted_page_chars));
+  }
+  print(fmt::format("Получено {} строк (v1)", page->rows));
+  return CheckedAnswer{std::move(answer.text), *page};
+}
+
 // The next page, or none at the end of the data.
 std::expected<std::optional<CheckedAnswer>, MarketplaceError> fetch_page(const WildberriesAdapter& adapter,
                                                                          const Download& download) {
   print(fmt::format("Запрос: {} → {}, rrdId={}, period={}", download.from, download.to, download.cursor,
                     debug_optional(download.period)));
-  auto answer = send_for_text(adapter.client(HostRole::finance), HttpMethod::post, download.url, download.headers,
-                              page_body(download));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  print(fmt::format("Статус: {}, длина ответа: {} байт", status_text(answer->status), answer->text.size()));
-  if (is_no_data(*answer)) {
-    print("HTTP 204 / пустой ответ — конец данных");
-    return std::nullopt;
-  }
-  auto page = check_finance_page(answer->text);
-  if (!page) {
-    return std::unexpected(logged_parse_failure("⚠️ [sales-reports/detailed v1] Ошибка парсинга: ", page.error(),
-                                                ". Первые 2000 символов: ", answer->text, quoted_page_chars));
-  }
-  print(fmt::format("Получено {} строк (v1)", page->rows));
-  return CheckedAnswer{std::move(answer->text), *page};
+  return adapter.client(HostRole::finance)
+      .send_and_read(http_request(HttpMethod::post, download.url, download.headers, page_body(download)),
+                     reading_text(read_page));
 }
 
 // Hands a checked page's rows on, a batch at a time.

@@ -50,11 +50,8 @@ void print_empty_list_hints() {
   console::out_line("   4️⃣  Нет данных в WB за указанный период");
 }
 
-std::expected<Products, MarketplaceError> fetch_page(const BaseAdapter& client, const std::string& url,
-                                                     const HeaderMap& headers, const WBSalesFunnelRequest& request) {
-  auto response = client.send_with_retry(HttpMethod::post, url, headers, json::write(request).value());
-  if (!response) return std::unexpected(std::move(response.error()));
-  auto text = response->text();
+std::expected<Products, MarketplaceError> read_page(const HttpResponse& response) {
+  auto text = response.text();
   if (!text) {
     const std::string client_error = client_error_text(text.error());
     console::err_line("❌ Ошибка чтения ответа: " + client_error);
@@ -67,6 +64,11 @@ std::expected<Products, MarketplaceError> fetch_page(const BaseAdapter& client, 
     return std::unexpected(parse_failure(answer.error()));
   }
   return std::move(answer->data.products);
+}
+
+std::expected<Products, MarketplaceError> fetch_page(const BaseAdapter& client, const std::string& url,
+                                                     const HeaderMap& headers, const WBSalesFunnelRequest& request) {
+  return client.send_and_read(http_request(HttpMethod::post, url, headers, json::write(request).value()), read_page);
 }
 
 std::expected<Products, MarketplaceError> fetch_all_pages(const WildberriesAdapter& adapter, std::string_view token,

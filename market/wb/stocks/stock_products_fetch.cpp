@@ -62,6 +62,30 @@ std::string compact_or(const json::Value* value, std::string_view absent) {
   return value != nullptr ? json::write(*value).value() : json::write(json::Value{std::string{absent}}).value();
 }
 
+// A body that breaks off reads as a text that is no page, which fails as Parse.
+std::expected<std::vector<StockProductData>, MarketplaceError> read_page(const HttpResponse& response) {
+  auto read = response.text();
+  if (!read) {
+    console::err_line(
+        fmt::format("❌ [get_stocks_products] Ошибка чтения тела ответа: {}", display_text(read.error())));
+  }
+  const std::string text = read ? std::move(*read) : std::string{"Ошибка чтения тела"};
+  const std::string status = status_text(response.status);
+  console::out_line(fmt::format("📨 [stocks-report] Статус: {}, Ответ (первые 500 симв): {}", status,
+                                text::truncate_chars(text, quoted_answer_chars)));
+  if (response.status != 200) {
+    return std::unexpected(MarketplaceError::ApiContract{fmt::format("Ошибка HTTP {}: {}", status, text)});
+  }
+  auto page = read_stocks_products_response(text);
+  if (!page) {
+    console::err_line(fmt::format("❌ [get_stocks_products] Ошибка парсинга JSON ответа: {}", page.error().text()));
+    return std::unexpected(parse_failure(page.error()));
+  }
+  console::out_line("✅ [get_stocks_products] Успешно десериализован ответ.");
+  if (const auto sample = first_product_sample_line(text)) console::out_line(*sample);
+  return std::move(page->data.items);
+}
+
 }  // namespace
 
 std::optional<std::string> first_product_sample_line(std::string_view answer_text) {
@@ -87,29 +111,8 @@ std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_produ
   const std::string body = page_body(start, end, stock_type, limit, offset);
   console::out_line(fmt::format("📝 [stocks-report] Тело запроса: {}", body));
   const std::string url = host_address(HostRole::analytics) + "/api/v2/stocks-report/products/products";
-  auto response =
-      adapter.client(HostRole::analytics).send_with_retry(HttpMethod::post, url, bearer_json_headers(token), body);
-  if (!response) return std::unexpected(std::move(response.error()));
-  auto read = response->text();
-  if (!read) {
-    console::err_line(
-        fmt::format("❌ [get_stocks_products] Ошибка чтения тела ответа: {}", display_text(read.error())));
-  }
-  const std::string text = read ? std::move(*read) : std::string{"Ошибка чтения тела"};
-  const std::string status = status_text(response->status);
-  console::out_line(fmt::format("📨 [stocks-report] Статус: {}, Ответ (первые 500 симв): {}", status,
-                                text::truncate_chars(text, quoted_answer_chars)));
-  if (response->status != 200) {
-    return std::unexpected(MarketplaceError::ApiContract{fmt::format("Ошибка HTTP {}: {}", status, text)});
-  }
-  auto page = read_stocks_products_response(text);
-  if (!page) {
-    console::err_line(fmt::format("❌ [get_stocks_products] Ошибка парсинга JSON ответа: {}", page.error().text()));
-    return std::unexpected(parse_failure(page.error()));
-  }
-  console::out_line("✅ [get_stocks_products] Успешно десериализован ответ.");
-  if (const auto sample = first_product_sample_line(text)) console::out_line(*sample);
-  return std::move(page->data.items);
+  return adapter.client(HostRole::analytics)
+      .send_and_read(http_request(HttpMethod::post, url, bearer_json_headers(token), body), read_page);
 }
 
 std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_all(

@@ -35,11 +35,10 @@ std::expected<StocksSizesResponse, MarketplaceError> fetch_stocks_sizes(const Wi
                                                                        std::string_view stock_type,
                                                                        bool include_office) {
   const std::string url = host_address(HostRole::analytics) + "/api/v2/stocks-report/products/sizes";
-  auto response = adapter.client(HostRole::analytics)
-                      .send_with_retry(HttpMethod::post, url, bearer_json_headers(token),
-                                       sizes_body(nm_id, start, end, stock_type, include_office));
-  if (!response) return std::unexpected(std::move(response.error()));
-  return read_status_200(*response, read_stocks_sizes_response);
+  return adapter.client(HostRole::analytics)
+      .send_and_read(http_request(HttpMethod::post, url, bearer_json_headers(token),
+                                  sizes_body(nm_id, start, end, stock_type, include_office)),
+                     [](const HttpResponse& response) { return read_status_200(response, read_stocks_sizes_response); });
 }
 
 }  // namespace quillon::market

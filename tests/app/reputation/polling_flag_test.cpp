@@ -54,11 +54,12 @@ class PollingFlag : public CommandTest {
 TEST_F(PollingFlag, TheAnswersFlagsWithTheFirstSellersToken) {
   EXPECT_EQ(ok("get_reputation_polling_flag"), R"({"has_new_feedbacks":false,"has_new_questions":true})");
   answer_flag_with(R"([{"status":200,"body":"{\"data\":{\"hasNewQuestions\":true,\"hasNewFeedbacks\":true},\"error\":true}"},)"
-                   R"({"status":200,"body":"{\"data\":{}}"},{"status":200,"body":"{\"data\":null}"}])");
+                   R"({"status":200,"body":"{\"data\":{}}"},{"status":200,"body":"{\"data\":null}","repeat":4}])");
   EXPECT_EQ(ok("get_reputation_polling_flag"), R"({"has_new_feedbacks":true,"has_new_questions":true})");
   EXPECT_EQ(ok("get_reputation_polling_flag"), no_news);
   EXPECT_EQ(ok("get_reputation_polling_flag"), no_news);
-  EXPECT_EQ(requests(), 4u);
+  // The answer that does not read is asked again up to the client's last try.
+  EXPECT_EQ(requests(), 7u);
   EXPECT_EQ(fake_->requests()[0].header("Authorization"), "T");
 }
 

@@ -200,7 +200,7 @@ TEST_F(FullSync, FinancePageThatFailsOnItsLastRowWritesNoRowAndNoOrder) {
                                                           "api.finance.v1.sales-reports.detailed.json");
   const std::string broken = fixture.substr(0, fixture.rfind(']')) + R"(,{"rrdId":"x"}])";
   script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[{"body":)" +
-         json::write(broken).value() + "}]}");
+         json::write(broken).value() + R"(,"repeat":4}]})");
   ASSERT_TRUE(full_sync(false).ok);
   EXPECT_EQ(rows("SELECT count(*) FROM financial_reports"), (std::vector<std::string>{"0"}));
   EXPECT_EQ(rows("SELECT count(*) FROM orders"), (std::vector<std::string>{"0"}));

@@ -25,6 +25,16 @@ CannedAnswer text_answer(int status, std::string text) {
   return CannedAnswer{.status = status, .body = std::move(text), .headers = {{"Content-Type", "text/plain"}}};
 }
 
+// The answer of a control that takes a setting: {} once it is taken, else 400 with why not.
+void answer_setting(const std::expected<void, std::string>& taken, httplib::Response& response) {
+  if (!taken) {
+    response.status = 400;
+    response.set_content(taken.error(), "text/plain");
+    return;
+  }
+  response.set_content("{}", "application/json");
+}
+
 // The request's headers without the addresses that httplib adds among them.
 std::map<std::string, std::string> received_headers(const httplib::Request& request) {
   static constexpr std::string_view added[] = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
@@ -122,6 +132,31 @@ std::expected<void, std::string> FakeWb::script_json(std::string_view text) {
   return this->script(*script);
 }
 
+std::expected<void, std::string> FakeWb::fault(const FakeFault& fault) {
+  if (auto checked = check_fault(fault); !checked) return checked;
+  const std::lock_guard lock{mutex_};
+  faults_.push_back({fault, fault.times});
+  return {};
+}
+
+std::expected<void, std::string> FakeWb::fault_json(std::string_view text) {
+  auto fault = json::read<FakeFault>(text, json::Use::stored_data);
+  if (!fault) return std::unexpected(fault.error().text());
+  return this->fault(*fault);
+}
+
+void FakeWb::revoke_token_after(std::uint64_t requests) {
+  const std::lock_guard lock{mutex_};
+  requests_until_revoked_ = requests;
+}
+
+std::expected<void, std::string> FakeWb::revoke_token_json(std::string_view text) {
+  auto revocation = json::read<FakeRevocation>(text, json::Use::stored_data);
+  if (!revocation) return std::unexpected(revocation.error().text());
+  revoke_token_after(revocation->after);
+  return {};
+}
+
 std::vector<RecordedRequest> FakeWb::requests() const {
   const std::lock_guard lock{mutex_};
   return log_;
@@ -130,6 +165,8 @@ std::vector<RecordedRequest> FakeWb::requests() const {
 void FakeWb::reset() {
   const std::lock_guard lock{mutex_};
   scripts_.clear();
+  faults_.clear();
+  requests_until_revoked_.reset();
   log_.clear();
   recent_.clear();
   if (limits_) limits_->reset();
@@ -160,14 +197,17 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
   log_.push_back(recorded);
   const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
   log_[entry].at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  std::optional<FakeFault> fault;
   CannedAnswer answer = [&] {
-    if (!authorized(recorded)) return fixture_answer(401, "errors/401.json");
+    if (!authorized(recorded) || token_revoked()) return fixture_answer(401, "errors/401.json");
     if (options_.fail_every_request) return text_answer(*options_.fail_every_request, "fake_wb: down");
     if (limits_) {
       if (auto refusal = limits_->admit(key, recorded.header("Authorization").value_or(""), now)) {
         return refusal_answer(*refusal);
       }
     }
+    fault = take_fault(key);
+    if (fault && fault->status) return fault_status_answer(static_cast<int>(*fault->status));
     if (auto scripted = scripted_answer(key)) {
       if (scripted->list_length) return feedback_page_answer(*scripted, key, scripted->list_length);
       if (scripted->changed_since_rows) return changed_since_answer(std::move(*scripted), key);
@@ -176,8 +216,32 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
     if (auto routed = routed_answer(key, recorded)) return std::move(*routed);
     return text_answer(404, "fake_wb: no route " + key.method + " " + key.role + " " + key.path);
   }();
+  if (fault) spoil_answer(answer, *fault);
   log_[entry].status = answer.status;
   return answer;
+}
+
+bool FakeWb::token_revoked() {
+  if (!requests_until_revoked_) return false;
+  if (*requests_until_revoked_ == 0) return true;
+  --*requests_until_revoked_;
+  return false;
+}
+
+std::optional<FakeFault> FakeWb::take_fault(const RequestKey& key) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (!it->fault.matches(key)) continue;
+    FakeFault fault = it->fault;
+    if (it->left && --*it->left == 0) faults_.erase(it);
+    return fault;
+  }
+  return std::nullopt;
+}
+
+CannedAnswer FakeWb::fault_status_answer(int status) const {
+  const std::string fixture = "errors/" + std::to_string(status) + ".json";
+  if (auto body = read_fixture(options_.fixtures, fixture)) return CannedAnswer{.status = status, .body = std::move(*body)};
+  return text_answer(status, "fake_wb: fault");
 }
 
 CannedAnswer FakeWb::refusal_answer(const LimitRefusal& refusal) const {
@@ -293,12 +357,11 @@ void FakeWb::send(const CannedAnswer& answer, httplib::Response& response) {
 
 void FakeWb::handle_control(std::string_view path, const httplib::Request& request, httplib::Response& response) {
   if (request.method == "POST" && path == "/__fake/script") {
-    if (auto added = script_json(request.body); !added) {
-      response.status = 400;
-      response.set_content(added.error(), "text/plain");
-      return;
-    }
-    response.set_content("{}", "application/json");
+    answer_setting(script_json(request.body), response);
+  } else if (request.method == "POST" && path == "/__fake/fault") {
+    answer_setting(fault_json(request.body), response);
+  } else if (request.method == "POST" && path == "/__fake/revoke_token") {
+    answer_setting(revoke_token_json(request.body), response);
   } else if (request.method == "GET" && path == "/__fake/requests") {
     auto text = json::write(requests());
     response.set_content(text ? *text : "[]", "application/json");

@@ -2,8 +2,9 @@
 // A loopback fake of the marketplace's seller API hosts for tests. With QUILLON_WB_BASE_URL set to
 // its base_url(), the host of role R is base_url() + "/" + R, and the fake reads the role from the
 // first path segment. It answers from the route table (routes.json in the fixtures folder), lets
-// tests script answers in front of it (429, 500, slow, truncated, malformed), and records every
-// request. The same behaviour is reachable over HTTP under /__fake/ (see fake_wb_main.cpp).
+// tests script answers in front of it (429, 500, slow, truncated, malformed), spoils the answers
+// of a route with a fault (faults.h), revokes the token after a number of requests, and records
+// every request. The same behaviour is reachable over HTTP under /__fake/ (see fake_wb_main.cpp).
 
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "core/json/fwd.h"
+#include "tests/fakes/fake_wb/faults.h"
 #include "tests/fakes/fake_wb/limits.h"
 #include "tests/fakes/fake_wb/request_match.h"
 #include "tests/fakes/fake_wb/script.h"
@@ -82,9 +84,19 @@ class FakeWb {
   std::expected<void, std::string> script(const FakeScript& script);
   // The same from the JSON text that POST /__fake/script takes.
   std::expected<void, std::string> script_json(std::string_view text);
+  // Spoils the answers of the fault's route, after earlier faults: the first fault that matches a
+  // request applies to it. Fails with a text as check_fault does.
+  std::expected<void, std::string> fault(const FakeFault& fault);
+  // The same from the JSON text that POST /__fake/fault takes.
+  std::expected<void, std::string> fault_json(std::string_view text);
+  // After `requests` more authorised requests, every request of every route answers 401
+  // (errors/401.json), as a marketplace that revoked the token does.
+  void revoke_token_after(std::uint64_t requests);
+  // The same from the JSON text that POST /__fake/revoke_token takes: {"after": N}.
+  std::expected<void, std::string> revoke_token_json(std::string_view text);
   // In order of arrival.
   std::vector<RecordedRequest> requests() const;
-  // Clears the scripts, the request log and the limits' buckets.
+  // Clears the scripts, the faults, the revocation, the request log and the limits' buckets.
   void reset();
 
  private:
@@ -103,7 +115,13 @@ class FakeWb {
   // Notes the request against the route's limit; false when it is over it.
   bool within_limit(std::size_t route, const FakeRoute& limits, const RecordedRequest& recorded);
   bool authorized(const RecordedRequest& recorded) const;
+  // Counts an authorised request against the revocation; true once the token is revoked.
+  bool token_revoked();
+  // The fault the request meets, used up once its times are.
+  std::optional<FakeFault> take_fault(const RequestKey& key);
   CannedAnswer fixture_answer(int status, const std::string& fixture) const;
+  // A status fault's answer: errors/<status>.json when the fixtures hold it.
+  CannedAnswer fault_status_answer(int status) const;
   // The page of a review or question list that the request asks for, or the marketplace's refusal.
   CannedAnswer feedback_page_answer(CannedAnswer whole, const RequestKey& key,
                                     std::optional<std::uint64_t> length) const;
@@ -120,6 +138,12 @@ class FakeWb {
 
   mutable std::mutex mutex_;
   std::vector<ActiveScript> scripts_;
+  struct ActiveFault {
+    FakeFault fault;
+    std::optional<std::uint32_t> left;  // requests; none: every one
+  };
+  std::vector<ActiveFault> faults_;
+  std::optional<std::uint64_t> requests_until_revoked_;
   std::vector<RecordedRequest> log_;
   std::optional<FakeLimits> limits_;
   // Per route and Authorization value, the times of the requests of the last minute.

@@ -103,7 +103,7 @@ TEST_F(AdvertFetch, NoContentFailsTheWholeCall) {
 }
 
 TEST_F(AdvertFetch, RefusedOrBrokenBatchFailsTheCall) {
-  answer_stats({reply(400, "bad ids"), broken_off(wb_fixture("advert/adv.v3.fullstats.json"), 30)});
+  answer_stats({reply(400, "bad ids"), on_every_try(broken_off(wb_fixture("advert/adv.v3.fullstats.json"), 30))});
   const auto refused = fullstats(3);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(display_text(refused.error()), "Ошибка HTTP 400: bad ids");
@@ -113,16 +113,18 @@ TEST_F(AdvertFetch, RefusedOrBrokenBatchFailsTheCall) {
   ASSERT_NE(broken.error().as<MarketplaceError::ResponseReadError>(), nullptr) << debug_form(broken.error());
   EXPECT_THAT(display_text(broken.error()),
               StartsWith("Ошибка при чтении тела ответа: Ошибка чтения тела ответа fullstats: "));
+  EXPECT_EQ(requests().size(), 5u);
 }
 
 TEST_F(AdvertFetch, StatisticsThatDoNotRead) {
   const std::string body = R"([{"advertId":"x"}])" + repeat_text(" ", 600);
-  answer_stats({ok(body)});
+  answer_stats({on_every_try(ok(body))});
   const auto stats = fullstats(3);
   ASSERT_FALSE(stats.has_value());
   ASSERT_NE(stats.error().as<MarketplaceError::Parse>(), nullptr);
+  // Each of the four tries says why its answer did not read.
   const auto lines = err_lines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], "❌ Ошибка десериализации ответа /adv/v3/fullstats:");
   EXPECT_THAT(lines[1], StartsWith("   Ошибка: invalid type: string \"x\""));
   EXPECT_EQ(lines[2], "   Тело ответа (первые 500 символов): " + body.substr(0, 500));
@@ -137,7 +139,7 @@ TEST_F(AdvertFetch, CampaignCounts) {
   EXPECT_EQ(requests()[0].header("Authorization"), "Bearer T");
   EXPECT_EQ(requests()[0].header("Content-Type"), std::nullopt);
 
-  answer_counts({reply(204), ok("{}")});
+  answer_counts({reply(204), on_every_try(ok("{}"))});
   const auto no_content = fetch_advert_counts(adapter(), "T");
   ASSERT_FALSE(no_content.has_value());
   EXPECT_EQ(display_text(no_content.error()), "Несоответствие API: Ошибка HTTP ");
@@ -159,7 +161,7 @@ TEST_F(AdvertFetch, AdSpend) {
                                                    "💸 [ad_spend] Получено 2 записей"}));
 
   const std::string bad = "{" + repeat_text("щ", 400);
-  answer("GET", "advert", "/adv/v1/upd", {reply(204), ok(""), ok(bad)});
+  answer("GET", "advert", "/adv/v1/upd", {reply(204), ok(""), on_every_try(ok(bad))});
   for (int i = 0; i < 2; ++i) {
     const auto none = fetch_ad_spend(adapter(), "T", "a", "b");
     ASSERT_TRUE(none.has_value());

@@ -35,7 +35,8 @@ TEST_F(ComplianceFetch, QueriesAndHeaders) {
 
 TEST_F(ComplianceFetch, AnswersAreReadWhole) {
   answer_antifraud({ok("{}"), ok(R"({"details":[{"nmID":1,"sum":150,"dateFrom":"a","dateTo":"b"}]})"),
-                    ok(R"({"details":null})"), reply(204), ok(R"({"details":[{"nmId":1,"sum":1,"dateFrom":"a","dateTo":"b"}]})")});
+                    on_every_try(ok(R"({"details":null})")), on_every_try(reply(204)),
+                    on_every_try(ok(R"({"details":[{"nmId":1,"sum":1,"dateFrom":"a","dateTo":"b"}]})"))});
   const auto empty = fetch_antifraud_details(adapter(), "T", std::nullopt);
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->details.empty());
@@ -54,7 +55,7 @@ TEST_F(ComplianceFetch, AnswersAreReadWhole) {
   }
   EXPECT_TRUE(out_lines().empty());
 
-  answer("GET", "analytics", "/api/v1/analytics/goods-labeling", {ok("{}"), ok(R"({"report":null})")});
+  answer("GET", "analytics", "/api/v1/analytics/goods-labeling", {ok("{}"), on_every_try(ok(R"({"report":null})"))});
   const auto no_labels = fetch_goods_labeling(adapter(), "T", "a", "b");
   ASSERT_TRUE(no_labels.has_value());
   EXPECT_TRUE(no_labels->report.empty());

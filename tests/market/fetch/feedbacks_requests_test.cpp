@@ -53,7 +53,7 @@ TEST_F(FeedbacksRequests, TheDefaultRoutesAnswerEachListAndTheRating) {
 }
 
 TEST_F(FeedbacksRequests, FailuresAndUnreadableBodiesComeBack) {
-  answer("GET", "feedbacks", "/api/common/v1/rating", {reply(403, "{}"), ok(R"({"data":"x"})")});
+  answer("GET", "feedbacks", "/api/common/v1/rating", {reply(403, "{}"), on_every_try(ok(R"({"data":"x"})"))});
   const auto refused = fetch_seller_rating(adapter(), "T");
   ASSERT_FALSE(refused.has_value());
   const auto* http = refused.error().as<MarketplaceError::Http>();

@@ -40,6 +40,13 @@ inline fakes::FakeAnswer broken_off(std::string body, std::uint64_t bytes) {
   return answer;
 }
 
+// `answer` for every try of one request with the default settings, so that a fault outlasts the
+// client's repeats of it.
+inline fakes::FakeAnswer on_every_try(fakes::FakeAnswer answer) {
+  answer.repeat = default_config().max_retries + 1;
+  return answer;
+}
+
 // `text` repeated `count` times.
 inline std::string repeat_text(std::string_view text, std::size_t count) {
   std::string repeated;

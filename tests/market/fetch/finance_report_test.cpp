@@ -122,8 +122,9 @@ TEST_F(FinanceReport, ShortOrEmptyPageEndsTheDownload) {
 
 TEST_F(FinanceReport, PageThatDoesNotReadDropsEarlierRows) {
   const std::string long_text = repeat_text("ж", 2500);
-  answer_pages({ok(page_of({11, 12, 13})), ok(long_text)});
+  answer_pages({ok(page_of({11, 12, 13})), on_every_try(ok(long_text))});
   const auto rows = fetch_in_pages_of_three();
+  EXPECT_EQ(requests().size(), 5u);
   ASSERT_FALSE(rows.has_value());
   ASSERT_NE(rows.error().as<MarketplaceError::Parse>(), nullptr) << debug_form(rows.error());
   const std::string line = out_lines().back();
@@ -142,7 +143,7 @@ TEST_F(FinanceReport, FullPageWithoutCursorEndsWithAnError) {
 }
 
 TEST_F(FinanceReport, RefusedRequestAndBrokenBodyPassOnTheirErrors) {
-  answer_pages({reply(400, R"({"detail":"bad"})"), broken_off(page_of({1, 2}), 5)});
+  answer_pages({reply(400, R"({"detail":"bad"})"), on_every_try(broken_off(page_of({1, 2}), 5))});
   const auto refused = fetch_in_pages_of_three();
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(display_text(refused.error()), R"(Ошибка HTTP 400: {"detail":"bad"})");
@@ -155,7 +156,7 @@ TEST_F(FinanceReport, RefusedRequestAndBrokenBodyPassOnTheirErrors) {
 
 TEST_F(FinanceReport, StreamedPagesComeInBatchesAndABadPageHandsOverNothing) {
   // The second page fails on its last row: none of its rows reaches the sink.
-  answer_pages({ok(page_of({11, 12, 13})), ok(R"([{"rrdId":21},{"rrdId":22},{"rrdId":"x"}])")});
+  answer_pages({ok(page_of({11, 12, 13})), on_every_try(ok(R"([{"rrdId":21},{"rrdId":22},{"rrdId":"x"}])"))});
   RecordingSink sink;
   const auto streamed = stream_finance_report_v1(
       adapter(), "T", {.period = "daily", .limit = 3, .date_from = time::UtcInstant{day(3)}, .date_to = time::UtcInstant{day(3)}},

@@ -55,7 +55,7 @@ TEST_F(OrdersFetch, OrdersInAnswerOrder) {
 
 TEST_F(OrdersFetch, BodyThatIsNotJsonIsQuotedOnACharacterBoundary) {
   const std::string body = repeat_text("д", 400);
-  answer_orders({ok(body)});
+  answer_orders({on_every_try(ok(body))});
   const auto orders = fetch_orders_v1(adapter(), "T", january_9, 0);
   ASSERT_FALSE(orders.has_value());
   ASSERT_NE(orders.error().as<MarketplaceError::Parse>(), nullptr);

@@ -39,7 +39,7 @@ TEST_F(PromotionsFetch, ProductsByParticipationAndUnreadableAnswersAsParse) {
   EXPECT_EQ(in_action->size(), 1u);
   EXPECT_TRUE(get_promotion_nomenclatures(adapter(), "T", 123, false).value().empty());
 
-  answer("GET", "calendar", "/api/v1/calendar/promotions", {ok(R"({"data":{}})")});
+  answer("GET", "calendar", "/api/v1/calendar/promotions", {on_every_try(ok(R"({"data":{}})"))});
   const auto bad = get_calendar_promotions(adapter(), "T", "a", "b");
   ASSERT_FALSE(bad.has_value());
   EXPECT_NE(bad.error().as<MarketplaceError::Parse>(), nullptr);

@@ -126,7 +126,7 @@ TEST_F(ReportTasks, RefusedPollEndsAtOnce) {
 TEST_F(ReportTasks, DownloadThatIsNoArray) {
   task_abc();
   answer_status({ok(status_body("done"))});
-  answer_download({ok(R"({"data":[]})")});
+  answer_download({on_every_try(ok(R"({"data":[]})"))});
   const auto rows = paid_storage();
   ASSERT_FALSE(rows.has_value());
   ASSERT_NE(rows.error().as<MarketplaceError::Parse>(), nullptr);
@@ -135,7 +135,7 @@ TEST_F(ReportTasks, DownloadThatIsNoArray) {
 }
 
 TEST_F(ReportTasks, CreationAnswerThatDoesNotRead) {
-  answer_create({reply(204), ok(repeat_text("ы", 250))});
+  answer_create({on_every_try(reply(204)), on_every_try(ok(repeat_text("ы", 250)))});
   const auto empty = paid_storage();
   ASSERT_FALSE(empty.has_value());
   ASSERT_NE(empty.error().as<MarketplaceError::Parse>(), nullptr);
@@ -144,7 +144,7 @@ TEST_F(ReportTasks, CreationAnswerThatDoesNotRead) {
   const auto page = paid_storage();
   ASSERT_FALSE(page.has_value());
   EXPECT_THAT(out_lines().back(), ::testing::EndsWith(". Body: " + repeat_text("ы", 200)));
-  EXPECT_EQ(requests().size(), 2u);
+  EXPECT_EQ(requests().size(), 8u);
 }
 
 TEST_F(ReportTasks, TaskIdIsOnePathSegment) {

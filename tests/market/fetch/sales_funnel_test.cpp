@@ -150,13 +150,18 @@ TEST_F(SalesFunnel, NoProducts) {
 
 TEST_F(SalesFunnel, AnswerWithoutDataAndTheErrorBanner) {
   const std::string body = R"({"products":[]})";
-  answer_pages({ok(body)});
+  answer_pages({on_every_try(ok(body))});
   const auto result = fetch(one_day(2025, 3, 12));
   ASSERT_FALSE(result.has_value());
   const auto* parse = result.error().as<MarketplaceError::Parse>();
   ASSERT_NE(parse, nullptr);
-  EXPECT_EQ(err_lines(), (std::vector<std::string>{"❌ Ошибка парсинга JSON: " + parse->reader_error,
-                                                   "   Попытка распарсить ответ: " + body}));
+  // Each try says why its answer did not read.
+  std::vector<std::string> tried;
+  for (int i = 0; i < 4; ++i) {
+    tried.push_back("❌ Ошибка парсинга JSON: " + parse->reader_error);
+    tried.push_back("   Попытка распарсить ответ: " + body);
+  }
+  EXPECT_EQ(err_lines(), tried);
   std::vector<std::string> expected{"", "❌ ОШИБКА при получении аналитики!", "❌ Детали ошибки: " + debug_form(result.error())};
   for (const auto& line : box("║  ❌ ОШИБКА ПРИ ПОЛУЧЕНИИ АНАЛИТИКИ" + std::string(25, ' ') + "║")) expected.push_back(line);
   EXPECT_EQ(out_lines(), expected);
@@ -164,7 +169,7 @@ TEST_F(SalesFunnel, AnswerWithoutDataAndTheErrorBanner) {
 }
 
 TEST_F(SalesFunnel, FailingLaterPageFailsTheWholeCall) {
-  answer_pages({ok(funnel_page(1000)), reply(403, "denied"), broken_off(funnel_page(1), 40)});
+  answer_pages({ok(funnel_page(1000)), reply(403, "denied"), on_every_try(broken_off(funnel_page(1), 40))});
   const auto refused = fetch(one_day(2025, 3, 12));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(display_text(refused.error()), "Ошибка HTTP 403: denied");

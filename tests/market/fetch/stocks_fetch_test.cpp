@@ -65,7 +65,7 @@ TEST_F(StocksSizesFetch, BodyInKeyOrderWithABearerToken) {
 }
 
 TEST_F(StocksSizesFetch, AnswersOtherThanAReadable200) {
-  answer_sizes({reply(201, "x"), reply(204), ok("{}"), ok("")});
+  answer_sizes({reply(201, "x"), reply(204), on_every_try(ok("{}")), on_every_try(ok(""))});
   const struct {
     bool contract;
     const char* text;
@@ -197,7 +197,7 @@ TEST_F(StockProductsFetch, FailedFirstPageIsTheResult) {
 }
 
 TEST_F(StockProductsFetch, AnswersThatAreNoPage) {
-  answer_pages({reply(204), ok(R"({"items":[]})"), broken_off(products_page(1), 20)});
+  answer_pages({reply(204), on_every_try(ok(R"({"items":[]})")), on_every_try(broken_off(products_page(1), 20))});
   const auto no_content = fetch_all();
   ASSERT_FALSE(no_content.has_value());
   EXPECT_EQ(display_text(no_content.error()), "Несоответствие API: Ошибка HTTP 204 No Content: ");
@@ -205,14 +205,15 @@ TEST_F(StockProductsFetch, AnswersThatAreNoPage) {
   const auto no_data = fetch_all();
   ASSERT_FALSE(no_data.has_value());
   ASSERT_NE(no_data.error().as<MarketplaceError::Parse>(), nullptr);
-  ASSERT_EQ(err_lines().size(), 1u);
+  ASSERT_EQ(err_lines().size(), 4u);
   EXPECT_THAT(err_lines()[0], ::testing::StartsWith("❌ [get_stocks_products] Ошибка парсинга JSON ответа: missing field `data`"));
 
   const auto broken = fetch_all();
   ASSERT_FALSE(broken.has_value());
   ASSERT_NE(broken.error().as<MarketplaceError::Parse>(), nullptr);
-  ASSERT_EQ(err_lines().size(), 3u);
-  EXPECT_THAT(err_lines()[1], ::testing::StartsWith("❌ [get_stocks_products] Ошибка чтения тела ответа: "));
+  // Each try of the broken page: the body that broke off, then the text that is no page.
+  ASSERT_EQ(err_lines().size(), 12u);
+  EXPECT_THAT(err_lines()[4], ::testing::StartsWith("❌ [get_stocks_products] Ошибка чтения тела ответа: "));
   EXPECT_EQ(out_lines().back(), "📨 [stocks-report] Статус: 200 OK, Ответ (первые 500 симв): Ошибка чтения тела");
 }
 
