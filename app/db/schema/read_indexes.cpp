@@ -27,10 +27,11 @@ constexpr std::string_view kept_order_day_index =
 constexpr std::string_view metric_product_name_index =
     "CREATE INDEX IF NOT EXISTS idx_nm_product_name ON normalized_metrics(product_id, product_name)";
 
-// One product's metrics of a period in the listing's order: a range of the index, where the date
-// index would read the period of every product and the product index every day of the product.
+// One product's metrics of a period: a range of the index, in the listing's order but for the few
+// metrics of a day, which are sorted apart; the date index would read the period of every product
+// and the product index every day of the product. Without the metric, the index is less than half the size.
 constexpr std::string_view metric_product_day_index =
-    "CREATE INDEX IF NOT EXISTS idx_nm_product_day ON normalized_metrics(product_id, date, metric)";
+    "CREATE INDEX IF NOT EXISTS idx_nm_product_day ON normalized_metrics(product_id, date)";
 
 // The alert feed's pages, newest first, the full feed and the unread one: a page is read from the
 // top of its index instead of sorting the whole feed. Their WHERE is the page's filter word for
