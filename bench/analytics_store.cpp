@@ -2,7 +2,8 @@
 // (3.65 million rows, made once per run in a temporary vault): the period listings, each timed
 // against the same SELECT read through the bare SQLite API into the same struct (the counter
 // `mapped_over_bare` is their time ratio; about 1.5 at most is the aim), the SKU list, the date
-// range, and the upsert of one day's 10,000 rows.
+// range, and the upsert of one day's 10,000 rows. A listing of one product is also set beside the
+// bare read of its rows by their ids (`mapped_over_bare_by_id`, aim at most 1.5).
 
 #include <sqlite3.h>
 
@@ -19,6 +20,7 @@
 
 #include "app/analytics/store/normalized_metrics.h"
 #include "bench/support/bare_metric_rows.h"
+#include "bench/support/bare_read.h"
 #include "bench/support/generated_metrics.h"
 #include "bench/support/generated_vault.h"
 
@@ -34,6 +36,18 @@ bench::GeneratedVault& metric_vault() {
   return vault;
 }
 
+// The ids of one product's rows of a period, found before anything is timed, and the bare read of
+// one row by its id, all columns: reading those rows by their ids is what a listing of them costs
+// at the least, whatever the size of the table.
+std::vector<std::int64_t> one_product_ids(bench::GeneratedVault& vault, const std::string& from,
+                                          const std::string& to, std::int64_t product) {
+  return bench::bare_keys(vault.bare(),
+                          "SELECT id FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 AND product_id = ?3",
+                          {from, to, product});
+}
+constexpr std::string_view metric_by_id_sql =
+    "SELECT date, product_id, product_name, metric, value, unit, source FROM normalized_metrics WHERE id = ?1";
+
 // Arguments: the number of days listed (from 2024-01-01) and the product (0: all products).
 void BM_ListNormalizedMetrics(benchmark::State& state) {
   bench::GeneratedVault& vault = metric_vault();
@@ -42,8 +56,17 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
   const std::string to = state.range(0) == 30 ? "2024-01-30" : "2024-12-31";
   const std::optional<std::int64_t> product =
       state.range(1) == 0 ? std::nullopt : std::optional<std::int64_t>(state.range(1));
+  const std::vector<std::int64_t> ids =
+      product ? one_product_ids(vault, from, to, *product) : std::vector<std::int64_t>();
+  // One product's rows are few: a first read from cold pages would be most of what is timed.
+  if (product) {
+    (void)list_normalized_metrics(*vault.database(), from, to, product);
+    benchmark::DoNotOptimize(bench::bare_metric_rows(vault.bare(), from, to, product));
+    benchmark::DoNotOptimize(bench::bare_read_each(vault.bare(), metric_by_id_sql, ids));
+  }
   double mapped_seconds = 0;
   double bare_seconds = 0;
+  double by_id_seconds = 0;
   std::size_t rows = 0;
   for (auto _ : state) {
     const double mapped = bench::seconds_of([&] {
@@ -53,6 +76,10 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
     });
     bare_seconds += bench::seconds_of(
         [&] { benchmark::DoNotOptimize(bench::bare_metric_rows(vault.bare(), from, to, product)); });
+    if (product) {
+      by_id_seconds += bench::seconds_of(
+          [&] { benchmark::DoNotOptimize(bench::bare_read_each(vault.bare(), metric_by_id_sql, ids)); });
+    }
     mapped_seconds += mapped;
     state.SetIterationTime(mapped);
   }
@@ -61,15 +88,24 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
   state.counters["mapped_rows_per_s"] = static_cast<double>(rows) * iterations / mapped_seconds;
   state.counters["bare_rows_per_s"] = static_cast<double>(rows) * iterations / bare_seconds;
   state.counters["mapped_over_bare"] = mapped_seconds / bare_seconds;
+  if (product) {
+    state.counters["bare_by_id_ms"] = by_id_seconds / iterations * 1e3;
+    state.counters["mapped_over_bare_by_id"] = mapped_seconds / by_id_seconds;
+  }
 }
 BENCHMARK(BM_ListNormalizedMetrics)
     ->ArgNames({"days", "product"})
     ->Args({30, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ListNormalizedMetrics)
+    ->ArgNames({"days", "product"})
     ->Args({30, 500})
     ->Args({365, 500})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(20);
 // The whole year, once: it takes seconds.
 BENCHMARK(BM_ListNormalizedMetrics)
     ->ArgNames({"days", "product"})

@@ -103,34 +103,29 @@ std::vector<BareStatement> open_amount_statements() {
            {}}};
 }
 
+// The report's statements: the accounts, the periods, the flows out of and into accounts, and one
+// pass over the paid rows before the range for every account's opening balance.
 std::vector<BareStatement> account_statements(std::string_view from, std::string_view to) {
   const std::string expr(dds_period_expr("month"));
-  std::vector<BareStatement> statements = {
+  const std::vector<std::string> range = {std::string(from), std::string(to)};
+  return {
       {"SELECT id, name, acc_type, account_num, bank_bic, is_active FROM dds_accounts ORDER BY sort_order, name", {}},
-      {fmt::format("SELECT DISTINCT {} AS p FROM dds_transactions WHERE {} ORDER BY p", expr, paid_range),
-       {std::string(from), std::string(to)}},
+      {fmt::format("SELECT DISTINCT {} AS p FROM dds_transactions WHERE {} ORDER BY p", expr, paid_range), range},
       {fmt::format("SELECT account_id, {} AS period, SUM(CASE WHEN direction='income' THEN amount ELSE 0 END), "
                    "SUM(CASE WHEN direction='expense' THEN amount ELSE 0 END), SUM(CASE WHEN direction='transfer' "
                    "THEN amount ELSE 0 END) FROM dds_transactions WHERE {} AND account_id IS NOT NULL GROUP BY "
                    "account_id, period",
                    expr, paid_range),
-       {std::string(from), std::string(to)}},
+       range},
       {fmt::format("SELECT to_account_id, {} AS period, SUM(amount) FROM dds_transactions WHERE {} AND to_account_id "
                    "IS NOT NULL AND direction = 'transfer' GROUP BY to_account_id, period",
                    expr, paid_range),
-       {std::string(from), std::string(to)}},
+       range},
+      {"SELECT account_id, CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount WHEN "
+       "direction='transfer' THEN -amount ELSE 0 END, to_account_id, CASE WHEN direction='transfer' THEN amount END "
+       "FROM dds_transactions WHERE +date < ?1 AND payment_status = 'paid'",
+       {std::string(from)}},
   };
-  for (int account = 1; account <= 10; ++account) {
-    statements.push_back(
-        {fmt::format("SELECT (SELECT COALESCE(SUM(CASE WHEN direction='income' THEN amount WHEN direction='expense' "
-                     "THEN -amount WHEN direction='transfer' THEN -amount ELSE 0 END), 0) FROM dds_transactions WHERE "
-                     "account_id = {0} AND date < ?1 AND payment_status = 'paid') + (SELECT COALESCE(SUM(amount), 0) "
-                     "FROM dds_transactions WHERE to_account_id = {0} AND date < ?1 AND direction = 'transfer' AND "
-                     "payment_status = 'paid')",
-                     account),
-         {std::string(from)}});
-  }
-  return statements;
 }
 
 std::vector<BareStatement> pnl_statements() {

@@ -1,7 +1,8 @@
 // A burst of calls while pages are open: three event streams held open, then 100 calls posted at
 // once, each on a connection of its own as a page's fetches are, with the process held to one and
 // to two cores. Reports the slowest answer of the burst beside the slowest of the same 100 calls
-// posted one after another (the baseline), and their ratio.
+// posted one after another (the baseline), and their ratio. The cores are taken from those the
+// process was started on (`taskset`), so that a run beside other work can be kept off it.
 
 #include "bench/support/serving_shell.h"
 
@@ -27,20 +28,28 @@ constexpr int kStreams = 3;
 
 bool answer_at_once(webview::Call call) { return call.reply.success(R"({"ok":true})"); }
 
-// Holds the process to its first `cores` cores while it lives; threads started meanwhile keep it.
+// Holds the process to the first `cores` of the cores it was started on (all of them when it was
+// given fewer) while it lives; threads started meanwhile keep it.
 class PinnedToCores {
  public:
   explicit PinnedToCores(int cores) {
     sched_getaffinity(0, sizeof before_, &before_);
     cpu_set_t pinned;
     CPU_ZERO(&pinned);
-    for (int core = 0; core < cores; ++core) CPU_SET(core, &pinned);
+    for (int core = 0; core < CPU_SETSIZE && count_ < cores; ++core) {
+      if (!CPU_ISSET(core, &before_)) continue;
+      CPU_SET(core, &pinned);
+      ++count_;
+    }
     sched_setaffinity(0, sizeof pinned, &pinned);
   }
   ~PinnedToCores() { sched_setaffinity(0, sizeof before_, &before_); }
 
+  int count() const { return count_; }
+
  private:
   cpu_set_t before_;
+  int count_ = 0;
 };
 
 // A page's event stream, read on a thread of its own until the shell ends it.
@@ -114,6 +123,7 @@ void BM_BurstOfCallsBesideOpenStreams(benchmark::State& state) {
   state.counters["baseline_slowest_ms"] = baseline.seconds * 1e3;
   state.counters["baseline_unanswered"] = baseline.unanswered;
   state.counters["ratio"] = slowest.seconds / baseline.seconds;
+  state.counters["cores_pinned"] = pinned.count();
   // The shell ends the streams as it stops; only then can their readers be joined.
   shell.reset();
   streams.clear();

@@ -3,14 +3,13 @@
 // journal and again (every row skipped), the commit of 100 000 spreadsheet rows, and the parse of one
 // 5 MiB line. Each reports its time over that of its baseline measured in the same run: the bare
 // parse (decoding and the bank parser) for the preview, bare INSERTs of as many rows with random
-// keys into the journal with its indexes (rolled back, so without the commit's sync) for the
-// imports, with the commit's snapshot beside them for the spreadsheet (its own figure), one scan of
-// the bytes for the long line; and the peak memory.
+// keys into the journal with its indexes (rolled back, so without the commit's sync) for each of
+// the two imports apart, with the commit's snapshot beside them for the spreadsheet (its own
+// figure), one scan of the bytes for the long line; and the peak memory. The vault's folder,
+// snapshots included, is removed at the end of the run.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,6 +25,7 @@
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
 #include "bench/support/generated_ledger.h"
+#include "bench/support/temp_folder.h"
 #include "bench/support/timing.h"
 #include "core/hash/sha256.h"
 #include "core/sqlite/transaction.h"
@@ -36,17 +36,28 @@ namespace {
 
 constexpr std::size_t statement_lines = 100'000;
 
+// Keys of the shape of the imports' hashes (64 hex digits, random), for the bare inserts:
+// sequential keys would all land on the last page of the hash index, a cheaper insert than the
+// imports' can ever be.
+std::vector<std::string> random_keys() {
+  std::vector<std::string> made(statement_lines);
+  for (std::size_t i = 0; i < made.size(); ++i) made[i] = hash::sha256_hex(fmt::format("bare{}", i));
+  return made;
+}
+
+// Made once, before anything is timed.
 struct Setup {
   bench::GeneratedLedger ledger{bench::LedgerShape{.transactions = 0, .counterparties = 1000}};
+  bench::TempFolder vault_folder{"statement-import-bench"};
   app::AppState state;
   std::vector<std::uint8_t> statement;
   std::vector<DdsParsedTransaction> previewed;
+  std::vector<std::string> bare_keys = random_keys();
 
   Setup() {
     if (!ledger.database()) return;
     state.db = std::shared_ptr<db::Database>(std::shared_ptr<void>(), ledger.database());
-    state.vault_root = std::filesystem::temp_directory_path() / "statement-import-bench";
-    std::filesystem::create_directories(state.vault_root);
+    state.vault_root = vault_folder.path();
     (void)state.db->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
       for (int i = 0; i < 50; ++i) {
         auto added = connection.execute(
@@ -86,12 +97,16 @@ double peak_memory_mb() {
   return 0;
 }
 
+// False, with the benchmark skipped, when the ledger could not be made.
+bool ready(benchmark::State& state) {
+  if (setup().ledger.database()) return true;
+  state.SkipWithError(setup().ledger.error().c_str());
+  return false;
+}
+
 template <class Measured, class Bare>
 bench::LoopTimes run_against(benchmark::State& state, const char* ratio, Measured&& measured, Bare&& bare) {
-  if (!setup().ledger.database()) {
-    state.SkipWithError(setup().ledger.error().c_str());
-    return {};
-  }
+  if (!ready(state)) return {};
   const bench::LoopTimes times = bench::time_loop_against(state, measured, bare);
   state.counters[ratio] = times.ratio();
   state.counters["peak_mb"] = peak_memory_mb();
@@ -108,23 +123,11 @@ double snapshot_seconds() {
   });
 }
 
-// Keys of the shape of the imports' hashes (64 hex digits, random), made once before anything is
-// timed: sequential keys would all land on the last page of the hash index, a cheaper insert than
-// the imports' can ever be.
-const std::vector<std::string>& bare_keys() {
-  static const std::vector<std::string> keys = [] {
-    std::vector<std::string> made(statement_lines);
-    for (std::size_t i = 0; i < made.size(); ++i) made[i] = hash::sha256_hex(fmt::format("bare{}", i));
-    return made;
-  }();
-  return keys;
-}
-
 // Bare INSERTs of `count` rows into the journal itself, with every index it keeps up, in one
 // transaction that is then rolled back, so that the journal stays as the imports left it. They run
 // with the page cache the imports set for their inserts, as random keys need it.
 void insert_bare(std::size_t count) {
-  const std::vector<std::string>& keys = bare_keys();
+  const std::vector<std::string>& keys = setup().bare_keys;
   (void)setup().state.db->with_connection([&](sqlite::Connection& connection) {
     return with_import_page_cache(connection, [&]() -> std::expected<void, sqlite::Error> {
       auto transaction = sqlite::Transaction::begin_deferred(connection);
@@ -157,21 +160,29 @@ void BM_PreviewSberStatement100k(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewSberStatement100k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The first import writes every row into the empty journal, the second finds every row there and
+// skips it: two different pieces of work, each set beside a bare pass into the journal as that
+// import found it.
 void BM_ImportStatementIntoEmptyThenAgain(benchmark::State& state) {
+  if (!ready(state)) return;
+  const std::size_t count = setup().previewed.size();
+  const double bare_into_empty = bench::seconds_per_run([&] { insert_bare(count); }, 2);
   std::vector<double> seconds;
-  run_against(
-      state, "x_bare_sql",
-      [&] {
-        const auto start = std::chrono::steady_clock::now();
-        auto imported = dds_import_statement(setup().previewed, 1, std::nullopt, setup().state);
-        if (!imported) return state.SkipWithError(imported.error().c_str());
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      },
-      [&] { insert_bare(setup().previewed.size()); });
-  if (seconds.size() == 2) {
-    state.counters["first_s"] = seconds[0];
-    state.counters["all_skipped_s"] = seconds[1];
+  for (auto _ : state) {
+    seconds.push_back(bench::seconds_of([&] {
+      auto imported = dds_import_statement(setup().previewed, 1, std::nullopt, setup().state);
+      if (!imported) state.SkipWithError(imported.error().c_str());
+    }));
   }
+  if (seconds.size() != 2) return;
+  const double bare_into_full = bench::seconds_per_run([&] { insert_bare(count); }, 2);
+  state.counters["first_s"] = seconds[0];
+  state.counters["bare_sql_into_empty_s"] = bare_into_empty;
+  state.counters["first_x_bare_sql"] = seconds[0] / bare_into_empty;
+  state.counters["all_skipped_s"] = seconds[1];
+  state.counters["bare_sql_into_full_s"] = bare_into_full;
+  state.counters["all_skipped_x_bare_sql"] = seconds[1] / bare_into_full;
+  state.counters["peak_mb"] = peak_memory_mb();
 }
 BENCHMARK(BM_ImportStatementIntoEmptyThenAgain)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -4,7 +4,7 @@
 //
 //   node bench/sync_range_bench.mjs [build folder, default build]
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
@@ -14,9 +14,12 @@ process.env.QUILLON_BIN ??= join(build, "app", "quillon");
 process.env.QUILLON_FAKE_WB ??= join(build, "tests", "fakes", "fake_wb");
 const { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll } = await import("../tests/e2e/harness.mjs");
 
+const logFolder = mkdtempSync(join(tmpdir(), "sync-range-bench-"));
+let home;
 try {
   const fake = await startFakeWb({ limits: true, args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake);
+  home = app.home;
   const events = await openEvents(app, "bench-sync-range");
   const started = performance.now();
   const answer = await call(app, "sync_data_range", { dateFrom: localDay(31), dateTo: localDay(1), options: null }, {
@@ -25,7 +28,7 @@ try {
   const reply = await events.reply(JSON.parse(answer.body).call);
   const wallSeconds = (performance.now() - started) / 1000;
   if (!reply.ok) throw new Error(`the run failed: ${reply.error}`);
-  const log = join(mkdtempSync(join(tmpdir(), "sync-range-bench-")), "requests.json");
+  const log = join(logFolder, "requests.json");
   writeFileSync(log, JSON.stringify(await fake.requests()));
   events.close();
   process.stdout.write(`run: ${reply.value}\n`);
@@ -36,4 +39,6 @@ try {
   );
 } finally {
   await stopAll();
+  // The harness keeps the home it made for the app with a token; it goes with the log.
+  for (const folder of [logFolder, home]) if (folder) rmSync(folder, { recursive: true, force: true });
 }

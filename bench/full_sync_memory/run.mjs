@@ -7,7 +7,7 @@
 // goal line sets the peak beside 1.2 × the largest single answer + 100 MiB.
 //
 //   node bench/full_sync_memory/run.mjs [build folder, default build]
-import { mkdtempSync, readFileSync, statSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { generateFixtures } from "./generate_fixtures.mjs";
@@ -48,8 +48,9 @@ function bytesServed(requests, scripts, fixtures) {
   return { total, largest };
 }
 
+const fixtureFolder = mkdtempSync(join(tmpdir(), "full-sync-bench-"));
 try {
-  const fixtures = join(mkdtempSync(join(tmpdir(), "full-sync-bench-")), "wb");
+  const fixtures = join(fixtureFolder, "wb");
   const scripts = generateFixtures(WB_FIXTURES, fixtures);
   const fake = await startFakeWb({ limits: true, args: ["--token", "T", "--fixtures", fixtures] });
   for (const script of scripts) await fake.script(script);
@@ -85,4 +86,5 @@ try {
   );
 } finally {
   await stopAll();
+  rmSync(fixtureFolder, { recursive: true, force: true });
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/db/open.h"
+#include "app/db/schema/init_schema.h"
 #include "vault/migrations/runner.h"
 #include "vault/migrations/schema_version.h"
 
@@ -13,7 +14,9 @@ std::expected<void, std::string> migrate(db::Database& database) {
   auto migrated = database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto report = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "bench", "0.1.0");
     if (!report) return std::unexpected(sqlite::Error{sqlite::ErrorKind::sqlite, 0, report.error().message()});
-    return {};
+    // Set up again, as the next open of a migrated vault does: the read indexes of the tables the
+    // migrations made.
+    return db::set_up_schema(connection);
   });
   if (!migrated) return std::unexpected(migrated.error().message);
   return {};

@@ -1,6 +1,7 @@
 #pragma once
 // A vault database made up for a benchmark: set up by the opener in a temporary folder (removed with
-// the object), migrated to the vault's current schema when asked, filled by one batch of statements
+// the object), migrated to the vault's current schema when asked (and set up again, as an open after
+// the migrations is, so that their tables have their read indexes), filled by one batch of statements
 // and checkpointed, as a vault that has been in use holds its pages in the file, not in the
 // write-ahead log. A second, read-only handle through the bare SQLite API serves the baselines.
 

@@ -1,5 +1,7 @@
 #include "app/db/schema/read_indexes.h"
 
+#include "app/db/schema/table_columns.h"
+
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -25,10 +27,43 @@ constexpr std::string_view kept_order_day_index =
 constexpr std::string_view metric_product_name_index =
     "CREATE INDEX IF NOT EXISTS idx_nm_product_name ON normalized_metrics(product_id, product_name)";
 
+// One product's metrics of a period: a range of the index, in the listing's order but for the few
+// metrics of a day, which are sorted apart; the date index would read the period of every product
+// and the product index every day of the product. Without the metric, the index is less than half the size.
+constexpr std::string_view metric_product_day_index =
+    "CREATE INDEX IF NOT EXISTS idx_nm_product_day ON normalized_metrics(product_id, date)";
+
+// The alert feed's pages, newest first, the full feed and the unread one: a page is read from the
+// top of its index instead of sorting the whole feed. Their WHERE is the page's filter word for
+// word, as a partial index needs. Descending, so that notifications of the same moment keep the
+// order of their ids, as the sort gave them.
+constexpr std::string_view notification_feed_index =
+    "CREATE INDEX IF NOT EXISTS idx_notifications_feed ON notifications(seller_id, created_at DESC) "
+    "WHERE dismissed_at IS NULL";
+constexpr std::string_view unread_notification_feed_index =
+    "CREATE INDEX IF NOT EXISTS idx_notifications_unread_feed ON notifications(seller_id, created_at DESC) "
+    "WHERE read_at IS NULL AND dismissed_at IS NULL";
+
+struct ReadIndex {
+  std::string_view table;
+  std::string_view statement;
+};
+
+constexpr ReadIndex read_indexes[] = {
+    {"financial_reports", sale_order_day_index},
+    {"orders", kept_order_day_index},
+    {"normalized_metrics", metric_product_name_index},
+    {"normalized_metrics", metric_product_day_index},
+    {"notifications", notification_feed_index},
+    {"notifications", unread_notification_feed_index},
+};
+
 }  // namespace
 
 void add_read_indexes(sqlite::Connection& connection) {
-  for (std::string_view statement : {sale_order_day_index, kept_order_day_index, metric_product_name_index}) {
+  for (const auto& [table, statement] : read_indexes) {
+    // The notifications come with the vault's migrations, which may not have run on this file yet.
+    if (!has_table(connection, table)) continue;
     if (auto created = connection.execute(statement); !created) {
       fmt::print(stderr, "[db] read index failed: {}: {}\n", statement, created.error().message);
     }

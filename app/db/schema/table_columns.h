@@ -10,4 +10,8 @@ namespace quillon::db::schema {
 // look-up counts as absent.
 bool has_column(sqlite::Connection& connection, std::string_view table, std::string_view column);
 
+// Whether `table` exists; the vault's own tables come with its migrations, which may not have run on
+// the file yet. A failed look-up counts as absent.
+bool has_table(sqlite::Connection& connection, std::string_view table);
+
 }  // namespace quillon::db::schema
