@@ -5,7 +5,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <unordered_map>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +17,7 @@
 #include "app/compliance/row_mapper.h"
 #include "app/compliance/store/upserts.h"
 #include "app/db/supplies.h"
+#include "app/raw/order_days.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
 #include "market/records/advertising/full_stats.h"
@@ -94,25 +95,19 @@ Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, std::i
   return count;
 }
 
-// financial_reports: the report rows, written in batches, and the sale lines as orders by their
-// day, written after the last answer (a day's sales come from many answers). A
-// line whose `rrd_id` a newer answer already gave is skipped; a line without one is always taken.
-// The orders of each answer are appended day by day, which keeps answer order and report order
-// within a day.
+// financial_reports: the report rows, written in batches, and after the last answer every order
+// day of their sales rewritten from the stored report. A line whose `rrd_id` a newer answer already
+// gave is skipped; a line without one is always taken.
 struct FinanceRows {
   std::vector<FinancialReportRow> reports;
-  std::unordered_map<std::string, std::vector<OrderRow>> orders_by_day;
   std::unordered_set<std::int64_t> taken_lines;
+  std::set<std::string> order_days;
 };
 
 void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAnswer&, FinanceRows& into) {
-  std::erase_if(lines, [&](const market::WBDetailReportItem& line) {
-    return line.rrd_id && !into.taken_lines.insert(*line.rrd_id).second;
-  });
-  for (const auto& line : lines) into.reports.push_back(map_financial_row(line));
-  for (auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
-    auto& kept = into.orders_by_day[day];
-    std::ranges::move(orders, std::back_inserter(kept));
+  for (const auto& line : lines) {
+    if (line.rrd_id && !into.taken_lines.insert(*line.rrd_id).second) continue;
+    into.reports.push_back(map_financial_row(line));
   }
 }
 
@@ -122,15 +117,15 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, std::in
     if (auto written = insert_financial_report_rows(connection, rows.reports, seller); !written) {
       return std::unexpected(failed(std::move(written.error())));
     }
+    rows.order_days.merge(sale_order_days(rows.reports));
     count = rows.reports.size();
     rows.reports.clear();
   }
   if (moment != WriteMoment::after_last_answer) return count;
-  for (const auto& [day, orders] : rows.orders_by_day) {
-    if (auto replaced = replace_orders_for_date(connection, day, orders, seller); !replaced) {
-      return std::unexpected(ClassWriteError{day, std::move(replaced.error().message)});
-    }
-    count += orders.size();
+  for (const std::string& day : rows.order_days) {
+    auto rewritten = rewrite_order_day(connection, day, seller);
+    if (!rewritten) return std::unexpected(ClassWriteError{day, std::move(rewritten.error().message)});
+    count += *rewritten;
   }
   return count;
 }

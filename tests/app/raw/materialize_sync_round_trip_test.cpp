@@ -81,5 +81,35 @@ TEST_F(MaterializeAfterSync, DeletedRowsComeBackAsTheRunsWroteThem) {
   EXPECT_EQ(report.normalized_metrics_date_range, (std::pair<std::string, std::string>{"2025-03-05", "2025-03-05"}));
 }
 
+// Each order row with what it was made of, by order day and product.
+constexpr std::string_view orders_sql =
+    "SELECT date, nm_id, product_name, quantity, total_price, warehouse, region, order_type, seller_id FROM orders "
+    "ORDER BY date, nm_id";
+
+TEST_F(MaterializeAfterSync, AnOrderDayHoldsTheSalesOfEveryRunAsOneRunOverTheDaysAndARebuildDo) {
+  // Two orders placed on 2024-05-11: one sold in the report of the 13th, two days later, the other in
+  // the report of the 14th.
+  const Sale first{601, "2024-05-13", "2024-05-11T09:00:00Z", 7};
+  const Sale second{602, "2024-05-14", "2024-05-11T15:00:00Z", 8};
+  script_finance({sales_report({first})});
+  ASSERT_TRUE(sync("2024-05-13", "2024-05-13").ok);
+  script_finance({sales_report({second})});
+  ASSERT_TRUE(sync("2024-05-14", "2024-05-14").ok);
+  const auto daily = rows(orders_sql);
+  EXPECT_EQ(daily, (std::vector<std::string>{"2024-05-11|7|Мини-печи|1|399.68|Коледино|Россия|sale|1",
+                                             "2024-05-11|8|Мини-печи|1|399.68|Коледино|Россия|sale|1"}));
+
+  const auto report =
+      test::materialize_report(harness_.invoke("materialize_from_raw", R"({"classes":["financial_reports"]})"));
+  EXPECT_TRUE(report.per_class.at(0).errors.empty());
+  EXPECT_EQ(rows(orders_sql), daily);
+
+  // One run over both days, on a vault that has neither.
+  run("DELETE FROM financial_reports; DELETE FROM orders; DELETE FROM raw_index;");
+  script_finance({sales_report({first, second})});
+  ASSERT_TRUE(sync("2024-05-13", "2024-05-14").ok);
+  EXPECT_EQ(rows(orders_sql), daily);
+}
+
 }  // namespace
 }  // namespace quillon::app::testing
