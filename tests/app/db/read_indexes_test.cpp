@@ -56,6 +56,8 @@ TEST(ReadIndexes, AnOrderDaysStoredSalesAreFoundByTheirOrderDay) {
   ASSERT_TRUE(database) << database.error().message;
   const std::string plan = plan_of(**database, app::stored_sales_sql(false), {"2024-05-02"});
   EXPECT_NE(plan.find("USING INDEX idx_fr_sale_day"), std::string::npos) << plan;
+  // The index gives the lines in storage order.
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST(ReadIndexes, AFileWithoutThemGetsThemAtItsNextOpen) {
