@@ -19,6 +19,7 @@
 #include "app/raw/order_days.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "core/time/calendar_day.h"
 #include "market/records/advertising/full_stats.h"
 #include "market/records/analytics_data.h"
 #include "market/records/compliance/antifraud.h"
@@ -174,7 +175,8 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
 }
 
 // orders_geo: one row per srid, from the newest answer that has it (a row without srid is always
-// taken), written after the last answer day by day, each day replaced whole.
+// taken), written after the last answer over each run of consecutive days that have rows, so that
+// a day without one keeps its rows.
 struct GeoRows {
   std::vector<OrderGeoRow> rows;
   std::unordered_set<std::string> taken_srids;
@@ -188,17 +190,30 @@ void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnsw
   }
 }
 
+// Whether `day` is the calendar day after `before`.
+bool follows(std::string_view before, std::string_view day) {
+  const auto first = time::parse_day(before);
+  const auto next = time::parse_day(day);
+  return first && next && *next == *first + std::chrono::days{1};
+}
+
 Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, DayReplacement& days, std::int64_t seller,
                          WriteMoment moment) {
   if (moment != WriteMoment::after_last_answer || geo.rows.empty()) return 0;
-  std::map<std::string, std::vector<OrderGeoRow>> by_day;
-  for (OrderGeoRow& row : geo.rows) by_day[row.date].push_back(std::move(row));
+  std::ranges::stable_sort(geo.rows, {}, &OrderGeoRow::date);
   std::uint64_t count = 0;
-  for (const auto& [day, rows] : by_day) {
-    auto written = replace_orders_geo_range(connection, day, day, rows, seller);
+  for (auto first = geo.rows.begin(); first != geo.rows.end();) {
+    auto last = first;
+    for (auto next = first; next != geo.rows.end() && (next->date == last->date || follows(last->date, next->date));
+         ++next) {
+      last = next;
+    }
+    const auto end = std::next(last);
+    auto written = replace_orders_geo_range(connection, first->date, last->date, std::span(first, end), seller);
     if (!written) return std::unexpected(failed(std::move(written.error())));
     count += static_cast<std::uint64_t>(*written);
-    days.note(day);
+    for (auto row = first; row != end; ++row) days.note(row->date);
+    first = end;
   }
   return count;
 }

@@ -192,17 +192,18 @@ TEST_F(MaterializeClassTest, EachClassReplacesTheDaysItsAnswersBringAndKeepsTheO
   const std::string_view day = R"({"date":"2024-05-13"})";
   const struct {
     std::string_view table_class;
-    std::string_view old_rows;  // one on the answer's day, one on the day before
+    std::string_view old_rows;  // one on the answer's day, one on the day before (the orders: between two)
     std::function<void()> put_answer;
     std::string_view sql;
     std::vector<std::string> rows;
   } cases[] = {
       {"orders_geo",
        "INSERT INTO orders_geo (date, nm_id, srid) VALUES ('2024-05-13', 5, 'old'), ('2024-05-12', 5, 'kept');",
-       [&] { put(wb_orders, wb_orders.params(time::CalendarDay{std::chrono::year{2024} / 5 / 13}),
-                 market::write_wb_orders_items({geo_order("2024-05-13T10:00:00", "new")})); },
+       [&] { put(wb_orders, wb_orders.params(time::CalendarDay{std::chrono::year{2024} / 5 / 11}),
+                 market::write_wb_orders_items({geo_order("2024-05-13T10:00:00", "new"),
+                                                geo_order("2024-05-11T10:00:00", "earlier")})); },
        "SELECT date, srid FROM orders_geo ORDER BY date",
-       {"2024-05-12|kept", "2024-05-13|new"}},
+       {"2024-05-11|earlier", "2024-05-12|kept", "2024-05-13|new"}},
       {"campaign_stats",
        "INSERT INTO campaign_stats (date, advert_id, nm_id) VALUES ('2024-05-13', 9, 5), ('2024-05-12', 9, 5);",
        [&] { put(wb_campaigns, instants, market::write_campaign_stats({campaign(1, "2024-05-13", 7, 5)})); },
