@@ -250,7 +250,7 @@ Outcome replace_class(db::Database& database, const ClassRun& run, std::span<con
     if (!transaction) {
       return failure(fmt::format("DELETE rows: {}", transaction.error().message), Outcome::not_begun);
     }
-    const auto collector = plan.make_collector();
+    const auto collector = plan.make_collector(plan.days);
     if (auto written = write_answers(connection, run, entries, *collector); !written) {
       return failure(std::move(written.error()), Outcome::failed);
     }

@@ -351,65 +351,63 @@ constexpr auto oldest = AnswerOrder::oldest_first;
 
 const std::array<ClassPlan, 11> plans{{
     {financial_kinds, newest, false, financial_days,
-     [] {
+     [](DayColumn days) {
        return collector<market::WBDetailReportItem, FinanceRows>(market::read_wb_detail_report_items, keep_finance,
-                                                                 write_finance, financial_days);
+                                                                 write_finance, days);
      }},
     {orders_kinds, newest, false, orders_geo_days,
-     [] {
+     [](DayColumn days) {
        return collector<market::WBOrdersItem, GeoRows>(market::read_stored_wb_orders_items, keep_orders_geo,
-                                                       write_orders_geo, orders_geo_days);
+                                                       write_orders_geo, days);
      }},
     {campaign_kinds, oldest, false, campaign_days,
-     [] {
+     [](DayColumn days) {
        return collector<market::CampaignStat, std::vector<CampaignStatRow>>(
            market::read_stored_campaign_stats, keep_campaigns,
-           write_all<CampaignStatRow, upsert_campaign_stat, &CampaignStatRow::date>, campaign_days);
+           write_all<CampaignStatRow, upsert_campaign_stat, &CampaignStatRow::date>, days);
      }},
     {analytics_kinds, oldest, true, analytics_days,
-     []() -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(analytics_days); }},
+     [](DayColumn days) -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(days); }},
     {stocks_kinds, oldest, true, stocks_days,
-     [] {
+     [](DayColumn days) {
        return collector<market::StockProductData, std::vector<StockPlanRow>>(
            market::read_stored_stock_product_data_list, keep_stocks,
-           write_all<StockPlanRow, upsert_stocks_products, &StockPlanRow::date>, stocks_days);
+           write_all<StockPlanRow, upsert_stocks_products, &StockPlanRow::date>, days);
      }},
     {supplies_kinds, newest, false, no_days,
-     [] {
+     [](DayColumn days) {
        return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies,
-                                                      write_supplies, no_days);
+                                                      write_supplies, days);
      }},
     {penalties_kinds, oldest, false, penalties_days,
-     [] {
+     [](DayColumn days) {
        return compliance_collector<market::WBMeasurementPenalty, db::WbPenaltyRow, compliance::map_penalty_row,
                                    db::upsert_wb_penalties, &db::WbPenaltyRow::dt_bonus>(
-           market::read_wb_measurement_penalty_list, penalties_days);
+           market::read_wb_measurement_penalty_list, days);
      }},
     {measurements_kinds, oldest, false, measurements_days,
-     [] {
+     [](DayColumn days) {
        return compliance_collector<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
                                    compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements,
-                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list,
-                                                                       measurements_days);
+                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list, days);
      }},
     {deductions_kinds, newest, false, deductions_days,
-     [] {
+     [](DayColumn days) {
        return compliance_collector<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row,
                                    db::upsert_wb_deductions, &db::WbDeductionRow::dt_bonus>(
-           market::read_wb_deduction_list, deductions_days);
+           market::read_wb_deduction_list, days);
      }},
     {labeling_kinds, newest, false, labeling_days,
-     [] {
+     [](DayColumn days) {
        return compliance_collector<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow,
                                    compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling,
-                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list,
-                                                                  labeling_days);
+                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list, days);
      }},
     {antifraud_kinds, newest, false, antifraud_days,
-     [] {
+     [](DayColumn days) {
        return compliance_collector<market::WBAntifraudOrder, db::WbAntifraudOrderRow, compliance::map_antifraud_row,
                                    db::upsert_wb_antifraud_orders, &db::WbAntifraudOrderRow::date_from>(
-           market::read_wb_antifraud_order_list, antifraud_days);
+           market::read_wb_antifraud_order_list, days);
      }},
 }};
 

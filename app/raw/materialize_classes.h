@@ -90,7 +90,7 @@ struct ClassPlan {
   // day by day.
   bool needs_day = false;
   DayColumn days;  // what dates the class's rows
-  std::unique_ptr<ClassCollector> (*make_collector)();
+  std::unique_ptr<ClassCollector> (*make_collector)(DayColumn days);
 };
 
 const ClassPlan& class_plan(TableClass table_class);
