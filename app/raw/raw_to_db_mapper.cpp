@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view sale_prefix = "Продажа";
 
+// The fields it reads are the columns that order_days.cpp reads back from the stored report.
 OrderRow order_of_sale(const FinancialReportRow& line, std::string_view day) {
   OrderRow row;
   row.date = day;
