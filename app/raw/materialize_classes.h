@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <optional>
 #include <set>
 #include <span>
 #include <string>
