@@ -328,10 +328,12 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       std::vector<OrderRow> orders;
       bare_records<market::WBDetailReportItem>(answers, wb_financial.kind, market::read_wb_detail_report_items,
                                                [&](const auto& lines, const Answer&) {
+                                                 std::vector<FinancialReportRow> mapped;
                                                  for (const auto& line : lines)
-                                                   reports.push_back(map_financial_row(line));
-                                                 for (auto& [day, rows] : map_sales_to_orders_by_date(lines))
+                                                   mapped.push_back(map_financial_row(line));
+                                                 for (auto& [day, rows] : map_sales_to_orders_by_date(mapped))
                                                    std::ranges::move(rows, std::back_inserter(orders));
+                                                 std::ranges::move(mapped, std::back_inserter(reports));
                                                });
       bare_table(database, "financial_reports", reports);
       bare_table(database, "orders", orders);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/raw/materialize_classes.h"
+#include "app/raw/raw_to_db_mapper.h"
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "core/sqlite/transaction.h"
@@ -60,7 +62,8 @@ void take_snapshot(db::Database& database, const std::filesystem::path& vault_ro
   }
 }
 
-// The seller's answers of every kind of the plan, kind after kind, each kind in the plan's order.
+// The seller's answers of every kind of the plan, kind after kind, each kind in the plan's order;
+// those of a class taken day by day then sorted by their day, which keeps that order within a day.
 std::expected<std::vector<vault::RawIndexEntry>, std::string> list_answers(db::Database& database,
                                                                           const ClassPlan& plan,
                                                                           std::int64_t seller_id) {
@@ -78,7 +81,15 @@ std::expected<std::vector<vault::RawIndexEntry>, std::string> list_answers(db::D
   });
   if (!listed) return std::unexpected(std::move(listed.error()));
   if (!*listed) return std::unexpected(listed->error().message());
-  return std::move(**listed);
+  auto entries = std::move(**listed);
+  if (plan.needs_day) {
+    std::vector<std::pair<std::string, vault::RawIndexEntry>> dated;
+    for (auto& entry : entries) dated.emplace_back(params_date(entry.params_json).value_or(""), std::move(entry));
+    std::ranges::stable_sort(dated, {}, &std::pair<std::string, vault::RawIndexEntry>::first);
+    entries.clear();
+    for (auto& [day, entry] : dated) entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 // Reads, decodes and collects one answer; the message of an unusable one.
@@ -98,8 +109,40 @@ std::expected<void, std::string> collect_answer(const ClassPlan& plan, const vau
 }
 
 std::string write_message(TableClass table_class, const ClassWriteError& failure) {
-  if (failure.day) return fmt::format("insert_orders {}: {}", *failure.day, failure.message);
+  switch (failure.step) {
+    case ClassWriteError::Step::orders_day:
+      return fmt::format("insert_orders {}: {}", failure.day, failure.message);
+    case ClassWriteError::Step::empty_day:
+      return fmt::format("DELETE rows: {}", failure.message);
+    case ClassWriteError::Step::upsert:
+      break;
+  }
   return fmt::format("upsert {}: {}", table_class_name(table_class), failure.message);
+}
+
+// The first and last day its parameters name ("date", or "date_from" up to "date_to"), compared as
+// day texts; none when they name no day.
+using Period = std::pair<std::string, std::string>;
+
+std::optional<Period> params_period(std::string_view params_json) {
+  auto value = json::read<json::Value>(params_json, json::Use::stored_data);
+  if (!value) return std::nullopt;
+  const auto* object = value->get_if<json::Value::Object>();
+  if (!object) return std::nullopt;
+  const auto day_of = [&](const std::string& key) -> std::optional<std::string> {
+    const auto member = object->find(key);
+    if (member == object->end()) return std::nullopt;
+    const auto* text = member->second.get_if<std::string>();
+    if (!text) return std::nullopt;
+    const auto day = day_part(*text);
+    if (!day) return std::nullopt;
+    return std::string(*day);
+  };
+  if (auto day = day_of("date")) return Period{*day, *day};
+  auto first = day_of("date_from");
+  if (!first) return std::nullopt;
+  auto last = day_of("date_to");
+  return Period{*first, last.value_or(*first)};
 }
 
 // One class's rebuild: what it reads and where it reports.
@@ -109,72 +152,136 @@ struct ClassRun {
   std::int64_t seller_id;
   const MaterializeProgressCallback& progress;
   MaterializeClassStats& stats;
+  std::vector<Period>& unread_periods;  // of the answers that did not read
 
   void report_progress(std::uint64_t done, std::uint64_t total) const {
     if (progress) progress({.current_class = table_class, .class_done_blobs = done, .class_total_blobs = total});
   }
+
+  void answer_failed(const vault::RawIndexEntry& entry, std::string message) const {
+    ++stats.blobs_failed;
+    stats.record(std::move(message));
+    if (auto period = params_period(entry.params_json)) unread_periods.push_back(std::move(*period));
+  }
 };
 
+// The end of the answers from `first` on that are taken together: a day's answers for a class
+// taken day by day, else the one answer.
+std::size_t end_of_group(const ClassPlan& plan, std::span<const vault::RawIndexEntry> entries, std::size_t first) {
+  if (!plan.needs_day) return first + 1;
+  const auto day = params_date(entries[first].params_json);
+  std::size_t end = first + 1;
+  while (end < entries.size() && params_date(entries[end].params_json) == day) ++end;
+  return end;
+}
+
 // Reads, decodes and writes the answers in order, the rows of the last write included; a failed
-// answer is counted and skipped. Answers the first write failure's message.
+// answer is counted and skipped, and a day taken together with a failed answer keeps its rows.
+// Answers the first write failure's message.
 std::expected<void, std::string> write_answers(sqlite::Connection& connection, const ClassRun& run,
-                                               std::span<const vault::RawIndexEntry> entries) {
+                                               std::span<const vault::RawIndexEntry> entries,
+                                               ClassCollector& collector) {
   const ClassPlan& plan = class_plan(run.table_class);
-  const auto collector = plan.make_collector();
   const auto write = [&](WriteMoment moment) -> std::expected<void, std::string> {
-    auto written = collector->write(connection, run.seller_id, moment);
+    auto written = collector.write(connection, run.seller_id, moment);
     if (!written) return std::unexpected(write_message(run.table_class, written.error()));
     run.stats.rows_inserted += *written;
     return {};
   };
-  for (std::uint64_t i = 0; i < entries.size(); ++i) {
-    run.report_progress(i, entries.size());
-    if (auto collected = collect_answer(plan, entries[i], run.vault_root, run.seller_id, *collector); !collected) {
-      ++run.stats.blobs_failed;
-      run.stats.record(std::move(collected.error()));
+  for (std::size_t i = 0; i < entries.size();) {
+    const std::size_t end = end_of_group(plan, entries, i);
+    bool all_read = true;
+    for (; i < end; ++i) {
+      run.report_progress(i, entries.size());
+      if (auto collected = collect_answer(plan, entries[i], run.vault_root, run.seller_id, collector); !collected) {
+        run.answer_failed(entries[i], std::move(collected.error()));
+        all_read = false;
+        continue;
+      }
+      ++run.stats.blobs_read;
+    }
+    if (plan.needs_day && !all_read) {
+      collector.drop_kept();
       continue;
     }
-    ++run.stats.blobs_read;
-    if (auto written = write(WriteMoment::after_answer); !written) return written;
+    if (auto written = write(plan.needs_day ? WriteMoment::after_day : WriteMoment::after_answer); !written) {
+      return written;
+    }
   }
   if (run.stats.blobs_read == 0) return {};
   return write(WriteMoment::after_last_answer);
 }
 
-enum class Replaced : std::uint8_t { wholly, kept, not_deleted };
+std::string stored_days_sql(const DayColumn& days) {
+  return fmt::format("SELECT DISTINCT substr({0}, 1, 10) FROM {1} WHERE seller_id = ?1 AND length({0}) >= 10",
+                     days.column, days.table);
+}
 
-// Deletes the seller's rows, then reads, decodes and writes the answers one by one, all in one
-// transaction under one hold of the lock: a class is wholly replaced or left as it was, and it
-// holds one answer and a batch of rows at a time beyond what must wait for the last answer.
-// Nothing changes when no answer decoded.
-Replaced replace_class(db::Database& database, const ClassRun& run, std::span<const vault::RawIndexEntry> entries) {
-  const auto failure = [&](std::string message, Replaced outcome) {
+// Counts the seller's days of the class's table that are not among `replaced`: those within the
+// period of an answer that did not read, and the others, which no answer brought.
+std::expected<void, sqlite::Error> count_kept_days(sqlite::Connection& connection, const ClassPlan& plan,
+                                                   std::int64_t seller_id, const std::set<std::string>& replaced,
+                                                   std::span<const Period> unread, MaterializeClassStats& stats) {
+  if (plan.days.table.empty()) return {};
+  return connection.visit_rows(
+      stored_days_sql(plan.days), {seller_id}, [](const sqlite::Row& row) { return row.get<std::string>(0); },
+      [&](const std::string& day) {
+        if (replaced.contains(day)) return;
+        const bool of_unread = std::ranges::any_of(
+            unread, [&](const Period& period) { return period.first <= day && day <= period.second; });
+        ++(of_unread ? stats.days_kept_unread : stats.days_kept_no_answer);
+      });
+}
+
+enum class Outcome : std::uint8_t { written, nothing_read, failed, not_begun };
+
+// Deletes and writes the class's rows answer by answer, then counts the days it left, all in one
+// transaction under one hold of the lock: a class is replaced where its answers reach or left as it
+// was, and it holds one answer and a batch of rows at a time beyond what must wait for the last
+// answer. Nothing changes when no answer decoded.
+Outcome replace_class(db::Database& database, const ClassRun& run, std::span<const vault::RawIndexEntry> entries) {
+  const auto failure = [&](std::string message, Outcome outcome) {
     run.stats.record(std::move(message));
     return outcome;
   };
-  auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> Replaced {
+  const ClassPlan& plan = class_plan(run.table_class);
+  auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> Outcome {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) {
-      return failure(fmt::format("DELETE rows: {}", transaction.error().message), Replaced::not_deleted);
+      return failure(fmt::format("DELETE rows: {}", transaction.error().message), Outcome::not_begun);
     }
-    for (const std::string_view statement : class_plan(run.table_class).delete_statements) {
-      if (auto deleted = connection.execute(statement, {run.seller_id}); !deleted) {
-        return failure(fmt::format("DELETE rows: {}", deleted.error().message), Replaced::not_deleted);
-      }
+    const auto collector = plan.make_collector(plan.days);
+    if (auto written = write_answers(connection, run, entries, *collector); !written) {
+      return failure(std::move(written.error()), Outcome::failed);
     }
-    if (auto written = write_answers(connection, run, entries); !written) {
-      return failure(std::move(written.error()), Replaced::kept);
+    if (auto counted =
+            count_kept_days(connection, plan, run.seller_id, collector->replaced_days(), run.unread_periods, run.stats);
+        !counted) {
+      run.stats.record(fmt::format("count kept days: {}", counted.error().message));
     }
     // Stored answers that all failed say nothing about the table: its rows stay.
-    if (run.stats.blobs_read == 0) return Replaced::kept;
+    if (run.stats.blobs_read == 0) return Outcome::nothing_read;
     if (auto committed = transaction->commit(); !committed) {
       return failure(fmt::format("upsert {}: {}", table_class_name(run.table_class), committed.error().message),
-                     Replaced::kept);
+                     Outcome::failed);
     }
-    return Replaced::wholly;
+    return Outcome::written;
   });
-  if (!replaced) return failure(fmt::format("DELETE rows: {}", replaced.error()), Replaced::not_deleted);
+  if (!replaced) return failure(fmt::format("DELETE rows: {}", replaced.error()), Outcome::not_begun);
   return *replaced;
+}
+
+// The days a class without stored answers leaves, all for want of an answer.
+void count_unanswered_days(db::Database& database, TableClass table_class, std::int64_t seller_id,
+                           MaterializeClassStats& stats) {
+  auto counted = under_lock(database, [&](sqlite::Connection& connection) {
+    return count_kept_days(connection, class_plan(table_class), seller_id, {}, {}, stats);
+  });
+  if (!counted) {
+    stats.record(fmt::format("count kept days: {}", counted.error()));
+  } else if (!*counted) {
+    stats.record(fmt::format("count kept days: {}", counted->error().message));
+  }
 }
 
 MaterializeClassStats rebuild_class(db::Database& database, const std::filesystem::path& vault_root,
@@ -194,13 +301,20 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
   }
   if (entries->empty()) {
     stats.skipped_empty = true;
+    count_unanswered_days(database, table_class, seller_id, stats);
     return finish();
   }
-  const ClassRun run{vault_root, table_class, seller_id, progress, stats};
-  const Replaced replaced = replace_class(database, run, *entries);
-  // A class left as it was reports no rows, and one whose delete failed read no answer.
-  if (replaced != Replaced::wholly) stats.rows_inserted = 0;
-  if (replaced != Replaced::not_deleted) run.report_progress(entries->size(), entries->size());
+  std::vector<Period> unread_periods;
+  const ClassRun run{vault_root, table_class, seller_id, progress, stats, unread_periods};
+  const Outcome outcome = replace_class(database, run, *entries);
+  // A class left as it was reports no rows, nor days it did not replace when a write failed; one
+  // that could not begin read no answer.
+  if (outcome != Outcome::written) stats.rows_inserted = 0;
+  if (outcome == Outcome::failed || outcome == Outcome::not_begun) {
+    stats.days_kept_no_answer = 0;
+    stats.days_kept_unread = 0;
+  }
+  if (outcome != Outcome::not_begun) run.report_progress(entries->size(), entries->size());
   return finish();
 }
 
@@ -259,6 +373,8 @@ MaterializeReport run_materialization(db::Database& database, const std::filesys
     report.total_blobs_read += stats.blobs_read;
     report.total_rows_inserted += stats.rows_inserted;
     report.total_errors += stats.blobs_failed;
+    report.total_days_kept_no_answer += stats.days_kept_no_answer;
+    report.total_days_kept_unread += stats.days_kept_unread;
     report.per_class.push_back(std::move(stats));
   }
   recompute_pnl(database, report);

@@ -4,11 +4,14 @@
 // A run takes an automatic snapshot ("pre_materialize"), then rebuilds each requested class in
 // order and finally recomputes the profit-and-loss metrics over the span of the stored report
 // lines. A class first lists its stored answers of the seller, then under one hold of the lock and
-// in one transaction deletes the seller's rows and reads, decodes and writes the answers one by
-// one: a class is either wholly replaced or left as it was, no other writer comes between its
-// delete and its writes, and it holds one decoded answer and a batch of rows beyond what must wait
-// for the last answer. Nothing is deleted when answers were listed but none decoded. Every failure
-// lands in the report; the run itself never fails.
+// in one transaction reads, decodes and writes the answers one by one, emptying each day of the
+// seller's rows that an answer brings before the first of its rows is written
+// (materialize_classes.h): the days no answer brings, or only answers that did not read, keep
+// their rows, whichever run wrote them, and the report counts them. A class is replaced so or left
+// as it was, no other writer comes between its deletes and its writes, and it holds one decoded
+// answer and a batch of rows beyond what must wait for the last answer. Nothing is deleted when
+// answers were listed but none decoded. Every failure lands in the report; the run itself never
+// fails.
 
 #include <cstdint>
 #include <expected>

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -17,8 +16,10 @@
 #include "app/compliance/row_mapper.h"
 #include "app/compliance/store/upserts.h"
 #include "app/db/supplies.h"
+#include "app/raw/order_days.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "core/time/calendar_day.h"
 #include "market/records/advertising/full_stats.h"
 #include "market/records/analytics_data.h"
 #include "market/records/compliance/antifraud.h"
@@ -39,23 +40,28 @@ namespace {
 template <class Record>
 using StoredList = std::expected<std::vector<Record>, json::ReadError> (*)(std::string_view);
 using Written = std::expected<std::uint64_t, ClassWriteError>;
+using Step = ClassWriteError::Step;
 
-ClassWriteError failed(sqlite::Error error) { return ClassWriteError{std::nullopt, std::move(error.message)}; }
+ClassWriteError failed(sqlite::Error error, Step step = Step::upsert) {
+  return ClassWriteError{step, {}, std::move(error.message)};
+}
 
 // Whether `kept` rows are written at `moment`.
 bool due(std::size_t kept, WriteMoment moment) {
-  return kept > 0 && (moment == WriteMoment::after_last_answer || kept >= batch_rows);
+  return kept > 0 && (moment != WriteMoment::after_answer || kept >= batch_rows);
 }
 
-// Reads each answer with `read`, hands its records to `keep`, and what was kept to `write`.
+// Reads each answer with `read`, hands its records to `keep`, and what was kept to `write`, which
+// empties the days of the rows it writes through the class's day replacement.
 template <class Record, class Collected>
 class RecordCollector final : public ClassCollector {
  public:
   using Keep = void (*)(std::vector<Record>& records, const StoredAnswer& answer, Collected& into);
-  using Write = Written (*)(sqlite::Connection& connection, Collected& collected, std::int64_t seller,
-                            WriteMoment moment);
+  using Write = Written (*)(sqlite::Connection& connection, Collected& collected, DayReplacement& days,
+                            std::int64_t seller, WriteMoment moment);
 
-  RecordCollector(StoredList<Record> read, Keep keep, Write write) : read_(read), keep_(keep), write_(write) {}
+  RecordCollector(StoredList<Record> read, Keep keep, Write write, DayColumn days)
+      : read_(read), keep_(keep), write_(write), days_(days) {}
 
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     auto records = read_(answer.body);
@@ -65,78 +71,112 @@ class RecordCollector final : public ClassCollector {
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    return write_(connection, collected_, seller, moment);
+    return write_(connection, collected_, days_, seller, moment);
   }
+
+  void drop_kept() override { collected_ = Collected{}; }
+
+  const std::set<std::string>& replaced_days() const override { return days_.days(); }
 
  private:
   StoredList<Record> read_;
   Keep keep_;
   Write write_;
   Collected collected_;
+  DayReplacement days_;
 };
 
 template <class Record, class Collected>
 std::unique_ptr<ClassCollector> collector(StoredList<Record> read,
                                           typename RecordCollector<Record, Collected>::Keep keep,
-                                          typename RecordCollector<Record, Collected>::Write write) {
-  return std::make_unique<RecordCollector<Record, Collected>>(read, keep, write);
+                                          typename RecordCollector<Record, Collected>::Write write, DayColumn days) {
+  return std::make_unique<RecordCollector<Record, Collected>>(read, keep, write, days);
+}
+
+// Empties the days of `rows` that are not emptied yet.
+template <class Row, std::string Row::*day>
+std::expected<void, ClassWriteError> empty_row_days(sqlite::Connection& connection, std::span<const Row> rows,
+                                                   DayReplacement& days, std::int64_t seller,
+                                                   const DeletedRow& deleted = {}) {
+  const auto day_of = [](const Row& row) -> std::string_view { return row.*day; };
+  auto emptied = days.empty_days_of(connection, seller, rows, day_of, deleted);
+  if (!emptied) return std::unexpected(failed(std::move(emptied.error()), Step::empty_day));
+  return {};
 }
 
 // The upserting writers: the rows kept, reported as given, then let go of.
 template <class Row,
           std::expected<void, sqlite::Error> (*upsert)(sqlite::Connection&, std::span<const Row>,
-                                                       std::optional<std::int64_t>)>
-Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t seller, WriteMoment moment) {
+                                                       std::optional<std::int64_t>),
+          std::string Row::*day>
+Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, DayReplacement& days, std::int64_t seller,
+                  WriteMoment moment) {
   if (!due(rows.size(), moment)) return 0;
+  if (auto emptied = empty_row_days<Row, day>(connection, rows, days, seller); !emptied) {
+    return std::unexpected(std::move(emptied.error()));
+  }
   if (auto written = upsert(connection, rows, seller); !written) return std::unexpected(failed(std::move(written.error())));
   const std::uint64_t count = rows.size();
   rows.clear();
   return count;
 }
 
-// financial_reports: the report rows, written in batches, and the sale lines as orders by their
-// day, written after the last answer (a day's sales come from many answers). A
-// line whose `rrd_id` a newer answer already gave is skipped; a line without one is always taken.
-// The orders of each answer are appended day by day, which keeps answer order and report order
-// within a day.
+// financial_reports: the report rows, written in batches, each report day emptied first; then,
+// after the last answer, every order day of the sales written or deleted rewritten from the
+// stored report. A line whose `rrd_id` a newer answer already gave is skipped; a line without one
+// is always taken.
 struct FinanceRows {
   std::vector<FinancialReportRow> reports;
-  std::unordered_map<std::string, std::vector<OrderRow>> orders_by_day;
   std::unordered_set<std::int64_t> taken_lines;
+  std::set<std::string> order_days;
 };
 
 void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAnswer&, FinanceRows& into) {
-  std::erase_if(lines, [&](const market::WBDetailReportItem& line) {
-    return line.rrd_id && !into.taken_lines.insert(*line.rrd_id).second;
-  });
-  for (const auto& line : lines) into.reports.push_back(map_financial_row(line));
-  for (auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
-    auto& kept = into.orders_by_day[day];
-    std::ranges::move(orders, std::back_inserter(kept));
+  for (const auto& line : lines) {
+    if (line.rrd_id && !into.taken_lines.insert(*line.rrd_id).second) continue;
+    into.reports.push_back(map_financial_row(line));
   }
 }
 
-Written write_finance(sqlite::Connection& connection, FinanceRows& rows, std::int64_t seller, WriteMoment moment) {
+Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayReplacement& days, std::int64_t seller,
+                      WriteMoment moment) {
   std::uint64_t count = 0;
   if (due(rows.reports.size(), moment)) {
+    // The sales deleted with their day leave their order days to be rewritten as well.
+    const DeletedRow deleted = [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+      auto doc_type = row.get<std::string_view>(0);
+      if (!doc_type) return std::unexpected(std::move(doc_type.error()));
+      auto order_dt = row.get<std::string_view>(1);
+      if (!order_dt) return std::unexpected(std::move(order_dt.error()));
+      if (const auto day = sale_order_day(*doc_type, *order_dt)) rows.order_days.emplace(*day);
+      return {};
+    };
+    if (auto emptied = empty_row_days<FinancialReportRow, &FinancialReportRow::rr_dt>(connection, rows.reports, days,
+                                                                                     seller, deleted);
+        !emptied) {
+      return std::unexpected(std::move(emptied.error()));
+    }
     if (auto written = insert_financial_report_rows(connection, rows.reports, seller); !written) {
       return std::unexpected(failed(std::move(written.error())));
     }
+    rows.order_days.merge(sale_order_days(rows.reports));
     count = rows.reports.size();
     rows.reports.clear();
   }
   if (moment != WriteMoment::after_last_answer) return count;
-  for (const auto& [day, orders] : rows.orders_by_day) {
-    if (auto replaced = replace_orders_for_date(connection, day, orders, seller); !replaced) {
-      return std::unexpected(ClassWriteError{day, std::move(replaced.error().message)});
+  for (const std::string& day : rows.order_days) {
+    auto rewritten = rewrite_order_day(connection, day, seller);
+    if (!rewritten) {
+      return std::unexpected(ClassWriteError{Step::orders_day, day, std::move(rewritten.error().message)});
     }
-    count += orders.size();
+    count += *rewritten;
   }
   return count;
 }
 
 // orders_geo: one row per srid, from the newest answer that has it (a row without srid is always
-// taken), written in one call over the rows' own span of days after the last answer.
+// taken), written after the last answer over each run of consecutive days that have rows, so that
+// a day without one keeps its rows.
 struct GeoRows {
   std::vector<OrderGeoRow> rows;
   std::unordered_set<std::string> taken_srids;
@@ -150,12 +190,32 @@ void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnsw
   }
 }
 
-Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, std::int64_t seller, WriteMoment moment) {
+// Whether `day` is the calendar day after `before`.
+bool follows(std::string_view before, std::string_view day) {
+  const auto first = time::parse_day(before);
+  const auto next = time::parse_day(day);
+  return first && next && *next == *first + std::chrono::days{1};
+}
+
+Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, DayReplacement& days, std::int64_t seller,
+                         WriteMoment moment) {
   if (moment != WriteMoment::after_last_answer || geo.rows.empty()) return 0;
-  const auto [first, last] = std::ranges::minmax_element(geo.rows, {}, &OrderGeoRow::date);
-  auto written = replace_orders_geo_range(connection, first->date, last->date, geo.rows, seller);
-  if (!written) return std::unexpected(failed(std::move(written.error())));
-  return static_cast<std::uint64_t>(*written);
+  std::ranges::stable_sort(geo.rows, {}, &OrderGeoRow::date);
+  std::uint64_t count = 0;
+  for (auto first = geo.rows.begin(); first != geo.rows.end();) {
+    auto last = first;
+    for (auto next = first; next != geo.rows.end() && (next->date == last->date || follows(last->date, next->date));
+         ++next) {
+      last = next;
+    }
+    const auto end = std::next(last);
+    auto written = replace_orders_geo_range(connection, first->date, last->date, std::span(first, end), seller);
+    if (!written) return std::unexpected(failed(std::move(written.error())));
+    count += static_cast<std::uint64_t>(*written);
+    for (auto row = first; row != end; ++row) days.note(row->date);
+    first = end;
+  }
+  return count;
 }
 
 void keep_campaigns(std::vector<market::CampaignStat>& campaigns, const StoredAnswer&,
@@ -172,6 +232,8 @@ void keep_stocks(std::vector<market::StockProductData>& products, const StoredAn
 // "wb_stocks" answers (the interval synchronisation writes both into the one table).
 class AnalyticsCollector final : public ClassCollector {
  public:
+  explicit AnalyticsCollector(DayColumn days) : days_(days) {}
+
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     if (answer.entry.endpoint == wb_stocks.kind) {
       auto products = market::read_stored_stock_product_data_list(answer.body);
@@ -186,8 +248,13 @@ class AnalyticsCollector final : public ClassCollector {
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    return write_all<AnalyticsRow, upsert_analytics_value>(connection, rows_, seller, moment);
+    return write_all<AnalyticsRow, upsert_analytics_value, &AnalyticsRow::business_date>(connection, rows_, days_,
+                                                                                         seller, moment);
   }
+
+  void drop_kept() override { rows_.clear(); }
+
+  const std::set<std::string>& replaced_days() const override { return days_.days(); }
 
  private:
   void keep(const std::vector<market::AnalyticsData>& records, std::string_view day) {
@@ -195,10 +262,11 @@ class AnalyticsCollector final : public ClassCollector {
   }
 
   std::vector<AnalyticsRow> rows_;
+  DayReplacement days_;
 };
 
 // supplies: one row per supply id, from the newest answer that has it, written after the last
-// answer (a page holds at most a thousand).
+// answer (a page holds at most a thousand). Nothing is deleted.
 using SupplyRows = std::map<std::int64_t, db::SupplyRow>;
 
 void keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&, SupplyRows& into) {
@@ -207,7 +275,8 @@ void keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&,
   }
 }
 
-Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, std::int64_t seller, WriteMoment moment) {
+Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, DayReplacement&, std::int64_t seller,
+                       WriteMoment moment) {
   if (moment != WriteMoment::after_last_answer || rows.empty()) return 0;
   std::vector<db::SupplyRow> list;
   list.reserve(rows.size());
@@ -225,9 +294,13 @@ void keep_compliance(std::vector<Record>& records, const StoredAnswer& answer, s
   for (const auto& record : records) into.push_back(map(record, synced_at, answer.entry.sha256, answer.seller));
 }
 
-template <class Row, db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>)>
-Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows, std::int64_t, WriteMoment moment) {
+template <class Row, db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>
+Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows, DayReplacement& days,
+                         std::int64_t seller, WriteMoment moment) {
   if (!due(rows.size(), moment)) return 0;
+  if (auto emptied = empty_row_days<Row, day>(connection, rows, days, seller); !emptied) {
+    return std::unexpected(std::move(emptied.error()));
+  }
   auto written = upsert(connection, rows);
   if (!written) return std::unexpected(failed(std::move(written.error())));
   rows.clear();
@@ -236,9 +309,10 @@ Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows,
 
 template <class Record, class Row,
           Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t),
-          db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>)>
-std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read) {
-  return collector<Record, std::vector<Row>>(read, keep_compliance<Record, Row, map>, write_compliance<Row, upsert>);
+          db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>
+std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read, DayColumn days) {
+  return collector<Record, std::vector<Row>>(read, keep_compliance<Record, Row, map>,
+                                             write_compliance<Row, upsert, day>, days);
 }
 
 template <std::size_t N>
@@ -256,76 +330,84 @@ constexpr Texts<1> deductions_kinds{wb_deductions.kind};
 constexpr Texts<1> labeling_kinds{wb_goods_labeling.kind};
 constexpr Texts<1> antifraud_kinds{wb_antifraud_details.kind};
 
-constexpr Texts<2> financial_deletes{"DELETE FROM financial_reports WHERE seller_id = ?1",
-                                     "DELETE FROM orders WHERE seller_id = ?1"};
-constexpr Texts<1> orders_geo_delete{"DELETE FROM orders_geo WHERE seller_id = ?1"};
-constexpr Texts<1> campaign_delete{"DELETE FROM campaign_stats WHERE seller_id = ?1"};
-constexpr Texts<1> analytics_delete{"DELETE FROM analytics WHERE seller_id = ?1"};
-constexpr Texts<1> stocks_delete{"DELETE FROM stocks_products WHERE seller_id = ?1"};
-constexpr Texts<1> supplies_delete{"DELETE FROM supplies WHERE seller_id = ?1"};
-constexpr Texts<1> penalties_delete{"DELETE FROM wb_penalties WHERE seller_id = ?1"};
-constexpr Texts<1> measurements_delete{"DELETE FROM wb_warehouse_measurements WHERE seller_id = ?1"};
-constexpr Texts<1> deductions_delete{"DELETE FROM wb_deductions WHERE seller_id = ?1"};
-constexpr Texts<1> labeling_delete{"DELETE FROM wb_goods_labeling WHERE seller_id = ?1"};
-constexpr Texts<1> antifraud_delete{"DELETE FROM wb_antifraud_orders WHERE seller_id = ?1"};
+// The report's days are its lines' own days; a deleted line tells whether it was a sale and of
+// which order day.
+constexpr DayColumn financial_days{"financial_reports", "rr_dt", "doc_type_name, order_dt"};
+constexpr DayColumn orders_geo_days{"orders_geo", "date"};
+constexpr DayColumn campaign_days{"campaign_stats", "date"};
+// The business day is the answer's day, whatever the day of the figure.
+constexpr DayColumn analytics_days{"analytics", "business_date"};
+constexpr DayColumn stocks_days{"stocks_products", "date"};
+constexpr DayColumn no_days{};
+constexpr DayColumn penalties_days{"wb_penalties", "dt_bonus"};
+constexpr DayColumn measurements_days{"wb_warehouse_measurements", "dt"};
+constexpr DayColumn deductions_days{"wb_deductions", "dt_bonus"};
+constexpr DayColumn labeling_days{"wb_goods_labeling", "date"};
+// A flagged order's week is known by its first day.
+constexpr DayColumn antifraud_days{"wb_antifraud_orders", "date_from"};
 
 constexpr auto newest = AnswerOrder::newest_first;
 constexpr auto oldest = AnswerOrder::oldest_first;
 
 const std::array<ClassPlan, 11> plans{{
-    {financial_kinds, newest, false, financial_deletes,
-     [] {
+    {financial_kinds, newest, false, financial_days,
+     [](DayColumn days) {
        return collector<market::WBDetailReportItem, FinanceRows>(market::read_wb_detail_report_items, keep_finance,
-                                                                 write_finance);
+                                                                 write_finance, days);
      }},
-    {orders_kinds, newest, false, orders_geo_delete,
-     [] {
+    {orders_kinds, newest, false, orders_geo_days,
+     [](DayColumn days) {
        return collector<market::WBOrdersItem, GeoRows>(market::read_stored_wb_orders_items, keep_orders_geo,
-                                                       write_orders_geo);
+                                                       write_orders_geo, days);
      }},
-    {campaign_kinds, oldest, false, campaign_delete,
-     [] {
+    {campaign_kinds, oldest, false, campaign_days,
+     [](DayColumn days) {
        return collector<market::CampaignStat, std::vector<CampaignStatRow>>(
-           market::read_stored_campaign_stats, keep_campaigns, write_all<CampaignStatRow, upsert_campaign_stat>);
+           market::read_stored_campaign_stats, keep_campaigns,
+           write_all<CampaignStatRow, upsert_campaign_stat, &CampaignStatRow::date>, days);
      }},
-    {analytics_kinds, oldest, true, analytics_delete,
-     []() -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(); }},
-    {stocks_kinds, oldest, true, stocks_delete,
-     [] {
+    {analytics_kinds, oldest, true, analytics_days,
+     [](DayColumn days) -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(days); }},
+    {stocks_kinds, oldest, true, stocks_days,
+     [](DayColumn days) {
        return collector<market::StockProductData, std::vector<StockPlanRow>>(
-           market::read_stored_stock_product_data_list, keep_stocks, write_all<StockPlanRow, upsert_stocks_products>);
+           market::read_stored_stock_product_data_list, keep_stocks,
+           write_all<StockPlanRow, upsert_stocks_products, &StockPlanRow::date>, days);
      }},
-    {supplies_kinds, newest, false, supplies_delete,
-     [] {
+    {supplies_kinds, newest, false, no_days,
+     [](DayColumn days) {
        return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies,
-                                                      write_supplies);
+                                                      write_supplies, days);
      }},
-    {penalties_kinds, oldest, false, penalties_delete,
-     [] {
+    {penalties_kinds, oldest, false, penalties_days,
+     [](DayColumn days) {
        return compliance_collector<market::WBMeasurementPenalty, db::WbPenaltyRow, compliance::map_penalty_row,
-                                   db::upsert_wb_penalties>(market::read_wb_measurement_penalty_list);
+                                   db::upsert_wb_penalties, &db::WbPenaltyRow::dt_bonus>(
+           market::read_wb_measurement_penalty_list, days);
      }},
-    {measurements_kinds, oldest, false, measurements_delete,
-     [] {
+    {measurements_kinds, oldest, false, measurements_days,
+     [](DayColumn days) {
        return compliance_collector<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
-                                   compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements>(
-           market::read_wb_warehouse_measurement_list);
+                                   compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements,
+                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list, days);
      }},
-    {deductions_kinds, newest, false, deductions_delete,
-     [] {
+    {deductions_kinds, newest, false, deductions_days,
+     [](DayColumn days) {
        return compliance_collector<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row,
-                                   db::upsert_wb_deductions>(market::read_wb_deduction_list);
+                                   db::upsert_wb_deductions, &db::WbDeductionRow::dt_bonus>(
+           market::read_wb_deduction_list, days);
      }},
-    {labeling_kinds, newest, false, labeling_delete,
-     [] {
+    {labeling_kinds, newest, false, labeling_days,
+     [](DayColumn days) {
        return compliance_collector<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow,
-                                   compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling>(
-           market::read_wb_goods_labeling_item_list);
+                                   compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling,
+                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list, days);
      }},
-    {antifraud_kinds, newest, false, antifraud_delete,
-     [] {
+    {antifraud_kinds, newest, false, antifraud_days,
+     [](DayColumn days) {
        return compliance_collector<market::WBAntifraudOrder, db::WbAntifraudOrderRow, compliance::map_antifraud_row,
-                                   db::upsert_wb_antifraud_orders>(market::read_wb_antifraud_order_list);
+                                   db::upsert_wb_antifraud_orders, &db::WbAntifraudOrderRow::date_from>(
+           market::read_wb_antifraud_order_list, days);
      }},
 }};
 

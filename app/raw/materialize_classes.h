@@ -1,9 +1,16 @@
 #pragma once
 // What each table class rebuilds from: the raw kinds it lists, the order its answers are taken in,
-// its delete statements, and its collector, which decodes the stored answers one by one into the
-// class's rows and writes them as it goes. Decoding is pure (no lock, no database); writing runs on
-// the connection of a caller that holds the Database lock and has opened the class's transaction,
-// so a failing statement leaves the caller to roll everything back.
+// the column that dates its rows, and its collector, which decodes the stored answers one by one
+// into the class's rows and writes them as it goes. Decoding is pure (no lock, no database);
+// writing runs on the connection of a caller that holds the Database lock and has opened the
+// class's transaction, so a failing statement leaves the caller to roll everything back.
+//
+// A rebuild replaces only what its answers bring (day_replacement.h): a day of the class's table is
+// emptied of the seller's rows before the first row an answer has for it is written, and every
+// other day keeps its rows, whichever run wrote them. The supplies are never deleted: their upsert
+// renews the supplies the answers hold and keeps the details and notes the list answers do not
+// carry. The answers of the classes dated by their "date" parameter are taken day by day, and a day
+// with an answer that did not read is left as it was.
 //
 // Stored answers of one kind can overlap (two runs over the same days, a page fetched twice): each
 // row then comes once, from the most recently fetched answer that has it. Where the writer replaces
@@ -15,12 +22,13 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/raw/day_replacement.h"
 #include "app/raw/table_class.h"
 #include "core/json/read_error.h"
 #include "core/sqlite/connection.h"
@@ -36,14 +44,18 @@ struct StoredAnswer {
   std::int64_t seller = 1;
 };
 
-// A failed write: the day of a failed orders day of "financial_reports", else none; and the
-// database's message.
+// A failed write: the step that failed, the day of a failed orders day of "financial_reports", and
+// the database's message.
 struct ClassWriteError {
-  std::optional<std::string> day;
+  enum class Step : std::uint8_t { upsert, empty_day, orders_day };
+  Step step = Step::upsert;
+  std::string day;
   std::string message;
 };
 
-enum class WriteMoment : std::uint8_t { after_answer, after_last_answer };
+// After one answer; after the answers of a day (the classes taken day by day), which writes all the
+// day's rows; after the last answer, which writes everything still kept.
+enum class WriteMoment : std::uint8_t { after_answer, after_day, after_last_answer };
 
 // The rows a class keeps before it writes them, where they need no later answer.
 inline constexpr std::size_t batch_rows = 20'000;
@@ -54,12 +66,17 @@ class ClassCollector {
   // Decodes the body as the kind's record array and keeps its rows; the reader's error otherwise,
   // keeping nothing of this answer.
   virtual std::expected<void, json::ReadError> collect(const StoredAnswer& answer) = 0;
-  // After an answer, writes the rows kept once they make a full batch; after the last answer,
-  // everything still kept, including the rows that waited for all answers (the orders of a day come
-  // from many report answers). Written rows are let go of. Answers the number of rows to report, or
-  // the first failure.
+  // Writes the rows kept once they make a full batch after an answer, all of them after a day,
+  // and after the last answer everything still kept, with what waited for all answers (the orders
+  // of the report's order days, rewritten from the stored report). Each day is emptied before its
+  // first row is written. Written rows are let go of. Answers the number of rows to report, or the
+  // first failure.
   virtual std::expected<std::uint64_t, ClassWriteError> write(sqlite::Connection& connection, std::int64_t seller,
                                                               WriteMoment moment) = 0;
+  // Lets go of the rows kept since the last write: an answer of their day did not read.
+  virtual void drop_kept() = 0;
+  // The days whose rows of the seller were replaced so far.
+  virtual const std::set<std::string>& replaced_days() const = 0;
 };
 
 // The order a class takes the answers of one kind in.
@@ -68,10 +85,11 @@ enum class AnswerOrder : std::uint8_t { newest_first, oldest_first };
 struct ClassPlan {
   std::span<const std::string_view> kinds;  // listed in this order
   AnswerOrder order = AnswerOrder::oldest_first;
-  bool needs_day = false;  // its answers are unusable without a "date" parameter
-  // Run with the seller bound to ?1, in the class's transaction before its first write.
-  std::span<const std::string_view> delete_statements;
-  std::unique_ptr<ClassCollector> (*make_collector)();
+  // Its answers are unusable without a "date" parameter, which dates their rows; they are taken
+  // day by day.
+  bool needs_day = false;
+  DayColumn days;  // what dates the class's rows
+  std::unique_ptr<ClassCollector> (*make_collector)(DayColumn days);
 };
 
 const ClassPlan& class_plan(TableClass table_class);

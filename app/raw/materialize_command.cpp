@@ -1,10 +1,21 @@
 #include "app/raw/materialize_command.h"
 
+#include <fmt/format.h>
+
 #include "app/events/emit_event.h"
+#include "app/events/log_lines.h"
 #include "app/raw/materialize.h"
 #include "core/json/json.h"
 
 namespace quillon::app {
+namespace {
+
+// The run's summary line, with the days it left as they were and why.
+constexpr std::string_view rebuilt_line =
+    "🔄 Пересчёт из raw cache: переписано {} строк из {} blob'ов, ошибок: {}. Оставлено как было: {} дн. без "
+    "raw-ответа, {} дн. с нечитаемым raw-ответом";
+
+}  // namespace
 
 void emit_materialize_progress(const webview::AppHandle& app, const MaterializeProgress& progress) {
   const auto payload = json::write(progress);
@@ -18,8 +29,12 @@ MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> cl
                                                 ? std::move(*classes)
                                                 : std::vector<TableClass>(all_table_classes().begin(),
                                                                           all_table_classes().end());
-  return run_materialization(*state.db, state.vault_root, requested, seller_id.value_or(1),
-                             [&](const MaterializeProgress& progress) { emit_materialize_progress(app, progress); });
+  MaterializeReport report =
+      run_materialization(*state.db, state.vault_root, requested, seller_id.value_or(1),
+                          [&](const MaterializeProgress& progress) { emit_materialize_progress(app, progress); });
+  emit_log_info(app, fmt::format(fmt::runtime(rebuilt_line), report.total_rows_inserted, report.total_blobs_read,
+                                 report.total_errors, report.total_days_kept_no_answer, report.total_days_kept_unread));
+  return report;
 }
 
 }  // namespace quillon::app

@@ -28,6 +28,8 @@ const json::RecordTable& MaterializeClassStats::json_table() {
       field<&MaterializeClassStats::duration_ms>("duration_ms"),
       field<&MaterializeClassStats::errors>("errors"),
       field<&MaterializeClassStats::skipped_empty>("skipped_empty"),
+      field<&MaterializeClassStats::days_kept_no_answer>("days_kept_no_answer"),
+      field<&MaterializeClassStats::days_kept_unread>("days_kept_unread"),
   }};
   return table;
 }
@@ -45,6 +47,8 @@ const json::RecordTable& MaterializeReport::json_table() {
       field<&MaterializeReport::normalized_metrics_recomputed>("normalized_metrics_recomputed"),
       field<&MaterializeReport::normalized_metrics_date_range>("normalized_metrics_date_range", optional),
       field<&MaterializeReport::normalized_metrics_recompute_error>("normalized_metrics_recompute_error", optional),
+      field<&MaterializeReport::total_days_kept_no_answer>("total_days_kept_no_answer"),
+      field<&MaterializeReport::total_days_kept_unread>("total_days_kept_unread"),
   }};
   return table;
 }

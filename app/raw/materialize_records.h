@@ -32,6 +32,11 @@ struct MaterializeClassStats {
   std::uint64_t duration_ms = 0;
   std::vector<std::string> errors;  // in the order they arose, the first max_class_errors only
   bool skipped_empty = false;
+  // The seller's days of the class's tables that the run left as they were: those that no stored
+  // answer brings, and those of a stored answer that did not read. Supplies count none: none is
+  // ever deleted.
+  std::uint64_t days_kept_no_answer = 0;
+  std::uint64_t days_kept_unread = 0;
 
   // Appends `message` while fewer than max_class_errors are kept; the rest are dropped.
   void record(std::string message);
@@ -50,6 +55,8 @@ struct MaterializeReport {
   bool normalized_metrics_recomputed = false;
   std::optional<std::pair<std::string, std::string>> normalized_metrics_date_range;
   std::optional<std::string> normalized_metrics_recompute_error;
+  std::uint64_t total_days_kept_no_answer = 0;  // the sums over per_class
+  std::uint64_t total_days_kept_unread = 0;
 
   static const json::RecordTable& json_table();
 };

@@ -8,20 +8,20 @@ namespace {
 
 constexpr std::string_view sale_prefix = "Продажа";
 
-OrderRow order_of_sale(const market::WBDetailReportItem& line, std::string_view day) {
-  const std::string subject = line.subject_name.value_or("");
+// The fields it reads are the columns that order_days.cpp reads back from the stored report.
+OrderRow order_of_sale(const FinancialReportRow& line, std::string_view day) {
   OrderRow row;
   row.date = day;
-  row.nm_id = line.nm_id.value_or(0);
-  row.product_name = subject;
-  row.quantity = line.quantity.value_or(0);
-  row.total_price = line.retail_price_withdisc_rub.value_or(0.0);
-  row.warehouse = line.office_name.value_or("");
-  row.region = line.site_country.value_or("");
-  row.category = subject;
-  row.subject = subject;
-  row.brand = line.brand_name.value_or("");
-  row.barcode = line.barcode.value_or("");
+  row.nm_id = line.nm_id;
+  row.product_name = line.subject_name;
+  row.quantity = line.quantity;
+  row.total_price = line.retail_price_withdisc_rub;
+  row.warehouse = line.office_name;
+  row.region = line.site_country;
+  row.category = line.subject_name;
+  row.subject = line.subject_name;
+  row.brand = line.brand_name;
+  row.barcode = line.barcode;
   row.order_type = "sale";
   return row;
 }
@@ -45,12 +45,16 @@ FinancialReportRow map_financial_row(const market::WBDetailReportItem& line) {
   return detail_items_to_financial_rows(std::span(&line, 1)).front();
 }
 
+std::optional<std::string_view> sale_order_day(std::string_view doc_type_name, std::string_view order_dt) {
+  if (!doc_type_name.starts_with(sale_prefix)) return std::nullopt;
+  return day_part(order_dt);
+}
+
 std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_date(
-    std::span<const market::WBDetailReportItem> lines) {
+    std::span<const FinancialReportRow> lines) {
   std::unordered_map<std::string, std::vector<OrderRow>> by_date;
   for (const auto& line : lines) {
-    if (!line.doc_type_name || !line.doc_type_name->starts_with(sale_prefix) || !line.order_dt) continue;
-    const auto day = day_part(*line.order_dt);
+    const auto day = sale_order_day(line.doc_type_name, line.order_dt);
     if (!day) continue;
     by_date[std::string(*day)].push_back(order_of_sale(line, *day));
   }

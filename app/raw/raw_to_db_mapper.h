@@ -32,11 +32,14 @@ namespace quillon::app {
 // Every used field by its own name; an absent `report_type` is 1, a line of the main report.
 FinancialReportRow map_financial_row(const market::WBDetailReportItem& line);
 
-// The sale lines ("Продажа…") with an order date, as `orders` rows grouped by the order's day, in
-// report order within a day; the order of the days is unspecified. A line whose day would end
-// inside a character gives no row.
+// The order day of a sale line (its kind begins with "Продажа") with an order date: the date's
+// day part; none for another line, or when the day would end inside a character.
+std::optional<std::string_view> sale_order_day(std::string_view doc_type_name, std::string_view order_dt);
+
+// The sale lines with an order day as `orders` rows grouped by that day, in the lines' order within
+// a day; the order of the days is unspecified. The lines are report rows as mapped or as stored.
 std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_date(
-    std::span<const market::WBDetailReportItem> lines);
+    std::span<const FinancialReportRow> lines);
 
 // The order's `orders_geo` row (order_geo_row); none without a usable day or, when a range (from,
 // to) is given, with a day outside it, both ends included and compared as text.

@@ -19,6 +19,13 @@ constexpr std::string_view sale_order_day_index =
     "substr(order_dt, 1, 10), order_dt, nm_id, retail_price_withdisc_rub, doc_type_name, report_type) "
     "WHERE doc_type_name LIKE 'Продажа%' AND report_type = 1";
 
+// Every sale line by its order day, whatever its report, in storage order, for the rewrite of an
+// order day's orders from the stored report (app/raw/order_days.cpp, whose WHERE it repeats word for
+// word).
+constexpr std::string_view sale_day_index =
+    "CREATE INDEX IF NOT EXISTS idx_fr_sale_day ON financial_reports(substr(order_dt, 1, 10), id) "
+    "WHERE doc_type_name LIKE 'Продажа%'";
+
 // The weekday and day-of-month patterns' kept orders by day, with the columns they read.
 constexpr std::string_view kept_order_day_index =
     "CREATE INDEX IF NOT EXISTS idx_orders_kept_day ON orders(date, nm_id, total_price, is_cancel) WHERE is_cancel = 0";
@@ -51,6 +58,7 @@ struct ReadIndex {
 
 constexpr ReadIndex read_indexes[] = {
     {"financial_reports", sale_order_day_index},
+    {"financial_reports", sale_day_index},
     {"orders", kept_order_day_index},
     {"normalized_metrics", metric_product_name_index},
     {"normalized_metrics", metric_product_day_index},

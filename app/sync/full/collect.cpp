@@ -42,33 +42,38 @@ Day local_yesterday() {
   return {yesterday, time::format_day(yesterday), std::chrono::weekday{today} == std::chrono::Monday};
 }
 
-// The report's rows go to `finance` as they are read; its orders are written once it came whole.
-bool collect_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                     FinanceWriter& finance) {
+// The report's rows go to `finance` as they are read. Whether a report answer came.
+bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                    FinanceWriter& finance) {
   const auto period = day.today_is_monday ? market::ReportPeriod::Weekly : market::ReportPeriod::Daily;
   console::out_line(texts::format(texts::full_finance_loading, market::report_period_text(period)));
   auto rows = market::stream_finance_report_v1_page(adapter, token, day.day, day.day, period, finance);
   if (!rows) {
-    finance.drop_orders();
     console::out_line(texts::format(texts::full_finance_failed, market::display_text(rows.error())));
     return false;
   }
   if (*rows > 0 || period == market::ReportPeriod::Daily) {
     console::out_line(texts::format(texts::full_finance_rows, *rows));
-    finance.write_orders();
     return true;
   }
   console::out_line(texts::full_weekly_empty);
   auto daily =
       market::stream_finance_report_v1_page(adapter, token, day.day, day.day, market::ReportPeriod::Daily, finance);
   if (!daily) {
-    finance.drop_orders();
     console::out_line(texts::format(texts::full_daily_fallback_failed, market::display_text(daily.error())));
     return true;  // the weekly answer came
   }
   console::out_line(texts::format(texts::full_daily_fallback_rows, *daily));
-  finance.write_orders();
   return true;
+}
+
+// The report, then the order days of its sales rewritten, also after a report that broke off (the
+// rows it wrote are stored).
+bool collect_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
+                     FinanceWriter& finance) {
+  const bool answered = stream_finance(adapter, token, day, finance);
+  finance.write_orders();
+  return answered;
 }
 
 bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,

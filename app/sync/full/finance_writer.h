@@ -1,19 +1,17 @@
 #pragma once
 // The finance report of the full synchronisation written as it is read: each batch of rows is
-// mapped and written at once, so that no more than a batch lives decoded, and the sale lines'
-// orders are gathered by day and written once the report came whole (a day's orders replace the
-// stored ones, so a broken report writes none).
+// mapped and written at once, so that no more than a batch lives decoded, and the order days of the
+// sales are gathered and rewritten from the stored report once the report ends (order_days.h), so
+// that an order day keeps the sales of every run.
 //
 // A failed write is a warning line and the run goes on; after a failed finance write the rest of
 // the report's rows are not written, as when the whole report was one write.
 
 #include <cstddef>
+#include <set>
 #include <span>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "app/analytics/store/order_writers.h"
 #include "app/db/database.h"
 #include "market/wb/finance/finance_report.h"
 #include "platform/webview/app_handle.h"
@@ -27,10 +25,9 @@ class FinanceWriter final : public market::FinanceRowSink {
   void begin_page(std::size_t rows) override;
   void take(std::span<const market::WBDetailReportItem> rows) override;
 
-  // The report is complete: writes the gathered orders, day by day.
+  // The report ended, whole or broken off: rewrites the order days of the sales written, day by
+  // day.
   void write_orders();
-  // The report broke off: its orders are dropped.
-  void drop_orders() { orders_by_day_.clear(); }
 
   // The finance rows handed over so far.
   std::size_t rows_taken() const { return rows_taken_; }
@@ -40,7 +37,7 @@ class FinanceWriter final : public market::FinanceRowSink {
   db::Database& database_;
   std::size_t rows_taken_ = 0;
   bool finance_write_failed_ = false;
-  std::unordered_map<std::string, std::vector<OrderRow>> orders_by_day_;
+  std::set<std::string> order_days_;
 };
 
 }  // namespace quillon::app

@@ -1,12 +1,13 @@
 #include "app/sync/range/completion.h"
 
+#include <set>
 #include <span>
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/analytics/store/financial_reports.h"
-#include "app/analytics/store/order_writers.h"
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
+#include "app/raw/order_days.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/orders_geo.h"
@@ -71,6 +72,7 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
   }
 }
 
+// The run's report lines, then every order day of their sales rewritten from the stored report.
 void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailReportItem> lines) {
   std::vector<FinancialReportRow> rows;
   rows.reserve(lines.size());
@@ -80,16 +82,14 @@ void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailRep
   } else {
     emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
   }
-  const auto orders_by_day = map_sales_to_orders_by_date(lines);
-  std::size_t total = 0;
-  for (const auto& [day, orders] : orders_by_day) {
-    if (auto written = replace_orders_for_date(run.database(), day, orders); written) {
-      total += orders.size();
-    } else {
-      emit_log_warning(run.app, texts::format(texts::orders_day_write_failed, day, written.error().message));
-    }
+  const std::set<std::string> order_days = sale_order_days(rows);
+  const RewrittenOrderDays rewritten = rewrite_order_days(run.database(), order_days);
+  for (const auto& [day, message] : rewritten.failed) {
+    emit_log_warning(run.app, texts::format(texts::orders_day_write_failed, day, message));
   }
-  if (total > 0) emit_log_success(run.app, texts::format(texts::orders_written, total, orders_by_day.size()));
+  if (rewritten.rows > 0) {
+    emit_log_success(run.app, texts::format(texts::orders_written, rewritten.rows, order_days.size()));
+  }
 }
 
 void recompute_pnl(RangeRun& run) {

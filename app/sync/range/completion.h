@@ -1,9 +1,9 @@
 #pragma once
 // The last stretch of an interval synchronisation: the join of the background finance download
-// (each chunk kept in the raw store), finance rows, the day orders derived from the sales, the
-// orders geography of every day of the range, the profit-and-loss recomputation over the finance
-// period, the decisions of the two optional passes and the end of the run. A failed step here is a
-// warning line: the run goes on to "OK" or "CANCELLED".
+// (each chunk kept in the raw store), finance rows, the order days of their sales rewritten from the
+// stored report, the orders geography of every day of the range, the profit-and-loss recomputation
+// over the finance period, the decisions of the two optional passes and the end of the run. A failed
+// step here is a warning line: the run goes on to "OK" or "CANCELLED".
 //
 // A run that was not cancelled and fetched nothing at all (no finance chunk, no advertising chunk of
 // statistics or spend, and every day's funnel and stocks request failed) is a failure everywhere:

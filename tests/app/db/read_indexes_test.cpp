@@ -1,13 +1,17 @@
-// The indexes made at open for the order patterns and the dashboard's SKU list: the statements they
-// serve are planned on them (a partial index is used only while the statement keeps its WHERE word
-// for word), and a file that lacks them gets them at its next open.
+// The indexes made at open for the order patterns, the rewrite of an order day from the stored
+// report and the dashboard's SKU list: the statements they serve are planned on them (a partial
+// index is used only while the statement keeps its WHERE word for word), and a file that lacks them
+// gets them at its next open.
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/analytics/reads/order_patterns.h"
 #include "app/db/open.h"
+#include "app/raw/order_days.h"
 #include "tests/app/db/db_test_support.h"
 
 using namespace quillon;
@@ -16,10 +20,11 @@ using namespace quillon::db::test;
 
 namespace {
 
-// The query plan of `sql` for May 2024, its detail lines joined.
-std::string plan_of(Database& database, const std::string& sql) {
+// The query plan of `sql` for May 2024 (or for `params`), its detail lines joined.
+std::string plan_of(Database& database, const std::string& sql,
+                    const std::vector<sqlite::Param>& params = {"2024-05-01", "2024-05-31"}) {
   auto details = database.with_connection([&](sqlite::Connection& connection) {
-    return connection.query_rows("EXPLAIN QUERY PLAN " + sql, {"2024-05-01", "2024-05-31"},
+    return connection.query_rows("EXPLAIN QUERY PLAN " + sql, std::span<const sqlite::Param>(params),
                                  [](const sqlite::Row& row) { return row.get<std::string>(3); });
   });
   EXPECT_TRUE(details) << details.error().message;
@@ -44,6 +49,15 @@ TEST(ReadIndexes, ThePatternsOfAllProductsReadAPeriodFromTheirCoveringIndexes) {
     EXPECT_NE(plan_of(**database, sql).find("COVERING INDEX idx_orders_kept_day"), std::string::npos)
         << plan_of(**database, sql);
   }
+}
+
+TEST(ReadIndexes, AnOrderDaysStoredSalesAreFoundByTheirOrderDay) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  const std::string plan = plan_of(**database, app::stored_sales_sql(false), {"2024-05-02"});
+  EXPECT_NE(plan.find("USING INDEX idx_fr_sale_day"), std::string::npos) << plan;
+  // The index gives the lines in storage order.
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST(ReadIndexes, AFileWithoutThemGetsThemAtItsNextOpen) {

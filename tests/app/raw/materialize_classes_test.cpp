@@ -1,6 +1,8 @@
 // One class of a materialisation: its events, its counters and messages, its all-or-nothing
 // replacement, the rules of each class, and the profit-and-loss step after the last class.
 
+#include <functional>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -127,20 +129,25 @@ TEST_F(MaterializeClassTest, AnswersThatAllFailDeleteNothing) {
 }
 
 TEST_F(MaterializeClassTest, AFailingOrdersDeleteKeepsBothFinanceTables) {
-  run("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id) VALUES (900, '2023-01-05', 5);"
-      "INSERT INTO orders (date, nm_id) VALUES ('2023-01-05', 5);"
+  run("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id) VALUES (900, '2024-05-02', 5);"
+      "INSERT INTO orders (date, nm_id) VALUES ('2024-05-01', 5);"
       "CREATE TRIGGER keep_orders BEFORE DELETE ON orders BEGIN SELECT RAISE(ABORT, 'kept by test'); END;");
   put(wb_financial, R"({"date_from":"2024-05-01","date_to":"2024-05-07"})",
       report_body({report_line(1, "2024-05-02", 7, "2024-05-01T10:00:00")}));
   const auto stats = only_class(materialize(R"({"classes":["financial_reports"]})"));
-  EXPECT_EQ(stats.errors, std::vector<std::string>{"DELETE rows: kept by test"});
+  EXPECT_EQ(stats.errors, std::vector<std::string>{"insert_orders 2024-05-01: kept by test"});
   EXPECT_EQ(stats.rows_inserted, 0u);
-  EXPECT_EQ(rows("SELECT rrd_id, rr_dt FROM financial_reports"), std::vector<std::string>{"900|2023-01-05"});
-  EXPECT_EQ(rows("SELECT date, nm_id FROM orders"), std::vector<std::string>{"2023-01-05|5"});
+  EXPECT_EQ(rows("SELECT rrd_id, rr_dt FROM financial_reports"), std::vector<std::string>{"900|2024-05-02"});
+  EXPECT_EQ(rows("SELECT date, nm_id FROM orders"), std::vector<std::string>{"2024-05-01|5"});
 }
 
-TEST_F(MaterializeClassTest, FinanceAnswersRebuildTheReportAndItsOrdersByDay) {
-  run("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id) VALUES (900, '2023-01-05', 5);"
+TEST_F(MaterializeClassTest, FinanceAnswersRebuildTheReportDaysTheyHoldAndTheirOrderDays) {
+  // A sale on a day the answers hold, whose order day no answer's sale has; a line of a day they
+  // do not hold, not of the main report.
+  run("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, doc_type_name, order_dt) "
+      "VALUES (900, '2024-05-03', 5, 'Продажа', '2024-04-20T10:00:00');"
+      "INSERT INTO orders (date, nm_id) VALUES ('2024-04-20', 5);"
+      "INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, report_type) VALUES (901, '2023-01-05', 5, 2);"
       "INSERT INTO orders (date, nm_id) VALUES ('2023-01-05', 5);");
   put(wb_financial, R"({"date_from":"2024-05-01","date_to":"2024-05-07"})",
       report_body({report_line(1, "2024-05-02", 7, "2024-05-01T10:00:00"),
@@ -149,13 +156,18 @@ TEST_F(MaterializeClassTest, FinanceAnswersRebuildTheReportAndItsOrdersByDay) {
   put(wb_financial, R"({"date_from":"2024-05-08","date_to":"2024-05-14"})",
       report_body({report_line(3, "2024-05-09", 9, "2024-05-01T12:00:00")}));
   const auto report = materialize(R"({"classes":["financial_reports"]})");
+  const auto stats = only_class(report);
   // Three report rows and three order rows.
-  EXPECT_EQ(only_class(report).rows_inserted, 6u);
+  EXPECT_EQ(stats.rows_inserted, 6u);
   EXPECT_EQ(rows("SELECT rrd_id, rr_dt, nm_id FROM financial_reports ORDER BY rrd_id"),
-            (std::vector<std::string>{"1|2024-05-02|7", "2|2024-05-03|8", "3|2024-05-09|9"}));
-  // Newest answer first: its order comes first on 2024-05-01.
+            (std::vector<std::string>{"1|2024-05-02|7", "2|2024-05-03|8", "3|2024-05-09|9", "901|2023-01-05|5"}));
+  // Newest answer first: its order comes first on 2024-05-01. The deleted sale's order day is
+  // emptied; the day no answer holds keeps its orders.
   EXPECT_EQ(rows("SELECT date, nm_id FROM orders ORDER BY date, id"),
-            (std::vector<std::string>{"2024-05-01|9", "2024-05-01|7", "2024-05-02|8"}));
+            (std::vector<std::string>{"2023-01-05|5", "2024-05-01|9", "2024-05-01|7", "2024-05-02|8"}));
+  EXPECT_EQ(stats.days_kept_no_answer, 1u);
+  EXPECT_EQ(stats.days_kept_unread, 0u);
+  EXPECT_EQ(report.total_days_kept_no_answer, 1u);
   EXPECT_TRUE(report.normalized_metrics_recomputed);
   EXPECT_EQ(report.normalized_metrics_date_range, (std::pair<std::string, std::string>{"2024-05-02", "2024-05-09"}));
 }
@@ -173,6 +185,135 @@ TEST_F(MaterializeClassTest, OrdersGeoRowsAreWrittenOverTheirOwnSpanOfDays) {
   EXPECT_EQ(rows("SELECT date, srid, seller_id FROM orders_geo ORDER BY date"),
             (std::vector<std::string>{"2024-02-27|before|2", "2024-02-28|b|1", "2024-02-29|inside|2",
                                       "2024-03-01|c|1", "2024-03-02|a|1", "2024-03-03|after|2"}));
+}
+
+TEST_F(MaterializeClassTest, EachClassReplacesTheDaysItsAnswersBringAndKeepsTheOthers) {
+  const std::string_view instants = R"({"date_from":"2024-05-13T00:00:00Z","date_to":"2024-05-13T00:00:00Z"})";
+  const std::string_view day = R"({"date":"2024-05-13"})";
+  const struct {
+    std::string_view table_class;
+    std::string_view old_rows;  // one on the answer's day, one on the day before (the orders: between two)
+    std::function<void()> put_answer;
+    std::string_view sql;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"orders_geo",
+       "INSERT INTO orders_geo (date, nm_id, srid) VALUES ('2024-05-13', 5, 'old'), ('2024-05-12', 5, 'kept');",
+       [&] { put(wb_orders, wb_orders.params(time::CalendarDay{std::chrono::year{2024} / 5 / 11}),
+                 market::write_wb_orders_items({geo_order("2024-05-13T10:00:00", "new"),
+                                                geo_order("2024-05-11T10:00:00", "earlier")})); },
+       "SELECT date, srid FROM orders_geo ORDER BY date",
+       {"2024-05-11|earlier", "2024-05-12|kept", "2024-05-13|new"}},
+      {"campaign_stats",
+       "INSERT INTO campaign_stats (date, advert_id, nm_id) VALUES ('2024-05-13', 9, 5), ('2024-05-12', 9, 5);",
+       [&] { put(wb_campaigns, instants, market::write_campaign_stats({campaign(1, "2024-05-13", 7, 5)})); },
+       "SELECT date, advert_id FROM campaign_stats ORDER BY date", {"2024-05-12|9", "2024-05-13|1"}},
+      {"analytics",
+       "INSERT INTO analytics (date, business_date, nm_id, metric, value) VALUES "
+       "('2024-05-13', '2024-05-13', 5, 'OrderSum', 1), ('2024-05-12', '2024-05-12', 5, 'OrderSum', 1);",
+       [&] { put(wb_analytics, day, funnel_body(7, 2, "2024-05-13T10:00:00Z")); },
+       "SELECT business_date, nm_id, metric FROM analytics ORDER BY business_date",
+       {"2024-05-12|5|OrderSum", "2024-05-13|7|OrderCount"}},
+      {"stocks_products",
+       "INSERT INTO stocks_products (date, nm_id) VALUES ('2024-05-13', 5), ('2024-05-12', 5);",
+       [&] { put(wb_stocks, day, market::write_stock_product_data_list({stock_product(7, 4)})); },
+       "SELECT date, nm_id FROM stocks_products ORDER BY date", {"2024-05-12|5", "2024-05-13|7"}},
+      {"wb_penalties",
+       "INSERT INTO wb_penalties (dim_id, nm_id, dt_bonus, penalty_amount, synced_at) VALUES "
+       "(900, 5, '2024-05-13T08:00:00Z', 1, 's'), (901, 5, '2024-05-12T08:00:00Z', 1, 's');",
+       [&] { put(wb_penalties, instants, market::write_wb_measurement_penalty_list({penalty(1, 7)})); },
+       "SELECT dim_id, dt_bonus FROM wb_penalties ORDER BY dim_id",
+       {"1|2024-05-13T10:00:00Z", "901|2024-05-12T08:00:00Z"}},
+      {"wb_warehouse_measurements",
+       "INSERT INTO wb_warehouse_measurements (dim_id, nm_id, dt, synced_at) VALUES "
+       "(900, 5, '2024-05-13T08:00:00Z', 's'), (901, 5, '2024-05-12T08:00:00Z', 's');",
+       [&] {
+         put(wb_warehouse_measurements, instants, market::write_wb_warehouse_measurement_list({measurement(1, 7)}));
+       },
+       "SELECT dim_id, dt FROM wb_warehouse_measurements ORDER BY dim_id",
+       {"1|2024-05-13T11:00:00Z", "901|2024-05-12T08:00:00Z"}},
+      {"wb_deductions",
+       "INSERT INTO wb_deductions (dt_bonus, nm_id, bonus_summ, synced_at) VALUES "
+       "('2024-05-13T08:00:00', 5, 1, 's'), ('2024-05-12T08:00:00', 5, 1, 's');",
+       [&] { put(wb_deductions, instants, market::write_wb_deduction_list({deduction(7, "2024-05-13T12:00:00")})); },
+       "SELECT dt_bonus, nm_id FROM wb_deductions ORDER BY dt_bonus",
+       {"2024-05-12T08:00:00|5", "2024-05-13T12:00:00|7"}},
+      {"wb_goods_labeling",
+       "INSERT INTO wb_goods_labeling (amount, date, nm_id, synced_at) VALUES "
+       "(1, '2024-05-13T08:00:00', 5, 's'), (1, '2024-05-12T08:00:00', 5, 's');",
+       [&] { put(wb_goods_labeling, R"({"date_from":"2024-05-13","date_to":"2024-05-13"})",
+                 market::write_wb_goods_labeling_item_list({labeling_fine(8, "2024-05-13T13:00:00")})); },
+       "SELECT date, nm_id FROM wb_goods_labeling ORDER BY date",
+       {"2024-05-12T08:00:00|5", "2024-05-13T13:00:00|8"}},
+      // A flagged order's week is known by its first day.
+      {"wb_antifraud_orders",
+       "INSERT INTO wb_antifraud_orders (nm_id, sum, date_from, date_to, synced_at) VALUES "
+       "(5, 1, '2024-05-13', '2024-05-19', 's'), (5, 1, '2024-05-06', '2024-05-12', 's');",
+       [&] {
+         put(wb_antifraud_details, "{}", market::write_wb_antifraud_order_list({antifraud_order(7, "2024-05-13")}));
+       },
+       "SELECT date_from, nm_id FROM wb_antifraud_orders ORDER BY date_from", {"2024-05-06|5", "2024-05-13|7"}},
+  };
+  for (const auto& c : cases) {
+    run(c.old_rows);
+    c.put_answer();
+    const auto stats = only_class(materialize(fmt::format(R"({{"classes":["{}"]}})", c.table_class)));
+    EXPECT_TRUE(stats.errors.empty()) << c.table_class;
+    EXPECT_EQ(rows(c.sql), c.rows) << c.table_class;
+    EXPECT_EQ(stats.days_kept_no_answer, 1u) << c.table_class;
+    EXPECT_EQ(stats.days_kept_unread, 0u) << c.table_class;
+    run("DELETE FROM raw_index");
+  }
+}
+
+TEST_F(MaterializeClassTest, SuppliesAreRenewedWithoutDeletingAny) {
+  run("INSERT INTO supplies (wb_supply_id, status_id, create_date, warehouse_name, notes) VALUES "
+      "(41, 5, '2024-04-01T00:00:00', 'Коледино', 'позвонить'), (900, 6, '2023-01-05', '', '');");
+  put(wb_supplies, R"({"page":1})",
+      market::write_wb_supplies({supply(41, 6, "2024-04-02T00:00:00"), supply(42, 6, "2024-04-03T00:00:00")}));
+  const auto stats = only_class(materialize(R"({"classes":["supplies"]})"));
+  EXPECT_EQ(stats.rows_inserted, 2u);
+  EXPECT_EQ(rows("SELECT wb_supply_id, status_id, create_date, warehouse_name, notes FROM supplies "
+                 "ORDER BY wb_supply_id"),
+            (std::vector<std::string>{"41|6|2024-04-02T00:00:00|Коледино|позвонить", "42|6|2024-04-03T00:00:00||",
+                                      "900|6|2023-01-05||"}));
+  EXPECT_EQ(stats.days_kept_no_answer, 0u);
+}
+
+TEST_F(MaterializeClassTest, TheDaysOfAnswersThatDoNotReadKeepTheirRowsAndAreCounted) {
+  // A day taken together: the 13th's stock answer does not read, so its funnel answer is not written
+  // either; the 14th is replaced.
+  run("INSERT INTO analytics (date, business_date, nm_id, metric, value) VALUES "
+      "('2024-05-15', '2024-05-13', 5, 'StockCount', 3), ('2024-05-15', '2024-05-14', 5, 'StockCount', 3);");
+  put(wb_analytics, R"({"date":"2024-05-13"})", funnel_body(7, 2, "2024-05-13T10:00:00Z"));
+  const auto unread =
+      put(wb_stocks, R"({"date":"2024-05-13"})", market::write_stock_product_data_list({stock_product(7, 4)}));
+  remove_blob(unread);
+  put(wb_analytics, R"({"date":"2024-05-14"})", funnel_body(7, 3, "2024-05-14T10:00:00Z"));
+  const auto analytics = only_class(materialize(R"({"classes":["analytics"]})"));
+  EXPECT_EQ(analytics.blobs_read, 2u);
+  EXPECT_EQ(analytics.blobs_failed, 1u);
+  ASSERT_EQ(analytics.errors.size(), 1u);
+  EXPECT_TRUE(analytics.errors[0].starts_with("blob " + short_key(unread) + ": ")) << analytics.errors[0];
+  EXPECT_EQ(rows("SELECT business_date, nm_id, metric, value FROM analytics ORDER BY business_date"),
+            (std::vector<std::string>{"2024-05-13|5|StockCount|3", "2024-05-14|7|OrderCount|3"}));
+  EXPECT_EQ(analytics.days_kept_unread, 1u);
+  EXPECT_EQ(analytics.days_kept_no_answer, 0u);
+
+  // Report answers of two periods, one that does not read: its day keeps its line, the other
+  // period's day is replaced, and a day of no period is kept for want of an answer.
+  run("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id) VALUES (900, '2024-05-02', 5), (901, '2024-05-09', 5), "
+      "(902, '2023-01-05', 5);");
+  remove_blob(put(wb_financial, R"({"date_from":"2024-05-01","date_to":"2024-05-07"})",
+                  report_body({report_line(1, "2024-05-02", 7)})));
+  put(wb_financial, R"({"date_from":"2024-05-08","date_to":"2024-05-14"})",
+      report_body({report_line(3, "2024-05-09", 9)}));
+  const auto finance = only_class(materialize(R"({"classes":["financial_reports"]})"));
+  EXPECT_EQ(finance.blobs_failed, 1u);
+  EXPECT_EQ(rows("SELECT rrd_id, rr_dt FROM financial_reports ORDER BY rrd_id"),
+            (std::vector<std::string>{"3|2024-05-09", "900|2024-05-02", "902|2023-01-05"}));
+  EXPECT_EQ(finance.days_kept_unread, 1u);
+  EXPECT_EQ(finance.days_kept_no_answer, 1u);
 }
 
 TEST_F(MaterializeClassTest, TheNewerAnswerOfOneSupplyWins) {

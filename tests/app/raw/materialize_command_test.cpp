@@ -2,6 +2,7 @@
 // and the poisoned lock.
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -52,12 +53,17 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
   for (const std::string_view payload : {R"({"classes":null,"sellerId":null})", R"({"classes":[]})", "{}"}) {
     const auto answer = invoke("materialize_from_raw", payload);
     ASSERT_TRUE(answer.ok) << answer.body;
+    // The old rows' day is counted where it is a day: the compliance rows' texts and the week are
+    // not, and supplies count none.
+    const std::set<std::string_view> with_a_day{"financial_reports", "orders_geo", "campaign_stats", "analytics",
+                                                "stocks_products"};
     std::string per_class;
     for (const std::string_view name : enum_names(TableClass{})) {
       if (!per_class.empty()) per_class += ",";
       per_class +=
           R"({"class":")" + std::string(name) +
-          R"(","blobs_read":0,"blobs_failed":0,"rows_inserted":0,"duration_ms":0,"errors":[],"skipped_empty":true})";
+          R"(","blobs_read":0,"blobs_failed":0,"rows_inserted":0,"duration_ms":0,"errors":[],"skipped_empty":true,)" +
+          R"("days_kept_no_answer":)" + (with_a_day.contains(name) ? "1" : "0") + R"(,"days_kept_unread":0})";
     }
     const auto id_at = answer.body.find(R"("snapshot_id":")");
     ASSERT_NE(id_at, std::string::npos) << answer.body;
@@ -69,11 +75,20 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
                                R"("snapshot_id":")" +
                                id +
                                R"(","snapshot_error":null,"normalized_metrics_recomputed":false,)"
-                               R"("normalized_metrics_date_range":null,"normalized_metrics_recompute_error":null})")
+                               R"("normalized_metrics_date_range":null,"normalized_metrics_recompute_error":null,)"
+                               R"("total_days_kept_no_answer":5,"total_days_kept_unread":0})")
         << payload;
   }
   EXPECT_TRUE(progress_events().empty());
   EXPECT_EQ(table_rows(), before);
+  // Each run's one line says what it left and why.
+  std::vector<std::string> lines;
+  for (const auto& event : harness_.events()) {
+    if (event.name == "app_log") lines.push_back(json::read<std::string>(event.payload, json::Use::stored_data).value());
+  }
+  EXPECT_EQ(lines, std::vector<std::string>(3, "ℹ️  🔄 Пересчёт из raw cache: переписано 0 строк из 0 blob'ов, ошибок: 0. "
+                                               "Оставлено как было: 5 дн. без raw-ответа, 0 дн. с нечитаемым "
+                                               "raw-ответом"));
 }
 
 TEST_F(MaterializeCommandTest, AnUnknownClassIsRefusedBeforeAnythingRuns) {

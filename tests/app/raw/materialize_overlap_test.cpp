@@ -3,6 +3,7 @@
 // seller's rows and leaves seller 1's.
 
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -42,14 +43,19 @@ Lines day_lines(double price) {
 
 class MaterializeOverlapTest : public MaterializeTest {
  protected:
-  // The orders table as the runs that fetched `answers`, oldest first, leave it: each run replaces
-  // the days of its own lines.
-  std::vector<std::string> orders_as_synced(const std::vector<Lines>& answers) {
+  // The orders table holding the sales of `answers`, fetched oldest first, each line once from the
+  // newest answer that has it.
+  std::vector<std::string> orders_of_newest_lines(const std::vector<Lines>& answers) {
     run("DELETE FROM orders");
-    for (const Lines& lines : answers) {
-      for (const auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
-        EXPECT_TRUE(replace_orders_for_date(*state_->db, day, orders));
+    std::set<std::int64_t> taken;
+    std::vector<FinancialReportRow> lines;
+    for (auto answer = answers.rbegin(); answer != answers.rend(); ++answer) {
+      for (const auto& line : *answer) {
+        if (taken.insert(*line.rrd_id).second) lines.push_back(map_financial_row(line));
       }
+    }
+    for (const auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
+      EXPECT_TRUE(replace_orders_for_date(*state_->db, day, orders));
     }
     return rows(orders_sql);
   }
@@ -86,7 +92,7 @@ TEST_F(MaterializeOverlapTest, EachSaleOfOverlappingReportAnswersIsOneOrder) {
     EXPECT_EQ(stats.rows_inserted, 16u) << c.name;  // eight report lines, eight orders
     const auto rebuilt = rows(orders_sql);
     EXPECT_EQ(rebuilt.size(), 8u) << c.name;
-    EXPECT_EQ(rebuilt, orders_as_synced(answers)) << c.name;
+    EXPECT_EQ(rebuilt, orders_of_newest_lines(answers)) << c.name;
     EXPECT_EQ(rows("SELECT rrd_id, retail_price_withdisc_rub FROM financial_reports WHERE rr_dt = '2024-05-08' "
                    "ORDER BY rrd_id"),
               (std::vector<std::string>{"8|1010", "20|1010"}))

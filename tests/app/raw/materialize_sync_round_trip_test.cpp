@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/app/raw/materialize_test_support.h"
 #include "tests/app/sync/range_test_support.h"
+#include "vault/raw_store/raw_key.h"
 
 namespace quillon::app::testing {
 namespace {
@@ -79,6 +81,88 @@ TEST_F(MaterializeAfterSync, DeletedRowsComeBackAsTheRunsWroteThem) {
   EXPECT_TRUE(report.normalized_metrics_recomputed);
   // The fake's report lines are all of 2025-03-05.
   EXPECT_EQ(report.normalized_metrics_date_range, (std::pair<std::string, std::string>{"2025-03-05", "2025-03-05"}));
+}
+
+// Each order row with what it was made of, by order day and product.
+constexpr std::string_view orders_sql =
+    "SELECT date, nm_id, product_name, quantity, total_price, warehouse, region, order_type, seller_id FROM orders "
+    "ORDER BY date, nm_id";
+
+TEST_F(MaterializeAfterSync, AnOrderDayHoldsTheSalesOfEveryRunAsOneRunOverTheDaysAndARebuildDo) {
+  // Two orders placed on 2024-05-11: one sold in the report of the 13th, two days later, the other in
+  // the report of the 14th.
+  const Sale first{601, "2024-05-13", "2024-05-11T09:00:00Z", 7};
+  const Sale second{602, "2024-05-14", "2024-05-11T15:00:00Z", 8};
+  script_finance({sales_report({first})});
+  ASSERT_TRUE(sync("2024-05-13", "2024-05-13").ok);
+  script_finance({sales_report({second})});
+  ASSERT_TRUE(sync("2024-05-14", "2024-05-14").ok);
+  const auto daily = rows(orders_sql);
+  EXPECT_EQ(daily, (std::vector<std::string>{"2024-05-11|7|Мини-печи|1|399.68|Коледино|Россия|sale|1",
+                                             "2024-05-11|8|Мини-печи|1|399.68|Коледино|Россия|sale|1"}));
+
+  const auto report =
+      test::materialize_report(harness_.invoke("materialize_from_raw", R"({"classes":["financial_reports"]})"));
+  EXPECT_TRUE(report.per_class.at(0).errors.empty());
+  EXPECT_EQ(rows(orders_sql), daily);
+
+  // One run over both days, on a vault that has neither.
+  run("DELETE FROM financial_reports; DELETE FROM orders; DELETE FROM raw_index;");
+  script_finance({sales_report({first, second})});
+  ASSERT_TRUE(sync("2024-05-13", "2024-05-14").ok);
+  EXPECT_EQ(rows(orders_sql), daily);
+}
+
+TEST_F(MaterializeAfterSync, ARebuildKeepsWhatAFullRunWroteAndTheDaysOfAnAnswerThatDoesNotRead) {
+  // An interval run of the 13th keeps its answers; the full run of yesterday, the 14th, keeps none.
+  script_finance({sales_report({{601, "2024-05-13", "2024-05-11T09:00:00Z", 7}})});
+  ASSERT_TRUE(sync("2024-05-13", "2024-05-13").ok);
+  script_finance({sales_report({{602, "2024-05-14", "2024-05-11T15:00:00Z", 8}})});
+  ASSERT_TRUE(harness_.invoke("sync_data", R"({"loadSizes":false})").ok);
+  const std::vector<std::string_view> kept{
+      "SELECT rrd_id, rr_dt, nm_id, doc_type_name, order_dt, retail_amount, ppvz_for_pay FROM financial_reports "
+      "ORDER BY rrd_id",
+      orders_sql,
+      "SELECT date, product_id, metric, value, unit, source FROM normalized_metrics WHERE date = '2024-05-14' "
+      "ORDER BY product_id, metric",
+      "SELECT date, product_id, metric, value FROM normalized_metrics WHERE source = 'fin_report' "
+      "ORDER BY date, product_id, metric",
+      "SELECT date, nm_id, stock_count FROM stocks_products ORDER BY date, nm_id",
+      "SELECT business_date, nm_id, metric, value FROM analytics WHERE business_date = '2024-05-14' "
+      "ORDER BY nm_id, metric, date",
+  };
+  const auto snapshot = [&] {
+    std::vector<std::vector<std::string>> all;
+    for (const std::string_view sql : kept) all.push_back(rows(sql));
+    return all;
+  };
+  const auto synced = snapshot();
+  // Both runs' sales of their one order day; the profit and loss of yesterday.
+  EXPECT_EQ(synced[1].size(), 2u);
+  EXPECT_GT(integer("SELECT count(*) FROM normalized_metrics WHERE source = 'fin_report' AND date = '2024-05-14'"), 0);
+
+  const auto rebuilt = test::materialize_report(harness_.invoke("materialize_from_raw", "{}"));
+  const MaterializeClassStats& finance = rebuilt.per_class.at(0);
+  EXPECT_EQ(finance.blobs_read, 1u);
+  EXPECT_TRUE(finance.errors.empty());
+  EXPECT_EQ(finance.days_kept_no_answer, 1u);  // yesterday's report day
+  EXPECT_EQ(finance.days_kept_unread, 0u);
+  EXPECT_EQ(snapshot(), synced);
+
+  // The interval run's report answer, made unreadable: its day keeps its rows too, and the report
+  // names the answer.
+  const std::string key = rows("SELECT sha256 FROM raw_index WHERE endpoint = 'wb_financial'").at(0);
+  ASSERT_TRUE(std::filesystem::remove(vault::raw_blob_path(state_->vault_root, key).value()));
+  const auto unread =
+      test::materialize_report(harness_.invoke("materialize_from_raw", R"({"classes":["financial_reports"]})"));
+  const MaterializeClassStats& without = unread.per_class.at(0);
+  EXPECT_EQ(without.blobs_failed, 1u);
+  ASSERT_EQ(without.errors.size(), 1u);
+  EXPECT_TRUE(without.errors[0].starts_with("blob " + key.substr(0, 8) + ": ")) << without.errors[0];
+  EXPECT_EQ(without.days_kept_unread, 1u);
+  EXPECT_EQ(without.days_kept_no_answer, 1u);
+  EXPECT_EQ(unread.total_days_kept_unread, 1u);
+  EXPECT_EQ(snapshot(), synced);
 }
 
 }  // namespace

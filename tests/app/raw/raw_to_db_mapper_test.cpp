@@ -35,7 +35,10 @@ TEST(MapSalesToOrdersByDate, KeepsSaleLinesWithAnOrderDayInReportOrder) {
       report_line("Продажа", "2024-05-0й:00", 6),
       report_line("Продажа корректировка", "2024-05-03", 7),
   };
-  const auto by_date = map_sales_to_orders_by_date(lines);
+  // As mapped for the report table, as the stored lines are read back.
+  std::vector<FinancialReportRow> rows;
+  for (const auto& line : lines) rows.push_back(map_financial_row(line));
+  const auto by_date = map_sales_to_orders_by_date(rows);
   ASSERT_EQ(by_date.size(), 2u);
   const auto& day = by_date.at("2024-05-02");
   ASSERT_EQ(day.size(), 2u);

@@ -218,6 +218,18 @@ TEST_F(FullSync, FinanceRowsAndTheirOrdersAreWritten) {
   EXPECT_FALSE(requests_to("/api/v1/supplier/orders").empty());
 }
 
+TEST_F(FullSync, AnOrderDayKeepsTheSalesOfAnEarlierIntervalRun) {
+  // Two orders placed on 2024-05-11, sold in the reports of the 13th and of yesterday, the 14th.
+  script_finance({sales_report({{601, "2024-05-13", "2024-05-11T09:00:00Z", 7}})});
+  ASSERT_TRUE(sync("2024-05-13", "2024-05-13").ok);
+  script_finance({sales_report({{602, "2024-05-14", "2024-05-11T15:00:00Z", 8}})});
+  ASSERT_TRUE(full_sync(false).ok);
+  EXPECT_EQ(rows("SELECT date, nm_id FROM orders ORDER BY nm_id"),
+            (std::vector<std::string>{"2024-05-11|7", "2024-05-11|8"}));
+  const auto lines = log_lines();
+  EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 2 заказов за 1 дней"), lines.end());
+}
+
 TEST_F(FullSync, CostRowsCarryTheirSources) {
   ASSERT_TRUE(full_sync(false).ok);
   EXPECT_EQ(rows("SELECT DISTINCT source FROM normalized_metrics WHERE source LIKE 'api_%' ORDER BY source"),

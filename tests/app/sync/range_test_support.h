@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/sync/range/passes.h"
 #include "core/console.h"
 #include "core/json/json.h"
+#include "core/json/value.h"
 #include "core/time/fake_clock.h"
 #include "market/wb/hosts.h"
 #include "tests/app/db/store_test_support.h"
@@ -149,6 +151,45 @@ class RangeSyncTest : public db::test::StoreTest {
       body += (body.empty() ? "[" : ",") + one;
     }
     return body.empty() ? "[]" : body + "]";
+  }
+
+  // One sale line of a realization answer: the fixture's sale under its own line id, report day,
+  // order time and product.
+  struct Sale {
+    std::int64_t rrd_id = 0;
+    std::string report_day;
+    std::string order_dt;
+    std::int64_t nm_id = 0;
+  };
+
+  // A realization answer holding `sales`.
+  static std::string sales_report(const std::vector<Sale>& sales) {
+    const std::string fixture = quillon::testing::read_text(fakes::default_wb_fixtures() / "finance" /
+                                                            "api.finance.v1.sales-reports.detailed.json");
+    const auto lines = json::read<json::Value>(fixture, json::Use::stored_data).value();
+    const json::Value& sale = lines.get_if<json::Value::Array>()->front();
+    json::Value::Array answer;
+    for (const Sale& wanted : sales) {
+      json::Value line = sale;
+      auto& fields = *line.get_if<json::Value::Object>();
+      fields["rrdId"] = wanted.rrd_id;
+      fields["rrDate"] = wanted.report_day;
+      fields["saleDt"] = wanted.report_day + "T00:00:00Z";
+      fields["orderDt"] = wanted.order_dt;
+      fields["nmId"] = wanted.nm_id;
+      answer.push_back(std::move(line));
+    }
+    return json::write(json::Value{std::move(answer)}).value();
+  }
+
+  // The answers of the next realization report requests, one after the other.
+  void script_finance(const std::vector<std::string>& bodies) {
+    std::string answers;
+    for (const std::string& body : bodies) {
+      answers += (answers.empty() ? R"({"body":)" : R"(,{"body":)") + json::write(body).value() + "}";
+    }
+    script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[)" +
+           answers + "]}");
   }
 
   AppStatus status() const { return state_->app_status.copy(); }

@@ -86,13 +86,15 @@ export default function RebuildFromRawSection() {
     <section class={page.section}>
       <h2 class={page.sectionTitle}>🔄 Пересчитать историю из raw cache</h2>
       <p class={page.sectionDesc}>
-        Парсеры применяются заново к сохранённым raw blob'ам и перезаписывают производные таблицы — без обращения к WB API.
+        Парсеры применяются заново к сохранённым raw blob'ам и перезаписывают производные таблицы за дни, которые в них есть, — без
+        обращения к WB API.
       </p>
       <div class={page.infoBox}>
         📖 <b>Когда использовать.</b> После изменения логики маппинга (новая формула, исправленный маппинг, новая колонка). Перед
         запуском приложение автоматически делает snapshot «pre_materialize» для отката. Каждый выбранный класс пересобирается в одной
-        транзакции: строки его таблиц продавца 1 удаляются и заполняются заново из raw blob'ов, а при сбое класс остаётся как был.
-        Вернуть уже пересчитанные таблицы можно из snapshot.
+        транзакции: дни, которые есть в прочитанных raw blob'ах, удаляются из его таблиц продавца 1 и заполняются заново, а остальные
+        дни — записанные синхронизацией, которая raw не сохраняет, или дни blob'а, который не прочитался, — остаются как были; поставки
+        только обновляются, а при сбое класс остаётся как был. Вернуть уже пересчитанные таблицы можно из snapshot.
       </div>
       <Show when={stats()}>
         {(shown) => (
@@ -207,6 +209,9 @@ function RebuildReportView(props: { report: RebuildReport }) {
       <p>
         Всего: {props.report.total_blobs_read} blob'ов прочитано, {props.report.total_rows_inserted} строк записано,{" "}
         {props.report.total_errors} ошибок, длительность {seconds(props.report.duration_ms)} с.
+        <br />
+        Оставлено как было: {props.report.total_days_kept_no_answer} дн. без raw-ответа, {props.report.total_days_kept_unread} дн. с
+        нечитаемым raw-ответом.
         <Show when={props.report.snapshot_id}>
           {(id) => (
             <>

@@ -31,6 +31,9 @@ export interface ClassReport {
   duration_ms: number;
   skipped_empty: boolean;
   errors: string[];
+  /** Days of the class's tables left as they were: no stored answer has them; a stored answer of them did not read. */
+  days_kept_no_answer: number;
+  days_kept_unread: number;
 }
 
 export interface RebuildReport {
@@ -41,6 +44,8 @@ export interface RebuildReport {
   duration_ms: number;
   snapshot_id: string | null;
   snapshot_error: string | null;
+  total_days_kept_no_answer: number;
+  total_days_kept_unread: number;
 }
 
 export const seconds = (milliseconds: number): string => (milliseconds / 1000).toFixed(1);

@@ -90,8 +90,28 @@ describe("RawCacheSection", () => {
 
 const rebuildReport = {
   per_class: [
-    { class: "financial_reports", blobs_read: 10, blobs_failed: 0, rows_inserted: 3500, duration_ms: 900, skipped_empty: false, errors: [] },
-    { class: "supplies", blobs_read: 0, blobs_failed: 0, rows_inserted: 0, duration_ms: 1, skipped_empty: true, errors: [] },
+    {
+      class: "financial_reports",
+      blobs_read: 10,
+      blobs_failed: 0,
+      rows_inserted: 3500,
+      duration_ms: 900,
+      skipped_empty: false,
+      errors: [],
+      days_kept_no_answer: 3,
+      days_kept_unread: 1,
+    },
+    {
+      class: "supplies",
+      blobs_read: 0,
+      blobs_failed: 0,
+      rows_inserted: 0,
+      duration_ms: 1,
+      skipped_empty: true,
+      errors: [],
+      days_kept_no_answer: 0,
+      days_kept_unread: 0,
+    },
   ],
   total_blobs_read: 10,
   total_rows_inserted: 3500,
@@ -99,6 +119,8 @@ const rebuildReport = {
   duration_ms: 1200,
   snapshot_id: "auto_pre_materialize_20261215",
   snapshot_error: null,
+  total_days_kept_no_answer: 3,
+  total_days_kept_unread: 1,
 };
 
 describe("RebuildFromRawSection", () => {
@@ -126,6 +148,9 @@ describe("RebuildFromRawSection", () => {
     expect(screen.queryByText(/blob'ов · \d+%/)).toBeNull();
     expect(screen.getByText("пропущен (raw пуст)").closest("tr")?.textContent).toMatch(/^Поставки00/);
     expect(screen.getByText("auto_pre_materialize_20261215")).toBeTruthy();
+    expect(screen.getByText(/Всего:/).textContent).toContain(
+      "Оставлено как было: 3 дн. без raw-ответа, 1 дн. с нечитаемым raw-ответом.",
+    );
     expect(shell.count("raw_get_stats")).toBe(2);
   });
 
@@ -134,6 +159,7 @@ describe("RebuildFromRawSection", () => {
     const help = screen.getByText(/Когда использовать/).closest("div")?.textContent ?? "";
     expect(help).toMatch(/в одной\s+транзакции/);
     expect(help).toMatch(/при сбое класс остаётся как был/);
+    expect(help).toMatch(/остальные\s+дни/);
     expect(help).not.toMatch(/пустой/);
   });
 
