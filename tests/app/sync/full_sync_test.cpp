@@ -238,9 +238,16 @@ TEST_F(FullSync, CostRowsCarryTheirSources) {
             (std::vector<std::string>{"2024-05-14"}));
 }
 
-TEST_F(FullSync, RunThatGotOnlyAdvertisingDataSucceeds) {
+TEST_F(FullSync, RunThatGotOnlyAdvertisingDataIsPartial) {
+  const std::string without_spend =
+      "Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
+      "рекламные расходы за 2024-05-14";
+  const std::string without_statistics =
+      "Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
+      "рекламная статистика за 2024-05-14";
   EXPECT_EQ(runs_with_only_advertising([&] { return full_sync(false); }),
-            (std::vector<std::string>{"\"OK\"|success|OK", "\"OK\"|success|OK"}));
+            (std::vector<std::string>{"\"PARTIAL: " + without_spend + "\"|partial|" + without_spend,
+                                      "\"PARTIAL: " + without_statistics + "\"|partial|" + without_statistics}));
 }
 
 class FullSyncAgainstADownMarketplace : public FullSync {
