@@ -246,8 +246,7 @@ TEST_F(FullSync, RunThatGotOnlyAdvertisingDataIsPartial) {
       "Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
       "рекламная статистика за 2024-05-14";
   EXPECT_EQ(runs_with_only_advertising([&] { return full_sync(false); }),
-            (std::vector<std::string>{"\"PARTIAL: " + without_spend + "\"|partial|" + without_spend,
-                                      "\"PARTIAL: " + without_statistics + "\"|partial|" + without_statistics}));
+            (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
 }
 
 TEST_F(FullSync, SetLostAfterTheClientsTriesMakesTheRunPartial) {

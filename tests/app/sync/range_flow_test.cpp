@@ -285,8 +285,7 @@ TEST_F(RangeFlow, RunThatGotOnlyAdvertisingDataIsPartial) {
       "Загружено не всё: рекламная статистика за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
       "финансовый отчёт за 2024-05-14";
   EXPECT_EQ(runs_with_only_advertising([&] { return sync("2024-05-14", "2024-05-14"); }),
-            (std::vector<std::string>{"\"PARTIAL: " + without_spend + "\"|partial|" + without_spend,
-                                      "\"PARTIAL: " + without_statistics + "\"|partial|" + without_statistics}));
+            (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
 }
 
 TEST_F(RangeFlow, ExceptionInsideARunClosesItAndTheNextRunStarts) {

@@ -99,6 +99,11 @@ class RangeSyncTest : public db::test::StoreTest {
     fault(fmt::format(R"({{"method":"{}","role":"{}","path":"{}","status":500}})", method, role, path));
   }
 
+  // "reply|sync-log status|message" of a partial run whose message is `message`.
+  static std::string partial_end(const std::string& message) {
+    return "\"PARTIAL: " + message + "\"|partial|" + message;
+  }
+
   // One run by `start` for each of the two advertising sets, in which that set is all that comes
   // back of the finance, funnel, stocks and advertising answers: "reply|sync-log status|message" each.
   template <class Start>
