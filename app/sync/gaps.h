@@ -1,8 +1,9 @@
 #pragma once
 // The command `get_sync_gaps`: the days up to local yesterday that no successful dated
 // synchronisation covers, counted from the first covered day on, as runs of consecutive days. Only
-// 'success' rows of `sync_log` with both dates count; a pair that does not parse, or whose last day
-// lies before its first, covers nothing. It fetches nothing and writes nothing.
+// 'success' rows of `sync_log` with both dates count (a 'partial' run lost something, so its days
+// stay to fetch); a pair that does not parse, or whose last day lies before its first, covers
+// nothing. It fetches nothing and writes nothing.
 
 #include <expected>
 #include <string>

@@ -122,6 +122,33 @@ inline constexpr std::string_view reputation_off = "📬 Reputation sync про�
 inline constexpr std::string_view reputation_cancelled = "📬 Reputation sync пропущен — синхронизация отменена";
 inline constexpr std::string_view reputation_running = "📬 Загрузка отзывов / вопросов / рейтинга...";
 
+// What a run lost: the names of the data sets it asks for, the texts that name a lost set with its
+// days (and cause), and the ends of a run that lost something or whose token was refused.
+inline constexpr std::string_view set_finance = "финансовый отчёт";
+inline constexpr std::string_view set_orders = "заказы";
+inline constexpr std::string_view set_funnel = "аналитика";
+inline constexpr std::string_view set_stocks = "остатки";
+inline constexpr std::string_view set_sizes = "остатки по размерам";
+inline constexpr std::string_view set_campaign_stats = "рекламная статистика";
+inline constexpr std::string_view set_ad_spend = "рекламные расходы";
+inline constexpr std::string_view set_storage = "платное хранение";
+inline constexpr std::string_view set_acceptance = "платная приёмка";
+inline constexpr std::string_view set_geography = "география заказов";
+inline constexpr std::string_view lost_set = "{} за {}";
+inline constexpr std::string_view lost_set_cause = "{} за {}: {}";
+inline constexpr std::string_view lost_set_line = "Не загружено: {}";
+inline constexpr std::string_view lost_summary = "Загружено не всё: {}";
+inline constexpr std::string_view reply_partial = "PARTIAL: {}";
+inline constexpr std::string_view token_refused =
+    "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: {}";
+inline constexpr std::string_view finance_skipped = "Финансовый отчёт за {} не загружен: {}";
+inline constexpr std::string_view campaigns_failed = "Рекламная статистика за {} не загружена: {}";
+inline constexpr std::string_view funnel_failed = "Ошибка загрузки аналитики за {}: {}";
+inline constexpr std::string_view stocks_failed = "Ошибка загрузки остатков за {}: {}";
+inline constexpr std::string_view day_metrics_lost = "   {} — метрик: {}, не загружено: {}";
+inline constexpr std::string_view partial_status = "⚠️ Интервальная синхронизация завершена частично ({} — {})";
+inline constexpr std::string_view partial_finished = "Интервальная синхронизация завершена частично ({} — {})";
+
 // Completion.
 inline constexpr std::string_view nothing_fetched = "Нет данных: все запросы к Wildberries завершились ошибкой";
 inline constexpr std::string_view cancelled_log_message = "Отменено пользователем";
@@ -203,5 +230,7 @@ inline constexpr std::string_view full_all_written = "Все данные зап
 inline constexpr std::string_view full_finished_notice = "Синхронизация полностью завершена";
 inline constexpr std::string_view full_cancelled_status = "⚠️ Синхронизация отменена";
 inline constexpr std::string_view full_finished_status = "✅ Синхронизация завершена";
+inline constexpr std::string_view full_partial_status = "⚠️ Синхронизация завершена частично";
+inline constexpr std::string_view full_partial_finished = "Синхронизация завершена частично";
 
 }  // namespace quillon::app::sync_texts

@@ -33,6 +33,8 @@ struct Day {
   time::CalendarDay day;
   std::string text;
   bool today_is_monday = false;
+
+  DaySpan span() const { return {day, day}; }
 };
 
 Day local_yesterday() {
@@ -44,12 +46,13 @@ Day local_yesterday() {
 
 // The report's rows go to `finance` as they are read. Whether a report answer came.
 bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    FinanceWriter& finance) {
+                    FinanceWriter& finance, RunLosses& losses) {
   const auto period = day.today_is_monday ? market::ReportPeriod::Weekly : market::ReportPeriod::Daily;
   console::out_line(texts::format(texts::full_finance_loading, market::report_period_text(period)));
   auto rows = market::stream_finance_report_v1_page(adapter, token, day.day, day.day, period, finance);
   if (!rows) {
     console::out_line(texts::format(texts::full_finance_failed, market::display_text(rows.error())));
+    losses.lose(texts::set_finance, day.span(), rows.error());
     return false;
   }
   if (*rows > 0 || period == market::ReportPeriod::Daily) {
@@ -61,6 +64,7 @@ bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view 
       market::stream_finance_report_v1_page(adapter, token, day.day, day.day, market::ReportPeriod::Daily, finance);
   if (!daily) {
     console::out_line(texts::format(texts::full_daily_fallback_failed, market::display_text(daily.error())));
+    losses.lose(texts::set_finance, day.span(), daily.error());
     return true;  // the weekly answer came
   }
   console::out_line(texts::format(texts::full_daily_fallback_rows, *daily));
@@ -70,20 +74,21 @@ bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view 
 // The report, then the order days of its sales rewritten, also after a report that broke off (the
 // rows it wrote are stored).
 bool collect_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                     FinanceWriter& finance) {
-  const bool answered = stream_finance(adapter, token, day, finance);
+                     FinanceWriter& finance, RunLosses& losses) {
+  const bool answered = stream_finance(adapter, token, day, finance, losses);
   finance.write_orders();
   return answered;
 }
 
 bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    WbSyncData& data) {
+                    WbSyncData& data, RunLosses& losses) {
   console::out_line(texts::full_funnel_loading);
   const time::UtcInstant start{day.day};
   const market::AnalyticsParams params{.filters = {}, .date_from = start, .date_to = start + 86399s};
   auto funnel = market::get_sales_funnel_products(adapter, token, params);
   if (!funnel) {
     console::out_line(texts::format(texts::console_funnel_failed, market::display_text(funnel.error())));
+    losses.lose(texts::set_funnel, day.span(), funnel.error());
     return false;
   }
   console::out_line(texts::format(texts::full_funnel_rows, funnel->data.size()));
@@ -97,12 +102,13 @@ void append(std::vector<market::AnalyticsData>& to, std::vector<market::Analytic
 
 // False when the stocks request failed, which skips the sizes.
 bool collect_stocks(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    WbSyncData& data) {
+                    WbSyncData& data, RunLosses& losses) {
   console::out_line(texts::format(texts::console_stocks_loading, day.text));
   auto products = market::fetch_stock_products_all(adapter, token, day.text, day.text, stock_type);
   if (!products) {
     console::out_line(texts::format(texts::console_stocks_failed, market::display_text(products.error())));
     console::out_line(texts::full_stocks_retry_hint);
+    losses.lose(texts::set_stocks, day.span(), products.error());
     return false;
   }
   console::out_line(texts::format(texts::full_stocks_rows, products->size()));
@@ -129,7 +135,7 @@ bool is_rate_limited(const market::MarketplaceError& error) {
 
 // One product's sizes, with up to three attempts on 429 (40 s, then 60 s apart).
 void collect_product_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                           std::int64_t nm_id, WbSyncData& data) {
+                           std::int64_t nm_id, WbSyncData& data, RunLosses& losses) {
   for (int attempt = 0;;) {
     auto answer = market::fetch_stocks_sizes(adapter, token, nm_id, day.text, day.text, stock_type, true);
     if (answer) {
@@ -139,12 +145,14 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
     }
     if (!is_rate_limited(answer.error())) {
       console::err_line(texts::format(texts::full_sizes_failed_err, nm_id, market::display_text(answer.error())));
+      losses.lose(texts::set_sizes, day.span(), answer.error());
       return;
     }
     ++attempt;
     console::err_line(texts::format(texts::full_sizes_429_err, nm_id, attempt, sizes_attempts));
     if (attempt >= sizes_attempts) {
       console::err_line(texts::format(texts::full_sizes_gave_up_err, nm_id));
+      losses.lose(texts::set_sizes, day.span(), answer.error());
       return;
     }
     const std::chrono::seconds wait{20 * attempt + 20};
@@ -154,17 +162,17 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
 }
 
 void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                   WbSyncData& data) {
+                   WbSyncData& data, RunLosses& losses) {
   const std::size_t count = data.stock_products.size();
   console::out_line(texts::format(texts::full_sizes_start, count));
-  for (std::size_t index = 0; index < count; ++index) {
+  for (std::size_t index = 0; index < count && !losses.token_refused(); ++index) {
     const std::int64_t nm_id = data.stock_products[index].nmID;
     if (index > 0) {
       console::out_line(texts::format(texts::full_sizes_pause, index, count));
       time::active_clock().pause(pause_between_products);
     }
     console::out_line(texts::format(texts::full_sizes_product, nm_id, index + 1, count));
-    collect_product_sizes(adapter, token, day, nm_id, data);
+    collect_product_sizes(adapter, token, day, nm_id, data, losses);
   }
   console::out_line(texts::format(texts::full_sizes_done, data.sizes_by_product.size(), count));
   console::out_line(texts::format(texts::full_sizes_products, data.sizes_by_product.size()));
@@ -175,11 +183,12 @@ bool is_active_status(std::int64_t status) { return status == 7 || status == 9 |
 
 // True when the campaigns' statistics came back.
 bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                       WbSyncData& data) {
+                       WbSyncData& data, RunLosses& losses) {
   console::out_line(texts::full_campaigns_loading);
   const auto counts = market::fetch_advert_counts(adapter, token);
   if (!counts) {
     console::err_line(texts::format(texts::full_campaigns_failed_err, market::display_text(counts.error())));
+    losses.lose(texts::set_campaign_stats, day.span(), counts.error());
     return false;
   }
   console::out_line(texts::format(texts::full_campaigns_count, counts->all));
@@ -196,6 +205,7 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
   auto stats = market::fetch_campaign_fullstats(adapter, token, std::move(ids), day.text, day.text);
   if (!stats) {
     console::err_line(texts::format(texts::full_stats_failed_err, market::display_text(stats.error())));
+    losses.lose(texts::set_campaign_stats, day.span(), stats.error());
     return false;
   }
   console::out_line(texts::format(texts::full_stats_loaded, stats->size()));
@@ -206,23 +216,28 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
 }  // namespace
 
 CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
-                                    bool load_sizes, FinanceWriter& finance_writer) {
+                                    bool load_sizes, FinanceWriter& finance_writer, RunLosses& losses) {
   CollectedDay collected;
   WbSyncData& data = collected.data;
   const Day day = local_yesterday();
-  const bool finance = collect_finance(adapter, token, day, finance_writer);
-  const bool funnel = collect_funnel(adapter, token, day, data);
-  const bool stocks = collect_stocks(adapter, token, day, data);
+  data.date = day.text;
+  const bool finance = collect_finance(adapter, token, day, finance_writer, losses);
+  // Every further request would be refused as well.
+  if (losses.token_refused()) return collected;
+  const bool funnel = collect_funnel(adapter, token, day, data, losses);
+  if (losses.token_refused()) return collected;
+  const bool stocks = collect_stocks(adapter, token, day, data, losses);
   collected.main_answer_received = finance || funnel || stocks;
+  if (losses.token_refused()) return collected;
   if (stocks) {
     if (load_sizes) {
-      collect_sizes(adapter, token, day, data);
+      collect_sizes(adapter, token, day, data, losses);
     } else {
       console::out_line(texts::full_sizes_skipped);
     }
   }
-  collected.campaign_stats_received = collect_campaigns(adapter, token, day, data);
-  data.date = day.text;
+  if (losses.token_refused()) return collected;
+  collected.campaign_stats_received = collect_campaigns(adapter, token, day, data, losses);
   return collected;
 }
 

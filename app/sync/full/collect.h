@@ -7,13 +7,14 @@
 // attempts on status 429), the active campaigns and their statistics are gathered into one
 // WbSyncData.
 //
-// It never fails: a failed request is told on the console and its part of the data stays empty.
-// It reads no raw store or shared state, and no cancel flag; its pauses go through the clock and
-// hold no lock.
+// It never fails: a failed request is told on the console, its part of the data stays empty and
+// its set goes to `losses`; a refused token ends the collection there. It reads no raw store or
+// shared state, and no cancel flag; its pauses go through the clock and hold no lock.
 
 #include <string_view>
 
 #include "app/sync/full/finance_writer.h"
+#include "app/sync/run_losses.h"
 #include "market/wb/sync/wb_sync_data.h"
 #include "market/wb/wildberries_adapter.h"
 
@@ -28,6 +29,6 @@ struct CollectedDay {
 };
 
 CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
-                                    bool load_sizes, FinanceWriter& finance);
+                                    bool load_sizes, FinanceWriter& finance, RunLosses& losses);
 
 }  // namespace quillon::app

@@ -6,6 +6,7 @@
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
 #include "app/sync/full/run.h"
+#include "app/sync/run_end.h"
 #include "app/sync/run_guard.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
@@ -14,6 +15,16 @@ namespace quillon::app {
 namespace {
 
 namespace texts = sync_texts;
+
+RunEndTexts full_end_texts() {
+  return RunEndTexts{
+      .finished_status = std::string{texts::full_finished_status},
+      .finished_line = texts::full_all_written,
+      .finished_notice = std::string{texts::full_finished_notice},
+      .partial_status = std::string{texts::full_partial_status},
+      .partial_line = std::string{texts::full_partial_finished},
+  };
+}
 
 std::expected<std::string, std::string> run_started(bool load_sizes, AppState& state, const webview::AppHandle& app,
                                                     SyncRunGuard& guard, std::optional<std::int64_t>& row) {
@@ -32,19 +43,16 @@ std::expected<std::string, std::string> run_started(bool load_sizes, AppState& s
     guard.end_failed(body.error());
     return std::unexpected(body.error());
   }
-  if (cancelled) {
+  const RunEndTexts end_texts = full_end_texts();
+  // The run does not stop at a cancel: it went its whole way and says so before it is recorded as
+  // cancelled. A refused token is a failure whatever the flag says.
+  if (cancelled && !body->losses.token_refused()) {
+    if (!body->fetched_nothing) emit_closing_lines(app, body->losses, end_texts);
     (void)db::finish_sync_log(*state.db, *row, "cancelled", texts::cancelled_log_message);
     guard.end(std::string{texts::full_cancelled_status}, false);
-  } else if (body->fetched_nothing) {
-    (void)db::finish_sync_log(*state.db, *row, "error", texts::nothing_fetched);
-    emit_log_error(app, texts::nothing_fetched);
-    guard.end_failed(texts::nothing_fetched);
-    return std::unexpected(std::string{texts::nothing_fetched});
-  } else {
-    (void)db::finish_sync_log(*state.db, *row, "success", texts::reply_ok);
-    guard.end(std::string{texts::full_finished_status}, true);
+    return std::string{texts::reply_ok};
   }
-  return std::move(body->reply);
+  return close_run({state, app, guard, *row}, body->losses, body->fetched_nothing, end_texts);
 }
 
 }  // namespace

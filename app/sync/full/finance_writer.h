@@ -4,8 +4,9 @@
 // sales are gathered and rewritten from the stored report once the report ends (order_days.h), so
 // that an order day keeps the sales of every run.
 //
-// A failed write is a warning line and the run goes on; after a failed finance write the rest of
-// the report's rows are not written, as when the whole report was one write.
+// A failed write is a warning line, and the set goes to the run's losses; the run goes on. After a
+// failed finance write the rest of the report's rows are not written, as when the whole report was
+// one write.
 
 #include <cstddef>
 #include <set>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "app/db/database.h"
+#include "app/sync/run_losses.h"
+#include "core/time/calendar_day.h"
 #include "market/wb/finance/finance_report.h"
 #include "platform/webview/app_handle.h"
 
@@ -20,7 +23,9 @@ namespace quillon::app {
 
 class FinanceWriter final : public market::FinanceRowSink {
  public:
-  FinanceWriter(const webview::AppHandle& app, db::Database& database) : app_(app), database_(database) {}
+  // `report_day`: the day the report is asked for, which a failed write loses.
+  FinanceWriter(const webview::AppHandle& app, db::Database& database, RunLosses& losses, time::CalendarDay report_day)
+      : app_(app), database_(database), losses_(losses), report_day_(report_day) {}
 
   void begin_page(std::size_t rows) override;
   void take(std::span<const market::WBDetailReportItem> rows) override;
@@ -35,6 +40,8 @@ class FinanceWriter final : public market::FinanceRowSink {
  private:
   const webview::AppHandle& app_;
   db::Database& database_;
+  RunLosses& losses_;
+  time::CalendarDay report_day_;
   std::size_t rows_taken_ = 0;
   bool finance_write_failed_ = false;
   std::set<std::string> order_days_;

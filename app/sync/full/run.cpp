@@ -44,13 +44,17 @@ struct FullRun {
   const market::WildberriesAdapter& adapter;
   const std::string& token;
   const market::WbSyncData& data;
+  RunLosses& losses;
+  DaySpan day;  // the run's one day, as lost sets name it
 };
 
-// The plans of the local day before now.
-std::string plan_day() {
+// The local day before now: the day of the plans and of the finance report.
+time::CalendarDay local_yesterday() {
   const time::Now now = time::active_clock().now();
-  return time::format_day(time::day_of(now.utc, now.local_offset) - std::chrono::days{1});
+  return time::day_of(now.utc, now.local_offset) - std::chrono::days{1};
 }
+
+std::string plan_day() { return time::format_day(local_yesterday()); }
 
 // The constants and attributes are read so that an unreadable store ends the run before any
 // write; the day's metrics are computed from the stock products and the plans alone.
@@ -81,8 +85,9 @@ std::expected<void, std::string> write_table(const FullRun& run, std::string_vie
   return {};
 }
 
-void warn_dropped(const FullRun& run, std::string_view what, const sqlite::Error& error) {
+void warn_dropped(const FullRun& run, std::string_view what, std::string_view set, const sqlite::Error& error) {
   emit_log_warning(run.app, texts::format(texts::full_write_dropped, what, error.message));
+  run.losses.lose(set, run.day, error.message);
 }
 
 template <class Source, class Map>
@@ -132,6 +137,7 @@ void write_orders_geo(const FullRun& run) {
   const auto orders = market::fetch_orders_v1(run.adapter, run.token, *parsed, 1);
   if (!orders) {
     emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
+    run.losses.lose(texts::set_geography, run.day, orders.error());
     return;
   }
   std::vector<OrderGeoRow> rows;
@@ -144,6 +150,7 @@ void write_orders_geo(const FullRun& run) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
+    run.losses.lose(texts::set_geography, run.day, written.error().message);
   }
 }
 
@@ -158,6 +165,7 @@ AmountBySku per_sku(const AmountByDayAndSku& sums) {
 }
 
 struct CostReport {
+  std::string_view set;
   std::string_view loading;
   std::string_view failed;
   std::string_view rows_line;
@@ -174,11 +182,14 @@ void write_cost_report(const FullRun& run, const CostReport& report,
   const auto lines = fetch(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
     emit_log_warning(run.app, texts::format(report.failed, market::display_text(lines.error())));
+    run.losses.lose(report.set, run.day, lines.error());
     return;
   }
   const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
   emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
-  if (auto written = insert_normalized_metric(run.database, rows); !written) warn_dropped(run, report.what, written.error());
+  if (auto written = insert_normalized_metric(run.database, rows); !written) {
+    warn_dropped(run, report.what, report.set, written.error());
+  }
 }
 
 // True when the spend report came back.
@@ -187,6 +198,7 @@ bool write_ad_spend(const FullRun& run) {
   const auto lines = market::fetch_ad_spend(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
     emit_log_warning(run.app, texts::format(texts::full_spend_failed, market::display_text(lines.error())));
+    run.losses.lose(texts::set_ad_spend, run.day, lines.error());
     return false;
   }
   double sum = 0;
@@ -195,7 +207,7 @@ bool write_ad_spend(const FullRun& run) {
   if (sum <= 0) return true;
   const auto rows = ad_spend_rows_for_chunk({{run.data.date, sum}});
   if (auto written = insert_normalized_metric(run.database, rows); !written) {
-    warn_dropped(run, "рекламных расходов", written.error());
+    warn_dropped(run, "рекламных расходов", texts::set_ad_spend, written.error());
   }
   return true;
 }
@@ -221,8 +233,11 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   emit_log_package(app, load_sizes ? texts::full_loading_with_sizes : texts::full_loading_without_sizes);
   emit_log_progress(app, texts::full_be_patient);
   db::Database& database = *state.db;
-  FinanceWriter finance{app, database};
-  CollectedDay collected = collect_full_sync_data(*adapter, *token, load_sizes, finance);
+  FullRunResult result;
+  RunLosses& losses = result.losses;
+  const time::CalendarDay yesterday = local_yesterday();
+  FinanceWriter finance{app, database, losses, yesterday};
+  CollectedDay collected = collect_full_sync_data(*adapter, *token, load_sizes, finance, losses);
   market::WbSyncData& data = collected.data;
   emit_log_success(app, texts::full_loaded);
   emit_log_stats(app, texts::full_reading_context);
@@ -231,24 +246,27 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   emit_log_stats(app, texts::full_computing_metrics);
   const auto metrics = market::stock_products_to_normalized_metrics(data);
   emit_log_success(app, texts::format(texts::full_metrics_computed, metrics.size()));
-  const FullRun run{app, database, *adapter, *token, data};
+  const FullRun run{app, database, *adapter, *token, data, losses, {yesterday, yesterday}};
   if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
-  if (finance.rows_taken() > 0) write_orders_geo(run);
-  write_cost_report<market::WBPaidStorageItem>(
-      run, {texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows, "хранения"},
-      &market::fetch_paid_storage_report, &storage_sums, &storage_rows_for_day);
-  write_cost_report<market::WBAcceptanceItem>(
-      run, {texts::full_acceptance_loading, texts::full_acceptance_failed, texts::full_acceptance_rows, "приёмки"},
-      &market::fetch_acceptance_report, &acceptance_sums, &acceptance_rows_for_day);
-  const bool spend_received = write_ad_spend(run);
-  recompute_pnl(run);
-  const bool fetched_nothing = !collected.main_answer_received && !collected.campaign_stats_received && !spend_received;
-  // A run that fetched nothing ends with the caller's error line, not with a success.
-  if (!fetched_nothing) {
-    emit_log_success(app, texts::full_all_written);
-    emit_log_notice(app, texts::full_finished_notice);
+  // After a refused token the run asks nothing more; what came is written.
+  bool spend_received = false;
+  if (!losses.token_refused() && finance.rows_taken() > 0) write_orders_geo(run);
+  if (!losses.token_refused()) {
+    write_cost_report<market::WBPaidStorageItem>(
+        run, {texts::set_storage, texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows, "хранения"},
+        &market::fetch_paid_storage_report, &storage_sums, &storage_rows_for_day);
   }
-  return FullRunResult{.reply = std::string{texts::reply_ok}, .fetched_nothing = fetched_nothing};
+  if (!losses.token_refused()) {
+    write_cost_report<market::WBAcceptanceItem>(
+        run,
+        {texts::set_acceptance, texts::full_acceptance_loading, texts::full_acceptance_failed, texts::full_acceptance_rows,
+         "приёмки"},
+        &market::fetch_acceptance_report, &acceptance_sums, &acceptance_rows_for_day);
+  }
+  if (!losses.token_refused()) spend_received = write_ad_spend(run);
+  recompute_pnl(run);
+  result.fetched_nothing = !collected.main_answer_received && !collected.campaign_stats_received && !spend_received;
+  return result;
 }
 
 }  // namespace quillon::app

@@ -9,18 +9,21 @@
 //
 // A failed client, token, context read or table write ends the run with its text; the rows of the
 // finished steps stay. A failed request, and a failed write of the finance, orders, geography or
-// cost rows, is a warning line and the run goes on. It never reads the cancel flag.
+// cost rows, is a warning line (or a console line while it collects), its set goes to the run's
+// losses and the run goes on; after a refused token it asks nothing more but writes what came. It
+// never reads the cancel flag, and leaves the closing lines to its command (run_end.h).
 
 #include <expected>
 #include <string>
 
 #include "app/state/app_state.h"
+#include "app/sync/run_losses.h"
 #include "platform/webview/app_handle.h"
 
 namespace quillon::app {
 
 struct FullRunResult {
-  std::string reply;          // always "OK"
+  RunLosses losses;
   bool fetched_nothing = false;  // the finance, funnel, stocks, campaign statistics and spend requests all failed
 };
 

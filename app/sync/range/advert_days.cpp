@@ -12,6 +12,7 @@
 #include "app/events/log_lines.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/run_losses.h"
 #include "app/sync/texts.h"
 #include "core/console.h"
 #include "core/json/json.h"
@@ -77,8 +78,15 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
 }
 
 void sync_advertising(RangeRun& run) {
-  const auto chunks =
-      market::fetch_campaigns_period(run.adapter, run.token, run.state.sync_cancel.get(), run.range.first, run.range.last);
+  std::vector<market::FailedSpan> failed;
+  const auto chunks = market::fetch_campaigns_period(run.adapter, run.token, run.state.sync_cancel.get(),
+                                                     run.range.first, run.range.last, &failed);
+  for (const market::FailedSpan& span : failed) {
+    const DaySpan days{span.first_day, span.last_day};
+    emit_log_warning(run.app, texts::format(texts::campaigns_failed, days_text(days),
+                                            market::display_text(span.error)));
+    run.losses.lose(texts::set_campaign_stats, days, span.error);
+  }
   run.advertising_chunks += chunks.size();
   if (chunks.empty()) return;
   keep_campaign_chunks(run, chunks);
@@ -91,13 +99,24 @@ void sync_advertising(RangeRun& run) {
     emit_log_success(run.app, texts::format(texts::campaigns_written, rows.size()));
   } else {
     emit_log_warning(run.app, texts::format(texts::campaigns_write_failed, written.error().message));
+    run.losses.lose(texts::set_campaign_stats, run.range, written.error().message);
   }
 }
 
 struct FetchedDay {
   market::WbSyncData data;
   std::size_t funnel_rows = 0;  // the first rows of data.analytics
+  std::string lost;             // the sets of the day that did not come, for its line
 };
+
+// A request of the day that failed after the client's tries: its line, and the set lost.
+void lose_day_set(RangeRun& run, FetchedDay& fetched, time::CalendarDay day, std::string_view set,
+                  std::string_view failed_line, const market::MarketplaceError& error) {
+  emit_log_warning(run.app, texts::format(failed_line, fetched.data.date, market::display_text(error)));
+  run.losses.lose(set, {day, day}, error);
+  if (!fetched.lost.empty()) fetched.lost += ", ";
+  fetched.lost += set;
+}
 
 // The day's funnel and stocks, fetched together; neither failure stops the other.
 FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& day_text) {
@@ -120,6 +139,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
     fetched.funnel_rows = data.analytics.size();
   } else {
     console::out_line(texts::format(texts::console_funnel_failed, market::display_text(funnel_answer.error())));
+    lose_day_set(run, fetched, day, texts::set_funnel, texts::funnel_failed, funnel_answer.error());
   }
   if (stocks_answer) {
     ++run.days_with_stocks;
@@ -130,6 +150,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
                           std::make_move_iterator(derived.end()));
   } else {
     console::out_line(texts::format(texts::console_stocks_failed, market::display_text(stocks_answer.error())));
+    lose_day_set(run, fetched, day, texts::set_stocks, texts::stocks_failed, stocks_answer.error());
   }
   data.plans = run.plans;
   return fetched;
@@ -161,12 +182,13 @@ void keep_day_answers(RangeRun& run, const FetchedDay& fetched, time::CalendarDa
   }
 }
 
-void write_day_rows(RangeRun& run, const market::WbSyncData& data) {
+void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::CalendarDay day) {
   std::vector<StockPlanRow> stock_rows;
   stock_rows.reserve(data.stock_products.size());
   for (const auto& product : data.stock_products) stock_rows.push_back(map_stock_product_row(product, data.date));
   if (auto written = upsert_stocks_products(run.database(), stock_rows); !written) {
     emit_log_warning(run.app, texts::format(texts::stocks_write_failed, data.date, written.error().message));
+    run.losses.lose(texts::set_stocks, {day, day}, written.error().message);
   }
   if (data.analytics.empty()) return;
   std::vector<AnalyticsRow> analytics_rows;
@@ -174,6 +196,7 @@ void write_day_rows(RangeRun& run, const market::WbSyncData& data) {
   for (const auto& row : data.analytics) analytics_rows.push_back(map_analytics_row(row, data.date));
   if (auto written = upsert_analytics_value(run.database(), analytics_rows); !written) {
     emit_log_warning(run.app, texts::format(texts::analytics_write_failed, data.date, written.error().message));
+    run.losses.lose(texts::set_funnel, {day, day}, written.error().message);
   }
 }
 
@@ -193,9 +216,15 @@ std::vector<NormalizedMetricRow> walk_days(RangeRun& run) {
     const FetchedDay fetched = fetch_day(run, day, day_text);
     keep_day_answers(run, fetched, day);
     auto metrics = market::stock_products_to_normalized_metrics(fetched.data);
-    emit_log_stats(run.app, texts::format(texts::day_metrics, day_text, metrics.size()));
+    if (fetched.lost.empty()) {
+      emit_log_stats(run.app, texts::format(texts::day_metrics, day_text, metrics.size()));
+    } else {
+      emit_log_warning(run.app, texts::format(texts::day_metrics_lost, day_text, metrics.size(), fetched.lost));
+    }
     collected.insert(collected.end(), std::make_move_iterator(metrics.begin()), std::make_move_iterator(metrics.end()));
-    write_day_rows(run, fetched.data);
+    write_day_rows(run, fetched.data, day);
+    // Every further request would be refused as well.
+    if (run.losses.token_refused()) break;
     time::active_clock().pause(pause_after_day);
   }
   return collected;
@@ -205,6 +234,7 @@ std::vector<NormalizedMetricRow> walk_days(RangeRun& run) {
 
 std::expected<void, std::string> sync_advert_and_days(RangeRun& run) {
   sync_advertising(run);
+  if (run.losses.token_refused()) return {};
   const std::vector<NormalizedMetricRow> collected = walk_days(run);
   emit_log_package(run.app, texts::format(texts::writing_metrics, collected.size()));
   if (auto written = insert_normalized_metric(run.database(), collected); !written) {

@@ -6,7 +6,9 @@
 //
 // The raw-store puts run under one hold of the Database lock each (all advertising chunks, the two
 // puts of a day); no lock is held across a request or a pause. A cancel stops the loop before the
-// next day; what was collected is still written.
+// next day; what was collected is still written. A failed chunk or day request (a warning line) and
+// a failed write go to the run's losses; the day's line names what the day lost. A refused token
+// skips the day loop when advertising met it, or stops the loop after that day.
 
 #include <expected>
 #include <string>

@@ -14,6 +14,7 @@
 #include "app/sync/range/day_argument.h"
 #include "app/sync/range/finance_period.h"
 #include "app/sync/range/report_chunks.h"
+#include "app/sync/run_end.h"
 #include "app/sync/run_guard.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
@@ -100,7 +101,13 @@ FinanceTask start_finance_download(const webview::AppHandle& app, AppState& stat
   auto [sender, receiver] = runtime::one_shot<FinanceTaskResult>();
   app.spawner([sender = std::move(sender), token, cancel = state.sync_cancel, stop = std::move(stop), finance]() mutable {
     try {
-      sender.send(FinanceTaskResult{download_finance_chunked(token, cancel, stop, finance.first, finance.last)});
+      std::vector<market::FailedSpan> skipped;
+      auto chunks = download_finance_chunked(token, cancel, stop, finance.first, finance.last, &skipped);
+      if (!chunks) {
+        sender.send(FinanceTaskResult{std::unexpected(std::move(chunks.error()))});
+      } else {
+        sender.send(FinanceTaskResult{FinanceDownloaded{std::move(*chunks), std::move(skipped)}});
+      }
     } catch (const std::exception& failure) {
       sender.send(std::unexpected(std::string{failure.what()}));
     }
@@ -141,7 +148,9 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
                .plans = std::move(plans)};
   run.single_day = run.date_from == run.date_to;
   if (auto days = sync_advert_and_days(run); !days) return exit.fail(days.error());
+  if (run.losses.token_refused()) return exit.fail(refused_token_failure(state, app, run.losses));
   sync_report_chunks(run);
+  if (run.losses.token_refused()) return exit.fail(refused_token_failure(state, app, run.losses));
   return complete_range_run(run, finance_task, guard);
 }
 

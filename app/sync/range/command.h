@@ -4,12 +4,14 @@
 // date, a wrong order, a range that reaches today, a run already going on, no marketplace
 // connection) change nothing. A started run holds the synchronisations' guard, clears the cancel
 // flag, opens a `sync_log` row and downloads the finance report in the background while it loads
-// advertising, the day loop and the report chunks; it answers "OK" or "CANCELLED".
+// advertising, the day loop and the report chunks; it answers "OK", "PARTIAL: <what it lost>" (a
+// run that did not get every set it asked for, closed as 'partial': run_end.h) or "CANCELLED".
 //
 // A run that fails after its start (the sync log, the client, the token, the collected metrics'
-// write, an exception, or nothing fetched at all) closes its row as 'error', sets the status to
-// "❌ Ошибка: <text>" without stamping `last_sync`, stops the background download without waiting
-// for it (when it still runs), and answers the text.
+// write, an exception, a token the marketplace refused, or nothing fetched at all) closes its row as
+// 'error', sets the status to "❌ Ошибка: <text>" without stamping `last_sync`, stops the background
+// download without waiting for it (when it still runs), and answers the text. A refused token also
+// shows the cabinet as not connected; the run stops asking at the step that met it.
 
 #include <expected>
 #include <optional>

@@ -12,6 +12,7 @@
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/orders_geo.h"
 #include "app/sync/range/passes.h"
+#include "app/sync/run_end.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 
@@ -20,22 +21,26 @@ namespace {
 
 namespace texts = sync_texts;
 
+// A download that did not end with its chunks loses the whole finance period.
+std::vector<market::FinanceChunkEntry> finance_lost(RangeRun& run, std::string_view line, const std::string& cause) {
+  emit_log_warning(run.app, texts::format(line, cause));
+  run.losses.lose(texts::set_finance, run.finance, cause);
+  return {};
+}
+
 std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& finance_task) {
   emit_log_info(run.app, texts::finance_waiting);
   auto joined = finance_task.receive();
-  if (!joined) {
-    emit_log_warning(run.app, texts::format(texts::finance_join_failed, texts::finance_task_cancelled));
-    return {};
+  if (!joined) return finance_lost(run, texts::finance_join_failed, std::string{texts::finance_task_cancelled});
+  if (!*joined) return finance_lost(run, texts::finance_join_failed, joined->error());
+  if (!**joined) return finance_lost(run, texts::finance_download_failed, (*joined)->error());
+  FinanceDownloaded& downloaded = ***joined;
+  for (const market::FailedSpan& span : downloaded.skipped) {
+    const DaySpan days{span.first_day, span.last_day};
+    emit_log_warning(run.app, texts::format(texts::finance_skipped, days_text(days), market::display_text(span.error)));
+    run.losses.lose(texts::set_finance, days, span.error);
   }
-  if (!*joined) {
-    emit_log_warning(run.app, texts::format(texts::finance_join_failed, joined->error()));
-    return {};
-  }
-  if (!**joined) {
-    emit_log_warning(run.app, texts::format(texts::finance_download_failed, (*joined)->error()));
-    return {};
-  }
-  return std::move(***joined);
+  return std::move(downloaded.chunks);
 }
 
 void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEntry>& chunks) {
@@ -81,11 +86,13 @@ void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailRep
     emit_log_success(run.app, texts::format(texts::finance_written, rows.size()));
   } else {
     emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
+    run.losses.lose(texts::set_finance, run.finance, written.error().message);
   }
   const std::set<std::string> order_days = sale_order_days(rows);
   const RewrittenOrderDays rewritten = rewrite_order_days(run.database(), order_days);
   for (const auto& [day, message] : rewritten.failed) {
     emit_log_warning(run.app, texts::format(texts::orders_day_write_failed, day, message));
+    if (const auto parsed = time::parse_day(day)) run.losses.lose(texts::set_orders, {*parsed, *parsed}, message);
   }
   if (rewritten.rows > 0) {
     emit_log_success(run.app, texts::format(texts::orders_written, rewritten.rows, order_days.size()));
@@ -133,35 +140,35 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   if (!chunks.empty()) keep_finance_chunks(run, chunks);
   if (!lines.empty()) {
     write_finance_and_orders(run, lines);
-    refresh_orders_geo(run);
+    if (!run.losses.token_refused()) refresh_orders_geo(run);
   }
   recompute_pnl(run);
-  const RangePasses& passes = range_passes();
-  decide_pass(run, run.options.load_compliance,
-              {texts::compliance_multi_day, texts::compliance_off, texts::compliance_cancelled, texts::compliance_running},
-              passes.compliance);
-  decide_pass(run, run.options.load_reputation,
-              {texts::reputation_multi_day, texts::reputation_off, texts::reputation_cancelled, texts::reputation_running},
-              passes.reputation);
+  if (!run.losses.token_refused()) {
+    const RangePasses& passes = range_passes();
+    decide_pass(run, run.options.load_compliance,
+                {texts::compliance_multi_day, texts::compliance_off, texts::compliance_cancelled, texts::compliance_running},
+                passes.compliance);
+    decide_pass(run, run.options.load_reputation,
+                {texts::reputation_multi_day, texts::reputation_off, texts::reputation_cancelled, texts::reputation_running},
+                passes.reputation);
+  }
 
-  if (run.cancelled()) {
+  if (run.cancelled() && !run.losses.token_refused()) {
     (void)db::finish_sync_log(run.database(), run.sync_log_id, "cancelled", texts::cancelled_log_message);
     guard.end(texts::format(texts::cancelled_status, run.date_from, run.date_to), true);
     emit_log_warning(run.app, texts::format(texts::cancelled_warning, run.date_from, run.date_to));
     emit_log_notice(run.app, texts::format(texts::cancelled_notice, run.date_from, run.date_to));
     return std::string{texts::reply_cancelled};
   }
-  if (fetched_nothing(run, chunks.empty())) {
-    (void)db::finish_sync_log(run.database(), run.sync_log_id, "error", texts::nothing_fetched);
-    guard.end_failed(texts::nothing_fetched);
-    emit_log_error(run.app, texts::nothing_fetched);
-    return std::unexpected(std::string{texts::nothing_fetched});
-  }
-  (void)db::finish_sync_log(run.database(), run.sync_log_id, "success", "OK");
-  guard.end(texts::format(texts::finished_status, run.date_from, run.date_to), true);
-  emit_log_success(run.app, texts::finished_success);
-  emit_log_notice(run.app, texts::format(texts::finished_notice, run.date_from, run.date_to));
-  return std::string{texts::reply_ok};
+  const RunEndTexts end_texts{
+      .finished_status = texts::format(texts::finished_status, run.date_from, run.date_to),
+      .finished_line = texts::finished_success,
+      .finished_notice = texts::format(texts::finished_notice, run.date_from, run.date_to),
+      .partial_status = texts::format(texts::partial_status, run.date_from, run.date_to),
+      .partial_line = texts::format(texts::partial_finished, run.date_from, run.date_to),
+  };
+  return close_run({run.state, run.app, guard, run.sync_log_id}, run.losses, fetched_nothing(run, chunks.empty()),
+                   end_texts);
 }
 
 }  // namespace quillon::app

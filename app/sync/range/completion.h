@@ -3,12 +3,14 @@
 // (each chunk kept in the raw store), finance rows, the order days of their sales rewritten from the
 // stored report, the orders geography of every day of the range, the profit-and-loss recomputation
 // over the finance period, the decisions of the two optional passes and the end of the run. A failed
-// step here is a warning line: the run goes on to "OK" or "CANCELLED".
+// step here is a warning line, and what it lost (the download's skipped days among it) goes to the
+// run's losses: the run goes on to its closing (run_end.h), or to "CANCELLED".
 //
-// A run that was not cancelled and fetched nothing at all (no finance chunk, no advertising chunk of
-// statistics or spend, and every day's funnel and stocks request failed) is a failure everywhere:
-// its sync-log row closes as 'error' (the sync gaps keep the range), the status shows the failure,
-// `last_sync` stays and the reply is the error.
+// A refused token (in the download or the geography) skips the geography and the passes and ends
+// the run as failed, also when it was cancelled. A run that fetched nothing at all (no finance chunk,
+// no advertising chunk of statistics or spend, and every day's funnel and stocks request failed) is
+// a failure everywhere: its sync-log row closes as 'error' (the sync gaps keep the range), the status
+// shows the failure, `last_sync` stays and the reply is the error.
 
 #include <expected>
 #include <string>
@@ -21,13 +23,18 @@
 
 namespace quillon::app {
 
-// What the background finance task hands back: the download's result, or the text of the exception
-// that ended the task.
-using FinanceDownload = std::expected<std::vector<market::FinanceChunkEntry>, std::string>;
+// What the background finance task hands back: the download's result with the days it lost, or the
+// text of the exception that ended the task.
+struct FinanceDownloaded {
+  std::vector<market::FinanceChunkEntry> chunks;
+  std::vector<market::FailedSpan> skipped;
+};
+using FinanceDownload = std::expected<FinanceDownloaded, std::string>;
 using FinanceTaskResult = std::expected<FinanceDownload, std::string>;
 using FinanceTask = runtime::OneShotReceiver<FinanceTaskResult>;
 
-// "OK", "CANCELLED" or the error of a run that fetched nothing; the guard is ended here.
+// "OK", "PARTIAL: ...", "CANCELLED" or the error of a run that fetched nothing or whose token was
+// refused; the guard is ended here.
 std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard);
 
 }  // namespace quillon::app

@@ -99,6 +99,7 @@ void refresh_orders_geo(RangeRun& run) {
   auto orders = fetch_range_orders(run, first, last);
   if (!orders) {
     emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
+    run.losses.lose(texts::set_geography, run.range, orders.error());
     return;
   }
   keep_raw_copies(run, *orders);
@@ -106,6 +107,7 @@ void refresh_orders_geo(RangeRun& run) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
+    run.losses.lose(texts::set_geography, run.range, written.error().message);
   }
 }
 

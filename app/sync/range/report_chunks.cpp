@@ -29,6 +29,7 @@ using FetchChunk = std::expected<ChunkRows, market::MarketplaceError> (*)(const 
 // One report of the chunk loop. The spend report counts money: its chunk and closing lines show
 // sums instead of row counts. It is advertising data too, which a run that got nothing else still got.
 struct ChunkReport {
+  std::string_view set;  // what a failed chunk loses
   std::int64_t chunk_days;
   std::chrono::seconds pause;
   bool counts_money;
@@ -57,13 +58,13 @@ std::expected<ChunkRows, market::MarketplaceError> fetch_summed(const RangeRun& 
 }
 
 const ChunkReport reports[] = {
-    {8, 5s, false, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
+    {texts::set_storage, 8, 5s, false, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
      texts::storage_write_failed, texts::storage_chunk, texts::storage_closing,
      &fetch_summed<market::WBPaidStorageItem, &market::fetch_paid_storage_report, &storage_rows>},
-    {31, 5s, false, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
+    {texts::set_acceptance, 31, 5s, false, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
      texts::acceptance_write_failed, texts::acceptance_chunk, texts::acceptance_closing,
      &fetch_summed<market::WBAcceptanceItem, &market::fetch_acceptance_report, &acceptance_rows>},
-    {31, 2s, true, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
+    {texts::set_ad_spend, 31, 2s, true, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
      texts::spend_chunk, texts::spend_closing, &fetch_summed<market::WBAdSpendItem, &market::fetch_ad_spend, &spend_rows>},
 };
 
@@ -89,6 +90,9 @@ void run_report(RangeRun& run, const ChunkReport& report) {
     auto chunk = report.fetch(run, first, last);
     if (!chunk) {
       emit_log_warning(run.app, texts::format(report.failed, first, last, market::display_text(chunk.error())));
+      run.losses.lose(report.set, chunks[index], chunk.error());
+      // Every further request would be refused as well.
+      if (run.losses.token_refused()) return;
     } else {
       if (report.advertising) ++run.advertising_chunks;
       total_rows += chunk->rows.size();
@@ -96,6 +100,7 @@ void run_report(RangeRun& run, const ChunkReport& report) {
       total_sum += chunk_sum;
       if (auto written = insert_normalized_metric(run.database(), chunk->rows); !written) {
         emit_log_warning(run.app, texts::format(report.write_failed, first, last, written.error().message));
+        run.losses.lose(report.set, chunks[index], written.error().message);
       }
       emit_log_info(run.app, report.counts_money
                                  ? texts::format(report.chunk_line, first, last, chunk->lines, chunk_sum)
@@ -158,7 +163,10 @@ std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WB
 }
 
 void sync_report_chunks(RangeRun& run) {
-  for (const ChunkReport& report : reports) run_report(run, report);
+  for (const ChunkReport& report : reports) {
+    if (run.losses.token_refused()) return;
+    run_report(run, report);
+  }
 }
 
 }  // namespace quillon::app

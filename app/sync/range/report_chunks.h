@@ -2,8 +2,9 @@
 // The third stretch of an interval synchronisation: paid storage (chunks of 8 days, 5 s apart),
 // paid acceptance (31 days, 5 s) and the actual advertising spend (31 days, 2 s), one report after
 // the other, each chunk summed into daily cost rows of `normalized_metrics`. The cancel flag is read
-// before each chunk; a cancelled report still logs its opening and closing lines. Nothing here
-// fails the run.
+// before each chunk; a cancelled report still logs its opening and closing lines. A failed chunk
+// (a warning line) or chunk write goes to the run's losses; a refused token stops the reports at
+// that chunk. Nothing here fails the run itself.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // The record of synchronisation runs (table `sync_log`): a run opens a "running" row and closes it
-// as "success", "error" or "cancelled". Start-up shows the last successful finish; the sync gaps
-// read the day spans of the successful date-range runs. Times are UTC "%Y-%m-%d %H:%M:%S" from the
-// active clock.
+// as "success", "partial" (it did not get every set it asked for), "error" or "cancelled". Only
+// "success" counts as synced: start-up shows the last successful finish; the sync gaps read the day
+// spans of the successful date-range runs. Times are UTC "%Y-%m-%d %H:%M:%S" from the active clock.
 
 #include <cstdint>
 #include <expected>

@@ -41,12 +41,16 @@ std::size_t day_rows(const std::vector<CampaignStat>& stats) {
 
 std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter& adapter, std::string_view token,
                                                        const time::CancelFlag* cancel, time::CalendarDay first,
-                                                       time::CalendarDay last) {
+                                                       time::CalendarDay last, std::vector<FailedSpan>* failed) {
+  const auto lose = [&](time::CalendarDay from, time::CalendarDay to, const MarketplaceError& error) {
+    if (failed != nullptr) failed->push_back({from, to, error});
+  };
   console::out_line(fmt::format("📢 [campaigns_period] Загрузка рекламной статистики {} → {}", time::format_day(first),
                                 time::format_day(last)));
   const auto counts = fetch_advert_counts(adapter, token);
   if (!counts) {
     console::out_line(fmt::format("   ⚠️  Не удалось получить список кампаний: {}", display_text(counts.error())));
+    lose(first, last, counts.error());
     return {};
   }
   console::out_line(fmt::format("   ✅ Список кампаний: {} всего", counts->all));
@@ -83,6 +87,8 @@ std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter&
     } else {
       console::out_line(fmt::format("   ⚠️  Чанк {}/{} ({} → {}) — ошибка: {}", begun, planned, from_text, to_text,
                                     display_text(stats.error())));
+      lose(chunk_from, chunk_to, stats.error());
+      if (is_token_refused(stats.error())) break;
     }
     chunk_from = chunk_to + days{1};
   }

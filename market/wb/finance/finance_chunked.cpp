@@ -34,10 +34,14 @@ std::string windows_text(const std::vector<FinanceWindow>& windows) {
 class ChunkedRun {
  public:
   ChunkedRun(const WildberriesAdapter& adapter, std::string_view token, std::int64_t chunk_days,
-             const time::CancelFlag* cancel)
-      : adapter_(adapter), token_(token), chunk_days_(std::max<std::int64_t>(chunk_days, 1)), cancel_(cancel) {}
+             const time::CancelFlag* cancel, std::vector<FailedSpan>* skipped)
+      : adapter_(adapter),
+        token_(token),
+        chunk_days_(std::max<std::int64_t>(chunk_days, 1)),
+        cancel_(cancel),
+        skipped_(skipped) {}
 
-  // False once the run was cancelled.
+  // False once the run was cancelled or its token refused.
   bool run_window(const FinanceWindow& window) {
     const ReportPeriod period = window_period(window);
     for (time::CalendarDay first = window.from; first <= window.to;) {
@@ -73,6 +77,7 @@ class ChunkedRun {
       entries_.push_back({std::move(*rows), first, last});
       return true;
     }
+    if (is_token_refused(rows.error())) return refused(first, last, std::move(rows.error()));
     console::out_line(fmt::format("   ⚠️  [finance_chunked] Чанк {} ({} → {}, {}) упал: {}. Пробуем по 1 дню (daily)...",
                                   chunk_number_, day_text(first), day_text(last), report_period_name(period),
                                   display_text(rows.error())));
@@ -92,8 +97,10 @@ class ChunkedRun {
       }
       auto rows = fetch_finance_report_v1_page(adapter_, token_, day, day, ReportPeriod::Daily);
       if (!rows) {
+        if (is_token_refused(rows.error())) return refused(day, day, std::move(rows.error()));
         console::out_line(fmt::format("      ❌ [finance_chunked] День {} пропущен: {}", day_text(day),
                                       display_text(rows.error())));
+        skip(day, day, std::move(rows.error()));
         continue;
       }
       console::out_line(fmt::format("      ↳ [finance_chunked] День {}: {} строк", day_text(day), rows->size()));
@@ -102,10 +109,22 @@ class ChunkedRun {
     return true;
   }
 
+  void skip(time::CalendarDay first, time::CalendarDay last, MarketplaceError error) {
+    if (skipped_ != nullptr) skipped_->push_back({first, last, std::move(error)});
+  }
+
+  bool refused(time::CalendarDay first, time::CalendarDay last, MarketplaceError error) {
+    console::out_line(fmt::format("   ⛔ [finance_chunked] Токен отклонён ({} → {}): {}. Прерываем", day_text(first),
+                                  day_text(last), display_text(error)));
+    skip(first, last, std::move(error));
+    return false;
+  }
+
   const WildberriesAdapter& adapter_;
   std::string_view token_;
   std::int64_t chunk_days_;
   const time::CancelFlag* cancel_;
+  std::vector<FailedSpan>* skipped_;
   std::uint64_t chunk_number_ = 0;  // chunks begun over the whole run
   std::vector<FinanceChunkEntry> entries_;
 };
@@ -119,7 +138,8 @@ time::CalendarDay local_today() {
 
 std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAdapter& adapter, std::string_view token,
                                                             time::CalendarDay date_from, time::CalendarDay date_to,
-                                                            std::int64_t chunk_days, const time::CancelFlag* cancel) {
+                                                            std::int64_t chunk_days, const time::CancelFlag* cancel,
+                                                            std::vector<FailedSpan>* skipped) {
   const std::vector<FinanceWindow> windows = split_finance_period(date_from, date_to, local_today());
   if (windows.empty()) {
     console::out_line(
@@ -129,7 +149,7 @@ std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAda
   console::out_line(fmt::format("💰 [finance_chunked] Интервал {} → {} ({} дней) разделён на {} part(ов): {}",
                                 day_text(date_from), day_text(date_to), (date_to - date_from).count() + 1,
                                 windows.size(), windows_text(windows)));
-  ChunkedRun run{adapter, token, chunk_days, cancel};
+  ChunkedRun run{adapter, token, chunk_days, cancel, skipped};
   for (const FinanceWindow& window : windows) {
     if (!run.run_window(window)) break;
   }

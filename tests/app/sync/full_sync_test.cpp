@@ -238,9 +238,51 @@ TEST_F(FullSync, CostRowsCarryTheirSources) {
             (std::vector<std::string>{"2024-05-14"}));
 }
 
-TEST_F(FullSync, RunThatGotOnlyAdvertisingDataSucceeds) {
+TEST_F(FullSync, RunThatGotOnlyAdvertisingDataIsPartial) {
+  const std::string without_spend =
+      "Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
+      "рекламные расходы за 2024-05-14";
+  const std::string without_statistics =
+      "Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
+      "рекламная статистика за 2024-05-14";
   EXPECT_EQ(runs_with_only_advertising([&] { return full_sync(false); }),
-            (std::vector<std::string>{"\"OK\"|success|OK", "\"OK\"|success|OK"}));
+            (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
+}
+
+TEST_F(FullSync, SetLostAfterTheClientsTriesMakesTheRunPartial) {
+  fake_->fault_json(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","cut_to":50})")
+      .value();
+  state_->app_status.with([](AppStatus& s) { s.last_sync = "earlier"; });
+  EXPECT_EQ(full_sync(false).body, "\"PARTIAL: Загружено не всё: остатки за 2024-05-14\"");
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"),
+            (std::vector<std::string>{"partial|Загружено не всё: остатки за 2024-05-14"}));
+  EXPECT_EQ(status().message, "⚠️ Синхронизация завершена частично");
+  EXPECT_EQ(status().last_sync, "earlier");
+  const auto lines = log_lines();
+  EXPECT_TRUE(lines[lines.size() - 2].starts_with("⚠️  Не загружено: остатки за 2024-05-14: Ошибка парсинга данных: "))
+      << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back(), "⚠️  Синхронизация завершена частично");
+}
+
+TEST_F(FullSync, TokenRefusedMidRunStopsItsRequestsAndFailsIt) {
+  fake_->revoke_token_after(2);  // the finance report and the funnel come back
+  const auto answer = full_sync(false);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.body.starts_with(
+      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401: "))
+      << answer.body;
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), (std::vector<std::string>{"error|" + answer.body}));
+  EXPECT_EQ(status().message, "❌ Ошибка: " + answer.body);
+  EXPECT_FALSE(status().wildberries_connected);
+  EXPECT_FALSE(status().last_sync.has_value());
+  // The stocks request met the refusal; nothing was asked after it.
+  const auto requests = fake_->requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests.back().status, 401);
+  EXPECT_NE(requests.back().target.find("/stocks-report/products/products"), std::string::npos);
+  // What came before the refusal is written; the next start is refused until the cabinet is connected again.
+  EXPECT_GT(integer("SELECT count(*) FROM financial_reports"), 0);
+  EXPECT_EQ(full_sync(false).body, "❌ Не подключен к Wildberries");
 }
 
 class FullSyncAgainstADownMarketplace : public FullSync {

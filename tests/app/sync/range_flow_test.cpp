@@ -131,7 +131,9 @@ TEST_F(RangeFlow, DayWhoseFunnelFailsKeepsItsStocks) {
   EXPECT_GT(integer("SELECT count(*) FROM stocks_products WHERE date = '2024-05-14'"), 0);
   EXPECT_GT(integer("SELECT count(*) FROM analytics WHERE business_date = '2024-05-14'"), 0);
   const auto lines = log_lines();
-  EXPECT_TRUE(std::ranges::any_of(lines, [](const auto& l) { return l.starts_with("📊    ✅ 2024-05-14 — метрик: "); }));
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const auto& l) {
+    return l.starts_with("⚠️     2024-05-14 — метрик: ") && l.ends_with(", не загружено: аналитика");
+  }));
 }
 
 TEST_F(RangeFlow, FunnelAsksForTheCalendarDayInEveryTimeZone) {
@@ -237,9 +239,9 @@ TEST_F(RangeFlow, FinanceCancelledBetweenChunksKeepsTheChunksItHas) {
 
 // Mended ends: a dropped write is a warning, a run that got nothing is no coverage, a failure or an
 // exception after the start closes the row and frees the guard.
-TEST_F(RangeFlow, DroppedStockWriteIsAWarning) {
+TEST_F(RangeFlow, DroppedStockWriteIsAWarningAndLosesTheDaysStocks) {
   run("CREATE TRIGGER refuse_stocks BEFORE INSERT ON stocks_products BEGIN SELECT RAISE(ABORT, 'stocks refused'); END");
-  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"OK\"");
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"PARTIAL: Загружено не всё: остатки за 2024-05-14\"");
   EXPECT_TRUE(std::ranges::any_of(log_lines(), [](const auto& l) {
     return l.starts_with("⚠️  ⚠️  Ошибка записи остатков за 2024-05-14: ") && l.find("stocks refused") != std::string::npos;
   }));
@@ -255,27 +257,35 @@ TEST_F(RangeFlow, FailedMetricsWriteEndsTheRunAsAnError) {
   EXPECT_FALSE(status().is_syncing);
 }
 
-TEST_F(RangeFlow, RunThatFetchedNothingFailsAndDoesNotCoverItsRange) {
+TEST_F(RangeFlow, RunWhoseTokenIsRefusedFailsAndDoesNotCoverItsRange) {
   quillon::testing::write_text(vault::profile_file_path(), std::string{wb_profile_with_token}.replace(
                                                                wb_profile_with_token.find("\"T\""), 3, "\"X\""));
   state_->app_status.with([](AppStatus& s) { s.last_sync = "2024-05-01 10:00:00"; });
   const auto answer = sync("2024-05-14", "2024-05-14");
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.body, "Нет данных: все запросы к Wildberries завершились ошибкой");
-  EXPECT_EQ(rows("SELECT status, message FROM sync_log"),
-            (std::vector<std::string>{"error|Нет данных: все запросы к Wildberries завершились ошибкой"}));
+  const std::string refused = "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: "
+                              "Ошибка HTTP 401: ";
+  EXPECT_TRUE(answer.body.starts_with(refused)) << answer.body;
+  EXPECT_EQ(rows("SELECT status, message FROM sync_log"), (std::vector<std::string>{"error|" + answer.body}));
   const auto lines = log_lines();
-  EXPECT_TRUE(has(lines, "❌ Нет данных: все запросы к Wildberries завершились ошибкой"));
+  EXPECT_TRUE(has(lines, "❌ " + answer.body));
   EXPECT_FALSE(has(lines, "✅ Интервальная синхронизация полностью завершена!"));
   EXPECT_TRUE(db::list_synced_ranges(db()).value().empty());
-  EXPECT_EQ(status().message, "❌ Ошибка: Нет данных: все запросы к Wildberries завершились ошибкой");
+  EXPECT_EQ(status().message, "❌ Ошибка: " + answer.body);
   EXPECT_EQ(status().last_sync, "2024-05-01 10:00:00");
   EXPECT_FALSE(status().is_syncing);
+  EXPECT_FALSE(status().wildberries_connected);
 }
 
-TEST_F(RangeFlow, RunThatGotOnlyAdvertisingDataSucceeds) {
+TEST_F(RangeFlow, RunThatGotOnlyAdvertisingDataIsPartial) {
+  const std::string without_spend =
+      "Загружено не всё: аналитика за 2024-05-14; остатки за 2024-05-14; рекламные расходы за 2024-05-14; "
+      "финансовый отчёт за 2024-05-14";
+  const std::string without_statistics =
+      "Загружено не всё: рекламная статистика за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
+      "финансовый отчёт за 2024-05-14";
   EXPECT_EQ(runs_with_only_advertising([&] { return sync("2024-05-14", "2024-05-14"); }),
-            (std::vector<std::string>{"\"OK\"|success|OK", "\"OK\"|success|OK"}));
+            (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
 }
 
 TEST_F(RangeFlow, ExceptionInsideARunClosesItAndTheNextRunStarts) {

@@ -92,10 +92,16 @@ class RangeSyncTest : public db::test::StoreTest {
 
   void script(const std::string& json) { ASSERT_TRUE(fake_->script_json(json).has_value()) << json; }
 
-  // The requests of `path` (below `role`) refused with 401 from now on, as many as one run asks.
-  void refuse(std::string_view method, std::string_view role, std::string_view path) {
-    script(fmt::format(R"({{"method":"{}","role":"{}","path":"{}","answers":[{{"status":401,"body":"no","repeat":50}}]}})",
-                       method, role, path));
+  void fault(const std::string& json) { ASSERT_TRUE(fake_->fault_json(json).has_value()) << json; }
+
+  // Every request of `path` (below `role`) answered 500 from now on, after the client's tries too.
+  void fail_always(std::string_view method, std::string_view role, std::string_view path) {
+    fault(fmt::format(R"({{"method":"{}","role":"{}","path":"{}","status":500}})", method, role, path));
+  }
+
+  // "reply|sync-log status|message" of a partial run whose message is `message`.
+  static std::string partial_end(const std::string& message) {
+    return "\"PARTIAL: " + message + "\"|partial|" + message;
   }
 
   // One run by `start` for each of the two advertising sets, in which that set is all that comes
@@ -106,10 +112,10 @@ class RangeSyncTest : public db::test::StoreTest {
     for (const std::string_view other_set : {"/adv/v1/upd", "/adv/v1/promotion/count"}) {
       fake_->reset();
       run("DELETE FROM sync_log");
-      refuse("POST", "finance", "/api/finance/v1/sales-reports/detailed");
-      refuse("POST", "analytics", "/api/analytics/v3/sales-funnel/products");
-      refuse("POST", "analytics", "/api/v2/stocks-report/products/products");
-      refuse("GET", "advert", other_set);
+      fail_always("POST", "finance", "/api/finance/v1/sales-reports/detailed");
+      fail_always("POST", "analytics", "/api/analytics/v3/sales-funnel/products");
+      fail_always("POST", "analytics", "/api/v2/stocks-report/products/products");
+      fail_always("GET", "advert", other_set);
       const webview::Answer answer = start();
       for (const std::string& row : rows("SELECT status || '|' || message FROM sync_log")) ends.push_back(answer.body + "|" + row);
     }

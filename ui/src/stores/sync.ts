@@ -16,7 +16,7 @@ export const DAY_PROGRESS_PATTERN = /Загрузка дня\s+(\d+)\s*\/\s*(\d+
 const END_RANGE_DELAY_MS = 100;
 const TIMED_LINE = /^\d{2}:\d{2}:\d{2} /;
 
-export type SyncStatus = "idle" | "syncing" | "success" | "error" | "cancelled";
+export type SyncStatus = "idle" | "syncing" | "success" | "partial" | "error" | "cancelled";
 
 export interface SyncRange {
   dateFrom: string;
@@ -51,10 +51,13 @@ export interface SyncEnd {
 
 const CANCELLED_END: SyncEnd = { status: "cancelled", message: "Отменена" };
 const SUCCESS_END: SyncEnd = { status: "success", message: "Завершена" };
+/** A run that went its whole way without getting every data set it asked for. */
+const PARTIAL_END: SyncEnd = { status: "partial", message: "⚠️ Частично" };
 
 /** How the final status message of a run says it ended. */
 export function classifySyncEnd(message: string | null | undefined): SyncEnd {
   const text = message ?? "";
+  if (text.includes("завершена частично")) return PARTIAL_END;
   if (text.includes("отменена") || text.startsWith("⚠️")) return CANCELLED_END;
   if (text.startsWith("❌")) return { status: "error", message: text };
   return SUCCESS_END;
@@ -122,9 +125,9 @@ export function createSyncStore() {
    * shorter than one poll would otherwise stay "syncing", since the poller never saw `is_syncing`
    * true. An outcome the poller already reported stays as it is.
    */
-  const finishSyncRun = (cancelled: boolean) => {
+  const finishSyncRun = (cancelled: boolean, partial = false) => {
     if (state.syncStatus === "syncing") {
-      reportSyncEnd(cancelled ? CANCELLED_END : SUCCESS_END);
+      reportSyncEnd(cancelled ? CANCELLED_END : partial ? PARTIAL_END : SUCCESS_END);
       endedByAnswer = true;
     }
     if (state.activeSyncRange !== null) endSyncRange();

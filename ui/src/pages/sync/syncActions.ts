@@ -42,6 +42,8 @@ export interface SyncOptions {
 export const SYNC_OPTIONS_KEY = "sync_options_v1";
 const CANCELLED = "CANCELLED";
 const CANCELLED_LINE = "Синхронизация отменена пользователем.";
+/** A run that did not get every data set answers this, followed by what it lost. */
+const PARTIAL_PREFIX = "PARTIAL: ";
 const INVITATION_KEY = "telegram_modal_shown";
 
 /** The stored switches; anything unreadable gives both off. */
@@ -78,6 +80,11 @@ function failRun(error: unknown): void {
   endSyncRange();
 }
 
+/** What a partial run lost, as its reply names it; null for any other reply. */
+export function partialLoss(reply: string): string | null {
+  return reply.startsWith(PARTIAL_PREFIX) ? reply.slice(PARTIAL_PREFIX.length) : null;
+}
+
 /** Starts one range with its progress estimate and answers the native reply. */
 function runRange(dateFrom: string, dateTo: string, options: Record<string, boolean> | null): Promise<string> {
   beginSyncRange(dateFrom, dateTo, estimateSyncSeconds(dateFrom, dateTo));
@@ -110,16 +117,23 @@ export async function syncMissingDays(): Promise<void> {
   const count = gaps.ranges.length;
   appendSyncLog(`Догружаю ${gaps.missing_days} пропущенных ${pluralDays(gaps.missing_days)} в ${count} диапазон(ах).`);
   try {
+    let partial = false;
     for (const [index, [from, to]] of gaps.ranges.entries()) {
       appendSyncLog(`Диапазон ${index + 1}/${count}: ${from} — ${to}...`);
-      if ((await runRange(from, to, null)) === CANCELLED) {
+      const reply = await runRange(from, to, null);
+      if (reply === CANCELLED) {
         appendSyncLog(CANCELLED_LINE);
         finishSyncRun(true);
         return;
       }
+      const lost = partialLoss(reply);
+      if (lost !== null) {
+        appendSyncLog(`⚠️ Диапазон ${index + 1}/${count} загружен частично. ${lost}`);
+        partial = true;
+      }
     }
-    appendSyncLog("Инкрементальная синхронизация завершена!");
-    finishSyncRun(false);
+    appendSyncLog(partial ? "⚠️ Инкрементальная синхронизация завершена частично." : "Инкрементальная синхронизация завершена!");
+    finishSyncRun(false, partial);
   } catch (error) {
     failRun(error);
   }
@@ -144,8 +158,10 @@ export async function syncYesterday(options: SyncOptions, now: Date = new Date()
     failRun(error);
     return false;
   }
-  appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация успешно завершена!");
-  finishSyncRun(reply === CANCELLED);
+  const lost = partialLoss(reply);
+  if (lost !== null) appendSyncLog(`⚠️ Синхронизация завершена частично. ${lost}`);
+  else appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация успешно завершена!");
+  finishSyncRun(reply === CANCELLED, lost !== null);
   if (reply === CANCELLED) return false;
   // The invitation is a courtesy: without an answer it stays closed, and a failed mark only means
   // it may show once more.
@@ -170,8 +186,10 @@ export async function syncPeriod(start: string, end: string): Promise<void> {
   setSyncStatus("syncing", "Синхронизация...");
   try {
     const reply = await runRange(start, end, null);
-    appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация за период завершена!");
-    finishSyncRun(reply === CANCELLED);
+    const lost = partialLoss(reply);
+    if (lost !== null) appendSyncLog(`⚠️ Синхронизация за период завершена частично. ${lost}`);
+    else appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация за период завершена!");
+    finishSyncRun(reply === CANCELLED, lost !== null);
   } catch (error) {
     failRun(error);
   }

@@ -270,6 +270,22 @@ describe("a run ends with its answer", () => {
     expect(SyncStore.activeSyncRange).toBeNull();
     expect(SyncStore.lastSyncCompletedAt).toBeGreaterThanOrEqual(answeredAt);
   });
+
+  const lost = "Загружено не всё: финансовый отчёт за 2025-01-01; аналитика за 2025-01-02";
+  it.each([
+    ["📅 Только за вчера", [`⚠️ Синхронизация завершена частично. ${lost}`]],
+    ["Загрузить", [`⚠️ Синхронизация за период завершена частично. ${lost}`]],
+    ["🔄 Синхронизировать", [`⚠️ Диапазон 1/1 загружен частично. ${lost}`, "⚠️ Инкрементальная синхронизация завершена частично."]],
+  ])("%s answered PARTIAL: the badge says so and the log names what was lost", async (button, lines) => {
+    shell.answer("sync_data_range", `PARTIAL: ${lost}`);
+    start(button);
+    await waitFor(() => expect(SyncStore.syncStatus).toBe("partial"));
+    const badge = screen.getByText("⚠️ Частично");
+    expect(badge.getAttribute("data-status")).toBe("partial");
+    expect(logTexts().slice(-lines.length)).toEqual(lines);
+    expect(logTexts()).not.toContain("Синхронизация успешно завершена!");
+    expect(SyncStore.activeSyncRange).toBeNull();
+  });
 });
 
 describe("the token", () => {

@@ -1,0 +1,61 @@
+#pragma once
+// The closing of a synchronisation run that went its whole way, decided by what it lost
+// (run_losses.h): the one place that turns that record into the run's `sync_log` row, its status
+// line, its closing log lines and its reply. The first that holds:
+// - the marketplace refused the token: the row 'error' with token_refused's text, the cabinet shown
+//   as not connected (as after a refused `connect_wildberries`, so that the next run is refused at
+//   its start rather than sent blind), the status "❌ Ошибка: <text>", an error line, the text as
+//   the error reply;
+// - nothing was fetched at all: the same with "Нет данных: все запросы к Wildberries завершились
+//   ошибкой", the connection left alone;
+// - a set was lost: one warning per lost set with its days and first cause, the partial closing
+//   warning, the row 'partial' with "Загружено не всё: <sets and days>", the partial status line,
+//   and "PARTIAL: <that message>" as the reply. Only 'success' counts as synced (the gaps, the last
+//   sync time), so `last_sync` stays;
+// - otherwise the row 'success' "OK", the finished status, `last_sync` stamped, the finished lines,
+//   the reply "OK".
+// A cancelled run is closed by its own command, unless its token was refused, which comes first.
+// A failed `finish_sync_log` is ignored.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "app/state/app_state.h"
+#include "app/sync/run_guard.h"
+#include "app/sync/run_losses.h"
+#include "platform/webview/app_handle.h"
+
+namespace quillon::app {
+
+inline constexpr std::string_view sync_partial_status = "partial";
+
+// The texts of one synchronisation's two good ends.
+struct RunEndTexts {
+  std::string finished_status;
+  std::string_view finished_line;  // a success line
+  std::string finished_notice;
+  std::string partial_status;
+  std::string partial_line;  // a warning line
+};
+
+struct RunClosing {
+  AppState& state;
+  const webview::AppHandle& app;
+  SyncRunGuard& guard;
+  std::int64_t sync_log_id;
+};
+
+std::expected<std::string, std::string> close_run(const RunClosing& closing, const RunLosses& losses,
+                                                  bool fetched_nothing, const RunEndTexts& texts);
+
+// The closing log lines of a run that went its whole way: the lost sets' warnings and the partial
+// line, or the finished lines.
+void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, const RunEndTexts& texts);
+
+// For a run that stops at a refused token before its closing: shows the cabinet as not connected,
+// logs the error line and answers the failure's text, which the caller closes the run with.
+std::string refused_token_failure(AppState& state, const webview::AppHandle& app, const RunLosses& losses);
+
+}  // namespace quillon::app

@@ -1,0 +1,64 @@
+#include "app/sync/run_losses.h"
+
+#include <chrono>
+#include <utility>
+
+#include "app/sync/texts.h"
+
+namespace quillon::app {
+
+namespace texts = sync_texts;
+
+void RunLosses::lose(std::string_view set, DaySpan days, const market::MarketplaceError& failure) {
+  if (market::is_token_refused(failure) && !refusal_) refusal_ = market::display_text(failure);
+  lose(set, days, market::display_text(failure));
+}
+
+void RunLosses::lose(std::string_view set, DaySpan days, std::string cause) {
+  LostSet& lost = entry(set);
+  for (time::CalendarDay day = days.first; day <= days.last; day += std::chrono::days{1}) lost.days.insert(day);
+  if (lost.cause.empty()) lost.cause = std::move(cause);
+}
+
+RunLosses::LostSet& RunLosses::entry(std::string_view set) {
+  for (LostSet& lost : sets_) {
+    if (lost.name == set) return lost;
+  }
+  return sets_.emplace_back(LostSet{std::string{set}, {}, {}});
+}
+
+std::string RunLosses::summary() const {
+  std::string text;
+  for (const LostSet& lost : sets_) {
+    if (!text.empty()) text += "; ";
+    text += texts::format(texts::lost_set, lost.name, days_text(lost.days));
+  }
+  return text;
+}
+
+std::vector<std::string> RunLosses::causes() const {
+  std::vector<std::string> lines;
+  for (const LostSet& lost : sets_) {
+    lines.push_back(texts::format(texts::lost_set_cause, lost.name, days_text(lost.days), lost.cause));
+  }
+  return lines;
+}
+
+std::string days_text(const std::set<time::CalendarDay>& days) {
+  std::string text;
+  for (auto at = days.begin(); at != days.end();) {
+    const time::CalendarDay first = *at;
+    time::CalendarDay last = first;
+    for (++at; at != days.end() && *at == last + std::chrono::days{1}; ++at) last = *at;
+    if (!text.empty()) text += ", ";
+    text += days_text(DaySpan{first, last});
+  }
+  return text;
+}
+
+std::string days_text(DaySpan days) {
+  if (days.first == days.last) return time::format_day(days.first);
+  return time::format_day(days.first) + " — " + time::format_day(days.last);
+}
+
+}  // namespace quillon::app

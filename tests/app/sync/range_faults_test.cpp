@@ -1,0 +1,228 @@
+// The interval synchronisation under one marketplace fault at a time, each on a fresh vault: what the
+// run answers, records in `sync_log` and logs, a database that passes its integrity check, and,
+// once the fault clears, a second run that leaves every table as a clean run on a fresh vault does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <list>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/app/db/db_test_support.h"
+#include "tests/app/sync/range_test_support.h"
+#include "vault/migrations/runner.h"
+#include "vault/migrations/schema_version.h"
+
+namespace quillon::app::testing {
+namespace {
+
+// The run's three days; the last closed week (2024-05-06 .. 12) widens its finance period.
+constexpr std::string_view first_day = "2024-05-12";
+constexpr std::string_view last_day = "2024-05-14";
+
+const std::string token_refused_start =
+    "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401: ";
+
+struct FaultCase {
+  std::string name;
+  std::vector<std::string> faults;  // for the fake's fault switch
+  std::optional<std::uint64_t> revoke_after;
+  std::string reply_start;
+  std::string sync_log_start;         // "status|message"
+  std::vector<std::string> log_lines;  // each one of the run's log lines: its start, or "<start>*<end>"
+};
+
+std::string funnel_fault(std::string_view way) {
+  return R"({"method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products",)" + std::string{way} +
+         "}";
+}
+
+// The first day's funnel is spoilt for every one of the client's four tries.
+std::string first_funnel_fault(std::string_view way) { return funnel_fault(std::string{way} + R"(,"times":4)"); }
+
+std::string partial(const std::string& lost) { return "Загружено не всё: " + lost; }
+
+bool line_fits(std::string_view line, std::string_view wanted) {
+  const auto star = wanted.find('*');
+  if (star == std::string_view::npos) return line.starts_with(wanted);
+  return line.size() >= wanted.size() - 1 && line.starts_with(wanted.substr(0, star)) &&
+         line.ends_with(wanted.substr(star + 1));
+}
+
+// The rows of `dump` that `other` lacks.
+std::vector<std::string> lacking(const std::vector<std::string>& dump, const std::vector<std::string>& other) {
+  std::vector<std::string> rows;
+  std::ranges::set_difference(dump, other, std::back_inserter(rows));
+  return rows;
+}
+
+const std::vector<FaultCase>& fault_cases() {
+  const std::string funnel_lost = partial("аналитика за 2024-05-12");
+  const std::string funnel_line = "⚠️  Не загружено: аналитика за 2024-05-12: ";
+  const std::string funnel_day = "⚠️     2024-05-12 — метрик: *, не загружено: аналитика";
+  static const std::vector<FaultCase> cases{
+      {"finance always 500",
+       {R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":500})"},
+       {},
+       "\"PARTIAL: " + partial("финансовый отчёт за 2024-05-06 — 2024-05-14") + "\"",
+       "partial|" + partial("финансовый отчёт за 2024-05-06 — 2024-05-14"),
+       {"⚠️  Финансовый отчёт за 2024-05-06 не загружен: Ошибка HTTP 500: ",
+        "⚠️  Финансовый отчёт за 2024-05-14 не загружен: Ошибка HTTP 500: ",
+        "⚠️  Не загружено: финансовый отчёт за 2024-05-06 — 2024-05-14: Ошибка HTTP 500: ",
+        "⚠️  Интервальная синхронизация завершена частично (2024-05-12 — 2024-05-14)"}},
+      {"finance refuses the token",
+       {R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":401})"},
+       {},
+       token_refused_start,
+       "error|" + token_refused_start,
+       {"❌ " + token_refused_start}},
+      {"a day's funnel cut short", {first_funnel_fault(R"("cut_to":100)")}, {}, "\"PARTIAL: " + funnel_lost + "\"",
+       "partial|" + funnel_lost, {funnel_day, funnel_line + "Ошибка парсинга данных: "}},
+      {"a day's funnel without a key", {first_funnel_fault(R"("drop_key":"openCount")")}, {},
+       "\"PARTIAL: " + funnel_lost + "\"", "partial|" + funnel_lost, {funnel_day, funnel_line}},
+      {"a day's funnel with a number as text", {first_funnel_fault(R"("text_for":"orderSum")")}, {},
+       "\"PARTIAL: " + funnel_lost + "\"", "partial|" + funnel_lost, {funnel_day, funnel_line}},
+      {"a day's funnel with null for an array", {first_funnel_fault(R"("null_for":"products")")}, {},
+       "\"PARTIAL: " + funnel_lost + "\"", "partial|" + funnel_lost, {funnel_day, funnel_line}},
+      {"a funnel cut once, asked again", {funnel_fault(R"("cut_to":100,"times":1)")}, {}, "\"OK\"", "success|OK",
+       {"✅ Интервальная синхронизация полностью завершена!"}},
+      {"advertising statistics cut short",
+       {R"({"method":"GET","role":"advert","path":"/adv/v3/fullstats","cut_to":50})"},
+       {},
+       "\"PARTIAL: " + partial("рекламная статистика за 2024-05-12 — 2024-05-14") + "\"",
+       "partial|" + partial("рекламная статистика за 2024-05-12 — 2024-05-14"),
+       {"⚠️  Рекламная статистика за 2024-05-12 — 2024-05-14 не загружена: "}},
+      {"advertising statistics with null arrays",
+       {R"({"method":"GET","role":"advert","path":"/adv/v3/fullstats","null_for":"days"})"},
+       {},
+       "\"PARTIAL: " + partial("рекламная статистика за 2024-05-12 — 2024-05-14") + "\"",
+       "partial|" + partial("рекламная статистика за 2024-05-12 — 2024-05-14"),
+       {"⚠️  Не загружено: рекламная статистика за 2024-05-12 — 2024-05-14: "}},
+      {"stocks cut short on every day",
+       {R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","cut_to":50})"},
+       {},
+       "\"PARTIAL: " + partial("остатки за 2024-05-12 — 2024-05-14") + "\"",
+       "partial|" + partial("остатки за 2024-05-12 — 2024-05-14"),
+       {"⚠️  Ошибка загрузки остатков за 2024-05-13: ", "⚠️     2024-05-14 — метрик: 0, не загружено: остатки"}},
+      {"the token revoked after six requests", {}, 6, token_refused_start, "error|" + token_refused_start,
+       {"❌ " + token_refused_start}},
+  };
+  return cases;
+}
+
+class RangeFaults : public RangeSyncTest {
+ protected:
+  // Of the vault in use, which is not the fixture's own once a fresh one took its place.
+  std::vector<std::string> rows(std::string_view sql) { return db::test::rows(*state_->db, sql); }
+  std::int64_t integer(std::string_view sql) { return db::test::integer(*state_->db, sql); }
+
+  // A vault of its own, migrated and empty, in place of the one before. Its seeds carry the same
+  // times in every vault.
+  void use_fresh_vault() {
+    time::FakeClock opening{range_test_now()};
+    const time::ScopedClock at_opening{opening};
+    vaults_.emplace_back();
+    auto database = db::test::open_or_fail(vaults_.back().path() / "primary.db");
+    ASSERT_TRUE(database);
+    std::string failure;
+    (void)database->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      const auto report = vault::run_migrations(connection, vault::CURRENT_SCHEMA_VERSION, "vid", "0.1.0");
+      if (!report) failure = report.error().message();
+      return {};
+    });
+    ASSERT_EQ(failure, "");
+    state_->db = std::move(database);
+    state_->vault_root = vaults_.back().path();
+  }
+
+  webview::Answer run_range() { return sync(first_day, last_day); }
+
+  // Every table but the run history, each row with its columns, sorted. Left out are what differs
+  // between two vaults that hold the same data: surrogate row ids (`id`, numbered in the order of
+  // writing) and the times answers were fetched.
+  std::vector<std::string> table_dump() {
+    static const std::vector<std::string> writing_times{"raw_index.fetched_at"};
+    std::vector<std::string> dump;
+    for (const std::string& table :
+         rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('sync_log', '_meta') "
+              "AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+      std::string columns;
+      for (const std::string& column : rows("SELECT name FROM pragma_table_info('" + table + "')")) {
+        if (column == "id" || std::ranges::find(writing_times, table + "." + column) != writing_times.end()) continue;
+        columns += (columns.empty() ? "" : ",") + ("\"" + column + "\"");
+      }
+      for (const std::string& row : rows("SELECT " + columns + " FROM \"" + table + "\"")) dump.push_back(table + ": " + row);
+    }
+    std::ranges::sort(dump);
+    return dump;
+  }
+
+  // The log lines of the run that starts after `from` lines.
+  std::vector<std::string> lines_since(std::size_t from) const {
+    const auto lines = log_lines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
+  }
+
+  void run_case(const FaultCase& fault_case, const std::vector<std::string>& clean) {
+    SCOPED_TRACE(fault_case.name);
+    use_fresh_vault();
+    fake_->reset();
+    for (const std::string& fault : fault_case.faults) ASSERT_TRUE(fake_->fault_json(fault).has_value()) << fault;
+    if (fault_case.revoke_after) fake_->revoke_token_after(*fault_case.revoke_after);
+    const std::size_t before = log_lines().size();
+    const webview::Answer answer = run_range();
+    EXPECT_TRUE(answer.body.starts_with(fault_case.reply_start)) << answer.body;
+    const auto logged = rows("SELECT status || '|' || message FROM sync_log");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].starts_with(fault_case.sync_log_start)) << logged[0];
+    const auto lines = lines_since(before);
+    for (const std::string& wanted : fault_case.log_lines) {
+      EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) { return line_fits(line, wanted); }))
+          << "no line fits: " << wanted;
+    }
+    const bool lost = !answer.body.starts_with("\"OK\"");
+    EXPECT_EQ(std::ranges::count(lines, "✅ Интервальная синхронизация полностью завершена!"), lost ? 0 : 1);
+    EXPECT_EQ(status().message.starts_with("✅"), !lost) << status().message;
+    EXPECT_EQ(status().wildberries_connected, !answer.body.starts_with(token_refused_start));
+    EXPECT_EQ(rows("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+
+    // The fault clears; the merchant connects the cabinet again where the token was refused.
+    fake_->reset();
+    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
+    EXPECT_EQ(run_range().body, "\"OK\"");
+    const std::vector<std::string> mended = table_dump();
+    EXPECT_EQ(lacking(mended, clean), std::vector<std::string>{}) << "rows a clean run does not leave";
+    EXPECT_EQ(lacking(clean, mended), std::vector<std::string>{}) << "rows of a clean run missing";
+  }
+
+ private:
+  std::list<db::test::TempFolder> vaults_;  // every vault of the test, removed with it
+};
+
+TEST_F(RangeFaults, EachFaultIsNamedAndASecondRunMendsIt) {
+  use_fresh_vault();
+  ASSERT_EQ(run_range().body, "\"OK\"");
+  const std::vector<std::string> clean = table_dump();
+  for (const FaultCase& fault_case : fault_cases()) run_case(fault_case, clean);
+}
+
+TEST_F(RangeFaults, ADayWhoseFinanceWasLostStaysAGap) {
+  ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+  const auto synced = status().last_sync;
+  ASSERT_TRUE(fake_
+                  ->fault_json(
+                      R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":500})")
+                  .has_value());
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"PARTIAL: Загружено не всё: финансовый отчёт за 2024-05-14\"");
+  const auto gaps = harness_.invoke("get_sync_gaps");
+  ASSERT_TRUE(gaps.ok) << gaps.body;
+  EXPECT_NE(gaps.body.find(R"("ranges":[["2024-05-14","2024-05-14"]])"), std::string::npos) << gaps.body;
+  EXPECT_EQ(status().last_sync, synced);
+}
+
+}  // namespace
+}  // namespace quillon::app::testing
