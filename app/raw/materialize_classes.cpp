@@ -124,7 +124,7 @@ Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, DayRep
 // financial_reports: the report rows, written in batches, each report day emptied first; then,
 // after the last answer, every order day of the sales written or deleted rewritten from the
 // stored report. A line whose `rrd_id` a newer answer already gave is skipped; a line without one
-// is always taken.
+// gives no row.
 struct FinanceRows {
   std::vector<FinancialReportRow> reports;
   std::unordered_set<std::int64_t> taken_lines;
@@ -133,8 +133,9 @@ struct FinanceRows {
 
 void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAnswer&, FinanceRows& into) {
   for (const auto& line : lines) {
-    if (line.rrd_id && !into.taken_lines.insert(*line.rrd_id).second) continue;
-    into.reports.push_back(map_financial_row(line));
+    auto row = map_financial_row(line);
+    if (!row || !into.taken_lines.insert(row->rrd_id).second) continue;
+    into.reports.push_back(std::move(*row));
   }
 }
 
@@ -174,8 +175,8 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
   return count;
 }
 
-// orders_geo: one row per srid, from the newest answer that has it (a row without srid is always
-// taken), written after the last answer over each run of consecutive days that have rows, so that
+// orders_geo: one row per srid, from the newest answer that has it (an order without srid gives
+// none), written after the last answer over each run of consecutive days that have rows, so that
 // a day without one keeps its rows.
 struct GeoRows {
   std::vector<OrderGeoRow> rows;
@@ -184,8 +185,9 @@ struct GeoRows {
 
 void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnswer&, GeoRows& into) {
   for (const auto& order : orders) {
+    if (!order_geo_day(order)) continue;
     auto row = map_orders_geo_row(order);
-    if (!row || (!row->srid.empty() && !into.taken_srids.insert(row->srid).second)) continue;
+    if (!row || !into.taken_srids.insert(row->srid).second) continue;
     into.rows.push_back(std::move(*row));
   }
 }
@@ -225,7 +227,7 @@ void keep_campaigns(std::vector<market::CampaignStat>& campaigns, const StoredAn
 
 void keep_stocks(std::vector<market::StockProductData>& products, const StoredAnswer& answer,
                  std::vector<StockPlanRow>& into) {
-  for (const auto& product : products) into.push_back(map_stock_product_row(product, answer.day));
+  std::ranges::move(map_stock_product_rows(products, answer.day).rows, std::back_inserter(into));
 }
 
 // analytics: the funnel rows of the "wb_analytics" answers, then the stock-derived rows of the
@@ -258,7 +260,7 @@ class AnalyticsCollector final : public ClassCollector {
 
  private:
   void keep(const std::vector<market::AnalyticsData>& records, std::string_view day) {
-    for (const auto& record : records) rows_.push_back(map_analytics_row(record, day));
+    std::ranges::move(map_analytics_rows(records, day).rows, std::back_inserter(rows_));
   }
 
   std::vector<AnalyticsRow> rows_;

@@ -93,14 +93,16 @@ auto mapped(const std::vector<Source>& sources, Map map) {
   return rows;
 }
 
-std::expected<void, std::string> write_tables(const FullRun& run, const std::vector<market::NormalizedMetricRow>& metrics) {
+std::expected<void, std::string> write_tables(const FullRun& run, const std::vector<market::NormalizedMetricRow>& metrics,
+                                              RowsWithoutKey& without_key) {
   const std::string& day = run.data.date;
   emit_log_package(run.app, texts::full_writing);
   auto written = write_table(run, "NormalizedMetrics", metrics,
                              [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return insert_normalized_metric(d, r); });
   if (!written) return written;
-  const auto stock_rows = mapped(run.data.stock_products, [&](const auto& product) { return map_stock_product_row(product, day); });
-  written = write_table(run, "StocksProducts", stock_rows,
+  const auto stock_rows = map_stock_product_rows(run.data.stock_products, day);
+  count_left_out(run.app, without_key.stock_products, stock_rows.left_out_without_key, texts::stocks_without_key, day);
+  written = write_table(run, "StocksProducts", stock_rows.rows,
                         [](db::Database& d, std::span<const StockPlanRow> r) { return upsert_stocks_products(d, r); });
   if (!written) return written;
   std::vector<CampaignStatRow> campaign_rows = map_campaign_stats_rows(run.data.campaign_stats);
@@ -116,15 +118,17 @@ std::expected<void, std::string> write_tables(const FullRun& run, const std::vec
     if (!written) return written;
   }
   if (!run.data.analytics.empty()) {
-    const auto analytics_rows = mapped(run.data.analytics, [&](const auto& record) { return map_analytics_row(record, day); });
-    written = write_table(run, "Analytics", analytics_rows,
+    const auto analytics_rows = map_analytics_rows(run.data.analytics, day);
+    count_left_out(run.app, without_key.analytics_rows, analytics_rows.left_out_without_key,
+                   texts::analytics_without_key, day);
+    written = write_table(run, "Analytics", analytics_rows.rows,
                           [](db::Database& d, std::span<const AnalyticsRow> r) { return upsert_analytics_value(d, r); });
     if (!written) return written;
   }
   return {};
 }
 
-void write_orders_geo(const FullRun& run) {
+void write_orders_geo(const FullRun& run, RowsWithoutKey& without_key) {
   const std::string& day = run.data.date;
   const auto parsed = time::parse_day(day);
   if (!parsed) return;
@@ -134,13 +138,12 @@ void write_orders_geo(const FullRun& run) {
     emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
     return;
   }
-  std::vector<OrderGeoRow> rows;
+  KeyedRows<OrderGeoRow> rows;
   for (const auto& order : *orders) {
-    if (auto row = map_orders_geo_row(order, std::pair<std::string_view, std::string_view>{day, day})) {
-      rows.push_back(std::move(*row));
-    }
+    if (order_geo_day(order, std::pair<std::string_view, std::string_view>{day, day})) rows.add(map_orders_geo_row(order));
   }
-  if (auto written = replace_orders_geo_range(run.database, day, day, rows); written) {
+  count_left_out(run.app, without_key.orders, rows.left_out_without_key, texts::geo_without_key);
+  if (auto written = replace_orders_geo_range(run.database, day, day, rows.rows); written) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
@@ -232,8 +235,9 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   const auto metrics = market::stock_products_to_normalized_metrics(data);
   emit_log_success(app, texts::format(texts::full_metrics_computed, metrics.size()));
   const FullRun run{app, database, *adapter, *token, data};
-  if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
-  if (finance.rows_taken() > 0) write_orders_geo(run);
+  RowsWithoutKey without_key{.finance_lines = finance.lines_without_key()};
+  if (auto written = write_tables(run, metrics, without_key); !written) return std::unexpected(written.error());
+  if (finance.rows_taken() > 0) write_orders_geo(run, without_key);
   write_cost_report<market::WBPaidStorageItem>(
       run, {texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows, "хранения"},
       &market::fetch_paid_storage_report, &storage_sums, &storage_rows_for_day);
@@ -248,7 +252,8 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
     emit_log_success(app, texts::full_all_written);
     emit_log_notice(app, texts::full_finished_notice);
   }
-  return FullRunResult{.reply = std::string{texts::reply_ok}, .fetched_nothing = fetched_nothing};
+  return FullRunResult{
+      .reply = std::string{texts::reply_ok}, .fetched_nothing = fetched_nothing, .rows_without_key = without_key};
 }
 
 }  // namespace quillon::app

@@ -7,14 +7,16 @@
 // acceptance and advertising spend as cost rows, and the day's profit and loss. Nothing is kept in
 // the raw store.
 //
-// A failed client, token, context read or table write ends the run with its text; the rows of the
-// finished steps stay. A failed request, and a failed write of the finance, orders, geography or
+// A record without the key its rows are stored under gets no row; a warning line names how many of
+// each set, and the result counts them. A failed client, token, context read or table write ends
+// the run with its text; the rows of the finished steps stay. A failed request, and a failed write of the finance, orders, geography or
 // cost rows, is a warning line and the run goes on. It never reads the cancel flag.
 
 #include <expected>
 #include <string>
 
 #include "app/state/app_state.h"
+#include "app/sync/rows_without_key.h"
 #include "platform/webview/app_handle.h"
 
 namespace quillon::app {
@@ -22,6 +24,7 @@ namespace quillon::app {
 struct FullRunResult {
   std::string reply;          // always "OK"
   bool fetched_nothing = false;  // the finance, funnel, stocks, campaign statistics and spend requests all failed
+  RowsWithoutKey rows_without_key;  // what its writes left out for lacking the key, each set warned
 };
 
 std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, AppState& state,

@@ -24,19 +24,20 @@ namespace {
 
 namespace texts = sync_texts;
 
-// The orders of the range, kept per day, and their geography rows.
+// The orders of the range, kept per day as they came, and their geography rows.
 struct RangeOrders {
   std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
-  std::vector<OrderGeoRow> rows;
+  KeyedRows<OrderGeoRow> rows;
   std::unordered_set<std::string> srids;  // a page starts with the last order of the one before
 
   void keep(std::vector<market::WBOrdersItem>& page, const std::pair<std::string_view, std::string_view>& range) {
     for (market::WBOrdersItem& order : page) {
-      auto row = map_orders_geo_row(order, range);
-      if (!row) continue;
-      if (!row->srid.empty() && !srids.insert(row->srid).second) continue;
-      std::string day = row->date;
-      rows.push_back(std::move(*row));
+      const auto in_range = order_geo_day(order, range);
+      if (!in_range) continue;
+      auto row = map_orders_geo_row(order);
+      if (row && !srids.insert(row->srid).second) continue;
+      rows.add(std::move(row));
+      std::string day(*in_range);
       by_day[std::move(day)].push_back(std::move(order));
     }
   }
@@ -102,7 +103,8 @@ void refresh_orders_geo(RangeRun& run) {
     return;
   }
   keep_raw_copies(run, *orders);
-  if (auto written = replace_orders_geo_range(run.database(), first, last, orders->rows); written) {
+  count_left_out(run.app, run.rows_without_key.orders, orders->rows.left_out_without_key, texts::geo_without_key);
+  if (auto written = replace_orders_geo_range(run.database(), first, last, orders->rows.rows); written) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));

@@ -1,7 +1,8 @@
 #pragma once
 // What one run of the interval synchronisation carries from stretch to stretch: the arguments as
 // given, the parsed range and the finance period, the sync-log row, the run's one client and token,
-// the plans of the range, and what the run has seen fetched (for the end of a run that got nothing).
+// the plans of the range, what the run has seen fetched (for the end of a run that got nothing)
+// and the records it left out for lacking their key.
 // It lives on the run's own task and is dropped with it; nothing of it stays in AppState.
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "app/state/app_state.h"
 #include "app/sync/range/finance_period.h"
 #include "app/sync/range/options.h"
+#include "app/sync/rows_without_key.h"
 #include "core/time/cancel_flag.h"
 #include "market/wb/sync/wb_sync_data.h"
 #include "market/wb/wildberries_adapter.h"
@@ -43,6 +45,8 @@ struct RangeRun {
   std::size_t days_with_stocks = 0;
   // The advertising chunks that came back: campaign statistics and actual spend.
   std::size_t advertising_chunks = 0;
+  // The records its writes left out for lacking their key.
+  RowsWithoutKey rows_without_key;
 
   bool cancelled() const { return state.sync_cancel->is_set(); }
   db::Database& database() const { return *state.db; }
