@@ -93,7 +93,8 @@ auto mapped(const std::vector<Source>& sources, Map map) {
   return rows;
 }
 
-std::expected<void, std::string> write_tables(const FullRun& run, const std::vector<market::NormalizedMetricRow>& metrics,
+std::expected<void, std::string> write_tables(const FullRun& run,
+                                              const std::vector<market::NormalizedMetricRow>& metrics,
                                               RowsWithoutKey& without_key) {
   const std::string& day = run.data.date;
   emit_log_package(run.app, texts::full_writing);
@@ -138,9 +139,10 @@ void write_orders_geo(const FullRun& run, RowsWithoutKey& without_key) {
     emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
     return;
   }
+  const std::pair<std::string_view, std::string_view> of_the_day{day, day};
   KeyedRows<OrderGeoRow> rows;
   for (const auto& order : *orders) {
-    if (order_geo_day(order, std::pair<std::string_view, std::string_view>{day, day})) rows.add(map_orders_geo_row(order));
+    if (order_geo_day(order, of_the_day)) rows.add(map_orders_geo_row(order));
   }
   count_left_out(run.app, without_key.orders, rows.left_out_without_key, texts::geo_without_key);
   if (auto written = replace_orders_geo_range(run.database, day, day, rows.rows); written) {

@@ -9,8 +9,9 @@
 //
 // A record without the key its rows are stored under gets no row; a warning line names how many of
 // each set, and the result counts them. A failed client, token, context read or table write ends
-// the run with its text; the rows of the finished steps stay. A failed request, and a failed write of the finance, orders, geography or
-// cost rows, is a warning line and the run goes on. It never reads the cancel flag.
+// the run with its text; the rows of the finished steps stay. A failed request, and a failed write
+// of the finance, orders, geography or cost rows, is a warning line and the run goes on. It never
+// reads the cancel flag.
 
 #include <expected>
 #include <string>

@@ -252,7 +252,8 @@ TEST_F(MaterializeAfterSync, RecordsWithoutTheirKeyAreLeftOutAndCountedByTheRunA
     ASSERT_TRUE(sync(day, day).ok);
     EXPECT_EQ(integer(c.invented), 0);
     const auto lines = log_lines();
-    EXPECT_NE(std::find(lines.begin() + static_cast<std::ptrdiff_t>(lines_before), lines.end(), c.warning), lines.end());
+    const auto run_lines = lines.begin() + static_cast<std::ptrdiff_t>(lines_before);
+    EXPECT_EQ(std::count(run_lines, lines.end(), c.warning), 1);
     const auto spoilt = day_rows();
     EXPECT_NE(spoilt, clean);
     // The raw store kept the answer as it came: the rebuild leaves the same records out.

@@ -34,7 +34,7 @@ export interface ClassReport {
   /** Days of the class's tables left as they were: no stored answer has them; a stored answer of them did not read. */
   days_kept_no_answer: number;
   days_kept_unread: number;
-  /** Records of the answers that gave no row for lacking the key it is stored under (rrd_id, srid, a product or supply id). */
+  /** Records of the answers that gave no row for lacking their key (rrd_id, srid, a product or a supply id). */
   rows_without_key: number;
 }
 
