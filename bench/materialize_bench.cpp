@@ -329,8 +329,9 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       bare_records<market::WBDetailReportItem>(answers, wb_financial.kind, market::read_wb_detail_report_items,
                                                [&](const auto& lines, const Answer&) {
                                                  std::vector<FinancialReportRow> mapped;
-                                                 for (const auto& line : lines)
-                                                   mapped.push_back(map_financial_row(line));
+                                                 for (const auto& line : lines) {
+                                                   if (auto row = map_financial_row(line)) mapped.push_back(*row);
+                                                 }
                                                  for (auto& [day, rows] : map_sales_to_orders_by_date(mapped))
                                                    std::ranges::move(rows, std::back_inserter(orders));
                                                  std::ranges::move(mapped, std::back_inserter(reports));
@@ -344,6 +345,7 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       bare_records<market::WBOrdersItem>(answers, wb_orders.kind, market::read_stored_wb_orders_items,
                                          [&](const auto& orders, const Answer&) {
                                            for (const auto& order : orders) {
+                                             if (!order_geo_day(order)) continue;
                                              if (auto row = map_orders_geo_row(order)) rows.push_back(std::move(*row));
                                            }
                                          });

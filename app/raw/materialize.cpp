@@ -254,6 +254,7 @@ Outcome replace_class(db::Database& database, const ClassRun& run, std::span<con
     if (auto written = write_answers(connection, run, entries, *collector); !written) {
       return failure(std::move(written.error()), Outcome::failed);
     }
+    run.stats.rows_without_key = collector->rows_without_key();
     if (auto counted =
             count_kept_days(connection, plan, run.seller_id, collector->replaced_days(), run.unread_periods, run.stats);
         !counted) {
@@ -307,9 +308,12 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
   std::vector<Period> unread_periods;
   const ClassRun run{vault_root, table_class, seller_id, progress, stats, unread_periods};
   const Outcome outcome = replace_class(database, run, *entries);
-  // A class left as it was reports no rows, nor days it did not replace when a write failed; one
-  // that could not begin read no answer.
-  if (outcome != Outcome::written) stats.rows_inserted = 0;
+  // A class left as it was reports no rows, written or left out, nor days it did not replace when a
+  // write failed; one that could not begin read no answer.
+  if (outcome != Outcome::written) {
+    stats.rows_inserted = 0;
+    stats.rows_without_key = 0;
+  }
   if (outcome == Outcome::failed || outcome == Outcome::not_begun) {
     stats.days_kept_no_answer = 0;
     stats.days_kept_unread = 0;
@@ -375,6 +379,7 @@ MaterializeReport run_materialization(db::Database& database, const std::filesys
     report.total_errors += stats.blobs_failed;
     report.total_days_kept_no_answer += stats.days_kept_no_answer;
     report.total_days_kept_unread += stats.days_kept_unread;
+    report.total_rows_without_key += stats.rows_without_key;
     report.per_class.push_back(std::move(stats));
   }
   recompute_pnl(database, report);

@@ -51,12 +51,26 @@ bool due(std::size_t kept, WriteMoment moment) {
   return kept > 0 && (moment != WriteMoment::after_answer || kept >= batch_rows);
 }
 
-// Reads each answer with `read`, hands its records to `keep`, and what was kept to `write`, which
-// empties the days of the rows it writes through the class's day replacement.
+// The records without key of the answers kept since the last write, and of the answers written.
+class KeylessCount {
+ public:
+  void kept(std::size_t count) { kept_ += count; }
+  void written() { written_ += std::exchange(kept_, 0); }
+  void dropped() { kept_ = 0; }
+  std::uint64_t of_written() const { return written_; }
+
+ private:
+  std::uint64_t kept_ = 0;
+  std::uint64_t written_ = 0;
+};
+
+// Reads each answer with `read`, hands its records to `keep`, which answers how many gave no row for
+// lacking their key, and what was kept to `write`, which empties the days of the rows it writes
+// through the class's day replacement.
 template <class Record, class Collected>
 class RecordCollector final : public ClassCollector {
  public:
-  using Keep = void (*)(std::vector<Record>& records, const StoredAnswer& answer, Collected& into);
+  using Keep = std::size_t (*)(std::vector<Record>& records, const StoredAnswer& answer, Collected& into);
   using Write = Written (*)(sqlite::Connection& connection, Collected& collected, DayReplacement& days,
                             std::int64_t seller, WriteMoment moment);
 
@@ -66,17 +80,24 @@ class RecordCollector final : public ClassCollector {
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     auto records = read_(answer.body);
     if (!records) return std::unexpected(std::move(records.error()));
-    keep_(*records, answer, collected_);
+    without_key_.kept(keep_(*records, answer, collected_));
     return {};
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    return write_(connection, collected_, days_, seller, moment);
+    auto written = write_(connection, collected_, days_, seller, moment);
+    if (written) without_key_.written();
+    return written;
   }
 
-  void drop_kept() override { collected_ = Collected{}; }
+  void drop_kept() override {
+    collected_ = Collected{};
+    without_key_.dropped();
+  }
 
   const std::set<std::string>& replaced_days() const override { return days_.days(); }
+
+  std::uint64_t rows_without_key() const override { return without_key_.of_written(); }
 
  private:
   StoredList<Record> read_;
@@ -84,6 +105,7 @@ class RecordCollector final : public ClassCollector {
   Write write_;
   Collected collected_;
   DayReplacement days_;
+  KeylessCount without_key_;
 };
 
 template <class Record, class Collected>
@@ -124,33 +146,46 @@ Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, DayRep
 // financial_reports: the report rows, written in batches, each report day emptied first; then,
 // after the last answer, every order day of the sales written or deleted rewritten from the
 // stored report. A line whose `rrd_id` a newer answer already gave is skipped; a line without one
-// is always taken.
+// gives no row, but its report day is emptied all the same.
 struct FinanceRows {
   std::vector<FinancialReportRow> reports;
   std::unordered_set<std::int64_t> taken_lines;
   std::set<std::string> order_days;
+  std::set<std::string> days_without_key;  // of the lines without `rrd_id`, not emptied yet
 };
 
-void keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAnswer&, FinanceRows& into) {
+std::size_t keep_finance(std::vector<market::WBDetailReportItem>& lines, const StoredAnswer&, FinanceRows& into) {
+  std::size_t without_key = 0;
   for (const auto& line : lines) {
-    if (line.rrd_id && !into.taken_lines.insert(*line.rrd_id).second) continue;
-    into.reports.push_back(map_financial_row(line));
+    auto row = map_financial_row(line);
+    if (!row) {
+      ++without_key;
+      if (const auto day = day_part(line.rr_dt.value_or(""))) into.days_without_key.emplace(*day);
+      continue;
+    }
+    if (!into.taken_lines.insert(row->rrd_id).second) continue;
+    into.reports.push_back(std::move(*row));
   }
+  return without_key;
 }
 
 Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayReplacement& days, std::int64_t seller,
                       WriteMoment moment) {
   std::uint64_t count = 0;
+  // The sales deleted with their day leave their order days to be rewritten as well.
+  const DeletedRow deleted = [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+    auto doc_type = row.get<std::string_view>(0);
+    if (!doc_type) return std::unexpected(std::move(doc_type.error()));
+    auto order_dt = row.get<std::string_view>(1);
+    if (!order_dt) return std::unexpected(std::move(order_dt.error()));
+    if (const auto day = sale_order_day(*doc_type, *order_dt)) rows.order_days.emplace(*day);
+    return {};
+  };
+  if (auto emptied = days.empty(connection, seller, rows.days_without_key, deleted); !emptied) {
+    return std::unexpected(failed(std::move(emptied.error()), Step::empty_day));
+  }
+  rows.days_without_key.clear();
   if (due(rows.reports.size(), moment)) {
-    // The sales deleted with their day leave their order days to be rewritten as well.
-    const DeletedRow deleted = [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
-      auto doc_type = row.get<std::string_view>(0);
-      if (!doc_type) return std::unexpected(std::move(doc_type.error()));
-      auto order_dt = row.get<std::string_view>(1);
-      if (!order_dt) return std::unexpected(std::move(order_dt.error()));
-      if (const auto day = sale_order_day(*doc_type, *order_dt)) rows.order_days.emplace(*day);
-      return {};
-    };
     if (auto emptied = empty_row_days<FinancialReportRow, &FinancialReportRow::rr_dt>(connection, rows.reports, days,
                                                                                      seller, deleted);
         !emptied) {
@@ -174,20 +209,31 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
   return count;
 }
 
-// orders_geo: one row per srid, from the newest answer that has it (a row without srid is always
-// taken), written after the last answer over each run of consecutive days that have rows, so that
+// orders_geo: one row per srid, from the newest answer that has it (an order without srid gives
+// none), written after the last answer over each run of consecutive days that have orders, so that
 // a day without one keeps its rows.
 struct GeoRows {
   std::vector<OrderGeoRow> rows;
   std::unordered_set<std::string> taken_srids;
+  std::set<std::string> days;  // of the rows and of the orders without srid
 };
 
-void keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnswer&, GeoRows& into) {
+std::size_t keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnswer&, GeoRows& into) {
+  std::size_t without_key = 0;
   for (const auto& order : orders) {
+    const auto day = order_geo_day(order);
+    if (!day) continue;
     auto row = map_orders_geo_row(order);
-    if (!row || (!row->srid.empty() && !into.taken_srids.insert(row->srid).second)) continue;
-    into.rows.push_back(std::move(*row));
+    if (!row) {
+      ++without_key;
+    } else if (into.taken_srids.insert(row->srid).second) {
+      into.rows.push_back(std::move(*row));
+    } else {
+      continue;
+    }
+    into.days.emplace(*day);
   }
+  return without_key;
 }
 
 // Whether `day` is the calendar day after `before`.
@@ -199,37 +245,41 @@ bool follows(std::string_view before, std::string_view day) {
 
 Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, DayReplacement& days, std::int64_t seller,
                          WriteMoment moment) {
-  if (moment != WriteMoment::after_last_answer || geo.rows.empty()) return 0;
+  if (moment != WriteMoment::after_last_answer) return 0;
+  // A row's date is its order's day, so the rows of a run of days follow each other.
   std::ranges::stable_sort(geo.rows, {}, &OrderGeoRow::date);
+  auto row = geo.rows.begin();
   std::uint64_t count = 0;
-  for (auto first = geo.rows.begin(); first != geo.rows.end();) {
+  for (auto first = geo.days.begin(); first != geo.days.end();) {
     auto last = first;
-    for (auto next = first; next != geo.rows.end() && (next->date == last->date || follows(last->date, next->date));
-         ++next) {
-      last = next;
-    }
-    const auto end = std::next(last);
-    auto written = replace_orders_geo_range(connection, first->date, last->date, std::span(first, end), seller);
+    for (auto next = std::next(first); next != geo.days.end() && follows(*last, *next); ++next) last = next;
+    const auto first_row = row;
+    while (row != geo.rows.end() && row->date <= *last) ++row;
+    auto written = replace_orders_geo_range(connection, *first, *last, std::span(first_row, row), seller);
     if (!written) return std::unexpected(failed(std::move(written.error())));
     count += static_cast<std::uint64_t>(*written);
-    for (auto row = first; row != end; ++row) days.note(row->date);
-    first = end;
+    const auto end = std::next(last);
+    for (; first != end; ++first) days.note(*first);
   }
   return count;
 }
 
-void keep_campaigns(std::vector<market::CampaignStat>& campaigns, const StoredAnswer&,
-                    std::vector<CampaignStatRow>& into) {
+std::size_t keep_campaigns(std::vector<market::CampaignStat>& campaigns, const StoredAnswer&,
+                           std::vector<CampaignStatRow>& into) {
   std::ranges::move(map_campaign_stats_rows(campaigns), std::back_inserter(into));
+  return 0;
 }
 
-void keep_stocks(std::vector<market::StockProductData>& products, const StoredAnswer& answer,
-                 std::vector<StockPlanRow>& into) {
-  for (const auto& product : products) into.push_back(map_stock_product_row(product, answer.day));
+std::size_t keep_stocks(std::vector<market::StockProductData>& products, const StoredAnswer& answer,
+                        std::vector<StockPlanRow>& into) {
+  auto mapped = map_stock_product_rows(products, answer.day);
+  std::ranges::move(mapped.rows, std::back_inserter(into));
+  return mapped.left_out_without_key;
 }
 
 // analytics: the funnel rows of the "wb_analytics" answers, then the stock-derived rows of the
-// "wb_stocks" answers (the interval synchronisation writes both into the one table).
+// "wb_stocks" answers (the interval synchronisation writes both into the one table). A product
+// without its id gives no stock-derived rows; the stock class counts it.
 class AnalyticsCollector final : public ClassCollector {
  public:
   explicit AnalyticsCollector(DayColumn days) : days_(days) {}
@@ -248,31 +298,47 @@ class AnalyticsCollector final : public ClassCollector {
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    return write_all<AnalyticsRow, upsert_analytics_value, &AnalyticsRow::business_date>(connection, rows_, days_,
-                                                                                         seller, moment);
+    auto written = write_all<AnalyticsRow, upsert_analytics_value, &AnalyticsRow::business_date>(connection, rows_,
+                                                                                                 days_, seller, moment);
+    if (written) without_key_.written();
+    return written;
   }
 
-  void drop_kept() override { rows_.clear(); }
+  void drop_kept() override {
+    rows_.clear();
+    without_key_.dropped();
+  }
 
   const std::set<std::string>& replaced_days() const override { return days_.days(); }
 
+  std::uint64_t rows_without_key() const override { return without_key_.of_written(); }
+
  private:
   void keep(const std::vector<market::AnalyticsData>& records, std::string_view day) {
-    for (const auto& record : records) rows_.push_back(map_analytics_row(record, day));
+    auto mapped = map_analytics_rows(records, day);
+    std::ranges::move(mapped.rows, std::back_inserter(rows_));
+    without_key_.kept(mapped.left_out_without_key);
   }
 
   std::vector<AnalyticsRow> rows_;
   DayReplacement days_;
+  KeylessCount without_key_;
 };
 
 // supplies: one row per supply id, from the newest answer that has it, written after the last
 // answer (a page holds at most a thousand). Nothing is deleted.
 using SupplyRows = std::map<std::int64_t, db::SupplyRow>;
 
-void keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&, SupplyRows& into) {
+std::size_t keep_supplies(std::vector<market::WBSupply>& supplies, const StoredAnswer&, SupplyRows& into) {
+  std::size_t without_key = 0;
   for (const auto& supply : supplies) {
-    if (auto row = map_supply_row(supply)) into.try_emplace(row->wb_supply_id, std::move(*row));
+    if (auto row = map_supply_row(supply)) {
+      into.try_emplace(row->wb_supply_id, std::move(*row));
+    } else {
+      ++without_key;
+    }
   }
+  return without_key;
 }
 
 Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, DayReplacement&, std::int64_t seller,
@@ -289,9 +355,10 @@ Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, DayRepl
 // The compliance rows point back to their answer: its fetch time, its key and the run's seller.
 template <class Record, class Row,
           Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t)>
-void keep_compliance(std::vector<Record>& records, const StoredAnswer& answer, std::vector<Row>& into) {
+std::size_t keep_compliance(std::vector<Record>& records, const StoredAnswer& answer, std::vector<Row>& into) {
   const std::string synced_at = vault::raw_fetched_at_text(answer.entry.fetched_at);
   for (const auto& record : records) into.push_back(map(record, synced_at, answer.entry.sha256, answer.seller));
+  return 0;
 }
 
 template <class Row, db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>

@@ -12,6 +12,10 @@
 // carry. The answers of the classes dated by their "date" parameter are taken day by day, and a day
 // with an answer that did not read is left as it was.
 //
+// A record without the key its row is stored under gives no row, as in the synchronisations
+// (raw_to_db_mapper.h), and is counted. A report line or an order without one still brings its day:
+// the day is emptied all the same, so that rows an earlier version stored under an invented key go.
+//
 // Stored answers of one kind can overlap (two runs over the same days, a page fetched twice): each
 // row then comes once, from the most recently fetched answer that has it. Where the writer replaces
 // a stored row of the same key the answers go oldest first, so that the newest is written last;
@@ -77,6 +81,9 @@ class ClassCollector {
   virtual void drop_kept() = 0;
   // The days whose rows of the seller were replaced so far.
   virtual const std::set<std::string>& replaced_days() const = 0;
+  // The records of the answers written so far that lack the key their row is stored under, and so
+  // gave no row.
+  virtual std::uint64_t rows_without_key() const = 0;
 };
 
 // The order a class takes the answers of one kind in.

@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view rebuilt_line =
     "🔄 Пересчёт из raw cache: переписано {} строк из {} blob'ов, ошибок: {}. Оставлено как было: {} дн. без "
     "raw-ответа, {} дн. с нечитаемым raw-ответом";
+// The records that gave no row for lacking their key, when there were any.
+constexpr std::string_view without_key_line = "Пересчёт из raw cache: {} записей без ключа пропущено";
 
 }  // namespace
 
@@ -34,6 +36,9 @@ MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> cl
                           [&](const MaterializeProgress& progress) { emit_materialize_progress(app, progress); });
   emit_log_info(app, fmt::format(fmt::runtime(rebuilt_line), report.total_rows_inserted, report.total_blobs_read,
                                  report.total_errors, report.total_days_kept_no_answer, report.total_days_kept_unread));
+  if (report.total_rows_without_key > 0) {
+    emit_log_warning(app, fmt::format(fmt::runtime(without_key_line), report.total_rows_without_key));
+  }
   return report;
 }
 

@@ -30,6 +30,7 @@ const json::RecordTable& MaterializeClassStats::json_table() {
       field<&MaterializeClassStats::skipped_empty>("skipped_empty"),
       field<&MaterializeClassStats::days_kept_no_answer>("days_kept_no_answer"),
       field<&MaterializeClassStats::days_kept_unread>("days_kept_unread"),
+      field<&MaterializeClassStats::rows_without_key>("rows_without_key"),
   }};
   return table;
 }
@@ -49,6 +50,7 @@ const json::RecordTable& MaterializeReport::json_table() {
       field<&MaterializeReport::normalized_metrics_recompute_error>("normalized_metrics_recompute_error", optional),
       field<&MaterializeReport::total_days_kept_no_answer>("total_days_kept_no_answer"),
       field<&MaterializeReport::total_days_kept_unread>("total_days_kept_unread"),
+      field<&MaterializeReport::total_rows_without_key>("total_rows_without_key"),
   }};
   return table;
 }

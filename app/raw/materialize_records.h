@@ -37,6 +37,9 @@ struct MaterializeClassStats {
   // ever deleted.
   std::uint64_t days_kept_no_answer = 0;
   std::uint64_t days_kept_unread = 0;
+  // The records of the answers written that gave no row for lacking the key it is stored under (a
+  // report line without rrd_id, an order without srid, a product or a supply without its id).
+  std::uint64_t rows_without_key = 0;
 
   // Appends `message` while fewer than max_class_errors are kept; the rest are dropped.
   void record(std::string message);
@@ -57,6 +60,7 @@ struct MaterializeReport {
   std::optional<std::string> normalized_metrics_recompute_error;
   std::uint64_t total_days_kept_no_answer = 0;  // the sums over per_class
   std::uint64_t total_days_kept_unread = 0;
+  std::uint64_t total_rows_without_key = 0;
 
   static const json::RecordTable& json_table();
 };

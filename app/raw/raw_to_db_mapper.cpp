@@ -41,8 +41,16 @@ std::optional<std::string_view> day_part(std::string_view date_time) {
   return date_time.substr(0, day_length);
 }
 
-FinancialReportRow map_financial_row(const market::WBDetailReportItem& line) {
+std::optional<FinancialReportRow> map_financial_row(const market::WBDetailReportItem& line) {
+  if (!line.rrd_id) return std::nullopt;
   return detail_items_to_financial_rows(std::span(&line, 1)).front();
+}
+
+KeyedRows<FinancialReportRow> map_financial_rows(std::span<const market::WBDetailReportItem> lines) {
+  KeyedRows<FinancialReportRow> mapped;
+  mapped.rows.reserve(lines.size());
+  for (const auto& line : lines) mapped.add(map_financial_row(line));
+  return mapped;
 }
 
 std::optional<std::string_view> sale_order_day(std::string_view doc_type_name, std::string_view order_dt) {
@@ -61,13 +69,38 @@ std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_da
   return by_date;
 }
 
-std::optional<OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order,
+std::optional<std::string_view> order_geo_day(const market::WBOrdersItem& order,
                                               std::optional<std::pair<std::string_view, std::string_view>> range) {
   if (!order.date) return std::nullopt;
   const auto day = day_part(*order.date);
   if (!day) return std::nullopt;
   if (range && (*day < range->first || *day > range->second)) return std::nullopt;
+  return day;
+}
+
+std::optional<OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order) {
+  if (!order.srid || order.srid->empty()) return std::nullopt;
   return order_geo_row(order);
+}
+
+KeyedRows<AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day) {
+  KeyedRows<AnalyticsRow> mapped;
+  mapped.rows.reserve(records.size());
+  for (const auto& record : records) {
+    AnalyticsRow row = map_analytics_row(record, day);
+    mapped.add(row.nm_id != 0 ? std::optional(std::move(row)) : std::nullopt);
+  }
+  return mapped;
+}
+
+KeyedRows<StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
+                                               std::string_view day) {
+  KeyedRows<StockPlanRow> mapped;
+  mapped.rows.reserve(products.size());
+  for (const auto& product : products) {
+    mapped.add(market::has_product_id(product) ? std::optional(map_stock_product_row(product, day)) : std::nullopt);
+  }
+  return mapped;
 }
 
 std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns) {

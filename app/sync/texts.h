@@ -1,7 +1,8 @@
 #pragma once
 // The texts of the synchronisations, byte for byte as the interface and the merchant know
 // them: log lines (the log-line function adds its own prefix in front, so a warning that starts with
-// its own "⚠️" shows two), status lines, replies and sync-log messages. "{}" are fmt placeholders.
+// its own "⚠️" shows two; the newer warnings leave it to the function), status lines, replies and
+// sync-log messages. "{}" are fmt placeholders.
 
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ inline constexpr std::string_view day_start = "📅 Загрузка дня {} /
 inline constexpr std::string_view analytics_put_failed = "⚠️  raw_store::put fail wb_analytics {}: {}";
 inline constexpr std::string_view stocks_put_failed = "⚠️  raw_store::put fail wb_stocks {}: {}";
 inline constexpr std::string_view day_metrics = "   ✅ {} — метрик: {}";
+inline constexpr std::string_view analytics_without_key = "Аналитика за {}: {} строк без nm_id пропущено";
+inline constexpr std::string_view stocks_without_key = "Остатки за {}: {} товаров без nmID пропущено";
 inline constexpr std::string_view stocks_write_failed = "⚠️  Ошибка записи остатков за {}: {}";
 inline constexpr std::string_view analytics_write_failed = "⚠️  Ошибка записи аналитики за {}: {}";
 inline constexpr std::string_view writing_metrics = "Запись {} нормализованных метрик (stocks-report) в SQLite...";
@@ -91,6 +94,7 @@ inline constexpr std::string_view finance_raw_summary =
     "📦 raw_store wb_financial: {} чанков сохранено, {} пустых пропущено, {} ошибок";
 inline constexpr std::string_view finance_write_failed = "⚠️  Ошибка записи финансового отчёта: {}";
 inline constexpr std::string_view finance_written = "💾 Финансовый отчёт: {} строк записано в БД";
+inline constexpr std::string_view finance_without_key = "Финансовый отчёт: {} строк без rrd_id пропущено";
 inline constexpr std::string_view orders_day_write_failed = "⚠️  Ошибка записи заказов за {}: {}";
 inline constexpr std::string_view orders_written = "📦 Заказы: {} строк за {} дней записано в БД";
 inline constexpr std::string_view geo_loading =
@@ -103,6 +107,7 @@ inline constexpr std::string_view geo_raw_saved_days = "📦 raw_store wb_orders
 inline constexpr std::string_view geo_put_failed = "⚠️  raw_store::put fail wb_orders: {}";
 inline constexpr std::string_view geo_written = "🌍 orders_geo: записано {} заказов с географией";
 inline constexpr std::string_view geo_write_failed = "⚠️ Ошибка записи orders_geo: {}";
+inline constexpr std::string_view geo_without_key = "География заказов: {} заказов без srid пропущено";
 inline constexpr std::string_view pnl_running = "📊 Агрегация финансовых отчётов → normalized_metrics ({} → {})...";
 inline constexpr std::string_view pnl_done = "📊 Агрегировано {} метрик из финансовых отчётов";
 inline constexpr std::string_view pnl_failed = "⚠️  Ошибка агрегации финансовых отчётов: {}";

@@ -69,8 +69,6 @@ std::string geo_upsert_sql(const SellerColumn& seller) {
       seller.column(), seller.placeholder(10));
 }
 
-constexpr std::size_t srid_position = 2;
-
 std::expected<std::int64_t, sqlite::Error> write_geo_rows(sqlite::Connection& connection,
                                                           std::span<const OrderGeoRow> rows,
                                                           const SellerColumn& seller) {
@@ -79,10 +77,7 @@ std::expected<std::int64_t, sqlite::Error> write_geo_rows(sqlite::Connection& co
   auto statement = connection.prepare(geo_upsert_sql(seller));
   if (!statement) return std::unexpected(statement.error());
   for (const OrderGeoRow& row : rows) {
-    auto params = seller.bound(sqlite::record_params(row));
-    const std::string key =
-        row.srid.empty() ? fmt::format("_noid_{}_{}_{}", row.date, row.nm_id, written) : std::string();
-    if (!key.empty()) params[srid_position] = key;
+    const auto params = seller.bound(sqlite::record_params(row));
     if (auto bound = statement->bind(std::span<const sqlite::Param>(params)); !bound) {
       return std::unexpected(bound.error());
     }

@@ -47,7 +47,7 @@ struct OrderRow {
 struct OrderGeoRow {
   std::string date;
   std::int64_t nm_id = 0;
-  std::string srid;  // may be empty: the writer gives such a row a key of its own
+  std::string srid;  // the row's key: an order without one has no row (map_orders_geo_row)
   double total_price = 0;
   bool is_cancel = false;
   std::string warehouse;
@@ -68,8 +68,8 @@ std::expected<void, sqlite::Error> replace_orders_for_date(db::Database& databas
                                                            std::optional<std::int64_t> seller_id = std::nullopt);
 
 // Deletes the rows dated `date_from` to `date_to` (both included), then upserts `rows` on `srid`:
-// a stored srid, even of a day outside the range, is moved to the new values. A row without srid
-// gets the key "_noid_{date}_{nm_id}_{n}", n counting the rows written so far. Returns that count.
+// a stored srid, even of a day outside the range, is moved to the new values. Returns the number of
+// rows written.
 std::expected<std::int64_t, sqlite::Error> replace_orders_geo_range(sqlite::Connection& connection,
                                                                     std::string_view date_from,
                                                                     std::string_view date_to,

@@ -166,6 +166,8 @@ void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view t
   const std::size_t count = data.stock_products.size();
   console::out_line(texts::format(texts::full_sizes_start, count));
   for (std::size_t index = 0; index < count && !losses.token_refused(); ++index) {
+    // A product without its id has no sizes to ask for: none of its rows could be stored.
+    if (!market::has_product_id(data.stock_products[index])) continue;
     const std::int64_t nm_id = data.stock_products[index].nmID;
     if (index > 0) {
       console::out_line(texts::format(texts::full_sizes_pause, index, count));

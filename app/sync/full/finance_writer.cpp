@@ -1,9 +1,12 @@
 #include "app/sync/full/finance_writer.h"
 
+#include <utility>
+
 #include "app/analytics/store/financial_reports.h"
 #include "app/events/log_lines.h"
 #include "app/raw/order_days.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
 
 namespace quillon::app {
@@ -17,19 +20,20 @@ void FinanceWriter::begin_page(std::size_t rows) {
 void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
   rows_taken_ += rows.size();
   if (finance_write_failed_) return;
-  std::vector<FinancialReportRow> mapped;
-  mapped.reserve(rows.size());
-  for (const auto& line : rows) mapped.push_back(map_financial_row(line));
-  if (auto written = insert_financial_report_rows(database_, mapped); !written) {
+  const KeyedRows<FinancialReportRow> mapped = map_financial_rows(rows);
+  pending_without_key_ += mapped.left_out_without_key;
+  if (auto written = insert_financial_report_rows(database_, mapped.rows); !written) {
     finance_write_failed_ = true;
     emit_log_warning(app_, texts::format(texts::full_write_dropped, "финансового отчёта", written.error().message));
     losses_.lose(texts::set_finance, {report_day_, report_day_}, written.error().message);
   }
   // The rows before a failing one are stored: their days are rewritten too.
-  order_days_.merge(sale_order_days(mapped));
+  order_days_.merge(sale_order_days(mapped.rows));
 }
 
 void FinanceWriter::write_orders() {
+  count_left_out(app_, losses_, texts::set_finance, {report_day_, report_day_}, std::exchange(pending_without_key_, 0),
+                 texts::finance_without_key);
   const RewrittenOrderDays rewritten = rewrite_order_days(database_, order_days_);
   for (const auto& [day, message] : rewritten.failed) {
     emit_log_warning(app_, texts::format(texts::full_write_dropped, texts::format("заказов за {}", day), message));

@@ -4,9 +4,10 @@
 // sales are gathered and rewritten from the stored report once the report ends (order_days.h), so
 // that an order day keeps the sales of every run.
 //
-// A failed write is a warning line, and the set goes to the run's losses; the run goes on. After a
-// failed finance write the rest of the report's rows are not written, as when the whole report was
-// one write.
+// A line without `rrd_id` is not written (raw_to_db_mapper.h); the report's end names how many and
+// loses the report's day. A failed write is a warning line, and the set goes to the run's losses;
+// the run goes on. After a failed finance write the rest of the report's rows are not written, as
+// when the whole report was one write.
 
 #include <cstddef>
 #include <set>
@@ -30,8 +31,8 @@ class FinanceWriter final : public market::FinanceRowSink {
   void begin_page(std::size_t rows) override;
   void take(std::span<const market::WBDetailReportItem> rows) override;
 
-  // The report ended, whole or broken off: rewrites the order days of the sales written, day by
-  // day.
+  // The report ended, whole or broken off: names the lines left out for want of `rrd_id`, then
+  // rewrites the order days of the sales written, day by day.
   void write_orders();
 
   // The finance rows handed over so far.
@@ -43,6 +44,7 @@ class FinanceWriter final : public market::FinanceRowSink {
   RunLosses& losses_;
   time::CalendarDay report_day_;
   std::size_t rows_taken_ = 0;
+  std::size_t pending_without_key_ = 0;  // of the report being read
   bool finance_write_failed_ = false;
   std::set<std::string> order_days_;
 };

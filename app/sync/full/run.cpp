@@ -22,6 +22,7 @@
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/full/collect.h"
 #include "app/sync/range/report_chunks.h"
+#include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
 #include "app/sync/token.h"
 #include "app/wb_client.h"
@@ -98,14 +99,17 @@ auto mapped(const std::vector<Source>& sources, Map map) {
   return rows;
 }
 
-std::expected<void, std::string> write_tables(const FullRun& run, const std::vector<market::NormalizedMetricRow>& metrics) {
+std::expected<void, std::string> write_tables(const FullRun& run,
+                                              const std::vector<market::NormalizedMetricRow>& metrics) {
   const std::string& day = run.data.date;
   emit_log_package(run.app, texts::full_writing);
   auto written = write_table(run, "NormalizedMetrics", metrics,
                              [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return insert_normalized_metric(d, r); });
   if (!written) return written;
-  const auto stock_rows = mapped(run.data.stock_products, [&](const auto& product) { return map_stock_product_row(product, day); });
-  written = write_table(run, "StocksProducts", stock_rows,
+  const auto stock_rows = map_stock_product_rows(run.data.stock_products, day);
+  count_left_out(run.app, run.losses, texts::set_stocks, run.day, stock_rows.left_out_without_key,
+                 texts::stocks_without_key, day);
+  written = write_table(run, "StocksProducts", stock_rows.rows,
                         [](db::Database& d, std::span<const StockPlanRow> r) { return upsert_stocks_products(d, r); });
   if (!written) return written;
   std::vector<CampaignStatRow> campaign_rows = map_campaign_stats_rows(run.data.campaign_stats);
@@ -121,8 +125,10 @@ std::expected<void, std::string> write_tables(const FullRun& run, const std::vec
     if (!written) return written;
   }
   if (!run.data.analytics.empty()) {
-    const auto analytics_rows = mapped(run.data.analytics, [&](const auto& record) { return map_analytics_row(record, day); });
-    written = write_table(run, "Analytics", analytics_rows,
+    const auto analytics_rows = map_analytics_rows(run.data.analytics, day);
+    count_left_out(run.app, run.losses, texts::set_funnel, run.day, analytics_rows.left_out_without_key,
+                   texts::analytics_without_key, day);
+    written = write_table(run, "Analytics", analytics_rows.rows,
                           [](db::Database& d, std::span<const AnalyticsRow> r) { return upsert_analytics_value(d, r); });
     if (!written) return written;
   }
@@ -140,13 +146,13 @@ void write_orders_geo(const FullRun& run) {
     run.losses.lose(texts::set_geography, run.day, orders.error());
     return;
   }
-  std::vector<OrderGeoRow> rows;
+  const std::pair<std::string_view, std::string_view> of_the_day{day, day};
+  KeyedRows<OrderGeoRow> rows;
   for (const auto& order : *orders) {
-    if (auto row = map_orders_geo_row(order, std::pair<std::string_view, std::string_view>{day, day})) {
-      rows.push_back(std::move(*row));
-    }
+    if (order_geo_day(order, of_the_day)) rows.add(map_orders_geo_row(order));
   }
-  if (auto written = replace_orders_geo_range(run.database, day, day, rows); written) {
+  count_left_out(run.app, run.losses, texts::set_geography, run.day, rows.left_out_without_key, texts::geo_without_key);
+  if (auto written = replace_orders_geo_range(run.database, day, day, rows.rows); written) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));

@@ -7,11 +7,13 @@
 // acceptance and advertising spend as cost rows, and the day's profit and loss. Nothing is kept in
 // the raw store.
 //
-// A failed client, token, context read or table write ends the run with its text; the rows of the
-// finished steps stay. A failed request, and a failed write of the finance, orders, geography or
-// cost rows, is a warning line (or a console line while it collects), its set goes to the run's
-// losses and the run goes on; after a refused token it asks nothing more but writes what came. It
-// never reads the cancel flag, and leaves the closing lines to its command (run_end.h).
+// A record without the key its rows are stored under gets no row; a warning line names how many of
+// each set, and the set goes to the run's losses. A failed client, token, context read or table
+// write ends the run with its text; the rows of the finished steps stay. A failed request, and a
+// failed write of the finance, orders, geography or cost rows, is a warning line (or a console line
+// while it collects), its set goes to the run's losses and the run goes on; after a refused token it
+// asks nothing more but writes what came. It never reads the cancel flag, and leaves the closing
+// lines to its command (run_end.h).
 
 #include <expected>
 #include <string>

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <vector>
 
-#include "app/analytics/rows/row_mappers.h"
 #include "app/analytics/store/analytics_values.h"
 #include "app/analytics/store/campaign_stats.h"
 #include "app/analytics/store/normalized_metrics.h"
@@ -12,6 +11,7 @@
 #include "app/events/log_lines.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/rows_without_key.h"
 #include "app/sync/run_losses.h"
 #include "app/sync/texts.h"
 #include "core/console.h"
@@ -183,18 +183,18 @@ void keep_day_answers(RangeRun& run, const FetchedDay& fetched, time::CalendarDa
 }
 
 void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::CalendarDay day) {
-  std::vector<StockPlanRow> stock_rows;
-  stock_rows.reserve(data.stock_products.size());
-  for (const auto& product : data.stock_products) stock_rows.push_back(map_stock_product_row(product, data.date));
-  if (auto written = upsert_stocks_products(run.database(), stock_rows); !written) {
+  const auto stock_rows = map_stock_product_rows(data.stock_products, data.date);
+  count_left_out(run.app, run.losses, texts::set_stocks, {day, day}, stock_rows.left_out_without_key,
+                 texts::stocks_without_key, data.date);
+  if (auto written = upsert_stocks_products(run.database(), stock_rows.rows); !written) {
     emit_log_warning(run.app, texts::format(texts::stocks_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_stocks, {day, day}, written.error().message);
   }
   if (data.analytics.empty()) return;
-  std::vector<AnalyticsRow> analytics_rows;
-  analytics_rows.reserve(data.analytics.size());
-  for (const auto& row : data.analytics) analytics_rows.push_back(map_analytics_row(row, data.date));
-  if (auto written = upsert_analytics_value(run.database(), analytics_rows); !written) {
+  const auto analytics_rows = map_analytics_rows(data.analytics, data.date);
+  count_left_out(run.app, run.losses, texts::set_funnel, {day, day}, analytics_rows.left_out_without_key,
+                 texts::analytics_without_key, data.date);
+  if (auto written = upsert_analytics_value(run.database(), analytics_rows.rows); !written) {
     emit_log_warning(run.app, texts::format(texts::analytics_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_funnel, {day, day}, written.error().message);
   }

@@ -3,6 +3,8 @@
 // (kept in the raw store chunk by chunk, written to `campaign_stats`), then the day loop (each day's
 // sales funnel and stocks report fetched together, both answers kept, the day's stock and
 // analytics rows written, its normalized metrics collected) and one write of all collected metrics.
+// A stock product or an analytics row without its product id gets no row; the day's warning counts
+// them.
 //
 // The raw-store puts run under one hold of the Database lock each (all advertising chunks, the two
 // puts of a day); no lock is held across a request or a pause. A cancel stops the loop before the

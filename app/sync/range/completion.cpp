@@ -12,6 +12,7 @@
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/orders_geo.h"
 #include "app/sync/range/passes.h"
+#include "app/sync/rows_without_key.h"
 #include "app/sync/run_end.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
@@ -79,9 +80,10 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
 
 // The run's report lines, then every order day of their sales rewritten from the stored report.
 void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailReportItem> lines) {
-  std::vector<FinancialReportRow> rows;
-  rows.reserve(lines.size());
-  for (const auto& line : lines) rows.push_back(map_financial_row(line));
+  const KeyedRows<FinancialReportRow> mapped = map_financial_rows(lines);
+  const std::vector<FinancialReportRow>& rows = mapped.rows;
+  count_left_out(run.app, run.losses, texts::set_finance, run.finance, mapped.left_out_without_key,
+                 texts::finance_without_key);
   if (auto written = insert_financial_report_rows(run.database(), rows); written) {
     emit_log_success(run.app, texts::format(texts::finance_written, rows.size()));
   } else {

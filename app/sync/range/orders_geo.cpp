@@ -14,6 +14,7 @@
 #include "app/events/log_lines.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
 #include "core/json/json.h"
 #include "market/errors/marketplace_error.h"
@@ -24,19 +25,20 @@ namespace {
 
 namespace texts = sync_texts;
 
-// The orders of the range, kept per day, and their geography rows.
+// The orders of the range, kept per day as they came, and their geography rows.
 struct RangeOrders {
   std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
-  std::vector<OrderGeoRow> rows;
+  KeyedRows<OrderGeoRow> rows;
   std::unordered_set<std::string> srids;  // a page starts with the last order of the one before
 
   void keep(std::vector<market::WBOrdersItem>& page, const std::pair<std::string_view, std::string_view>& range) {
     for (market::WBOrdersItem& order : page) {
-      auto row = map_orders_geo_row(order, range);
-      if (!row) continue;
-      if (!row->srid.empty() && !srids.insert(row->srid).second) continue;
-      std::string day = row->date;
-      rows.push_back(std::move(*row));
+      const auto in_range = order_geo_day(order, range);
+      if (!in_range) continue;
+      auto row = map_orders_geo_row(order);
+      if (row && !srids.insert(row->srid).second) continue;
+      rows.add(std::move(row));
+      std::string day(*in_range);
       by_day[std::move(day)].push_back(std::move(order));
     }
   }
@@ -103,7 +105,9 @@ void refresh_orders_geo(RangeRun& run) {
     return;
   }
   keep_raw_copies(run, *orders);
-  if (auto written = replace_orders_geo_range(run.database(), first, last, orders->rows); written) {
+  count_left_out(run.app, run.losses, texts::set_geography, run.range, orders->rows.left_out_without_key,
+                 texts::geo_without_key);
+  if (auto written = replace_orders_geo_range(run.database(), first, last, orders->rows.rows); written) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));

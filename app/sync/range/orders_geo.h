@@ -4,8 +4,9 @@
 // changed since its first day (flag 0), which holds every order placed in the range, page after
 // page from the last order's change time until an empty answer. Each day with orders keeps its
 // own raw copy under that day, the answer a one-day request would have had, so that a rebuild
-// from the raw store writes the same rows. A failed request leaves `orders_geo` untouched; it and a
-// failed write lose the range's geography (the run's losses).
+// from the raw store writes the same rows. An order without srid keeps its raw copy but gets no
+// row; the run says how many and loses the range's geography for it. A failed request leaves
+// `orders_geo` untouched; it and a failed write lose the range's geography (the run's losses).
 
 #include "app/sync/range/range_run.h"
 

@@ -2,7 +2,7 @@
 // What one run of the interval synchronisation carries from stretch to stretch: the arguments as
 // given, the parsed range and the finance period, the sync-log row, the run's one client and token,
 // the plans of the range, what the run has seen fetched (for the end of a run that got nothing) and
-// what it lost.
+// what it lost, records left out for lacking their key among it.
 // It lives on the run's own task and is dropped with it; nothing of it stays in AppState.
 
 #include <cstddef>

@@ -30,6 +30,10 @@ struct StockProductData {
   static const json::RecordTable& json_table();
 };
 
+// Whether the answer names the product: every row made of a product is stored under its nmID, and
+// 0 is no product's, so a product without one gives no row anywhere.
+inline bool has_product_id(const StockProductData& product) { return product.nmID != 0; }
+
 // One page's products, in answer order.
 struct StocksProductsData {
   std::vector<StockProductData> items;

@@ -36,6 +36,7 @@ std::vector<AnalyticsData> stock_products_to_analytics(const std::vector<StockPr
   std::vector<AnalyticsData> rows;
   rows.reserve(products.size() * 3);
   for (const StockProductData& product : products) {
+    if (!has_product_id(product)) continue;
     const Dimensions dimensions{{"nm_id", std::to_string(product.nmID)},
                                 {"name", product.name},
                                 {"brand", product.brandName},

@@ -12,7 +12,8 @@
 
 namespace quillon::market {
 
-// StocksMp, OrderCount and BuyoutCount per product, labelled "nm_id", "name", "brand" and "status".
+// StocksMp, OrderCount and BuyoutCount per product, labelled "nm_id", "name", "brand" and "status";
+// none for a product without its id.
 std::vector<AnalyticsData> stock_products_to_analytics(const std::vector<StockProductData>& products);
 
 // Per product (ascending nm_id): each size's three rows followed by those of its offices, then two

@@ -23,6 +23,7 @@ double plan_deviation_percent(double orders, double plan) {
 std::vector<NormalizedMetricRow> stock_products_to_normalized_metrics(const WbSyncData& data) {
   std::vector<NormalizedMetricRow> rows;
   for (const StockProductData& product : data.stock_products) {
+    if (!has_product_id(product)) continue;
     const auto row = [&](const char* metric, double value, const char* unit, const char* source) {
       rows.push_back({data.date, product.nmID, product.name, metric, value, unit, source});
     };

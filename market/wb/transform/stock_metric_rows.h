@@ -1,7 +1,7 @@
 #pragma once
 // The stock report's products as rows of the normalised metric table for the run's day: orders in
 // pieces and roubles and the turnover in days, and, where a plan of units exists, the plan and the
-// deviation of the orders from it.
+// deviation of the orders from it. A product without its id gives none.
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-// The two order tables' replacements: keys of orders without srid, moved srids, and old rows that
+// The two order tables' replacements: rows under their srids, moved srids, and old rows that
 // survive a refused row or a caller's rollback.
 
 #include "app/analytics/store/order_writers.h"
@@ -16,7 +16,7 @@ namespace {
 using Geo = std::vector<OrderGeoRow>;
 using Orders = std::vector<OrderRow>;
 
-OrderGeoRow geo(std::string date, std::int64_t nm_id, std::string srid = "") {
+OrderGeoRow geo(std::string date, std::int64_t nm_id, std::string srid) {
   OrderGeoRow row;
   row.date = std::move(date);
   row.nm_id = nm_id;
@@ -34,16 +34,14 @@ OrderRow order(std::string date, std::int64_t nm_id, bool cancelled = false) {
   return row;
 }
 
-TEST_F(AnalyticsStoreTest, GeoRowsWithoutSridGetKeysOfTheirOwn) {
+TEST_F(AnalyticsStoreTest, GeoRowsAreStoredUnderTheirOwnSrids) {
   EXPECT_EQ(ok(replace_orders_geo_range(db(), "2024-05-01", "2024-05-01",
-                                        Geo{geo("2024-05-01", 123456), geo("2024-05-01", 123456),
-                                            geo("2024-05-01", 123456)})),
+                                        Geo{geo("2024-05-01", 123456, "s1"), geo("2024-05-01", 123456, "s2"),
+                                            geo("2024-05-01", 123456, "s3")})),
             3);
-  EXPECT_EQ(rows("SELECT srid FROM orders_geo ORDER BY srid"),
-            (std::vector<std::string>{"_noid_2024-05-01_123456_0", "_noid_2024-05-01_123456_1",
-                                      "_noid_2024-05-01_123456_2"}));
-  EXPECT_EQ(ok(replace_orders_geo_range(db(), "2024-05-01", "2024-05-01", Geo{geo("2024-05-01", -5)})), 1);
-  EXPECT_EQ(rows("SELECT srid FROM orders_geo"), std::vector<std::string>{"_noid_2024-05-01_-5_0"});
+  EXPECT_EQ(rows("SELECT srid FROM orders_geo ORDER BY srid"), (std::vector<std::string>{"s1", "s2", "s3"}));
+  EXPECT_EQ(ok(replace_orders_geo_range(db(), "2024-05-01", "2024-05-01", Geo{geo("2024-05-01", -5, "s4")})), 1);
+  EXPECT_EQ(rows("SELECT srid FROM orders_geo"), std::vector<std::string>{"s4"});
 }
 
 TEST_F(AnalyticsStoreTest, GeoRowOfAStoredSridIsMovedNotDuplicated) {

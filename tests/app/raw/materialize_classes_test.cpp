@@ -187,6 +187,43 @@ TEST_F(MaterializeClassTest, OrdersGeoRowsAreWrittenOverTheirOwnSpanOfDays) {
                                       "2024-03-01|c|1", "2024-03-02|a|1", "2024-03-03|after|2"}));
 }
 
+TEST_F(MaterializeClassTest, RowsUnderAnInventedKeyGoWithTheDaysTheirAnswersBring) {
+  // What an earlier version stored of report lines without rrd_id and orders without srid: one
+  // merged sale under rrd_id 0 with its order, and orders under keys of their own. The days no
+  // answer brings keep their rows.
+  run("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, doc_type_name, order_dt) "
+      "VALUES (0, '2024-05-02', 7, 'Продажа', '2024-05-01T10:00:00'), (900, '2024-05-20', 5, '', '');"
+      "INSERT INTO orders (date, nm_id) VALUES ('2024-05-01', 7);"
+      "INSERT INTO orders_geo (date, nm_id, srid) VALUES ('2024-05-02', 0, '_noid_2024-05-02_0_0'), "
+      "('2024-05-02', 0, '_noid_2024-05-02_0_1'), ('2024-05-20', 5, 'kept');");
+  auto line = report_line(0, "2024-05-02", 7, "2024-05-01T10:00:00");
+  line.rrd_id.reset();
+  put(wb_financial, R"({"date_from":"2024-05-01","date_to":"2024-05-07"})", report_body({line, line}));
+  auto order = geo_order("2024-05-02T10:00:00", "");
+  order.srid.reset();
+  put(wb_orders, wb_orders.params(time::CalendarDay{std::chrono::year{2024} / 5 / 2}),
+      market::write_wb_orders_items({order, geo_order("2024-05-02T11:00:00", "")}));
+
+  const auto report = materialize(R"({"classes":["financial_reports","orders_geo"]})");
+  ASSERT_EQ(report.per_class.size(), 2u);
+  for (const auto& stats : report.per_class) {
+    EXPECT_TRUE(stats.errors.empty()) << table_class_name(stats.table_class);
+    EXPECT_EQ(stats.rows_without_key, 2u) << table_class_name(stats.table_class);
+    EXPECT_EQ(stats.rows_inserted, 0u) << table_class_name(stats.table_class);
+    EXPECT_EQ(stats.days_kept_no_answer, 1u) << table_class_name(stats.table_class);
+  }
+  EXPECT_EQ(report.total_rows_without_key, 4u);
+  EXPECT_EQ(rows("SELECT rrd_id, rr_dt FROM financial_reports"), std::vector<std::string>{"900|2024-05-20"});
+  EXPECT_EQ(rows("SELECT date FROM orders"), std::vector<std::string>{});
+  EXPECT_EQ(rows("SELECT date, srid FROM orders_geo"), std::vector<std::string>{"2024-05-20|kept"});
+  std::vector<std::string> lines;
+  for (const auto& event : harness_.events()) {
+    if (event.name == "app_log") lines.push_back(json::read<std::string>(event.payload, json::Use::stored_data).value());
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "⚠️  Пересчёт из raw cache: 4 записей без ключа пропущено");
+}
+
 TEST_F(MaterializeClassTest, EachClassReplacesTheDaysItsAnswersBringAndKeepsTheOthers) {
   const std::string_view instants = R"({"date_from":"2024-05-13T00:00:00Z","date_to":"2024-05-13T00:00:00Z"})";
   const std::string_view day = R"({"date":"2024-05-13"})";

@@ -63,7 +63,8 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
       per_class +=
           R"({"class":")" + std::string(name) +
           R"(","blobs_read":0,"blobs_failed":0,"rows_inserted":0,"duration_ms":0,"errors":[],"skipped_empty":true,)" +
-          R"("days_kept_no_answer":)" + (with_a_day.contains(name) ? "1" : "0") + R"(,"days_kept_unread":0})";
+          R"("days_kept_no_answer":)" + (with_a_day.contains(name) ? "1" : "0") +
+          R"(,"days_kept_unread":0,"rows_without_key":0})";
     }
     const auto id_at = answer.body.find(R"("snapshot_id":")");
     ASSERT_NE(id_at, std::string::npos) << answer.body;
@@ -76,7 +77,8 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
                                id +
                                R"(","snapshot_error":null,"normalized_metrics_recomputed":false,)"
                                R"("normalized_metrics_date_range":null,"normalized_metrics_recompute_error":null,)"
-                               R"("total_days_kept_no_answer":5,"total_days_kept_unread":0})")
+                               R"("total_days_kept_no_answer":5,"total_days_kept_unread":0,)"
+                               R"("total_rows_without_key":0})")
         << payload;
   }
   EXPECT_TRUE(progress_events().empty());

@@ -51,7 +51,7 @@ class MaterializeOverlapTest : public MaterializeTest {
     std::vector<FinancialReportRow> lines;
     for (auto answer = answers.rbegin(); answer != answers.rend(); ++answer) {
       for (const auto& line : *answer) {
-        if (taken.insert(*line.rrd_id).second) lines.push_back(map_financial_row(line));
+        if (taken.insert(*line.rrd_id).second) lines.push_back(*map_financial_row(line));
       }
     }
     for (const auto& [day, orders] : map_sales_to_orders_by_date(lines)) {

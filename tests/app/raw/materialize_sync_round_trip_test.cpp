@@ -1,12 +1,15 @@
 // The round trip through a real synchronisation: a one-day interval run with its compliance pass
 // and a supply run against the fake marketplace fill the tables and the raw store; after the
 // seller's rows of the eleven rebuilt tables are deleted, the materialisation brings back the rows
-// the runs wrote.
+// the runs wrote. Answers whose records lack their keys are stored as they came, and a run and a
+// rebuild write the same rows of them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,110 @@ TEST_F(MaterializeAfterSync, ARebuildKeepsWhatAFullRunWroteAndTheDaysOfAnAnswerT
   EXPECT_EQ(without.days_kept_no_answer, 1u);
   EXPECT_EQ(unread.total_days_kept_unread, 1u);
   EXPECT_EQ(snapshot(), synced);
+}
+
+// What one day's interval run writes, the day's metrics included.
+const std::vector<std::string_view> day_queries{
+    "SELECT rrd_id, rr_dt, nm_id, doc_type_name, order_dt, quantity, retail_amount, ppvz_for_pay, srid "
+    "FROM financial_reports ORDER BY rrd_id",
+    orders_sql,
+    "SELECT date, nm_id, srid, total_price, region_name FROM orders_geo ORDER BY srid",
+    "SELECT date, business_date, nm_id, period, metric, value FROM analytics "
+    "ORDER BY date, business_date, nm_id, period, metric",
+    "SELECT date, nm_id, stock_count, orders_count FROM stocks_products ORDER BY date, nm_id",
+    "SELECT date, product_id, metric, value, unit, source FROM normalized_metrics ORDER BY date, product_id, metric",
+};
+
+constexpr std::string_view forget_the_day =
+    "DELETE FROM financial_reports; DELETE FROM orders; DELETE FROM orders_geo; DELETE FROM analytics; "
+    "DELETE FROM stocks_products; DELETE FROM normalized_metrics; DELETE FROM campaign_stats; "
+    "DELETE FROM stocks_sizes_offices; DELETE FROM raw_index; DELETE FROM sync_log;";
+
+TEST_F(MaterializeAfterSync, RecordsWithoutTheirKeyAreLeftOutAndCountedByTheRunAndTheRebuild) {
+  const std::string day = "2024-05-14";
+  // Every run of the day sells three orders of the day before and has two orders of geography.
+  const auto script_day = [&] {
+    script_finance({sales_report({{701, day, "2024-05-13T09:00:00Z", 7},
+                                  {702, day, "2024-05-13T10:00:00Z", 7},
+                                  {703, day, "2024-05-13T11:00:00Z", 8}})});
+    script_orders({orders_on({{day, "g-1"}, {day, "g-2"}})});
+  };
+  const auto drop = [&](std::string method, std::string role, std::string path, std::string key) {
+    ASSERT_TRUE(fake_->fault({.method = std::move(method), .role = std::move(role), .path = std::move(path),
+                              .drop_key = std::move(key)}));
+  };
+  const struct {
+    std::string_view what;
+    std::function<void()> spoil;
+    std::string_view invented;  // counts the rows such records would have had
+    std::string warning;
+    std::uint64_t left_out;
+  } cases[] = {
+      {"finance lines without rrdId",
+       [&] { drop("POST", "finance", "/api/finance/v1/sales-reports/detailed", "rrdId"); },
+       "SELECT count(*) FROM financial_reports WHERE rrd_id = 0",
+       "⚠️  Финансовый отчёт: 3 строк без rrd_id пропущено", 3},
+      {"orders without srid", [&] { drop("GET", "statistics", "/api/v1/supplier/orders", "srid"); },
+       "SELECT count(*) FROM orders_geo WHERE srid = '' OR srid LIKE '_noid_%' OR nm_id = 0",
+       "⚠️  География заказов: 2 заказов без srid пропущено", 2},
+      {"a funnel product without its id",
+       [&] {
+         script_analytics("/api/analytics/v3/sales-funnel/products",
+                     analytics_fixture_with("api.analytics.v3.sales-funnel.products.json", "268913787", "0"));
+       },
+       "SELECT count(*) FROM analytics WHERE nm_id = 0", "⚠️  Аналитика за 2024-05-14: 42 строк без nm_id пропущено",
+       42},
+      {"a stock product without its id",
+       [&] {
+         script_analytics("/api/v2/stocks-report/products/products",
+                     analytics_fixture_with("api.v2.stocks-report.products.products.json", "123456789", "0"));
+       },
+       "SELECT (SELECT count(*) FROM stocks_products WHERE nm_id = 0) + (SELECT count(*) FROM analytics WHERE "
+       "nm_id = 0) + (SELECT count(*) FROM normalized_metrics WHERE product_id = 0 AND source = 'api')",
+       "⚠️  Остатки за 2024-05-14: 1 товаров без nmID пропущено", 1},
+  };
+  const auto day_rows = [&] {
+    std::vector<std::vector<std::string>> all;
+    for (const std::string_view sql : day_queries) all.push_back(rows(sql));
+    return all;
+  };
+  const auto rebuild = [&] { return test::materialize_report(harness_.invoke("materialize_from_raw", "{}")); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_->reset();
+    run(std::string(forget_the_day));
+    script_day();
+    ASSERT_TRUE(sync(day, day).ok);
+    const auto clean = day_rows();
+    ASSERT_EQ(rebuild().total_rows_without_key, 0u);
+    EXPECT_EQ(day_rows(), clean);
+
+    // The spoilt answer on a vault without the day.
+    run(std::string(forget_the_day));
+    script_day();
+    c.spoil();
+    const std::size_t lines_before = log_lines().size();
+    ASSERT_TRUE(sync(day, day).ok);
+    EXPECT_EQ(integer(c.invented), 0);
+    const auto lines = log_lines();
+    const auto run_lines = lines.begin() + static_cast<std::ptrdiff_t>(lines_before);
+    EXPECT_EQ(std::count(run_lines, lines.end(), c.warning), 1);
+    const auto spoilt = day_rows();
+    EXPECT_NE(spoilt, clean);
+    // The raw store kept the answer as it came: the rebuild leaves the same records out.
+    EXPECT_EQ(rebuild().total_rows_without_key, c.left_out);
+    EXPECT_EQ(day_rows(), spoilt);
+
+    // The clean answer again: the day is what a clean run made it, and so is its rebuild, which
+    // still counts the spoilt answer it holds.
+    fake_->reset();
+    script_day();
+    ASSERT_TRUE(sync(day, day).ok);
+    EXPECT_EQ(integer(c.invented), 0);
+    EXPECT_EQ(day_rows(), clean);
+    EXPECT_EQ(rebuild().total_rows_without_key, c.left_out);
+    EXPECT_EQ(day_rows(), clean);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "app/raw/raw_to_db_mapper.h"
 #include "core/time/rfc3339.h"
 
@@ -10,6 +13,7 @@ namespace {
 
 market::WBDetailReportItem report_line(const char* doc_type, std::optional<std::string> order_dt, std::int64_t nm_id) {
   market::WBDetailReportItem line;
+  line.rrd_id = nm_id;
   line.doc_type_name = doc_type;
   line.order_dt = std::move(order_dt);
   line.nm_id = nm_id;
@@ -36,9 +40,7 @@ TEST(MapSalesToOrdersByDate, KeepsSaleLinesWithAnOrderDayInReportOrder) {
       report_line("Продажа корректировка", "2024-05-03", 7),
   };
   // As mapped for the report table, as the stored lines are read back.
-  std::vector<FinancialReportRow> rows;
-  for (const auto& line : lines) rows.push_back(map_financial_row(line));
-  const auto by_date = map_sales_to_orders_by_date(rows);
+  const auto by_date = map_sales_to_orders_by_date(map_financial_rows(lines).rows);
   ASSERT_EQ(by_date.size(), 2u);
   const auto& day = by_date.at("2024-05-02");
   ASSERT_EQ(day.size(), 2u);
@@ -50,7 +52,7 @@ TEST(MapSalesToOrdersByDate, KeepsSaleLinesWithAnOrderDayInReportOrder) {
   EXPECT_EQ(by_date.at("2024-05-03").front().nm_id, 7);
 }
 
-TEST(MapOrdersGeoRow, KeepsOrdersDatedInsideTheRange) {
+TEST(OrderGeoDay, KeepsOrdersDatedInsideTheRange) {
   const std::pair<std::string_view, std::string_view> may{"2024-05-01", "2024-05-31"};
   const struct {
     std::optional<std::string> date;
@@ -63,19 +65,101 @@ TEST(MapOrdersGeoRow, KeepsOrdersDatedInsideTheRange) {
   for (const auto& c : cases) {
     market::WBOrdersItem order;
     order.date = c.date;
-    EXPECT_EQ(map_orders_geo_row(order, may).has_value(), c.row_in_may) << c.date.value_or("none");
-    // Without a range every order with a usable day gives a row.
-    EXPECT_EQ(map_orders_geo_row(order).has_value(), c.date && c.date->size() >= 19) << c.date.value_or("none");
+    EXPECT_EQ(order_geo_day(order, may).has_value(), c.row_in_may) << c.date.value_or("none");
+    // Without a range every order with a usable day has one.
+    EXPECT_EQ(order_geo_day(order).has_value(), c.date && c.date->size() >= 19) << c.date.value_or("none");
   }
   market::WBOrdersItem order;
   order.date = "2024-05-02T10:00:00";
   order.priceWithDisc = 5;
   order.totalPrice = 9;
-  const auto row = map_orders_geo_row(order, may);
+  order.srid = "s-1";
+  EXPECT_EQ(order_geo_day(order, may), "2024-05-02");
+  const auto row = map_orders_geo_row(order);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->date, "2024-05-02");
   EXPECT_EQ(row->total_price, 5);
-  EXPECT_EQ(row->srid, "");
+  EXPECT_EQ(row->srid, "s-1");
+}
+
+// The keys of the rows a list gave, and how many records it left out.
+using Mapped = std::pair<std::vector<std::string>, std::size_t>;
+
+template <class Row, class KeyOf>
+Mapped keys_of(const KeyedRows<Row>& keyed, KeyOf key_of) {
+  std::vector<std::string> keys;
+  for (const Row& row : keyed.rows) keys.push_back(key_of(row));
+  return {keys, keyed.left_out_without_key};
+}
+
+market::WBDetailReportItem line_of(std::optional<std::int64_t> rrd_id) {
+  market::WBDetailReportItem line;
+  line.rrd_id = rrd_id;
+  line.rr_dt = "2024-05-02";
+  return line;
+}
+
+market::WBOrdersItem order_of(std::optional<std::string> date, std::optional<std::string> srid) {
+  market::WBOrdersItem order;
+  order.date = std::move(date);
+  order.srid = std::move(srid);
+  return order;
+}
+
+market::AnalyticsData record_of(std::map<std::string, std::string> dimensions) {
+  market::AnalyticsData record;
+  record.dimensions = std::move(dimensions);
+  return record;
+}
+
+market::StockProductData product_of(std::int64_t nm_id) {
+  market::StockProductData product;
+  product.nmID = nm_id;
+  return product;
+}
+
+TEST(KeyedRows, ARecordWithoutTheKeyItIsStoredUnderGivesNoRowAndIsCounted) {
+  const std::string day = "2024-05-02T10:00:00";
+  const auto nm_id = [](const auto& row) { return std::to_string(row.nm_id); };
+  const struct {
+    std::string_view what;
+    std::function<Mapped()> mapped;
+    Mapped expected;
+  } cases[] = {
+      // A present 0 is the answer's own line id; only an absent one is lacking.
+      {"finance lines",
+       [] {
+         const std::vector lines{line_of(7), line_of(std::nullopt), line_of(0), line_of(std::nullopt)};
+         return keys_of(map_financial_rows(lines), [](const auto& row) { return std::to_string(row.rrd_id); });
+       },
+       {{"7", "0"}, 2}},
+      // An order without a usable day is no order of the table at all: neither a row nor counted.
+      {"orders",
+       [&] {
+         const std::vector orders{order_of(day, "a"), order_of(day, std::nullopt), order_of(day, ""),
+                                  order_of(std::nullopt, std::nullopt), order_of(day, "b")};
+         KeyedRows<OrderGeoRow> mapped;
+         for (const auto& order : orders) {
+           if (order_geo_day(order)) mapped.add(map_orders_geo_row(order));
+         }
+         return keys_of(mapped, [](const auto& row) { return row.srid; });
+       },
+       {{"a", "b"}, 2}},
+      {"analytics rows",
+       [&] {
+         const std::vector records{record_of({{"nm_id", "5"}}), record_of({}), record_of({{"nm_id", "0"}}),
+                                   record_of({{"nm_id", "x"}}), record_of({{"nm_id", "-3"}})};
+         return keys_of(map_analytics_rows(records, "2024-05-02"), nm_id);
+       },
+       {{"5", "-3"}, 3}},
+      {"stock products",
+       [&] {
+         const std::vector products{product_of(5), product_of(0), product_of(6)};
+         return keys_of(map_stock_product_rows(products, "2024-05-02"), nm_id);
+       },
+       {{"5", "6"}, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.mapped(), c.expected) << c.what;
 }
 
 TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
@@ -139,7 +223,9 @@ TEST(MapAnalyticsRow, ReadsDimensionsAndDatesTheSyncWay) {
 }
 
 TEST(MapFinancialRow, AbsentFieldsTakeTheColumnDefaults) {
-  const FinancialReportRow row = map_financial_row({});
+  market::WBDetailReportItem bare;
+  bare.rrd_id = 1;
+  const FinancialReportRow row = *map_financial_row(bare);
   EXPECT_EQ(row.report_type, 1);
   EXPECT_EQ(row.penalty, 0.0);
   EXPECT_EQ(row.srid, "");
@@ -149,7 +235,7 @@ TEST(MapFinancialRow, AbsentFieldsTakeTheColumnDefaults) {
   line.srid = "s1";
   line.rrd_id = 77;
   line.doc_type_name = "Продажа";
-  const FinancialReportRow filled = map_financial_row(line);
+  const FinancialReportRow filled = *map_financial_row(line);
   EXPECT_EQ(filled.report_type, 2);
   EXPECT_EQ(filled.penalty, 12.5);
   EXPECT_EQ(filled.srid, "s1");

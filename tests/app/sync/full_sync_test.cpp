@@ -1,11 +1,12 @@
 // The full synchronisation through the dispatcher against the fake marketplace: its refusals, a
 // run's row, status and closing lines, the finance period by weekday, the sizes loop's 429 retries,
-// a cancelled run, a failing table write and the cost rows.
+// a cancelled run, a failing table write, records without their keys and the cost rows.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/app/sync/range_test_support.h"
@@ -228,6 +229,31 @@ TEST_F(FullSync, AnOrderDayKeepsTheSalesOfAnEarlierIntervalRun) {
             (std::vector<std::string>{"2024-05-11|7", "2024-05-11|8"}));
   const auto lines = log_lines();
   EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 2 заказов за 1 дней"), lines.end());
+}
+
+TEST_F(FullSync, RecordsWithoutTheirKeyGetNoRowAndEachSetIsNamed) {
+  for (const auto& [method, role, path, key] :
+       {std::tuple{"POST", "finance", "/api/finance/v1/sales-reports/detailed", "rrdId"},
+        std::tuple{"GET", "statistics", "/api/v1/supplier/orders", "srid"}}) {
+    ASSERT_TRUE(fake_->fault({.method = method, .role = role, .path = path, .drop_key = key}));
+  }
+  script_orders_of("2024-05-14", 1);
+  script_analytics("/api/analytics/v3/sales-funnel/products",
+                   analytics_fixture_with("api.analytics.v3.sales-funnel.products.json", "268913787", "0"));
+  script_analytics("/api/v2/stocks-report/products/products",
+                   analytics_fixture_with("api.v2.stocks-report.products.products.json", "123456789", "0"));
+  ASSERT_TRUE(full_sync(false).ok);
+  EXPECT_EQ(integer("SELECT (SELECT count(*) FROM financial_reports) + (SELECT count(*) FROM orders_geo) + "
+                    "(SELECT count(*) FROM stocks_products) + (SELECT count(*) FROM analytics) + "
+                    "(SELECT count(*) FROM normalized_metrics WHERE source = 'api')"),
+            0);
+  const auto lines = log_lines();
+  for (const std::string_view warning :
+       {"⚠️  Финансовый отчёт: 3 строк без rrd_id пропущено", "⚠️  Остатки за 2024-05-14: 1 товаров без nmID пропущено",
+        "⚠️  Аналитика за 2024-05-14: 42 строк без nm_id пропущено",
+        "⚠️  География заказов: 1 заказов без srid пропущено"}) {
+    EXPECT_EQ(std::ranges::count(lines, warning), 1) << warning;
+  }
 }
 
 TEST_F(FullSync, CostRowsCarryTheirSources) {

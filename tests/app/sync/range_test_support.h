@@ -198,6 +198,21 @@ class RangeSyncTest : public db::test::StoreTest {
            answers + "]}");
   }
 
+  // The fixture's analytics answer of `file` with every `from` replaced by `to`.
+  static std::string analytics_fixture_with(std::string_view file, std::string_view from, std::string_view to) {
+    std::string body = quillon::testing::read_text(fakes::default_wb_fixtures() / "analytics" / file);
+    for (std::size_t at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size())) {
+      body.replace(at, from.size(), to);
+    }
+    return body;
+  }
+
+  // The answer of the next analytics request of `path` (POST, below the role).
+  void script_analytics(std::string_view path, const std::string& body) {
+    script(R"({"method":"POST","role":"analytics","path":")" + std::string(path) + R"(","answers":[{"body":)" +
+           json::write(body).value() + "}]}");
+  }
+
   AppStatus status() const { return state_->app_status.copy(); }
 
   time::FakeClock range_clock_{range_test_now(), 3h};

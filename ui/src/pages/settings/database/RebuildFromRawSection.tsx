@@ -212,6 +212,8 @@ function RebuildReportView(props: { report: RebuildReport }) {
         <br />
         Оставлено как было: {props.report.total_days_kept_no_answer} дн. без raw-ответа, {props.report.total_days_kept_unread} дн. с
         нечитаемым raw-ответом.
+        <br />
+        Пропущено записей без ключа: {props.report.total_rows_without_key}.
         <Show when={props.report.snapshot_id}>
           {(id) => (
             <>

@@ -34,6 +34,8 @@ export interface ClassReport {
   /** Days of the class's tables left as they were: no stored answer has them; a stored answer of them did not read. */
   days_kept_no_answer: number;
   days_kept_unread: number;
+  /** Records of the answers that gave no row for lacking their key (rrd_id, srid, a product or a supply id). */
+  rows_without_key: number;
 }
 
 export interface RebuildReport {
@@ -46,6 +48,7 @@ export interface RebuildReport {
   snapshot_error: string | null;
   total_days_kept_no_answer: number;
   total_days_kept_unread: number;
+  total_rows_without_key: number;
 }
 
 export const seconds = (milliseconds: number): string => (milliseconds / 1000).toFixed(1);

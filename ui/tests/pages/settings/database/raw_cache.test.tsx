@@ -100,6 +100,7 @@ const rebuildReport = {
       errors: [],
       days_kept_no_answer: 3,
       days_kept_unread: 1,
+      rows_without_key: 7,
     },
     {
       class: "supplies",
@@ -111,6 +112,7 @@ const rebuildReport = {
       errors: [],
       days_kept_no_answer: 0,
       days_kept_unread: 0,
+      rows_without_key: 0,
     },
   ],
   total_blobs_read: 10,
@@ -121,6 +123,7 @@ const rebuildReport = {
   snapshot_error: null,
   total_days_kept_no_answer: 3,
   total_days_kept_unread: 1,
+  total_rows_without_key: 7,
 };
 
 describe("RebuildFromRawSection", () => {
@@ -151,6 +154,7 @@ describe("RebuildFromRawSection", () => {
     expect(screen.getByText(/Всего:/).textContent).toContain(
       "Оставлено как было: 3 дн. без raw-ответа, 1 дн. с нечитаемым raw-ответом.",
     );
+    expect(screen.getByText(/Всего:/).textContent).toContain("Пропущено записей без ключа: 7.");
     expect(shell.count("raw_get_stats")).toBe(2);
   });
 
