@@ -242,7 +242,12 @@ TEST_F(FullSync, RecordsWithoutTheirKeyGetNoRowAndEachSetIsNamed) {
                    analytics_fixture_with("api.analytics.v3.sales-funnel.products.json", "268913787", "0"));
   script_analytics("/api/v2/stocks-report/products/products",
                    analytics_fixture_with("api.v2.stocks-report.products.products.json", "123456789", "0"));
-  ASSERT_TRUE(full_sync(false).ok);
+  const webview::Answer answer = full_sync(false);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_TRUE(answer.body.starts_with("\"PARTIAL: Загружено не всё: ")) << answer.body;
+  for (const std::string_view set : {"финансовый отчёт", "аналитика", "остатки", "география заказов"}) {
+    EXPECT_NE(answer.body.find(std::string(set) + " за 2024-05-14"), std::string::npos) << set;
+  }
   EXPECT_EQ(integer("SELECT (SELECT count(*) FROM financial_reports) + (SELECT count(*) FROM orders_geo) + "
                     "(SELECT count(*) FROM stocks_products) + (SELECT count(*) FROM analytics) + "
                     "(SELECT count(*) FROM normalized_metrics WHERE source = 'api')"),
