@@ -120,19 +120,34 @@ std::string write_message(TableClass table_class, const ClassWriteError& failure
   return fmt::format("upsert {}: {}", table_class_name(table_class), failure.message);
 }
 
+// A stored answer's parameter text as an object; none for text that does not parse or a value
+// that is not an object.
+std::optional<json::Value::Object> params_object(std::string_view params_json) {
+  auto value = json::read<json::Value>(params_json, json::Use::stored_data);
+  if (!value) return std::nullopt;
+  auto* object = value->get_if<json::Value::Object>();
+  if (!object) return std::nullopt;
+  return std::move(*object);
+}
+
+// The member `key` of `params` when it is a string.
+std::optional<std::string> string_member(const json::Value::Object& params, const std::string& key) {
+  const auto member = params.find(key);
+  if (member == params.end()) return std::nullopt;
+  const auto* text = member->second.get_if<std::string>();
+  if (!text) return std::nullopt;
+  return *text;
+}
+
 // The first and last day its parameters name ("date", or "date_from" up to "date_to"), compared as
 // day texts; none when they name no day.
 using Period = std::pair<std::string, std::string>;
 
 std::optional<Period> params_period(std::string_view params_json) {
-  auto value = json::read<json::Value>(params_json, json::Use::stored_data);
-  if (!value) return std::nullopt;
-  const auto* object = value->get_if<json::Value::Object>();
-  if (!object) return std::nullopt;
+  const auto params = params_object(params_json);
+  if (!params) return std::nullopt;
   const auto day_of = [&](const std::string& key) -> std::optional<std::string> {
-    const auto member = object->find(key);
-    if (member == object->end()) return std::nullopt;
-    const auto* text = member->second.get_if<std::string>();
+    const auto text = string_member(*params, key);
     if (!text) return std::nullopt;
     const auto day = day_part(*text);
     if (!day) return std::nullopt;
@@ -342,15 +357,9 @@ void recompute_pnl(db::Database& database, MaterializeReport& report) {
 }  // namespace
 
 std::optional<std::string> params_date(std::string_view params_json) {
-  auto value = json::read<json::Value>(params_json, json::Use::stored_data);
-  if (!value) return std::nullopt;
-  const auto* object = value->get_if<json::Value::Object>();
-  if (!object) return std::nullopt;
-  const auto member = object->find("date");
-  if (member == object->end()) return std::nullopt;
-  const auto* text = member->second.get_if<std::string>();
-  if (!text) return std::nullopt;
-  return *text;
+  const auto params = params_object(params_json);
+  if (!params) return std::nullopt;
+  return string_member(*params, "date");
 }
 
 std::expected<std::optional<std::pair<std::string, std::string>>, sqlite::Error> read_financial_date_span(

@@ -51,61 +51,67 @@ bool due(std::size_t kept, WriteMoment moment) {
   return kept > 0 && (moment != WriteMoment::after_answer || kept >= batch_rows);
 }
 
-// The records without key of the answers kept since the last write, and of the answers written.
-class KeylessCount {
+// What every collector holds beside its decoding: the rows kept, the class's day replacement, and
+// the records without key of the answers kept since the last write and of the answers written.
+template <class Collected>
+class KeptRows : public ClassCollector {
  public:
-  void kept(std::size_t count) { kept_ += count; }
-  void written() { written_ += std::exchange(kept_, 0); }
-  void dropped() { kept_ = 0; }
-  std::uint64_t of_written() const { return written_; }
+  explicit KeptRows(DayColumn days) : days_(days) {}
+
+  void drop_kept() final {
+    collected_ = Collected{};
+    kept_without_key_ = 0;
+  }
+
+  const std::set<std::string>& replaced_days() const final { return days_.days(); }
+
+  std::uint64_t rows_without_key() const final { return written_without_key_; }
+
+ protected:
+  void kept_without_key(std::size_t count) { kept_without_key_ += count; }
+
+  // A write's answer; a good one counts the records without key of the rows it wrote.
+  Written counted(Written written) {
+    if (written) written_without_key_ += std::exchange(kept_without_key_, 0);
+    return written;
+  }
+
+  Collected collected_;
+  DayReplacement days_;
 
  private:
-  std::uint64_t kept_ = 0;
-  std::uint64_t written_ = 0;
+  std::uint64_t kept_without_key_ = 0;
+  std::uint64_t written_without_key_ = 0;
 };
 
 // Reads each answer with `read`, hands its records to `keep`, which answers how many gave no row for
 // lacking their key, and what was kept to `write`, which empties the days of the rows it writes
 // through the class's day replacement.
 template <class Record, class Collected>
-class RecordCollector final : public ClassCollector {
+class RecordCollector final : public KeptRows<Collected> {
  public:
   using Keep = std::size_t (*)(std::vector<Record>& records, const StoredAnswer& answer, Collected& into);
   using Write = Written (*)(sqlite::Connection& connection, Collected& collected, DayReplacement& days,
                             std::int64_t seller, WriteMoment moment);
 
   RecordCollector(StoredList<Record> read, Keep keep, Write write, DayColumn days)
-      : read_(read), keep_(keep), write_(write), days_(days) {}
+      : KeptRows<Collected>(days), read_(read), keep_(keep), write_(write) {}
 
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     auto records = read_(answer.body);
     if (!records) return std::unexpected(std::move(records.error()));
-    without_key_.kept(keep_(*records, answer, collected_));
+    this->kept_without_key(keep_(*records, answer, this->collected_));
     return {};
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    auto written = write_(connection, collected_, days_, seller, moment);
-    if (written) without_key_.written();
-    return written;
+    return this->counted(write_(connection, this->collected_, this->days_, seller, moment));
   }
-
-  void drop_kept() override {
-    collected_ = Collected{};
-    without_key_.dropped();
-  }
-
-  const std::set<std::string>& replaced_days() const override { return days_.days(); }
-
-  std::uint64_t rows_without_key() const override { return without_key_.of_written(); }
 
  private:
   StoredList<Record> read_;
   Keep keep_;
   Write write_;
-  Collected collected_;
-  DayReplacement days_;
-  KeylessCount without_key_;
 };
 
 template <class Record, class Collected>
@@ -280,9 +286,9 @@ std::size_t keep_stocks(std::vector<market::StockProductData>& products, const S
 // analytics: the funnel rows of the "wb_analytics" answers, then the stock-derived rows of the
 // "wb_stocks" answers (the interval synchronisation writes both into the one table). A product
 // without its id gives no stock-derived rows; the stock class counts it.
-class AnalyticsCollector final : public ClassCollector {
+class AnalyticsCollector final : public KeptRows<std::vector<AnalyticsRow>> {
  public:
-  explicit AnalyticsCollector(DayColumn days) : days_(days) {}
+  explicit AnalyticsCollector(DayColumn days) : KeptRows(days) {}
 
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     if (answer.entry.endpoint == wb_stocks.kind) {
@@ -298,31 +304,16 @@ class AnalyticsCollector final : public ClassCollector {
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    auto written = write_all<AnalyticsRow, upsert_analytics_value, &AnalyticsRow::business_date>(connection, rows_,
-                                                                                                 days_, seller, moment);
-    if (written) without_key_.written();
-    return written;
+    return counted(write_all<AnalyticsRow, upsert_analytics_value, &AnalyticsRow::business_date>(
+        connection, collected_, days_, seller, moment));
   }
-
-  void drop_kept() override {
-    rows_.clear();
-    without_key_.dropped();
-  }
-
-  const std::set<std::string>& replaced_days() const override { return days_.days(); }
-
-  std::uint64_t rows_without_key() const override { return without_key_.of_written(); }
 
  private:
   void keep(const std::vector<market::AnalyticsData>& records, std::string_view day) {
     auto mapped = map_analytics_rows(records, day);
-    std::ranges::move(mapped.rows, std::back_inserter(rows_));
-    without_key_.kept(mapped.left_out_without_key);
+    std::ranges::move(mapped.rows, std::back_inserter(collected_));
+    kept_without_key(mapped.left_out_without_key);
   }
-
-  std::vector<AnalyticsRow> rows_;
-  DayReplacement days_;
-  KeylessCount without_key_;
 };
 
 // supplies: one row per supply id, from the newest answer that has it, written after the last

@@ -1,5 +1,7 @@
 #include "app/raw/raw_to_db_mapper.h"
 
+#include <type_traits>
+
 #include "core/text/truncate.h"
 #include "core/time/calendar_day.h"
 
@@ -26,6 +28,15 @@ OrderRow order_of_sale(const FinancialReportRow& line, std::string_view day) {
   return row;
 }
 
+// The rows `map` gives the records, each an optional row, and how many gave none.
+template <class Record, class Map>
+auto map_keyed(std::span<const Record> records, Map map) {
+  KeyedRows<typename std::invoke_result_t<Map, const Record&>::value_type> mapped;
+  mapped.rows.reserve(records.size());
+  for (const Record& record : records) mapped.add(map(record));
+  return mapped;
+}
+
 CampaignStatRow campaign_stat_row(const market::CampaignStat& campaign, const std::string& date,
                                   const market::AppStat& app, const market::NmStat& nm) {
   return CampaignStatRow{date,    campaign.advertId, app.appType, nm.nmId, nm.name, nm.views, nm.clicks, nm.ctr,
@@ -47,10 +58,7 @@ std::optional<FinancialReportRow> map_financial_row(const market::WBDetailReport
 }
 
 KeyedRows<FinancialReportRow> map_financial_rows(std::span<const market::WBDetailReportItem> lines) {
-  KeyedRows<FinancialReportRow> mapped;
-  mapped.rows.reserve(lines.size());
-  for (const auto& line : lines) mapped.add(map_financial_row(line));
-  return mapped;
+  return map_keyed(lines, map_financial_row);
 }
 
 std::optional<std::string_view> sale_order_day(std::string_view doc_type_name, std::string_view order_dt) {
@@ -84,23 +92,19 @@ std::optional<OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order)
 }
 
 KeyedRows<AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day) {
-  KeyedRows<AnalyticsRow> mapped;
-  mapped.rows.reserve(records.size());
-  for (const auto& record : records) {
+  return map_keyed(records, [&](const market::AnalyticsData& record) -> std::optional<AnalyticsRow> {
     AnalyticsRow row = map_analytics_row(record, day);
-    mapped.add(row.nm_id != 0 ? std::optional(std::move(row)) : std::nullopt);
-  }
-  return mapped;
+    if (row.nm_id == 0) return std::nullopt;
+    return row;
+  });
 }
 
 KeyedRows<StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
                                                std::string_view day) {
-  KeyedRows<StockPlanRow> mapped;
-  mapped.rows.reserve(products.size());
-  for (const auto& product : products) {
-    mapped.add(market::has_product_id(product) ? std::optional(map_stock_product_row(product, day)) : std::nullopt);
-  }
-  return mapped;
+  return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<StockPlanRow> {
+    if (!market::has_product_id(product)) return std::nullopt;
+    return map_stock_product_row(product, day);
+  });
 }
 
 std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns) {
