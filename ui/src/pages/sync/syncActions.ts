@@ -85,6 +85,14 @@ export function partialLoss(reply: string): string | null {
   return reply.startsWith(PARTIAL_PREFIX) ? reply.slice(PARTIAL_PREFIX.length) : null;
 }
 
+/** Logs how a single run ended, by its reply, and finishes it: cancelled, partial with what it lost, or done. */
+function endRun(reply: string, doneLine: string, partialLine: string): void {
+  const lost = partialLoss(reply);
+  if (lost !== null) appendSyncLog(`${partialLine} ${lost}`);
+  else appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : doneLine);
+  finishSyncRun(reply === CANCELLED, lost !== null);
+}
+
 /** Starts one range with its progress estimate and answers the native reply. */
 function runRange(dateFrom: string, dateTo: string, options: Record<string, boolean> | null): Promise<string> {
   beginSyncRange(dateFrom, dateTo, estimateSyncSeconds(dateFrom, dateTo));
@@ -158,10 +166,7 @@ export async function syncYesterday(options: SyncOptions, now: Date = new Date()
     failRun(error);
     return false;
   }
-  const lost = partialLoss(reply);
-  if (lost !== null) appendSyncLog(`⚠️ Синхронизация завершена частично. ${lost}`);
-  else appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация успешно завершена!");
-  finishSyncRun(reply === CANCELLED, lost !== null);
+  endRun(reply, "Синхронизация успешно завершена!", "⚠️ Синхронизация завершена частично.");
   if (reply === CANCELLED) return false;
   // The invitation is a courtesy: without an answer it stays closed, and a failed mark only means
   // it may show once more.
@@ -186,10 +191,7 @@ export async function syncPeriod(start: string, end: string): Promise<void> {
   setSyncStatus("syncing", "Синхронизация...");
   try {
     const reply = await runRange(start, end, null);
-    const lost = partialLoss(reply);
-    if (lost !== null) appendSyncLog(`⚠️ Синхронизация за период завершена частично. ${lost}`);
-    else appendSyncLog(reply === CANCELLED ? CANCELLED_LINE : "Синхронизация за период завершена!");
-    finishSyncRun(reply === CANCELLED, lost !== null);
+    endRun(reply, "Синхронизация за период завершена!", "⚠️ Синхронизация за период завершена частично.");
   } catch (error) {
     failRun(error);
   }
