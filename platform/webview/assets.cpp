@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/text/percent_decode.h"
+
 namespace quillon::webview {
 
 const EmbeddedAsset* AssetTable::find(std::string_view key) const {
@@ -119,32 +121,6 @@ std::string_view type_from_extension(std::string_view path) {
   return "text/html";
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Broken escapes stay as written.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 std::string_view drop_trailing_slash(std::string_view path) {
   if (path.ends_with('/')) path.remove_suffix(1);
   return path;
@@ -186,7 +162,7 @@ std::optional<ServedAsset> lookup_decoded_asset(const AssetTable& table, std::st
 }
 
 std::optional<ServedAsset> lookup_asset(const AssetTable& table, std::string_view request_path) {
-  return find_with_fallbacks(table, percent_decode(drop_trailing_slash(request_path)));
+  return find_with_fallbacks(table, text::percent_decode(drop_trailing_slash(request_path)));
 }
 
 }  // namespace quillon::webview
