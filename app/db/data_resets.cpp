@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/db/run_statement.h"
+#include "app/db/schema/table_columns.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 #include "core/sqlite/transaction.h"
@@ -44,14 +45,6 @@ std::expected<void, sqlite::Error> empty_table(sqlite::Connection& connection, s
   return run_statement(connection, fmt::format("DELETE FROM {}", table));
 }
 
-// The in-memory placeholder is not migrated and lacks the later tables.
-std::expected<bool, sqlite::Error> has_table(sqlite::Connection& connection, std::string_view table) {
-  auto found = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table},
-                                    sqlite::first_column<std::int64_t>);
-  if (!found) return std::unexpected(found.error());
-  return *found > 0;
-}
-
 std::expected<void, sqlite::Error> empty_cabinet_tables(sqlite::Connection& connection) {
   for (const auto& tables : {std::span<const std::string_view>(marketplace_tables),
                              std::span<const std::string_view>(cabinet_user_tables)}) {
@@ -60,7 +53,7 @@ std::expected<void, sqlite::Error> empty_cabinet_tables(sqlite::Connection& conn
     }
   }
   for (std::string_view table : cabinet_migrated_tables) {
-    auto present = has_table(connection, table);
+    auto present = schema::has_table(connection, table);
     if (!present) return std::unexpected(present.error());
     if (!*present) continue;
     if (auto emptied = empty_table(connection, table); !emptied) return emptied;

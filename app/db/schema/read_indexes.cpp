@@ -71,7 +71,8 @@ constexpr ReadIndex read_indexes[] = {
 void add_read_indexes(sqlite::Connection& connection) {
   for (const auto& [table, statement] : read_indexes) {
     // The notifications come with the vault's migrations, which may not have run on this file yet.
-    if (!has_table(connection, table)) continue;
+    // A failed look-up counts as absent: the index is only a speed-up.
+    if (!has_table(connection, table).value_or(false)) continue;
     if (auto created = connection.execute(statement); !created) {
       fmt::print(stderr, "[db] read index failed: {}: {}\n", statement, created.error().message);
     }

@@ -8,10 +8,11 @@ bool has_column(sqlite::Connection& connection, std::string_view table, std::str
   return found && *found > 0;
 }
 
-bool has_table(sqlite::Connection& connection, std::string_view table) {
+std::expected<bool, sqlite::Error> has_table(sqlite::Connection& connection, std::string_view table) {
   auto found = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table},
                                     sqlite::first_column<std::int64_t>);
-  return found && *found > 0;
+  if (!found) return std::unexpected(found.error());
+  return *found > 0;
 }
 
 }  // namespace quillon::db::schema

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <expected>
 #include <string_view>
 
 #include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
 
 namespace quillon::db::schema {
 
@@ -11,7 +13,7 @@ namespace quillon::db::schema {
 bool has_column(sqlite::Connection& connection, std::string_view table, std::string_view column);
 
 // Whether `table` exists; the vault's own tables come with its migrations, which may not have run on
-// the file yet. A failed look-up counts as absent.
-bool has_table(sqlite::Connection& connection, std::string_view table);
+// the file yet (nor ever on the in-memory placeholder).
+std::expected<bool, sqlite::Error> has_table(sqlite::Connection& connection, std::string_view table);
 
 }  // namespace quillon::db::schema
