@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <list>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
