@@ -4,7 +4,7 @@ import * as XLSX from "@e965/xlsx";
 import { describe, expect, it } from "vitest";
 import { buildRows } from "../../src/pages/finances/import/wizard/buildRows";
 import { importCostPrices, importPlans } from "../../src/pages/settings/imports";
-import { readNumber } from "../../src/shared/numbers";
+import { readId, readNumber } from "../../src/shared/numbers";
 import { readSheet, type Cell, type SheetRow } from "../../src/shared/sheet";
 
 describe("readNumber", () => {
@@ -16,7 +16,7 @@ describe("readNumber", () => {
     ["1\u00a0500,50", 1500.5],
     ["1\u2009500,50", 1500.5],
     ["1\u202f500,50", 1500.5],
-    ["\u22121\u00a0234,50 ₽", -1234.5],
+    ["\u22121\u00a0234,50", -1234.5],
     [" -1 234,50 ", -1234.5],
     ["1 234.5", 1234.5],
     ["1500.50", 1500.5],
@@ -24,7 +24,29 @@ describe("readNumber", () => {
     ["+7", 7],
     [",5", 0.5],
     ["1,5E+3", 1500],
-    ["12abc", 12],
+    ["12abc", null],
+    ["1,500.50", 1500.5],
+    ["1.500,50", 1500.5],
+    ["1,500,000", 1500000],
+    ["1.500.000", 1500000],
+    ["1.500.000,25", 1500000.25],
+    ["1,500", 1.5],
+    ["1.500", 1.5],
+    ["1a2", null],
+    ["2024-03-05", null],
+    ["05.03.2024", null],
+    ["₽ 100", null],
+    ["1 234,50 ₽", null],
+    ["1,50,0", null],
+    ["12 34", null],
+    ["1  500", null],
+    ["1 500.000,5", null],
+    ["1.5,3", null],
+    ["1,500,000.5.0", null],
+    ["5,", null],
+    ["- 5", null],
+    ["--5", null],
+    ["1e999", null],
     [300, 300],
     ["", null],
     ["   ", null],
@@ -37,6 +59,29 @@ describe("readNumber", () => {
     [null, null],
     [undefined, null],
   ])("%j → %j", (cell, value) => expect(readNumber(cell)).toBe(value));
+});
+
+describe("readId", () => {
+  it.each<[Cell | undefined, number | null]>([
+    ["123 456 789", 123456789],
+    ["12\u00a0345", 12345],
+    [" 77 ", 77],
+    ["0", 0],
+    [123456789, 123456789],
+    ["350,5", null],
+    ["1 500,50", null],
+    ["1,500", null],
+    ["12.000", null],
+    ["-3000", null],
+    ["+5", null],
+    ["1234 567", null],
+    ["12abc", null],
+    ["9007199254740993", null],
+    [5.5, null],
+    [-5, null],
+    ["", null],
+    [new Date(Date.UTC(2024, 2, 5)), null],
+  ])("%j → %j", (cell, value) => expect(readId(cell)).toBe(value));
 });
 
 const row = (fields: Record<string, Cell>) => Object.assign(Object.create(null), fields) as SheetRow;
@@ -71,5 +116,88 @@ describe("one number for every import", () => {
     expect(cells).toEqual([...texts, 1500.5]);
     const expected = [-3000.5, 1500.5, 12345, 350.5, 1500.5, 1500, "skipped", 1500.5];
     expect(cells.map(readByEachImport)).toEqual(expected.map((value) => ({ costPrice: value, plan: value, history: value })));
+  });
+});
+
+/** A ";"-separated CSV of a header and one cell per line, every cell quoted. */
+const csvOf = (header: string[], lines: string[][]) =>
+  new TextEncoder().encode([header, ...lines].map((line) => line.map((cell) => `"${cell}"`).join(";")).join("\n"));
+
+describe("a number cell is read whole or its row is refused with its line", () => {
+  const WRITTEN: [string, number][] = [
+    ["1 500,50", 1500.5],
+    ["1,500.50", 1500.5],
+    ["1.500,50", 1500.5],
+    ["1,500,000", 1500000],
+    ["350,5", 350.5],
+    ["-3000,50", -3000.5],
+  ];
+  const MALFORMED = ["1a2", "2024-03-05", "1,50,0"];
+  const cells = [...WRITTEN.map(([text]) => text), ...MALFORMED];
+  const values = WRITTEN.map(([, value]) => value);
+  // The header is line 1, so the malformed cells stand on lines 8, 9 and 10.
+  const lineOf = (at: number) => WRITTEN.length + 2 + at;
+
+  it("in the cost-price import", async () => {
+    const { rows } = await readSheet(csvOf(["nm_id", "cost_price"], cells.map((cell) => ["5", cell])), "csv");
+    const imported = importCostPrices(rows);
+    expect(imported.rows.map((kept) => kept.value)).toEqual(values);
+    expect(imported.refused).toEqual(MALFORMED.map((cell, at) => `Строка ${lineOf(at)}: неверное число в cost_price '${cell}'`));
+    expect(imported.skipped).toBe(MALFORMED.length);
+  });
+
+  it("in the plan import", async () => {
+    const { rows } = await readSheet(
+      csvOf(["date", "product_id", "plan_metric", "value"], cells.map((cell) => ["2026-01-30", "5", "plan_units", cell])),
+      "csv",
+    );
+    const imported = importPlans(rows);
+    expect(imported.rows.map((kept) => kept.value)).toEqual(values);
+    expect(imported.refused).toEqual(MALFORMED.map((cell, at) => `Строка ${lineOf(at)}: неверное число в value '${cell}'`));
+  });
+
+  it("in the history wizard, in one signed column and in the income or expense column", async () => {
+    const { grid } = await readSheet(csvOf(["Дата", "Сумма"], cells.map((cell) => ["05.03.2024", cell])), "csv");
+    const signed = buildRows(grid, 0, "signed", { date: 0, amount: 1 }, NO_REFS);
+    expect(signed.rows.map((built) => (built.direction === "expense" ? -built.amount : built.amount))).toEqual(values);
+    expect(signed.quarantine.map((held) => [held.rowNumber, held.reason])).toEqual(MALFORMED.map((_, at) => [lineOf(at), "не распознана сумма"]));
+
+    const split = (line: Cell[]) => buildRows([["Дата", "Приход", "Расход"], line], 0, "split", { date: 0, income: 1, expense: 2 }, NO_REFS);
+    expect(split(["05.03.2024", "1a2", "300"]).quarantine.map((held) => [held.rowNumber, held.reason])).toEqual([[2, "не распознан приход"]]);
+    expect(split(["05.03.2024", "300", "1,50,0"]).quarantine.map((held) => [held.rowNumber, held.reason])).toEqual([[2, "не распознан расход"]]);
+  });
+});
+
+describe("an id cell is a whole number, its groups by space allowed", () => {
+  it("stores a plan under the product id written in groups and refuses a fraction with its line", async () => {
+    const { rows } = await readSheet(
+      csvOf(["date", "product_id", "plan_metric", "value"], [
+        ["2026-01-30", "123 456 789", "plan_units", "5"],
+        ["2026-01-30", "350,5", "plan_units", "5"],
+        ["2026-01-30", "-3000,50", "plan_units", "5"],
+      ]),
+      "csv",
+    );
+    const imported = importPlans(rows);
+    expect(imported.rows.map((kept) => kept.product_id)).toEqual([123456789]);
+    expect(imported.refused).toEqual(["Строка 3: неверный номер в product_id '350,5'", "Строка 4: неверный номер в product_id '-3000,50'"]);
+  });
+
+  it("ties a cost price to the batch written in groups, to none for an empty cell, and never for a malformed one", async () => {
+    const { rows } = await readSheet(
+      csvOf(["nm_id", "cost_price", "wb_supply_id"], [
+        ["12 345 678", "350", "12 345"],
+        ["5", "350", ""],
+        ["5", "350", "350,5"],
+        ["1 500,50", "350", ""],
+      ]),
+      "csv",
+    );
+    const imported = importCostPrices(rows);
+    expect(imported.rows.map((kept) => [kept.nm_id, kept.wb_supply_id])).toEqual([
+      [12345678, 12345],
+      [5, null],
+    ]);
+    expect(imported.refused).toEqual(["Строка 4: неверный номер в wb_supply_id '350,5'", "Строка 5: неверный номер в nm_id '1 500,50'"]);
   });
 });

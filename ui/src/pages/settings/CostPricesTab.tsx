@@ -17,6 +17,7 @@ import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { decimalOrZero } from "./numbers";
+import RefusedLines from "./RefusedLines";
 import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
@@ -35,6 +36,7 @@ export default function CostPricesTab() {
   const [skuFilter, setSkuFilter] = createSignal("");
   const [search, setSearch] = createSignal("");
   const [preview, setPreview] = createSignal<CostPriceRow[] | null>(null);
+  const [refused, setRefused] = createSignal<string[]>([]);
   const [fileName, setFileName] = createSignal("");
   const [templateDate, setTemplateDate] = createSignal(utcToday());
   const [templateSkus, setTemplateSkus] = createSignal<number[]>([]);
@@ -89,11 +91,14 @@ export default function CostPricesTab() {
 
   const clearPreview = () => {
     setPreview(null);
+    setRefused([]);
     setFileName("");
   };
 
   const parsed = (rows: SheetRow[], name: string) => {
-    setPreview(importCostPrices(rows).rows);
+    const imported = importCostPrices(rows);
+    setPreview(imported.rows);
+    setRefused(imported.refused);
     setFileName(name);
   };
 
@@ -168,6 +173,7 @@ export default function CostPricesTab() {
           onParsed={parsed}
           onClear={clearPreview}
         />
+        <RefusedLines lines={refused()} />
         <Show when={preview()}>
           {(rows) => (
             <Show

@@ -7,6 +7,7 @@ import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { importPlans, type PlanRow } from "./imports";
 import { decimalOrZero } from "./numbers";
+import RefusedLines from "./RefusedLines";
 import { PLAN_METRICS, filterPlans, planKey } from "./plans";
 import { createOpenDropDown, createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { planTemplate, skuLabel, type Sku } from "./templates";
@@ -30,6 +31,7 @@ export default function PlansTab() {
   const [templateMetrics, setTemplateMetrics] = createSignal(PLAN_METRICS.map((planMetric) => planMetric.key));
   const dropDowns = createOpenDropDown<"skus" | "metrics">();
   const [importRows, setImportRows] = createSignal<PlanRow[]>([]);
+  const [refused, setRefused] = createSignal<string[]>([]);
   const [fileName, setFileName] = createSignal("");
   const editing = createRowEditing();
   const status = createStatus(3000);
@@ -65,17 +67,20 @@ export default function PlansTab() {
 
   const clearImport = () => {
     setImportRows([]);
+    setRefused([]);
     setFileName("");
   };
 
   const parsed = (rows: SheetRow[], name: string) => {
     const imported = importPlans(rows);
+    clearImport();
+    setRefused(imported.refused);
     if (imported.rows.length === 0) {
-      clearImport();
       status.error("Файл не содержит валидных данных. Ожидаемые колонки: date, product_id, plan_metric, value");
       return;
     }
-    if (imported.skipped > 0) status.error(`Пропущено ${imported.skipped} строк без обязательных полей`);
+    const missing = imported.skipped - imported.refused.length;
+    if (missing > 0) status.error(`Пропущено ${missing} строк без обязательных полей`);
     setImportRows(imported.rows);
     setFileName(name);
   };
@@ -155,6 +160,7 @@ export default function PlansTab() {
           onParsed={parsed}
           onClear={clearImport}
         />
+        <RefusedLines lines={refused()} />
         <Show when={importRows().length > 0}>
           <div class={styles.infoBox}>
             <b>

@@ -1,8 +1,10 @@
 // Rows of an imported spreadsheet checked and turned into cost prices or plan values. Only the
 // columns with exactly the expected header are read; a missing column is empty in every row. A row
-// that lacks a required value, or whose id holds a fraction, is skipped and counted.
-import { cellText, type SheetRow } from "../../shared/sheet";
-import { cellDecimal, cellLeadingInteger } from "./numbers";
+// that lacks a required value is skipped and counted; a row with a number or id cell that is not one
+// as a whole is skipped too and named by its line, the header being line 1 and each following row of
+// the sheet the next ("Строка 3: неверное число в cost_price '1a2'"), never read as part of it.
+import { cellText, type Cell, type SheetRow } from "../../shared/sheet";
+import { cellDecimal, cellId, type CellNumber } from "./numbers";
 
 export interface CostPriceRow {
   nm_id: number;
@@ -24,35 +26,55 @@ export interface PlanRow {
 
 export interface Imported<Row> {
   rows: Row[];
+  /** Every row left out. */
   skipped: number;
+  /** The rows left out for a malformed cell, one text each naming its line. */
+  refused: string[];
 }
 
-const isId = (value: number) => Number.isInteger(value) && value !== 0;
+/** A cell that made its row refused. */
+interface Refusal {
+  refused: string;
+}
 
-function importRows<Row>(rows: SheetRow[], read: (row: SheetRow) => Row | null): Imported<Row> {
+const FIRST_DATA_LINE = 2;
+
+function importRows<Row>(rows: SheetRow[], read: (row: SheetRow) => Row | Refusal | null): Imported<Row> {
   const kept: Row[] = [];
-  for (const row of rows) {
+  const refused: string[] = [];
+  rows.forEach((row, position) => {
     const value = read(row);
-    if (value !== null) kept.push(value);
-  }
-  return { rows: kept, skipped: rows.length - kept.length };
+    if (value === null) return;
+    if (isRefusal(value)) refused.push(`Строка ${FIRST_DATA_LINE + position}: ${value.refused}`);
+    else kept.push(value);
+  });
+  return { rows: kept, skipped: rows.length - kept.length, refused };
 }
 
-/** An empty or unreadable batch is no batch; a fractional one is not a batch id at all. */
-function supplyId(row: SheetRow): number | null | undefined {
-  const text = cellText(row.wb_supply_id).trim();
-  if (text === "") return null;
-  const value = Number(text);
-  if (Number.isNaN(value)) return null;
-  return Number.isInteger(value) ? value : undefined;
+const isRefusal = (value: unknown): value is Refusal => typeof value === "object" && value !== null && "refused" in value;
+
+const READINGS: Record<"id" | "decimal", { read: (cell: Cell) => CellNumber; what: string }> = {
+  id: { read: cellId, what: "неверный номер" },
+  decimal: { read: cellDecimal, what: "неверное число" },
+};
+
+/** The number in `column`, null when the cell is empty, or the refusal naming the cell. */
+function numberIn(row: SheetRow, column: string, kind: keyof typeof READINGS): number | null | Refusal {
+  const { read, what } = READINGS[kind];
+  const value = read(row[column] ?? null);
+  if (value !== "malformed") return value;
+  return { refused: `${what} в ${column} '${cellText(row[column]).trim()}'` };
 }
 
 export function importCostPrices(rows: SheetRow[]): Imported<CostPriceRow> {
   return importRows(rows, (row) => {
-    const nmId = cellDecimal(row.nm_id);
-    const value = cellDecimal(row.cost_price);
-    const batch = supplyId(row);
-    if (!isId(nmId) || !Number.isFinite(value) || value === 0 || batch === undefined) return null;
+    const nmId = numberIn(row, "nm_id", "id");
+    if (isRefusal(nmId)) return nmId;
+    const value = numberIn(row, "cost_price", "decimal");
+    if (isRefusal(value)) return value;
+    const batch = numberIn(row, "wb_supply_id", "id");
+    if (isRefusal(batch)) return batch;
+    if (!nmId || !value) return null;
     return {
       nm_id: nmId,
       product_name: cellText(row.product_name),
@@ -68,11 +90,13 @@ export function importCostPrices(rows: SheetRow[]): Imported<CostPriceRow> {
 
 export function importPlans(rows: SheetRow[]): Imported<PlanRow> {
   return importRows(rows, (row) => {
+    const productId = numberIn(row, "product_id", "id");
+    if (isRefusal(productId)) return productId;
+    const value = numberIn(row, "value", "decimal");
+    if (isRefusal(value)) return value;
     const date = cellText(row.date).trim();
-    const productId = cellLeadingInteger(row.product_id);
     const metric = cellText(row.plan_metric).trim();
-    const value = cellDecimal(row.value);
-    if (date === "" || !isId(productId) || metric === "" || !Number.isFinite(value)) return null;
-    return { date, product_id: productId, plan_metric: metric, value };
+    if (date === "" || !productId || metric === "") return null;
+    return { date, product_id: productId, plan_metric: metric, value: value ?? 0 };
   });
 }

@@ -1,24 +1,19 @@
 // How the settings read numbers that the user typed or a spreadsheet held: by the one reading of
-// shared/numbers, with an empty cell as 0.
-import { readNumber } from "../../shared/numbers";
+// shared/numbers. A typed field treats empty or unreadable as 0; an import cell tells an empty cell
+// from one that holds no number, so that the import can skip the first and refuse the second.
+import { readId, readNumber } from "../../shared/numbers";
 import { cellText, type Cell } from "../../shared/sheet";
 
 /** A typed number; empty or unreadable gives 0. */
 export const decimalOrZero = (text: string): number => readNumber(text) ?? 0;
 
-/** A cell read as an integer from its leading digits ("12abc" is 12); empty is 0; no leading
- * digits, or a fraction after them, gives NaN, so that an id is never stored rounded. */
-export function cellLeadingInteger(cell: Cell | undefined): number {
-  if (typeof cell === "number") return Number.isInteger(cell) ? cell : Number.NaN;
-  const text = cellText(cell).trim();
-  if (text === "") return 0;
-  const match = /^([+-]?\d+)(?:\.(\d+))?/.exec(text);
-  if (!match || (match[2] !== undefined && /[1-9]/.test(match[2]))) return Number.NaN;
-  return Number(match[1]);
-}
+/** An import cell's number, null when the cell is empty, "malformed" when it holds no number. */
+export type CellNumber = number | null | "malformed";
 
-/** A cell read as a number ("1 500,50" is 1500.5); empty is 0, a cell without a number NaN. */
-export function cellDecimal(cell: Cell | undefined): number {
-  if (cellText(cell).trim() === "") return 0;
-  return readNumber(cell) ?? Number.NaN;
-}
+const isBlank = (cell: Cell | undefined) => cellText(cell).trim() === "";
+
+/** A cell read as a number ("1 500,50" is 1500.5). */
+export const cellDecimal = (cell: Cell | undefined): CellNumber => (isBlank(cell) ? null : (readNumber(cell) ?? "malformed"));
+
+/** A cell read as an id ("123 456 789" is 123456789; "12,5" or "-3" is malformed). */
+export const cellId = (cell: Cell | undefined): CellNumber => (isBlank(cell) ? null : (readId(cell) ?? "malformed"));

@@ -32,7 +32,7 @@ const row = (fields: Record<string, unknown>) => Object.assign(Object.create(nul
 describe("reading import rows", () => {
   it.each([
     ["a whole row", { nm_id: 5, cost_price: 350, date: "2026-01-30", product_name: "A", wb_supply_id: "77" }, { nm_id: 5, value: 350, wb_supply_id: 77, date: "2026-01-30" }],
-    ["a text batch that is no number", { nm_id: "5", cost_price: "12.5", wb_supply_id: "abc" }, { nm_id: 5, value: 12.5, wb_supply_id: null, date: "" }],
+    ["a text batch that is no number", { nm_id: "5", cost_price: "12.5", wb_supply_id: "abc" }, null],
     ["a fractional SKU", { nm_id: 5.5, cost_price: 1 }, null],
     ["a fractional batch", { nm_id: 5, cost_price: 1, wb_supply_id: "7.5" }, null],
     ["a cost of 0", { nm_id: 5, cost_price: 0 }, null],
@@ -45,7 +45,7 @@ describe("reading import rows", () => {
   });
 
   it.each([
-    ["a leading-digit product id", { date: "2026-01-30", product_id: "12abc", plan_metric: "plan_orders", value: "5" }, { product_id: 12, plan_metric: "plan_orders", value: 5 }],
+    ["a leading-digit product id", { date: "2026-01-30", product_id: "12abc", plan_metric: "plan_orders", value: "5" }, null],
     ["an empty value", { date: "2026-01-30", product_id: 12, plan_metric: "plan_units" }, { value: 0 }],
     ["a fractional product id", { date: "2026-01-30", product_id: "1.5", plan_metric: "plan_units", value: 1 }, null],
     ["no metric", { date: "2026-01-30", product_id: 12, value: 1 }, null],
@@ -107,6 +107,30 @@ describe("CostPricesTab", () => {
     chooseFile(new File(["x"], "notes.txt"));
     expect(await screen.findByText("Неподдерживаемый формат: .txt")).toBeTruthy();
     expect(screen.queryByText(/Файл не содержит корректных данных/)).toBeNull();
+  });
+
+  it("names the lines of malformed cells beside the preview and imports only the whole rows", async () => {
+    shell.answer("bulk_import_product_attributes", 1);
+    await openSettingsTab("Атрибуты товаров");
+    chooseFile(new File(['nm_id;cost_price;wb_supply_id\n101;"1 500,50";12 345\n102;1a2;\n103;350;350,5\n'], "prices.csv"));
+    expect(await screen.findByText("Найдено 1 записей")).toBeTruthy();
+    const refused = screen.getByTestId("refused-lines");
+    expect(within(refused).getByText("⚠ Строк с неверными значениями: 2 (не будут импортированы)")).toBeTruthy();
+    expect(within(refused).getByText("Строка 3: неверное число в cost_price '1a2'")).toBeTruthy();
+    expect(within(refused).getByText("Строка 4: неверный номер в wb_supply_id '350,5'")).toBeTruthy();
+    fireEvent.click(screen.getByText("Импортировать 1 записей"));
+    await waitFor(() => expect(shell.count("bulk_import_product_attributes")).toBe(1));
+    const [{ attrsJson }] = shell.callsOf("bulk_import_product_attributes") as { attrsJson: { nm_id: number; value: number; wb_supply_id: number | null }[] }[];
+    expect(attrsJson.map((sent) => [sent.nm_id, sent.value, sent.wb_supply_id])).toEqual([[101, 1500.5, 12345]]);
+    expect(await screen.findByText("Импортировано 1 записей себестоимости")).toBeTruthy();
+    expect(screen.queryByTestId("refused-lines")).toBeNull();
+  });
+
+  it("names the malformed lines with the format error when no row is whole", async () => {
+    await openSettingsTab("Атрибуты товаров");
+    chooseFile(new File(["nm_id;cost_price\n101;2024-03-05\n"], "prices.csv"));
+    expect(await screen.findByText("Файл не содержит корректных данных. Проверьте формат: nm_id, product_name, date, cost_price")).toBeTruthy();
+    expect(screen.getByText("Строка 2: неверное число в cost_price '2024-03-05'")).toBeTruthy();
   });
 
   it("asks before deleting everything", async () => {
@@ -199,6 +223,18 @@ describe("PlansTab", () => {
     });
   });
 
+  it("names the malformed lines apart from the rows without a required value", async () => {
+    await openSettingsTab("Планы");
+    const file = "date;product_id;plan_metric;value\n2026-01-30;123 456 789;plan_units;5\n2026-01-30;350,5;plan_units;5\n2026-01-30;7;;5\n";
+    chooseFile(new File([file], "plans.csv"));
+    expect(await screen.findByText("Пропущено 1 строк без обязательных полей")).toBeTruthy();
+    expect(screen.getByText("Строка 3: неверный номер в product_id '350,5'")).toBeTruthy();
+    expect(screen.getByText("Предпросмотр: 1 записей из «plans.csv»")).toBeTruthy();
+    expect(screen.getByText("123456789")).toBeTruthy();
+    fireEvent.click(screen.getByText("Отмена"));
+    expect(screen.queryByTestId("refused-lines")).toBeNull();
+  });
+
   it("reports a file without one valid row", async () => {
     await openSettingsTab("Планы");
     chooseFile(workbookFile("plans.xlsx", [["date", "product_id"], ["2026-01-30", 1]]));
@@ -219,6 +255,18 @@ describe("PlansTab", () => {
     expect(confirm).toHaveBeenCalledWith("Удалить план plan_units для SKU 101 на 2026-02-01?");
     fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "5" } });
     expect(screen.getByText("Нет результатов по фильтру.")).toBeTruthy();
+  });
+});
+
+describe("a CSV holding only its header row", () => {
+  it.each([
+    ["Атрибуты товаров", "nm_id;product_name;date;cost_price\n"],
+    ["Планы", "date;product_id;plan_metric;value\n"],
+  ])("is refused by the %s import before any preview", async (tab, text) => {
+    await openSettingsTab(tab);
+    chooseFile(new File([text], "header.csv"));
+    expect(await screen.findByText("Файл не содержит данных")).toBeTruthy();
+    expect(screen.queryByText(/Предпросмотр/)).toBeNull();
   });
 });
 

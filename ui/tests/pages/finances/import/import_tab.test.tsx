@@ -200,6 +200,26 @@ describe("spreadsheet wizard", () => {
     expect(screen.queryByRole("button", { name: "Далее: сопоставить колонки →" })).toBeNull();
   });
 
+  it("says before the mapping that a CSV holding only its header has no data rows", async () => {
+    await openWizard(history);
+    choose(new File(["Дата;Сумма\n"], "history.csv"));
+    expect(await screen.findByText("Нет строк данных под строкой заголовков")).toBeTruthy();
+    expect(screen.queryByTestId("sheet-grid")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Далее: сопоставить колонки →" })).toBeNull();
+  });
+
+  it("stays on the file step when the header row chosen is the last one", async () => {
+    await openWizard(history);
+    fireEvent.change(screen.getByLabelText("Строка заголовков (№ в файле)"), { target: { value: "4" } });
+    fireEvent.click(button("Далее: сопоставить колонки →"));
+    expect(screen.getByText("Нет строк данных под строкой заголовков")).toBeTruthy();
+    expect(screen.queryByTestId("map-step")).toBeNull();
+    fireEvent.change(screen.getByLabelText("Строка заголовков (№ в файле)"), { target: { value: "1" } });
+    fireEvent.click(button("Далее: сопоставить колонки →"));
+    expect(screen.getByTestId("map-step")).toBeTruthy();
+    expect(screen.queryByText("Нет строк данных под строкой заголовков")).toBeNull();
+  });
+
   it("stops without recognised rows, and needs the required fields", async () => {
     await openWizard([["Дата", "Сумма"], ["не дата", "1"]]);
     fireEvent.click(button("Далее: сопоставить колонки →"));

@@ -37,6 +37,8 @@ const EMPTY_RECONCILIATION: Reconciliation = { accounts: new Map(), categories: 
 
 /** The bank statement import's word for a file without a line. */
 const EMPTY_FILE = "Пустой файл";
+/** A file, or a header row chosen, with nothing under it to import. */
+const NO_DATA_ROWS = "Нет строк данных под строкой заголовков";
 
 export default function SpreadsheetImportWizard() {
   const [step, setStep] = createSignal<Step>("upload");
@@ -98,6 +100,7 @@ export default function SpreadsheetImportWizard() {
       setSheets(book);
       if (book.length === 0) setError("В файле нет листов.");
       else if (book.every((sheet) => sheet.grid.length === 0)) setError(EMPTY_FILE);
+      else if (book.every((sheet) => sheet.grid.length <= 1)) setError(NO_DATA_ROWS);
       else chooseSheet(0);
     } catch (failure) {
       setError(`Ошибка чтения файла: ${failure instanceof Error ? failure.message : String(failure)}`);
@@ -109,6 +112,12 @@ export default function SpreadsheetImportWizard() {
   const detect = (next: AmountMode) => {
     setMode(next);
     setMapping(detectColumns(headers(), next));
+  };
+  const toMap = () => {
+    if (dataRows().length === 0) return setError(NO_DATA_ROWS);
+    setError("");
+    detect(mode());
+    setStep("map");
   };
   const toReconcile = () => {
     setRefs(reconcile(dataRows(), mapping(), { accounts: accounts(), categories: categories(), counterparties: counterparties() }));
@@ -196,10 +205,7 @@ export default function SpreadsheetImportWizard() {
             headerIndex={headerIndex()}
             onSheet={chooseSheet}
             onHeader={setHeaderIndex}
-            onNext={() => {
-              detect(mode());
-              setStep("map");
-            }}
+            onNext={toMap}
           />
         </Match>
         <Match when={step() === "map"}>

@@ -117,8 +117,11 @@ type AmountRead = { direction: ImportDirection; amount: number; signed: number }
 function readAmount(mode: AmountMode, cell: (field: LedgerField) => Cell, text: (field: LedgerField) => string): AmountRead {
   if (mode === "split") {
     const income = readNumber(cell("income"));
-    if (income !== null && income !== 0) return { direction: "income", amount: Math.abs(income), signed: Math.abs(income) };
     const expense = readNumber(cell("expense"));
+    // A cell that holds something other than a number refuses the row rather than count as empty.
+    if (income === null && !isBlank(cell("income"))) return { reason: "не распознан приход" };
+    if (expense === null && !isBlank(cell("expense"))) return { reason: "не распознан расход" };
+    if (income !== null && income !== 0) return { direction: "income", amount: Math.abs(income), signed: Math.abs(income) };
     if (expense !== null && expense !== 0) return { direction: "expense", amount: Math.abs(expense), signed: -Math.abs(expense) };
     return { reason: "приход и расход пусты" };
   }
