@@ -1,11 +1,11 @@
 #include "app/startup/invented_keys.h"
 
-#include <type_traits>
 #include <utility>
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/raw/order_days.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/vault_commands/vault_error_text.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/transaction.h"
 #include "vault/meta.h"
@@ -65,21 +65,11 @@ std::expected<void, sqlite::Error> rewrite_days(sqlite::Connection& connection, 
   return {};
 }
 
-template <class T>
-std::expected<T, sqlite::Error> as_database_result(std::expected<T, vault::VaultError> result) {
-  if (!result) return std::unexpected(sqlite::Error{.message = result.error().message()});
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*result);
-  }
-}
-
 std::expected<std::optional<InventedKeysRemoval>, sqlite::Error> remove_on(sqlite::Connection& connection) {
   auto transaction = sqlite::Transaction::begin_deferred(connection);
   if (!transaction) return std::unexpected(std::move(transaction.error()));
-  auto done = as_database_result(vault::meta_get(connection, invented_keys_removed_key));
-  if (!done) return std::unexpected(std::move(done.error()));
+  auto done = with_vault_error_text(vault::meta_get(connection, invented_keys_removed_key));
+  if (!done) return std::unexpected(sqlite::Error{.message = std::move(done.error())});
   if (*done == "true") return std::nullopt;
 
   InventedKeysRemoval removal;
@@ -88,8 +78,8 @@ std::expected<std::optional<InventedKeysRemoval>, sqlite::Error> remove_on(sqlit
   if (auto rewritten = rewrite_days(connection, removal); !rewritten) {
     return std::unexpected(std::move(rewritten.error()));
   }
-  if (auto marked = as_database_result(vault::meta_set(connection, invented_keys_removed_key, "true")); !marked) {
-    return std::unexpected(std::move(marked.error()));
+  if (auto marked = with_vault_error_text(vault::meta_set(connection, invented_keys_removed_key, "true")); !marked) {
+    return std::unexpected(sqlite::Error{.message = std::move(marked.error())});
   }
   if (auto committed = transaction->commit(); !committed) return std::unexpected(std::move(committed.error()));
   return removal;
