@@ -1,11 +1,14 @@
 #include "app/startup/start_vault.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <set>
 #include <vector>
 
 #include "app/db/open.h"
 #include "app/fatal_stop.h"
+#include "app/startup/invented_keys.h"
 #include "app/startup/legacy_copy.h"
 #include "core/console.h"
 #include "core/time/clock.h"
@@ -170,6 +173,39 @@ void record_legacy_sources(db::Database& database, const LegacySources& sources)
   if (!locked && locked.error().kind == sqlite::ErrorKind::lock_poisoned) fatal_stop("db mutex poisoned", 101);
 }
 
+constexpr std::string_view invented_keys_step = "invented_keys_removal";
+
+json::Value days_json(const std::set<std::string>& days) { return json::Value::Array(days.begin(), days.end()); }
+
+StartupStep removal_step(const InventedKeysRemoval& removal) {
+  StartupStep recorded =
+      with_detail(step(std::string(invented_keys_step)), "financial_reports_removed", removal.finance_lines);
+  recorded = with_detail(std::move(recorded), "orders_geo_removed", removal.geography_orders);
+  recorded = with_detail(std::move(recorded), "order_days", days_json(removal.order_days));
+  return with_detail(std::move(recorded), "pnl_days", days_json(removal.report_days));
+}
+
+// Recorded when rows went, or when the removal failed and waits for the next start; a vault done
+// before, or without such rows, adds no step.
+void remove_invented_keys_once(db::Database& database, StepClock& clock) {
+  const auto removed = remove_invented_keys(database);
+  if (!removed) {
+    const std::string& message = removed.error().message;
+    console::err_line("[Vault] Removing rows under invented keys failed, tried again at the next start: " + message);
+    clock.record(StartupStep{
+        .step = std::string(invented_keys_step), .result = vault::StepResult::failed, .message = message});
+    return;
+  }
+  if (!*removed || ((*removed)->finance_lines == 0 && (*removed)->geography_orders == 0)) return;
+  const InventedKeysRemoval& removal = **removed;
+  console::out_line(fmt::format(
+      "[Vault] Removed {} finance lines under rrd_id 0 and {} geography orders under \"_noid_\" keys; orders "
+      "written again for [{}], P&L for [{}]",
+      removal.finance_lines, removal.geography_orders, fmt::join(removal.order_days, ", "),
+      fmt::join(removal.report_days, ", ")));
+  clock.record(removal_step(removal));
+}
+
 VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::RecoveryReason reason,
                             std::string failed_step) {
   const std::string debug = vault::debug_text(reason);
@@ -247,6 +283,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
 
   record_legacy_sources(*startup.db, sources);
   clock.record(step("record_legacy_sources"));
+  remove_invented_keys_once(*startup.db, clock);
   return startup;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The vault's part of the process start: find or create the vault, take its lock, copy files of
-// older installations, migrate and open the database, recording every step. A failure before the
+// older installations, migrate and open the database, and once per vault remove the rows earlier
+// versions stored under invented keys (invented_keys.h), recording every step. A failure before the
 // database stages ends the process (exit code 1, or 2 when another live process holds the vault);
 // a failure in a database stage falls back to recovery mode on the in-memory placeholder.
 

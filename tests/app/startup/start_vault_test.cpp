@@ -11,10 +11,9 @@
 
 #include "app/db/open.h"
 #include "app/startup/start_vault.h"
-#include "core/console.h"
 #include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
-#include "tests/app/support/working_folder.h"
+#include "tests/app/startup/start_vault_fixture.h"
 #include "tests/platform/system_test_support.h"
 #include "vault/bootstrap.h"
 #include "vault/meta.h"
@@ -26,43 +25,9 @@ namespace quillon::app {
 namespace {
 
 namespace fs = std::filesystem;
-using quillon::testing::ScopedEnv;
-using quillon::testing::TempFolder;
 
-// A HOME and a working folder of their own, so that no bootstrap or legacy file of another test
-// is found.
-class StartVault : public ::testing::Test {
- protected:
-  fs::path home() const { return home_.path(); }
-  fs::path cwd() const { return home_.path() / "cwd"; }
-  fs::path vault() const { return home_.path() / "Documents" / "Quillon"; }
-  fs::path database_file() const { return vault::vault_db_path(vault()); }
-
-  VaultStartup start(const StartVaultSteps& steps = default_start_vault_steps()) {
-    console::Capture capture;
-    VaultStartup startup = start_vault("0.1.0", steps);
-    errors_ = capture.lines(console::Stream::err);
-    return startup;
-  }
-
-  // A vault that a first start made and left: at the current version, its lock released.
-  void start_once() { (void)start(); }
-
-  // Puts `file` in place of the vault database, with no side files left beside it.
-  void replace_database(const std::function<void(const fs::path&)>& make_file) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(database_file().native() + suffix);
-    make_file(database_file());
-  }
-
-  std::vector<std::string> errors_;
-
- private:
-  TempFolder home_;
-  ScopedEnv home_variable_{"HOME", home_.path().c_str()};
-  ScopedEnv config_variable_{"XDG_CONFIG_HOME", nullptr};
-  ScopedEnv data_variable_{"XDG_DATA_HOME", nullptr};
-  app::testing::ScopedWorkingFolder working_folder_{cwd()};
-};
+using StartVault = testing::StartVaultFixture;
+using testing::write_database_at;
 
 // Each recorded step as its JSON line, durations left out.
 std::vector<std::string> steps_without_durations(const VaultStartup& startup) {
@@ -142,17 +107,6 @@ TEST_F(StartVault, FirstStartAdoptsAndMigratesTheNewDatabaseAndTheNextStartFinds
   EXPECT_TRUE(second.recorder.migrations_applied.empty());
   EXPECT_EQ(vault::list_snapshots(vault())->size(), 1u);
   EXPECT_TRUE(errors_.empty());
-}
-
-// Builds a file at a schema version up to the current one: the database core's tables, migrated up to `version`.
-void write_database_at(const fs::path& file, std::uint32_t version, std::string_view extra_sql) {
-  (void)db::test::open_or_fail(file);
-  auto connection = db::open_connection(file.string(), db::file_pragmas);
-  ASSERT_TRUE(connection.has_value());
-  ASSERT_TRUE(vault::run_migrations(*connection, version, "vid", "0.1.0").has_value());
-  if (!extra_sql.empty()) {
-    ASSERT_TRUE(connection->execute_batch(extra_sql).has_value());
-  }
 }
 
 // An opener that fails at its `failing_call`-th call (1 = db_open, 2 = the reopen after the
