@@ -1,13 +1,15 @@
 // The interval synchronisation's pacing against the published limits, measured end to end by
 // bench/sync_range_bench.mjs (fake_wb --limits and the real binary at one QUILLON_TIME_SCALE, a
-// 31-day range ending yesterday). This program takes the fake's request log and the run's wall time
-// and prints the wall time W, the imposed time P, W ÷ P and the number of 429 answers.
+// range of days ending yesterday). This program takes the fake's request log and the run's wall
+// time and prints the wall time W, the imposed time P, W ÷ P and the number of 429 answers.
 //
 // P is what the limits and the run's own fixed pauses impose with zero latency: the foreground
 // requests replayed in their order, each at the earliest moment both its endpoint's bucket (the
 // same table the clients pace by) and the pause before it allow; the background finance requests
-// the same way with 60 s between chunks; P is the longer of the two. W ÷ P near 1 shows that the
-// pacing waits no longer than the limits require.
+// the same way with 60 s between chunks; P is the longer of the two. The orders geography closes
+// the foreground on its own bucket, beside the finance report's: it waits for the download's first
+// lines, which the replay has at 0, and for nothing else the download waits for. W ÷ P near 1
+// shows that the pacing waits no longer than the limits require.
 //
 //   sync_range_bench <requests.json> <wall seconds, real> <time scale>
 

@@ -11,11 +11,12 @@ constexpr std::int64_t chunk_days = 31;
 
 std::expected<std::vector<market::FinanceChunkEntry>, std::string> download_finance_chunked(
     std::string token, std::shared_ptr<const time::CancelFlag> cancel, std::shared_ptr<const time::CancelFlag> stop,
-    time::CalendarDay date_from, time::CalendarDay date_to, std::vector<market::FailedSpan>* skipped) {
+    time::CalendarDay date_from, time::CalendarDay date_to, std::vector<market::FailedSpan>* skipped,
+    const market::FinanceEntryTaken& taken) {
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected("Не удалось создать adapter для финансов: " + adapter.error());
   const time::CancelFlag halt{{std::move(cancel), std::move(stop)}};
-  return market::fetch_finance_report_chunked(*adapter, token, date_from, date_to, chunk_days, &halt, skipped);
+  return market::fetch_finance_report_chunked(*adapter, token, date_from, date_to, chunk_days, &halt, skipped, taken);
 }
 
 }  // namespace quillon::app

@@ -18,9 +18,10 @@ namespace quillon::app {
 // "Не удалось создать adapter для финансов: ..." when no client could be built. The download ends at
 // its next check with the chunks it has once `cancel` (the user's) or `stop` (set by a run that
 // failed and will not wait for it) is set; either may be null. `skipped`, when given, gets the days
-// the download lost (market/wb/finance/finance_chunked.h).
+// the download lost, and `taken` each chunk as it comes (market/wb/finance/finance_chunked.h).
 std::expected<std::vector<market::FinanceChunkEntry>, std::string> download_finance_chunked(
     std::string token, std::shared_ptr<const time::CancelFlag> cancel, std::shared_ptr<const time::CancelFlag> stop,
-    time::CalendarDay date_from, time::CalendarDay date_to, std::vector<market::FailedSpan>* skipped = nullptr);
+    time::CalendarDay date_from, time::CalendarDay date_to, std::vector<market::FailedSpan>* skipped = nullptr,
+    const market::FinanceEntryTaken& taken = {});
 
 }  // namespace quillon::app

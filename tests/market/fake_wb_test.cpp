@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -71,6 +74,27 @@ TEST_F(FakeMarketplace, ScriptedAnswersComeFirstUntilUsedUp) {
   EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 429);
   EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, wb_fixture("errors/429.json"));
   EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, wb_fixture("common/api.v1.seller-info.json"));
+}
+
+TEST_F(FakeMarketplace, AHeldAnswerGoesOnceTheRequestItWaitsForCame) {
+  script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"body":"held","held_until":"/api/v1/go","repeat":2}]})");
+  std::atomic<bool> go_sent{false};
+  std::string held_body;
+  bool answered_after_go = false;
+  BaseAdapter other = client(HostRole::common, single_attempt());
+  std::thread held([&] {
+    const auto response = other.send_with_retry(HttpMethod::get, fake().base_url() + "/common/api/v1/seller-info", {});
+    held_body = response ? response->body : display_text(response.error());
+    answered_after_go = go_sent.load();
+  });
+  while (fake().requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds{1});
+  go_sent = true;
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/go").status, 404);
+  held.join();
+  EXPECT_EQ(held_body, "held");
+  EXPECT_TRUE(answered_after_go);
+  // The request came before this one: it goes at once.
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, "held");
 }
 
 TEST_F(FakeMarketplace, AnswerBodiesHeadersAndQueriesAsScripted) {

@@ -99,10 +99,17 @@ FinanceTask start_finance_download(const webview::AppHandle& app, AppState& stat
   emit_log_package(app, texts::format(texts::finance_in_background, time::format_day(finance.first),
                                       time::format_day(finance.last)));
   auto [sender, receiver] = runtime::one_shot<FinanceTaskResult>();
-  app.spawner([sender = std::move(sender), token, cancel = state.sync_cancel, stop = std::move(stop), finance]() mutable {
+  auto [lines_sender, lines_receiver] = runtime::one_shot<FinanceLinesArrived>();
+  app.spawner([sender = std::move(sender), lines_sender = std::move(lines_sender), token, cancel = state.sync_cancel,
+               stop = std::move(stop), finance]() mutable {
+    // Held by the body, not the task, so that a download that ends without lines closes it then.
+    auto lines = std::move(lines_sender);
+    const market::FinanceEntryTaken taken = [&lines](const market::FinanceChunkEntry& entry) {
+      if (!entry.rows.empty()) lines.send({});
+    };
     try {
       std::vector<market::FailedSpan> skipped;
-      auto chunks = download_finance_chunked(token, cancel, stop, finance.first, finance.last, &skipped);
+      auto chunks = download_finance_chunked(token, cancel, stop, finance.first, finance.last, &skipped, taken);
       if (!chunks) {
         sender.send(FinanceTaskResult{std::unexpected(std::move(chunks.error()))});
       } else {
@@ -112,7 +119,7 @@ FinanceTask start_finance_download(const webview::AppHandle& app, AppState& stat
       sender.send(std::unexpected(std::string{failure.what()}));
     }
   });
-  return std::move(receiver);
+  return FinanceTask{.result = std::move(receiver), .lines = std::move(lines_receiver)};
 }
 
 std::expected<std::string, std::string> run_started(std::string date_from, std::string date_to, SyncRangeOptions options,

@@ -1,5 +1,6 @@
 #include "app/sync/range/completion.h"
 
+#include <optional>
 #include <set>
 #include <span>
 
@@ -30,8 +31,7 @@ std::vector<market::FinanceChunkEntry> finance_lost(RangeRun& run, std::string_v
 }
 
 std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& finance_task) {
-  emit_log_info(run.app, texts::finance_waiting);
-  auto joined = finance_task.receive();
+  auto joined = finance_task.result.receive();
   if (!joined) return finance_lost(run, texts::finance_join_failed, std::string{texts::finance_task_cancelled});
   if (!*joined) return finance_lost(run, texts::finance_join_failed, joined->error());
   if (!**joined) return finance_lost(run, texts::finance_download_failed, (*joined)->error());
@@ -135,6 +135,11 @@ bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
 }  // namespace
 
 std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard) {
+  emit_log_info(run.app, texts::finance_waiting);
+  // The geography and the finance report wait on limits of their own: its pages go out while the
+  // download waits for its next one, once there are report lines to want it for.
+  std::optional<OrdersGeoDownload> geography;
+  if (finance_task.lines.receive()) geography = download_orders_geo(run);
   const std::vector<market::FinanceChunkEntry> chunks = join_finance(run, finance_task);
   std::vector<market::WBDetailReportItem> lines;
   for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
@@ -142,7 +147,7 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   if (!chunks.empty()) keep_finance_chunks(run, chunks);
   if (!lines.empty()) {
     write_finance_and_orders(run, lines);
-    if (!run.losses.token_refused()) refresh_orders_geo(run);
+    if (geography && !run.losses.token_refused()) write_orders_geo(run, *geography);
   }
   recompute_pnl(run);
   if (!run.losses.token_refused()) {

@@ -2,7 +2,9 @@
 // The last stretch of an interval synchronisation: the join of the background finance download
 // (each chunk kept in the raw store), finance rows, the order days of their sales rewritten from the
 // stored report, the orders geography of every day of the range, the profit-and-loss recomputation
-// over the finance period, the decisions of the two optional passes and the end of the run. A failed
+// over the finance period, the decisions of the two optional passes and the end of the run. The
+// geography is asked for as soon as the download holds report lines, so that its pages go out while
+// the download waits for its own limit; it is written after the finance rows all the same. A failed
 // step here is a warning line, and what it lost (the download's skipped days among it) goes to the
 // run's losses: the run goes on to its closing (run_end.h), or to "CANCELLED".
 //
@@ -31,7 +33,15 @@ struct FinanceDownloaded {
 };
 using FinanceDownload = std::expected<FinanceDownloaded, std::string>;
 using FinanceTaskResult = std::expected<FinanceDownload, std::string>;
-using FinanceTask = runtime::OneShotReceiver<FinanceTaskResult>;
+
+// What the task sends as soon as a chunk holding report lines came in; a task that ends without
+// one closes the channel unsent.
+struct FinanceLinesArrived {};
+
+struct FinanceTask {
+  runtime::OneShotReceiver<FinanceTaskResult> result;
+  runtime::OneShotReceiver<FinanceLinesArrived> lines;
+};
 
 // "OK", "PARTIAL: ...", "CANCELLED" or the error of a run that fetched nothing or whose token was
 // refused; the guard is ended here.

@@ -2,10 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,11 +11,9 @@
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
 #include "app/raw/raw_kinds.h"
-#include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
 #include "core/json/json.h"
-#include "market/errors/marketplace_error.h"
 #include "market/wb/orders_fetch.h"
 
 namespace quillon::app {
@@ -25,27 +21,20 @@ namespace {
 
 namespace texts = sync_texts;
 
-// The orders of the range, kept per day as they came, and their geography rows.
-struct RangeOrders {
-  std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
-  KeyedRows<OrderGeoRow> rows;
-  std::unordered_set<std::string> srids;  // a page starts with the last order of the one before
-
-  void keep(std::vector<market::WBOrdersItem>& page, const std::pair<std::string_view, std::string_view>& range) {
-    for (market::WBOrdersItem& order : page) {
-      const auto in_range = order_geo_day(order, range);
-      if (!in_range) continue;
-      auto row = map_orders_geo_row(order);
-      if (row && !srids.insert(row->srid).second) continue;
-      rows.add(std::move(row));
-      std::string day(*in_range);
-      by_day[std::move(day)].push_back(std::move(order));
-    }
+void keep_page(RangeOrders& kept, std::vector<market::WBOrdersItem>& page,
+               const std::pair<std::string_view, std::string_view>& range) {
+  for (market::WBOrdersItem& order : page) {
+    const auto in_range = order_geo_day(order, range);
+    if (!in_range) continue;
+    auto row = map_orders_geo_row(order);
+    if (row && !kept.srids.insert(row->srid).second) continue;
+    kept.rows.add(std::move(row));
+    std::string day(*in_range);
+    kept.by_day[std::move(day)].push_back(std::move(order));
   }
-};
+}
 
-std::expected<RangeOrders, market::MarketplaceError> fetch_range_orders(const RangeRun& run, const std::string& first,
-                                                                        const std::string& last) {
+OrdersGeoDownload fetch_range_orders(const RangeRun& run, const std::string& first, const std::string& last) {
   const std::uint8_t flag = run.single_day ? 1 : 0;
   RangeOrders kept;
   std::string from = first;
@@ -56,7 +45,7 @@ std::expected<RangeOrders, market::MarketplaceError> fetch_range_orders(const Ra
     // the next page starts from the last order's change time, and an empty one ends the list.
     std::optional<std::string> next;
     if (flag == 0 && !page->empty()) next = page->back().lastChangeDate;
-    kept.keep(*page, {first, last});
+    keep_page(kept, *page, {first, last});
     // A change time that does not move on would ask for the same page again.
     if (!next || *next <= from) return kept;
     from = std::move(*next);
@@ -94,20 +83,24 @@ void keep_raw_copies(RangeRun& run, const RangeOrders& orders) {
 
 }  // namespace
 
-void refresh_orders_geo(RangeRun& run) {
+OrdersGeoDownload download_orders_geo(const RangeRun& run) {
   const std::string first = time::format_day(run.range.first);
-  const std::string last = time::format_day(run.range.last);
   emit_log_info(run.app, texts::format(run.single_day ? texts::geo_loading : texts::geo_loading_changed, first));
-  auto orders = fetch_range_orders(run, first, last);
-  if (!orders) {
-    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
-    run.losses.lose(texts::set_geography, run.range, orders.error());
+  return fetch_range_orders(run, first, time::format_day(run.range.last));
+}
+
+void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download) {
+  if (!download) {
+    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(download.error())));
+    run.losses.lose(texts::set_geography, run.range, download.error());
     return;
   }
-  keep_raw_copies(run, *orders);
-  count_left_out(run.app, run.losses, texts::set_geography, run.range, orders->rows.left_out_without_key,
+  keep_raw_copies(run, *download);
+  count_left_out(run.app, run.losses, texts::set_geography, run.range, download->rows.left_out_without_key,
                  texts::geo_without_key);
-  if (auto written = replace_orders_geo_range(run.database(), first, last, orders->rows.rows); written) {
+  const std::string first = time::format_day(run.range.first);
+  const std::string last = time::format_day(run.range.last);
+  if (auto written = replace_orders_geo_range(run.database(), first, last, download->rows.rows); written) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));

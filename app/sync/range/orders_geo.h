@@ -7,11 +7,37 @@
 // from the raw store writes the same rows. An order without srid keeps its raw copy but gets no
 // row; the run says how many and loses the range's geography for it. A failed request leaves
 // `orders_geo` untouched; it and a failed write lose the range's geography (the run's losses).
+//
+// The download and the write are two steps: the download touches neither the database nor the
+// run's losses, so it can go out while the finance download still runs and be written after the
+// finance rows.
 
+#include <expected>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/range_run.h"
+#include "market/errors/marketplace_error.h"
+#include "market/records/orders_item.h"
 
 namespace quillon::app {
 
-void refresh_orders_geo(RangeRun& run);
+// The orders of the range, kept per day as they came, and their geography rows.
+struct RangeOrders {
+  std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
+  KeyedRows<OrderGeoRow> rows;
+  std::unordered_set<std::string> srids;  // a page starts with the last order of the one before
+};
+
+using OrdersGeoDownload = std::expected<RangeOrders, market::MarketplaceError>;
+
+// Logs the loading line and asks for the range's orders with the run's client.
+OrdersGeoDownload download_orders_geo(const RangeRun& run);
+
+// The download's raw copies and rows, or its failure's warning and loss.
+void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download);
 
 }  // namespace quillon::app

@@ -34,12 +34,13 @@ std::string windows_text(const std::vector<FinanceWindow>& windows) {
 class ChunkedRun {
  public:
   ChunkedRun(const WildberriesAdapter& adapter, std::string_view token, std::int64_t chunk_days,
-             const time::CancelFlag* cancel, std::vector<FailedSpan>* skipped)
+             const time::CancelFlag* cancel, std::vector<FailedSpan>* skipped, const FinanceEntryTaken& taken)
       : adapter_(adapter),
         token_(token),
         chunk_days_(std::max<std::int64_t>(chunk_days, 1)),
         cancel_(cancel),
-        skipped_(skipped) {}
+        skipped_(skipped),
+        taken_(taken) {}
 
   // False once the run was cancelled or its token refused.
   bool run_window(const FinanceWindow& window) {
@@ -74,7 +75,7 @@ class ChunkedRun {
     if (rows) {
       console::out_line(fmt::format("   ✅ [finance_chunked] Чанк {} ({}): {} → {} → {} строк", chunk_number_,
                                     report_period_name(period), day_text(first), day_text(last), rows->size()));
-      entries_.push_back({std::move(*rows), first, last});
+      keep({std::move(*rows), first, last});
       return true;
     }
     if (is_token_refused(rows.error())) return refused(first, last, std::move(rows.error()));
@@ -104,9 +105,14 @@ class ChunkedRun {
         continue;
       }
       console::out_line(fmt::format("      ↳ [finance_chunked] День {}: {} строк", day_text(day), rows->size()));
-      entries_.push_back({std::move(*rows), day, day});
+      keep({std::move(*rows), day, day});
     }
     return true;
+  }
+
+  void keep(FinanceChunkEntry entry) {
+    entries_.push_back(std::move(entry));
+    if (taken_) taken_(entries_.back());
   }
 
   void skip(time::CalendarDay first, time::CalendarDay last, MarketplaceError error) {
@@ -125,6 +131,7 @@ class ChunkedRun {
   std::int64_t chunk_days_;
   const time::CancelFlag* cancel_;
   std::vector<FailedSpan>* skipped_;
+  const FinanceEntryTaken& taken_;
   std::uint64_t chunk_number_ = 0;  // chunks begun over the whole run
   std::vector<FinanceChunkEntry> entries_;
 };
@@ -139,7 +146,8 @@ time::CalendarDay local_today() {
 std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAdapter& adapter, std::string_view token,
                                                             time::CalendarDay date_from, time::CalendarDay date_to,
                                                             std::int64_t chunk_days, const time::CancelFlag* cancel,
-                                                            std::vector<FailedSpan>* skipped) {
+                                                            std::vector<FailedSpan>* skipped,
+                                                            const FinanceEntryTaken& taken) {
   const std::vector<FinanceWindow> windows = split_finance_period(date_from, date_to, local_today());
   if (windows.empty()) {
     console::out_line(
@@ -149,7 +157,7 @@ std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAda
   console::out_line(fmt::format("💰 [finance_chunked] Интервал {} → {} ({} дней) разделён на {} part(ов): {}",
                                 day_text(date_from), day_text(date_to), (date_to - date_from).count() + 1,
                                 windows.size(), windows_text(windows)));
-  ChunkedRun run{adapter, token, chunk_days, cancel, skipped};
+  ChunkedRun run{adapter, token, chunk_days, cancel, skipped, taken};
   for (const FinanceWindow& window : windows) {
     if (!run.run_window(window)) break;
   }

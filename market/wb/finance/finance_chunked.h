@@ -6,6 +6,7 @@
 // (market::is_token_refused) ends it too: every further request would be refused alike.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/time/calendar_day.h"
@@ -23,12 +24,18 @@ struct FinanceChunkEntry {
   time::CalendarDay last_day;
 };
 
+// Told of each entry on the downloading thread as soon as its request succeeded, before the pause
+// to the next one, so that others can start on what it holds while the download goes on.
+using FinanceEntryTaken = std::function<void(const FinanceChunkEntry&)>;
+
 // The entries in the order their requests succeeded. `chunk_days` below 1 counts as 1; `cancel`
 // may be null. Today is the active clock's local date. When `skipped` is given it gets, in order,
-// each day whose fallback failed and the request that met a refused token.
+// each day whose fallback failed and the request that met a refused token; `taken`, when given,
+// each entry as it comes.
 std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAdapter& adapter, std::string_view token,
                                                             time::CalendarDay date_from, time::CalendarDay date_to,
                                                             std::int64_t chunk_days, const time::CancelFlag* cancel,
-                                                            std::vector<FailedSpan>* skipped = nullptr);
+                                                            std::vector<FailedSpan>* skipped = nullptr,
+                                                            const FinanceEntryTaken& taken = {});
 
 }  // namespace quillon::market

@@ -1,21 +1,53 @@
 // The orders geography of the interval synchronisation: every day of a longer range replaced from
 // its own orders out of the orders changed since the range's first day, page after page until an
-// empty answer, and a rebuild from the raw store that finds nothing to change.
+// empty answer, asked for while the finance download still goes on, and a rebuild from the raw
+// store that finds nothing to change.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/task.h"
+#include "platform/webview/app_handle.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
 namespace {
+
+// Runs the command on the calling thread and every task it starts on a thread of its own, as the
+// shell's runtime does, so that the run and its finance download go on side by side.
+class TasksOnThreads {
+ public:
+  explicit TasksOnThreads(webview::AppHandle& app) : app_(app), previous_(app.spawner) {
+    app.spawner = [this](runtime::Task task) {
+      if (command_.exchange(false)) return task();
+      const std::lock_guard lock{mutex_};
+      threads_.emplace_back(std::move(task));
+    };
+  }
+  ~TasksOnThreads() {
+    for (std::thread& thread : threads_) thread.join();
+    app_.spawner = std::move(previous_);
+  }
+  TasksOnThreads(const TasksOnThreads&) = delete;
+  TasksOnThreads& operator=(const TasksOnThreads&) = delete;
+
+ private:
+  webview::AppHandle& app_;
+  runtime::Spawner previous_;
+  std::atomic<bool> command_{true};
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
 
 class RangeGeography : public RangeSyncTest {
  protected:
@@ -97,6 +129,30 @@ TEST_F(RangeGeography, ChangePagesAreAskedForUntilAnEmptyAnswer) {
                 "GET /statistics/api/v1/supplier/orders?dateFrom=" + colons(changed(orders - 1)) + "&flag=0"}));
   EXPECT_EQ(rows("SELECT date, count(*), count(DISTINCT srid) FROM orders_geo GROUP BY date"),
             (std::vector<std::string>{"2024-05-12|26670|26670", "2024-05-13|26670|26670", "2024-05-14|26670|26670"}));
+}
+
+TEST_F(RangeGeography, IsAskedWhileTheFinanceDownloadWaitsForItsNextWindow) {
+  // The finance period 2024-05-06 — 2024-05-14 is asked for in two windows, the closed week and the
+  // days after it. The second is answered only once the geography was asked: a run that joined the
+  // download before asking would find it held in vain, answered 504.
+  script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[{"body":)" +
+         json::write(sales_report({{.rrd_id = 1, .report_day = "2024-05-10", .order_dt = "2024-05-09T10:00:00", .nm_id = 7}}))
+             .value() +
+         R"(},{"body":"[]","held_until":"/api/v1/supplier/orders"}]})");
+  script_orders({orders_on({{"2024-05-13", "o13"}})});
+  {
+    const TasksOnThreads tasks{harness_.app()};
+    ASSERT_EQ(sync("2024-05-12", "2024-05-14").body, "\"OK\"");
+  }
+  std::vector<std::string> finance;
+  for (const auto& request : fake_->requests()) {
+    if (request.role == "finance") finance.push_back(std::to_string(request.status));
+  }
+  EXPECT_EQ(finance, (std::vector<std::string>{"200", "200"}));
+  // Both downloads are written as ever: the report's line, the order of its sale, the geography.
+  EXPECT_EQ(rows("SELECT rrd_id FROM financial_reports"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(rows("SELECT date FROM orders"), (std::vector<std::string>{"2024-05-09"}));
+  EXPECT_EQ(rows("SELECT date, srid FROM orders_geo"), (std::vector<std::string>{"2024-05-13|o13"}));
 }
 
 TEST_F(RangeGeography, SevenDaySyncFillsEveryDayAndARebuildChangesNoRowCount) {

@@ -107,6 +107,7 @@ FakeWb::~FakeWb() {
     stopping_ = true;
   }
   stopped_.notify_all();
+  logged_.notify_all();
   if (server_) server_->stop();
   if (listener_.joinable()) listener_.join();
 }
@@ -192,9 +193,10 @@ void FakeWb::handle(const httplib::Request& request, httplib::Response& response
 }
 
 CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& recorded) {
-  const std::lock_guard lock{mutex_};
+  std::unique_lock lock{mutex_};
   const std::size_t entry = log_.size();
   log_.push_back(recorded);
+  logged_.notify_all();
   const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
   log_[entry].at_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   std::optional<FakeFault> fault;
@@ -217,8 +219,20 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
     return text_answer(404, "fake_wb: no route " + key.method + " " + key.role + " " + key.path);
   }();
   if (fault) spoil_answer(answer, *fault);
+  if (answer.held_until && !wait_for_request(lock, *answer.held_until)) {
+    answer = text_answer(504, "fake_wb: held in vain for " + *answer.held_until);
+  }
   log_[entry].status = answer.status;
   return answer;
+}
+
+bool FakeWb::wait_for_request(std::unique_lock<std::mutex>& lock, std::string_view path) {
+  const auto came = [&] {
+    return std::ranges::any_of(log_, [&](const RecordedRequest& logged) {
+      return request_key(logged.method, logged.target).path == path;
+    });
+  };
+  return logged_.wait_for(lock, held_answer_limit, [&] { return stopping_ || came(); }) && came();
 }
 
 bool FakeWb::token_revoked() {

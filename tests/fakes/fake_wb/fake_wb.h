@@ -3,8 +3,9 @@
 // its base_url(), the host of role R is base_url() + "/" + R, and the fake reads the role from the
 // first path segment. It answers from the route table (routes.json in the fixtures folder), lets
 // tests script answers in front of it (429, 500, slow, truncated, malformed), spoils the answers
-// of a route with a fault (faults.h), revokes the token after a number of requests, and records
-// every request. The same behaviour is reachable over HTTP under /__fake/ (see fake_wb_main.cpp).
+// of a route with a fault (faults.h), holds an answer until another request came, revokes the
+// token after a number of requests, and records every request. The same behaviour is reachable
+// over HTTP under /__fake/ (see fake_wb_main.cpp).
 
 #include <chrono>
 #include <condition_variable>
@@ -128,6 +129,8 @@ class FakeWb {
   // The page of a change list that the request's `dateFrom` asks for.
   CannedAnswer changed_since_answer(CannedAnswer whole, const RequestKey& key) const;
   CannedAnswer refusal_answer(const LimitRefusal& refusal) const;
+  // Waits, the lock held by `lock`, until a request of `path` is in the log; false when it never came.
+  bool wait_for_request(std::unique_lock<std::mutex>& lock, std::string_view path);
   void send(const CannedAnswer& answer, httplib::Response& response);
 
   FakeWbOptions options_;
@@ -150,6 +153,7 @@ class FakeWb {
   std::map<std::pair<std::size_t, std::string>, std::vector<std::chrono::steady_clock::time_point>> recent_;
   bool stopping_ = false;
   std::condition_variable stopped_;
+  std::condition_variable logged_;  // a request came into the log
 };
 
 }  // namespace quillon::fakes

@@ -39,6 +39,7 @@ const json::RecordTable& FakeAnswer::json_table() {
                                            field<&FakeAnswer::repeat>("repeat", defaulted),
                                            field<&FakeAnswer::list_length>("list_length", optional),
                                            field<&FakeAnswer::changed_since_rows>("changed_since_rows", optional),
+                                           field<&FakeAnswer::held_until>("held_until", optional),
                                        }};
   return table;
 }
@@ -90,6 +91,7 @@ std::expected<CannedAnswer, std::string> resolve_answer(const FakeAnswer& answer
       .truncate_after = answer.truncate_after,
       .list_length = answer.list_length,
       .changed_since_rows = answer.changed_since_rows,
+      .held_until = answer.held_until,
   };
   if (answer.body_base64) {
     auto bytes = decode_base64(*answer.body_base64);

@@ -2,6 +2,7 @@
 // What the fake marketplace answers: the default route table (routes.json) and scripts, which put
 // their answers in front of the routes until they are used up.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -30,9 +31,16 @@ struct FakeAnswer {
   std::optional<std::uint64_t> list_length;
   // A change list answered from the request's `dateFrom` on, this many records a page (change_pages.h).
   std::optional<std::uint64_t> changed_since_rows;
+  // Held until a request of this path (after the role) has come, before this one or while it waits:
+  // two requests that must overlap. A hold still waiting after held_answer_limit answers 504.
+  std::optional<std::string> held_until;
 
   static const json::RecordTable& json_table();
 };
+
+// The longest an answer is held, in real time: shorter than a client's try, so that a request that
+// never came shows as the 504 in the log.
+inline constexpr std::chrono::seconds held_answer_limit{20};
 
 // Which requests a script or route answers: method, role (the first path segment), the path after
 // the role with "{name}" standing for any one segment, and optionally query pairs that must be
@@ -76,6 +84,7 @@ struct CannedAnswer {
   std::optional<std::uint64_t> truncate_after;
   std::optional<std::uint64_t> list_length;
   std::optional<std::uint64_t> changed_since_rows;
+  std::optional<std::string> held_until;
 };
 
 std::optional<std::string> read_fixture(const std::filesystem::path& fixtures, const std::string& name);
