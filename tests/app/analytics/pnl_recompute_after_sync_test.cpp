@@ -105,13 +105,13 @@ TEST_F(CostPricesAfterSync, AnImportedCostReachesTheProfitAsARebuildWould) {
   const double net_14 = value("2024-05-14", 7, "чистая_прибыль_руб");
   const double other_net = value("2024-05-14", 8, "чистая_прибыль_руб");
   EXPECT_EQ(pnl_of("себестоимость_товара_руб"),
-            (std::vector<std::string>{"2024-05-13|7|0.0", "2024-05-14|7|0.0", "2024-05-14|8|0.0"}));
+            (std::vector<std::string>{"2024-05-13|7|0", "2024-05-14|7|0", "2024-05-14|8|0"}));
 
   // The product's first cost stands for the days before it as well.
   EXPECT_EQ(import("2024-05-14", 100).body, "1");
   EXPECT_EQ(recomputed(1), done("2024-05-13", "2024-05-14"));
   EXPECT_EQ(pnl_of("себестоимость_товара_руб"),
-            (std::vector<std::string>{"2024-05-13|7|100.0", "2024-05-14|7|100.0", "2024-05-14|8|0.0"}));
+            (std::vector<std::string>{"2024-05-13|7|100", "2024-05-14|7|100", "2024-05-14|8|0"}));
   EXPECT_DOUBLE_EQ(value("2024-05-13", 7, "чистая_прибыль_руб"), net_13 - 100);
   EXPECT_DOUBLE_EQ(value("2024-05-14", 7, "чистая_прибыль_руб"), net_14 - 100);
   EXPECT_DOUBLE_EQ(value("2024-05-14", 8, "чистая_прибыль_руб"), other_net);
@@ -129,7 +129,7 @@ TEST_F(CostPricesAfterSync, ALaterCostReachesItsDaysAndDeletesBringTheEarlierCos
   ASSERT_TRUE(save("2024-05-14", 150).ok);
   EXPECT_EQ(recomputed(2), done("2024-05-14", "2024-05-14"));
   EXPECT_EQ(pnl_of("себестоимость_товара_руб"),
-            (std::vector<std::string>{"2024-05-13|7|100.0", "2024-05-14|7|150.0", "2024-05-14|8|0.0"}));
+            (std::vector<std::string>{"2024-05-13|7|100", "2024-05-14|7|150", "2024-05-14|8|0"}));
   EXPECT_EQ(rebuilt(), pnl());
 
   ASSERT_TRUE(remove("2024-05-14").ok);
@@ -148,7 +148,7 @@ TEST_F(CostPricesAfterSync, SavesInQuickSuccessionEndWithTheMetricsOfTheLastStat
   ASSERT_TRUE(save("2024-05-13", 250).ok);
   EXPECT_EQ(recomputed(4), done("2024-05-13", "2024-05-14"));
   EXPECT_EQ(pnl_of("себестоимость_товара_руб"),
-            (std::vector<std::string>{"2024-05-13|7|250.0", "2024-05-14|7|300.0", "2024-05-14|8|0.0"}));
+            (std::vector<std::string>{"2024-05-13|7|250", "2024-05-14|7|300", "2024-05-14|8|0"}));
   EXPECT_EQ(rebuilt(), pnl());
 }
 

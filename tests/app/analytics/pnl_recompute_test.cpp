@@ -70,8 +70,9 @@ class PnlRecompute : public test::AnalyticsStoreTest {
   std::vector<std::string> materialized_spans() const {
     std::vector<std::string> spans;
     for (const std::string& line : console_.lines(console::Stream::out)) {
-      if (const auto at = line.find(" за "); line.starts_with("📊 [FinAgg]") && at != std::string::npos) {
-        spans.push_back(line.substr(at + 4));
+      constexpr std::string_view before_span = " за ";
+      if (const auto at = line.find(before_span); line.starts_with("📊 [FinAgg]") && at != std::string::npos) {
+        spans.push_back(line.substr(at + before_span.size()));
       }
     }
     return spans;
@@ -84,8 +85,8 @@ class PnlRecompute : public test::AnalyticsStoreTest {
 
 TEST_F(PnlRecompute, RequestsWhileOneIsAskedWaitAsOneFromTheEarliestDay) {
   ASSERT_TRUE(save(1, "2024-05-12", 150).ok);
-  ASSERT_TRUE(save(1, "2024-05-14", 170).ok);
   ASSERT_TRUE(save(2, "2024-05-11", 130).ok);
+  ASSERT_TRUE(save(1, "2024-05-14", 170).ok);
   EXPECT_EQ(harness_.held_tasks(), 1u);
   EXPECT_EQ(notices(), (std::vector<std::string>{running, running, running}));
 
@@ -93,8 +94,8 @@ TEST_F(PnlRecompute, RequestsWhileOneIsAskedWaitAsOneFromTheEarliestDay) {
   EXPECT_EQ(materialized_spans(),
             (std::vector<std::string>{"2024-05-10 — 2024-05-14", "2024-05-12 — 2024-05-14", "2024-05-11 — 2024-05-14"}));
   EXPECT_EQ(notices(), (std::vector<std::string>{running, running, running, done("2024-05-11", "2024-05-14")}));
-  EXPECT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|100.0", "2024-05-10|2|100.0", "2024-05-12|1|150.0",
-                                               "2024-05-14|1|170.0", "2024-05-14|2|130.0"}));
+  EXPECT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|100", "2024-05-10|2|100", "2024-05-12|1|150",
+                                               "2024-05-14|1|170", "2024-05-14|2|130"}));
 
   // Idle again: the next change starts a run of its own.
   ASSERT_TRUE(save(2, "2024-05-11", 140).ok);
@@ -117,15 +118,15 @@ TEST_F(PnlRecompute, AFailedRunIsReportedAndItsDaysWaitWithTheNextRequest) {
     }
   }
   EXPECT_EQ(failure_lines, 2u);
-  EXPECT_EQ(costs()[0], "2024-05-10|1|100.0");
+  EXPECT_EQ(costs()[0], "2024-05-10|1|100");
 
   run("DROP TRIGGER refuse_normalized_metrics");
   ASSERT_TRUE(save(1, "2024-05-14", 180).ok);
   harness_.run_held_tasks();
   EXPECT_EQ(notices().back(), done("2024-05-14", "2024-05-14"));
   // The failed days stay as they were until a change reaches them again.
-  EXPECT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|100.0", "2024-05-10|2|100.0", "2024-05-12|1|100.0",
-                                               "2024-05-14|1|180.0", "2024-05-14|2|100.0"}));
+  EXPECT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|100", "2024-05-10|2|100", "2024-05-12|1|100",
+                                               "2024-05-14|1|180", "2024-05-14|2|100"}));
 }
 
 TEST_F(PnlRecompute, ChangesThatReachNoStoredDayOrNoCostAskForNothingToBeWritten) {
@@ -166,7 +167,7 @@ TEST_F(PnlRecompute, AnImportThatFailsPartwayRecomputesTheRowsItWrote) {
   EXPECT_EQ(answer.body, "Ошибка импорта: refused");
   harness_.run_held_tasks();
   EXPECT_EQ(notices().back(), done("2024-05-12", "2024-05-14"));
-  EXPECT_EQ(costs()[2], "2024-05-12|1|150.0");
+  EXPECT_EQ(costs()[2], "2024-05-12|1|150");
 }
 
 }  // namespace
