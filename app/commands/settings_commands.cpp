@@ -1,7 +1,9 @@
 #include "app/commands/settings_commands.h"
 
+#include <span>
 #include <utility>
 
+#include "app/analytics/pnl/pnl_recompute.h"
 #include "app/commands/storage_errors.h"
 #include "app/db/database.h"
 
@@ -28,22 +30,29 @@ std::expected<std::vector<db::ProductAttributeRow>, std::string> get_product_att
 std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std::string product_name,
                                                         std::string attribute_key, double value, std::string unit,
                                                         std::string description, std::string date,
-                                                        std::optional<std::int64_t> wb_supply_id, AppState& state) {
+                                                        std::optional<std::int64_t> wb_supply_id, AppState& state,
+                                                        const webview::AppHandle& app) {
   const db::ProductAttributeRow row{std::nullopt,      nm_id,           std::move(product_name),
                                     std::move(attribute_key), value,    std::move(unit),
                                     std::move(description),   std::move(date), wb_supply_id};
-  return with_error_text(db::upsert_product_attribute(*state.db, row));
+  return with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
+    return db::bulk_upsert_product_attributes(connection, std::span(&row, 1));
+  }));
 }
 
 std::expected<void, std::string> delete_product_attribute(std::int64_t nm_id, std::string attribute_key,
-                                                          std::string date, AppState& state) {
-  return with_error_text(db::delete_product_attribute_row(*state.db, nm_id, attribute_key, date));
+                                                          std::string date, AppState& state,
+                                                          const webview::AppHandle& app) {
+  return with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
+    return db::delete_product_attribute_row(connection, nm_id, attribute_key, date);
+  }));
 }
 
 std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::vector<db::ProductAttributeRow> rows,
-                                                                         AppState& state) {
-  if (auto written = with_error_text(db::bulk_upsert_product_attributes(*state.db, rows), import_error_prefix);
-      !written) {
+                                                                         AppState& state,
+                                                                         const webview::AppHandle& app) {
+  const auto write = [&](sqlite::Connection& connection) { return db::bulk_upsert_product_attributes(connection, rows); };
+  if (auto written = with_error_text(change_cost_prices(state, app, write), import_error_prefix); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return rows.size();

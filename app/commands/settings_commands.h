@@ -1,6 +1,8 @@
 #pragma once
 // The settings screen's commands over the constants, product attributes and plans. Storage errors
 // answer "Ошибка: " (the bulk imports "Ошибка импорта: ") followed by the database error's text.
+// A change of product attributes that changes cost prices has the profit and loss recomputed in
+// the background (app/analytics/pnl/pnl_recompute.h).
 
 #include <cstdint>
 #include <expected>
@@ -12,6 +14,7 @@
 #include "app/db/plan_values.h"
 #include "app/db/product_attributes.h"
 #include "app/state/app_state.h"
+#include "platform/webview/app_handle.h"
 
 namespace quillon::app {
 
@@ -24,12 +27,15 @@ std::expected<std::vector<db::ProductAttributeRow>, std::string> get_product_att
 std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std::string product_name,
                                                         std::string attribute_key, double value, std::string unit,
                                                         std::string description, std::string date,
-                                                        std::optional<std::int64_t> wb_supply_id, AppState& state);
+                                                        std::optional<std::int64_t> wb_supply_id, AppState& state,
+                                                        const webview::AppHandle& app);
 std::expected<void, std::string> delete_product_attribute(std::int64_t nm_id, std::string attribute_key,
-                                                          std::string date, AppState& state);
+                                                          std::string date, AppState& state,
+                                                          const webview::AppHandle& app);
 // Answers the number of rows handed in, which is the number written (inserted or updated).
 std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::vector<db::ProductAttributeRow> rows,
-                                                                         AppState& state);
+                                                                         AppState& state,
+                                                                         const webview::AppHandle& app);
 
 std::expected<std::vector<db::PlanValueRow>, std::string> get_plan_values(AppState& state);
 std::expected<void, std::string> save_plan_value(std::string date, std::int64_t product_id, std::string plan_metric,

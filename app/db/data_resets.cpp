@@ -167,8 +167,8 @@ std::expected<std::int64_t, sqlite::Error> clear_plan_values(Database& database)
   return delete_all(database, "DELETE FROM plan_values");
 }
 
-std::expected<std::int64_t, sqlite::Error> clear_product_attributes(Database& database) {
-  return delete_all(database, "DELETE FROM product_attributes");
+std::expected<std::int64_t, sqlite::Error> clear_product_attributes(sqlite::Connection& connection) {
+  return connection.execute("DELETE FROM product_attributes");
 }
 
 std::expected<void, sqlite::Error> clear_marketplace_data(Database& database) {

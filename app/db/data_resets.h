@@ -9,13 +9,16 @@
 #include <string_view>
 
 #include "app/db/database.h"
+#include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {
 
 // Each returns the number of rows deleted.
 std::expected<std::int64_t, sqlite::Error> clear_plan_values(Database& database);
-std::expected<std::int64_t, sqlite::Error> clear_product_attributes(Database& database);
+// On the connection of a caller that holds the Database lock: clearing cost prices reads what the
+// profit and loss saw before and after it under the same hold.
+std::expected<std::int64_t, sqlite::Error> clear_product_attributes(sqlite::Connection& connection);
 
 // Empties the twelve tables a synchronisation writes (plans and the sync log included), then
 // vacuums. Each delete commits on its own: a failure leaves the tables before it empty.

@@ -63,17 +63,20 @@ std::expected<void, sqlite::Error> upsert_product_attribute(Database& database, 
 std::expected<void, sqlite::Error> bulk_upsert_product_attributes(Database& database,
                                                                   std::span<const ProductAttributeRow> rows) {
   return database.with_connection(
-      [&](sqlite::Connection& connection) { return run_for_each(connection, upsert_sql, rows, upsert_params); });
+      [&](sqlite::Connection& connection) { return bulk_upsert_product_attributes(connection, rows); });
 }
 
-std::expected<void, sqlite::Error> delete_product_attribute_row(Database& database, std::int64_t nm_id,
+std::expected<void, sqlite::Error> bulk_upsert_product_attributes(sqlite::Connection& connection,
+                                                                  std::span<const ProductAttributeRow> rows) {
+  return run_for_each(connection, upsert_sql, rows, upsert_params);
+}
+
+std::expected<void, sqlite::Error> delete_product_attribute_row(sqlite::Connection& connection, std::int64_t nm_id,
                                                                 std::string_view attribute_key,
                                                                 std::string_view date) {
-  return database.with_connection([&](sqlite::Connection& connection) {
-    return run_statement(connection,
-                         "DELETE FROM product_attributes WHERE nm_id = ?1 AND attribute_key = ?2 AND date = ?3",
-                         {nm_id, attribute_key, date});
-  });
+  return run_statement(connection,
+                       "DELETE FROM product_attributes WHERE nm_id = ?1 AND attribute_key = ?2 AND date = ?3",
+                       {nm_id, attribute_key, date});
 }
 
 }  // namespace quillon::db

@@ -12,6 +12,7 @@
 
 #include "app/db/database.h"
 #include "core/json/fwd.h"
+#include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db {
@@ -43,8 +44,12 @@ std::expected<void, sqlite::Error> upsert_product_attribute(Database& database, 
 std::expected<void, sqlite::Error> bulk_upsert_product_attributes(Database& database,
                                                                   std::span<const ProductAttributeRow> rows);
 
-// Deletes the product's values of that key and date for every supply.
-std::expected<void, sqlite::Error> delete_product_attribute_row(Database& database, std::int64_t nm_id,
+// The bulk upsert, and the deletion of the product's values of that key and date for every supply,
+// on the connection of a caller that holds the Database lock (a change of cost prices reads what the
+// profit and loss saw before and after it under the same hold).
+std::expected<void, sqlite::Error> bulk_upsert_product_attributes(sqlite::Connection& connection,
+                                                                  std::span<const ProductAttributeRow> rows);
+std::expected<void, sqlite::Error> delete_product_attribute_row(sqlite::Connection& connection, std::int64_t nm_id,
                                                                 std::string_view attribute_key,
                                                                 std::string_view date);
 

@@ -34,6 +34,10 @@ struct RequestPacing;
 // The last answer of today's live view and the local time, with its offset, it was computed at
 // (completed in app/realtime/realtime_command.h).
 struct RealtimeCacheEntry;
+// The background recompute of the profit and loss after cost prices changed
+// (app/analytics/pnl/pnl_recompute.h).
+class PnlRecomputeQueue;
+std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue();
 
 // The id of the running warehouse-speed refresh, when one runs.
 using SpeedRefreshSlot = Locked<std::optional<std::int64_t>>;
@@ -55,6 +59,7 @@ struct AppState {
   std::shared_ptr<std::atomic<bool>> office_sync_active = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<SpeedRefreshSlot> speed_refresh_slot = std::make_shared<SpeedRefreshSlot>();
   std::shared_ptr<time::CancelFlag> speed_refresh_cancel = std::make_shared<time::CancelFlag>();
+  std::shared_ptr<PnlRecomputeQueue> pnl_recompute = new_pnl_recompute_queue();
   std::shared_ptr<const RequestPacing> request_pacing;
   Locked<AppStatus> app_status;
   // Empty until today's live view has computed its first answer.

@@ -8,6 +8,14 @@ export interface CriticalAlertsCreated {
   source: string;
 }
 
+/** The payload of `pnl_recompute`: a request, or the end of the last run once nothing waits. */
+export interface PnlRecomputeNotice {
+  state: "running" | "done" | "failed";
+  date_from: string | null;
+  date_to: string | null;
+  error: string | null;
+}
+
 type Handler<T> = (payload: T) => void;
 
 export const onAppLog = (handler: Handler<string>): Promise<Unsubscribe> => listen("app_log", handler);
@@ -29,6 +37,7 @@ export const onWbSpeedRefreshProgress = <T = unknown>(handler: Handler<T>) => li
 export const onWbSpeedRefreshCompleted = <T = unknown>(handler: Handler<T>) =>
   listen("wb_speed_refresh_completed", handler);
 export const onWbSpeedRefreshFailed = (handler: Handler<{ error: string }>) => listen("wb_speed_refresh_failed", handler);
+export const onPnlRecompute = (handler: Handler<PnlRecomputeNotice>) => listen("pnl_recompute", handler);
 
 /** The in-page event that the chart-event wrappers dispatch after a successful change. */
 export const EVENTS_CHANGED = "events-changed";

@@ -17,6 +17,7 @@ import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { decimalOrZero } from "./numbers";
+import PnlRecomputeLine from "./PnlRecomputeLine";
 import RefusedLines from "./RefusedLines";
 import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { costPriceTemplate, skuLabel, type Sku } from "./templates";
@@ -229,6 +230,7 @@ export default function CostPricesTab() {
         <Show when={!template.isOpen()}>
           <StatusLine status={status} />
         </Show>
+        <PnlRecomputeLine />
       </section>
       <section class={styles.section}>
         <div class={styles.sectionHeader}>

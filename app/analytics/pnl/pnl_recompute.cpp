@@ -1,0 +1,137 @@
+#include "app/analytics/pnl/pnl_recompute.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/analytics/pnl/cost_price_reach.h"
+#include "app/analytics/pnl/pnl_metrics.h"
+#include "app/analytics/pnl/pnl_tax.h"
+#include "app/events/emit_event.h"
+#include "app/events/log_lines.h"
+#include "app/raw/materialize.h"
+#include "core/console.h"
+#include "core/json/json.h"
+#include "core/json/record.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr std::string_view failed_line = "Пересчёт прибыли после изменения себестоимости не удался: {}";
+
+void take_earlier(std::optional<std::string>& kept, std::string day) {
+  if (!kept || day < *kept) kept = std::move(day);
+}
+
+void widen(std::optional<PnlDaySpan>& span, const PnlDaySpan& more) {
+  if (!span) {
+    span = more;
+    return;
+  }
+  span->first = std::min(span->first, more.first);
+  span->second = std::max(span->second, more.second);
+}
+
+void notify(const webview::AppHandle& app, const PnlRecomputeNotice& notice) {
+  if (const auto payload = json::write(notice)) (void)emit_event(app, pnl_recompute_event, *payload);
+}
+
+PnlRecomputeNotice finished(const std::optional<PnlDaySpan>& recomputed,
+                            const std::expected<std::optional<PnlDaySpan>, sqlite::Error>& last) {
+  if (!last) return {.state = "failed", .error = last.error().message};
+  if (!recomputed) return {.state = "done"};
+  return {.state = "done", .date_from = recomputed->first, .date_to = recomputed->second};
+}
+
+}  // namespace
+
+std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue() { return std::make_shared<PnlRecomputeQueue>(); }
+
+const json::RecordTable& PnlRecomputeNotice::json_table() {
+  using namespace json::fields;
+  using N = PnlRecomputeNotice;
+  static const json::RecordTable table{"PnlRecomputeNotice",
+                                       {
+                                           field<&N::state>("state"),
+                                           field<&N::date_from>("date_from", optional),
+                                           field<&N::date_to>("date_to", optional),
+                                           field<&N::error>("error", optional),
+                                       }};
+  return table;
+}
+
+std::expected<std::optional<PnlDaySpan>, sqlite::Error> recompute_pnl_from(db::Database& database,
+                                                                          std::string_view from) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) -> std::expected<std::optional<PnlDaySpan>, sqlite::Error> {
+        auto stored = read_financial_date_span(connection);
+        if (!stored) return std::unexpected(std::move(stored.error()));
+        if (!*stored) return std::nullopt;
+        auto [first, last] = std::move(**stored);
+        const bool from_first = read_tax_settings(connection).mode == TaxMode::threshold;
+        if (!from_first && from > first) first = std::string(from);
+        if (first > last) return std::nullopt;
+        if (auto written = materialize_pnl_metrics(connection, first, last); !written) {
+          return std::unexpected(std::move(written.error()));
+        }
+        return PnlDaySpan{std::move(first), std::move(last)};
+      });
+}
+
+void PnlRecomputeQueue::request(std::shared_ptr<db::Database> database, std::string from,
+                                const webview::AppHandle& app) {
+  {
+    std::lock_guard lock(mutex_);
+    notify(app, {.state = "running"});
+    if (running_) {
+      take_earlier(pending_, std::move(from));
+      return;
+    }
+    running_ = true;
+  }
+  // Spawned outside the lock: a spawner may run the task at once on this thread.
+  app.spawner([self = shared_from_this(), database = std::move(database), from = std::move(from), app]() mutable {
+    self->run(database, std::move(from), app);
+  });
+}
+
+void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, std::string from,
+                            const webview::AppHandle& app) {
+  std::optional<PnlDaySpan> recomputed;
+  for (;;) {
+    const auto outcome = recompute_pnl_from(*database, from);
+    if (outcome && *outcome) widen(recomputed, **outcome);
+    if (!outcome) {
+      const std::string line = fmt::format(fmt::runtime(failed_line), outcome.error().message);
+      console::err_line("[pnl_recompute] " + line);
+      emit_log_error(app, line);
+    }
+    std::lock_guard lock(mutex_);
+    if (!pending_) {
+      running_ = false;
+      notify(app, finished(recomputed, outcome));
+      return;
+    }
+    // A failed run's days wait with the next request.
+    if (!outcome) take_earlier(pending_, std::move(from));
+    from = std::move(*pending_);
+    pending_.reset();
+  }
+}
+
+std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
+                                                      const CostPriceWrite& write) {
+  std::optional<std::string> reach;
+  auto written = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto before = read_pnl_cost_history(connection);
+    if (!before) return std::unexpected(std::move(before.error()));
+    auto done = write(connection);
+    const auto after = read_pnl_cost_history(connection);
+    reach = after ? cost_change_reach(*before, *after) : std::optional<std::string>(std::in_place);
+    return done;
+  });
+  if (reach) state.pnl_recompute->request(state.db, std::move(*reach), app);
+  return written;
+}
+
+}  // namespace quillon::app
