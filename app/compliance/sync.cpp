@@ -57,7 +57,9 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
 
   app::run_announced_step(
       app, {texts::penalties_loading, texts::penalties_fetched, texts::penalties_failed}, result,
-      [&] { return noted(market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso), result); },
+      [&] {
+        return noted(market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso), result);
+      },
       [&](const auto& records) {
         store_penalties(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });

@@ -223,7 +223,8 @@ CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, s
   WbSyncData& data = collected.data;
   const Day day = local_yesterday();
   data.date = day.text;
-  const bool finance = losses.may_ask(texts::set_finance) && collect_finance(adapter, token, day, finance_writer, losses);
+  const bool finance =
+      losses.may_ask(texts::set_finance) && collect_finance(adapter, token, day, finance_writer, losses);
   // Every further request would be refused as well.
   if (losses.token_refused()) return collected;
   const bool funnel = losses.may_ask(texts::set_funnel) && collect_funnel(adapter, token, day, data, losses);

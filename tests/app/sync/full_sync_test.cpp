@@ -282,13 +282,7 @@ TEST_F(FullSync, RunThatGotOnlyAdvertisingDataIsPartial) {
 }
 
 TEST_F(FullSync, RunThatGotOnlyStorageAndAcceptanceIsPartial) {
-  for (const auto& [method, role, path] :
-       {std::tuple{"POST", "finance", "/api/finance/v1/sales-reports/detailed"},
-        {"POST", "analytics", "/api/analytics/v3/sales-funnel/products"},
-        {"POST", "analytics", "/api/v2/stocks-report/products/products"}, {"GET", "advert", "/adv/v1/upd"},
-        {"GET", "advert", "/adv/v1/promotion/count"}}) {
-    fail_always(method, role, path);
-  }
+  fail_all_but_storage_and_acceptance();
   EXPECT_EQ(full_sync(false).body,
             "\"PARTIAL: Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за "
             "2024-05-14; рекламная статистика за 2024-05-14; рекламные расходы за 2024-05-14\"");

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/dispatch/status_commands.h"
@@ -290,13 +289,7 @@ TEST_F(RangeFlow, RunThatGotOnlyAdvertisingDataIsPartial) {
 }
 
 TEST_F(RangeFlow, RunThatGotOnlyStorageAndAcceptanceIsPartial) {
-  for (const auto& [method, role, path] :
-       {std::tuple{"POST", "finance", "/api/finance/v1/sales-reports/detailed"},
-        {"POST", "analytics", "/api/analytics/v3/sales-funnel/products"},
-        {"POST", "analytics", "/api/v2/stocks-report/products/products"}, {"GET", "advert", "/adv/v1/upd"},
-        {"GET", "advert", "/adv/v1/promotion/count"}}) {
-    fail_always(method, role, path);
-  }
+  fail_all_but_storage_and_acceptance();
   EXPECT_EQ(sync("2024-05-14", "2024-05-14").body,
             "\"PARTIAL: Загружено не всё: рекламная статистика за 2024-05-14; аналитика за 2024-05-14; остатки за "
             "2024-05-14; рекламные расходы за 2024-05-14; финансовый отчёт за 2024-05-14\"");
