@@ -350,6 +350,11 @@ TEST_F(RangeFaults, ARefusedCategoryInAPassIsNamedAndNoLoss) {
   EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), std::vector<std::string>{"success|" + named});
   EXPECT_TRUE(status().wildberries_connected);
   EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{"Вопросы и отзывы"});
+
+  // A connection made anew starts without them.
+  ASSERT_TRUE(harness_.invoke("connect_wildberries", R"({"token":"T"})").ok);
+  EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+  EXPECT_EQ(initial_status(std::nullopt).wb_missing_categories, std::vector<std::string>{});
 }
 
 TEST_F(RangeFaults, ADayWhoseFinanceWasLostStaysAGap) {
