@@ -1,6 +1,7 @@
 #include "app/initial_status.h"
 
 #include "app/spreadsheet_id.h"
+#include "app/sync/missing_categories.h"
 #include "market/profile/profile_file.h"
 #include "vault/vault_layout.h"
 
@@ -11,7 +12,9 @@ std::optional<WildberriesAtStart> wildberries_at_start() {
   if (!profile) return std::nullopt;
   for (const market::Seller& seller : profile->sellers) {
     const auto found = seller.marketplaces.find("wildberries");
-    if (found != seller.marketplaces.end()) return WildberriesAtStart{seller.name, found->second.last_validated};
+    if (found != seller.marketplaces.end()) {
+      return WildberriesAtStart{seller.name, found->second.last_validated, missing_categories_of(found->second)};
+    }
   }
   return std::nullopt;
 }

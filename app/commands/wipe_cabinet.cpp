@@ -134,6 +134,7 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state)
   };
   state.app_status.with([](AppStatus& status) {
     status.wildberries_connected = false;
+    status.wb_missing_categories.clear();
     status.message = "Данные кабинета удалены. Подключите новый кабинет.";
   });
   return result;

@@ -7,6 +7,7 @@
 #include "app/compliance/sync.h"
 #include "app/compliance/texts.h"
 #include "app/events/log_lines.h"
+#include "app/sync/texts.h"
 
 namespace quillon::compliance {
 
@@ -19,6 +20,9 @@ void run_compliance_pass(const app::RangePassContext& context) {
   const ComplianceSyncResult result = run_compliance_sync(*context.state.db, context.state.vault_root,
                                                           context.adapter, context.token,
                                                           {from_instant, to_instant, day, day}, context.app);
+  for (const market::MarketplaceError& failure : result.failed_requests) {
+    context.losses.lose(app::sync_texts::set_compliance, {context.day, context.day}, failure);
+  }
   if (!result.warnings.empty()) {
     app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
     for (const std::string& warning : result.warnings) {

@@ -2,8 +2,9 @@
 // The compliance pass of a single-day interval synchronisation: one compliance run for the whole
 // day (the instants its midnight and the next one, UTC; both days the day itself) with the run's
 // client and token, then the pass's own closing lines: the warning count and one "   ⚠ " line per
-// warning, or the success line with the records fetched; and the "range_sync" alert event. The
-// run's cancel flag is not read.
+// warning, or the success line with the records fetched; and the "range_sync" alert event. Each
+// download that failed goes to the run's losses as the day's «штрафы и удержания». The run's cancel
+// flag is not read.
 
 #include "app/sync/range/passes.h"
 

@@ -33,6 +33,16 @@ std::expected<Records, std::string> records_or_text(std::expected<Answer, market
   return std::move((*answer).*records);
 }
 
+market::MarketplaceError as_failure(const market::MarketplaceError& failure) { return failure; }
+market::MarketplaceError as_failure(const std::string& text) { return market::MarketplaceError::Other{text}; }
+
+// A download as it came, its failure kept among the run's failed requests.
+template <class Download>
+Download noted(Download download, ComplianceSyncResult& result) {
+  if (!download) result.failed_requests.push_back(as_failure(download.error()));
+  return download;
+}
+
 }  // namespace
 
 double elapsed_seconds(const ComplianceSyncResult& result) { return static_cast<double>(result.elapsed_ms) / 1000.0; }
@@ -47,7 +57,9 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
 
   app::run_announced_step(
       app, {texts::penalties_loading, texts::penalties_fetched, texts::penalties_failed}, result,
-      [&] { return market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso); },
+      [&] {
+        return noted(market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso), result);
+      },
       [&](const auto& records) {
         store_penalties(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
@@ -55,7 +67,9 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
   // bucket spaces the two downloads by its published interval.
   app::run_announced_step(
       app, {texts::measurements_loading, texts::measurements_fetched, texts::measurements_failed}, result,
-      [&] { return market::fetch_warehouse_measurements(adapter, token, period.from_iso, period.to_iso); },
+      [&] {
+        return noted(market::fetch_warehouse_measurements(adapter, token, period.from_iso, period.to_iso), result);
+      },
       [&](const auto& records) {
         store_warehouse_measurements(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at,
                                      result);
@@ -63,7 +77,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
   clock.pause(step_pause);
   app::run_announced_step(
       app, {texts::deductions_loading, texts::deductions_fetched, texts::deductions_failed}, result,
-      [&] { return market::fetch_deductions(adapter, token, period.from_iso, period.to_iso); },
+      [&] { return noted(market::fetch_deductions(adapter, token, period.from_iso, period.to_iso), result); },
       [&](const auto& records) {
         store_deductions(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
@@ -71,8 +85,8 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
   app::run_announced_step(
       app, {texts::labeling_loading, texts::labeling_fetched, texts::labeling_failed}, result,
       [&] {
-        return records_or_text(market::fetch_goods_labeling(adapter, token, period.from_ymd, period.to_ymd),
-                               &market::WBGoodsLabelingResponse::report);
+        auto answer = noted(market::fetch_goods_labeling(adapter, token, period.from_ymd, period.to_ymd), result);
+        return records_or_text(std::move(answer), &market::WBGoodsLabelingResponse::report);
       },
       [&](const auto& records) {
         store_goods_labeling(database, root, records, period.from_ymd, period.to_ymd, run_seller, synced_at, result);
@@ -81,7 +95,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
   app::run_announced_step(
       app, {texts::antifraud_loading, texts::antifraud_fetched, texts::antifraud_failed}, result,
       [&] {
-        return records_or_text(market::fetch_antifraud_details(adapter, token, std::nullopt),
+        return records_or_text(noted(market::fetch_antifraud_details(adapter, token, std::nullopt), result),
                                &market::WBAntifraudResponse::details);
       },
       [&](const auto& records) { store_antifraud_orders(database, root, records, run_seller, synced_at, result); });

@@ -1,13 +1,15 @@
 #pragma once
 // What one compliance run returns and the command answers: per data set the records downloaded and
 // the rows its upsert counted, the notifications actually stored, every warning met in order, and
-// the run's duration. Keys are the field names, in declaration order.
+// the run's duration. Keys are the field names, in declaration order; the failed requests are not
+// answered.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/json/fwd.h"
+#include "market/errors/marketplace_error.h"
 
 namespace quillon::compliance {
 
@@ -26,6 +28,9 @@ struct ComplianceSyncResult {
   std::uint64_t notifications_critical_created = 0;
   std::vector<std::string> warnings;
   std::uint64_t elapsed_ms = 0;
+  // One per download that failed after the client's tries, in step order: the marketplace's error,
+  // or Other with the text of a paged download.
+  std::vector<market::MarketplaceError> failed_requests;
 
   static const json::RecordTable& json_table();
 };

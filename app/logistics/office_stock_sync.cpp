@@ -7,6 +7,7 @@
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/office_stock_sync.h"
 #include "app/sync/token.h"
+#include "app/sync/token_access.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "core/json/writer.h"
@@ -54,12 +55,6 @@ using Answers = std::map<std::int64_t, market::StocksSizesData>;
 std::unexpected<std::string> fail(const webview::AppHandle& app, std::string text) {
   app::emit_log_error(app, text);
   return std::unexpected(std::move(text));
-}
-
-// A refused token scope ends the run: more SKUs would fail the same way.
-bool scope_refused(const market::MarketplaceError& error, std::string_view text) {
-  const auto* http = error.as<market::MarketplaceError::Http>();
-  return (http && http->status == 401) || text.contains("token scope not allowed");
 }
 
 std::string permission_text() {
@@ -110,8 +105,9 @@ class OfficeStockRun {
  private:
   // False when the cancel flag was found set during the pause.
   bool pause_before(std::size_t position, std::size_t total);
-  // False when the run must end with the permission error.
-  bool fetch(std::int64_t nm_id, const std::string& token, const market::WildberriesAdapter& adapter);
+  // The run's error when a refusal of the token ends it: more SKUs would fail the same way.
+  std::optional<std::string> fetch(std::int64_t nm_id, const std::string& token,
+                                   const market::WildberriesAdapter& adapter, app::TokenAccess& access);
   void keep_raw_copy(std::int64_t nm_id, const market::StocksSizesData& data);
   std::expected<OfficeStockSyncReport, std::string> write_rows();
   OfficeStockSyncReport cancelled_after(std::size_t handled);
@@ -164,6 +160,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   period_ = std::move(*period);
   app::emit_log_info(app_, fmt::format("📅 Период метрик: {} → {} (окно {} дней)", period_.from, period_.to, period_days));
 
+  app::TokenAccess access{*adapter, *token};
   for (std::size_t i = 0; i < total; ++i) {
     if (cancel_.is_set() || !pause_before(i, total)) return cancelled_after(i);
     const std::int64_t nm_id = skus[i];
@@ -172,7 +169,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
                                          nm_id,
                                          name != names_.end() ? text::truncate_with_ellipsis(name->second, name_length)
                                                               : std::string("?")));
-    if (!fetch(nm_id, *token, *adapter)) return fail(app_, permission_text());
+    if (auto refused = fetch(nm_id, *token, *adapter, access)) return fail(app_, std::move(*refused));
   }
   return write_rows();
 }
@@ -188,22 +185,23 @@ bool OfficeStockRun::pause_before(std::size_t position, std::size_t total) {
   return true;
 }
 
-bool OfficeStockRun::fetch(std::int64_t nm_id, const std::string& token, const market::WildberriesAdapter& adapter) {
+std::optional<std::string> OfficeStockRun::fetch(std::int64_t nm_id, const std::string& token,
+                                                 const market::WildberriesAdapter& adapter, app::TokenAccess& access) {
   auto answer = market::fetch_stocks_sizes(adapter, token, nm_id, period_.from, period_.to, stock_type, true);
   if (!answer) {
+    if (auto refused = app::refusal_text(access, answer.error(), permission_text())) return refused;
     const std::string text = market::display_text(answer.error());
-    if (scope_refused(answer.error(), text)) return false;
     ++report_.skus_failed;
     app::emit_log_warning(app_, fmt::format("⚠️ SKU {}: ошибка WB API (продолжаем): {}", nm_id, text));
     report_.warnings.push_back(fmt::format("SKU {}: ошибка WB API — {}", nm_id, text));
-    return true;
+    return std::nullopt;
   }
   const auto [entries, units] = office_totals(answer->data);
   app::emit_log_success(app_,
                         fmt::format("   ✅ SKU {}: получено {} office-записей, всего ~{} шт в остатке", nm_id, entries, units));
   keep_raw_copy(nm_id, answer->data);
   answers_.insert_or_assign(nm_id, std::move(answer->data));
-  return true;
+  return std::nullopt;
 }
 
 void OfficeStockRun::keep_raw_copy(std::int64_t nm_id, const market::StocksSizesData& data) {

@@ -5,6 +5,7 @@
 #include "app/events/log_lines.h"
 #include "app/reputation/run.h"
 #include "app/reputation/texts.h"
+#include "app/sync/texts.h"
 
 namespace quillon::reputation {
 
@@ -12,6 +13,9 @@ void run_reputation_pass(const app::RangePassContext& context) {
   constexpr std::int64_t pass_seller = 1;
   const ReputationSyncResult result = run_reputation_sync(*context.state.db, context.state.vault_root, context.app,
                                                           context.adapter, context.token, pass_seller);
+  for (const market::MarketplaceError& failure : result.failed_requests) {
+    context.losses.lose(app::sync_texts::set_reputation, {context.day, context.day}, failure);
+  }
   if (!result.warnings.empty()) {
     app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
   } else {

@@ -2,7 +2,8 @@
 // The reputation pass of a single-day interval synchronisation: one reputation run with the run's
 // client and token, then the pass's own closing line (the warning count, or the success line with
 // the notifications and the response queue's suggested and manual counts) and the "range_sync"
-// alert event. The run's cancel flag is not read; the day does not matter.
+// alert event. Each request that failed goes to the run's losses as the day's «отзывы и вопросы».
+// The run's cancel flag is not read; the day matters for nothing else.
 
 #include "app/sync/range/passes.h"
 

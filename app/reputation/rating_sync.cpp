@@ -10,12 +10,9 @@
 namespace quillon::reputation {
 namespace {
 
-std::string rating_warning(const market::MarketplaceError& error) {
-  const std::string text = market::display_text_with_reason(error);
-  if (text.find("403") != std::string::npos || text.find("forbidden") != std::string::npos) {
-    return std::string{texts::rating_needs_service_token};
-  }
-  return fmt::format(texts::rating_failed, text);
+// The marketplace's value needs a service token: the notice, not a failed request.
+bool needs_service_token(const std::string& text) {
+  return text.find("403") != std::string::npos || text.find("forbidden") != std::string::npos;
 }
 
 }  // namespace
@@ -28,8 +25,11 @@ void sync_seller_rating(db::Database& database, const market::WildberriesAdapter
     snapshot.from_api = true;
     snapshot.valuation = rating->valuation;
     snapshot.feedbacks_count = rating->feedbacksCount;
+  } else if (const std::string text = market::display_text_with_reason(rating.error()); needs_service_token(text)) {
+    result.warnings.emplace_back(texts::rating_needs_service_token);
   } else {
-    result.warnings.push_back(rating_warning(rating.error()));
+    result.warnings.push_back(fmt::format(texts::rating_failed, text));
+    result.failed_requests.push_back(rating.error());
   }
   // A failed local read leaves both figures absent, unreported.
   if (const auto local = db::compute_wb_reviews_avg(database, seller_id); local && local->second > 0) {

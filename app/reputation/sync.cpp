@@ -70,7 +70,10 @@ std::expected<std::vector<Record>, std::string> fetch_list(const ListKind<Record
   std::vector<Record> list;
   while (true) {
     auto data = kind.fetch_page(client, token, page);
-    if (!data) return std::unexpected(market::display_text_with_reason(data.error()));
+    if (!data) {
+      result.failed_requests.push_back(data.error());
+      return std::unexpected(market::display_text_with_reason(data.error()));
+    }
     std::vector<Record>& records = (*data).*kind.records;
     raw_put(database, vault_root, kind.endpoint, "v1", page_params_json(page), kind.write(records), seller_id, result);
     const bool full = records.size() >= static_cast<std::size_t>(page_size);

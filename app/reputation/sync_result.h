@@ -3,7 +3,8 @@
 // rows its store step wrote, the rating found, the notifications actually stored, every warning met
 // in order, the run's duration and the response queue's counters summed over the unanswered review
 // lists (their warnings are moved to `warnings`, so `response_engine.warnings` stays empty). Keys
-// are the field names in declaration order; an absent value is null.
+// are the field names in declaration order; an absent value is null. The failed requests are not
+// answered.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "app/responses/queue_building.h"
 #include "core/json/fwd.h"
+#include "market/errors/marketplace_error.h"
 
 namespace quillon::reputation {
 
@@ -45,6 +47,9 @@ struct ReputationSyncResult {
   std::vector<std::string> warnings;
   std::uint64_t elapsed_ms = 0;
   responses::ResponseQueueStats response_engine;
+  // One per request that failed after the client's tries, in the run's order: a list's page, or the
+  // rating unless the marketplace only asked for a service token.
+  std::vector<market::MarketplaceError> failed_requests;
 
   static const json::RecordTable& json_table();
 };

@@ -13,6 +13,7 @@ AppStatus start_status(bool spreadsheet_configured, std::optional<std::string> l
     status.wildberries_connected = true;
     status.message = "✅ Все подключения готовы";
     status.wb_seller_name = std::move(wildberries->seller_name);
+    status.wb_missing_categories = std::move(wildberries->missing_categories);
     if (wildberries->last_validated) {
       status.wb_token_last_validated = time::format_pattern(*wildberries->last_validated, time::date_time_form);
     }

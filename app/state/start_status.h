@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/state/app_status.h"
 #include "core/time/instant.h"
@@ -13,6 +14,7 @@ namespace quillon::app {
 struct WildberriesAtStart {
   std::string seller_name;
   std::optional<time::UtcInstant> last_validated;
+  std::vector<std::string> missing_categories;
 };
 
 AppStatus start_status(bool spreadsheet_configured, std::optional<std::string> last_sync,

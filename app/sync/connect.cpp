@@ -5,6 +5,7 @@
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
 #include "app/sync/texts.h"
+#include "app/sync/token_access.h"
 #include "app/wb_client.h"
 #include "core/time/pattern.h"
 #include "market/errors/marketplace_error.h"
@@ -45,13 +46,6 @@ std::expected<std::string, std::string> token_to_check(std::string token, const 
   return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
 }
 
-// A refused token, or a 403 on the seller information, which every working token may read.
-bool is_refusal(const market::MarketplaceError& error) {
-  if (market::is_token_refused(error) || error.as<market::MarketplaceError::Forbidden>()) return true;
-  const auto* http = error.as<market::MarketplaceError::Http>();
-  return http && http->status == 403;
-}
-
 struct TokenCheckFailure {
   std::string text;
   bool refused = false;  // the marketplace refused the token, rather than could not be asked
@@ -65,7 +59,7 @@ std::expected<void, TokenCheckFailure> check_token(const std::string& token, con
   if (!valid) {
     const std::string error = market::display_text(valid.error());
     emit_log_error(app, "Ошибка проверки токена Wildberries: " + error);
-    return std::unexpected(TokenCheckFailure{"Ошибка проверки токена: " + error, is_refusal(valid.error())});
+    return std::unexpected(TokenCheckFailure{"Ошибка проверки токена: " + error, seller_info_refuses(valid.error())});
   }
   if (!*valid) {
     emit_log_error(app, "Токен Wildberries недействителен");
@@ -110,6 +104,7 @@ void show_connected(AppState& state, const market::ManagerProfile& profile, cons
     status.wildberries_connected = true;
     status.wb_seller_name = std::move(name);
     status.wb_token_last_validated = std::move(validated);
+    status.wb_missing_categories.clear();  // a new connection keeps none
     status.message = "✅ Подключен к Wildberries";
   });
 }

@@ -1,6 +1,7 @@
 #include "app/sync/run_end.h"
 
 #include "app/events/log_lines.h"
+#include "app/sync/missing_categories.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 
@@ -15,6 +16,17 @@ std::unexpected<std::string> fail(const RunClosing& closing, std::string error) 
   return std::unexpected(std::move(error));
 }
 
+// The message followed by the categories the token was found to lack, when there are any.
+std::string naming_missing_categories(std::string message, const RunLosses& losses) {
+  std::string names;
+  for (const TokenCategory* category : losses.missing_categories()) {
+    if (!names.empty()) names += ", ";
+    names += texts::format(texts::category_quoted, category->name);
+  }
+  if (names.empty()) return message;
+  return texts::format(texts::message_with_categories, message, texts::format(texts::categories_missing, names));
+}
+
 }  // namespace
 
 void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, const RunEndTexts& end_texts) {
@@ -27,6 +39,12 @@ void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, 
   emit_log_warning(app, end_texts.partial_line);
 }
 
+void note_missing_categories(AppState& state, const webview::AppHandle& app, const RunLosses& losses) {
+  for (const TokenCategory* category : losses.missing_categories()) emit_log_warning(app, category->missing_line);
+  remember_missing_categories(state, losses.token_access().token(), losses.missing_categories(),
+                              losses.asked_categories());
+}
+
 std::string refused_token_failure(AppState& state, const webview::AppHandle& app, const RunLosses& losses) {
   std::string error = texts::format(texts::token_refused, losses.refusal().value_or(""));
   state.app_status.with([](AppStatus& status) { status.wildberries_connected = false; });
@@ -37,20 +55,23 @@ std::string refused_token_failure(AppState& state, const webview::AppHandle& app
 std::expected<std::string, std::string> close_run(const RunClosing& closing, const RunLosses& losses,
                                                   bool fetched_nothing, const RunEndTexts& end_texts) {
   if (losses.token_refused()) return fail(closing, refused_token_failure(closing.state, closing.app, losses));
+  note_missing_categories(closing.state, closing.app, losses);
   if (fetched_nothing) {
     emit_log_error(closing.app, texts::nothing_fetched);
     return fail(closing, std::string{texts::nothing_fetched});
   }
   emit_closing_lines(closing.app, losses, end_texts);
   if (!losses.empty()) {
-    const std::string message = texts::format(texts::lost_summary, losses.summary());
+    const std::string message =
+        naming_missing_categories(texts::format(texts::lost_summary, losses.summary()), losses);
     (void)db::finish_sync_log(*closing.state.db, closing.sync_log_id, sync_partial_status, message);
     closing.guard.end(end_texts.partial_status, false);
     return texts::format(texts::reply_partial, message);
   }
-  (void)db::finish_sync_log(*closing.state.db, closing.sync_log_id, "success", texts::reply_ok);
+  std::string message = naming_missing_categories(std::string{texts::reply_ok}, losses);
+  (void)db::finish_sync_log(*closing.state.db, closing.sync_log_id, "success", message);
   closing.guard.end(end_texts.finished_status, true);
-  return std::string{texts::reply_ok};
+  return message;
 }
 
 }  // namespace quillon::app

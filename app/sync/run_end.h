@@ -14,6 +14,10 @@
 //   sync time), so `last_sync` stays;
 // - otherwise the row 'success' "OK", the finished status, `last_sync` stamped, the finished lines,
 //   the reply "OK".
+// Unless the token was refused, each category the token was found to lack gets its warning line
+// with the mend first and the cabinet's record of them is brought up to date
+// (missing_categories.h); the partial and the "OK" message then name them: "OK. Токен без доступа
+// к категориям: «Продвижение»".
 // A cancelled run is closed by its own command, unless its token was refused, which comes first.
 // A failed `finish_sync_log` is ignored.
 
@@ -53,6 +57,10 @@ std::expected<std::string, std::string> close_run(const RunClosing& closing, con
 // The closing log lines of a run that went its whole way: the lost sets' warnings and the partial
 // line, or the finished lines.
 void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, const RunEndTexts& texts);
+
+// The categories the token was found to lack, as every end of a run that was not refused tells
+// them: one warning line each, and the cabinet's record of them (missing_categories.h).
+void note_missing_categories(AppState& state, const webview::AppHandle& app, const RunLosses& losses);
 
 // For a run that stops at a refused token before its closing: shows the cabinet as not connected,
 // logs the error line and answers the failure's text, which the caller closes the run with.

@@ -1,5 +1,6 @@
 #include "app/sync/run_losses.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -10,8 +11,34 @@ namespace quillon::app {
 namespace texts = sync_texts;
 
 void RunLosses::lose(std::string_view set, DaySpan days, const market::MarketplaceError& failure) {
-  if (market::is_token_refused(failure) && !refusal_) refusal_ = market::display_text(failure);
+  note_asked(set);
+  const TokenCategory* category = category_of_set(set);
+  switch (access_.read(failure)) {
+    case TokenRefusal::missing_category:
+      if (!category) break;  // a set that asks no route of its own: the refusal is its loss
+      if (!lacks(category)) missing_.push_back(category);
+      return;
+    case TokenRefusal::token_refused:
+      if (!refusal_) refusal_ = market::display_text(failure);
+      break;
+    case TokenRefusal::none:
+      break;
+  }
   lose(set, days, market::display_text(failure));
+}
+
+bool RunLosses::may_ask(std::string_view set) {
+  if (token_refused() || lacks(category_of_set(set))) return false;
+  note_asked(set);
+  return true;
+}
+
+void RunLosses::note_asked(std::string_view set) {
+  if (const TokenCategory* category = category_of_set(set)) asked_.insert(category->name);
+}
+
+bool RunLosses::lacks(const TokenCategory* category) const {
+  return category != nullptr && std::ranges::find(missing_, category) != missing_.end();
 }
 
 void RunLosses::lose(std::string_view set, DaySpan days, std::string cause) {

@@ -5,15 +5,22 @@
 // they go; the run's closing (run_end.h) turns it into the run's outcome and texts. A refused token
 // ends the run: the steps stop asking once `token_refused()` holds.
 //
+// A refusal of the token is read by the run's TokenAccess (token_access.h). A set whose category
+// the token lacks is the seller's choice, not a loss: it makes no day a gap and the run no partial
+// one; its category is noted missing, and no set of that category is asked again in the run.
+//
 // It belongs to the run's own task and is not shared between threads.
 
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/sync/range/finance_period.h"
+#include "app/sync/token_access.h"
+#include "app/sync/token_categories.h"
 #include "core/time/calendar_day.h"
 #include "market/errors/marketplace_error.h"
 
@@ -21,15 +28,31 @@ namespace quillon::app {
 
 class RunLosses {
  public:
-  // `set` lost over `days` by a failed request; a refused token is kept as the run's end as well.
+  // Without a TokenAccess of its own every 401 that does not name the category is a refused token.
+  RunLosses() = default;
+  explicit RunLosses(TokenAccess access) : access_(std::move(access)) {}
+
+  // `set` lost over `days` by a failed request, unless the token lacks the set's category; a refused
+  // token is kept as the run's end as well.
   void lose(std::string_view set, DaySpan days, const market::MarketplaceError& failure);
   // `set` lost over `days` for another cause, in the merchant's words.
   void lose(std::string_view set, DaySpan days, std::string cause);
+
+  // Notes that the run asks for `set`, whose category then counts as asked; false, and nothing
+  // noted, after a refused token or once the token was found to lack the category.
+  bool may_ask(std::string_view set);
+  // Notes the category of `set` as asked, for a set that is asked whatever was found before.
+  void note_asked(std::string_view set);
 
   bool empty() const { return sets_.empty(); }
   bool token_refused() const { return refusal_.has_value(); }
   // The text of the refusal that ended the run, when one did.
   const std::optional<std::string>& refusal() const { return refusal_; }
+  // The categories the token was found to lack, in the order found.
+  const std::vector<const TokenCategory*>& missing_categories() const { return missing_; }
+  // The names of the categories the run asked for, missing or not.
+  const std::set<std::string_view>& asked_categories() const { return asked_; }
+  const TokenAccess& token_access() const { return access_; }
 
   // The sets in the order they were first lost, each with its days: "аналитика за 2024-05-13; остатки
   // за 2024-05-12 — 2024-05-14".
@@ -46,8 +69,13 @@ class RunLosses {
 
   LostSet& entry(std::string_view set);
 
+  bool lacks(const TokenCategory* category) const;
+
+  TokenAccess access_;
   std::vector<LostSet> sets_;
   std::optional<std::string> refusal_;
+  std::vector<const TokenCategory*> missing_;
+  std::set<std::string_view> asked_;
 };
 
 // The days as runs of consecutive days: "2024-05-10, 2024-05-12 — 2024-05-14".

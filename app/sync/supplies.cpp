@@ -11,6 +11,7 @@
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/texts.h"
 #include "app/sync/token.h"
+#include "app/sync/token_access.h"
 #include "app/wb_client.h"
 #include "core/console.h"
 #include "core/text/truncate.h"
@@ -54,12 +55,6 @@ std::string payment_text() {
                        developer_company_page);
 }
 
-// A refusal of the token or its scope: an answer with status 401, or the marketplace's own words.
-bool is_scope_refusal(const market::MarketplaceError& error, std::string_view text) {
-  const auto* http = error.as<market::MarketplaceError::Http>();
-  return (http && http->status == 401) || text.find("token scope not allowed") != std::string_view::npos;
-}
-
 struct Window {
   std::string from;
   std::string till;
@@ -81,13 +76,12 @@ std::expected<Window, std::string> window_of(std::optional<std::int64_t> days_ba
 }
 
 // The run's failure for a failed page, with its error line where the rule gives one.
-std::string page_failure(const webview::AppHandle& app, const market::MarketplaceError& error) {
-  const std::string text = market::display_text(error);
-  if (is_scope_refusal(error, text)) {
-    std::string help = scope_help_text();
-    emit_log_error(app, help);
-    return help;
+std::string page_failure(const webview::AppHandle& app, TokenAccess& access, const market::MarketplaceError& error) {
+  if (auto refused = refusal_text(access, error, scope_help_text())) {
+    emit_log_error(app, *refused);
+    return std::move(*refused);
   }
+  const std::string text = market::display_text(error);
   if (text.find("402") != std::string::npos || text.find("payment required") != std::string::npos) {
     std::string payment = payment_text();
     emit_log_error(app, payment);
@@ -165,9 +159,10 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   const std::string body = market::write_supplies_filter(filter);
   const market::BaseAdapter& client = adapter->client(market::HostRole::supplies);
   Paging paging;
+  TokenAccess access{*adapter, *token};
   for (std::int32_t offset = 0;;) {
     auto page = fetch_page(client, *token, body, offset);
-    if (!page) return std::unexpected(page_failure(app, page.error()));
+    if (!page) return std::unexpected(page_failure(app, access, page.error()));
     emit_log_info(app, texts::format("Страница offset={}: {} поставок", offset, page->size()));
     if (!page->empty()) keep_page(app, state, *window, offset, *page, paging);
     const bool full = page->size() >= static_cast<std::size_t>(page_limit);
@@ -215,11 +210,11 @@ std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, 
     return std::move(*read);
   }();
   if (!details) {
-    const std::string text = market::display_text(details.error());
-    if (is_scope_refusal(details.error(), text)) {
-      return std::unexpected(std::string{"Токен WB не имеет scope «Поставки» — обновите токен."});
+    TokenAccess access{*adapter, *token};
+    if (auto refused = refusal_text(access, details.error(), "Токен WB не имеет scope «Поставки» — обновите токен.")) {
+      return std::unexpected(std::move(*refused));
     }
-    return std::unexpected("Ошибка WB API: " + text);
+    return std::unexpected("Ошибка WB API: " + market::display_text(details.error()));
   }
   const db::SupplyRow row{.wb_supply_id = wb_supply_id,
                           .wb_preorder_id = std::nullopt,

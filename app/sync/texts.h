@@ -139,6 +139,9 @@ inline constexpr std::string_view set_ad_spend = "рекламные расхо�
 inline constexpr std::string_view set_storage = "платное хранение";
 inline constexpr std::string_view set_acceptance = "платная приёмка";
 inline constexpr std::string_view set_geography = "география заказов";
+inline constexpr std::string_view set_compliance = "штрафы и удержания";
+inline constexpr std::string_view set_reputation = "отзывы и вопросы";
+inline constexpr std::string_view set_pnl = "P&L";
 inline constexpr std::string_view lost_set = "{} за {}";
 inline constexpr std::string_view lost_set_cause = "{} за {}: {}";
 inline constexpr std::string_view lost_set_line = "Не загружено: {}";
@@ -146,6 +149,31 @@ inline constexpr std::string_view lost_summary = "Загружено не всё
 inline constexpr std::string_view reply_partial = "PARTIAL: {}";
 inline constexpr std::string_view token_refused =
     "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: {}";
+// The token's categories that a run found missing: none is a loss, each is named once with its mend
+// (token_categories.h), and the run's message names them all.
+inline constexpr std::string_view category_promotion = "Продвижение";
+inline constexpr std::string_view category_finance = "Финансы";
+inline constexpr std::string_view category_analytics = "Аналитика";
+inline constexpr std::string_view category_statistics = "Статистика";
+inline constexpr std::string_view category_feedbacks = "Вопросы и отзывы";
+inline constexpr std::string_view promotion_missing =
+    "Токен не даёт доступа к категории «Продвижение»: рекламная статистика не загружается. Создайте токен с этой "
+    "категорией и подключите его заново.";
+inline constexpr std::string_view finance_missing =
+    "Токен не даёт доступа к категории «Финансы»: финансовый отчёт не загружается. Создайте токен с этой категорией "
+    "и подключите его заново.";
+inline constexpr std::string_view analytics_missing =
+    "Токен не даёт доступа к категории «Аналитика»: аналитика и остатки не загружаются. Создайте токен с этой "
+    "категорией и подключите его заново.";
+inline constexpr std::string_view statistics_missing =
+    "Токен не даёт доступа к категории «Статистика»: география заказов не загружается. Создайте токен с этой "
+    "категорией и подключите его заново.";
+inline constexpr std::string_view feedbacks_missing =
+    "Токен не даёт доступа к категории «Вопросы и отзывы»: отзывы и вопросы не загружаются. Создайте токен с этой "
+    "категорией и подключите его заново.";
+inline constexpr std::string_view categories_missing = "Токен без доступа к категориям: {}";
+inline constexpr std::string_view category_quoted = "«{}»";
+inline constexpr std::string_view message_with_categories = "{}. {}";
 inline constexpr std::string_view finance_skipped = "Финансовый отчёт за {} не загружен: {}";
 inline constexpr std::string_view campaigns_failed = "Рекламная статистика за {} не загружена: {}";
 inline constexpr std::string_view funnel_failed = "Ошибка загрузки аналитики за {}: {}";

@@ -64,6 +64,11 @@ bool is_token_refused(const MarketplaceError& error) {
   return http != nullptr && http->status == 401;
 }
 
+bool is_scope_refusal(const MarketplaceError& error) {
+  const auto* http = error.as<E::Http>();
+  return http != nullptr && http->status >= 400 && http->status < 500 && http->body.contains(scope_not_allowed);
+}
+
 MarketplaceError parse_failure(const json::ReadError& error) { return MarketplaceError::Parse{error.text()}; }
 
 std::string display_text(const MarketplaceError& error) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -76,10 +77,18 @@ struct MarketplaceError {
   }
 };
 
-// The marketplace refused the token itself: its published 401 answer ("unauthorized": a token that is
-// malformed, expired or revoked), or the client's Auth. Every further request with that token is
-// refused alike. A 403 (the token may not use that one route) is not a refused token.
+// The marketplace refused the token for the route asked: its published 401 answer, or the client's
+// Auth. Every further request of that route with that token is refused alike. Either the token
+// itself is refused (malformed, expired or revoked) or it lacks the route's category: a caller that
+// must tell the two apart asks the seller information, which every token may read
+// (app/sync/token_access.h). A 403 is not a refusal of the token.
 bool is_token_refused(const MarketplaceError& error);
+
+// The marketplace's words for a token that lacks the category of the route asked.
+inline constexpr std::string_view scope_not_allowed = "token scope not allowed";
+
+// A 4xx answer whose body says so: the token lacks that route's category, whatever else it may do.
+bool is_scope_refusal(const MarketplaceError& error);
 
 // A JSON reader's failure, with its position, as `Parse`.
 MarketplaceError parse_failure(const json::ReadError& error);

@@ -26,7 +26,8 @@ struct MarketplaceConnection {
   std::string token;  // exactly as entered
   std::optional<time::UtcInstant> last_validated;
   bool active = false;
-  std::map<std::string, std::string> additional_params;  // carried along, not read
+  // Carried along; the application keeps the token categories its runs found missing here.
+  std::map<std::string, std::string> additional_params;
 
   bool operator==(const MarketplaceConnection&) const = default;
   static const json::RecordTable& json_table();

@@ -62,6 +62,21 @@ TEST(TokenRefused, OnlyTheMarketplacesTokenErrorIsARefusedToken) {
   for (const auto& c : cases) EXPECT_EQ(is_token_refused(c.error), c.refused) << debug_form(c.error);
 }
 
+TEST(ScopeRefusal, OnlyARefusalInTheMarketplacesWordsNamesAMissingCategory) {
+  const std::string scope = R"({"title":"unauthorized","detail":"token scope not allowed","status":401})";
+  const struct {
+    MarketplaceError error;
+    bool scope;
+  } cases[] = {
+      {MarketplaceError::Http{401, scope}, true},
+      {MarketplaceError::Http{400, "token scope not allowed"}, true},
+      {MarketplaceError::Http{401, R"({"title":"unauthorized","detail":"token problem; token is malformed"})"}, false},
+      {MarketplaceError::Http{500, scope}, false},
+      {MarketplaceError::Auth{"token scope not allowed"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_scope_refusal(c.error), c.scope) << debug_form(c.error);
+}
+
 TEST(ErrorDebugForm, NamesVariantAndFields) {
   EXPECT_EQ(debug_form(MarketplaceError::Http{500, "a\"b"}), R"(Http { status: 500, body: "a\"b" })");
   EXPECT_EQ(debug_form(MarketplaceError::Timeout{}), "Timeout");

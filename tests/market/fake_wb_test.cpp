@@ -363,6 +363,20 @@ TEST_F(FakeMarketplace, AFaultLastsItsTimesOrAlwaysAndKeepsToItsRoute) {
   EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info?x=1").body, seller_info);
 }
 
+TEST_F(FakeMarketplace, AFaultOfARoleRefusesEachOfItsRoutesWithItsDetail) {
+  ASSERT_TRUE(fake().fault_json(R"({"role":"advert","status":401,"detail":"token scope not allowed"})"));
+  const std::string refusal_start = R"({"title":"unauthorized","detail":"token scope not allowed",)";
+  for (const std::string target : {"/advert/adv/v1/promotion/count", "/advert/adv/v3/fullstats", "/advert/adv/v1/upd"}) {
+    const HttpResponse refused = answer(HttpMethod::get, target);
+    EXPECT_EQ(refused.status, 401) << target;
+    EXPECT_TRUE(refused.body.starts_with(refusal_start)) << refused.body;
+  }
+  EXPECT_EQ(answer(HttpMethod::post, funnel_target).status, 200);
+  EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").status, 200);
+  EXPECT_EQ(fake().fault_json(R"({"role":"advert","cut_to":1,"detail":"x"})").error(),
+            "fake_wb: a fault's detail needs a status");
+}
+
 TEST(FakeMarketplaceToken, ARevokedTokenIsRefusedOnEveryRouteAfterItsRequests) {
   const FakeWithToken with_token;
   const auto& fake = with_token.fake;

@@ -165,7 +165,7 @@ void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view t
                    WbSyncData& data, RunLosses& losses) {
   const std::size_t count = data.stock_products.size();
   console::out_line(texts::format(texts::full_sizes_start, count));
-  for (std::size_t index = 0; index < count && !losses.token_refused(); ++index) {
+  for (std::size_t index = 0; index < count && losses.may_ask(texts::set_sizes); ++index) {
     // A product without its id has no sizes to ask for: none of its rows could be stored.
     if (!market::has_product_id(data.stock_products[index])) continue;
     const std::int64_t nm_id = data.stock_products[index].nmID;
@@ -223,12 +223,13 @@ CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, s
   WbSyncData& data = collected.data;
   const Day day = local_yesterday();
   data.date = day.text;
-  const bool finance = collect_finance(adapter, token, day, finance_writer, losses);
+  const bool finance =
+      losses.may_ask(texts::set_finance) && collect_finance(adapter, token, day, finance_writer, losses);
   // Every further request would be refused as well.
   if (losses.token_refused()) return collected;
-  const bool funnel = collect_funnel(adapter, token, day, data, losses);
+  const bool funnel = losses.may_ask(texts::set_funnel) && collect_funnel(adapter, token, day, data, losses);
   if (losses.token_refused()) return collected;
-  const bool stocks = collect_stocks(adapter, token, day, data, losses);
+  const bool stocks = losses.may_ask(texts::set_stocks) && collect_stocks(adapter, token, day, data, losses);
   collected.main_answer_received = finance || funnel || stocks;
   if (losses.token_refused()) return collected;
   if (stocks) {
@@ -239,7 +240,8 @@ CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, s
     }
   }
   if (losses.token_refused()) return collected;
-  collected.campaign_stats_received = collect_campaigns(adapter, token, day, data, losses);
+  collected.campaign_stats_received =
+      losses.may_ask(texts::set_campaign_stats) && collect_campaigns(adapter, token, day, data, losses);
   return collected;
 }
 

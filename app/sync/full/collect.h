@@ -8,8 +8,9 @@
 // WbSyncData.
 //
 // It never fails: a failed request is told on the console, its part of the data stays empty and
-// its set goes to `losses`; a refused token ends the collection there. It reads no raw store or
-// shared state, and no cancel flag; its pauses go through the clock and hold no lock.
+// its set goes to `losses`; a refused token ends the collection there, and a set whose category the
+// token was found to lack is not asked. It reads no raw store or shared state, and no cancel flag;
+// its pauses go through the clock and hold no lock.
 
 #include <string_view>
 

@@ -47,6 +47,7 @@ std::expected<std::string, std::string> run_started(bool load_sizes, AppState& s
   // The run does not stop at a cancel: it went its whole way and says so before it is recorded as
   // cancelled. A refused token is a failure whatever the flag says.
   if (cancelled && !body->losses.token_refused()) {
+    note_missing_categories(state, app, body->losses);
     if (!body->fetched_nothing) emit_closing_lines(app, body->losses, end_texts);
     (void)db::finish_sync_log(*state.db, *row, "cancelled", texts::cancelled_log_message);
     guard.end(std::string{texts::full_cancelled_status}, false);

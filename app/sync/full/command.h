@@ -7,8 +7,9 @@
 // asked for; the reply "PARTIAL: <what it lost>", run_end.h), 'cancelled' "Отменено пользователем"
 // (the reply is still "OK") or 'error' with the failure's text, which is also the reply; an
 // exception is such a failure, and so are a token the marketplace refused (the cabinet then shows as
-// not connected) and a run whose finance, funnel and stocks requests all failed (nothing fetched):
-// its status shows the failure and `last_sync` stays.
+// not connected) and a run whose requests all failed (nothing fetched): its status shows the failure
+// and `last_sync` stays. The "OK" and partial messages, reply and row alike, name the categories the
+// token was found to lack (run_end.h).
 
 #include <expected>
 #include <string>

@@ -178,8 +178,9 @@ struct CostReport {
   std::string_view what;  // of the dropped-write warning
 };
 
+// True when the report came back.
 template <class Line>
-void write_cost_report(const FullRun& run, const CostReport& report,
+bool write_cost_report(const FullRun& run, const CostReport& report,
                        std::expected<std::vector<Line>, market::MarketplaceError> (*fetch)(
                            const market::WildberriesAdapter&, std::string_view, std::string_view, std::string_view),
                        AmountByDayAndSku (*sums_of)(const std::vector<Line>&),
@@ -189,13 +190,14 @@ void write_cost_report(const FullRun& run, const CostReport& report,
   if (!lines) {
     emit_log_warning(run.app, texts::format(report.failed, market::display_text(lines.error())));
     run.losses.lose(report.set, run.day, lines.error());
-    return;
+    return false;
   }
   const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
   emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
   if (auto written = insert_normalized_metric(run.database, rows); !written) {
     warn_dropped(run, report.what, report.set, written.error());
   }
+  return true;
 }
 
 // True when the spend report came back.
@@ -223,7 +225,9 @@ void recompute_pnl(const FullRun& run) {
   if (auto count = materialize_pnl_metrics(run.database, run.data.date, run.data.date); count) {
     emit_log_success(run.app, texts::format(texts::full_pnl_done, *count));
   } else {
+    // The dashboard would keep figures of a report it no longer matches.
     emit_log_warning(run.app, texts::format(texts::full_pnl_failed, count.error().message));
+    run.losses.lose(texts::set_pnl, run.day, count.error().message);
   }
 }
 
@@ -239,7 +243,7 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   emit_log_package(app, load_sizes ? texts::full_loading_with_sizes : texts::full_loading_without_sizes);
   emit_log_progress(app, texts::full_be_patient);
   db::Database& database = *state.db;
-  FullRunResult result;
+  FullRunResult result{.losses = RunLosses{TokenAccess{*adapter, *token}}};
   RunLosses& losses = result.losses;
   const time::CalendarDay yesterday = local_yesterday();
   FinanceWriter finance{app, database, losses, yesterday};
@@ -255,23 +259,24 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   const FullRun run{app, database, *adapter, *token, data, losses, {yesterday, yesterday}};
   if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
   // After a refused token the run asks nothing more; what came is written.
-  bool spend_received = false;
-  if (!losses.token_refused() && finance.rows_taken() > 0) write_orders_geo(run);
-  if (!losses.token_refused()) {
-    write_cost_report<market::WBPaidStorageItem>(
-        run, {texts::set_storage, texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows, "хранения"},
-        &market::fetch_paid_storage_report, &storage_sums, &storage_rows_for_day);
-  }
-  if (!losses.token_refused()) {
-    write_cost_report<market::WBAcceptanceItem>(
-        run,
-        {texts::set_acceptance, texts::full_acceptance_loading, texts::full_acceptance_failed, texts::full_acceptance_rows,
-         "приёмки"},
-        &market::fetch_acceptance_report, &acceptance_sums, &acceptance_rows_for_day);
-  }
-  if (!losses.token_refused()) spend_received = write_ad_spend(run);
+  if (finance.rows_taken() > 0 && losses.may_ask(texts::set_geography)) write_orders_geo(run);
+  const bool storage_received =
+      losses.may_ask(texts::set_storage) &&
+      write_cost_report<market::WBPaidStorageItem>(
+          run, {texts::set_storage, texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows,
+                "хранения"},
+          &market::fetch_paid_storage_report, &storage_sums, &storage_rows_for_day);
+  const bool acceptance_received =
+      losses.may_ask(texts::set_acceptance) &&
+      write_cost_report<market::WBAcceptanceItem>(
+          run,
+          {texts::set_acceptance, texts::full_acceptance_loading, texts::full_acceptance_failed,
+           texts::full_acceptance_rows, "приёмки"},
+          &market::fetch_acceptance_report, &acceptance_sums, &acceptance_rows_for_day);
+  const bool spend_received = losses.may_ask(texts::set_ad_spend) && write_ad_spend(run);
   recompute_pnl(run);
-  result.fetched_nothing = !collected.main_answer_received && !collected.campaign_stats_received && !spend_received;
+  result.fetched_nothing = !collected.main_answer_received && !collected.campaign_stats_received &&
+                           !storage_received && !acceptance_received && !spend_received;
   return result;
 }
 

@@ -12,8 +12,9 @@
 // write ends the run with its text; the rows of the finished steps stay. A failed request, and a
 // failed write of the finance, orders, geography or cost rows, is a warning line (or a console line
 // while it collects), its set goes to the run's losses and the run goes on; after a refused token it
-// asks nothing more but writes what came. It never reads the cancel flag, and leaves the closing
-// lines to its command (run_end.h).
+// asks nothing more but writes what came, and a set whose category the token was found to lack is
+// not asked. A failed profit-and-loss recomputation loses "P&L" for the day. It never reads the
+// cancel flag, and leaves the closing lines to its command (run_end.h).
 
 #include <expected>
 #include <string>
@@ -26,7 +27,9 @@ namespace quillon::app {
 
 struct FullRunResult {
   RunLosses losses;
-  bool fetched_nothing = false;  // the finance, funnel, stocks, campaign statistics and spend requests all failed
+  // The finance, funnel, stocks, campaign statistics, storage, acceptance and spend requests all
+  // failed.
+  bool fetched_nothing = false;
 };
 
 std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, AppState& state,

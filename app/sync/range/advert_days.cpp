@@ -78,6 +78,7 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
 }
 
 void sync_advertising(RangeRun& run) {
+  if (!run.losses.may_ask(texts::set_campaign_stats)) return;
   std::vector<market::FailedSpan> failed;
   const auto chunks = market::fetch_campaigns_period(run.adapter, run.token, run.state.sync_cancel.get(),
                                                      run.range.first, run.range.last, &failed);
@@ -87,7 +88,7 @@ void sync_advertising(RangeRun& run) {
                                             market::display_text(span.error)));
     run.losses.lose(texts::set_campaign_stats, days, span.error);
   }
-  run.advertising_chunks += chunks.size();
+  run.chunks_fetched += chunks.size();
   if (chunks.empty()) return;
   keep_campaign_chunks(run, chunks);
   std::vector<CampaignStatRow> rows;
@@ -223,8 +224,9 @@ std::vector<NormalizedMetricRow> walk_days(RangeRun& run) {
     }
     collected.insert(collected.end(), std::make_move_iterator(metrics.begin()), std::make_move_iterator(metrics.end()));
     write_day_rows(run, fetched.data, day);
-    // Every further request would be refused as well.
-    if (run.losses.token_refused()) break;
+    // After a refused token every further request would be refused as well. The funnel and the
+    // stocks are of one category, which a token has for both or neither.
+    if (!run.losses.may_ask(texts::set_funnel) || !run.losses.may_ask(texts::set_stocks)) break;
     time::active_clock().pause(pause_after_day);
   }
   return collected;

@@ -10,7 +10,9 @@
 // puts of a day); no lock is held across a request or a pause. A cancel stops the loop before the
 // next day; what was collected is still written. A failed chunk or day request (a warning line) and
 // a failed write go to the run's losses; the day's line names what the day lost. A refused token
-// skips the day loop when advertising met it, or stops the loop after that day.
+// skips the day loop when advertising met it, or stops the loop after that day. A token found to
+// lack the advertising category asks no advertising; one found to lack the funnel's and stocks'
+// category stops the loop after that day.
 
 #include <expected>
 #include <string>

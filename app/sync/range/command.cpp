@@ -154,6 +154,7 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
                .token = std::move(*token),
                .plans = std::move(plans)};
   run.single_day = run.date_from == run.date_to;
+  run.losses = RunLosses{TokenAccess{run.adapter, run.token}};
   if (auto days = sync_advert_and_days(run); !days) return exit.fail(days.error());
   if (run.losses.token_refused()) return exit.fail(refused_token_failure(state, app, run.losses));
   sync_report_chunks(run);

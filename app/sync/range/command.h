@@ -5,7 +5,9 @@
 // connection) change nothing. A started run holds the synchronisations' guard, clears the cancel
 // flag, opens a `sync_log` row and downloads the finance report in the background while it loads
 // advertising, the day loop and the report chunks; it answers "OK", "PARTIAL: <what it lost>" (a
-// run that did not get every set it asked for, closed as 'partial': run_end.h) or "CANCELLED".
+// run that did not get every set it asked for, closed as 'partial': run_end.h) or "CANCELLED". The
+// "OK" and partial messages, reply and row alike, name the categories the token was found to lack:
+// "OK. Токен без доступа к категориям: «Продвижение»".
 //
 // A run that fails after its start (the sync log, the client, the token, the collected metrics'
 // write, an exception, a token the marketplace refused, or nothing fetched at all) closes its row as

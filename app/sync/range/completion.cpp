@@ -108,11 +108,14 @@ void recompute_pnl(RangeRun& run) {
   if (auto count = materialize_pnl_metrics(run.database(), first, last); count) {
     emit_log_success(run.app, texts::format(texts::pnl_done, *count));
   } else {
+    // The dashboard would keep figures of a report it no longer matches.
     emit_log_warning(run.app, texts::format(texts::pnl_failed, count.error().message));
+    run.losses.lose(texts::set_pnl, run.finance, count.error().message);
   }
 }
 
 struct PassTexts {
+  std::string_view set;  // what the pass asks for and may lose
   std::string_view multi_day;
   std::string_view off;
   std::string_view cancelled;
@@ -123,23 +126,25 @@ void decide_pass(RangeRun& run, bool wanted, const PassTexts& pass_texts, const 
   if (!run.single_day) return emit_log_info(run.app, pass_texts.multi_day);
   if (!wanted) return emit_log_info(run.app, pass_texts.off);
   if (run.cancelled()) return emit_log_info(run.app, pass_texts.cancelled);
+  if (!run.losses.may_ask(pass_texts.set)) return;
   emit_log_info(run.app, pass_texts.running);
-  if (pass) pass(RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first});
+  if (pass) pass(RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
 }
 
 bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
-  return no_finance_chunk && run.advertising_chunks == 0 && run.days_fetched > 0 && run.days_with_funnel == 0 &&
+  return no_finance_chunk && run.chunks_fetched == 0 && run.days_fetched > 0 && run.days_with_funnel == 0 &&
          run.days_with_stocks == 0;
 }
 
 }  // namespace
 
 std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard) {
+  run.losses.note_asked(texts::set_finance);  // from the run's start on, in the background
   emit_log_info(run.app, texts::finance_waiting);
   // The geography and the finance report wait on limits of their own: its pages go out while the
   // download waits for its next one, once there are report lines to want it for.
   std::optional<OrdersGeoDownload> geography;
-  if (finance_task.lines.receive()) geography = download_orders_geo(run);
+  if (finance_task.lines.receive() && run.losses.may_ask(texts::set_geography)) geography = download_orders_geo(run);
   const std::vector<market::FinanceChunkEntry> chunks = join_finance(run, finance_task);
   std::vector<market::WBDetailReportItem> lines;
   for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
@@ -153,14 +158,17 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   if (!run.losses.token_refused()) {
     const RangePasses& passes = range_passes();
     decide_pass(run, run.options.load_compliance,
-                {texts::compliance_multi_day, texts::compliance_off, texts::compliance_cancelled, texts::compliance_running},
+                {texts::set_compliance, texts::compliance_multi_day, texts::compliance_off, texts::compliance_cancelled,
+                 texts::compliance_running},
                 passes.compliance);
     decide_pass(run, run.options.load_reputation,
-                {texts::reputation_multi_day, texts::reputation_off, texts::reputation_cancelled, texts::reputation_running},
+                {texts::set_reputation, texts::reputation_multi_day, texts::reputation_off, texts::reputation_cancelled,
+                 texts::reputation_running},
                 passes.reputation);
   }
 
   if (run.cancelled() && !run.losses.token_refused()) {
+    note_missing_categories(run.state, run.app, run.losses);
     (void)db::finish_sync_log(run.database(), run.sync_log_id, "cancelled", texts::cancelled_log_message);
     guard.end(texts::format(texts::cancelled_status, run.date_from, run.date_to), true);
     emit_log_warning(run.app, texts::format(texts::cancelled_warning, run.date_from, run.date_to));

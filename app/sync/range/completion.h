@@ -5,14 +5,17 @@
 // over the finance period, the decisions of the two optional passes and the end of the run. The
 // geography is asked for as soon as the download holds report lines, so that its pages go out while
 // the download waits for its own limit; it is written after the finance rows all the same. A failed
-// step here is a warning line, and what it lost (the download's skipped days among it) goes to the
-// run's losses: the run goes on to its closing (run_end.h), or to "CANCELLED".
+// step here is a warning line, and what it lost (the download's skipped days among it, "P&L" over
+// the finance period when the recomputation failed, what a pass lost on its day) goes to the run's
+// losses: the run goes on to its closing (run_end.h), or to "CANCELLED", which also names the
+// categories the token was found to lack.
 //
-// A refused token (in the download or the geography) skips the geography and the passes and ends
-// the run as failed, also when it was cancelled. A run that fetched nothing at all (no finance chunk,
-// no advertising chunk of statistics or spend, and every day's funnel and stocks request failed) is
-// a failure everywhere: its sync-log row closes as 'error' (the sync gaps keep the range), the status
-// shows the failure, `last_sync` stays and the reply is the error.
+// A refused token (in the download, the geography or a pass) skips what follows and ends the run as
+// failed, also when it was cancelled. The geography and a pass whose category the token lacks are
+// not asked. A run that fetched nothing at all (no finance chunk, no chunk of advertising
+// statistics, paid storage, acceptance or spend, and every day's funnel and stocks request failed)
+// is a failure everywhere: its sync-log row closes as 'error' (the sync gaps keep the range), the
+// status shows the failure, `last_sync` stays and the reply is the error.
 
 #include <expected>
 #include <string>

@@ -1,13 +1,17 @@
 #pragma once
 // The seam of the two optional passes of a single-day interval synchronisation: the compliance pass
 // («Дозорник») and the reputation pass («Вестовик»). The run decides whether a pass runs and logs
-// that decision; the pass itself belongs to its feature, which fills its slot in passes.cpp. An
-// empty slot runs nothing.
+// that decision; the pass itself belongs to its feature, which fills its slot in passes.cpp, and
+// hands every request that failed after the client's tries to the run's losses as its set of the
+// day (texts.h: set_compliance, set_reputation), so that it counts like every other set and a
+// refusal of the token is read as the run reads it. A pass whose category the token was found to
+// lack does not run. An empty slot runs nothing.
 
 #include <functional>
 #include <string_view>
 
 #include "app/state/app_state.h"
+#include "app/sync/run_losses.h"
 #include "core/time/calendar_day.h"
 #include "market/wb/wildberries_adapter.h"
 #include "platform/webview/app_handle.h"
@@ -20,6 +24,7 @@ struct RangePassContext {
   const market::WildberriesAdapter& adapter;
   std::string_view token;
   time::CalendarDay day;  // the run's one day
+  RunLosses& losses;
 };
 
 using RangePass = std::function<void(const RangePassContext&)>;

@@ -43,8 +43,8 @@ struct RangeRun {
   std::size_t days_fetched = 0;
   std::size_t days_with_funnel = 0;
   std::size_t days_with_stocks = 0;
-  // The advertising chunks that came back: campaign statistics and actual spend.
-  std::size_t advertising_chunks = 0;
+  // The chunks that came back: campaign statistics, paid storage, acceptance and actual spend.
+  std::size_t chunks_fetched = 0;
   RunLosses losses;
 
   bool cancelled() const { return state.sync_cancel->is_set(); }

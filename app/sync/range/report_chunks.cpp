@@ -27,13 +27,12 @@ using FetchChunk = std::expected<ChunkRows, market::MarketplaceError> (*)(const 
                                                                          const std::string& last);
 
 // One report of the chunk loop. The spend report counts money: its chunk and closing lines show
-// sums instead of row counts. It is advertising data too, which a run that got nothing else still got.
+// sums instead of row counts.
 struct ChunkReport {
   std::string_view set;  // what a failed chunk loses
   std::int64_t chunk_days;
   std::chrono::seconds pause;
   bool counts_money;
-  bool advertising;
   std::string_view opening;
   std::string_view cancelled;
   std::string_view failed;
@@ -58,13 +57,13 @@ std::expected<ChunkRows, market::MarketplaceError> fetch_summed(const RangeRun& 
 }
 
 const ChunkReport reports[] = {
-    {texts::set_storage, 8, 5s, false, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
+    {texts::set_storage, 8, 5s, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
      texts::storage_write_failed, texts::storage_chunk, texts::storage_closing,
      &fetch_summed<market::WBPaidStorageItem, &market::fetch_paid_storage_report, &storage_rows>},
-    {texts::set_acceptance, 31, 5s, false, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
+    {texts::set_acceptance, 31, 5s, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
      texts::acceptance_write_failed, texts::acceptance_chunk, texts::acceptance_closing,
      &fetch_summed<market::WBAcceptanceItem, &market::fetch_acceptance_report, &acceptance_rows>},
-    {texts::set_ad_spend, 31, 2s, true, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
+    {texts::set_ad_spend, 31, 2s, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
      texts::spend_chunk, texts::spend_closing, &fetch_summed<market::WBAdSpendItem, &market::fetch_ad_spend, &spend_rows>},
 };
 
@@ -75,6 +74,7 @@ double sum_of(const std::vector<market::NormalizedMetricRow>& rows) {
 }
 
 void run_report(RangeRun& run, const ChunkReport& report) {
+  if (!run.losses.may_ask(report.set)) return;
   const auto chunks = plan_chunks(run.range, report.chunk_days);
   const auto day_count = (run.range.last - run.range.first).count() + 1;
   emit_log_package(run.app, texts::format(report.opening, day_count, chunks.size(), report.chunk_days));
@@ -92,9 +92,9 @@ void run_report(RangeRun& run, const ChunkReport& report) {
       emit_log_warning(run.app, texts::format(report.failed, first, last, market::display_text(chunk.error())));
       run.losses.lose(report.set, chunks[index], chunk.error());
       // Every further request would be refused as well.
-      if (run.losses.token_refused()) return;
+      if (!run.losses.may_ask(report.set)) return;
     } else {
-      if (report.advertising) ++run.advertising_chunks;
+      ++run.chunks_fetched;
       total_rows += chunk->rows.size();
       const double chunk_sum = sum_of(chunk->rows);
       total_sum += chunk_sum;

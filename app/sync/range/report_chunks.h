@@ -4,7 +4,9 @@
 // the other, each chunk summed into daily cost rows of `normalized_metrics`. The cancel flag is read
 // before each chunk; a cancelled report still logs its opening and closing lines. A failed chunk
 // (a warning line) or chunk write goes to the run's losses; a refused token stops the reports at
-// that chunk. Nothing here fails the run itself.
+// that chunk, and a token found to lack a report's category stops that report, or does not start
+// it. Every chunk that came back counts in the run's `chunks_fetched`. Nothing here fails the run
+// itself.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/sync/texts.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
@@ -280,6 +281,13 @@ TEST_F(FullSync, RunThatGotOnlyAdvertisingDataIsPartial) {
             (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
 }
 
+TEST_F(FullSync, RunThatGotOnlyStorageAndAcceptanceIsPartial) {
+  fail_all_but_storage_and_acceptance();
+  EXPECT_EQ(full_sync(false).body,
+            "\"PARTIAL: Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за "
+            "2024-05-14; рекламная статистика за 2024-05-14; рекламные расходы за 2024-05-14\"");
+}
+
 TEST_F(FullSync, SetLostAfterTheClientsTriesMakesTheRunPartial) {
   fake_->fault_json(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","cut_to":50})")
       .value();
@@ -306,14 +314,32 @@ TEST_F(FullSync, TokenRefusedMidRunStopsItsRequestsAndFailsIt) {
   EXPECT_EQ(status().message, "❌ Ошибка: " + answer.body);
   EXPECT_FALSE(status().wildberries_connected);
   EXPECT_FALSE(status().last_sync.has_value());
-  // The stocks request met the refusal; nothing was asked after it.
+  // The stocks request met the refusal, which the seller information confirmed; nothing was asked after it.
   const auto requests = fake_->requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[2].status, 401);
+  EXPECT_NE(requests[2].target.find("/stocks-report/products/products"), std::string::npos);
   EXPECT_EQ(requests.back().status, 401);
-  EXPECT_NE(requests.back().target.find("/stocks-report/products/products"), std::string::npos);
+  EXPECT_NE(requests.back().target.find("/api/v1/seller-info"), std::string::npos);
   // What came before the refusal is written; the next start is refused until the cabinet is connected again.
   EXPECT_GT(integer("SELECT count(*) FROM financial_reports"), 0);
   EXPECT_EQ(full_sync(false).body, "❌ Не подключен к Wildberries");
+}
+
+TEST_F(FullSync, SetsTheTokensCategoriesExcludeAreNamedAndNotAskedAgain) {
+  fake_->fault_json(R"({"role":"advert","status":401,"detail":"token scope not allowed"})").value();
+  const std::string named = "OK. Токен без доступа к категориям: «Продвижение»";
+  EXPECT_EQ(full_sync(false).body, "\"" + named + "\"");
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), (std::vector<std::string>{"success|" + named}));
+  EXPECT_EQ(status().message, "✅ Синхронизация завершена");
+  EXPECT_TRUE(status().wildberries_connected);
+  EXPECT_EQ(status().wb_missing_categories, (std::vector<std::string>{"Продвижение"}));
+  EXPECT_EQ(std::ranges::count(fake_->requests(), "advert", &fakes::RecordedRequest::role), 1);
+  EXPECT_GT(integer("SELECT count(*) FROM financial_reports"), 0);
+  EXPECT_GT(integer("SELECT count(*) FROM stocks_products"), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM campaign_stats"), 0);
+  const auto lines = log_lines();
+  EXPECT_EQ(std::ranges::count(lines, "⚠️  " + std::string{sync_texts::promotion_missing}), 1);
 }
 
 class FullSyncAgainstADownMarketplace : public FullSync {

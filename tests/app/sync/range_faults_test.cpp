@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/initial_status.h"
+#include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
 #include "tests/app/sync/range_test_support.h"
 #include "vault/migrations/runner.h"
@@ -74,12 +76,6 @@ const std::vector<FaultCase>& fault_cases() {
         "⚠️  Финансовый отчёт за 2024-05-14 не загружен: Ошибка HTTP 500: ",
         "⚠️  Не загружено: финансовый отчёт за 2024-05-06 — 2024-05-14: Ошибка HTTP 500: ",
         "⚠️  Интервальная синхронизация завершена частично (2024-05-12 — 2024-05-14)"}},
-      {"finance refuses the token",
-       {R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":401})"},
-       {},
-       token_refused_start,
-       "error|" + token_refused_start,
-       {"❌ " + token_refused_start}},
       {"a day's funnel cut short", {first_funnel_fault(R"("cut_to":100)")}, {}, "\"PARTIAL: " + funnel_lost + "\"",
        "partial|" + funnel_lost, {funnel_day, funnel_line + "Ошибка парсинга данных: "}},
       {"a day's funnel without a key", {first_funnel_fault(R"("drop_key":"openCount")")}, {},
@@ -112,6 +108,47 @@ const std::vector<FaultCase>& fault_cases() {
        {"❌ " + token_refused_start}},
   };
   return cases;
+}
+
+// A token without one category, each case on a fresh vault: no set of that category is asked again
+// and none is a loss, every other table is as a clean run leaves it.
+struct CategoryCase {
+  std::string name;
+  std::vector<std::string> faults;
+  std::string category;
+  std::vector<std::string> set_rows;  // the rows of the category's sets: each holds one of these
+  std::string set_table;              // which the run leaves empty
+  std::string role;                   // of the refused routes, asked once
+  std::size_t seller_info_asked;      // none when the marketplace's words named the category
+};
+
+std::string scope_refused(std::string_view role) {
+  return R"({"role":")" + std::string{role} + R"(","status":401,"detail":"token scope not allowed"})";
+}
+
+const std::vector<CategoryCase>& category_cases() {
+  const std::vector<std::string> advertising_rows{"campaign_stats: ", "wb_campaigns", "|api_ad_spend|"};
+  // The orders the report's sales rewrite go with it.
+  const std::vector<std::string> finance_rows{"financial_reports: ", "wb_financial", "orders: "};
+  static const std::vector<CategoryCase> cases{
+      {"advertising without «Продвижение»", {scope_refused("advert")}, "Продвижение", advertising_rows,
+       "campaign_stats", "advert", 0},
+      {"finance without «Финансы»", {scope_refused("finance")}, "Финансы", finance_rows, "financial_reports",
+       "finance", 0},
+      {"finance refused in other words while the seller information answers",
+       {R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":401})"},
+       "Финансы", finance_rows, "financial_reports", "finance", 1},
+  };
+  return cases;
+}
+
+// The rows outside the sets that `set_rows` name.
+std::vector<std::string> outside(const std::vector<std::string>& dump, const std::vector<std::string>& set_rows) {
+  std::vector<std::string> kept;
+  std::ranges::copy_if(dump, std::back_inserter(kept), [&](const std::string& row) {
+    return std::ranges::none_of(set_rows, [&](const std::string& part) { return row.contains(part); });
+  });
+  return kept;
 }
 
 class RangeFaults : public RangeSyncTest {
@@ -167,6 +204,41 @@ class RangeFaults : public RangeSyncTest {
     return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
   }
 
+  void run_category_case(const CategoryCase& category_case, const std::vector<std::string>& clean) {
+    SCOPED_TRACE(category_case.name);
+    use_fresh_vault();
+    fake_->reset();
+    for (const std::string& spoilt : category_case.faults) fault(spoilt);
+    const std::string named = "OK. Токен без доступа к категориям: «" + category_case.category + "»";
+    const std::string mend = "⚠️  Токен не даёт доступа к категории «" + category_case.category + "»: ";
+    const std::size_t before = log_lines().size();
+    EXPECT_EQ(run_range().body, json::write(named).value());
+    EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), std::vector<std::string>{"success|" + named});
+    const auto lines = lines_since(before);
+    EXPECT_EQ(std::ranges::count_if(lines, [&](const std::string& line) { return line.starts_with(mend); }), 1);
+    EXPECT_EQ(std::ranges::count(lines, "✅ Интервальная синхронизация полностью завершена!"), 1);
+    EXPECT_TRUE(status().wildberries_connected);
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{category_case.category});
+    EXPECT_EQ(initial_status(std::nullopt).wb_missing_categories, std::vector<std::string>{category_case.category})
+        << "kept with the connection across a restart";
+    EXPECT_EQ(requests_to("/api/v1/seller-info").size(), category_case.seller_info_asked);
+    const auto requests = fake_->requests();
+    EXPECT_EQ(std::ranges::count(requests, category_case.role, &fakes::RecordedRequest::role), 1) << "asked once";
+    EXPECT_EQ(integer("SELECT count(*) FROM " + category_case.set_table), 0);
+    const std::vector<std::string> others = outside(table_dump(), category_case.set_rows);
+    const std::vector<std::string> clean_others = outside(clean, category_case.set_rows);
+    EXPECT_EQ(lacking(others, clean_others), std::vector<std::string>{}) << "rows a clean run does not leave";
+    EXPECT_EQ(lacking(clean_others, others), std::vector<std::string>{}) << "rows of a clean run missing";
+
+    // The next run runs and names it again; once the token has the category, a run finds it.
+    EXPECT_EQ(run_range().body, json::write(named).value());
+    fake_->reset();
+    EXPECT_EQ(run_range().body, "\"OK\"");
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+    EXPECT_EQ(initial_status(std::nullopt).wb_missing_categories, std::vector<std::string>{});
+    EXPECT_EQ(table_dump(), clean);
+  }
+
   void run_case(const FaultCase& fault_case, const std::vector<std::string>& clean) {
     SCOPED_TRACE(fault_case.name);
     use_fresh_vault();
@@ -208,6 +280,81 @@ TEST_F(RangeFaults, EachFaultIsNamedAndASecondRunMendsIt) {
   ASSERT_EQ(run_range().body, "\"OK\"");
   const std::vector<std::string> clean = table_dump();
   for (const FaultCase& fault_case : fault_cases()) run_case(fault_case, clean);
+}
+
+TEST_F(RangeFaults, ASetTheTokensCategoriesExcludeIsNamedAndNoLoss) {
+  use_fresh_vault();
+  ASSERT_EQ(run_range().body, "\"OK\"");
+  const std::vector<std::string> clean = table_dump();
+  for (const CategoryCase& category_case : category_cases()) run_category_case(category_case, clean);
+}
+
+TEST_F(RangeFaults, ATokenThatEvenTheSellerInformationRefusesFailsTheRun) {
+  fake_->revoke_token_after(0);
+  const webview::Answer answer = run_range();
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.body.starts_with(token_refused_start)) << answer.body;
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), std::vector<std::string>{"error|" + answer.body});
+  EXPECT_FALSE(status().wildberries_connected);
+  EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+  EXPECT_EQ(requests_to("/api/v1/seller-info").size(), 1u) << "decided once";
+  EXPECT_EQ(run_range().body, "❌ Не подключен к Wildberries");
+}
+
+TEST_F(RangeFaults, ARefusalTheSellerInformationCannotTellApartIsALoss) {
+  fault(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":401})");
+  fail_always("GET", "common", "/api/v1/seller-info");
+  const std::string lost = "Загружено не всё: финансовый отчёт за 2024-05-14";
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"PARTIAL: " + lost + "\"");
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), std::vector<std::string>{"partial|" + lost});
+  EXPECT_TRUE(status().wildberries_connected);
+  EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+}
+
+// A one-day run's pass whose requests failed after the client's tries loses its set of the day.
+TEST_F(RangeFaults, APassThatLostItsRequestsLeavesItsDayAGap) {
+  struct PassCase {
+    std::string options;
+    std::vector<std::string> faults;
+    std::string lost;
+  };
+  const std::vector<PassCase> cases{
+      {R"({"load_compliance":true})",
+       {R"({"role":"analytics","path":"/api/v1/analytics/warehouse-measurements","status":500})",
+        R"({"role":"analytics","path":"/api/analytics/v1/deductions","status":500})",
+        R"({"role":"analytics","path":"/api/v1/analytics/goods-labeling","status":500})",
+        R"({"role":"analytics","path":"/api/v1/analytics/antifraud-details","status":500})"},
+       "штрафы и удержания за 2024-05-14"},
+      {R"({"load_reputation":true})", {R"({"role":"feedbacks","status":500})"}, "отзывы и вопросы за 2024-05-14"},
+  };
+  for (const PassCase& pass_case : cases) {
+    SCOPED_TRACE(pass_case.options);
+    use_fresh_vault();
+    fake_->reset();
+    ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+    for (const std::string& spoilt : pass_case.faults) fault(spoilt);
+    const std::string message = "Загружено не всё: " + pass_case.lost;
+    EXPECT_EQ(sync("2024-05-14", "2024-05-14", pass_case.options).body, "\"PARTIAL: " + message + "\"");
+    EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log WHERE date_from = '2024-05-14'"),
+              std::vector<std::string>{"partial|" + message});
+    const auto gaps = harness_.invoke("get_sync_gaps");
+    ASSERT_TRUE(gaps.ok) << gaps.body;
+    EXPECT_NE(gaps.body.find(R"("ranges":[["2024-05-14","2024-05-14"]])"), std::string::npos) << gaps.body;
+  }
+}
+
+TEST_F(RangeFaults, ARefusedCategoryInAPassIsNamedAndNoLoss) {
+  fault(scope_refused("feedbacks"));
+  const std::string named = "OK. Токен без доступа к категориям: «Вопросы и отзывы»";
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14", R"({"load_reputation":true})").body, json::write(named).value());
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), std::vector<std::string>{"success|" + named});
+  EXPECT_TRUE(status().wildberries_connected);
+  EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{"Вопросы и отзывы"});
+
+  // A connection made anew starts without them.
+  ASSERT_TRUE(harness_.invoke("connect_wildberries", R"({"token":"T"})").ok);
+  EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+  EXPECT_EQ(initial_status(std::nullopt).wb_missing_categories, std::vector<std::string>{});
 }
 
 TEST_F(RangeFaults, ADayWhoseFinanceWasLostStaysAGap) {

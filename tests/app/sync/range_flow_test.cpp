@@ -288,6 +288,27 @@ TEST_F(RangeFlow, RunThatGotOnlyAdvertisingDataIsPartial) {
             (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
 }
 
+TEST_F(RangeFlow, RunThatGotOnlyStorageAndAcceptanceIsPartial) {
+  fail_all_but_storage_and_acceptance();
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body,
+            "\"PARTIAL: Загружено не всё: рекламная статистика за 2024-05-14; аналитика за 2024-05-14; остатки за "
+            "2024-05-14; рекламные расходы за 2024-05-14; финансовый отчёт за 2024-05-14\"");
+}
+
+TEST_F(RangeFlow, FailedProfitAndLossRecomputeMakesTheRunPartial) {
+  // The recompute first clears the period's earlier figures.
+  run("INSERT INTO normalized_metrics (date, product_id, metric, value, source) "
+      "VALUES ('2024-05-14', 0, 'выкупы_руб', 1, 'fin_report')");
+  run("CREATE TRIGGER refuse_pnl BEFORE DELETE ON normalized_metrics WHEN OLD.source = 'fin_report' "
+      "BEGIN SELECT RAISE(ABORT, 'pnl refused'); END");
+  state_->app_status.with([](AppStatus& s) { s.last_sync = "2024-05-01 10:00:00"; });
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"PARTIAL: Загружено не всё: P&L за 2024-05-14\"");
+  EXPECT_TRUE(std::ranges::any_of(log_lines(), [](const auto& l) {
+    return l.starts_with("⚠️  Не загружено: P&L за 2024-05-14: ") && l.contains("pnl refused");
+  }));
+  EXPECT_EQ(status().last_sync, "2024-05-01 10:00:00");
+}
+
 TEST_F(RangeFlow, ExceptionInsideARunClosesItAndTheNextRunStarts) {
   {
     const ScopedPasses passes{{[](const RangePassContext&) { throw std::runtime_error("writer blew up"); }, {}}};

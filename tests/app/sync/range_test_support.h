@@ -99,6 +99,16 @@ class RangeSyncTest : public db::test::StoreTest {
     fault(fmt::format(R"({{"method":"{}","role":"{}","path":"{}","status":500}})", method, role, path));
   }
 
+  // From now on only paid storage and acceptance come back: every finance, funnel, stocks and
+  // advertising request fails after the client's tries.
+  void fail_all_but_storage_and_acceptance() {
+    fail_always("POST", "finance", "/api/finance/v1/sales-reports/detailed");
+    fail_always("POST", "analytics", "/api/analytics/v3/sales-funnel/products");
+    fail_always("POST", "analytics", "/api/v2/stocks-report/products/products");
+    fail_always("GET", "advert", "/adv/v1/upd");
+    fail_always("GET", "advert", "/adv/v1/promotion/count");
+  }
+
   // "reply|sync-log status|message" of a partial run whose message is `message`.
   static std::string partial_end(const std::string& message) {
     return "\"PARTIAL: " + message + "\"|partial|" + message;

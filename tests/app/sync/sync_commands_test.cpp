@@ -316,6 +316,16 @@ TEST_F(SupplySync, FailuresWriteNoSupplies) {
             "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».");
 }
 
+TEST_F(SupplySync, ATokenTheSellerInformationRefusesTooAsksToConnectAgain) {
+  fake_->revoke_token_after(0);
+  const auto answer = harness_.invoke("sync_supplies", "{}");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.body.starts_with(
+      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401: "))
+      << answer.body;
+  EXPECT_EQ(fake_->requests().back().target, "/common/api/v1/seller-info");
+}
+
 TEST_F(SupplySync, DetailsRowAndItsErrors) {
   run("INSERT INTO supplies (wb_supply_id, wb_preorder_id, status_id, box_type_id, create_date, warehouse_name, "
       "actual_warehouse_name, total_quantity, notes) VALUES (123, 77, 1, 1, '', 'Склад', 'Склад', 7, '')");

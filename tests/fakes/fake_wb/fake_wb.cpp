@@ -209,7 +209,11 @@ CannedAnswer FakeWb::answer_for(const RequestKey& key, const RecordedRequest& re
       }
     }
     fault = take_fault(key);
-    if (fault && fault->status) return fault_status_answer(static_cast<int>(*fault->status));
+    if (fault && fault->status) {
+      CannedAnswer refused = fault_status_answer(static_cast<int>(*fault->status));
+      if (fault->detail) give_detail(refused, *fault->detail);
+      return refused;
+    }
     if (auto scripted = scripted_answer(key)) {
       if (scripted->list_length) return feedback_page_answer(*scripted, key, scripted->list_length);
       if (scripted->changed_since_rows) return changed_since_answer(std::move(*scripted), key);

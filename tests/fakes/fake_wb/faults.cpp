@@ -32,19 +32,20 @@ void spoil_values(Json& value, const FakeFault& fault) {
 }  // namespace
 
 bool FakeFault::matches(const RequestKey& key) const {
-  return key_matches(method, role, path, query ? &*query : nullptr, key);
+  return key_matches(method.value_or(key.method), role, path.value_or(key.path), query ? &*query : nullptr, key);
 }
 
 const json::RecordTable& FakeFault::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"FakeFault",
                                        {
-                                           field<&FakeFault::method>("method"),
+                                           field<&FakeFault::method>("method", optional),
                                            field<&FakeFault::role>("role"),
-                                           field<&FakeFault::path>("path"),
+                                           field<&FakeFault::path>("path", optional),
                                            field<&FakeFault::query>("query", optional),
                                            field<&FakeFault::times>("times", optional),
                                            field<&FakeFault::status>("status", optional),
+                                           field<&FakeFault::detail>("detail", optional),
                                            field<&FakeFault::close_after>("close_after", optional),
                                            field<&FakeFault::cut_to>("cut_to", optional),
                                            field<&FakeFault::drop_key>("drop_key", optional),
@@ -67,8 +68,16 @@ std::expected<void, std::string> check_fault(const FakeFault& fault) {
     return std::unexpected(
         std::string{"fake_wb: a fault needs exactly one of status, close_after, cut_to, drop_key, text_for, null_for"});
   }
+  if (fault.detail && !fault.status) return std::unexpected(std::string{"fake_wb: a fault's detail needs a status"});
   if (fault.times && *fault.times == 0) return std::unexpected(std::string{"fake_wb: a fault's times must be 1 or more"});
   return {};
+}
+
+void give_detail(CannedAnswer& answer, const std::string& detail) {
+  Json body = Json::parse(answer.body, nullptr, false);
+  if (!body.is_object()) body = Json::object();
+  body["detail"] = detail;
+  answer.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 void spoil_answer(CannedAnswer& answer, const FakeFault& fault) {

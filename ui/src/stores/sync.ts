@@ -1,7 +1,7 @@
 // The interface's one view of the native synchronisations: the polled status, the log, the run
 // the synchronisation page started and how the last run ended. Any page may read it or append
 // to the log; the layout starts its status poller.
-import { createStore } from "solid-js/store";
+import { createStore, reconcile } from "solid-js/store";
 import { get_status, type AppStatus } from "../api/commands";
 import { onAppLog } from "../api/events";
 
@@ -63,6 +63,11 @@ export function classifySyncEnd(message: string | null | undefined): SyncEnd {
   return SUCCESS_END;
 }
 
+/** The token categories the cabinet's runs found missing, while it is connected. */
+export function missingTokenCategories(status: AppStatus | null): string[] {
+  return status?.wildberries_connected ? (status.wb_missing_categories ?? []) : [];
+}
+
 /** The day counter of a log line, when it has one that reads as whole numbers of a known total. */
 export function dayProgress(line: string): SyncProgress | null {
   const match = DAY_PROGRESS_PATTERN.exec(line);
@@ -114,7 +119,8 @@ export function createSyncStore() {
     });
   const endSyncRange = () => setState({ fadeOutAt: Date.now() + FADE_OUT_MS, activeSyncRange: null });
   const markSyncCompleted = () => setState("lastSyncCompletedAt", Date.now());
-  const setAppStatus = (status: AppStatus) => setState("status", status);
+  // Replaced, not merged: a key the native status leaves out (the missing categories) is gone.
+  const setAppStatus = (status: AppStatus) => setState("status", reconcile(status));
   const reportSyncEnd = (end: SyncEnd) => {
     markSyncCompleted();
     setSyncStatus(end.status, end.message);

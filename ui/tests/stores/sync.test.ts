@@ -1,5 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createSyncStore, dayProgress, estimateSyncSeconds, MAX_SYNC_LOG_LINES } from "../../src/stores/sync";
+import {
+  createSyncStore,
+  dayProgress,
+  estimateSyncSeconds,
+  MAX_SYNC_LOG_LINES,
+  missingTokenCategories,
+} from "../../src/stores/sync";
 import { FakeShell, FRESH_STATUS, settle } from "../support/fake_shell";
 import { inZones } from "../support/time_zones";
 
@@ -143,6 +149,16 @@ describe("the status poller", () => {
     store.beginSyncRange("2025-01-02", "2025-01-02", 150);
     store.finishSyncRun(true);
     expect([store.state.syncStatus, store.state.activeSyncRange]).toEqual(["error", null]);
+    stop();
+  });
+
+  it("takes each answer whole: the categories an answer leaves out are gone", async () => {
+    const connected = { ...status(false), wildberries_connected: true };
+    const { store, stop } = await poll([{ ...connected, wb_missing_categories: ["Продвижение"] }]);
+    expect(missingTokenCategories(store.state.status)).toEqual(["Продвижение"]);
+    shell.sequence("get_status", [connected]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(missingTokenCategories(store.state.status)).toEqual([]);
     stop();
   });
 

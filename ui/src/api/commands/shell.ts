@@ -12,6 +12,8 @@ export interface AppStatus {
   is_syncing: boolean;
   wb_seller_name: string | null;
   wb_token_last_validated: string | null;
+  /** The token categories the cabinet's runs found missing; absent when there are none. */
+  wb_missing_categories?: string[];
 }
 
 export const get_status = () => invoke<AppStatus>("get_status");

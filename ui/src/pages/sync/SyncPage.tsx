@@ -9,7 +9,7 @@ import { SyncProgressBanner } from "../../shared/SyncProgressBanner";
 import controls from "../../shared/controls.module.css";
 import page from "../../shared/page.module.css";
 import { COMMUNITY_URL } from "../../shell/links";
-import { clearSyncLog, SyncStore } from "../../stores/sync";
+import { clearSyncLog, missingTokenCategories, SyncStore } from "../../stores/sync";
 import GoogleSheetsCard from "./GoogleSheetsCard";
 import { classifyLogLine, formatLastSync, formatRotationDate, pluralRecords } from "./logLine";
 import {
@@ -68,6 +68,7 @@ export default function SyncPage() {
   const status = () => SyncStore.status ?? NO_STATUS;
   const busy = () => status().is_syncing || SyncStore.syncStatus === "syncing";
   const connected = () => status().wildberries_connected;
+  const missingCategories = () => missingTokenCategories(SyncStore.status);
 
   onMount(() => {
     get_unique_skus<unknown[]>()
@@ -168,6 +169,12 @@ export default function SyncPage() {
                 Артикулов: <b>{skuCount() ?? "—"}</b>
               </span>
             </div>
+          </Show>
+          <Show when={missingCategories().length > 0}>
+            <p class={styles.categoryNotice} role="status" aria-label="Категории токена">
+              Токен не даёт доступа к категориям: <b>{missingCategories().map((name) => `«${name}»`).join(", ")}</b>. Их
+              данные не загружаются — создайте токен с этими категориями и подключите его заново.
+            </p>
           </Show>
           <div class={styles.tokenRow}>
             <input

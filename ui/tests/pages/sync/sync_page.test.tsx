@@ -4,8 +4,9 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import SyncPage from "../../../src/pages/sync/SyncPage";
 import { localYesterday } from "../../../src/pages/sync/syncActions";
-import { appendSyncLog, clearSyncLog, setSyncStatus, SyncStore } from "../../../src/stores/sync";
+import { appendSyncLog, clearSyncLog, setAppStatus, setSyncStatus, SyncStore } from "../../../src/stores/sync";
 import { FakeShell, settle } from "../../support/fake_shell";
+import { FRESH_STATUS } from "../../support/fresh_status";
 import { renderPageAt } from "../../support/render_app";
 import { inZones } from "../../support/time_zones";
 
@@ -340,5 +341,34 @@ describe("the token", () => {
     await waitFor(() => expect(logTexts()).toEqual(["Error: Токен Wildberries недействителен: ***"]));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect((screen.getByPlaceholderText("API токен...") as HTMLInputElement).value).toBe(secret);
+  });
+});
+
+describe("the token's categories", () => {
+  const status = (connected: boolean, missing?: string[]) => ({
+    ...FRESH_STATUS,
+    wildberries_connected: connected,
+    ...(missing ? { wb_missing_categories: missing } : {}),
+  });
+  afterEach(() => setAppStatus(FRESH_STATUS));
+
+  it("names the categories the cabinet's runs found missing, with the mend", () => {
+    setAppStatus(status(true, ["Продвижение", "Финансы"]));
+    openPage();
+    const notice = screen.getByRole("status", { name: "Категории токена" });
+    expect(notice.textContent).toBe(
+      "Токен не даёт доступа к категориям: «Продвижение», «Финансы». Их данные не загружаются — создайте " +
+        "токен с этими категориями и подключите его заново.",
+    );
+  });
+
+  it.each([
+    ["none are missing", status(true)],
+    ["the list is empty", status(true, [])],
+    ["the cabinet is not connected", status(false, ["Продвижение"])],
+  ])("shows nothing when %s", (_case, shown) => {
+    setAppStatus(shown);
+    openPage();
+    expect(screen.queryByRole("status", { name: "Категории токена" })).toBeNull();
   });
 });

@@ -1,0 +1,52 @@
+#include "app/sync/token_access.h"
+
+#include <utility>
+
+#include "app/sync/texts.h"
+#include "market/wb/seller_info_fetch.h"
+
+namespace quillon::app {
+
+bool seller_info_refuses(const market::MarketplaceError& failure) {
+  using E = market::MarketplaceError;
+  if (market::is_token_refused(failure) || failure.as<E::Forbidden>()) return true;
+  const auto* http = failure.as<E::Http>();
+  return http != nullptr && http->status == 403;
+}
+
+TokenAccess::TokenAccess(const market::WildberriesAdapter& adapter, std::string token)
+    : seller_info_(SellerInfo{adapter, std::move(token)}) {}
+
+TokenRefusal TokenAccess::read(const market::MarketplaceError& failure) {
+  if (market::is_scope_refusal(failure)) return TokenRefusal::missing_category;
+  if (!market::is_token_refused(failure)) return TokenRefusal::none;
+  if (!seller_info_) return TokenRefusal::token_refused;
+  if (!decided_) decided_ = ask_seller_info();
+  return *decided_;
+}
+
+const std::string& TokenAccess::token() const {
+  static const std::string none;
+  return seller_info_ ? seller_info_->token : none;
+}
+
+TokenRefusal TokenAccess::ask_seller_info() const {
+  const auto answer = market::fetch_seller_info(seller_info_->adapter, seller_info_->token);
+  if (answer) return TokenRefusal::missing_category;
+  return seller_info_refuses(answer.error()) ? TokenRefusal::token_refused : TokenRefusal::none;
+}
+
+std::optional<std::string> refusal_text(TokenAccess& access, const market::MarketplaceError& failure,
+                                        std::string_view missing_category_text) {
+  switch (access.read(failure)) {
+    case TokenRefusal::missing_category:
+      return std::string{missing_category_text};
+    case TokenRefusal::token_refused:
+      return sync_texts::format(sync_texts::token_refused, market::display_text(failure));
+    case TokenRefusal::none:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillon::app
