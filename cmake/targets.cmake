@@ -44,14 +44,14 @@ endfunction()
 
 # quillon_test(<target> [DEPS <target>...] [PCH <header>...])
 # One GoogleTest binary of every .cpp below the calling folder, registered as one CTest test.
-# Each test run gets its own temporary HOME.
+# Each test run gets its own temporary HOME, from ctest and inside the binary (tests/support).
 function(quillon_test target)
   cmake_parse_arguments(arg "" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/temp_home.cpp)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${arg_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(arg_PCH)

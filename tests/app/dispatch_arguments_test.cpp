@@ -186,9 +186,10 @@ TEST(CommandArguments, ComeBeforeTheStateWhichSomeCommandsNeverLookUp) {
       {"notifications_list", "{}",
        "invalid args `unreadOnly` for command `notifications_list`: command notifications_list missing required key unreadOnly"},
   });
-  // Commands that take no state answer without one.
+  // Commands that take no state answer without one; the validation probes the folder it is given.
   EXPECT_TRUE(harness.invoke("first_time_get_default_path").ok);
-  EXPECT_TRUE(harness.invoke("first_time_validate_path", R"({"path":"/x"})").ok);
+  const quillon::testing::TempFolder folder;
+  EXPECT_TRUE(harness.invoke("first_time_validate_path", R"({"path":")" + (folder.path() / "x").string() + "\"}").ok);
 }
 
 // "…" of the texts below: "invalid args `<key>` for command `<command>`".

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -26,7 +25,6 @@ class AsyncCommands : public ::testing::Test {
  protected:
   AsyncCommands() {
     // The path is set once per process: an earlier test's profile may be there.
-    vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "no-vault" / "user_profile.json");
     std::filesystem::remove(vault::profile_file_path());
   }
 };

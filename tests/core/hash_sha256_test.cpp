@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include "tests/platform/system_test_support.h"
 
 namespace quillon::hash {
 namespace {
@@ -34,7 +34,8 @@ TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
 }
 
 TEST(Sha256, FileIsReadInBlocks) {
-  const auto path = std::filesystem::temp_directory_path() / ("quillon-sha-" + std::to_string(::getpid()));
+  const quillon::testing::TempFolder folder;
+  const auto path = folder.path() / "blocks";
   const std::string bytes(200'000, 'a');  // spans several blocks and ends mid-block
   std::ofstream(path, std::ios::binary) << bytes;
   EXPECT_EQ(sha256_file(path), sha256_hex(bytes));

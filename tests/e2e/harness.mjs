@@ -5,6 +5,7 @@ import { spawn } from "node:child_process";
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { createRequire } from "node:module";
+import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -32,8 +33,22 @@ export const jsonLines = (file) =>
     .filter(Boolean)
     .map((line) => JSON.parse(line));
 
+// Every HOME made here lies in one folder of this test file's run, removed when the run ends, so
+// that a HOME a test keeps or a failed test leaves is gone too.
+const HOMES = mkdtempSync(join(tmpdir(), "quillon-e2e-"));
+process.on("exit", () => rmSync(HOMES, { recursive: true, force: true }));
+
 export function makeHome() {
-  return mkdtempSync(join(tmpdir(), "quillon-e2e-home-"));
+  return mkdtempSync(join(HOMES, "home-"));
+}
+
+/** A port the system has just handed out and taken back, for a start that is given `--port`. */
+export async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
 }
 
 function binaryFor(which) {

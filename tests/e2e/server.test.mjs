@@ -4,7 +4,7 @@ import { connect } from "node:net";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import { brotliDecompressSync } from "node:zlib";
-import { request, startApp, stopAll, stopApp, UI_DIST } from "./harness.mjs";
+import { freePort, request, startApp, stopAll, stopApp, UI_DIST } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -27,7 +27,7 @@ test("serves the page compressed to br clients and decoded to others", async () 
 });
 
 test("takes --port and listens on 127.0.0.1 only", async () => {
-  const port = 20000 + Math.floor(Math.random() * 20000);
+  const port = await freePort();
   const app = await startApp({ args: ["--port", String(port)] });
   assert.equal(app.origin, `http://127.0.0.1:${port}/`);
   const refused = await new Promise((resolve) => {

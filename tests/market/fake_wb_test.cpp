@@ -22,6 +22,7 @@
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/market/market_test_support.h"
 #include "tests/market/records/record_fixtures.h"
+#include "tests/platform/system_test_support.h"
 
 extern char** environ;
 
@@ -427,7 +428,8 @@ TEST_F(FakeMarketplace, FaultsAndTheRevocationOverHttp) {
 
 // The standalone executable: started on a free port with a scenario, stopped with SIGTERM.
 TEST(FakeMarketplaceExecutable, ServesItsScenarioUntilTerminated) {
-  const std::string scenario = (std::filesystem::temp_directory_path() / ("fake_wb_scenario_" + std::to_string(::getpid()) + ".json")).string();
+  const quillon::testing::TempFolder folder;
+  const std::string scenario = (folder.path() / "scenario.json").string();
   std::ofstream{scenario} << R"([{"method":"GET","role":"common","path":"/api/v1/seller-info","answers":[{"status":418}]}])";
 
   int out[2];
@@ -465,7 +467,6 @@ TEST(FakeMarketplaceExecutable, ServesItsScenarioUntilTerminated) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   std::fclose(output);
-  std::filesystem::remove(scenario);
 }
 
 }  // namespace

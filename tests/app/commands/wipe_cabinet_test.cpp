@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,13 +61,8 @@ std::string file_text(const fs::path& path) {
 
 void write_file(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The vault's profile path is set once per process, as start-up does; whichever test set it first
-// decides where it is.
-fs::path vault_profile() {
-  vault::set_profile_file_path(fs::path(std::getenv("HOME")) / "wipe-vault" / "data" / "user_profile.json");
-  fs::create_directories(vault::profile_file_path().parent_path());
-  return vault::profile_file_path();
-}
+// The vault's profile path is set once per process, as start-up does.
+fs::path vault_profile() { return vault::profile_file_path(); }
 
 class WipeCabinetTest : public test::ClearingTest {
  protected:

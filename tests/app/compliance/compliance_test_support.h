@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,17 +64,12 @@ class ComplianceTest : public db::test::StoreTest {
   ComplianceTest()
       : fake_(fakes::FakeWb::start({.token = "T"}).value()),
         base_(market::wb_base_url_variable, fake_->base_url().c_str()) {
-    vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "compliance-vault" / "data" /
-                                 "user_profile.json");
     write_profile(profile_with_token);
     state_->db = shared_db();
     state_->vault_root = vault_.path();
   }
 
-  void write_profile(const std::string& text) {
-    std::filesystem::create_directories(vault::profile_file_path().parent_path());
-    quillon::testing::write_text(vault::profile_file_path(), text);
-  }
+  void write_profile(const std::string& text) { quillon::testing::write_text(vault::profile_file_path(), text); }
 
   webview::Answer call(std::string_view command, std::string_view payload = "{}") {
     return harness_.invoke(command, payload);

@@ -31,11 +31,7 @@ using test::ok;
 
 // The profile and token paths are set once per process, as start-up does; every test starts them empty.
 void reset_vault_files() {
-  const fs::path data = fs::path(std::getenv("HOME")) / "google-vault" / "data";
-  vault::set_profile_file_path(data / "user_profile.json");
-  vault::set_token_file_paths(data / "token.enc", data / "token.json");
   for (const fs::path& file : {vault::profile_file_path(), vault::token_enc_file_path(), vault::token_json_file_path()}) {
-    fs::create_directories(file.parent_path());
     fs::remove(file);
   }
 }

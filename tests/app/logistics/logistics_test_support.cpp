@@ -157,12 +157,7 @@ void LogisticsTest::add_data_set_o(int orders_days_ago) {
                {"s6", 202, 120}, {"s7", 202, 130, 0}, {"s8", 101, 70}, {"s9", 101, -5}});
 }
 
-std::filesystem::path profile_file() {
-  vault::set_profile_file_path(std::filesystem::path(std::getenv("HOME")) / "logistics-vault" / "data" /
-                               "user_profile.json");
-  std::filesystem::create_directories(vault::profile_file_path().parent_path());
-  return vault::profile_file_path();
-}
+std::filesystem::path profile_file() { return vault::profile_file_path(); }
 
 void MarketplaceTest::answer_analytics(std::string_view path, std::string_view answers) {
   const auto scripted = fake_->script_json(

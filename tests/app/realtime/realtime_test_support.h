@@ -1,8 +1,7 @@
 #pragma once
-// The vault profile of the live view's tests: its path, set for every test as start-up sets it, and
+// The vault profile of the live view's tests: writing it at the path the run set, and
 // the profiles the token look-up tells apart.
 
-#include <cstdlib>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -29,12 +28,7 @@ std::string failure(const std::expected<T, std::string>& result) {
   return result ? std::string() : result.error();
 }
 
-// Points the vault's profile path into HOME and writes `text` there.
-inline void write_vault_profile(std::string_view text) {
-  const std::filesystem::path data = std::filesystem::path(std::getenv("HOME")) / "realtime-vault" / "data";
-  std::filesystem::create_directories(data);
-  vault::set_profile_file_path(data / "user_profile.json");
-  quillon::testing::write_text(vault::profile_file_path(), text);
-}
+// Writes `text` as the vault's profile.
+inline void write_vault_profile(std::string_view text) { quillon::testing::write_text(vault::profile_file_path(), text); }
 
 }  // namespace quillon::app::test

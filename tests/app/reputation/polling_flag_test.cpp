@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,8 +29,6 @@ std::string profile_with(std::string_view first_seller_marketplaces) {
 class PollingFlag : public CommandTest {
  protected:
   PollingFlag() {
-    vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "flag-vault" / "data" / "user_profile.json");
-    std::filesystem::create_directories(vault::profile_file_path().parent_path());
     write_profile(R"({"wildberries":{"token":"T","last_validated":null,"active":false,"additional_params":{}}})");
   }
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <future>
@@ -33,16 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The profile path is set once per process, as start-up does.
-fs::path profile_file() {
-  static const fs::path path = [] {
-    const fs::path folder = fs::path(std::getenv("HOME")) / "answer-vault" / "data";
-    fs::create_directories(folder);
-    vault::set_profile_file_path(folder / "user_profile.json");
-    fs::create_directories(vault::profile_file_path().parent_path());
-    return vault::profile_file_path();
-  }();
-  return path;
-}
+fs::path profile_file() { return vault::profile_file_path(); }
 
 const std::string with_token =
     R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"T","last_validated":null,)"

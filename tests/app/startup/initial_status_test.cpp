@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "app/initial_status.h"
@@ -16,15 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The profile path is set once per process, as start-up does: every test writes the same file.
-const fs::path& profile_file() {
-  static const fs::path path = [] {
-    const fs::path folder = fs::path(std::getenv("HOME")) / "status-vault" / "data";
-    fs::create_directories(folder);
-    vault::set_profile_file_path(folder / "user_profile.json");
-    return vault::profile_file_path();
-  }();
-  return path;
-}
+fs::path profile_file() { return vault::profile_file_path(); }
 
 void write_profile(const std::string& text) { std::ofstream(profile_file(), std::ios::binary) << text; }
 

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,8 +57,6 @@ class RangeSyncTest : public db::test::StoreTest {
   explicit RangeSyncTest(fakes::FakeWbOptions fake_options = {.token = "T"})
       : fake_(fakes::FakeWb::start(std::move(fake_options)).value()),
         base_(market::wb_base_url_variable, fake_->base_url().c_str()) {
-    vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "sync-vault" / "data" / "user_profile.json");
-    std::filesystem::create_directories(vault::profile_file_path().parent_path());
     quillon::testing::write_text(vault::profile_file_path(), wb_profile_with_token);
     state_->db = shared_db();
     state_->vault_root = vault_.path();

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,12 +35,8 @@ std::string profile(const std::vector<std::string>& sellers) {
 
 class LoadWbToken : public ::testing::Test {
  protected:
-  // The profile path is set once per process, as start-up does; whoever set it first decides.
-  LoadWbToken() {
-    vault::set_profile_file_path(std::filesystem::path{std::getenv("HOME")} / "sync-vault" / "data" / "user_profile.json");
-    std::filesystem::create_directories(vault::profile_file_path().parent_path());
-    std::filesystem::remove(vault::profile_file_path());
-  }
+  // The profile path is set once per process, as start-up does; every test starts without the file.
+  LoadWbToken() { std::filesystem::remove(vault::profile_file_path()); }
 
   void write_profile(const std::string& text) { quillon::testing::write_text(vault::profile_file_path(), text); }
 

@@ -105,10 +105,7 @@ std::expected<void, std::string> FakeBrowser::open(const std::string& consent_ur
 
 GoogleTest::GoogleTest()
     : fake_(fakes::FakeGoogle::start().value()),
-      redirect_port_(free_loopback_port()),
-      folder_(std::filesystem::temp_directory_path() /
-              ("quillon-google-" + std::to_string(::getpid()) + "-" + std::to_string(redirect_port_))) {
-  std::filesystem::create_directories(folder_);
+      redirect_port_(free_loopback_port()) {
   const auto set = [this](const char* name, const std::string& value) {
     env_.push_back(std::make_unique<quillon::testing::ScopedEnv>(name, value.c_str()));
   };
@@ -118,10 +115,10 @@ GoogleTest::GoogleTest()
   set(google_client_secret_variable, fake_->options().client_secret);
 }
 
-GoogleTest::~GoogleTest() { std::filesystem::remove_all(folder_); }
+GoogleTest::~GoogleTest() = default;
 
 TokenFiles GoogleTest::files() const {
-  return TokenFiles{.encrypted = folder_ / "token.enc", .legacy = folder_ / "token.json", .key = [] {
+  return TokenFiles{.encrypted = folder() / "token.enc", .legacy = folder() / "token.json", .key = [] {
                       return std::expected<TokenKey, std::string>{test_key};
                     }};
 }

@@ -85,7 +85,7 @@ class GoogleTest : public ::testing::Test {
 
   fakes::FakeGoogle& fake() { return *fake_; }
   int redirect_port() const { return redirect_port_; }
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
   TokenFiles files() const;
   GoogleSignIn sign_in(FakeBrowser& browser, RedirectWait wait = {5s, 2s}) const;
   std::vector<std::string> out_lines() const { return console_.lines(console::Stream::out); }
@@ -93,7 +93,7 @@ class GoogleTest : public ::testing::Test {
  private:
   std::unique_ptr<fakes::FakeGoogle> fake_;
   int redirect_port_;
-  std::filesystem::path folder_;
+  quillon::testing::TempFolder folder_;
   std::vector<std::unique_ptr<quillon::testing::ScopedEnv>> env_;
   console::Capture console_;
 };
