@@ -66,7 +66,9 @@ TEST_F(FakeMarketplace, DefaultRoutesAnswerTheirFixtures) {
     EXPECT_EQ(response.status, route.status) << route.path;
     EXPECT_EQ(response.body, wb_fixture(route.fixture.value_or(""))) << route.path;
     // A refusal comes back as the client's error, without its headers.
-    if (route.status == 200) EXPECT_EQ(response.header("Content-Type"), "application/json") << route.path;
+    if (route.status == 200) {
+      EXPECT_EQ(response.header("Content-Type"), "application/json") << route.path;
+    }
   }
 }
 
@@ -353,7 +355,7 @@ TEST_F(FakeMarketplace, AFaultLastsItsTimesOrAlwaysAndKeepsToItsRoute) {
   EXPECT_EQ(answer(HttpMethod::get, "/common/api/v1/seller-info").body, "scripted");
 
   const std::string seller_route = R"("method":"GET","role":"common","path":"/api/v1/seller-info")";
-  for (const std::string ways : {std::string{}, std::string{R"(,"status":500,"cut_to":1)"},
+  for (const std::string& ways : {std::string{}, std::string{R"(,"status":500,"cut_to":1)"},
                                  std::string{R"(,"drop_key":"a","null_for":"b")"}}) {
     EXPECT_EQ(fake().fault_json("{" + seller_route + ways + "}").error(),
               "fake_wb: a fault needs exactly one of status, close_after, cut_to, drop_key, text_for, null_for");

@@ -223,7 +223,9 @@ TEST_F(ManualAnswer, TheSenderAndAManualAnswerNeverBothPost) {
     });
     sender.join();
     ASSERT_EQ(posts(), 1u);
-    if (sender_first) ASSERT_FALSE(answered.has_value());
+    if (sender_first) {
+      ASSERT_FALSE(answered.has_value());
+    }
     if (answered) {
       EXPECT_TRUE(answered->sent);
       EXPECT_EQ(rows("SELECT status FROM response_queue"), std::vector<std::string>{"cancelled"});
