@@ -280,7 +280,7 @@ std::expected<void, sqlite::Error> count_kept_days(sqlite::Connection& connectio
         unread_days.insert(day);
       });
   if (!visited) return visited;
-  stats.kept_unread_days = named_days(unread_days);
+  if (!unread_days.empty()) stats.kept_unread_days = named_days(unread_days);
   return {};
 }
 
@@ -377,7 +377,7 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
   if (outcome == Outcome::failed || outcome == Outcome::not_begun) {
     stats.days_kept_no_answer = 0;
     stats.days_kept_unread = 0;
-    stats.kept_unread_days.clear();
+    stats.kept_unread_days.reset();
   }
   if (outcome != Outcome::not_begun) run.report_progress(entries->size(), entries->size());
   return finish();

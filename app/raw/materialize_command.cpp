@@ -27,8 +27,8 @@ constexpr std::string_view without_key_line = "Пересчёт из raw cache: 
 std::string unread_days_named(const MaterializeReport& report) {
   std::vector<std::string> named;
   for (const MaterializeClassStats& stats : report.per_class) {
-    if (!stats.kept_unread_days.empty()) {
-      named.push_back(fmt::format("{}: {}", table_class_name(stats.table_class), stats.kept_unread_days));
+    if (stats.kept_unread_days) {
+      named.push_back(fmt::format("{}: {}", table_class_name(stats.table_class), *stats.kept_unread_days));
     }
   }
   if (named.empty()) return {};

@@ -384,7 +384,7 @@ TEST_F(MaterializeClassTest, TheDaysAnAnswerThatDoesNotReadAskedForStayWhateverO
     std::function<vault::RawIndexEntry()> put_unread;
     std::string_view sql;
     std::vector<std::string> rows;
-    std::string kept_unread_days;
+    std::optional<std::string> kept_unread_days;
     std::uint64_t days_kept_unread;
   } cases[] = {
       {"campaign_stats",

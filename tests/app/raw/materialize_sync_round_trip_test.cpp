@@ -209,7 +209,8 @@ TEST_F(MaterializeAfterSync, TheDaysOfLaterAnswersThatDoNotReadStayAsTheLaterRun
     const bool of_later = stats.table_class == TableClass::financial_reports || stats.table_class == TableClass::orders_geo;
     EXPECT_EQ(stats.blobs_failed, of_later ? 1u : 0u) << table_class_name(stats.table_class);
     EXPECT_EQ(stats.days_kept_unread, of_later ? 1u : 0u) << table_class_name(stats.table_class);
-    EXPECT_EQ(stats.kept_unread_days, of_later ? day : "") << table_class_name(stats.table_class);
+    EXPECT_EQ(stats.kept_unread_days, of_later ? std::optional(day) : std::nullopt)
+        << table_class_name(stats.table_class);
   }
   EXPECT_EQ(report.total_days_kept_unread, 2u);
   const auto lines = log_lines();

@@ -202,7 +202,7 @@ describe("RebuildFromRawSection", () => {
       ...rebuildReport,
       per_class: [
         { ...rebuildReport.per_class[0], kept_unread_days: "2024-05-10, 2024-05-12 — 2024-05-14" },
-        { ...rebuildReport.per_class[1], kept_unread_days: "" },
+        rebuildReport.per_class[1],
       ],
     });
     await renderSection(RebuildFromRawSection);
