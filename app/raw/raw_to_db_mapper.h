@@ -1,8 +1,9 @@
 #pragma once
 // The pure mappers from decoded marketplace records to table rows, shared by the interval
 // synchronisation (fresh answers) and materialisation (answers read back from the raw store), so
-// that both write identical rows, and the keyed mapping of the article refresh. They touch neither database nor files and never fail: an absent
-// text is "", an absent number 0, and a record that lacks what its row needs gives no row.
+// that both write identical rows, and the keyed mapping of the article refresh. They touch neither
+// database nor files and never fail: an absent text is "", an absent number 0, and a record that
+// lacks what its row needs gives no row.
 //
 // A record that lacks the key its row is stored under (a finance line without `rrd_id`, an order
 // without srid, a product whose id is 0) gives no row rather than one under an invented key: such

@@ -404,7 +404,8 @@ TEST_F(MaterializeClassTest, TheDaysAnAnswerThatDoesNotReadAskedForStayWhateverO
        "('2024-05-13T08:00:00', 5, 1, 's'), ('2024-05-12T08:00:00', 5, 1, 's');",
        [&] {
          put(wb_deductions, instants("2024-05-13", "2024-05-14"),
-             market::write_wb_deduction_list({deduction(7, "2024-05-13T12:00:00"), deduction(7, "2024-05-14T12:00:00")}));
+             market::write_wb_deduction_list(
+                 {deduction(7, "2024-05-13T12:00:00"), deduction(7, "2024-05-14T12:00:00")}));
        },
        [&] {
          return put(wb_deductions, instants("2024-05-13", "2024-05-13"),

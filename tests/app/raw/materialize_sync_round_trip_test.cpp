@@ -206,7 +206,8 @@ TEST_F(MaterializeAfterSync, TheDaysOfLaterAnswersThatDoNotReadStayAsTheLaterRun
   EXPECT_EQ(table_rows(), synced);
   EXPECT_EQ(metrics(), synced_metrics);
   for (const auto& stats : report.per_class) {
-    const bool of_later = stats.table_class == TableClass::financial_reports || stats.table_class == TableClass::orders_geo;
+    const bool of_later =
+        stats.table_class == TableClass::financial_reports || stats.table_class == TableClass::orders_geo;
     EXPECT_EQ(stats.blobs_failed, of_later ? 1u : 0u) << table_class_name(stats.table_class);
     EXPECT_EQ(stats.days_kept_unread, of_later ? 1u : 0u) << table_class_name(stats.table_class);
     EXPECT_EQ(stats.kept_unread_days, of_later ? std::optional(day) : std::nullopt)
