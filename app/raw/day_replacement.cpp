@@ -1,5 +1,7 @@
 #include "app/raw/day_replacement.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace quillon::app {
@@ -19,13 +21,17 @@ std::string delete_sql(const DayColumn& column) {
 
 }  // namespace
 
+bool DayReplacement::keeps(std::string_view day) const {
+  return std::ranges::any_of(kept_, [&](const AskedDays& asked) { return asked.contains(day); });
+}
+
 std::expected<void, sqlite::Error> DayReplacement::empty(sqlite::Connection& connection, std::int64_t seller,
                                                          const std::set<std::string>& days,
                                                          const DeletedRow& deleted) {
   if (column_.table.empty()) return {};
   const std::string sql = delete_sql(column_);
   for (const std::string& day : days) {
-    if (day.empty() || emptied_.contains(day)) continue;
+    if (day.empty() || emptied_.contains(day) || keeps(day)) continue;
     const std::string end = day_end(day);
     // The deleted rows are seen while their statement steps.
     auto ran = connection.visit_rows(

@@ -11,9 +11,11 @@
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/raw/materialize_classes.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/run_losses.h"
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "core/sqlite/transaction.h"
+#include "core/time/calendar_day.h"
 #include "core/time/clock.h"
 #include "vault/raw_store/raw_blob.h"
 #include "vault/raw_store/raw_index.h"
@@ -139,13 +141,12 @@ std::optional<std::string> string_member(const json::Value::Object& params, cons
   return *text;
 }
 
-// The first and last day its parameters name ("date", or "date_from" up to "date_to"), compared as
-// day texts; none when they name no day.
-using Period = std::pair<std::string, std::string>;
-
-std::optional<Period> params_period(std::string_view params_json) {
+// The days its parameters name: "date", or "date_from" up to "date_to" (the one day without it);
+// every day when they name none.
+AskedDays params_period(std::string_view params_json) {
+  const AskedDays every_day{.every_day = true};
   const auto params = params_object(params_json);
-  if (!params) return std::nullopt;
+  if (!params) return every_day;
   const auto day_of = [&](const std::string& key) -> std::optional<std::string> {
     const auto text = string_member(*params, key);
     if (!text) return std::nullopt;
@@ -153,11 +154,11 @@ std::optional<Period> params_period(std::string_view params_json) {
     if (!day) return std::nullopt;
     return std::string(*day);
   };
-  if (auto day = day_of("date")) return Period{*day, *day};
+  if (auto day = day_of("date")) return AskedDays{*day, *day};
   auto first = day_of("date_from");
-  if (!first) return std::nullopt;
+  if (!first) return every_day;
   auto last = day_of("date_to");
-  return Period{*first, last.value_or(*first)};
+  return AskedDays{*first, last.value_or(*first)};
 }
 
 // One class's rebuild: what it reads and where it reports.
@@ -167,7 +168,7 @@ struct ClassRun {
   std::int64_t seller_id;
   const MaterializeProgressCallback& progress;
   MaterializeClassStats& stats;
-  std::vector<Period>& unread_periods;  // of the answers that did not read
+  std::vector<AskedDays>& unread;  // the days of the answers that did not read, over every pass
 
   void report_progress(std::uint64_t done, std::uint64_t total) const {
     if (progress) progress({.current_class = table_class, .class_done_blobs = done, .class_total_blobs = total});
@@ -176,7 +177,18 @@ struct ClassRun {
   void answer_failed(const vault::RawIndexEntry& entry, std::string message) const {
     ++stats.blobs_failed;
     stats.record(std::move(message));
-    if (auto period = params_period(entry.params_json)) unread_periods.push_back(std::move(*period));
+    auto asked = params_period(entry.params_json);
+    if (std::ranges::find(unread, asked) == unread.end()) unread.push_back(std::move(asked));
+  }
+
+  // Forgets what a pass counted, before the class is read again.
+  void restart() const { stats = MaterializeClassStats{.table_class = table_class}; }
+
+  // Whether an answer that did not read asked for one of `days`.
+  bool unread_among(const std::set<std::string>& days) const {
+    return std::ranges::any_of(days, [&](const std::string& day) {
+      return std::ranges::any_of(unread, [&](const AskedDays& asked) { return asked.contains(day); });
+    });
   }
 };
 
@@ -232,20 +244,44 @@ std::string stored_days_sql(const DayColumn& days) {
                      days.column, days.table);
 }
 
-// Counts the seller's days of the class's table that are not among `replaced`: those within the
-// period of an answer that did not read, and the others, which no answer brought.
+// The days as runs of consecutive days ("2024-05-10, 2024-05-12 — 2024-05-14"), then the texts
+// that are no calendar day.
+std::string named_days(const std::set<std::string>& days) {
+  std::set<time::CalendarDay> calendar_days;
+  std::vector<std::string_view> others;
+  for (const std::string& day : days) {
+    if (const auto parsed = time::parse_day(day)) {
+      calendar_days.insert(*parsed);
+    } else {
+      others.push_back(day);
+    }
+  }
+  std::string text = days_text(calendar_days);
+  for (const std::string_view other : others) text += fmt::format("{}{}", text.empty() ? "" : ", ", other);
+  return text;
+}
+
+// Counts the seller's days of the class's table that are not among `replaced`: those an answer that
+// did not read asked for, which it names, and the others, which no answer brought.
 std::expected<void, sqlite::Error> count_kept_days(sqlite::Connection& connection, const ClassPlan& plan,
                                                    std::int64_t seller_id, const std::set<std::string>& replaced,
-                                                   std::span<const Period> unread, MaterializeClassStats& stats) {
+                                                   std::span<const AskedDays> unread, MaterializeClassStats& stats) {
   if (plan.days.table.empty()) return {};
-  return connection.visit_rows(
+  std::set<std::string> unread_days;
+  auto visited = connection.visit_rows(
       stored_days_sql(plan.days), {seller_id}, [](const sqlite::Row& row) { return row.get<std::string>(0); },
       [&](const std::string& day) {
         if (replaced.contains(day)) return;
-        const bool of_unread = std::ranges::any_of(
-            unread, [&](const Period& period) { return period.first <= day && day <= period.second; });
-        ++(of_unread ? stats.days_kept_unread : stats.days_kept_no_answer);
+        if (std::ranges::none_of(unread, [&](const AskedDays& asked) { return asked.contains(day); })) {
+          ++stats.days_kept_no_answer;
+          return;
+        }
+        ++stats.days_kept_unread;
+        unread_days.insert(day);
       });
+  if (!visited) return visited;
+  if (!unread_days.empty()) stats.kept_unread_days = named_days(unread_days);
+  return {};
 }
 
 enum class Outcome : std::uint8_t { written, nothing_read, failed, not_begun };
@@ -261,27 +297,36 @@ Outcome replace_class(db::Database& database, const ClassRun& run, std::span<con
   };
   const ClassPlan& plan = class_plan(run.table_class);
   auto replaced = under_lock(database, [&](sqlite::Connection& connection) -> Outcome {
-    auto transaction = sqlite::Transaction::begin_deferred(connection);
-    if (!transaction) {
-      return failure(fmt::format("DELETE rows: {}", transaction.error().message), Outcome::not_begun);
+    // A pass that replaced a day an answer that did not read asked for is rolled back, and the
+    // class is read again with every such day kept. Each further pass keeps more days, so the
+    // passes end.
+    for (;;) {
+      auto transaction = sqlite::Transaction::begin_deferred(connection);
+      if (!transaction) {
+        return failure(fmt::format("DELETE rows: {}", transaction.error().message), Outcome::not_begun);
+      }
+      const auto collector = plan.make_collector(DayReplacement{plan.days, run.unread});
+      if (auto written = write_answers(connection, run, entries, *collector); !written) {
+        return failure(std::move(written.error()), Outcome::failed);
+      }
+      if (run.unread_among(collector->replaced_days())) {
+        run.restart();
+        continue;
+      }
+      run.stats.rows_without_key = collector->rows_without_key();
+      if (auto counted =
+              count_kept_days(connection, plan, run.seller_id, collector->replaced_days(), run.unread, run.stats);
+          !counted) {
+        run.stats.record(fmt::format("count kept days: {}", counted.error().message));
+      }
+      // Stored answers that all failed say nothing about the table: its rows stay.
+      if (run.stats.blobs_read == 0) return Outcome::nothing_read;
+      if (auto committed = transaction->commit(); !committed) {
+        return failure(fmt::format("upsert {}: {}", table_class_name(run.table_class), committed.error().message),
+                       Outcome::failed);
+      }
+      return Outcome::written;
     }
-    const auto collector = plan.make_collector(plan.days);
-    if (auto written = write_answers(connection, run, entries, *collector); !written) {
-      return failure(std::move(written.error()), Outcome::failed);
-    }
-    run.stats.rows_without_key = collector->rows_without_key();
-    if (auto counted =
-            count_kept_days(connection, plan, run.seller_id, collector->replaced_days(), run.unread_periods, run.stats);
-        !counted) {
-      run.stats.record(fmt::format("count kept days: {}", counted.error().message));
-    }
-    // Stored answers that all failed say nothing about the table: its rows stay.
-    if (run.stats.blobs_read == 0) return Outcome::nothing_read;
-    if (auto committed = transaction->commit(); !committed) {
-      return failure(fmt::format("upsert {}: {}", table_class_name(run.table_class), committed.error().message),
-                     Outcome::failed);
-    }
-    return Outcome::written;
   });
   if (!replaced) return failure(fmt::format("DELETE rows: {}", replaced.error()), Outcome::not_begun);
   return *replaced;
@@ -320,8 +365,8 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
     count_unanswered_days(database, table_class, seller_id, stats);
     return finish();
   }
-  std::vector<Period> unread_periods;
-  const ClassRun run{vault_root, table_class, seller_id, progress, stats, unread_periods};
+  std::vector<AskedDays> unread;
+  const ClassRun run{vault_root, table_class, seller_id, progress, stats, unread};
   const Outcome outcome = replace_class(database, run, *entries);
   // A class left as it was reports no rows, written or left out, nor days it did not replace when a
   // write failed; one that could not begin read no answer.
@@ -332,6 +377,7 @@ MaterializeClassStats rebuild_class(db::Database& database, const std::filesyste
   if (outcome == Outcome::failed || outcome == Outcome::not_begun) {
     stats.days_kept_no_answer = 0;
     stats.days_kept_unread = 0;
+    stats.kept_unread_days.reset();
   }
   if (outcome != Outcome::not_begun) run.report_progress(entries->size(), entries->size());
   return finish();

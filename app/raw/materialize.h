@@ -6,12 +6,14 @@
 // lines. A class first lists its stored answers of the seller, then under one hold of the lock and
 // in one transaction reads, decodes and writes the answers one by one, emptying each day of the
 // seller's rows that an answer brings before the first of its rows is written
-// (materialize_classes.h): the days no answer brings, or only answers that did not read, keep
-// their rows, whichever run wrote them, and the report counts them. A class is replaced so or left
-// as it was, no other writer comes between its deletes and its writes, and it holds one decoded
-// answer and a batch of rows beyond what must wait for the last answer. Nothing is deleted when
-// answers were listed but none decoded. Every failure lands in the report; the run itself never
-// fails.
+// (materialize_classes.h): the days no answer brings keep their rows, whichever run wrote them, and
+// so do the days a stored answer that did not read asked for (all of them for an answer that named
+// none), whatever other answer brings them; the report counts both and names the latter. A pass
+// that replaced such a day before the answer failed is rolled back and the class read again with
+// the day kept. A class is replaced so or left as it was, no other writer comes between its deletes
+// and its writes, and it holds one decoded answer and a batch of rows beyond what must wait for the
+// last answer. Nothing is deleted when answers were listed but none decoded. Every failure lands in
+// the report; the run itself never fails.
 
 #include <cstdint>
 #include <expected>

@@ -56,7 +56,7 @@ bool due(std::size_t kept, WriteMoment moment) {
 template <class Collected>
 class KeptRows : public ClassCollector {
  public:
-  explicit KeptRows(DayColumn days) : days_(days) {}
+  explicit KeptRows(DayReplacement days) : days_(std::move(days)) {}
 
   void drop_kept() final {
     collected_ = Collected{};
@@ -94,8 +94,8 @@ class RecordCollector final : public KeptRows<Collected> {
   using Write = Written (*)(sqlite::Connection& connection, Collected& collected, DayReplacement& days,
                             std::int64_t seller, WriteMoment moment);
 
-  RecordCollector(StoredList<Record> read, Keep keep, Write write, DayColumn days)
-      : KeptRows<Collected>(days), read_(read), keep_(keep), write_(write) {}
+  RecordCollector(StoredList<Record> read, Keep keep, Write write, DayReplacement days)
+      : KeptRows<Collected>(std::move(days)), read_(read), keep_(keep), write_(write) {}
 
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     auto records = read_(answer.body);
@@ -117,17 +117,19 @@ class RecordCollector final : public KeptRows<Collected> {
 template <class Record, class Collected>
 std::unique_ptr<ClassCollector> collector(StoredList<Record> read,
                                           typename RecordCollector<Record, Collected>::Keep keep,
-                                          typename RecordCollector<Record, Collected>::Write write, DayColumn days) {
-  return std::make_unique<RecordCollector<Record, Collected>>(read, keep, write, days);
+                                          typename RecordCollector<Record, Collected>::Write write,
+                                          DayReplacement days) {
+  return std::make_unique<RecordCollector<Record, Collected>>(read, keep, write, std::move(days));
 }
 
-// Empties the days of `rows` that are not emptied yet.
+// Lets go of the rows of the kept days, then empties the days of the others that are not emptied yet.
 template <class Row, std::string Row::*day>
-std::expected<void, ClassWriteError> empty_row_days(sqlite::Connection& connection, std::span<const Row> rows,
+std::expected<void, ClassWriteError> empty_row_days(sqlite::Connection& connection, std::vector<Row>& rows,
                                                    DayReplacement& days, std::int64_t seller,
                                                    const DeletedRow& deleted = {}) {
   const auto day_of = [](const Row& row) -> std::string_view { return row.*day; };
-  auto emptied = days.empty_days_of(connection, seller, rows, day_of, deleted);
+  days.drop_rows_of_kept_days(rows, day_of);
+  auto emptied = days.empty_days_of(connection, seller, std::span<const Row>(rows), day_of, deleted);
   if (!emptied) return std::unexpected(failed(std::move(emptied.error()), Step::empty_day));
   return {};
 }
@@ -166,7 +168,9 @@ std::size_t keep_finance(std::vector<market::WBDetailReportItem>& lines, const S
     auto row = map_financial_row(line);
     if (!row) {
       ++without_key;
-      if (const auto day = day_part(line.rr_dt.value_or(""))) into.days_without_key.emplace(*day);
+      // The day is kept as a view of the line's own text, never of a copy that dies before it is read.
+      const std::string_view rr_dt = line.rr_dt ? std::string_view(*line.rr_dt) : std::string_view();
+      if (const auto day = day_part(rr_dt)) into.days_without_key.emplace(*day);
       continue;
     }
     if (!into.taken_lines.insert(row->rrd_id).second) continue;
@@ -252,6 +256,8 @@ bool follows(std::string_view before, std::string_view day) {
 Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, DayReplacement& days, std::int64_t seller,
                          WriteMoment moment) {
   if (moment != WriteMoment::after_last_answer) return 0;
+  std::erase_if(geo.days, [&](const std::string& day) { return days.keeps(day); });
+  days.drop_rows_of_kept_days(geo.rows, [](const OrderGeoRow& row) -> std::string_view { return row.date; });
   // A row's date is its order's day, so the rows of a run of days follow each other.
   std::ranges::stable_sort(geo.rows, {}, &OrderGeoRow::date);
   auto row = geo.rows.begin();
@@ -288,7 +294,7 @@ std::size_t keep_stocks(std::vector<market::StockProductData>& products, const S
 // without its id gives no stock-derived rows; the stock class counts it.
 class AnalyticsCollector final : public KeptRows<std::vector<AnalyticsRow>> {
  public:
-  explicit AnalyticsCollector(DayColumn days) : KeptRows(days) {}
+  explicit AnalyticsCollector(DayReplacement days) : KeptRows(std::move(days)) {}
 
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
     if (answer.entry.endpoint == wb_stocks.kind) {
@@ -368,9 +374,9 @@ Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows,
 template <class Record, class Row,
           Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t),
           db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>
-std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read, DayColumn days) {
+std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read, DayReplacement days) {
   return collector<Record, std::vector<Row>>(read, keep_compliance<Record, Row, map>,
-                                             write_compliance<Row, upsert, day>, days);
+                                             write_compliance<Row, upsert, day>, std::move(days));
 }
 
 template <std::size_t N>
@@ -409,63 +415,63 @@ constexpr auto oldest = AnswerOrder::oldest_first;
 
 const std::array<ClassPlan, 11> plans{{
     {financial_kinds, newest, false, financial_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return collector<market::WBDetailReportItem, FinanceRows>(market::read_wb_detail_report_items, keep_finance,
-                                                                 write_finance, days);
+                                                                 write_finance, std::move(days));
      }},
     {orders_kinds, newest, false, orders_geo_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return collector<market::WBOrdersItem, GeoRows>(market::read_stored_wb_orders_items, keep_orders_geo,
-                                                       write_orders_geo, days);
+                                                       write_orders_geo, std::move(days));
      }},
     {campaign_kinds, oldest, false, campaign_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return collector<market::CampaignStat, std::vector<CampaignStatRow>>(
            market::read_stored_campaign_stats, keep_campaigns,
-           write_all<CampaignStatRow, upsert_campaign_stat, &CampaignStatRow::date>, days);
+           write_all<CampaignStatRow, upsert_campaign_stat, &CampaignStatRow::date>, std::move(days));
      }},
     {analytics_kinds, oldest, true, analytics_days,
-     [](DayColumn days) -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(days); }},
+     [](DayReplacement days) -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(std::move(days)); }},
     {stocks_kinds, oldest, true, stocks_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return collector<market::StockProductData, std::vector<StockPlanRow>>(
            market::read_stored_stock_product_data_list, keep_stocks,
-           write_all<StockPlanRow, upsert_stocks_products, &StockPlanRow::date>, days);
+           write_all<StockPlanRow, upsert_stocks_products, &StockPlanRow::date>, std::move(days));
      }},
     {supplies_kinds, newest, false, no_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return collector<market::WBSupply, SupplyRows>(market::read_stored_wb_supplies, keep_supplies,
-                                                      write_supplies, days);
+                                                      write_supplies, std::move(days));
      }},
     {penalties_kinds, oldest, false, penalties_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return compliance_collector<market::WBMeasurementPenalty, db::WbPenaltyRow, compliance::map_penalty_row,
                                    db::upsert_wb_penalties, &db::WbPenaltyRow::dt_bonus>(
-           market::read_wb_measurement_penalty_list, days);
+           market::read_wb_measurement_penalty_list, std::move(days));
      }},
     {measurements_kinds, oldest, false, measurements_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return compliance_collector<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
                                    compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements,
-                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list, days);
+                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list, std::move(days));
      }},
     {deductions_kinds, newest, false, deductions_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return compliance_collector<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row,
                                    db::upsert_wb_deductions, &db::WbDeductionRow::dt_bonus>(
-           market::read_wb_deduction_list, days);
+           market::read_wb_deduction_list, std::move(days));
      }},
     {labeling_kinds, newest, false, labeling_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return compliance_collector<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow,
                                    compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling,
-                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list, days);
+                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list, std::move(days));
      }},
     {antifraud_kinds, newest, false, antifraud_days,
-     [](DayColumn days) {
+     [](DayReplacement days) {
        return compliance_collector<market::WBAntifraudOrder, db::WbAntifraudOrderRow, compliance::map_antifraud_row,
                                    db::upsert_wb_antifraud_orders, &db::WbAntifraudOrderRow::date_from>(
-           market::read_wb_antifraud_order_list, days);
+           market::read_wb_antifraud_order_list, std::move(days));
      }},
 }};
 

@@ -9,8 +9,10 @@
 // emptied of the seller's rows before the first row an answer has for it is written, and every
 // other day keeps its rows, whichever run wrote them. The supplies are never deleted: their upsert
 // renews the supplies the answers hold and keeps the details and notes the list answers do not
-// carry. The answers of the classes dated by their "date" parameter are taken day by day, and a day
-// with an answer that did not read is left as it was.
+// carry. The days a stored answer that did not read asked for are left as they were, whatever other
+// answer has them: the collector is given them as kept days, and its writers write no row of them.
+// The answers of the classes dated by their "date" parameter are taken day by day, and a day with an
+// answer that did not read is not written.
 //
 // A record without the key its row is stored under gives no row, as in the synchronisations
 // (raw_to_db_mapper.h), and is counted. A report line or an order without one still brings its day:
@@ -96,7 +98,8 @@ struct ClassPlan {
   // day by day.
   bool needs_day = false;
   DayColumn days;  // what dates the class's rows
-  std::unique_ptr<ClassCollector> (*make_collector)(DayColumn days);
+  // A collector that replaces the class's days through `days`, made of `days` above.
+  std::unique_ptr<ClassCollector> (*make_collector)(DayReplacement days);
 };
 
 const ClassPlan& class_plan(TableClass table_class);

@@ -1,6 +1,10 @@
 #include "app/raw/materialize_command.h"
 
+#include <string>
+#include <vector>
+
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
@@ -14,8 +18,22 @@ namespace {
 constexpr std::string_view rebuilt_line =
     "🔄 Пересчёт из raw cache: переписано {} строк из {} blob'ов, ошибок: {}. Оставлено как было: {} дн. без "
     "raw-ответа, {} дн. с нечитаемым raw-ответом";
+// The days kept for an answer that did not read, by class ("financial_reports: 2024-05-14"), after
+// the summary when there are any.
+constexpr std::string_view unread_days_part = " ({})";
 // The records that gave no row for lacking their key, when there were any.
 constexpr std::string_view without_key_line = "Пересчёт из raw cache: {} записей без ключа пропущено";
+
+std::string unread_days_named(const MaterializeReport& report) {
+  std::vector<std::string> named;
+  for (const MaterializeClassStats& stats : report.per_class) {
+    if (stats.kept_unread_days) {
+      named.push_back(fmt::format("{}: {}", table_class_name(stats.table_class), *stats.kept_unread_days));
+    }
+  }
+  if (named.empty()) return {};
+  return fmt::format(fmt::runtime(unread_days_part), fmt::join(named, "; "));
+}
 
 }  // namespace
 
@@ -35,7 +53,8 @@ MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> cl
       run_materialization(*state.db, state.vault_root, requested, seller_id.value_or(1),
                           [&](const MaterializeProgress& progress) { emit_materialize_progress(app, progress); });
   emit_log_info(app, fmt::format(fmt::runtime(rebuilt_line), report.total_rows_inserted, report.total_blobs_read,
-                                 report.total_errors, report.total_days_kept_no_answer, report.total_days_kept_unread));
+                                 report.total_errors, report.total_days_kept_no_answer, report.total_days_kept_unread) +
+                         unread_days_named(report));
   if (report.total_rows_without_key > 0) {
     emit_log_warning(app, fmt::format(fmt::runtime(without_key_line), report.total_rows_without_key));
   }

@@ -30,6 +30,7 @@ const json::RecordTable& MaterializeClassStats::json_table() {
       field<&MaterializeClassStats::skipped_empty>("skipped_empty"),
       field<&MaterializeClassStats::days_kept_no_answer>("days_kept_no_answer"),
       field<&MaterializeClassStats::days_kept_unread>("days_kept_unread"),
+      field<&MaterializeClassStats::kept_unread_days>("kept_unread_days", optional, when_present),
       field<&MaterializeClassStats::rows_without_key>("rows_without_key"),
   }};
   return table;

@@ -37,6 +37,9 @@ struct MaterializeClassStats {
   // ever deleted.
   std::uint64_t days_kept_no_answer = 0;
   std::uint64_t days_kept_unread = 0;
+  // The days counted in days_kept_unread as runs of consecutive days ("2024-05-10, 2024-05-12 —
+  // 2024-05-14"); none, and left out of the record, without any.
+  std::optional<std::string> kept_unread_days;
   // The records of the answers written that gave no row for lacking the key it is stored under (a
   // report line without rrd_id, an order without srid, a product or a supply without its id).
   std::uint64_t rows_without_key = 0;

@@ -107,6 +107,14 @@ KeyedRows<StockPlanRow> map_stock_product_rows(std::span<const market::StockProd
   });
 }
 
+KeyedRows<KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
+                                          std::string_view updated_at) {
+  return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<KnownSkuRow> {
+    if (!market::has_product_id(product)) return std::nullopt;
+    return map_known_sku_row(product, updated_at);
+  });
+}
+
 std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns) {
   std::vector<CampaignStatRow> rows;
   for (const auto& campaign : campaigns) {

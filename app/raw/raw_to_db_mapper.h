@@ -1,8 +1,9 @@
 #pragma once
 // The pure mappers from decoded marketplace records to table rows, shared by the interval
 // synchronisation (fresh answers) and materialisation (answers read back from the raw store), so
-// that both write identical rows. They touch neither database nor files and never fail: an absent
-// text is "", an absent number 0, and a record that lacks what its row needs gives no row.
+// that both write identical rows, and the keyed mapping of the article refresh. They touch neither
+// database nor files and never fail: an absent text is "", an absent number 0, and a record that
+// lacks what its row needs gives no row.
 //
 // A record that lacks the key its row is stored under (a finance line without `rrd_id`, an order
 // without srid, a product whose id is 0) gives no row rather than one under an invented key: such
@@ -86,6 +87,11 @@ KeyedRows<AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData
 // The stock rows of `day` (map_stock_product_row); a product without its id gives none.
 KeyedRows<StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
                                                std::string_view day);
+
+// The `known_skus` rows of the products (map_known_sku_row), all updated at `updated_at`; a product
+// without its id gives none.
+KeyedRows<KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
+                                          std::string_view updated_at);
 
 // One row per product of every app type of every day of every campaign, in answer order, dated by
 // the day's UTC date.

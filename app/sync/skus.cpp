@@ -1,12 +1,11 @@
 #include "app/sync/skus.h"
 
 #include <chrono>
-#include <vector>
 
-#include "app/analytics/rows/row_mappers.h"
 #include "app/analytics/store/stock_tables.h"
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
+#include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/run_guard.h"
 #include "app/sync/texts.h"
 #include "app/sync/token.h"
@@ -35,10 +34,11 @@ std::expected<std::uint64_t, std::string> refresh_skus(AppState& state, const we
   if (!products) return std::unexpected("Ошибка загрузки товаров: " + market::display_text(products.error()));
   emit_log_success(app, texts::format("Получено {} товаров из API", products->size()));
   const std::string updated_at = time::format_pattern(time::active_clock().now().utc, time::date_time_form);
-  std::vector<KnownSkuRow> rows;
-  rows.reserve(products->size());
-  for (const auto& product : *products) rows.push_back(map_known_sku_row(product, updated_at));
-  const auto written = upsert_known_sku(*state.db, rows);
+  const auto mapped = map_known_sku_rows(*products, updated_at);
+  if (mapped.left_out_without_key > 0) {
+    emit_log_warning(app, texts::format(texts::stocks_without_key, yesterday, mapped.left_out_without_key));
+  }
+  const auto written = upsert_known_sku(*state.db, mapped.rows);
   if (!written) return std::unexpected("Ошибка сохранения артикулов: " + written.error().message);
   emit_log_success(app, texts::format("Сохранено {} артикулов в базу данных", *written));
   return *written;

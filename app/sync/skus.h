@@ -1,8 +1,9 @@
 #pragma once
 // The command `refresh_skus`: the seller's products from the stocks report of UTC yesterday into
 // `known_skus`, one row per product in answer order (a later duplicate wins), all with the same UTC
-// `updated_at`. Rows are only added or updated, never deleted; the first failing row stops the
-// write and the rows before it stay. It does not touch `is_syncing` or the cancel flag.
+// `updated_at`; a product without its nmID gives none, and a warning line counts them. Rows are only
+// added or updated, never deleted; the first failing row stops the write and the rows before it
+// stay. It does not touch `is_syncing` or the cancel flag.
 
 #include <cstdint>
 #include <expected>

@@ -172,6 +172,23 @@ TEST_F(MaterializeClassTest, FinanceAnswersRebuildTheReportDaysTheyHoldAndTheirO
   EXPECT_EQ(report.normalized_metrics_date_range, (std::pair<std::string, std::string>{"2024-05-02", "2024-05-09"}));
 }
 
+TEST_F(MaterializeClassTest, ALineWithoutItsIdEmptiesTheDayOfItsOwnDate) {
+  // Dates of a day alone, within the short-text buffer and beyond it, with their time and zone.
+  for (const std::string_view rr_dt : {"2024-05-01", "2024-05-01T10:00", "2024-05-01T00:00:00+03:00"}) {
+    run("DELETE FROM financial_reports; DELETE FROM raw_index;"
+        "INSERT INTO financial_reports (rrd_id, rr_dt, nm_id) VALUES (900, '2024-04-30', 5), "
+        "(901, '2024-05-01T12:00:00', 5), (902, '2024-05-02', 5);");
+    put(wb_financial, R"({"date_from":"2024-04-29","date_to":"2024-05-05"})",
+        fmt::format(R"([{{"rr_dt":"{}"}}])", rr_dt));
+    const auto stats = only_class(materialize(R"({"classes":["financial_reports"]})"));
+    EXPECT_TRUE(stats.errors.empty()) << rr_dt;
+    EXPECT_EQ(stats.rows_without_key, 1u) << rr_dt;
+    EXPECT_EQ(rows("SELECT rrd_id, rr_dt FROM financial_reports ORDER BY rrd_id"),
+              (std::vector<std::string>{"900|2024-04-30", "902|2024-05-02"}))
+        << rr_dt;
+  }
+}
+
 TEST_F(MaterializeClassTest, OrdersGeoRowsAreWrittenOverTheirOwnSpanOfDays) {
   // Another seller's rows stay, inside the span as outside it.
   run("INSERT INTO orders_geo (date, nm_id, srid, seller_id) VALUES ('2024-02-29', 5, 'inside', 2);"
@@ -351,6 +368,80 @@ TEST_F(MaterializeClassTest, TheDaysOfAnswersThatDoNotReadKeepTheirRowsAndAreCou
             (std::vector<std::string>{"3|2024-05-09", "900|2024-05-02", "902|2023-01-05"}));
   EXPECT_EQ(finance.days_kept_unread, 1u);
   EXPECT_EQ(finance.days_kept_no_answer, 1u);
+}
+
+TEST_F(MaterializeClassTest, TheDaysAnAnswerThatDoesNotReadAskedForStayWhateverOtherAnswerHasThem) {
+  // An older answer that reads has the 13th and the 14th; a newer one of the 13th does not read, and
+  // it comes after the older (the oldest-first classes) or before it (the newest-first ones). An
+  // answer that asked for no period asked for every day.
+  const auto instants = [](std::string_view first, std::string_view last) {
+    return fmt::format(R"({{"date_from":"{}T00:00:00Z","date_to":"{}T00:00:00Z"}})", first, last);
+  };
+  const struct {
+    std::string_view table_class;
+    std::string_view old_rows;
+    std::function<void()> put_read;
+    std::function<vault::RawIndexEntry()> put_unread;
+    std::string_view sql;
+    std::vector<std::string> rows;
+    std::optional<std::string> kept_unread_days;
+    std::uint64_t days_kept_unread;
+  } cases[] = {
+      {"campaign_stats",
+       "INSERT INTO campaign_stats (date, advert_id, nm_id) VALUES ('2024-05-13', 9, 5), ('2024-05-12', 9, 5);",
+       [&] {
+         put(wb_campaigns, instants("2024-05-13", "2024-05-14"),
+             market::write_campaign_stats({campaign(1, "2024-05-13", 7, 5), campaign(1, "2024-05-14", 7, 5)}));
+       },
+       [&] {
+         return put(wb_campaigns, instants("2024-05-13", "2024-05-13"),
+                    market::write_campaign_stats({campaign(2, "2024-05-13", 7, 5)}));
+       },
+       "SELECT date, advert_id FROM campaign_stats ORDER BY date", {"2024-05-12|9", "2024-05-13|9", "2024-05-14|1"},
+       "2024-05-13", 1},
+      {"wb_deductions",
+       "INSERT INTO wb_deductions (dt_bonus, nm_id, bonus_summ, synced_at) VALUES "
+       "('2024-05-13T08:00:00', 5, 1, 's'), ('2024-05-12T08:00:00', 5, 1, 's');",
+       [&] {
+         put(wb_deductions, instants("2024-05-13", "2024-05-14"),
+             market::write_wb_deduction_list(
+                 {deduction(7, "2024-05-13T12:00:00"), deduction(7, "2024-05-14T12:00:00")}));
+       },
+       [&] {
+         return put(wb_deductions, instants("2024-05-13", "2024-05-13"),
+                    market::write_wb_deduction_list({deduction(8, "2024-05-13T12:00:00")}));
+       },
+       "SELECT dt_bonus, nm_id FROM wb_deductions ORDER BY dt_bonus",
+       {"2024-05-12T08:00:00|5", "2024-05-13T08:00:00|5", "2024-05-14T12:00:00|7"}, "2024-05-13", 1},
+      {"wb_antifraud_orders",
+       "INSERT INTO wb_antifraud_orders (nm_id, sum, date_from, date_to, synced_at) VALUES "
+       "(5, 1, '2024-05-13', '2024-05-19', 's'), (5, 1, '2024-05-06', '2024-05-12', 's');",
+       [&] {
+         put(wb_antifraud_details, "{}", market::write_wb_antifraud_order_list({antifraud_order(7, "2024-05-13")}));
+       },
+       [&] {
+         return put(wb_antifraud_details, "{}",
+                    market::write_wb_antifraud_order_list({antifraud_order(8, "2024-05-20")}));
+       },
+       "SELECT date_from, nm_id FROM wb_antifraud_orders ORDER BY date_from", {"2024-05-06|5", "2024-05-13|5"},
+       "2024-05-06, 2024-05-13", 2},
+  };
+  for (const auto& c : cases) {
+    run(c.old_rows);
+    c.put_read();
+    clock_.advance(1s);
+    remove_blob(c.put_unread());
+    const auto report = materialize(fmt::format(R"({{"classes":["{}"]}})", c.table_class));
+    const auto stats = only_class(report);
+    EXPECT_EQ(stats.blobs_read, 1u) << c.table_class;
+    EXPECT_EQ(stats.blobs_failed, 1u) << c.table_class;
+    EXPECT_EQ(stats.errors.size(), 1u) << c.table_class;
+    EXPECT_EQ(rows(c.sql), c.rows) << c.table_class;
+    EXPECT_EQ(stats.kept_unread_days, c.kept_unread_days) << c.table_class;
+    EXPECT_EQ(stats.days_kept_unread, c.days_kept_unread) << c.table_class;
+    EXPECT_EQ(report.total_days_kept_unread, stats.days_kept_unread) << c.table_class;
+    run("DELETE FROM raw_index");
+  }
 }
 
 TEST_F(MaterializeClassTest, TheNewerAnswerOfOneSupplyWins) {

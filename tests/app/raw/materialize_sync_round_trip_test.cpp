@@ -168,6 +168,59 @@ TEST_F(MaterializeAfterSync, ARebuildKeepsWhatAFullRunWroteAndTheDaysOfAnAnswerT
   EXPECT_EQ(snapshot(), synced);
 }
 
+TEST_F(MaterializeAfterSync, TheDaysOfLaterAnswersThatDoNotReadStayAsTheLaterRunWroteThem) {
+  const std::string day = "2024-05-14";
+  // The later run of the day brings one more report line, with the sale of one more order, and one
+  // more order of geography.
+  const Sale first{801, day, "2024-05-13T09:00:00Z", 7};
+  const Sale second{802, day, "2024-05-13T10:00:00Z", 8};
+  script_finance({sales_report({first})});
+  script_orders({orders_on({{day, "a"}, {day, "b"}})});
+  ASSERT_TRUE(sync(day, day, R"({"load_compliance":true})").ok);
+  const auto earlier_keys = rows("SELECT sha256 FROM raw_index ORDER BY sha256");
+  script_finance({sales_report({first, second})});
+  script_orders({orders_on({{day, "a"}, {day, "b"}, {day, "c"}})});
+  ASSERT_TRUE(sync(day, day, R"({"load_compliance":true})").ok);
+  const auto metrics = [&] {
+    return rows("SELECT date, product_id, metric, value, source FROM normalized_metrics "
+                "ORDER BY date, product_id, metric, source");
+  };
+  const auto synced = table_rows();
+  const auto synced_metrics = metrics();
+  ASSERT_EQ(rows("SELECT rrd_id FROM financial_reports ORDER BY rrd_id"), (std::vector<std::string>{"801", "802"}));
+  ASSERT_EQ(rows("SELECT srid FROM orders_geo ORDER BY srid"), (std::vector<std::string>{"a", "b", "c"}));
+  ASSERT_EQ(rows("SELECT nm_id FROM orders ORDER BY nm_id"), (std::vector<std::string>{"7", "8"}));
+
+  // The later run's own answers no longer read.
+  std::vector<std::string> later_kinds;
+  for (const std::string& entry : rows("SELECT sha256 || '|' || endpoint FROM raw_index ORDER BY endpoint")) {
+    const std::string key = entry.substr(0, entry.find('|'));
+    if (std::ranges::binary_search(earlier_keys, key)) continue;
+    later_kinds.push_back(entry.substr(entry.find('|') + 1));
+    ASSERT_TRUE(std::filesystem::remove(vault::raw_blob_path(state_->vault_root, key).value()));
+  }
+  ASSERT_EQ(later_kinds, (std::vector<std::string>{"wb_financial", "wb_orders"}));
+
+  const std::size_t lines_before = log_lines().size();
+  const auto report = test::materialize_report(harness_.invoke("materialize_from_raw", "{}"));
+  EXPECT_EQ(table_rows(), synced);
+  EXPECT_EQ(metrics(), synced_metrics);
+  for (const auto& stats : report.per_class) {
+    const bool of_later =
+        stats.table_class == TableClass::financial_reports || stats.table_class == TableClass::orders_geo;
+    EXPECT_EQ(stats.blobs_failed, of_later ? 1u : 0u) << table_class_name(stats.table_class);
+    EXPECT_EQ(stats.days_kept_unread, of_later ? 1u : 0u) << table_class_name(stats.table_class);
+    EXPECT_EQ(stats.kept_unread_days, of_later ? std::optional(day) : std::nullopt)
+        << table_class_name(stats.table_class);
+  }
+  EXPECT_EQ(report.total_days_kept_unread, 2u);
+  const auto lines = log_lines();
+  ASSERT_GT(lines.size(), lines_before);
+  EXPECT_TRUE(lines[lines_before].ends_with(" дн. с нечитаемым raw-ответом (financial_reports: 2024-05-14; "
+                                            "orders_geo: 2024-05-14)"))
+      << lines[lines_before];
+}
+
 // What one day's interval run writes, the day's metrics included.
 const std::vector<std::string_view> day_queries{
     "SELECT rrd_id, rr_dt, nm_id, doc_type_name, order_dt, quantity, retail_amount, ppvz_for_pay, srid "

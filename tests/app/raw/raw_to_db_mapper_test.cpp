@@ -158,6 +158,12 @@ TEST(KeyedRows, ARecordWithoutTheKeyItIsStoredUnderGivesNoRowAndIsCounted) {
          return keys_of(map_stock_product_rows(products, "2024-05-02"), nm_id);
        },
        {{"5", "6"}, 1}},
+      {"known articles",
+       [&] {
+         const std::vector products{product_of(0), product_of(5), product_of(0)};
+         return keys_of(map_known_sku_rows(products, "2024-05-02 10:00:00"), nm_id);
+       },
+       {{"5"}, 2}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.mapped(), c.expected) << c.what;
 }

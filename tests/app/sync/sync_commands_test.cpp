@@ -219,6 +219,18 @@ TEST_F(SyncCommands, RefreshSkusWritesUtcRowsOfUtcYesterday) {
   EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 1 артикулов в базу данных"), lines.end());
 }
 
+TEST_F(SyncCommands, RefreshSkusLeavesOutAndCountsAProductWithoutItsId) {
+  script_analytics("/api/v2/stocks-report/products/products",
+                   analytics_fixture_with("api.v2.stocks-report.products.products.json", "123456789", "0"));
+  const auto answer = harness_.invoke("refresh_skus");
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body, "0");
+  EXPECT_EQ(rows("SELECT nm_id FROM known_skus"), std::vector<std::string>{});
+  const auto lines = log_lines();
+  EXPECT_EQ(std::ranges::count(lines, "⚠️  Остатки за 2024-05-14: 1 товаров без nmID пропущено"), 1);
+  EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 0 артикулов в базу данных"), lines.end());
+}
+
 class SupplySync : public SyncCommands {
  protected:
   // 2025-03-31T10:00:00Z.

@@ -177,6 +177,7 @@ function classStatus(entry: RebuildReport["per_class"][number]) {
 
 function RebuildReportView(props: { report: RebuildReport }) {
   const withErrors = () => props.report.per_class.filter((entry) => entry.errors.length > 0 || entry.blobs_failed > 0);
+  const withUnreadDays = () => props.report.per_class.filter((entry) => entry.kept_unread_days);
   return (
     <div>
       <h3>Итог пересчёта</h3>
@@ -212,6 +213,14 @@ function RebuildReportView(props: { report: RebuildReport }) {
         <br />
         Оставлено как было: {props.report.total_days_kept_no_answer} дн. без raw-ответа, {props.report.total_days_kept_unread} дн. с
         нечитаемым raw-ответом.
+        <For each={withUnreadDays()}>
+          {(entry) => (
+            <>
+              <br />
+              {classLabel(entry.class)}: {entry.kept_unread_days}
+            </>
+          )}
+        </For>
         <br />
         Пропущено записей без ключа: {props.report.total_rows_without_key}.
         <Show when={props.report.snapshot_id}>

@@ -34,6 +34,8 @@ export interface ClassReport {
   /** Days of the class's tables left as they were: no stored answer has them; a stored answer of them did not read. */
   days_kept_no_answer: number;
   days_kept_unread: number;
+  /** The days counted in days_kept_unread, as runs of days ("2024-05-10, 2024-05-12 — 2024-05-14"); absent without any. */
+  kept_unread_days?: string;
   /** Records of the answers that gave no row for lacking their key (rrd_id, srid, a product or a supply id). */
   rows_without_key: number;
 }

@@ -197,6 +197,22 @@ describe("RebuildFromRawSection", () => {
     expect(screen.getByText("blob ab: bad json")).toBeTruthy();
   });
 
+  it("names the days each class kept for an answer that did not read", async () => {
+    shell.answer("materialize_from_raw", {
+      ...rebuildReport,
+      per_class: [
+        { ...rebuildReport.per_class[0], kept_unread_days: "2024-05-10, 2024-05-12 — 2024-05-14" },
+        rebuildReport.per_class[1],
+      ],
+    });
+    await renderSection(RebuildFromRawSection);
+    fireEvent.click(runButton());
+    fireEvent.click(runButton());
+    const summary = (await screen.findByText(/Всего:/)).textContent ?? "";
+    expect(summary).toContain("нечитаемым raw-ответом.Финансовый отчёт + Заказы: 2024-05-10, 2024-05-12 — 2024-05-14");
+    expect(summary).not.toContain("Поставки:");
+  });
+
   it("closes its progress subscription when it unmounts", async () => {
     await renderSection(RebuildFromRawSection);
     expect(shell.listeners("materialize_progress")).toBe(1);
