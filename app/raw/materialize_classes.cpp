@@ -431,7 +431,9 @@ const std::array<ClassPlan, 11> plans{{
            write_all<CampaignStatRow, upsert_campaign_stat, &CampaignStatRow::date>, std::move(days));
      }},
     {analytics_kinds, oldest, true, analytics_days,
-     [](DayReplacement days) -> std::unique_ptr<ClassCollector> { return std::make_unique<AnalyticsCollector>(std::move(days)); }},
+     [](DayReplacement days) -> std::unique_ptr<ClassCollector> {
+       return std::make_unique<AnalyticsCollector>(std::move(days));
+     }},
     {stocks_kinds, oldest, true, stocks_days,
      [](DayReplacement days) {
        return collector<market::StockProductData, std::vector<StockPlanRow>>(
@@ -453,7 +455,8 @@ const std::array<ClassPlan, 11> plans{{
      [](DayReplacement days) {
        return compliance_collector<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
                                    compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements,
-                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list, std::move(days));
+                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list,
+                                                                       std::move(days));
      }},
     {deductions_kinds, newest, false, deductions_days,
      [](DayReplacement days) {
@@ -465,7 +468,8 @@ const std::array<ClassPlan, 11> plans{{
      [](DayReplacement days) {
        return compliance_collector<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow,
                                    compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling,
-                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list, std::move(days));
+                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list,
+                                                                  std::move(days));
      }},
     {antifraud_kinds, newest, false, antifraud_days,
      [](DayReplacement days) {

@@ -21,10 +21,6 @@ std::optional<std::string> product_reach(const Entries& before, const Entries& a
   return std::min(at_before->date, at_after->date);
 }
 
-void take_earlier(std::optional<std::string>& reach, std::optional<std::string> day) {
-  if (day && (!reach || *day < *reach)) reach = std::move(day);
-}
-
 const Entries& entries_of(const CostPriceHistory& history, std::int64_t nm_id) {
   static const Entries none;
   const auto found = history.find(nm_id);
@@ -33,11 +29,15 @@ const Entries& entries_of(const CostPriceHistory& history, std::int64_t nm_id) {
 
 }  // namespace
 
+void keep_earlier_day(std::optional<std::string>& kept, std::optional<std::string> day) {
+  if (day && (!kept || *day < *kept)) kept = std::move(day);
+}
+
 std::optional<std::string> cost_change_reach(const CostPriceHistory& before, const CostPriceHistory& after) {
   std::optional<std::string> reach;
-  for (const auto& [nm_id, entries] : before) take_earlier(reach, product_reach(entries, entries_of(after, nm_id)));
+  for (const auto& [nm_id, entries] : before) keep_earlier_day(reach, product_reach(entries, entries_of(after, nm_id)));
   for (const auto& [nm_id, entries] : after) {
-    if (!before.contains(nm_id)) take_earlier(reach, product_reach({}, entries));
+    if (!before.contains(nm_id)) keep_earlier_day(reach, product_reach({}, entries));
   }
   return reach;
 }

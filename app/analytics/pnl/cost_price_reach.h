@@ -19,6 +19,9 @@ namespace quillon::app {
 // every product's history is the same.
 std::optional<std::string> cost_change_reach(const CostPriceHistory& before, const CostPriceHistory& after);
 
+// Keeps in `kept` the earlier of it and `day` (day texts, or "" for every day); none leaves it.
+void keep_earlier_day(std::optional<std::string>& kept, std::optional<std::string> day);
+
 // The cost history exactly as the materialisation reads it, on a connection whose lock the caller holds.
 std::expected<CostPriceHistory, sqlite::Error> read_pnl_cost_history(sqlite::Connection& connection);
 

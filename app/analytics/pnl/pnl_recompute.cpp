@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::string_view failed_line = "Пересчёт прибыли после изменения себестоимости не удался: {}";
 
-void take_earlier(std::optional<std::string>& kept, std::string day) {
-  if (!kept || day < *kept) kept = std::move(day);
-}
-
 void widen(std::optional<PnlDaySpan>& span, const PnlDaySpan& more) {
   if (!span) {
     span = more;
@@ -84,7 +80,7 @@ void PnlRecomputeQueue::request(std::shared_ptr<db::Database> database, std::str
     std::lock_guard lock(mutex_);
     notify(app, {.state = "running"});
     if (running_) {
-      take_earlier(pending_, std::move(from));
+      keep_earlier_day(pending_, std::move(from));
       return;
     }
     running_ = true;
@@ -113,7 +109,7 @@ void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, std::
       return;
     }
     // A failed run's days wait with the next request.
-    if (!outcome) take_earlier(pending_, std::move(from));
+    if (!outcome) keep_earlier_day(pending_, std::move(from));
     from = std::move(*pending_);
     pending_.reset();
   }

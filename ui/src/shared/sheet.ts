@@ -97,6 +97,9 @@ export function cellText(cell: Cell | undefined): string {
   return String(cell);
 }
 
+/** A cell that holds nothing but blanks. */
+export const isBlankCell = (cell: Cell | undefined): boolean => cellText(cell).trim() === "";
+
 function isoDate(date: Date): string {
   const pad = (n: number) => String(n).padStart(2, "0");
   return `${date.getUTCFullYear()}-${pad(date.getUTCMonth() + 1)}-${pad(date.getUTCDate())}`;

@@ -1,6 +1,6 @@
 // Turning the data rows of a sheet into ledger rows, or quarantining the rows that cannot be read.
 import { readNumber } from "../../../../shared/numbers";
-import { cellText, type Cell } from "../../../../shared/sheet";
+import { cellText, isBlankCell, type Cell } from "../../../../shared/sheet";
 import type { AmountMode, LedgerField, Mapping } from "./fields";
 import { parseDate } from "./parseDate";
 import type { Reconciliation } from "./reconcile";
@@ -55,8 +55,6 @@ const SAMPLE_WORDS: [LedgerField, string][] = [
   ["description", "назнач"],
 ];
 
-const isBlank = (cell: Cell | undefined) => cell === null || cell === undefined || (typeof cell === "string" && cell.trim() === "");
-
 export function buildRows(grid: Cell[][], headerIndex: number, mode: AmountMode, mapping: Mapping, refs: Reconciliation): BuiltRows {
   const rows: DdsImportRow[] = [];
   const quarantine: QuarantinedRow[] = [];
@@ -67,9 +65,9 @@ export function buildRows(grid: Cell[][], headerIndex: number, mode: AmountMode,
       return column == null ? null : (line[column] ?? null);
     };
     const text = (field: LedgerField) => cellText(cell(field)).trim();
-    if (line.every(isBlank)) return;
+    if (line.every(isBlankCell)) return;
     const amountFields: LedgerField[] = mode === "split" ? ["income", "expense"] : ["amount"];
-    if ([...(["date", "expected_date"] as LedgerField[]), ...amountFields].every((field) => isBlank(cell(field)))) return;
+    if ([...(["date", "expected_date"] as LedgerField[]), ...amountFields].every((field) => isBlankCell(cell(field)))) return;
     const rowNumber = headerIndex + 2 + position;
     const reject = (reason: string) => {
       const items = SAMPLE_WORDS.filter(([field]) => text(field) !== "").map(([field, word]) => `${word}: ${text(field)}`);
@@ -119,8 +117,8 @@ function readAmount(mode: AmountMode, cell: (field: LedgerField) => Cell, text: 
     const income = readNumber(cell("income"));
     const expense = readNumber(cell("expense"));
     // A cell that holds something other than a number refuses the row rather than count as empty.
-    if (income === null && !isBlank(cell("income"))) return { reason: "не распознан приход" };
-    if (expense === null && !isBlank(cell("expense"))) return { reason: "не распознан расход" };
+    if (income === null && !isBlankCell(cell("income"))) return { reason: "не распознан приход" };
+    if (expense === null && !isBlankCell(cell("expense"))) return { reason: "не распознан расход" };
     if (income !== null && income !== 0) return { direction: "income", amount: Math.abs(income), signed: Math.abs(income) };
     if (expense !== null && expense !== 0) return { direction: "expense", amount: Math.abs(expense), signed: -Math.abs(expense) };
     return { reason: "приход и расход пусты" };
