@@ -1,6 +1,7 @@
-// The route "/dashboard": the header with the six tabs, the filter bar, and the page state the
-// tabs share (state.ts), filled by the frame's reads (load.ts) and handed down through
-// `DashboardContext`. Switching tabs reloads nothing; only the active tab is drawn.
+// The route "/dashboard": the header with the six tabs, the filter bar, the notices of what the
+// token's categories leave out of the active tab, and the page state the tabs share (state.ts),
+// filled by the frame's reads (load.ts) and handed down through `DashboardContext`. Switching tabs
+// reloads nothing; only the active tab is drawn.
 import { For, Match, onMount, Show, Switch, type JSX } from "solid-js";
 import page from "../../shared/page.module.css";
 import { DashboardContext, useDashboard } from "./context";
@@ -11,6 +12,7 @@ import DailyTab from "./daily/DailyTab";
 import { createDashboardLoads } from "./load";
 import PatternsTab from "./patterns/PatternsTab";
 import StockTab from "./stock/StockTab";
+import TokenGapNotices from "./TokenGapNotices";
 import LiveTodayView from "./today/LiveTodayView";
 import { createDashboardState, DASHBOARD_TABS, type DashboardTab } from "./state";
 import styles from "./DashboardPage.module.css";
@@ -48,6 +50,7 @@ export default function DashboardPage() {
           <Show when={FILTERED_TABS.includes(state.tab())}>
             <FilterBar />
           </Show>
+          <TokenGapNotices tab={state.tab()} />
           <Switch>
             <Match when={state.tab() === "daily"}>
               <LoadState>

@@ -6,6 +6,7 @@ import { get_unique_skus, type AppStatus } from "../../api/commands";
 import { openUrl } from "../../api/opener";
 import { PENALTIES_TAB_LABEL, REPUTATION_TAB_LABEL } from "../../shared/labels";
 import { SyncProgressBanner } from "../../shared/SyncProgressBanner";
+import { quoteCategories, tokenCategoryMend } from "../../shared/tokenCategories";
 import controls from "../../shared/controls.module.css";
 import page from "../../shared/page.module.css";
 import { COMMUNITY_URL } from "../../shell/links";
@@ -172,8 +173,8 @@ export default function SyncPage() {
           </Show>
           <Show when={missingCategories().length > 0}>
             <p class={styles.categoryNotice} role="status" aria-label="Категории токена">
-              Токен не даёт доступа к категориям: <b>{missingCategories().map((name) => `«${name}»`).join(", ")}</b>. Их
-              данные не загружаются — создайте токен с этими категориями и подключите его заново.
+              Токен не даёт доступа к категориям: <b>{quoteCategories(missingCategories())}</b>. Их данные не
+              загружаются — {tokenCategoryMend("many")}.
             </p>
           </Show>
           <div class={styles.tokenRow}>
