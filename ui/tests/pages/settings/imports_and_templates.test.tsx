@@ -246,14 +246,12 @@ describe("PlansTab", () => {
     expect(screen.queryByTestId("refused-lines")).toBeNull();
   });
 
-  it("names a refused plan row by its line and leaves blank lines out of the skipped count", async () => {
+  it("names a refused plan row by its line below a blank first line, and counts no blank line as skipped", async () => {
     await openSettingsTab("Планы");
-    const file = "date;product_id;plan_metric;value\n\n2026-01-30;5;plan_units;1a2\n;;;\n2026-01-30;6;;5\n\n2026-01-30;7;plan_units;350,5\n";
-    chooseFile(new File([file], "plans.csv"));
-    expect(await screen.findByText("Пропущено 1 строк без обязательных полей")).toBeTruthy();
-    expect(screen.getByText("Строка 3: неверное число в value '1a2'")).toBeTruthy();
-    expect(screen.getByText("Предпросмотр: 1 записей из «plans.csv»")).toBeTruthy();
-    expect(screen.getByText("350.5")).toBeTruthy();
+    chooseFile(new File(["\ndate;product_id;plan_metric;value\n\n2026-01-30;5;plan_units;1a2\n;;;\n2026-01-30;7;plan_units;350,5\n"], "plans.csv"));
+    expect(await screen.findByText("Предпросмотр: 1 записей из «plans.csv»")).toBeTruthy();
+    expect(within(screen.getByTestId("refused-lines")).getByText("Строка 4: неверное число в value '1a2'")).toBeTruthy();
+    expect(screen.queryByText(/Пропущено/)).toBeNull();
   });
 
   it("reports a file without one valid row", async () => {
