@@ -1,5 +1,6 @@
 // The spreadsheet drop zone of the settings imports: a file dropped or chosen is read into
-// header-keyed rows and handed to the caller, who checks them.
+// header-keyed rows and handed to the caller, who checks them, with the file line of the first
+// row (blank lines stay among the rows, so that the caller can name a row by its line).
 import { createSignal, Show } from "solid-js";
 import DropArea from "./DropArea";
 import { formatFileSize } from "./format";
@@ -10,7 +11,7 @@ export interface FileDropZoneProps {
   accept: string;
   label?: string;
   formatHint?: string;
-  onParsed: (rows: SheetRow[], fileName: string) => void;
+  onParsed: (rows: SheetRow[], fileName: string, firstLine: number) => void;
   onClear: () => void;
 }
 
@@ -40,9 +41,9 @@ export default function FileDropZone(props: FileDropZoneProps) {
     }
     setReading(true);
     try {
-      const { rows } = await readSheet(new Uint8Array(await chosen.arrayBuffer()), ext);
+      const { rows, firstLine } = await readSheet(new Uint8Array(await chosen.arrayBuffer()), ext);
       if (rows.length === 0) refuse("Файл не содержит данных");
-      else props.onParsed(rows, chosen.name);
+      else props.onParsed(rows, chosen.name, firstLine);
     } catch (failure) {
       refuse(`Ошибка чтения файла: ${failure instanceof Error ? failure.message : String(failure)}`);
     } finally {

@@ -7,16 +7,21 @@
 // date guessing reads "-3000,50" as minus three hundred thousand, so each reader applies its own rule.
 // A file whose content is not of the kind its extension names is refused before it is read.
 // Rows are objects without a prototype, so that a header such as "__proto__" is just a key.
+// Blank lines are kept where rows follow them, so that a grid's row i is line i + 1 of the file
+// and a refused row can be named by the line its writer sees.
 
 export type Cell = string | number | Date | null;
 export type SheetRow = Record<string, Cell>;
 
 export interface ReadSheet {
   sheetName: string;
-  /** Every non-empty row of the first sheet, the header row included. */
+  /** Every line of the first sheet, as `SheetGrid.grid`. */
   grid: Cell[][];
-  /** One object per data row, keyed by the header texts; a missing cell is null. */
+  /** One object per line after the header row (the first line that is not blank), keyed by the
+   * header texts; a missing cell is null, and a blank line is a row of empty cells. */
   rows: SheetRow[];
+  /** The file line of `rows[0]`: the header's line + 1. */
+  firstLine: number;
 }
 
 export type SheetExtension = "xlsx" | "xls" | "csv";
@@ -33,12 +38,14 @@ const loadLibrary = () => import("@e965/xlsx");
 /** Reads the first sheet of a workbook; a failure of the library is thrown as it came. */
 export async function readSheet(bytes: Uint8Array, ext: SheetExtension): Promise<ReadSheet> {
   const [first = { name: "", grid: [] }] = await readWorkbook(bytes, ext, 1);
-  return { sheetName: first.name, grid: first.grid, rows: rowsOf(first.grid) };
+  const header = Math.max(0, first.grid.findIndex((line) => !isBlankLine(line)));
+  return { sheetName: first.name, grid: first.grid, rows: rowsOf(first.grid, header), firstLine: header + 2 };
 }
 
 export interface SheetGrid {
   name: string;
-  /** Every non-empty row of the sheet. */
+  /** Every line of the sheet from the first one, blank lines as rows of empty cells, the blank
+   * lines after the last row left out: row i is line i + 1. */
   grid: Cell[][];
 }
 
@@ -52,9 +59,21 @@ export async function readWorkbook(bytes: Uint8Array, ext: SheetExtension, limit
       : XLSX.read(bytes, { type: "array", cellDates: true });
   return book.SheetNames.slice(0, limit).map((name) => {
     const sheet = book.Sheets[name];
-    const raw: unknown[][] = sheet ? XLSX.utils.sheet_to_json(sheet, { header: 1, defval: null, raw: true, blankrows: false }) : [];
-    return { name, grid: raw.map((line) => line.map(normaliseCell)) };
+    const used = sheet?.["!ref"];
+    if (!sheet || !used) return { name, grid: [] };
+    // The used range of a workbook may start below the first line; reading from line 1 keeps the
+    // grid's rows on the file's lines.
+    const range = XLSX.utils.decode_range(used);
+    range.s.r = 0;
+    const raw: unknown[][] = XLSX.utils.sheet_to_json(sheet, { header: 1, defval: null, raw: true, blankrows: true, range });
+    return { name, grid: withoutTrailingBlanks(raw.map((line) => line.map(normaliseCell))) };
   });
+}
+
+function withoutTrailingBlanks(grid: Cell[][]): Cell[][] {
+  let end = grid.length;
+  while (end > 0 && isBlankLine(grid[end - 1])) end--;
+  return grid.slice(0, end);
 }
 
 const ZIP_SIGNATURE = [0x50, 0x4b, 0x03, 0x04];
@@ -100,6 +119,9 @@ export function cellText(cell: Cell | undefined): string {
 /** A cell that holds nothing but blanks. */
 export const isBlankCell = (cell: Cell | undefined): boolean => cellText(cell).trim() === "";
 
+/** A line whose every cell holds nothing but blanks. */
+export const isBlankLine = (line: Cell[]): boolean => line.every(isBlankCell);
+
 function isoDate(date: Date): string {
   const pad = (n: number) => String(n).padStart(2, "0");
   return `${date.getUTCFullYear()}-${pad(date.getUTCMonth() + 1)}-${pad(date.getUTCDate())}`;
@@ -124,10 +146,9 @@ function normaliseCell(value: unknown): Cell {
   return String(value);
 }
 
-function rowsOf(grid: Cell[][]): SheetRow[] {
-  const [header = [], ...data] = grid;
-  const keys = header.map((cell) => cellText(cell));
-  return data.map((line) => {
+function rowsOf(grid: Cell[][], header: number): SheetRow[] {
+  const keys = (grid[header] ?? []).map((cell) => cellText(cell));
+  return grid.slice(header + 1).map((line) => {
     const row: SheetRow = Object.create(null);
     keys.forEach((key, column) => {
       if (key !== "") row[key] = line[column] ?? null;

@@ -115,7 +115,9 @@ describe("one number for every import", () => {
     const cells = [...csv.grid[1], xlsx.grid[1][0]];
     expect(cells).toEqual([...texts, 1500.5]);
     const expected = [-3000.5, 1500.5, 12345, 350.5, 1500.5, 1500, "skipped", 1500.5];
-    expect(cells.map(readByEachImport)).toEqual(expected.map((value) => ({ costPrice: value, plan: value, history: value })));
+    // A cost price below zero is refused; a plan or a ledger amount may be negative.
+    const costPrice = (value: number | string) => (typeof value === "number" && value < 0 ? "skipped" : value);
+    expect(cells.map(readByEachImport)).toEqual(expected.map((value) => ({ costPrice: costPrice(value), plan: value, history: value })));
   });
 });
 
@@ -138,12 +140,15 @@ describe("a number cell is read whole or its row is refused with its line", () =
   // The header is line 1, so the malformed cells stand on lines 8, 9 and 10.
   const lineOf = (at: number) => WRITTEN.length + 2 + at;
 
-  it("in the cost-price import", async () => {
+  it("in the cost-price import, which refuses a cost below zero too", async () => {
     const { rows } = await readSheet(csvOf(["nm_id", "cost_price"], cells.map((cell) => ["5", cell])), "csv");
     const imported = importCostPrices(rows);
-    expect(imported.rows.map((kept) => kept.value)).toEqual(values);
-    expect(imported.refused).toEqual(MALFORMED.map((cell, at) => `Строка ${lineOf(at)}: неверное число в cost_price '${cell}'`));
-    expect(imported.skipped).toBe(MALFORMED.length);
+    expect(imported.rows.map((kept) => kept.value)).toEqual(values.filter((value) => value >= 0));
+    expect(imported.refused).toEqual([
+      "Строка 7: число меньше нуля в cost_price '-3000,50'",
+      ...MALFORMED.map((cell, at) => `Строка ${lineOf(at)}: неверное число в cost_price '${cell}'`),
+    ]);
+    expect(imported.skipped).toBe(MALFORMED.length + 1);
   });
 
   it("in the plan import", async () => {

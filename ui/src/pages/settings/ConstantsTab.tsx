@@ -2,7 +2,7 @@
 import { createSignal, For, Show } from "solid-js";
 import { delete_constant, get_constants, save_constant } from "../../api/commands";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
-import { decimalOrZero } from "./numbers";
+import { createNumberField, NumberGroup } from "./NumberField";
 import styles from "./SettingsPage.module.css";
 
 export interface Constant {
@@ -17,7 +17,7 @@ const FORM_KEYS = ["Налог", "Эквайринг", "Стоимость пр�
 export default function ConstantsTab() {
   const [constants, setConstants] = createSignal<Constant[]>([]);
   const [key, setKey] = createSignal("");
-  const [value, setValue] = createSignal("");
+  const value = createNumberField();
   const [unit, setUnit] = createSignal("%");
   const [description, setDescription] = createSignal("");
   const editing = createRowEditing();
@@ -29,16 +29,20 @@ export default function ConstantsTab() {
 
   const add = async () => {
     if (!key()) return;
-    const row = { key: key(), value: decimalOrZero(value()), unit: unit(), description: description() };
+    const typed = value.read();
+    if (typed === null) return status.clear();
+    const row = { key: key(), value: typed, unit: unit(), description: description() };
     if (await change(async () => (await save_constant(row), "Константа сохранена"))) {
       setKey("");
-      setValue("");
+      value.setText("");
       setDescription("");
     }
   };
 
   const saveEdit = async (row: Constant) => {
-    const edited = { ...row, value: decimalOrZero(editing.value()) };
+    const typed = editing.field.read();
+    if (typed === null) return status.clear();
+    const edited = { ...row, value: typed };
     if (await change(async () => (await save_constant(edited), "Обновлено"))) editing.stop();
   };
 
@@ -78,10 +82,7 @@ export default function ConstantsTab() {
             <For each={FORM_KEYS}>{(name) => <option value={name}>{name}</option>}</For>
           </select>
         </label>
-        <label class={styles.formGroup}>
-          <span class={styles.formLabel}>Значение</span>
-          <input type="number" step="0.01" placeholder="7" class={styles.inputSmall} value={value()} onInput={(event) => setValue(event.currentTarget.value)} />
-        </label>
+        <NumberGroup label="Значение" field={value} class={styles.inputSmall} placeholder="7" />
         <label class={styles.formGroup}>
           <span class={styles.formLabel}>Ед.</span>
           <input placeholder="%" class={styles.inputSmall} value={unit()} onInput={(event) => setUnit(event.currentTarget.value)} />
@@ -111,7 +112,7 @@ export default function ConstantsTab() {
               <tr>
                 <td>{row.key}</td>
                 <td>
-                  <EditableValue editing={editing} rowKey={row.key} step="0.01" onSave={() => void saveEdit(row)}>
+                  <EditableValue editing={editing} rowKey={row.key} onSave={() => void saveEdit(row)}>
                     {row.value}
                   </EditableValue>
                 </td>

@@ -16,7 +16,7 @@ import { utcToday } from "../../shell/duties";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import { importCostPrices, type CostPriceRow } from "./imports";
-import { decimalOrZero } from "./numbers";
+import { createNumberField, NumberGroup } from "./NumberField";
 import PnlRecomputeLine from "./PnlRecomputeLine";
 import RefusedLines from "./RefusedLines";
 import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
@@ -24,6 +24,8 @@ import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 const PREVIEW_ROWS = 10;
+/** A cost price is never below zero. */
+const COST_RULE = { atLeastZero: true };
 const rowKey = (row: ProductAttribute) => [row.nm_id, row.attribute_key, row.date].join("_");
 
 export default function CostPricesTab() {
@@ -32,7 +34,7 @@ export default function CostPricesTab() {
   const [supplies, setSupplies] = createSignal<Supply[]>([]);
   const [date, setDate] = createSignal(utcToday());
   const [sku, setSku] = createSignal("");
-  const [cost, setCost] = createSignal("");
+  const cost = createNumberField(COST_RULE);
   const [supply, setSupply] = createSignal("");
   const [skuFilter, setSkuFilter] = createSignal("");
   const [search, setSearch] = createSignal("");
@@ -42,7 +44,7 @@ export default function CostPricesTab() {
   const [templateDate, setTemplateDate] = createSignal(utcToday());
   const [templateSkus, setTemplateSkus] = createSignal<number[]>([]);
   const [dropDownOpen, setDropDownOpen] = createSignal(false);
-  const editing = createRowEditing();
+  const editing = createRowEditing(COST_RULE);
   const status = createStatus(4000);
   const template = createTemplateDialog(status);
 
@@ -61,22 +63,26 @@ export default function CostPricesTab() {
     const nmId = Number.parseInt(sku(), 10);
     if (!sku() || Number.isNaN(nmId)) return status.error("Выберите товар (SKU)");
     if (!date()) return status.error("Выберите дату");
+    const value = cost.read();
+    if (value === null) return status.clear();
     const batch = Number.parseInt(supply(), 10);
     const row = {
       nm_id: nmId,
       product_name: skus().find((known) => known.nm_id === nmId)?.name ?? "",
       attribute_key: "cost_price",
-      value: decimalOrZero(cost()),
+      value,
       unit: "руб",
       description: "",
       date: date(),
       wb_supply_id: Number.isNaN(batch) ? null : batch,
     };
-    if (await change(async () => (await save_product_attribute(row), "Себестоимость сохранена"))) setCost("");
+    if (await change(async () => (await save_product_attribute(row), "Себестоимость сохранена"))) cost.setText("");
   };
 
   const saveEdit = async (row: ProductAttribute) => {
-    const edited = { ...row, value: decimalOrZero(editing.value()) };
+    const value = editing.field.read();
+    if (value === null) return status.clear();
+    const edited = { ...row, value };
     if (await change(async () => (await save_product_attribute(edited), "Обновлено"))) editing.stop();
   };
 
@@ -96,8 +102,8 @@ export default function CostPricesTab() {
     setFileName("");
   };
 
-  const parsed = (rows: SheetRow[], name: string) => {
-    const imported = importCostPrices(rows);
+  const parsed = (rows: SheetRow[], name: string, firstLine: number) => {
+    const imported = importCostPrices(rows, firstLine);
     setPreview(imported.rows);
     setRefused(imported.refused);
     setFileName(name);
@@ -144,10 +150,7 @@ export default function CostPricesTab() {
             <span class={styles.formLabel}>Товар (SKU)</span>
             <SkuSelect skus={skus()} value={sku()} onChange={setSku} first="Выберите товар..." />
           </label>
-          <label class={styles.formGroup}>
-            <span class={styles.formLabel}>Себестоимость (руб)</span>
-            <input type="number" step="0.01" placeholder="350" class={styles.inputSmall} value={cost()} onInput={(event) => setCost(event.currentTarget.value)} />
-          </label>
+          <NumberGroup label="Себестоимость (руб)" field={cost} class={styles.inputSmall} placeholder="350" />
           <label class={styles.formGroup}>
             <span class={styles.formLabel}>Партия поставки (опц.)</span>
             <select
@@ -262,7 +265,7 @@ export default function CostPricesTab() {
                   <td>{row.product_name}</td>
                   <td>{row.date || "—"}</td>
                   <td>
-                    <EditableValue editing={editing} rowKey={rowKey(row)} step="0.01" onSave={() => void saveEdit(row)}>
+                    <EditableValue editing={editing} rowKey={rowKey(row)} onSave={() => void saveEdit(row)}>
                       {row.value} руб
                     </EditableValue>
                   </td>

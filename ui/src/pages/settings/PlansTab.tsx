@@ -6,7 +6,7 @@ import FileDropZone from "../../shared/FileDropZone";
 import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { importPlans, type PlanRow } from "./imports";
-import { decimalOrZero } from "./numbers";
+import { createNumberField, NumberGroup } from "./NumberField";
 import RefusedLines from "./RefusedLines";
 import { PLAN_METRICS, filterPlans, planKey } from "./plans";
 import { createOpenDropDown, createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
@@ -21,7 +21,7 @@ export default function PlansTab() {
   const [date, setDate] = createSignal("");
   const [sku, setSku] = createSignal("");
   const [metric, setMetric] = createSignal(PLAN_METRICS[0].key);
-  const [value, setValue] = createSignal("");
+  const value = createNumberField();
   const [search, setSearch] = createSignal("");
   const [dateFrom, setDateFrom] = createSignal("");
   const [dateTo, setDateTo] = createSignal("");
@@ -46,12 +46,16 @@ export default function PlansTab() {
   const saveForm = async () => {
     const productId = Number.parseInt(sku(), 10);
     if (!date() || Number.isNaN(productId)) return status.error("Заполните дату и товар");
-    const row = { date: date(), product_id: productId, plan_metric: metric(), value: decimalOrZero(value()) };
-    if (await change(async () => (await save_plan_value(row), "План сохранён"))) setValue("");
+    const typed = value.read();
+    if (typed === null) return status.clear();
+    const row = { date: date(), product_id: productId, plan_metric: metric(), value: typed };
+    if (await change(async () => (await save_plan_value(row), "План сохранён"))) value.setText("");
   };
 
   const saveEdit = async (row: PlanRow) => {
-    const edited = { ...row, value: decimalOrZero(editing.value()) };
+    const typed = editing.field.read();
+    if (typed === null) return status.clear();
+    const edited = { ...row, value: typed };
     if (await change(async () => (await save_plan_value(edited), "Обновлено"))) editing.stop();
   };
 
@@ -71,8 +75,8 @@ export default function PlansTab() {
     setFileName("");
   };
 
-  const parsed = (rows: SheetRow[], name: string) => {
-    const imported = importPlans(rows);
+  const parsed = (rows: SheetRow[], name: string, firstLine: number) => {
+    const imported = importPlans(rows, firstLine);
     clearImport();
     setRefused(imported.refused);
     if (imported.rows.length === 0) {
@@ -133,10 +137,7 @@ export default function PlansTab() {
               <For each={PLAN_METRICS}>{(planMetric) => <option value={planMetric.key}>{planMetric.label}</option>}</For>
             </select>
           </label>
-          <label class={styles.formGroup}>
-            <span class={styles.formLabel}>Значение</span>
-            <input type="number" step="1" placeholder="100" class={styles.inputSmall} value={value()} onInput={(event) => setValue(event.currentTarget.value)} />
-          </label>
+          <NumberGroup label="Значение" field={value} class={styles.inputSmall} placeholder="100" />
           <button type="button" class={styles.btnPrimary} onClick={() => void saveForm()}>
             Сохранить
           </button>
@@ -234,7 +235,7 @@ export default function PlansTab() {
                   <td>{productLabel(row.product_id)}</td>
                   <td>{row.plan_metric}</td>
                   <td>
-                    <EditableValue editing={editing} rowKey={planKey(row)} step="1" onSave={() => void saveEdit(row)}>
+                    <EditableValue editing={editing} rowKey={planKey(row)} onSave={() => void saveEdit(row)}>
                       {row.value}
                     </EditableValue>
                   </td>

@@ -1,10 +1,11 @@
 // The tax regime that the dashboards' tax line and net profit are computed with.
 import { createStore } from "solid-js/store";
-import { For, onMount, Show } from "solid-js";
+import { createSignal, For, onMount, Show } from "solid-js";
 import { get_constants, save_constant } from "../../api/commands";
 import type { Constant } from "./ConstantsTab";
 import { createStatus, errorText, StatusLine } from "./conventions";
-import { INITIAL_TAX_FIELDS, TAX_MODES, taxFieldsFrom, taxWrites, type TaxFields, type TaxMode } from "./tax";
+import { NumberGroup } from "./NumberField";
+import { INITIAL_TAX_FIELDS, TAX_MODES, taxFieldsFrom, taxWrites, type TaxFields, type TaxMode, type TaxNumberField, type TaxRefusals } from "./tax";
 import styles from "./SettingsPage.module.css";
 
 const REFERENCE = [
@@ -15,6 +16,7 @@ const REFERENCE = [
 
 export default function TaxSettingsTab() {
   const [fields, setFields] = createStore<TaxFields>({ ...INITIAL_TAX_FIELDS });
+  const [refusals, setRefusals] = createSignal<TaxRefusals>({});
   const status = createStatus(4000);
 
   onMount(async () => {
@@ -26,25 +28,30 @@ export default function TaxSettingsTab() {
   });
 
   const save = async () => {
-    const results = await Promise.allSettled(taxWrites({ ...fields }).map((row) => save_constant(row)));
+    const planned = taxWrites({ ...fields });
+    if ("refusals" in planned) {
+      setRefusals(planned.refusals);
+      status.clear();
+      return;
+    }
+    setRefusals({});
+    const results = await Promise.allSettled(planned.writes.map((row) => save_constant(row)));
     const failure = results.find((result): result is PromiseRejectedResult => result.status === "rejected");
     if (failure) status.error(`Ошибка: ${errorText(failure.reason)}`);
     else status.success("Настройки налогообложения сохранены");
   };
 
-  const numberField = (label: string, field: keyof TaxFields, step: string, placeholder?: string) => (
-    <label class={styles.formGroup}>
-      <span class={styles.formLabel}>{label}</span>
-      <input
-        type="number"
-        step={step}
-        placeholder={placeholder}
-        class={styles.input}
-        value={fields[field] as string}
-        onInput={(event) => setFields(field, event.currentTarget.value)}
-      />
-    </label>
-  );
+  const numberField = (label: string, field: TaxNumberField, placeholder?: string) => {
+    const typed = {
+      text: () => fields[field],
+      setText: (text: string) => {
+        setFields(field, text);
+        setRefusals((old) => ({ ...old, [field]: undefined }));
+      },
+      refusal: () => refusals()[field] ?? "",
+    };
+    return <NumberGroup label={label} field={typed} class={styles.input} placeholder={placeholder} />;
+  };
 
   return (
     <>
@@ -67,7 +74,7 @@ export default function TaxSettingsTab() {
               <For each={TAX_MODES}>{(mode) => <option value={mode.mode}>{mode.label}</option>}</For>
             </select>
           </label>
-          {numberField("Ставка, %", "rate", "0.1")}
+          {numberField("Ставка, %", "rate")}
         </div>
         <Show when={fields.mode === "mixed"}>
           <div class={styles.infoBox}>
@@ -75,9 +82,9 @@ export default function TaxSettingsTab() {
             пересечения порога разбивается на две части.
           </div>
           <div class={styles.formRow}>
-            {numberField("Порог выручки, руб", "threshold", "1", "60000000")}
-            {numberField("Ставка до порога, %", "rateBefore", "0.1")}
-            {numberField("Ставка после порога, %", "rateAfter", "0.1")}
+            {numberField("Порог выручки, руб", "threshold", "60000000")}
+            {numberField("Ставка до порога, %", "rateBefore")}
+            {numberField("Ставка после порога, %", "rateAfter")}
           </div>
           <label class={styles.checkboxLabel}>
             <input
@@ -89,7 +96,7 @@ export default function TaxSettingsTab() {
           </label>
         </Show>
         <div class={styles.formRow}>
-          {numberField("Накопленная выручка с начала года, руб", "initialRevenue", "1", "0")}
+          {numberField("Накопленная выручка с начала года, руб", "initialRevenue", "0")}
         </div>
         <p class={styles.sectionDesc}>
           Если вы начали использовать приложение в середине года, укажите сумму выручки с 1 января до начала работы в приложении. Это

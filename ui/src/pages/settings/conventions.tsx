@@ -2,6 +2,8 @@
 // confirmation before a delete, and editing one row's value in place (the two-step buttons of
 // the vault's destructive actions are in twoStep.tsx).
 import { createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
+import { createNumberField, NumberInput } from "./NumberField";
+import type { NumberRule } from "./numbers";
 import styles from "./SettingsPage.module.css";
 
 export type StatusKind = "success" | "error";
@@ -84,18 +86,18 @@ export const errorText = (failure: unknown): string => (failure instanceof Error
 /** The web view's confirmation dialog. */
 export const confirmed = (question: string): boolean => window.confirm(question);
 
-/** Which one row of a table is being edited, by its composite key, and the text in its input. */
-export function createRowEditing() {
+/** Which one row of a table is being edited, by its composite key, and the typed value of its
+ * field (read with `rule`). */
+export function createRowEditing(rule?: NumberRule) {
   const [key, setKey] = createSignal<string | null>(null);
-  const [value, setValue] = createSignal("");
+  const field = createNumberField(rule);
   return {
     key,
-    value,
-    setValue,
+    field,
     isEditing: (rowKey: string) => key() === rowKey,
     start: (rowKey: string, current: number) => {
       setKey(rowKey);
-      setValue(String(current));
+      field.setText(String(current));
     },
     stop: () => setKey(null),
   };
@@ -103,21 +105,11 @@ export function createRowEditing() {
 
 export type RowEditing = ReturnType<typeof createRowEditing>;
 
-/** The value cell of an editable row: the shown value, or the number input while editing. */
-export function EditableValue(props: { editing: RowEditing; rowKey: string; step: string; onSave: () => void; children: JSX.Element }) {
+/** The value cell of an editable row: the shown value, or the typed field while editing. */
+export function EditableValue(props: { editing: RowEditing; rowKey: string; onSave: () => void; children: JSX.Element }) {
   return (
     <Show when={props.editing.isEditing(props.rowKey)} fallback={props.children}>
-      <input
-        type="number"
-        class={styles.inputInline}
-        step={props.step}
-        value={props.editing.value()}
-        onInput={(event) => props.editing.setValue(event.currentTarget.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Enter") props.onSave();
-        }}
-        autofocus
-      />
+      <NumberInput field={props.editing.field} class={styles.inputInline} onEnter={props.onSave} autofocus />
     </Show>
   );
 }

@@ -1,9 +1,10 @@
 // Rows of an imported spreadsheet checked and turned into cost prices or plan values. Only the
 // columns with exactly the expected header are read; a missing column is empty in every row. A row
 // that lacks a required value is skipped and counted; a row with a number or id cell that is not one
-// as a whole is skipped too and named by its line, the header being line 1 and each following row of
-// the sheet the next ("Строка 3: неверное число в cost_price '1a2'"), never read as part of it.
-import { cellText, type Cell, type SheetRow } from "../../shared/sheet";
+// as a whole, or a cost price below zero, is skipped too and named by its line in the file, blank
+// lines counted ("Строка 3: неверное число в cost_price '1a2'"), never read as part of it. A blank
+// line is no row: it is neither counted nor named.
+import { cellText, isBlankLine, type Cell, type SheetRow } from "../../shared/sheet";
 import { cellDecimal, cellId, type CellNumber } from "./numbers";
 
 export interface CostPriceRow {
@@ -37,18 +38,25 @@ interface Refusal {
   refused: string;
 }
 
+/** The line of the first data row when the header is the file's first line. */
 const FIRST_DATA_LINE = 2;
 
-function importRows<Row>(rows: SheetRow[], read: (row: SheetRow) => Row | Refusal | null): Imported<Row> {
+/** `rows[i]` stands on line `firstLine + i` of the file. */
+function importRows<Row>(rows: SheetRow[], firstLine: number, read: (row: SheetRow) => Row | Refusal | null): Imported<Row> {
   const kept: Row[] = [];
   const refused: string[] = [];
+  let blank = 0;
   rows.forEach((row, position) => {
+    if (isBlankLine(Object.values(row))) {
+      blank++;
+      return;
+    }
     const value = read(row);
     if (value === null) return;
-    if (isRefusal(value)) refused.push(`Строка ${FIRST_DATA_LINE + position}: ${value.refused}`);
+    if (isRefusal(value)) refused.push(`Строка ${firstLine + position}: ${value.refused}`);
     else kept.push(value);
   });
-  return { rows: kept, skipped: rows.length - kept.length, refused };
+  return { rows: kept, skipped: rows.length - blank - kept.length, refused };
 }
 
 const isRefusal = (value: unknown): value is Refusal => typeof value === "object" && value !== null && "refused" in value;
@@ -66,12 +74,13 @@ function numberIn(row: SheetRow, column: string, kind: keyof typeof READINGS): n
   return { refused: `${what} в ${column} '${cellText(row[column]).trim()}'` };
 }
 
-export function importCostPrices(rows: SheetRow[]): Imported<CostPriceRow> {
-  return importRows(rows, (row) => {
+export function importCostPrices(rows: SheetRow[], firstLine = FIRST_DATA_LINE): Imported<CostPriceRow> {
+  return importRows(rows, firstLine, (row) => {
     const nmId = numberIn(row, "nm_id", "id");
     if (isRefusal(nmId)) return nmId;
     const value = numberIn(row, "cost_price", "decimal");
     if (isRefusal(value)) return value;
+    if (value !== null && value < 0) return { refused: `число меньше нуля в cost_price '${cellText(row.cost_price).trim()}'` };
     const batch = numberIn(row, "wb_supply_id", "id");
     if (isRefusal(batch)) return batch;
     if (!nmId || !value) return null;
@@ -88,8 +97,8 @@ export function importCostPrices(rows: SheetRow[]): Imported<CostPriceRow> {
   });
 }
 
-export function importPlans(rows: SheetRow[]): Imported<PlanRow> {
-  return importRows(rows, (row) => {
+export function importPlans(rows: SheetRow[], firstLine = FIRST_DATA_LINE): Imported<PlanRow> {
+  return importRows(rows, firstLine, (row) => {
     const productId = numberIn(row, "product_id", "id");
     if (isRefusal(productId)) return productId;
     const value = numberIn(row, "value", "decimal");

@@ -1,7 +1,8 @@
 // The tax regime as global constants: reading the form's fields from them, and the constants a
-// save writes. A stored value wins whenever its key exists, a 0 included.
+// save writes. A stored value wins whenever its key exists, a 0 included. A save writes nothing
+// while a field it writes holds no number.
 import type { Constant } from "./ConstantsTab";
-import { decimalOrZero } from "./numbers";
+import { typedNumber } from "./numbers";
 
 export type TaxMode = "usn_income" | "usn_income_expenses" | "mixed";
 
@@ -47,24 +48,41 @@ export function taxFieldsFrom(constants: Constant[]): TaxFields {
   };
 }
 
-/** The constants a save writes; the mixed-mode ones only in mixed mode. */
-export function taxWrites(fields: TaxFields): Constant[] {
-  const always: Constant[] = [
-    { key: "tax_mode", value: MODE_CODES.indexOf(fields.mode), unit: "", description: "Режим налогообложения (0=УСН Д, 1=УСН Д-Р, 2=Смешанный)" },
-    { key: "Налог", value: decimalOrZero(fields.rate), unit: "%", description: "Ставка налога" },
-    {
-      key: "tax_initial_revenue",
-      value: decimalOrZero(fields.initialRevenue),
-      unit: "руб",
-      description: "Накопленная выручка с начала года (до начала использования приложения)",
-    },
-  ];
-  if (fields.mode !== "mixed") return always;
-  return [
-    ...always,
-    { key: "tax_threshold", value: decimalOrZero(fields.threshold), unit: "руб", description: "Порог выручки для смены ставки" },
-    { key: "tax_rate_before", value: decimalOrZero(fields.rateBefore), unit: "%", description: "Ставка до порога" },
-    { key: "tax_rate_after", value: decimalOrZero(fields.rateAfter), unit: "%", description: "Ставка после порога" },
-    { key: "tax_accurate_transition", value: fields.accurateTransition ? 1 : 0, unit: "", description: "Точный расчёт перехода порога (1=да)" },
-  ];
+/** The fields typed as numbers. */
+export type TaxNumberField = "rate" | "threshold" | "rateBefore" | "rateAfter" | "initialRevenue";
+
+/** Why each refused field holds no number, by field. */
+export type TaxRefusals = Partial<Record<TaxNumberField, string>>;
+
+/** The constant each number field writes, in the order of the writes. */
+const NUMBER_CONSTANTS: (Omit<Constant, "value"> & { field: TaxNumberField; mixedOnly?: true })[] = [
+  { field: "rate", key: "Налог", unit: "%", description: "Ставка налога" },
+  {
+    field: "initialRevenue",
+    key: "tax_initial_revenue",
+    unit: "руб",
+    description: "Накопленная выручка с начала года (до начала использования приложения)",
+  },
+  { field: "threshold", key: "tax_threshold", unit: "руб", description: "Порог выручки для смены ставки", mixedOnly: true },
+  { field: "rateBefore", key: "tax_rate_before", unit: "%", description: "Ставка до порога", mixedOnly: true },
+  { field: "rateAfter", key: "tax_rate_after", unit: "%", description: "Ставка после порога", mixedOnly: true },
+];
+
+/** The constants a save writes, the mixed-mode ones only in mixed mode; or, when a field it writes
+ * holds no number, the refusals, and nothing is written. */
+export function taxWrites(fields: TaxFields): { writes: Constant[] } | { refusals: TaxRefusals } {
+  const mixed = fields.mode === "mixed";
+  const numbers: Constant[] = [];
+  const refusals: TaxRefusals = {};
+  for (const { field, mixedOnly, ...constant } of NUMBER_CONSTANTS) {
+    if (mixedOnly && !mixed) continue;
+    const typed = typedNumber(fields[field]);
+    if ("value" in typed) numbers.push({ ...constant, value: typed.value });
+    else refusals[field] = typed.refused;
+  }
+  if (Object.keys(refusals).length > 0) return { refusals };
+  const mode = { key: "tax_mode", value: MODE_CODES.indexOf(fields.mode), unit: "", description: "Режим налогообложения (0=УСН Д, 1=УСН Д-Р, 2=Смешанный)" };
+  if (!mixed) return { writes: [mode, ...numbers] };
+  const exact = { key: "tax_accurate_transition", value: fields.accurateTransition ? 1 : 0, unit: "", description: "Точный расчёт перехода порога (1=да)" };
+  return { writes: [mode, ...numbers, exact] };
 }

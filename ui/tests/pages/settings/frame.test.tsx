@@ -147,7 +147,11 @@ describe("ConstantsTab", () => {
     const input = screen.getByDisplayValue("20");
     fireEvent.input(input, { target: { value: "abc" } });
     fireEvent.keyDown(input, { key: "Enter" });
-    await waitFor(() => expect(shell.callsOf("save_constant")).toEqual([{ key: "НДС", value: 0, unit: "%", description: "Ставка НДС" }]));
+    expect(await screen.findByText("Неверное число: «abc»")).toBeTruthy();
+    expect(shell.count("save_constant")).toBe(0);
+    fireEvent.input(input, { target: { value: "18,5" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    await waitFor(() => expect(shell.callsOf("save_constant")).toEqual([{ key: "НДС", value: 18.5, unit: "%", description: "Ставка НДС" }]));
     expect(await screen.findByText("Обновлено")).toBeTruthy();
     fireEvent.click(screen.getByText("Уд."));
     expect(confirm).toHaveBeenCalledWith('Удалить константу "НДС"?');

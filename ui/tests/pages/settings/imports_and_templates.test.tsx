@@ -126,6 +126,17 @@ describe("CostPricesTab", () => {
     expect(screen.queryByTestId("refused-lines")).toBeNull();
   });
 
+  it("names a refused row by its line in the file, blank lines and lines above the header counted", async () => {
+    await openSettingsTab("Атрибуты товаров");
+    chooseFile(new File(["\nnm_id;cost_price\n\n5;1a2\n;\n6;-3000,50\n7;350\n"], "prices.csv"));
+    expect(await screen.findByText("Найдено 1 записей")).toBeTruthy();
+    const refused = screen.getByTestId("refused-lines");
+    expect([...refused.querySelectorAll("div")].map((line) => line.textContent)).toEqual([
+      "Строка 4: неверное число в cost_price '1a2'",
+      "Строка 6: число меньше нуля в cost_price '-3000,50'",
+    ]);
+  });
+
   it("names the malformed lines with the format error when no row is whole", async () => {
     await openSettingsTab("Атрибуты товаров");
     chooseFile(new File(["nm_id;cost_price\n101;2024-03-05\n"], "prices.csv"));
@@ -233,6 +244,14 @@ describe("PlansTab", () => {
     expect(screen.getByText("123456789")).toBeTruthy();
     fireEvent.click(screen.getByText("Отмена"));
     expect(screen.queryByTestId("refused-lines")).toBeNull();
+  });
+
+  it("names a refused plan row by its line below a blank first line, and counts no blank line as skipped", async () => {
+    await openSettingsTab("Планы");
+    chooseFile(new File(["\ndate;product_id;plan_metric;value\n\n2026-01-30;5;plan_units;1a2\n;;;\n2026-01-30;7;plan_units;350,5\n"], "plans.csv"));
+    expect(await screen.findByText("Предпросмотр: 1 записей из «plans.csv»")).toBeTruthy();
+    expect(within(screen.getByTestId("refused-lines")).getByText("Строка 4: неверное число в value '1a2'")).toBeTruthy();
+    expect(screen.queryByText(/Пропущено/)).toBeNull();
   });
 
   it("reports a file without one valid row", async () => {

@@ -220,6 +220,24 @@ describe("spreadsheet wizard", () => {
     expect(screen.queryByText("Нет строк данных под строкой заголовков")).toBeNull();
   });
 
+  it("numbers the grid and the quarantine by the file's lines, blank ones counted, the header taken from the first filled line", async () => {
+    await openWizard(history);
+    choose(new File(["\nДата;Сумма\n\n05.03.2024;1a2\n;\n06.03.2024;2x\n07.03.2024;500\n\n"], "history.csv"));
+    await waitFor(() => expect(screen.getByTestId("sheet-grid").querySelectorAll("tr")).toHaveLength(7));
+    expect(screen.getByLabelText("Строка заголовков (№ в файле)")).toHaveProperty("value", "2");
+    const header = screen.getByTestId("sheet-grid").querySelectorAll("tr")[1];
+    expect([...header.querySelectorAll("td")].map((cell) => cell.textContent)).toEqual(["2", "Дата", "Сумма"]);
+    fireEvent.click(button("Далее: сопоставить колонки →"));
+    expect((screen.getByLabelText("Сумма") as HTMLSelectElement).value).toBe("1");
+    fireEvent.click(button("Далее: справочники →"));
+    shell.answer("dds_preview_import_rows", { duplicate_flags: [false], new_count: 1, duplicate_count: 0, income_total: 500, expense_total: 0 });
+    fireEvent.click(button("Далее: предпросмотр →"));
+    await screen.findByTestId("preview-step");
+    expect(plain(screen.getByTestId("quarantine").textContent)).toContain(
+      "⚠ Не распознано строк: 2 (не будут импортированы)строка 4: не распознана сумма · дата: 05.03.2024 · сумма: 1a2строка 6: не распознана сумма",
+    );
+  });
+
   it("stops without recognised rows, and needs the required fields", async () => {
     await openWizard([["Дата", "Сумма"], ["не дата", "1"]]);
     fireEvent.click(button("Далее: сопоставить колонки →"));

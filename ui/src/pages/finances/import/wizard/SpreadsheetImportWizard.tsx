@@ -12,7 +12,7 @@ import {
   dds_save_counterparty,
 } from "../../../../api/commands";
 import DropArea from "../../../../shared/DropArea";
-import { cellText, readWorkbook, sheetExtension, type Cell, type SheetGrid } from "../../../../shared/sheet";
+import { cellText, isBlankLine, readWorkbook, sheetExtension, type Cell, type SheetGrid } from "../../../../shared/sheet";
 import { fileExtension } from "../../../../shared/FileDropZone";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../../shared/types";
 import { buildRows, type BuiltRows } from "./buildRows";
@@ -39,6 +39,8 @@ const EMPTY_RECONCILIATION: Reconciliation = { accounts: new Map(), categories: 
 const EMPTY_FILE = "Пустой файл";
 /** A file, or a header row chosen, with nothing under it to import. */
 const NO_DATA_ROWS = "Нет строк данных под строкой заголовков";
+
+const filledLines = (grid: Cell[][]) => grid.filter((line) => !isBlankLine(line)).length;
 
 export default function SpreadsheetImportWizard() {
   const [step, setStep] = createSignal<Step>("upload");
@@ -79,9 +81,12 @@ export default function SpreadsheetImportWizard() {
   const headers = () => (grid()[headerIndex()] ?? []).map((cell) => cellText(cell).trim());
   const dataRows = () => grid().slice(headerIndex() + 1);
 
+  // The grid keeps the blank lines of the file, so that its rows are numbered as the file's lines;
+  // the header is first taken from the first line that is not blank.
   const chooseSheet = (index: number) => {
-    setGrid(sheets()[index]?.grid ?? []);
-    setHeaderIndex(0);
+    const lines = sheets()[index]?.grid ?? [];
+    setGrid(lines);
+    setHeaderIndex(Math.max(0, lines.findIndex((line) => !isBlankLine(line))));
   };
   const readFile = async (chosen: File) => {
     setError("");
@@ -100,7 +105,7 @@ export default function SpreadsheetImportWizard() {
       setSheets(book);
       if (book.length === 0) setError("В файле нет листов.");
       else if (book.every((sheet) => sheet.grid.length === 0)) setError(EMPTY_FILE);
-      else if (book.every((sheet) => sheet.grid.length <= 1)) setError(NO_DATA_ROWS);
+      else if (book.every((sheet) => filledLines(sheet.grid) <= 1)) setError(NO_DATA_ROWS);
       else chooseSheet(0);
     } catch (failure) {
       setError(`Ошибка чтения файла: ${failure instanceof Error ? failure.message : String(failure)}`);
@@ -114,7 +119,7 @@ export default function SpreadsheetImportWizard() {
     setMapping(detectColumns(headers(), next));
   };
   const toMap = () => {
-    if (dataRows().length === 0) return setError(NO_DATA_ROWS);
+    if (filledLines(dataRows()) === 0) return setError(NO_DATA_ROWS);
     setError("");
     detect(mode());
     setStep("map");

@@ -1,6 +1,6 @@
 // Turning the data rows of a sheet into ledger rows, or quarantining the rows that cannot be read.
 import { readNumber } from "../../../../shared/numbers";
-import { cellText, isBlankCell, type Cell } from "../../../../shared/sheet";
+import { cellText, isBlankCell, isBlankLine, type Cell } from "../../../../shared/sheet";
 import type { AmountMode, LedgerField, Mapping } from "./fields";
 import { parseDate } from "./parseDate";
 import type { Reconciliation } from "./reconcile";
@@ -55,6 +55,8 @@ const SAMPLE_WORDS: [LedgerField, string][] = [
   ["description", "назнач"],
 ];
 
+/** The ledger rows of the lines under the header, and the lines quarantined, each named by its line
+ * in the file: the grid keeps the file's blank lines (row i is line i + 1), and skips them here. */
 export function buildRows(grid: Cell[][], headerIndex: number, mode: AmountMode, mapping: Mapping, refs: Reconciliation): BuiltRows {
   const rows: DdsImportRow[] = [];
   const quarantine: QuarantinedRow[] = [];
@@ -65,7 +67,7 @@ export function buildRows(grid: Cell[][], headerIndex: number, mode: AmountMode,
       return column == null ? null : (line[column] ?? null);
     };
     const text = (field: LedgerField) => cellText(cell(field)).trim();
-    if (line.every(isBlankCell)) return;
+    if (isBlankLine(line)) return;
     const amountFields: LedgerField[] = mode === "split" ? ["income", "expense"] : ["amount"];
     if ([...(["date", "expected_date"] as LedgerField[]), ...amountFields].every((field) => isBlankCell(cell(field)))) return;
     const rowNumber = headerIndex + 2 + position;
