@@ -1,10 +1,8 @@
 // The zip export: the archive's names, entries and manifest, the raw cache, and what a failure
 // leaves behind.
 
-#include <sys/resource.h>
-
 #include <chrono>
-#include <csignal>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -182,19 +180,13 @@ TEST_F(ExportVaultTest, ArchiveFailingHalfWayLeavesTheEarlierArchiveAndNoTrace) 
   ASSERT_TRUE(earlier) << earlier.error().message();
   const std::string earlier_bytes = testing::read_text(earlier->path);
 
-  constexpr rlim_t file_size_limit = 100000;
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
-  // From the copy on, writes past the limit fail as a full disk would fail them.
+  // The disk fills up once the copy is taken.
+  std::optional<FileSizeLimit> full_disk;
   const ExportHooks hooks{.reached = [&](ExportStep step) {
-    if (step != ExportStep::copied) return;
-    const rlimit limited{file_size_limit, before.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    if (step == ExportStep::copied) full_disk.emplace(100000);
   }};
   auto failed = export_vault(root(), vault_id, false, "0.1.0", zip32_max_entry_bytes, hooks);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, old_signal);
+  full_disk.reset();
 
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "IO error at " + (exports() / archive_name).native() + ": File too large");

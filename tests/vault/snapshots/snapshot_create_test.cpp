@@ -1,8 +1,5 @@
 // Taking manual and automatic snapshots.
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <regex>
 
 #include <fmt/format.h>
@@ -157,20 +154,15 @@ TEST_F(SnapshotCreateTest, CompressionFailingHalfWayLeavesNoSnapshotFile) {
   const std::string id = copy->entry.id;
   const fs::path partial = snapshots() / (id + ".db.zst.tmp");
 
-  constexpr rlim_t file_size_limit = 200000;
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limited{file_size_limit, before.rlim_max};
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  bool stream_grew = false;
-  auto completed = complete_snapshot(root(), std::move(*copy), {.reached = [&](SnapshotStep) { stream_grew = true; }});
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, old_signal);
-
+  bool step_reached = false;
+  std::expected<std::string, VaultError> completed;
+  {
+    const FileSizeLimit full_disk(200000);
+    completed = complete_snapshot(root(), std::move(*copy), {.reached = [&](SnapshotStep) { step_reached = true; }});
+  }
   ASSERT_FALSE(completed);
   EXPECT_EQ(completed.error().message(), "IO error at " + partial.native() + ": File too large");
-  EXPECT_FALSE(stream_grew);
+  EXPECT_FALSE(step_reached);
   for (const std::string name : {id + ".db.zst", id + ".db.zst.tmp", id + ".db"}) {
     EXPECT_FALSE(fs::exists(snapshots() / name)) << name;
   }
