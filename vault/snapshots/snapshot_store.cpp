@@ -174,22 +174,22 @@ std::expected<SnapshotCopy, VaultError> copy_for_snapshot(sqlite::Connection& co
 
 // The stream goes to a ".tmp" sibling of `target` and takes the snapshot's name only once it is
 // whole, so that a cut compression never leaves a file that passes for a snapshot. Answers the
-// compressed size; a failure removes the partial stream.
+// compressed size; a failure removes the partial stream and names the snapshot's file.
 std::expected<std::uint64_t, VaultError> compress_into_place(const fs::path& copy, const fs::path& target,
                                                             const SnapshotHooks& hooks) {
   fs::path partial = target;
   partial += ".tmp";
   auto placed = [&]() -> std::expected<std::uint64_t, VaultError> {
     if (auto compressed = compress_file(copy, partial, snapshot_compression_level); !compressed) {
-      return std::unexpected(std::move(compressed.error()));
+      VaultError failure = std::move(compressed.error());
+      if (auto* at = std::get_if<VaultError::IoAt>(&failure.kind); at && at->path == partial) at->path = target;
+      return std::unexpected(std::move(failure));
     }
     hooks.reached(SnapshotStep::compressed);
-    auto size = size_of(partial);
-    if (!size) return size;
     std::error_code cause;
     fs::rename(partial, target, cause);
     if (cause) return std::unexpected(io_error_at(target, cause));
-    return size;
+    return size_of(target);
   }();
   if (!placed) remove_file_quietly(partial);
   return placed;

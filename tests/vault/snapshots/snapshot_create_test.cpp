@@ -152,7 +152,6 @@ TEST_F(SnapshotCreateTest, CompressionFailingHalfWayLeavesNoSnapshotFile) {
   auto copy = copy_for_auto_snapshot(connection, root(), "pre_import", "0.1.0");
   ASSERT_TRUE(copy) << copy.error().message();
   const std::string id = copy->entry.id;
-  const fs::path partial = snapshots() / (id + ".db.zst.tmp");
 
   bool step_reached = false;
   std::expected<std::string, VaultError> completed;
@@ -161,7 +160,7 @@ TEST_F(SnapshotCreateTest, CompressionFailingHalfWayLeavesNoSnapshotFile) {
     completed = complete_snapshot(root(), std::move(*copy), {.reached = [&](SnapshotStep) { step_reached = true; }});
   }
   ASSERT_FALSE(completed);
-  EXPECT_EQ(completed.error().message(), "IO error at " + partial.native() + ": File too large");
+  EXPECT_EQ(completed.error().message(), "IO error at " + (snapshots() / (id + ".db.zst")).native() + ": File too large");
   EXPECT_FALSE(step_reached);
   for (const std::string name : {id + ".db.zst", id + ".db.zst.tmp", id + ".db"}) {
     EXPECT_FALSE(fs::exists(snapshots() / name)) << name;
