@@ -14,6 +14,7 @@
 #include "core/time/clock.h"
 #include "core/text/utf8.h"
 #include "vault/bootstrap.h"
+#include "vault/cut_leftovers.h"
 #include "vault/file_access.h"
 #include "vault/meta.h"
 #include "vault/migrations/schema_version.h"
@@ -122,6 +123,39 @@ std::shared_ptr<vault::VaultLockGuard> take_lock(const fs::path& root, std::stri
     fail_startup("lock_acquire", lock.error().message());
   }
   return std::make_shared<vault::VaultLockGuard>(std::move(*lock));
+}
+
+json::Value vault_file_text(const fs::path& root, const fs::path& file) {
+  return text::decode_lossy(file.lexically_relative(root).native());
+}
+
+// Recorded when files that cut snapshots or exports left were removed, or stay because they could
+// not be; a vault without such files adds no step.
+void remove_cut_leftovers_at_start(const fs::path& root, StepClock& clock) {
+  const vault::LeftoverRemoval removal = vault::remove_cut_leftovers(root);
+  if (removal.removed.empty() && removal.not_removed.empty()) return;
+  json::Value::Array removed;
+  for (const vault::RemovedLeftover& file : removal.removed) {
+    removed.emplace_back(json::Value::Object{{"file", vault_file_text(root, file.path)}, {"size_bytes", file.size_bytes}});
+  }
+  StartupStep recorded = with_detail(step("cut_leftovers_removal"), "removed", std::move(removed));
+  recorded = with_detail(std::move(recorded), "removed_bytes", removal.removed_bytes());
+  if (!removal.removed.empty()) {
+    console::out_line(fmt::format("[Vault] Removed {} files left by cut snapshots and exports, {} bytes",
+                                  removal.removed.size(), removal.removed_bytes()));
+  }
+  if (!removal.not_removed.empty()) {
+    json::Value::Array kept;
+    for (const vault::LeftoverNotRemoved& file : removal.not_removed) {
+      kept.emplace_back(json::Value::Object{{"file", vault_file_text(root, file.path)}, {"error", file.cause.message()}});
+    }
+    recorded = with_detail(std::move(recorded), "not_removed", std::move(kept));
+    recorded.result = vault::StepResult::failed;
+    recorded.message = vault::io_error_at(removal.not_removed.front().path, removal.not_removed.front().cause).message();
+    console::err_line("[Vault] Files left by cut snapshots and exports stay, tried again at the next start: " +
+                      *recorded.message);
+  }
+  clock.record(std::move(recorded));
 }
 
 struct LegacySources {
@@ -248,6 +282,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
 
   startup.lock = take_lock(startup.vault_root, app_version);
   clock.record(step("lock_acquire"));
+  remove_cut_leftovers_at_start(startup.vault_root, clock);
 
   const LegacySources sources = copy_legacy_files(startup.vault_root, clock);
 

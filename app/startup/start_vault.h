@@ -3,7 +3,8 @@
 // older installations, migrate and open the database, and once per vault remove the rows earlier
 // versions stored under invented keys (invented_keys.h), recording every step. A failure before the
 // database stages ends the process (exit code 1, or 2 when another live process holds the vault);
-// a failure in a database stage falls back to recovery mode on the in-memory placeholder.
+// a failure in a database stage falls back to recovery mode on the in-memory placeholder. Once the
+// lock is held, what cut snapshots and exports left goes (vault/cut_leftovers.h).
 
 #include <filesystem>
 #include <functional>

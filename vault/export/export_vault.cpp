@@ -11,6 +11,7 @@
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
 #include "core/time/rfc3339.h"
+#include "vault/cut_leftovers.h"
 #include "vault/export/answer_forms.h"
 #include "vault/export/raw_cache_listing.h"
 #include "vault/export/temporary_file_guard.h"
@@ -111,7 +112,8 @@ std::string vault_id8(std::string_view vault_id) {
 
 std::expected<VaultExportResult, VaultError> export_vault(const fs::path& root, std::string_view vault_id,
                                                           bool include_raw, std::string_view app_version,
-                                                          std::uint64_t max_entry_bytes) {
+                                                          std::uint64_t max_entry_bytes, const ExportHooks& hooks) {
+  const FilesInProgress in_progress = remove_leftovers_and_hold(root);
   const fs::path exports = vault_exports_dir(root);
   if (auto created = create_folders(exports); !created) return std::unexpected(std::move(created.error()));
   const time::UtcInstant now = time::active_clock().now().utc;
@@ -122,6 +124,7 @@ std::expected<VaultExportResult, VaultError> export_vault(const fs::path& root, 
   if (auto removed = remove_if_present(copy); !removed) return std::unexpected(std::move(removed.error()));
 
   if (auto copied = copy_live_database(root, copy); !copied) return std::unexpected(std::move(copied.error()));
+  hooks.reached(ExportStep::copied);
   ExportManifest manifest{.exported_at = now, .app_version = std::string(app_version),
                           .vault_id = std::string(vault_id), .include_raw = include_raw};
   // The digest reads the file while SQLite counts the rows: each keeps one core busy.
@@ -142,6 +145,7 @@ std::expected<VaultExportResult, VaultError> export_vault(const fs::path& root, 
   if (auto written = write_export_zip(archive, manifest, copy, raw_files, max_entry_bytes); !written) {
     return std::unexpected(std::move(written.error()));
   }
+  hooks.reached(ExportStep::in_place);
   note_export(root, now, archive);
 
   std::error_code cause;

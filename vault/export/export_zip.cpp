@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vault/export/archive_target.h"
 #include "vault/export/file_deflater.h"
 #include "vault/export/zip_archive.h"
 #include "vault/file_access.h"
@@ -115,18 +116,19 @@ zip_int64_t file_source_callback(void* state, void* data, zip_uint64_t length, z
 
 class ArchiveWriter {
  public:
-  ArchiveWriter(const fs::path& path, std::uint64_t max_entry_bytes) : path_(path), max_entry_bytes_(max_entry_bytes) {}
+  ArchiveWriter(const fs::path& path, std::uint64_t max_entry_bytes)
+      : path_(path), max_entry_bytes_(max_entry_bytes), target_(path) {}
 
   std::expected<void, VaultError> open() {
-    int code = 0;
-    archive_.reset(zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!archive_) {
-      zip_error_t error;
-      zip_error_init_with_code(&error, code);
-      const std::error_code cause = zip_error_code(&error);
-      zip_error_fini(&error);
-      return std::unexpected(io_error_at(path_, cause));
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* source = target_.make_source(&error)) {
+      archive_.reset(zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error));
+      if (!archive_) zip_source_free(source);
     }
+    const std::error_code cause = zip_error_code(&error);
+    zip_error_fini(&error);
+    if (!archive_) return std::unexpected(io_error_at(path_, cause));
     return {};
   }
 
@@ -200,6 +202,7 @@ class ArchiveWriter {
 
   fs::path path_;
   std::uint64_t max_entry_bytes_;
+  ArchiveTarget target_;  // outlives the archive, which writes into it
   ZipArchive archive_;
   StreamFailure failure_;
   // Stable addresses: libzip holds a pointer to each until the archive is closed.

@@ -6,8 +6,8 @@
 // form, so a file over `max_entry_bytes` fails the export before anything is written. The files are
 // streamed in blocks when the archive is closed; only the manifest is held in memory.
 //
-// libzip writes into a temporary file beside the archive and renames it into place at the end, so a
-// failed export leaves no half-written archive (and an older one of the same name stays).
+// The archive is written to "<archive>.tmp" and renamed into place once whole (archive_target.h), so
+// a failed export leaves no half-written archive (and an older one of the same name stays).
 
 #include <cstdint>
 #include <expected>

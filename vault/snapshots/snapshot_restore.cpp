@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/time/clock.h"
+#include "vault/cut_leftovers.h"
 #include "vault/file_access.h"
 #include "vault/remove_file_quietly.h"
 #include "vault/snapshots/file_stamp.h"
@@ -92,6 +93,7 @@ std::expected<void, VaultError> swap_in(const fs::path& root, const fs::path& re
 
 std::expected<IntegrityReport, VaultError> verify_snapshot(const fs::path& root, std::string_view id) {
   std::shared_lock file_guard(database_file_guard());
+  const FilesInProgress in_progress = hold_files_in_progress();  // the temporary copy is no leftover
   auto file = listed_snapshot_file(root, id);
   if (!file) return std::unexpected(std::move(file.error()));
   const fs::path temporary = vault_snapshots_dir(root) / (std::string(id) + ".verify_" + file_stamp_now() + ".db");

@@ -11,6 +11,7 @@
 #include "vault/file_access.h"
 #include "vault/meta.h"
 #include "vault/migrations/schema_version.h"
+#include "vault/remove_file_quietly.h"
 #include "vault/snapshots/file_stamp.h"
 #include "vault/snapshots/remove_if_present.h"
 #include "vault/snapshots/snapshot_index.h"
@@ -132,11 +133,24 @@ const json::RecordTable& GcReport::json_table() {
 
 namespace {
 
-// The copy of a snapshot under `id` or the id unused_id gives for it.
+// VACUUM INTO the copy's file, and what the entry says of it: its size and schema version.
+std::expected<void, VaultError> take_copy(sqlite::Connection& connection, SnapshotCopy& copy) {
+  if (auto copied = vacuum_into(connection, copy.copy); !copied) return std::unexpected(sqlite_error(copied.error()));
+  auto size = size_of(copy.copy);
+  if (!size) return std::unexpected(std::move(size.error()));
+  copy.entry.size_bytes = *size;
+  auto schema_version = read_user_version(connection);
+  if (!schema_version) return std::unexpected(std::move(schema_version.error()));
+  copy.entry.schema_version = *schema_version;
+  return {};
+}
+
+// The copy of a snapshot under `id` or the id unused_id gives for it; a failure removes the copy.
 std::expected<SnapshotCopy, VaultError> copy_for_snapshot(sqlite::Connection& connection, const fs::path& root,
                                                         std::string_view id, std::string_view reason,
                                                         std::optional<std::string> note,
                                                         std::string_view app_version) {
+  FilesInProgress in_progress = remove_leftovers_and_hold(root);
   if (auto created = create_folders(vault_snapshots_dir(root)); !created) return std::unexpected(created.error());
   auto chosen = unused_id(root, id);
   if (!chosen) return std::unexpected(std::move(chosen.error()));
@@ -145,30 +159,52 @@ std::expected<SnapshotCopy, VaultError> copy_for_snapshot(sqlite::Connection& co
                               .file = compressed_name(*chosen),
                               .reason = std::string(reason),
                               .app_version = std::string(app_version),
-                              .note = std::move(note)}};
+                              .note = std::move(note)},
+                    .in_progress = std::move(in_progress)};
   if (auto removed = remove_if_present(copy.copy); !removed) return std::unexpected(removed.error());
   if (auto removed = remove_if_present(snapshot_file(root, copy.entry.file)); !removed) {
     return std::unexpected(removed.error());
   }
-  if (auto copied = vacuum_into(connection, copy.copy); !copied) return std::unexpected(sqlite_error(copied.error()));
-  auto size = size_of(copy.copy);
-  if (!size) return std::unexpected(std::move(size.error()));
-  copy.entry.size_bytes = *size;
-  auto schema_version = read_user_version(connection);
-  if (!schema_version) return std::unexpected(std::move(schema_version.error()));
-  copy.entry.schema_version = *schema_version;
+  if (auto taken = take_copy(connection, copy); !taken) {
+    remove_file_quietly(copy.copy);
+    return std::unexpected(std::move(taken.error()));
+  }
   return copy;
+}
+
+// The stream goes to a ".tmp" sibling of `target` and takes the snapshot's name only once it is
+// whole, so that a cut compression never leaves a file that passes for a snapshot. Answers the
+// compressed size; a failure removes the partial stream and names the snapshot's file.
+std::expected<std::uint64_t, VaultError> compress_into_place(const fs::path& copy, const fs::path& target,
+                                                            const SnapshotHooks& hooks) {
+  fs::path partial = target;
+  partial += ".tmp";
+  auto placed = [&]() -> std::expected<std::uint64_t, VaultError> {
+    if (auto compressed = compress_file(copy, partial, snapshot_compression_level); !compressed) {
+      VaultError failure = std::move(compressed.error());
+      if (auto* at = std::get_if<VaultError::IoAt>(&failure.kind); at && at->path == partial) at->path = target;
+      return std::unexpected(std::move(failure));
+    }
+    hooks.reached(SnapshotStep::compressed);
+    std::error_code cause;
+    fs::rename(partial, target, cause);
+    if (cause) return std::unexpected(io_error_at(target, cause));
+    return size_of(target);
+  }();
+  if (!placed) remove_file_quietly(partial);
+  return placed;
 }
 
 }  // namespace
 
-std::expected<std::string, VaultError> complete_snapshot(const fs::path& root, SnapshotCopy copy) {
-  const fs::path target = snapshot_file(root, copy.entry.file);
-  if (auto compressed = compress_file(copy.copy, target, snapshot_compression_level); !compressed) {
-    return std::unexpected(std::move(compressed.error()));
+std::expected<std::string, VaultError> complete_snapshot(const fs::path& root, SnapshotCopy copy,
+                                                         const SnapshotHooks& hooks) {
+  auto compressed_size = compress_into_place(copy.copy, snapshot_file(root, copy.entry.file), hooks);
+  if (!compressed_size) {
+    remove_file_quietly(copy.copy);
+    return std::unexpected(std::move(compressed_size.error()));
   }
-  auto compressed_size = size_of(target);
-  if (!compressed_size) return std::unexpected(std::move(compressed_size.error()));
+  hooks.reached(SnapshotStep::in_place);
   copy.entry.compressed_bytes = *compressed_size;
   if (auto removed = remove_if_present(copy.copy); !removed) return std::unexpected(removed.error());
   copy.entry.created_at = time::active_clock().now().utc;

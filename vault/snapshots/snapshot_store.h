@@ -1,16 +1,22 @@
 #pragma once
 // Taking snapshots and letting them go. A snapshot is a VACUUM INTO copy of the live database,
-// compressed with zstd into `snapshots/<id>.db.zst` and listed in the index. Automatic snapshots
+// compressed with zstd into a `.tmp` sibling that is renamed to `snapshots/<id>.db.zst` once it is
+// whole, and then listed in the index. Automatic snapshots
 // (taken before migrations, materialisation, ledger imports and archive import) are followed by a
 // retention run; manual ones are never deleted but by the user.
 //
 // Creation needs the vault's live connection, taken from the Database while its caller holds the
 // lock, with no open transaction and no statement in progress; the connection stays usable.
 // Retention and deletion need no connection.
+//
+// A creation first removes what cut creations left (cut_leftovers.h). A failed one removes its copy
+// and its partial stream, and leaves no `<id>.db.zst`, unless only the listing failed: then the
+// complete file stays, unlisted.
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +24,7 @@
 
 #include "core/json/fwd.h"
 #include "core/sqlite/connection.h"
+#include "vault/cut_leftovers.h"
 #include "vault/records/snapshot_entry.h"
 #include "vault/vault_error.h"
 
@@ -58,14 +65,23 @@ std::expected<std::string, VaultError> create_auto(sqlite::Connection& connectio
 struct SnapshotCopy {
   std::filesystem::path copy;  // the uncompressed copy, `snapshots/<id>.db`
   SnapshotEntry entry;         // all but `compressed_bytes` and `created_at`
+  FilesInProgress in_progress;
 };
 
 std::expected<SnapshotCopy, VaultError> copy_for_auto_snapshot(sqlite::Connection& connection,
                                                              const std::filesystem::path& root,
                                                              std::string_view reason, std::string_view app_version);
 
+// The moments at which tests stop a creation: the compressed stream is whole in its `.tmp` sibling;
+// it has been renamed to `<id>.db.zst` and is not listed yet.
+enum class SnapshotStep { compressed, in_place };
+struct SnapshotHooks {
+  std::function<void(SnapshotStep)> reached = [](SnapshotStep) {};
+};
+
 // Compresses the copy into the snapshot, removes the copy and lists the snapshot; answers its id.
-std::expected<std::string, VaultError> complete_snapshot(const std::filesystem::path& root, SnapshotCopy copy);
+std::expected<std::string, VaultError> complete_snapshot(const std::filesystem::path& root, SnapshotCopy copy,
+                                                         const SnapshotHooks& hooks = {});
 
 // `_meta` `last_snapshot_at` and `last_snapshot_id`, a failure there ignored.
 void note_snapshot_taken(sqlite::Connection& connection, std::string_view id);

@@ -2,6 +2,7 @@
 // leaves behind.
 
 #include <chrono>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,48 @@ TEST_F(ExportVaultTest, EntryOverTheSizeLimitFailsWithoutTraceOrNote) {
   auto connection = connect();
   EXPECT_FALSE(meta_get(connection, "last_export_at").value());
   EXPECT_FALSE(meta_get(connection, "last_export_path").value());
+}
+
+// A disk that fills up while the archive is written: the earlier archive of the same name stays as
+// it was, and neither the new archive's `.tmp` file nor the copy remains.
+TEST_F(ExportVaultTest, ArchiveFailingHalfWayLeavesTheEarlierArchiveAndNoTrace) {
+  {
+    auto connection = connect();
+    run_sql(connection, "CREATE TABLE big (body BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                        "FROM n LIMIT 400) INSERT INTO big SELECT randomblob(1000) FROM n;");
+  }
+  auto earlier = export_now();
+  ASSERT_TRUE(earlier) << earlier.error().message();
+  const std::string earlier_bytes = testing::read_text(earlier->path);
+
+  // The disk fills up once the copy is taken.
+  std::optional<FileSizeLimit> full_disk;
+  const ExportHooks hooks{.reached = [&](ExportStep step) {
+    if (step == ExportStep::copied) full_disk.emplace(100000);
+  }};
+  auto failed = export_vault(root(), vault_id, false, "0.1.0", zip32_max_entry_bytes, hooks);
+  full_disk.reset();
+
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "IO error at " + (exports() / archive_name).native() + ": File too large");
+  EXPECT_EQ(testing::read_text(exports() / archive_name), earlier_bytes);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(exports())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, (std::vector<std::string>{std::string(archive_name)}));
+}
+
+// What cut exports left goes before the next export; finished archives and imports' copies stay.
+TEST_F(ExportVaultTest, LeftoversOfCutExportsGoBeforeAnExport) {
+  fs::create_directories(exports());
+  const std::vector<std::string> leftovers = {"export_temp_20250530-101010.db", "export_temp_20250530-101010.db-journal",
+                                              "quillon_3f2a9c1e_20250530-101010.zip.tmp"};
+  const std::vector<std::string> kept = {"quillon_3f2a9c1e_20250529-101010.zip", "imported_20250530T101010.zip"};
+  for (const auto& name : leftovers) testing::write_text(exports() / name, "cut");
+  for (const auto& name : kept) testing::write_text(exports() / name, "whole");
+  auto exported = export_now();
+  ASSERT_TRUE(exported) << exported.error().message();
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(exports() / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(testing::read_text(exports() / name), "whole") << name;
 }
 
 TEST(VaultExportResultForm, PathsThatAreNotUtf8AreAnsweredWithReplacements) {

@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include "core/console.h"
@@ -139,6 +141,67 @@ TEST_F(SnapshotCreateTest, FailedRetentionAfterAnAutomaticSnapshotIsOnlyReported
   auto index = load_snapshot_index(root());
   ASSERT_TRUE(index);
   EXPECT_NE(find_snapshot(*index, *id), nullptr);
+}
+
+// A disk that fills up half way through the compression: the write error is the creation's error,
+// and neither a snapshot file, nor its partial stream, nor the copy remains.
+TEST_F(SnapshotCreateTest, CompressionFailingHalfWayLeavesNoSnapshotFile) {
+  auto connection = connect();
+  run_sql(connection, "CREATE TABLE bulk (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                      "WHERE i < 1000) INSERT INTO bulk SELECT randomblob(1000) FROM n;");
+  auto copy = copy_for_auto_snapshot(connection, root(), "pre_import", "0.1.0");
+  ASSERT_TRUE(copy) << copy.error().message();
+  const std::string id = copy->entry.id;
+
+  bool step_reached = false;
+  std::expected<std::string, VaultError> completed;
+  {
+    const FileSizeLimit full_disk(200000);
+    completed = complete_snapshot(root(), std::move(*copy), {.reached = [&](SnapshotStep) { step_reached = true; }});
+  }
+  ASSERT_FALSE(completed);
+  EXPECT_EQ(completed.error().message(), "IO error at " + (snapshots() / (id + ".db.zst")).native() + ": File too large");
+  EXPECT_FALSE(step_reached);
+  for (const std::string name : {id + ".db.zst", id + ".db.zst.tmp", id + ".db"}) {
+    EXPECT_FALSE(fs::exists(snapshots() / name)) << name;
+  }
+  EXPECT_TRUE(load_snapshot_index(root())->snapshots.empty());
+}
+
+// The stream is whole under its `.tmp` name before it takes the snapshot's name, and listed only
+// once it has that name.
+TEST_F(SnapshotCreateTest, TheStreamTakesTheSnapshotsNameOnlyOnceWhole) {
+  auto connection = connect();
+  auto copy = copy_for_auto_snapshot(connection, root(), "pre_import", "0.1.0");
+  ASSERT_TRUE(copy) << copy.error().message();
+  const fs::path file = snapshots() / copy->entry.file;
+  std::vector<std::string> seen;
+  auto completed = complete_snapshot(root(), std::move(*copy), {.reached = [&](SnapshotStep step) {
+    const bool whole_tmp = !zstd_decoded(file.native() + ".tmp").empty();
+    const bool listed = !load_snapshot_index(root())->snapshots.empty();
+    seen.push_back(fmt::format("{} tmp:{} file:{} listed:{}", step == SnapshotStep::compressed ? "compressed" : "in_place",
+                               whole_tmp, fs::exists(file), listed));
+  }});
+  ASSERT_TRUE(completed) << completed.error().message();
+  EXPECT_EQ(seen, (std::vector<std::string>{"compressed tmp:true file:false listed:false",
+                                            "in_place tmp:false file:true listed:false"}));
+  EXPECT_FALSE(zstd_decoded(file).empty());
+}
+
+// What cut creations left goes before the next snapshot; a complete unlisted snapshot file stays.
+TEST_F(SnapshotCreateTest, LeftoversOfCutCreationsGoBeforeASnapshot) {
+  const std::vector<std::string> leftovers = {"auto_pre_import_20250228T101010.db",
+                                              "auto_pre_import_20250228T101010.db-journal",
+                                              "manual_20250228T090000.db.zst.tmp"};
+  fs::create_directories(snapshots());
+  for (const std::string& name : leftovers) testing::write_text(snapshots() / name, "cut");
+  testing::write_text(snapshots() / "manual_20250228T080000.db.zst", zstd_encoded("complete"));
+  auto connection = connect();
+  auto id = create_manual_snapshot(connection, root(), std::nullopt, "0.1.0");
+  ASSERT_TRUE(id) << id.error().message();
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(snapshots() / name)) << name;
+  EXPECT_EQ(zstd_decoded(snapshots() / "manual_20250228T080000.db.zst"), "complete");
+  EXPECT_FALSE(zstd_decoded(snapshots() / (*id + ".db.zst")).empty());
 }
 
 class ApostropheVaultTest : public VaultTest {

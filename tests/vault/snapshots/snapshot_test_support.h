@@ -4,7 +4,10 @@
 // that look at the files the way an outside tool would (libzstd's own decoder, a plain connection).
 // Header-only, so that the command tests of tests/app share it.
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -114,6 +117,27 @@ inline std::string zstd_encoded(std::string_view bytes) {
   out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
   return out;
 }
+
+// While it lives, a write that would take a file of this process past `bytes` fails ("File too
+// large") as it would on a full disk, instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : old_signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    const rlimit limited{bytes, before_.rlim_max};
+    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*old_signal_)(int);
+};
 
 // A vault folder (under a parent of its own, so that its name can be chosen) holding a database
 // at a chosen version, with the fake clock standing at clock_start.
