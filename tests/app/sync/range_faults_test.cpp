@@ -202,6 +202,13 @@ class RangeFaults : public RangeSyncTest {
 
   webview::Answer run_range() { return sync(first_day, last_day); }
 
+  // A fresh vault and marketplace, and the reply of a run of `day` on them.
+  std::string fresh_vault_with_a_day(std::string_view day) {
+    use_fresh_vault();
+    fake_->reset();
+    return sync(day, day).body;
+  }
+
   // Every table but the run history, each row with its columns, sorted. Left out are what differs
   // between two vaults that hold the same data: surrogate row ids (`id`, numbered in the order of
   // writing) and the times answers were fetched.
@@ -368,9 +375,7 @@ TEST_F(RangeFaults, ARefusalTheSellerInformationCannotTellApartIsALoss) {
 TEST_F(RangeFaults, APassThatLostItsRequestsLeavesItsDayAGap) {
   for (const LostPassCase& pass_case : lost_pass_cases()) {
     SCOPED_TRACE(pass_case.options);
-    use_fresh_vault();
-    fake_->reset();
-    ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
     for (const std::string& spoilt : pass_case.faults) fault(spoilt);
     const std::string message = "Загружено не всё: " + pass_case.lost;
     EXPECT_EQ(sync("2024-05-14", "2024-05-14", pass_case.options).body, "\"PARTIAL: " + message + "\"");
@@ -387,16 +392,12 @@ TEST_F(RangeFaults, APassThatLostItsRequestsLeavesItsDayAGap) {
 TEST_F(RangeFaults, ADayAPassLostStaysAGapUntilAPassHasIt) {
   for (const LostPassCase& pass_case : lost_pass_cases()) {
     SCOPED_TRACE(pass_case.options);
-    use_fresh_vault();
-    fake_->reset();
-    ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
     ASSERT_EQ(sync("2024-05-14", "2024-05-14", pass_case.options).body, "\"OK\"");
     const std::vector<std::string> clean = pass_rows(pass_case.tables);
     ASSERT_FALSE(clean.empty());
 
-    use_fresh_vault();
-    fake_->reset();
-    ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
     for (const std::string& spoilt : pass_case.faults) fault(spoilt);
     EXPECT_TRUE(sync("2024-05-14", "2024-05-14", pass_case.options).body.starts_with("\"PARTIAL: "));
     EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-14", "2024-05-14"}}));
@@ -463,9 +464,7 @@ TEST_F(RangeFaults, ATokenRevokedAfterACategoryWasFoundMissingFailsTheRun) {
 
   for (const std::uint64_t later : {0, 2, 5}) {
     SCOPED_TRACE(later);
-    use_fresh_vault();
-    fake_->reset();
-    ASSERT_EQ(sync("2024-05-11", "2024-05-11").body, "\"OK\"");
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-11"), "\"OK\"");
     fake_->reset();
     state_->app_status.with([](AppStatus& shown) { shown.wb_missing_categories.clear(); });
     fault(plain_401);
