@@ -1,5 +1,7 @@
 #include "app/reputation/range_pass.h"
 
+#include <cstddef>
+
 #include <fmt/format.h>
 
 #include "app/events/log_lines.h"

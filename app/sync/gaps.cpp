@@ -53,8 +53,9 @@ SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarD
   };
   for (const time::CalendarDay day : missing) {
     // A day a pass owes is fetched on its own, so that its run is a single day that runs the pass.
-    const bool alone = owed.contains(day);
-    if (run_first && (alone || day != run_last + std::chrono::days{1} || owed.contains(run_last))) close_run();
+    const bool extends =
+        run_first && day == run_last + std::chrono::days{1} && !owed.contains(day) && !owed.contains(run_last);
+    if (!extends) close_run();
     if (!run_first) run_first = day;
     run_last = day;
   }
