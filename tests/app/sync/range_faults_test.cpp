@@ -244,7 +244,9 @@ class RangeFaults : public RangeSyncTest {
       if (left_out(column)) continue;
       columns += (columns.empty() ? "" : ",") + ("\"" + column + "\"");
     }
-    for (const std::string& row : rows("SELECT " + columns + " FROM \"" + table + "\"")) dump.push_back(table + ": " + row);
+    for (const std::string& row : rows("SELECT " + columns + " FROM \"" + table + "\"")) {
+      dump.push_back(table + ": " + row);
+    }
   }
 
   std::vector<DayRange> gap_ranges() {

@@ -107,13 +107,17 @@ TEST_F(RangeFlow, MultiDayRangeSkipsBothPassesWhateverTheOptions) {
   EXPECT_EQ(calls, 0);
 }
 
+void lose_compliance(const RangePassContext& context) {
+  context.losses.lose(sync_texts::set_compliance, {context.day, context.day}, "x");
+}
+
 // What a single day's run keeps of its passes in its row: each pass asked for is owed from the
 // start and had once it ran without a loss.
 TEST_F(RangeFlow, ASingleDayKeepsWhatItsPassesOwe) {
   bool compliance_loses = false;
   bool cancel_in_compliance = false;
   const ScopedPasses passes{{[&](const RangePassContext& context) {
-                               if (compliance_loses) context.losses.lose(sync_texts::set_compliance, {context.day, context.day}, "x");
+                               if (compliance_loses) lose_compliance(context);
                                if (cancel_in_compliance) state_->sync_cancel->set();
                              },
                              [](const RangePassContext&) {}}};
@@ -158,7 +162,7 @@ TEST_F(RangeFlow, ADayRunsThePassItStillOwesWhateverTheOptions) {
   int reputation_calls = 0;
   const ScopedPasses passes{{[&](const RangePassContext& context) {
                                ++compliance_calls;
-                               if (compliance_loses) context.losses.lose(sync_texts::set_compliance, {context.day, context.day}, "x");
+                               if (compliance_loses) lose_compliance(context);
                              },
                              [&](const RangePassContext&) { ++reputation_calls; }}};
   EXPECT_TRUE(sync("2024-05-14", "2024-05-14", "[true, true]").body.starts_with("\"PARTIAL: "));
