@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -125,8 +126,12 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state)
   }
   auto reset = reset_raw_store_and_cursors(*state.db, state.vault_root);
   if (!reset) return std::unexpected(reset.error());
+  const bool token_cleared = [&] {
+    const std::lock_guard writing{*state.profile_writes};
+    return clear_wb_token_in_profile();
+  }();
   WipeCabinetResult result{
-      .wb_token_cleared = clear_wb_token_in_profile(),
+      .wb_token_cleared = token_cleared,
       .raw_files_deleted = reset->raw.files,
       .raw_bytes_freed = reset->raw.bytes_freed,
       .raw_index_rows = reset->raw.index_rows,

@@ -2,10 +2,11 @@
 // The seller-cabinet wipe (`wipe_cabinet_data`), so that another cabinet can be connected to the
 // same vault: the cabinet's tables in one transaction (marketplace data, the user's own data of the
 // cabinet, the cabinet's feature tables and queued answers), then the raw store and the cursors
-// under one hold of the database lock, then the marketplace connection in the profile files, then
-// the status. Refused, touching nothing, while a synchronisation runs. A failed table step changes
-// no table; a failed raw-store or cursor step leaves the tables empty and the profile and status
-// untouched. The profile step never fails the wipe.
+// under one hold of the database lock, then the marketplace connection in the profile files (under
+// the profile lock of AppState), then the status. Refused, touching nothing, while a
+// synchronisation runs. A failed table step changes no table; a failed raw-store or cursor step
+// leaves the tables empty and the profile and status untouched. The profile step never fails the
+// wipe.
 
 #include <cstdint>
 #include <expected>

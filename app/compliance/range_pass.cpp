@@ -23,6 +23,8 @@ void run_compliance_pass(const app::RangePassContext& context) {
   for (const market::MarketplaceError& failure : result.failed_requests) {
     context.losses.lose(app::sync_texts::set_compliance, {context.day, context.day}, failure);
   }
+  // A store step runs only after its download answered.
+  if (!result.fetched.empty()) context.losses.note_answered(app::sync_texts::set_compliance);
   if (!result.warnings.empty()) {
     app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
     for (const std::string& warning : result.warnings) {

@@ -1,5 +1,7 @@
 #include "app/reputation/range_pass.h"
 
+#include <cstddef>
+
 #include <fmt/format.h>
 
 #include "app/events/log_lines.h"
@@ -9,6 +11,14 @@
 
 namespace quillon::reputation {
 
+namespace {
+
+// The four lists and the rating: each ends at its first failed request, so a run with fewer
+// failures had an answer.
+constexpr std::size_t pass_requests = 5;
+
+}  // namespace
+
 void run_reputation_pass(const app::RangePassContext& context) {
   constexpr std::int64_t pass_seller = 1;
   const ReputationSyncResult result = run_reputation_sync(*context.state.db, context.state.vault_root, context.app,
@@ -16,6 +26,7 @@ void run_reputation_pass(const app::RangePassContext& context) {
   for (const market::MarketplaceError& failure : result.failed_requests) {
     context.losses.lose(app::sync_texts::set_reputation, {context.day, context.day}, failure);
   }
+  if (result.failed_requests.size() < pass_requests) context.losses.note_answered(app::sync_texts::set_reputation);
   if (!result.warnings.empty()) {
     app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
   } else {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,10 @@ struct AppState {
   std::shared_ptr<time::CancelFlag> speed_refresh_cancel = std::make_shared<time::CancelFlag>();
   std::shared_ptr<PnlRecomputeQueue> pnl_recompute = new_pnl_recompute_queue();
   std::shared_ptr<const RequestPacing> request_pacing;
+  // Held by each writer of the profile file from its read to its save (the connection, the end of a
+  // synchronisation, the cabinet wipe), so that none writes back what another has just replaced.
+  // Taken before the status lock, never inside it.
+  std::shared_ptr<std::mutex> profile_writes = std::make_shared<std::mutex>();
   Locked<AppStatus> app_status;
   // Empty until today's live view has computed its first answer.
   Locked<std::shared_ptr<const RealtimeCacheEntry>> realtime_cache;

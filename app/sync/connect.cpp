@@ -1,5 +1,6 @@
 #include "app/sync/connect.h"
 
+#include <mutex>
 #include <optional>
 
 #include "app/events/emit_event.h"
@@ -21,6 +22,8 @@ namespace {
 namespace texts = sync_texts;
 
 constexpr std::string_view checking_text = "Проверка токена Wildberries...";
+constexpr std::string_view syncing_text =
+    "Идёт синхронизация — подключить токен можно после её окончания или отмены.";
 constexpr std::string_view marketplace_key = "wildberries";
 constexpr std::string_view default_seller_name = "Мой магазин";
 
@@ -120,6 +123,10 @@ std::expected<market::ManagerProfile, market::ProfileError> load_or_start_profil
   return profile;
 }
 
+ConnectFailure unreadable_profile(const market::ProfileError& error) {
+  return ConnectFailure{"Ошибка загрузки профиля пользователя: " + market::display_text(error)};
+}
+
 // The connection part of the status, as it was before a check.
 struct ConnectionShown {
   bool connected = false;
@@ -127,20 +134,15 @@ struct ConnectionShown {
   std::optional<std::string> last_validated;
 };
 
-std::expected<void, ConnectFailure> check_and_store(std::string token, AppState& state, const webview::AppHandle& app) {
+// The checked token into the profile as the file holds it now, read again under the profile lock
+// so that what another writer saved meanwhile stays.
+std::expected<void, ConnectFailure> save_connection(std::string token, AppState& state, const webview::AppHandle& app) {
+  const std::lock_guard writing{*state.profile_writes};
   auto profile = load_or_start_profile();
   if (!profile) {
-    return std::unexpected(ConnectFailure{"Ошибка загрузки профиля пользователя: " + market::display_text(profile.error())});
+    return std::unexpected(unreadable_profile(profile.error()));
   }
-  auto chosen = token_to_check(std::move(token), *profile, app);
-  if (!chosen) return std::unexpected(ConnectFailure{chosen.error()});
-  if (auto checked = check_token(*chosen, app); !checked) {
-    const auto* stored = stored_connection(*profile);
-    const bool stored_refused = checked.error().refused && stored && stored->token == *chosen;
-    return std::unexpected(ConnectFailure{std::move(checked.error().text), stored_refused});
-  }
-  (void)emit_event(app, "token_changed", "true");
-  auto seller_id = store_connection(*profile, std::move(*chosen));
+  auto seller_id = store_connection(*profile, std::move(token));
   if (!seller_id) return std::unexpected(ConnectFailure{seller_id.error()});
   emit_log_info(app, "Сохранение профиля...");
   if (auto saved = market::save_profile(*profile); !saved) {
@@ -150,23 +152,43 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, AppState&
   return {};
 }
 
+std::expected<void, ConnectFailure> check_and_store(std::string token, AppState& state, const webview::AppHandle& app) {
+  auto profile = load_or_start_profile();
+  if (!profile) {
+    return std::unexpected(unreadable_profile(profile.error()));
+  }
+  auto chosen = token_to_check(std::move(token), *profile, app);
+  if (!chosen) return std::unexpected(ConnectFailure{chosen.error()});
+  if (auto checked = check_token(*chosen, app); !checked) {
+    const auto* stored = stored_connection(*profile);
+    const bool stored_refused = checked.error().refused && stored && stored->token == *chosen;
+    return std::unexpected(ConnectFailure{std::move(checked.error().text), stored_refused});
+  }
+  (void)emit_event(app, "token_changed", "true");
+  return save_connection(std::move(*chosen), state, app);
+}
+
 }  // namespace
 
 std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app) {
+  // A running synchronisation took the stored token at its start and writes the profile at its end.
+  const std::optional<ConnectionShown> before =
+      state.app_status.with([](AppStatus& status) -> std::optional<ConnectionShown> {
+        if (status.is_syncing) return std::nullopt;
+        ConnectionShown shown{status.wildberries_connected, status.wb_seller_name, status.wb_token_last_validated};
+        status.wildberries_connected = false;
+        status.message = std::string{checking_text};
+        return shown;
+      });
+  if (!before) return std::unexpected(std::string{syncing_text});
   emit_log_info(app, checking_text);
-  const ConnectionShown before = state.app_status.with([](AppStatus& status) {
-    ConnectionShown shown{status.wildberries_connected, status.wb_seller_name, status.wb_token_last_validated};
-    status.wildberries_connected = false;
-    status.message = std::string{checking_text};
-    return shown;
-  });
   if (auto stored = check_and_store(std::move(token), state, app); !stored) {
     // A token that failed its check leaves the cabinet as it was: the profile still holds the
     // working one. Unless the token refused is the stored one, which works no more.
     state.app_status.with([&](AppStatus& status) {
-      status.wildberries_connected = before.connected && !stored.error().stored_token_refused;
-      status.wb_seller_name = before.seller_name;
-      status.wb_token_last_validated = before.last_validated;
+      status.wildberries_connected = before->connected && !stored.error().stored_token_refused;
+      status.wb_seller_name = before->seller_name;
+      status.wb_token_last_validated = before->last_validated;
       status.message = stored.error().text;
     });
     return std::unexpected(std::move(stored.error().text));

@@ -7,7 +7,12 @@
 // name and the validation time back as they were and shows the failure text, but a refusal (401,
 // 403, invalid) of the very token the profile holds leaves the flag false. The profile is
 // written only through the profile service (".tmp", rename, mode 0600) and the token is never
-// printed. `token_changed` (payload true) follows every successful check.
+// printed. `token_changed` (payload true) follows every successful check. The profile is read again
+// for the store under the profile lock of AppState (held to its save), so that the end of a
+// synchronisation never writes the old token back over the new one.
+//
+// Refused with "Идёт синхронизация — подключить токен можно после её окончания или отмены." while a
+// synchronisation runs: nothing is checked, logged, stored or shown then.
 
 #include <expected>
 #include <string>

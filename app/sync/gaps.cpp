@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/db/database.h"
+#include "app/sync/pass_days.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 #include "core/time/clock.h"
@@ -24,7 +25,8 @@ std::set<time::CalendarDay> covered_days(const std::vector<DayRange>& pairs) {
 
 }  // namespace
 
-SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today) {
+SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today,
+                           const std::set<time::CalendarDay>& owed) {
   const time::CalendarDay yesterday = today - std::chrono::days{1};
   SyncGaps gaps{.yesterday = time::format_day(yesterday)};
   const std::set<time::CalendarDay> days = covered_days(covered);
@@ -34,6 +36,13 @@ SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarD
   }
   gaps.coverage_from = time::format_day(*days.begin());
   gaps.coverage_to = time::format_day(*days.rbegin());
+  std::set<time::CalendarDay> missing;
+  for (time::CalendarDay day = *days.begin(); day <= yesterday; day += std::chrono::days{1}) {
+    if (!days.contains(day)) missing.insert(day);
+  }
+  for (const time::CalendarDay day : owed) {
+    if (day <= yesterday) missing.insert(day);
+  }
   std::optional<time::CalendarDay> run_first;
   time::CalendarDay run_last{};
   const auto close_run = [&] {
@@ -42,11 +51,11 @@ SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarD
     gaps.missing_days += static_cast<std::uint64_t>((run_last - *run_first).count() + 1);
     run_first.reset();
   };
-  for (time::CalendarDay day = *days.begin(); day <= yesterday; day += std::chrono::days{1}) {
-    if (days.contains(day)) {
-      close_run();
-      continue;
-    }
+  for (const time::CalendarDay day : missing) {
+    // A day a pass owes is fetched on its own, so that its run is a single day that runs the pass.
+    const bool extends =
+        run_first && day == run_last + std::chrono::days{1} && !owed.contains(day) && !owed.contains(run_last);
+    if (!extends) close_run();
     if (!run_first) run_first = day;
     run_last = day;
   }
@@ -56,10 +65,15 @@ SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarD
 }
 
 std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state) {
+  const auto failed = [](const sqlite::Error& error) {
+    return std::unexpected(sync_texts::format("Ошибка чтения sync_log: {}", error.message));
+  };
   const auto pairs = db::list_synced_ranges(*state.db);
-  if (!pairs) return std::unexpected(sync_texts::format("Ошибка чтения sync_log: {}", pairs.error().message));
+  if (!pairs) return failed(pairs.error());
+  const auto owed = read_owed_pass_days(*state.db);
+  if (!owed) return failed(owed.error());
   const time::Now now = time::active_clock().now();
-  return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset));
+  return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset), owed->all());
 }
 
 }  // namespace quillon::app

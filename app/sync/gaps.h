@@ -3,9 +3,12 @@
 // synchronisation covers, counted from the first covered day on, as runs of consecutive days. Only
 // 'success' rows of `sync_log` with both dates count (a 'partial' run lost something, so its days
 // stay to fetch); a pair that does not parse, or whose last day lies before its first, covers
-// nothing. It fetches nothing and writes nothing.
+// nothing. A day that a pass still owes (pass_days.h) is missing as well, covered or not, and is a
+// run of its own, so that the catch-up fetches it as a single day, which runs that pass. It
+// fetches nothing and writes nothing.
 
 #include <expected>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,9 @@ namespace quillon::app {
 // Failure: "Ошибка чтения sync_log: <database error>".
 std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state);
 
-// The gaps of `covered` (the counted rows' pairs) as seen on `today`.
-SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today);
+// The gaps of `covered` (the counted rows' pairs) and of the days passes owe, as seen on `today`;
+// without a covered day it is a cold start, whatever is owed.
+SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today,
+                           const std::set<time::CalendarDay>& owed = {});
 
 }  // namespace quillon::app

@@ -1,6 +1,7 @@
 #include "app/sync/missing_categories.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "core/json/json.h"
@@ -21,8 +22,12 @@ market::MarketplaceConnection* first_connection(market::ManagerProfile& profile)
 }
 
 std::vector<std::string> updated(std::vector<std::string> list, const std::vector<const TokenCategory*>& missing,
-                                 const std::set<std::string_view>& asked) {
-  std::erase_if(list, [&](const std::string& name) { return asked.contains(name); });
+                                 const std::set<std::string_view>& answered) {
+  const auto found_missing = [&](std::string_view name) {
+    return std::ranges::any_of(missing, [&](const TokenCategory* category) { return category->name == name; });
+  };
+  // The run's own findings go to the end, in the order found.
+  std::erase_if(list, [&](const std::string& name) { return answered.contains(name) || found_missing(name); });
   for (const TokenCategory* category : missing) list.emplace_back(category->name);
   return list;
 }
@@ -49,12 +54,13 @@ std::vector<std::string> missing_categories_of(const market::MarketplaceConnecti
 
 void remember_missing_categories(AppState& state, std::string_view token,
                                  const std::vector<const TokenCategory*>& missing,
-                                 const std::set<std::string_view>& asked) {
+                                 const std::set<std::string_view>& answered) {
+  const std::lock_guard writing{*state.profile_writes};
   auto profile = market::load_profile({vault::profile_file_path_string(), true});
   market::MarketplaceConnection* connection = profile ? first_connection(*profile) : nullptr;
   if (connection && connection->token != token) return;
   const std::vector<std::string> list = state.app_status.with([&](AppStatus& status) {
-    status.wb_missing_categories = updated(std::move(status.wb_missing_categories), missing, asked);
+    status.wb_missing_categories = updated(std::move(status.wb_missing_categories), missing, answered);
     return status.wb_missing_categories;
   });
   if (connection && keep(*connection, list)) (void)market::save_profile(*profile);

@@ -19,11 +19,13 @@ namespace quillon::app {
 std::vector<std::string> missing_categories_of(const market::MarketplaceConnection& connection);
 
 // After a run with `token`: the categories it found missing are added to the cabinet's list, those
-// it asked and found are dropped, the others stay. Nothing changes when the profile holds another
-// token now (the cabinet was connected anew meanwhile). A profile that cannot be read or written
-// keeps its list; the status shows the new one all the same.
+// whose routes answered are dropped, the others (a category whose requests only failed otherwise,
+// or that the run did not ask) stay. The profile is read and saved under the profile lock of
+// `state`, which the caller must not hold. Nothing changes when the profile holds another token by
+// then (the cabinet was connected anew meanwhile). A profile that cannot be read or written keeps
+// its list; the status shows the new one all the same.
 void remember_missing_categories(AppState& state, std::string_view token,
                                  const std::vector<const TokenCategory*>& missing,
-                                 const std::set<std::string_view>& asked);
+                                 const std::set<std::string_view>& answered);
 
 }  // namespace quillon::app

@@ -42,7 +42,7 @@ void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, 
 void note_missing_categories(AppState& state, const webview::AppHandle& app, const RunLosses& losses) {
   for (const TokenCategory* category : losses.missing_categories()) emit_log_warning(app, category->missing_line);
   remember_missing_categories(state, losses.token_access().token(), losses.missing_categories(),
-                              losses.asked_categories());
+                              losses.answered_categories());
 }
 
 std::string refused_token_failure(AppState& state, const webview::AppHandle& app, const RunLosses& losses) {

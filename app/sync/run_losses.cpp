@@ -11,9 +11,8 @@ namespace quillon::app {
 namespace texts = sync_texts;
 
 void RunLosses::lose(std::string_view set, DaySpan days, const market::MarketplaceError& failure) {
-  note_asked(set);
   const TokenCategory* category = category_of_set(set);
-  switch (access_.read(failure)) {
+  switch (access_.read(failure, category)) {
     case TokenRefusal::missing_category:
       if (!category) break;  // a set that asks no route of its own: the refusal is its loss
       if (!lacks(category)) missing_.push_back(category);
@@ -27,14 +26,14 @@ void RunLosses::lose(std::string_view set, DaySpan days, const market::Marketpla
   lose(set, days, market::display_text(failure));
 }
 
-bool RunLosses::may_ask(std::string_view set) {
-  if (token_refused() || lacks(category_of_set(set))) return false;
-  note_asked(set);
-  return true;
+bool RunLosses::may_ask(std::string_view set) const { return !token_refused() && !lacks(category_of_set(set)); }
+
+void RunLosses::note_answered(std::string_view set) {
+  if (const TokenCategory* category = category_of_set(set)) answered_.insert(category->name);
 }
 
-void RunLosses::note_asked(std::string_view set) {
-  if (const TokenCategory* category = category_of_set(set)) asked_.insert(category->name);
+bool RunLosses::lost(std::string_view set) const {
+  return std::ranges::any_of(sets_, [&](const LostSet& lost) { return lost.name == set; });
 }
 
 bool RunLosses::lacks(const TokenCategory* category) const {

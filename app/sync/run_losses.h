@@ -7,7 +7,9 @@
 //
 // A refusal of the token is read by the run's TokenAccess (token_access.h). A set whose category
 // the token lacks is the seller's choice, not a loss: it makes no day a gap and the run no partial
-// one; its category is noted missing, and no set of that category is asked again in the run.
+// one; its category is noted missing, and no set of that category is asked again in the run. A
+// category whose route answered is noted as found; one whose requests only failed otherwise is
+// neither, so that what the cabinet says of it stays as it was.
 //
 // It belongs to the run's own task and is not shared between threads.
 
@@ -38,20 +40,22 @@ class RunLosses {
   // `set` lost over `days` for another cause, in the merchant's words.
   void lose(std::string_view set, DaySpan days, std::string cause);
 
-  // Notes that the run asks for `set`, whose category then counts as asked; false, and nothing
-  // noted, after a refused token or once the token was found to lack the category.
-  bool may_ask(std::string_view set);
-  // Notes the category of `set` as asked, for a set that is asked whatever was found before.
-  void note_asked(std::string_view set);
+  // Whether the run may still ask for `set`: false after a refused token or once the token was
+  // found to lack the set's category.
+  bool may_ask(std::string_view set) const;
+  // A route of `set`'s category answered: the token has that category.
+  void note_answered(std::string_view set);
 
   bool empty() const { return sets_.empty(); }
+  // Whether `set` was lost over some day.
+  bool lost(std::string_view set) const;
   bool token_refused() const { return refusal_.has_value(); }
   // The text of the refusal that ended the run, when one did.
   const std::optional<std::string>& refusal() const { return refusal_; }
   // The categories the token was found to lack, in the order found.
   const std::vector<const TokenCategory*>& missing_categories() const { return missing_; }
-  // The names of the categories the run asked for, missing or not.
-  const std::set<std::string_view>& asked_categories() const { return asked_; }
+  // The names of the categories whose routes answered.
+  const std::set<std::string_view>& answered_categories() const { return answered_; }
   const TokenAccess& token_access() const { return access_; }
 
   // The sets in the order they were first lost, each with its days: "аналитика за 2024-05-13; остатки
@@ -75,7 +79,7 @@ class RunLosses {
   std::vector<LostSet> sets_;
   std::optional<std::string> refusal_;
   std::vector<const TokenCategory*> missing_;
-  std::set<std::string_view> asked_;
+  std::set<std::string_view> answered_;
 };
 
 // The days as runs of consecutive days: "2024-05-10, 2024-05-12 — 2024-05-14".

@@ -1,5 +1,6 @@
 #include "app/sync/token_access.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/sync/texts.h"
@@ -17,12 +18,22 @@ bool seller_info_refuses(const market::MarketplaceError& failure) {
 TokenAccess::TokenAccess(const market::WildberriesAdapter& adapter, std::string token)
     : seller_info_(SellerInfo{adapter, std::move(token)}) {}
 
-TokenRefusal TokenAccess::read(const market::MarketplaceError& failure) {
-  if (market::is_scope_refusal(failure)) return TokenRefusal::missing_category;
+TokenRefusal TokenAccess::read(const market::MarketplaceError& failure, const TokenCategory* category) {
+  if (market::is_scope_refusal(failure)) return found_missing(category);
   if (!market::is_token_refused(failure)) return TokenRefusal::none;
   if (!seller_info_) return TokenRefusal::token_refused;
-  if (!decided_) decided_ = ask_seller_info();
-  return *decided_;
+  if (known_missing(category)) return TokenRefusal::missing_category;
+  const TokenRefusal verdict = ask_seller_info();
+  return verdict == TokenRefusal::missing_category ? found_missing(category) : verdict;
+}
+
+bool TokenAccess::known_missing(const TokenCategory* category) const {
+  return category != nullptr && std::ranges::find(found_missing_, category) != found_missing_.end();
+}
+
+TokenRefusal TokenAccess::found_missing(const TokenCategory* category) {
+  if (category != nullptr && !known_missing(category)) found_missing_.push_back(category);
+  return TokenRefusal::missing_category;
 }
 
 const std::string& TokenAccess::token() const {

@@ -12,7 +12,8 @@ namespace quillon::db::schema {
 
 extern const std::span<const std::string_view> chart_events_columns;
 // In this order: product_attributes.date, dds_transactions.to_account_id,
-// product_attributes.wb_supply_id, then the three buyer-geography columns of financial_reports.
+// product_attributes.wb_supply_id, the three buyer-geography columns of financial_reports, then
+// sync_log.passes.
 extern const std::span<const std::string_view> later_columns;
 
 void add_columns(sqlite::Connection& connection, std::span<const std::string_view> statements);

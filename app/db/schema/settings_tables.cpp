@@ -57,7 +57,8 @@ CREATE TABLE IF NOT EXISTS sync_log (
   status TEXT NOT NULL DEFAULT 'running',
   message TEXT NOT NULL DEFAULT '',
   date_from TEXT,
-  date_to TEXT
+  date_to TEXT,
+  passes TEXT NOT NULL DEFAULT ''
 );
 )sql";
 

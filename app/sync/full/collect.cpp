@@ -55,6 +55,7 @@ bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view 
     losses.lose(texts::set_finance, day.span(), rows.error());
     return false;
   }
+  losses.note_answered(texts::set_finance);
   if (*rows > 0 || period == market::ReportPeriod::Daily) {
     console::out_line(texts::format(texts::full_finance_rows, *rows));
     return true;
@@ -91,6 +92,7 @@ bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view 
     losses.lose(texts::set_funnel, day.span(), funnel.error());
     return false;
   }
+  losses.note_answered(texts::set_funnel);
   console::out_line(texts::format(texts::full_funnel_rows, funnel->data.size()));
   data.analytics = std::move(funnel->data);
   return true;
@@ -111,6 +113,7 @@ bool collect_stocks(const market::WildberriesAdapter& adapter, std::string_view 
     losses.lose(texts::set_stocks, day.span(), products.error());
     return false;
   }
+  losses.note_answered(texts::set_stocks);
   console::out_line(texts::format(texts::full_stocks_rows, products->size()));
   data.stock_products = std::move(*products);
   append(data.analytics, market::stock_products_to_analytics(data.stock_products));
@@ -139,6 +142,7 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
   for (int attempt = 0;;) {
     auto answer = market::fetch_stocks_sizes(adapter, token, nm_id, day.text, day.text, stock_type, true);
     if (answer) {
+      losses.note_answered(texts::set_sizes);
       data.sizes_by_product[nm_id] = std::move(answer->data);
       console::out_line(texts::full_sizes_loaded);
       return;
@@ -193,6 +197,7 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
     losses.lose(texts::set_campaign_stats, day.span(), counts.error());
     return false;
   }
+  losses.note_answered(texts::set_campaign_stats);
   console::out_line(texts::format(texts::full_campaigns_count, counts->all));
   std::vector<std::int64_t> ids;
   for (const auto& group : counts->adverts) {

@@ -146,6 +146,7 @@ void write_orders_geo(const FullRun& run) {
     run.losses.lose(texts::set_geography, run.day, orders.error());
     return;
   }
+  run.losses.note_answered(texts::set_geography);
   const std::pair<std::string_view, std::string_view> of_the_day{day, day};
   KeyedRows<OrderGeoRow> rows;
   for (const auto& order : *orders) {
@@ -192,6 +193,7 @@ bool write_cost_report(const FullRun& run, const CostReport& report,
     run.losses.lose(report.set, run.day, lines.error());
     return false;
   }
+  run.losses.note_answered(report.set);
   const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
   emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
   if (auto written = insert_normalized_metric(run.database, rows); !written) {
@@ -209,6 +211,7 @@ bool write_ad_spend(const FullRun& run) {
     run.losses.lose(texts::set_ad_spend, run.day, lines.error());
     return false;
   }
+  run.losses.note_answered(texts::set_ad_spend);
   double sum = 0;
   for (const auto& line : *lines) sum += line.updSum.value_or(0);
   emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));

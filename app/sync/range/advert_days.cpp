@@ -88,6 +88,8 @@ void sync_advertising(RangeRun& run) {
                                             market::display_text(span.error)));
     run.losses.lose(texts::set_campaign_stats, days, span.error);
   }
+  // Without a chunk, only a download that lost nothing had its campaign list answered.
+  if (!chunks.empty() || failed.empty()) run.losses.note_answered(texts::set_campaign_stats);
   run.chunks_fetched += chunks.size();
   if (chunks.empty()) return;
   keep_campaign_chunks(run, chunks);
@@ -135,6 +137,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
   ++run.days_fetched;
   if (funnel_answer) {
     ++run.days_with_funnel;
+    run.losses.note_answered(texts::set_funnel);
     console::out_line(texts::format(texts::console_funnel_rows, funnel_answer->data.size()));
     data.analytics = std::move(funnel_answer->data);
     fetched.funnel_rows = data.analytics.size();
@@ -144,6 +147,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
   }
   if (stocks_answer) {
     ++run.days_with_stocks;
+    run.losses.note_answered(texts::set_stocks);
     console::out_line(texts::format(texts::console_stocks_rows, stocks_answer->size()));
     data.stock_products = std::move(*stocks_answer);
     auto derived = market::stock_products_to_analytics(data.stock_products);

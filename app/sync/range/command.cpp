@@ -129,6 +129,9 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
   const auto row = db::start_sync_log(*state.db, date_from, date_to);
   if (!row) return exit.fail(texts::format(texts::sync_log_failed, row.error().message));
   exit.opened_row(*row);
+  // Owed from here on, so that a run that stops before its passes leaves their day to fetch.
+  const bool single_day = date_from == date_to;
+  RunPassRecord passes = single_day ? RunPassRecord::open(*state.db, *row, range.first, options) : RunPassRecord{};
   emit_log_info(app, texts::format(texts::run_started, date_from, date_to));
   auto adapter = create_wb_adapter();
   if (!adapter) return exit.fail(adapter.error());
@@ -145,15 +148,14 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
                .app = app,
                .date_from = std::move(date_from),
                .date_to = std::move(date_to),
-               .single_day = false,
-               .options = options,
+               .single_day = single_day,
+               .passes = std::move(passes),
                .range = range,
                .finance = finance,
                .sync_log_id = *row,
                .adapter = std::move(*adapter),
                .token = std::move(*token),
                .plans = std::move(plans)};
-  run.single_day = run.date_from == run.date_to;
   run.losses = RunLosses{TokenAccess{run.adapter, run.token}};
   if (auto days = sync_advert_and_days(run); !days) return exit.fail(days.error());
   if (run.losses.token_refused()) return exit.fail(refused_token_failure(state, app, run.losses));

@@ -36,6 +36,7 @@ std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& 
   if (!*joined) return finance_lost(run, texts::finance_join_failed, joined->error());
   if (!**joined) return finance_lost(run, texts::finance_download_failed, (*joined)->error());
   FinanceDownloaded& downloaded = ***joined;
+  if (!downloaded.chunks.empty()) run.losses.note_answered(texts::set_finance);
   for (const market::FailedSpan& span : downloaded.skipped) {
     const DaySpan days{span.first_day, span.last_day};
     emit_log_warning(run.app, texts::format(texts::finance_skipped, days_text(days), market::display_text(span.error)));
@@ -115,20 +116,26 @@ void recompute_pnl(RangeRun& run) {
 }
 
 struct PassTexts {
-  std::string_view set;  // what the pass asks for and may lose
+  std::string_view pass;  // its name in the run's record
+  std::string_view set;   // what the pass asks for and may lose
   std::string_view multi_day;
   std::string_view off;
   std::string_view cancelled;
   std::string_view running;
 };
 
-void decide_pass(RangeRun& run, bool wanted, const PassTexts& pass_texts, const RangePass& pass) {
+// A single day runs a pass its options ask for or the day still owes. The pass has the day unless
+// it lost something of it or the token was refused meanwhile.
+void decide_pass(RangeRun& run, const PassTexts& pass_texts, const RangePass& pass) {
   if (!run.single_day) return emit_log_info(run.app, pass_texts.multi_day);
-  if (!wanted) return emit_log_info(run.app, pass_texts.off);
+  if (!run.passes.wants(pass_texts.pass)) return emit_log_info(run.app, pass_texts.off);
   if (run.cancelled()) return emit_log_info(run.app, pass_texts.cancelled);
-  if (!run.losses.may_ask(pass_texts.set)) return;
-  emit_log_info(run.app, pass_texts.running);
-  if (pass) pass(RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
+  if (run.losses.may_ask(pass_texts.set)) {
+    emit_log_info(run.app, pass_texts.running);
+    if (pass) pass(RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
+    if (run.losses.token_refused() || run.losses.lost(pass_texts.set)) return;
+  }
+  run.passes.had(pass_texts.pass);
 }
 
 bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
@@ -139,7 +146,6 @@ bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
 }  // namespace
 
 std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard) {
-  run.losses.note_asked(texts::set_finance);  // from the run's start on, in the background
   emit_log_info(run.app, texts::finance_waiting);
   // The geography and the finance report wait on limits of their own: its pages go out while the
   // download waits for its next one, once there are report lines to want it for.
@@ -157,13 +163,13 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   recompute_pnl(run);
   if (!run.losses.token_refused()) {
     const RangePasses& passes = range_passes();
-    decide_pass(run, run.options.load_compliance,
-                {texts::set_compliance, texts::compliance_multi_day, texts::compliance_off, texts::compliance_cancelled,
-                 texts::compliance_running},
+    decide_pass(run,
+                {pass_compliance, texts::set_compliance, texts::compliance_multi_day, texts::compliance_off,
+                 texts::compliance_cancelled, texts::compliance_running},
                 passes.compliance);
-    decide_pass(run, run.options.load_reputation,
-                {texts::set_reputation, texts::reputation_multi_day, texts::reputation_off, texts::reputation_cancelled,
-                 texts::reputation_running},
+    decide_pass(run,
+                {pass_reputation, texts::set_reputation, texts::reputation_multi_day, texts::reputation_off,
+                 texts::reputation_cancelled, texts::reputation_running},
                 passes.reputation);
   }
 

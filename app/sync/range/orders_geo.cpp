@@ -95,6 +95,7 @@ void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download) {
     run.losses.lose(texts::set_geography, run.range, download.error());
     return;
   }
+  run.losses.note_answered(texts::set_geography);
   keep_raw_copies(run, *download);
   count_left_out(run.app, run.losses, texts::set_geography, run.range, download->rows.left_out_without_key,
                  texts::geo_without_key);

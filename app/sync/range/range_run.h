@@ -1,8 +1,9 @@
 #pragma once
 // What one run of the interval synchronisation carries from stretch to stretch: the arguments as
-// given, the parsed range and the finance period, the sync-log row, the run's one client and token,
-// the plans of the range, what the run has seen fetched (for the end of a run that got nothing) and
-// what it lost, records left out for lacking their key among it.
+// given, what a single day asks of its passes, the parsed range and the finance period, the
+// sync-log row, the run's one client and token, the plans of the range, what the run has seen
+// fetched (for the end of a run that got nothing) and what it lost, records left out for lacking
+// their key among it.
 // It lives on the run's own task and is dropped with it; nothing of it stays in AppState.
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 #include "app/state/app_state.h"
 #include "app/sync/range/finance_period.h"
-#include "app/sync/range/options.h"
+#include "app/sync/range/pass_record.h"
 #include "app/sync/run_losses.h"
 #include "core/time/cancel_flag.h"
 #include "market/wb/sync/wb_sync_data.h"
@@ -31,7 +32,7 @@ struct RangeRun {
   std::string date_from;  // the argument texts, unchanged
   std::string date_to;
   bool single_day = false;  // the two texts are byte for byte the same
-  SyncRangeOptions options;
+  RunPassRecord passes;  // what a single day asks of its passes
   DaySpan range;
   DaySpan finance;
   std::int64_t sync_log_id = 0;

@@ -95,6 +95,7 @@ void run_report(RangeRun& run, const ChunkReport& report) {
       if (!run.losses.may_ask(report.set)) return;
     } else {
       ++run.chunks_fetched;
+      run.losses.note_answered(report.set);
       total_rows += chunk->rows.size();
       const double chunk_sum = sum_of(chunk->rows);
       total_sum += chunk_sum;

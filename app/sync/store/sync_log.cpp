@@ -1,5 +1,7 @@
 #include "app/sync/store/sync_log.h"
 
+#include <utility>
+
 #include "app/db/run_statement.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
@@ -10,12 +12,13 @@ namespace {
 
 std::string now_text() { return time::format_pattern(time::active_clock().now().utc, time::date_time_form); }
 
-std::expected<app::DayRange, sqlite::Error> read_range(const sqlite::Row& row) {
-  auto from = row.get<std::string>(0);
-  if (!from) return std::unexpected(from.error());
-  auto to = row.get<std::string>(1);
-  if (!to) return std::unexpected(to.error());
-  return app::DayRange{std::move(*from), std::move(*to)};
+// The row's first two columns, both texts.
+std::expected<std::pair<std::string, std::string>, sqlite::Error> read_text_pair(const sqlite::Row& row) {
+  auto first = row.get<std::string>(0);
+  if (!first) return std::unexpected(first.error());
+  auto second = row.get<std::string>(1);
+  if (!second) return std::unexpected(second.error());
+  return std::pair{std::move(*first), std::move(*second)};
 }
 
 }  // namespace
@@ -59,7 +62,25 @@ std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
     return connection.query_rows(
         "SELECT date_from, date_to FROM sync_log "
         "WHERE status = 'success' AND date_from IS NOT NULL AND date_to IS NOT NULL",
-        {}, read_range);
+        {}, read_text_pair);
+  });
+}
+
+std::expected<void, sqlite::Error> record_sync_passes(Database& database, std::int64_t id, std::string_view passes) {
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return run_statement(connection, "UPDATE sync_log SET passes = ?1 WHERE id = ?2", {passes, id});
+  });
+}
+
+std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) {
+    return connection.query_rows(
+        "SELECT date_from, passes FROM sync_log WHERE passes <> '' AND date_from IS NOT NULL ORDER BY id", {},
+        [](const sqlite::Row& row) -> std::expected<LoggedPasses, sqlite::Error> {
+          auto texts = read_text_pair(row);
+          if (!texts) return std::unexpected(texts.error());
+          return LoggedPasses{std::move(texts->first), std::move(texts->second)};
+        });
   });
 }
 

@@ -2,7 +2,9 @@
 // The record of synchronisation runs (table `sync_log`): a run opens a "running" row and closes it
 // as "success", "partial" (it did not get every set it asked for), "error" or "cancelled". Only
 // "success" counts as synced: start-up shows the last successful finish; the sync gaps read the day
-// spans of the successful date-range runs. Times are UTC "%Y-%m-%d %H:%M:%S" from the active clock.
+// spans of the successful date-range runs, and what the passes of single-day runs still owe (the
+// row's `passes`, app/sync/pass_days.h), whatever the row's status. Times are UTC
+// "%Y-%m-%d %H:%M:%S" from the active clock.
 
 #include <cstdint>
 #include <expected>
@@ -34,5 +36,18 @@ std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(Database
 // The (date_from, date_to) texts of the successful runs that carry both, in no order.
 std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
     Database& database);
+
+// What a run's passes owe and had, as its `passes` text (the JSON of app::PassOutcomes, or "" for
+// none). An id without a row changes nothing and is no error.
+std::expected<void, sqlite::Error> record_sync_passes(Database& database, std::int64_t id, std::string_view passes);
+
+// One run's `passes` with its first day.
+struct LoggedPasses {
+  std::string day;
+  std::string passes;
+};
+
+// The runs that noted passes and carry a first day, in the order they started (by id).
+std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(Database& database);
 
 }  // namespace quillon::db

@@ -142,7 +142,7 @@ std::vector<TableLayout> base_layout() {
        {}},
       {"sync_log",
        {"id INTEGER pk1", "started_at TEXT nn", "finished_at TEXT", "status TEXT nn 'running'",
-        "message TEXT nn ''", "date_from TEXT", "date_to TEXT"},
+        "message TEXT nn ''", "date_from TEXT", "date_to TEXT", "passes TEXT nn ''"},
        {},
        {}},
       {"metrics_help",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/initial_status.h"
+#include "app/records/sync_gaps.h"
 #include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
 #include "tests/app/sync/range_test_support.h"
@@ -151,6 +152,29 @@ std::vector<std::string> outside(const std::vector<std::string>& dump, const std
   return kept;
 }
 
+// The faults that lose every request of a one-day run's pass, and the tables the pass fills.
+struct LostPassCase {
+  std::string options;
+  std::vector<std::string> faults;
+  std::string lost;
+  std::vector<std::string> tables;
+};
+
+const std::vector<LostPassCase>& lost_pass_cases() {
+  static const std::vector<LostPassCase> cases{
+      {R"({"load_compliance":true})",
+       {R"({"role":"analytics","path":"/api/v1/analytics/warehouse-measurements","status":500})",
+        R"({"role":"analytics","path":"/api/analytics/v1/deductions","status":500})",
+        R"({"role":"analytics","path":"/api/v1/analytics/goods-labeling","status":500})",
+        R"({"role":"analytics","path":"/api/v1/analytics/antifraud-details","status":500})"},
+       "штрафы и удержания за 2024-05-14",
+       {"wb_penalties", "wb_warehouse_measurements", "wb_deductions", "wb_goods_labeling", "wb_antifraud_orders"}},
+      {R"({"load_reputation":true})", {R"({"role":"feedbacks","status":500})"}, "отзывы и вопросы за 2024-05-14",
+       {"wb_reviews", "wb_questions"}},
+  };
+  return cases;
+}
+
 class RangeFaults : public RangeSyncTest {
  protected:
   // Of the vault in use, which is not the fixture's own once a fresh one took its place.
@@ -178,6 +202,13 @@ class RangeFaults : public RangeSyncTest {
 
   webview::Answer run_range() { return sync(first_day, last_day); }
 
+  // A fresh vault and marketplace, and the reply of a run of `day` on them.
+  std::string fresh_vault_with_a_day(std::string_view day) {
+    use_fresh_vault();
+    fake_->reset();
+    return sync(day, day).body;
+  }
+
   // Every table but the run history, each row with its columns, sorted. Left out are what differs
   // between two vaults that hold the same data: surrogate row ids (`id`, numbered in the order of
   // writing) and the times answers were fetched.
@@ -187,15 +218,46 @@ class RangeFaults : public RangeSyncTest {
     for (const std::string& table :
          rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('sync_log', '_meta') "
               "AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
-      std::string columns;
-      for (const std::string& column : rows("SELECT name FROM pragma_table_info('" + table + "')")) {
-        if (column == "id" || std::ranges::find(writing_times, table + "." + column) != writing_times.end()) continue;
-        columns += (columns.empty() ? "" : ",") + ("\"" + column + "\"");
-      }
-      for (const std::string& row : rows("SELECT " + columns + " FROM \"" + table + "\"")) dump.push_back(table + ": " + row);
+      dump_rows(table, dump, [&](const std::string& column) {
+        return column == "id" || std::ranges::find(writing_times, table + "." + column) != writing_times.end();
+      });
     }
     std::ranges::sort(dump);
     return dump;
+  }
+
+  // The rows of `tables`, each with its columns but the row id and the time it was stored at, sorted.
+  std::vector<std::string> pass_rows(const std::vector<std::string>& tables) {
+    std::vector<std::string> dump;
+    for (const std::string& table : tables) {
+      dump_rows(table, dump, [](const std::string& column) { return column == "id" || column == "synced_at"; });
+    }
+    std::ranges::sort(dump);
+    return dump;
+  }
+
+  // Appends each row of `table` as "table: <its columns but those left out>".
+  template <class LeftOut>
+  void dump_rows(const std::string& table, std::vector<std::string>& dump, LeftOut left_out) {
+    std::string columns;
+    for (const std::string& column : rows("SELECT name FROM pragma_table_info('" + table + "')")) {
+      if (left_out(column)) continue;
+      columns += (columns.empty() ? "" : ",") + ("\"" + column + "\"");
+    }
+    for (const std::string& row : rows("SELECT " + columns + " FROM \"" + table + "\"")) {
+      dump.push_back(table + ": " + row);
+    }
+  }
+
+  std::vector<DayRange> gap_ranges() {
+    const auto answer = harness_.invoke("get_sync_gaps");
+    EXPECT_TRUE(answer.ok) << answer.body;
+    return json::read<SyncGaps>(answer.body, json::Use::stored_data).value_or(SyncGaps{}).ranges;
+  }
+
+  // The sync page's «🔄 Синхронизировать»: every gap, in order, with no options.
+  void catch_up() {
+    for (const auto& [from, to] : gap_ranges()) sync(from, to);
   }
 
   // The log lines of the run that starts after `from` lines.
@@ -313,25 +375,9 @@ TEST_F(RangeFaults, ARefusalTheSellerInformationCannotTellApartIsALoss) {
 
 // A one-day run's pass whose requests failed after the client's tries loses its set of the day.
 TEST_F(RangeFaults, APassThatLostItsRequestsLeavesItsDayAGap) {
-  struct PassCase {
-    std::string options;
-    std::vector<std::string> faults;
-    std::string lost;
-  };
-  const std::vector<PassCase> cases{
-      {R"({"load_compliance":true})",
-       {R"({"role":"analytics","path":"/api/v1/analytics/warehouse-measurements","status":500})",
-        R"({"role":"analytics","path":"/api/analytics/v1/deductions","status":500})",
-        R"({"role":"analytics","path":"/api/v1/analytics/goods-labeling","status":500})",
-        R"({"role":"analytics","path":"/api/v1/analytics/antifraud-details","status":500})"},
-       "штрафы и удержания за 2024-05-14"},
-      {R"({"load_reputation":true})", {R"({"role":"feedbacks","status":500})"}, "отзывы и вопросы за 2024-05-14"},
-  };
-  for (const PassCase& pass_case : cases) {
+  for (const LostPassCase& pass_case : lost_pass_cases()) {
     SCOPED_TRACE(pass_case.options);
-    use_fresh_vault();
-    fake_->reset();
-    ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
     for (const std::string& spoilt : pass_case.faults) fault(spoilt);
     const std::string message = "Загружено не всё: " + pass_case.lost;
     EXPECT_EQ(sync("2024-05-14", "2024-05-14", pass_case.options).body, "\"PARTIAL: " + message + "\"");
@@ -340,6 +386,35 @@ TEST_F(RangeFaults, APassThatLostItsRequestsLeavesItsDayAGap) {
     const auto gaps = harness_.invoke("get_sync_gaps");
     ASSERT_TRUE(gaps.ok) << gaps.body;
     EXPECT_NE(gaps.body.find(R"("ranges":[["2024-05-14","2024-05-14"]])"), std::string::npos) << gaps.body;
+  }
+}
+
+// The catch-up runs each gap with no options, as the sync page does; a day a pass owes is a gap of
+// its own, whose run then runs that pass.
+TEST_F(RangeFaults, ADayAPassLostStaysAGapUntilAPassHasIt) {
+  for (const LostPassCase& pass_case : lost_pass_cases()) {
+    SCOPED_TRACE(pass_case.options);
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
+    ASSERT_EQ(sync("2024-05-14", "2024-05-14", pass_case.options).body, "\"OK\"");
+    const std::vector<std::string> clean = pass_rows(pass_case.tables);
+    ASSERT_FALSE(clean.empty());
+
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
+    for (const std::string& spoilt : pass_case.faults) fault(spoilt);
+    EXPECT_TRUE(sync("2024-05-14", "2024-05-14", pass_case.options).body.starts_with("\"PARTIAL: "));
+    EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-14", "2024-05-14"}}));
+    // Still lost while the fault lasts.
+    catch_up();
+    EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-14", "2024-05-14"}}));
+
+    fake_->reset();
+    // A run of several days fetches every day again but runs no pass.
+    EXPECT_EQ(sync("2024-05-13", "2024-05-14").body, "\"OK\"");
+    EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-14", "2024-05-14"}}));
+    EXPECT_EQ(pass_rows(pass_case.tables), std::vector<std::string>{});
+    catch_up();
+    EXPECT_EQ(pass_rows(pass_case.tables), clean);
+    EXPECT_EQ(gap_ranges(), std::vector<DayRange>{});
   }
 }
 
@@ -369,6 +444,69 @@ TEST_F(RangeFaults, ADayWhoseFinanceWasLostStaysAGap) {
   ASSERT_TRUE(gaps.ok) << gaps.body;
   EXPECT_NE(gaps.body.find(R"("ranges":[["2024-05-14","2024-05-14"]])"), std::string::npos) << gaps.body;
   EXPECT_EQ(status().last_sync, synced);
+}
+
+// A plain 401 on the advertising routes, which the seller information tells apart as a missing
+// category, and then the token revoked a few requests after that answer: the later 401s of the
+// other categories ask the seller information again, which refuses the token.
+TEST_F(RangeFaults, ATokenRevokedAfterACategoryWasFoundMissingFailsTheRun) {
+  const std::string plain_401 = R"({"role":"advert","status":401})";
+  use_fresh_vault();
+  fake_->reset();
+  fault(plain_401);
+  const std::string named = "OK. Токен без доступа к категориям: «Продвижение»";
+  EXPECT_EQ(run_range().body, json::write(named).value()) << "the 401 alone";
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), std::vector<std::string>{"success|" + named});
+  const auto requests = fake_->requests();
+  const auto seller_info = std::ranges::find_if(requests, [](const fakes::RecordedRequest& request) {
+    return request.target.contains("/api/v1/seller-info");
+  });
+  ASSERT_NE(seller_info, requests.end());
+  const auto answered = static_cast<std::uint64_t>(seller_info - requests.begin()) + 1;
+
+  for (const std::uint64_t later : {0, 2, 5}) {
+    SCOPED_TRACE(later);
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-11"), "\"OK\"");
+    fake_->reset();
+    state_->app_status.with([](AppStatus& shown) { shown.wb_missing_categories.clear(); });
+    fault(plain_401);
+    fake_->revoke_token_after(answered + later);
+    const webview::Answer answer = run_range();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_TRUE(answer.body.starts_with(token_refused_start)) << answer.body;
+    EXPECT_EQ(rows("SELECT status FROM sync_log WHERE date_from = '2024-05-12'"), std::vector<std::string>{"error"});
+    EXPECT_FALSE(status().wildberries_connected);
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+    EXPECT_GE(requests_to("/api/v1/seller-info").size(), 2u);
+    EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-12", "2024-05-14"}}));
+    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
+  }
+}
+
+// A category the previous run found missing stays named while its routes only fail otherwise;
+// an answer of them drops it.
+TEST_F(RangeFaults, ATransientFailureLeavesWhatTheCabinetSaysOfACategory) {
+  struct Case {
+    std::string category;
+    std::string role;
+  };
+  const std::vector<Case> cases{{"Продвижение", "advert"}, {"Финансы", "finance"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    use_fresh_vault();
+    fake_->reset();
+    fault(scope_refused(c.role));
+    ASSERT_EQ(run_range().body, json::write("OK. Токен без доступа к категориям: «" + c.category + "»").value());
+    fake_->reset();
+    fault(R"({"role":")" + c.role + R"(","status":500})");
+    EXPECT_TRUE(run_range().body.starts_with("\"PARTIAL: "));
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{c.category});
+    EXPECT_EQ(initial_status(std::nullopt).wb_missing_categories, std::vector<std::string>{c.category});
+    fake_->reset();
+    EXPECT_EQ(run_range().body, "\"OK\"");
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+    EXPECT_EQ(initial_status(std::nullopt).wb_missing_categories, std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/dispatch/status_commands.h"
 #include "app/sync/store/sync_log.h"
+#include "app/sync/texts.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
@@ -103,6 +105,76 @@ TEST_F(RangeFlow, MultiDayRangeSkipsBothPassesWhateverTheOptions) {
                 "ℹ️  📬 Reputation sync пропущен — multi-day range. Reputation запускается только при «Синхронизация за "
                 "вчера» (single-day) когда toggle «Вестовик» включён."}));
   EXPECT_EQ(calls, 0);
+}
+
+void lose_compliance(const RangePassContext& context) {
+  context.losses.lose(sync_texts::set_compliance, {context.day, context.day}, "x");
+}
+
+// What a single day's run keeps of its passes in its row: each pass asked for is owed from the
+// start and had once it ran without a loss.
+TEST_F(RangeFlow, ASingleDayKeepsWhatItsPassesOwe) {
+  bool compliance_loses = false;
+  bool cancel_in_compliance = false;
+  const ScopedPasses passes{{[&](const RangePassContext& context) {
+                               if (compliance_loses) lose_compliance(context);
+                               if (cancel_in_compliance) state_->sync_cancel->set();
+                             },
+                             [](const RangePassContext&) {}}};
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    std::string from;
+    std::string to;
+    std::string reply_start;
+    std::string passes;
+  };
+  const std::string both = R"({"load_compliance":true,"load_reputation":true})";
+  const std::vector<Case> cases{
+      {"a pass that lost a request owes its day", [&] { compliance_loses = true; }, "2024-05-14", "2024-05-14",
+       "\"PARTIAL: ", R"({"owed":["compliance"],"had":["reputation"]})"},
+      {"a pass a cancel left out stays owed", [&] { cancel_in_compliance = true; }, "2024-05-14", "2024-05-14",
+       "\"CANCELLED\"", R"({"owed":["reputation"],"had":["compliance"]})"},
+      {"a token refused before the passes leaves both owed", [&] { fake_->revoke_token_after(0); }, "2024-05-14",
+       "2024-05-14", "Wildberries отклонил токен", R"({"owed":["compliance","reputation"]})"},
+      {"a pass the token's categories exclude owes nothing",
+       [&] { fault(R"({"role":"analytics","status":401,"detail":"token scope not allowed"})"); }, "2024-05-14",
+       "2024-05-14", "\"OK. ", R"({"had":["compliance","reputation"]})"},
+      {"a run of several days notes none", [] {}, "2024-05-12", "2024-05-14", "\"OK\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run("DELETE FROM sync_log");
+    fake_->reset();
+    compliance_loses = cancel_in_compliance = false;
+    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
+    c.arrange();
+    const webview::Answer answer = sync(c.from, c.to, both);
+    EXPECT_TRUE(answer.body.starts_with(c.reply_start)) << answer.body;
+    EXPECT_EQ(rows("SELECT passes FROM sync_log"), std::vector<std::string>{c.passes});
+  }
+}
+
+// A later run of the day, with no options, runs what the day still owes, and no more.
+TEST_F(RangeFlow, ADayRunsThePassItStillOwesWhateverTheOptions) {
+  bool compliance_loses = true;
+  int compliance_calls = 0;
+  int reputation_calls = 0;
+  const ScopedPasses passes{{[&](const RangePassContext& context) {
+                               ++compliance_calls;
+                               if (compliance_loses) lose_compliance(context);
+                             },
+                             [&](const RangePassContext&) { ++reputation_calls; }}};
+  EXPECT_TRUE(sync("2024-05-14", "2024-05-14", "[true, true]").body.starts_with("\"PARTIAL: "));
+  compliance_loses = false;
+  const std::size_t seen = decision_lines().size();
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"OK\"");
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"OK\"");
+  const auto lines = decision_lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(seen), lines.end()),
+            (std::vector<std::string>{compliance_on, reputation_off, compliance_off, reputation_off}));
+  EXPECT_EQ(compliance_calls, 2);
+  EXPECT_EQ(reputation_calls, 1);
 }
 
 TEST_F(RangeFlow, WhileARunGoesOnASecondIsRefusedAndTheRunUntouched) {

@@ -1,0 +1,93 @@
+// The days the optional passes still owe, read from the runs' records in their order, and the gaps
+// they make: each such day a gap of its own.
+
+#include "app/sync/pass_days.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/sync/gaps.h"
+#include "core/json/json.h"
+
+namespace quillon::app {
+namespace {
+
+std::vector<std::string> day_texts(const std::set<time::CalendarDay>& days) {
+  std::vector<std::string> texts;
+  for (const time::CalendarDay day : days) texts.push_back(time::format_day(day));
+  return texts;
+}
+
+TEST(OwedPassDays, ARunOwesTheDayUntilALaterRunHadIt) {
+  struct Case {
+    std::string name;
+    std::vector<db::LoggedPasses> runs;
+    std::vector<std::string> compliance;
+    std::vector<std::string> reputation;
+  };
+  const std::string owes_compliance = R"({"owed":["compliance"]})";
+  const std::string had_compliance = R"({"had":["compliance"]})";
+  const std::string owes_reputation = R"({"owed":["reputation"]})";
+  const std::string had_reputation = R"({"had":["reputation"]})";
+  const std::vector<Case> cases{
+      {"owed, then had that day", {{"2024-05-14", owes_compliance}, {"2024-05-14", had_compliance}}, {}, {}},
+      {"compliance had on another day", {{"2024-05-14", owes_compliance}, {"2024-05-13", had_compliance}},
+       {"2024-05-14"}, {}},
+      {"had, then owed again", {{"2024-05-14", had_compliance}, {"2024-05-14", owes_compliance}}, {"2024-05-14"}, {}},
+      {"reputation had on any day settles every day before",
+       {{"2024-05-12", owes_reputation}, {"2024-05-14", owes_reputation}, {"2024-05-13", had_reputation}},
+       {},
+       {}},
+      {"reputation owed after it had", {{"2024-05-13", had_reputation}, {"2024-05-14", owes_reputation}}, {},
+       {"2024-05-14"}},
+      {"one run, both passes", {{"2024-05-14", R"({"owed":["compliance"],"had":["reputation"]})"}}, {"2024-05-14"}, {}},
+      {"rows that do not read",
+       {{"2024-13-01", owes_compliance}, {"2024-05-13", "owed"}, {"2024-05-14", owes_compliance}},
+       {"2024-05-14"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const OwedPassDays owed = owed_pass_days(c.runs);
+    EXPECT_EQ(day_texts(owed.compliance), c.compliance) << c.name;
+    EXPECT_EQ(day_texts(owed.reputation), c.reputation) << c.name;
+  }
+}
+
+TEST(SyncGapsOf, ADayAPassOwesIsAGapOfItsOwn) {
+  struct Case {
+    std::string name;
+    std::vector<DayRange> covered;
+    std::vector<std::string> owed;
+    std::string json;
+  };
+  const std::vector<Case> cases{
+      {"covered, but owed", {{"2024-03-01", "2024-03-09"}}, {"2024-03-05"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
+       R"("missing_days":1,"ranges":[["2024-03-05","2024-03-05"]],"total_days_to_fetch":1})"},
+      {"owed among missing days", {{"2024-03-01", "2024-03-03"}}, {"2024-03-05"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-03",)"
+       R"("missing_days":6,"ranges":[["2024-03-04","2024-03-04"],["2024-03-05","2024-03-05"],)"
+       R"(["2024-03-06","2024-03-09"]],"total_days_to_fetch":6})"},
+      {"owed before the first covered day", {{"2024-03-01", "2024-03-09"}}, {"2024-02-20", "2024-02-21"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
+       R"("missing_days":2,"ranges":[["2024-02-20","2024-02-20"],["2024-02-21","2024-02-21"]],)"
+       R"("total_days_to_fetch":2})"},
+      {"owed today is not yet due", {{"2024-03-01", "2024-03-09"}}, {"2024-03-10"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
+       R"("missing_days":0,"ranges":[],"total_days_to_fetch":0})"},
+      {"nothing covered yet", {}, {"2024-03-05"},
+       R"({"cold_start":true,"yesterday":"2024-03-09","coverage_from":null,"coverage_to":null,"missing_days":0,)"
+       R"("ranges":[],"total_days_to_fetch":0})"},
+  };
+  for (const Case& c : cases) {
+    std::set<time::CalendarDay> owed;
+    for (const std::string& day : c.owed) owed.insert(time::parse_day(day).value());
+    EXPECT_EQ(json::write(compute_sync_gaps(c.covered, time::parse_day("2024-03-10").value(), owed)).value(), c.json)
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quillon::app
