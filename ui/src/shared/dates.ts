@@ -20,3 +20,8 @@ const pad = (value: number) => String(value).padStart(2, "0");
 export function localDate(now: Date = new Date()): string {
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
+
+/** Today as the UTC calendar date "YYYY-MM-DD". */
+export function utcToday(now: Date = new Date()): string {
+  return now.toISOString().slice(0, 10);
+}

@@ -24,7 +24,7 @@ import {
   SunIcon,
   TargetIcon,
 } from "./icons";
-import { COMMUNITY_URL, NEWS_URL, PRODUCT_NAME, SUPPORT_URL, VERSION_LABEL } from "./links";
+import { COMMUNITY_URL, NEWS_URL, PRODUCT_NAME, SUPPORT_URL, VERSION_LABEL } from "../shared/links";
 import { currentColorScheme, toggleColorScheme } from "./theme";
 import styles from "./AppLayout.module.css";
 

@@ -22,6 +22,7 @@ import {
 } from "../api/events";
 import { isPermissionGranted, requestPermission, sendNotification } from "../api/notifications";
 import type { Unsubscribe } from "../api/client";
+import { utcToday } from "../shared/dates";
 import { SyncStore } from "../stores/sync";
 
 export const COUNT_INTERVAL_MS = 60_000;
@@ -38,11 +39,6 @@ interface ChartEventRow {
 interface ConstantRow {
   key: string;
   value: number;
-}
-
-/** Today as the UTC calendar date "YYYY-MM-DD". */
-export function utcToday(now: Date = new Date()): string {
-  return now.toISOString().slice(0, 10);
 }
 
 /** Planned or running chart events whose planned date has come. */

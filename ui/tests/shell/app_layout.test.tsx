@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isActiveEntry } from "../../src/shell/AppLayout";
-import { COMMUNITY_URL, NEWS_URL, SUPPORT_URL } from "../../src/shell/links";
+import { COMMUNITY_URL, NEWS_URL, SUPPORT_URL } from "../../src/shared/links";
 import { FakeShell, settle } from "../support/fake_shell";
 import { currentAddress, renderAppAt } from "../support/render_app";
 

@@ -1,7 +1,8 @@
 import { cleanup, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { EVENTS_CHANGED } from "../../src/api/events";
-import { alertNotification, countActiveReminders, utcToday, type AlertKind } from "../../src/shell/duties";
+import { utcToday } from "../../src/shared/dates";
+import { alertNotification, countActiveReminders, type AlertKind } from "../../src/shell/duties";
 import { setSyncStatus } from "../../src/stores/sync";
 import { FakeShell, settle } from "../support/fake_shell";
 import { renderAppAt } from "../support/render_app";

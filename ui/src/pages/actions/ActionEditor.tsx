@@ -3,7 +3,7 @@
 import { createSignal, For, Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import { CHART_EVENT_TYPES, type ChartEvent } from "../../shared/chartEventTypes";
-import { utcToday } from "../../shell/duties";
+import { utcToday } from "../../shared/dates";
 import { draftFields, sendCreate, sendUpdate, type EditorDraft } from "./reminders";
 import styles from "./ActionsPage.module.css";
 

@@ -4,7 +4,7 @@ import { createSignal, For, onMount, Show } from "solid-js";
 import { delete_chart_event, get_campaign_stats, get_chart_events, get_unique_skus } from "../../api/commands";
 import { addDays } from "../../shared/dates";
 import { CHART_EVENT_TYPES, chartEventTypeColour, chartEventTypeLabel, type ChartEvent, type ChartEventStatus } from "../../shared/chartEventTypes";
-import { utcToday } from "../../shell/duties";
+import { utcToday } from "../../shared/dates";
 import ActionEditorModal, { type Sku } from "./ActionEditor";
 import ImpactPanel from "./ImpactPanel";
 import Kanban from "./Kanban";

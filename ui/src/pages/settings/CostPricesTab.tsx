@@ -12,7 +12,7 @@ import {
 } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
 import type { SheetRow } from "../../shared/sheet";
-import { utcToday } from "../../shell/duties";
+import { utcToday } from "../../shared/dates";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import { importCostPrices, type CostPriceRow } from "./imports";

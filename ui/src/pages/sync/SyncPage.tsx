@@ -9,7 +9,7 @@ import { SyncProgressBanner } from "../../shared/SyncProgressBanner";
 import { quoteCategories, tokenCategoryMend } from "../../shared/tokenCategories";
 import controls from "../../shared/controls.module.css";
 import page from "../../shared/page.module.css";
-import { COMMUNITY_URL } from "../../shell/links";
+import { COMMUNITY_URL } from "../../shared/links";
 import { clearSyncLog, missingTokenCategories, SyncStore } from "../../stores/sync";
 import GoogleSheetsCard from "./GoogleSheetsCard";
 import { classifyLogLine, formatLastSync, formatRotationDate, pluralRecords } from "./logLine";

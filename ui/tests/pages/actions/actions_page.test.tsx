@@ -7,7 +7,7 @@ import { impactChange, impactPeriods, impactRows } from "../../../src/pages/acti
 import { dueReminders } from "../../../src/pages/actions/reminders";
 import { addDays, localDate } from "../../../src/shared/dates";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../src/shared/chartEventTypes";
-import { utcToday } from "../../../src/shell/duties";
+import { utcToday } from "../../../src/shared/dates";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 

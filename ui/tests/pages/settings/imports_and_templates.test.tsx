@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { importCostPrices, importPlans } from "../../../src/pages/settings/imports";
 import { planTemplate } from "../../../src/pages/settings/templates";
 import type { SheetRow } from "../../../src/shared/sheet";
-import { utcToday } from "../../../src/shell/duties";
+import { utcToday } from "../../../src/shared/dates";
 import { FakeShell } from "../../support/fake_shell";
 import { chooseFile, openSettingsTab, sentWorkbook, workbookFile } from "./support";
 

@@ -4,7 +4,7 @@
 import { createMemo, For, Show } from "solid-js";
 import { openUrl } from "../../../api/opener";
 import { formatCount } from "../../../shared/format";
-import { ADS_FIX_POST_URL } from "../../../shell/links";
+import { ADS_FIX_POST_URL } from "../../../shared/links";
 import { useDashboard } from "../context";
 import { adMetricCatalogue } from "../kpi/catalogues";
 import KpiPanel from "../kpi/KpiPanel";

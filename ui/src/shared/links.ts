@@ -1,5 +1,5 @@
 // Constants of the build: the product's name and version label, and the addresses of its
-// messenger channel that the sidebar opens.
+// messenger channel that the sidebar and the pages open.
 export const PRODUCT_NAME = "Quillon";
 export const VERSION_LABEL = "v0.2.0";
 
