@@ -1,7 +1,7 @@
 #include "app/initial_status.h"
 
 #include "app/spreadsheet_id.h"
-#include "app/sync/missing_categories.h"
+#include "app/token/missing_categories.h"
 #include "market/profile/profile_file.h"
 #include "vault/vault_layout.h"
 

@@ -7,7 +7,7 @@
 #include "app/compliance/sync.h"
 #include "app/compliance/texts.h"
 #include "app/events/log_lines.h"
-#include "app/sync/texts.h"
+#include "app/token/token_texts.h"
 
 namespace quillon::compliance {
 

@@ -10,7 +10,7 @@
 #include "app/events/log_lines.h"
 #include "app/events/run_alerts.h"
 #include "app/events/run_lines.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/json/json.h"
 #include "core/time/clock.h"

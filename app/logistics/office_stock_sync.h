@@ -48,7 +48,7 @@ app::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& 
 // Errors (each also sent as an error line): "Ошибка загрузки профиля: {}", "Токен Wildberries не
 // найден. …", "Ошибка создания WB adapter: {}", "Ошибка чтения known_skus: {}", "В БД нет известных
 // SKU — …", the «Аналитика» permission text (a token that lacks the category, read as the
-// synchronisations read it: app/sync/token_access.h), the text that asks to connect the cabinet again
+// synchronisations read it: app/token/token_access.h), the text that asks to connect the cabinet again
 // (a token refused as a whole), and "Ошибка записи stocks_sizes_offices: {}".
 std::expected<OfficeStockSyncReport, std::string> run_office_stock_sync(db::Database& database,
                                                                         const std::filesystem::path& vault_root,

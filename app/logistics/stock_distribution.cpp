@@ -5,7 +5,7 @@
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/rounding.h"
 #include "app/logistics/stock_distribution.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "core/json/writer.h"

@@ -7,7 +7,7 @@
 #include "app/promotions/promo_lookups.h"
 #include "app/promotions/promotion_store.h"
 #include "app/promotions/promotion_texts.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 
 namespace quillon::promotions {

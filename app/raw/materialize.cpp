@@ -11,7 +11,7 @@
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/raw/materialize_classes.h"
 #include "app/raw/raw_to_db_mapper.h"
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "core/sqlite/transaction.h"

@@ -10,7 +10,7 @@
 #include "app/analytics/reads/realtime_inputs.h"
 #include "app/realtime/realtime_json.h"
 #include "app/realtime/realtime_loads.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/time/calendar_day.h"
 #include "market/errors/marketplace_error.h"

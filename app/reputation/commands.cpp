@@ -4,7 +4,7 @@
 #include "app/events/run_lines.h"
 #include "app/reputation/run.h"
 #include "app/reputation/texts.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 
 namespace quillon::reputation {

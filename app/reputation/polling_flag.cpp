@@ -1,6 +1,6 @@
 #include "app/reputation/polling_flag.h"
 
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "market/wb/feedbacks/feedbacks_requests.h"

@@ -7,7 +7,7 @@
 #include "app/events/log_lines.h"
 #include "app/reputation/run.h"
 #include "app/reputation/texts.h"
-#include "app/sync/texts.h"
+#include "app/token/token_texts.h"
 
 namespace quillon::reputation {
 

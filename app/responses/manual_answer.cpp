@@ -5,7 +5,7 @@
 #include "app/responses/store/queue_store.h"
 #include "app/responses/store/review_answers.h"
 #include "app/responses/template_rendering.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "core/text/utf8.h"

@@ -1,6 +1,6 @@
 #include "app/responses/seller_token.h"
 
-#include "app/sync/token.h"
+#include "app/token/token.h"
 
 namespace quillon::responses {
 

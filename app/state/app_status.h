@@ -17,7 +17,7 @@ struct AppStatus {
   bool is_syncing = false;
   std::optional<std::string> wb_seller_name;
   std::optional<std::string> wb_token_last_validated;  // "%Y-%m-%d %H:%M:%S", UTC
-  // The token categories the cabinet's runs found missing (app/sync/missing_categories.h); left out
+  // The token categories the cabinet's runs found missing (app/token/missing_categories.h); left out
   // of the record when there are none.
   std::vector<std::string> wb_missing_categories;
 

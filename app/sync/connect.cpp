@@ -6,7 +6,7 @@
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
 #include "app/sync/texts.h"
-#include "app/sync/token_access.h"
+#include "app/token/token_access.h"
 #include "app/wb_client.h"
 #include "core/time/pattern.h"
 #include "market/errors/marketplace_error.h"

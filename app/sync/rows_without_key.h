@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "app/events/log_lines.h"
-#include "app/sync/run_losses.h"
 #include "app/sync/texts.h"
+#include "app/sync_contract/run_losses.h"
 #include "platform/webview/app_handle.h"
 
 namespace quillon::app {

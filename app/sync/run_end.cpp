@@ -1,9 +1,9 @@
 #include "app/sync/run_end.h"
 
 #include "app/events/log_lines.h"
-#include "app/sync/missing_categories.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
+#include "app/token/missing_categories.h"
 
 namespace quillon::app {
 namespace {

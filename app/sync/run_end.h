@@ -1,6 +1,6 @@
 #pragma once
 // The closing of a synchronisation run that went its whole way, decided by what it lost
-// (run_losses.h): the one place that turns that record into the run's `sync_log` row, its status
+// (app/sync_contract/run_losses.h): the one place that turns that record into the run's `sync_log` row, its status
 // line, its closing log lines and its reply. The first that holds:
 // - the marketplace refused the token: the row 'error' with token_refused's text, the cabinet shown
 //   as not connected (as after a refused `connect_wildberries`, so that the next run is refused at
@@ -16,7 +16,7 @@
 //   the reply "OK".
 // Unless the token was refused, each category the token was found to lack gets its warning line
 // with the mend first and the cabinet's record of them is brought up to date
-// (missing_categories.h); the partial and the "OK" message then name them: "OK. Токен без доступа
+// (app/token/missing_categories.h); the partial and the "OK" message then name them: "OK. Токен без доступа
 // к категориям: «Продвижение»".
 // A cancelled run is closed by its own command, unless its token was refused, which comes first.
 // A failed `finish_sync_log` is ignored.
@@ -28,7 +28,7 @@
 
 #include "app/state/app_state.h"
 #include "app/sync/run_guard.h"
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 #include "platform/webview/app_handle.h"
 
 namespace quillon::app {
@@ -59,7 +59,7 @@ std::expected<std::string, std::string> close_run(const RunClosing& closing, con
 void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, const RunEndTexts& texts);
 
 // The categories the token was found to lack, as every end of a run that was not refused tells
-// them: one warning line each, and the cabinet's record of them (missing_categories.h).
+// them: one warning line each, and the cabinet's record of them (app/token/missing_categories.h).
 void note_missing_categories(AppState& state, const webview::AppHandle& app, const RunLosses& losses);
 
 // For a run that stops at a refused token before its closing: shows the cabinet as not connected,

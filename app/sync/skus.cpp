@@ -8,7 +8,7 @@
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/run_guard.h"
 #include "app/sync/texts.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"

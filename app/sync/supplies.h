@@ -7,9 +7,9 @@
 //
 // Both read the token from the profile themselves and touch neither the status nor the cancel
 // flag. A failed page ends the run with nothing written to `supplies`; the pages already kept stay.
-// A refusal of the token is read as the synchronisations read it (token_access.h): a token that
-// lacks the «Поставки» category gets its help text, a token refused as a whole the text that asks to
-// connect the cabinet again.
+// A refusal of the token is read as the synchronisations read it (app/token/token_access.h): a
+// token that lacks the «Поставки» category gets its help text, a token refused as a whole the text
+// that asks to connect the cabinet again.
 
 #include <cstdint>
 #include <expected>

@@ -2,21 +2,16 @@
 // The texts of the synchronisations, byte for byte as the interface and the merchant know
 // them: log lines (the log-line function adds its own prefix in front, so a warning that starts with
 // its own "⚠️" shows two; the newer warnings leave it to the function), status lines, replies and
-// sync-log messages. "{}" are fmt placeholders.
+// sync-log messages. "{}" are fmt placeholders. The texts that the token's reading and the features'
+// passes share with the runs stand below them, in app/token/token_texts.h and
+// app/sync_contract/loss_texts.h; this header brings them in, so that `sync_texts::` names them all.
 
-#include <string>
 #include <string_view>
-#include <utility>
 
-#include <fmt/format.h>
+#include "app/sync_contract/loss_texts.h"
+#include "app/token/token_texts.h"
 
 namespace quillon::app::sync_texts {
-
-// One of the texts below with its placeholders filled.
-template <class... Args>
-std::string format(std::string_view text, Args&&... args) {
-  return fmt::format(fmt::runtime(text), std::forward<Args>(args)...);
-}
 
 // Checks and start.
 inline constexpr std::string_view bad_date_from = "❌ Неверный формат даты начала: {}";
@@ -127,50 +122,13 @@ inline constexpr std::string_view reputation_off = "📬 Reputation sync про�
 inline constexpr std::string_view reputation_cancelled = "📬 Reputation sync пропущен — синхронизация отменена";
 inline constexpr std::string_view reputation_running = "📬 Загрузка отзывов / вопросов / рейтинга...";
 
-// What a run lost: the names of the data sets it asks for, the texts that name a lost set with its
-// days (and cause), and the ends of a run that lost something or whose token was refused.
-inline constexpr std::string_view set_finance = "финансовый отчёт";
-inline constexpr std::string_view set_orders = "заказы";
-inline constexpr std::string_view set_funnel = "аналитика";
-inline constexpr std::string_view set_stocks = "остатки";
-inline constexpr std::string_view set_sizes = "остатки по размерам";
-inline constexpr std::string_view set_campaign_stats = "рекламная статистика";
-inline constexpr std::string_view set_ad_spend = "рекламные расходы";
-inline constexpr std::string_view set_storage = "платное хранение";
-inline constexpr std::string_view set_acceptance = "платная приёмка";
-inline constexpr std::string_view set_geography = "география заказов";
-inline constexpr std::string_view set_compliance = "штрафы и удержания";
-inline constexpr std::string_view set_reputation = "отзывы и вопросы";
-inline constexpr std::string_view set_pnl = "P&L";
-inline constexpr std::string_view lost_set = "{} за {}";
-inline constexpr std::string_view lost_set_cause = "{} за {}: {}";
+// What a run lost (the sets' names and the texts that name a lost set are in the two headers this
+// one brings in): the ends of a run that lost something.
 inline constexpr std::string_view lost_set_line = "Не загружено: {}";
 inline constexpr std::string_view lost_summary = "Загружено не всё: {}";
 inline constexpr std::string_view reply_partial = "PARTIAL: {}";
-inline constexpr std::string_view token_refused =
-    "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: {}";
 // The token's categories that a run found missing: none is a loss, each is named once with its mend
-// (token_categories.h), and the run's message names them all.
-inline constexpr std::string_view category_promotion = "Продвижение";
-inline constexpr std::string_view category_finance = "Финансы";
-inline constexpr std::string_view category_analytics = "Аналитика";
-inline constexpr std::string_view category_statistics = "Статистика";
-inline constexpr std::string_view category_feedbacks = "Вопросы и отзывы";
-inline constexpr std::string_view promotion_missing =
-    "Токен не даёт доступа к категории «Продвижение»: рекламная статистика не загружается. Создайте токен с этой "
-    "категорией и подключите его заново.";
-inline constexpr std::string_view finance_missing =
-    "Токен не даёт доступа к категории «Финансы»: финансовый отчёт не загружается. Создайте токен с этой категорией "
-    "и подключите его заново.";
-inline constexpr std::string_view analytics_missing =
-    "Токен не даёт доступа к категории «Аналитика»: аналитика и остатки не загружаются. Создайте токен с этой "
-    "категорией и подключите его заново.";
-inline constexpr std::string_view statistics_missing =
-    "Токен не даёт доступа к категории «Статистика»: география заказов не загружается. Создайте токен с этой "
-    "категорией и подключите его заново.";
-inline constexpr std::string_view feedbacks_missing =
-    "Токен не даёт доступа к категории «Вопросы и отзывы»: отзывы и вопросы не загружаются. Создайте токен с этой "
-    "категорией и подключите его заново.";
+// (app/token/token_categories.h), and the run's message names them all.
 inline constexpr std::string_view categories_missing = "Токен без доступа к категориям: {}";
 inline constexpr std::string_view category_quoted = "«{}»";
 inline constexpr std::string_view message_with_categories = "{}. {}";

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "app/sync/full/finance_writer.h"
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 #include "market/wb/sync/wb_sync_data.h"
 #include "market/wb/wildberries_adapter.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/db/database.h"
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 #include "core/time/calendar_day.h"
 #include "market/wb/finance/finance_report.h"
 #include "platform/webview/app_handle.h"

@@ -24,7 +24,7 @@
 #include "app/sync/range/report_chunks.h"
 #include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/time/clock.h"
 #include "market/errors/marketplace_error.h"

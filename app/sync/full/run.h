@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/state/app_state.h"
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 #include "platform/webview/app_handle.h"
 
 namespace quillon::app {

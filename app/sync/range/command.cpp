@@ -18,7 +18,7 @@
 #include "app/sync/run_guard.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
-#include "app/sync/token.h"
+#include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/time/clock.h"
 

@@ -12,11 +12,11 @@
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/orders_geo.h"
-#include "app/sync/range/passes.h"
 #include "app/sync/rows_without_key.h"
 #include "app/sync/run_end.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
+#include "app/sync_contract/passes.h"
 
 namespace quillon::app {
 namespace {

@@ -3,16 +3,10 @@
 // realization report as a whole, so a range that touches the last closed week (Monday to Sunday
 // before this week) is widened to cover all of it; any other range is its own finance period.
 
+#include "app/sync_contract/day_span.h"
 #include "core/time/calendar_day.h"
 
 namespace quillon::app {
-
-struct DaySpan {
-  time::CalendarDay first;
-  time::CalendarDay last;
-
-  bool operator==(const DaySpan&) const = default;
-};
 
 // `today` is the local date; on a Monday the last closed week ended yesterday.
 DaySpan extend_finance_period(DaySpan range, time::CalendarDay today);

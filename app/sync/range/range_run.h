@@ -14,7 +14,7 @@
 #include "app/state/app_state.h"
 #include "app/sync/range/finance_period.h"
 #include "app/sync/range/pass_record.h"
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 #include "core/time/cancel_flag.h"
 #include "market/wb/sync/wb_sync_data.h"
 #include "market/wb/wildberries_adapter.h"

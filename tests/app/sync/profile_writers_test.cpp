@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/sync/missing_categories.h"
 #include "app/sync/run_guard.h"
 #include "app/sync/texts.h"
+#include "app/token/missing_categories.h"
 #include "market/profile/profile_file.h"
 #include "tests/app/sync/range_test_support.h"
 

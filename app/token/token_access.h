@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/sync/token_categories.h"
+#include "app/token/token_categories.h"
 #include "market/errors/marketplace_error.h"
 #include "market/wb/wildberries_adapter.h"
 

@@ -1,17 +1,17 @@
 #pragma once
 // The seam of the two optional passes of a single-day interval synchronisation: the compliance pass
 // («Дозорник») and the reputation pass («Вестовик»). The run decides whether a pass runs and logs
-// that decision; the pass itself belongs to its feature, which fills its slot in passes.cpp, and
-// hands every request that failed after the client's tries to the run's losses as its set of the
-// day (texts.h: set_compliance, set_reputation), so that it counts like every other set and a
-// refusal of the token is read as the run reads it. A pass whose category the token was found to
-// lack does not run. An empty slot runs nothing.
+// that decision; the pass itself belongs to its feature, which fills its slot in
+// app/sync/range/passes.cpp, and hands every request that failed after the client's tries to the
+// run's losses as its set of the day (app/token/token_texts.h: set_compliance, set_reputation), so
+// that it counts like every other set and a refusal of the token is read as the run reads it. A
+// pass whose category the token was found to lack does not run. An empty slot runs nothing.
 
 #include <functional>
 #include <string_view>
 
 #include "app/state/app_state.h"
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 #include "core/time/calendar_day.h"
 #include "market/wb/wildberries_adapter.h"
 #include "platform/webview/app_handle.h"

@@ -1,9 +1,9 @@
-#include "app/sync/token_access.h"
+#include "app/token/token_access.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "app/sync/texts.h"
+#include "app/token/token_texts.h"
 #include "market/wb/seller_info_fetch.h"
 
 namespace quillon::app {

@@ -2,10 +2,10 @@
 // What one synchronisation run did not get in full: every data set it asked for and lost (a request
 // that failed after the client's tries, or rows that could not be stored), with its days and the
 // first cause, and whether the marketplace refused the run's token. The steps of a run add to it as
-// they go; the run's closing (run_end.h) turns it into the run's outcome and texts. A refused token
+// they go; the run's closing (app/sync/run_end.h) turns it into the run's outcome and texts. A refused token
 // ends the run: the steps stop asking once `token_refused()` holds.
 //
-// A refusal of the token is read by the run's TokenAccess (token_access.h). A set whose category
+// A refusal of the token is read by the run's TokenAccess (app/token/token_access.h). A set whose category
 // the token lacks is the seller's choice, not a loss: it makes no day a gap and the run no partial
 // one; its category is noted missing, and no set of that category is asked again in the run. A
 // category whose route answered is noted as found; one whose requests only failed otherwise is
@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/sync/range/finance_period.h"
-#include "app/sync/token_access.h"
-#include "app/sync/token_categories.h"
+#include "app/sync_contract/day_span.h"
+#include "app/token/token_access.h"
+#include "app/token/token_categories.h"
 #include "core/time/calendar_day.h"
 #include "market/errors/marketplace_error.h"
 

@@ -15,7 +15,7 @@ struct TokenCategory {
   std::string_view missing_line;  // "Токен не даёт доступа к категории «…»: … не загружается. …"
 };
 
-// The category of a set as the runs name it (texts.h), or null for one that asks no route of its
+// The category of a set as the runs name it (token_texts.h), or null for one that asks no route of its
 // own (the orders rewritten from the finance report, the profit and loss).
 const TokenCategory* category_of_set(std::string_view set);
 

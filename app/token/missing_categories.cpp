@@ -1,4 +1,4 @@
-#include "app/sync/missing_categories.h"
+#include "app/token/missing_categories.h"
 
 #include <algorithm>
 #include <mutex>

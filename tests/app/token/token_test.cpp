@@ -1,7 +1,7 @@
 // The marketplace token loader: the first seller's "wildberries" token whatever it holds, the two
 // failures with their texts and log lines, and the profile file left as it was.
 
-#include "app/sync/token.h"
+#include "app/token/token.h"
 
 #include <gtest/gtest.h>
 

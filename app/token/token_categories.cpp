@@ -1,6 +1,6 @@
-#include "app/sync/token_categories.h"
+#include "app/token/token_categories.h"
 
-#include "app/sync/texts.h"
+#include "app/token/token_texts.h"
 
 namespace quillon::app {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/state/app_state.h"
-#include "app/sync/token_categories.h"
+#include "app/token/token_categories.h"
 #include "market/profile/profile_records.h"
 
 namespace quillon::app {

@@ -1,4 +1,4 @@
-#include "app/sync/token.h"
+#include "app/token/token.h"
 
 #include "app/events/log_lines.h"
 #include "market/errors/profile_error.h"

@@ -1,10 +1,10 @@
-#include "app/sync/run_losses.h"
+#include "app/sync_contract/run_losses.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
-#include "app/sync/texts.h"
+#include "app/sync_contract/loss_texts.h"
 
 namespace quillon::app {
 
