@@ -114,7 +114,7 @@ class BalancesBefore {
   using Sums = std::map<std::int64_t, double>;
 
   std::expected<void, Error> add(const sqlite::Row& row) {
-    for (const auto [id_column, sums] : {std::pair{0, &booked_}, std::pair{2, &received_}}) {
+    for (const auto& [id_column, sums] : {std::pair{0, &booked_}, std::pair{2, &received_}}) {
       auto id = row.get<std::optional<std::int64_t>>(id_column);
       if (!id) return std::unexpected(std::move(id.error()));
       auto amount = row.get<std::optional<double>>(id_column + 1);

@@ -41,7 +41,9 @@ TEST(ExportManifestReading, AcceptedForms) {
     EXPECT_EQ(manifest->schema_version, 13u) << c.name;
     EXPECT_EQ(manifest->primary_db.row_counts.at("t"), 3u) << c.name;
     EXPECT_EQ(manifest->raw_cache.has_value(), c.has_raw_cache) << c.name;
-    if (c.has_raw_cache) EXPECT_EQ(manifest->raw_cache->total_size_bytes, 9u) << c.name;
+    if (c.has_raw_cache) {
+      EXPECT_EQ(manifest->raw_cache->total_size_bytes, 9u) << c.name;
+    }
   }
 }
 

@@ -162,7 +162,7 @@ TEST_F(SnapshotCreateTest, CompressionFailingHalfWayLeavesNoSnapshotFile) {
   ASSERT_FALSE(completed);
   EXPECT_EQ(completed.error().message(), "IO error at " + (snapshots() / (id + ".db.zst")).native() + ": File too large");
   EXPECT_FALSE(step_reached);
-  for (const std::string name : {id + ".db.zst", id + ".db.zst.tmp", id + ".db"}) {
+  for (const std::string& name : {id + ".db.zst", id + ".db.zst.tmp", id + ".db"}) {
     EXPECT_FALSE(fs::exists(snapshots() / name)) << name;
   }
   EXPECT_TRUE(load_snapshot_index(root())->snapshots.empty());

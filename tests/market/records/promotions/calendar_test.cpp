@@ -81,7 +81,9 @@ TEST(PromotionCalendarAnswers, AnyFaultFailsTheWholeAnswerWithItsPlace) {
     ASSERT_FALSE(reads(failure));
     const std::string text = failure_text(failure);
     EXPECT_EQ(text.rfind(failure.message_start, 0), 0u) << text;
-    if (failure.body[0] != '\0') EXPECT_NE(text.find(" at line 1 column "), std::string::npos) << text;
+    if (failure.body[0] != '\0') {
+      EXPECT_NE(text.find(" at line 1 column "), std::string::npos) << text;
+    }
   }
 }
 
