@@ -60,8 +60,8 @@ class PnlRecomputeQueue : public std::enable_shared_from_this<PnlRecomputeQueue>
   std::optional<CostPriceReach> pending_;
 };
 
-// A change of cost prices: `write` on the held connection between two readings of the cost
-// history; when they differ (a failed bulk write keeps the rows before its failure), the recompute
+// A change of cost prices: `write` on the held connection, committed once, between two readings of
+// the cost history; when they differ (a failed bulk write keeps the rows before its failure), the recompute
 // is asked for the products that differ, each from the first day it reaches. A history that cannot
 // be read afterwards asks for every product of every day. Answers what `write` answered, or the
 // error of the first reading, with nothing written.

@@ -69,13 +69,14 @@ class StepRun {
     return plan_product_days();
   }
 
-  // The days each product reached has records on, a batch of products per hold.
+  // The days each product reached has records on, as many products a hold as a step writes.
   std::expected<void, sqlite::Error> plan_product_days() {
     std::map<std::string, std::vector<std::int64_t>> by_day;
     auto product = reach_.products.begin();
     while (product != reach_.products.end()) {
       auto read = database_.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-        for (std::size_t n = 0; n < limits_.products_per_batch && product != reach_.products.end(); ++n, ++product) {
+        const std::size_t products = std::max<std::size_t>(limits_.budget / rows_per_record, 1);
+        for (std::size_t n = 0; n < products && product != reach_.products.end(); ++n, ++product) {
           auto days = read_product_days(connection, product->first, product->second);
           if (!days) return std::unexpected(days.error());
           for (const std::string& day : *days) by_day[day].push_back(product->first);
@@ -99,18 +100,20 @@ class StepRun {
     return products;
   }
 
-  // Whole days while the budget lasts; a day's later batches each take a step of their own.
+  // Days in order while the budget lasts, each day's products written as far as it reaches; a day
+  // left part-written goes on in the next step. At least one product a step.
   std::expected<void, sqlite::Error> step(sqlite::Connection& connection) {
     std::size_t spent = 0;
-    while (next_ < work_.size() && spent < limits_.budget) {
+    while (next_ < work_.size() && (spent == 0 || spent + rows_per_record <= limits_.budget)) {
       const DayWork& work = work_[next_];
       auto built = build_pnl_day(connection, work.day, lookups_, *tax_);
       if (!built) return std::unexpected(built.error());
       spent += built->records.size();
       const std::vector<std::int64_t> products = written_products(built->records, work);
       const std::size_t first = std::min(batch_start_, products.size());
+      const std::size_t room = spent < limits_.budget ? (limits_.budget - spent) / rows_per_record : 0;
       const std::span<const std::int64_t> batch =
-          std::span(products).subspan(first, std::min(limits_.products_per_batch, products.size() - first));
+          std::span(products).subspan(first, std::min(std::max<std::size_t>(room, 1), products.size() - first));
       if (!batch.empty()) {
         if (auto replaced = replace_rows(connection, work.day, batch, first == 0, built->rows); !replaced) {
           return replaced;

@@ -2,8 +2,8 @@
 // The profit and loss written again after a change of cost prices, for the products the change
 // reaches only, in short steps: each step takes the database lock, reads what its days need, writes
 // and commits, and lets go, so that any other operation waits for one step at most. Days go in
-// order; a step takes whole days while its work stays within a budget, and a day of more products
-// than one batch is written a batch per step.
+// order; a step writes the products of its days while its work stays within a budget, so that a day
+// of many products is written over several steps, each of them reading the day anew.
 //
 // A step builds a day as the materialisation does (build_pnl_day), so that the rows come out as a
 // rebuild writes them, and puts in place only the rows of the products it writes (their
@@ -34,9 +34,9 @@ using PnlDaySpan = std::pair<std::string, std::string>;
 
 struct PnlStepLimits {
   // What one step may do, counted in rows: each record read counts one, each product written its
-  // 30 metric rows. Only a step's last day may take it past the budget.
-  std::size_t budget = 4000;
-  std::size_t products_per_batch = 100;
+  // 30 metric rows; a step writes one product at least. The days of the products reached are
+  // looked up as many products a hold as a step may write.
+  std::size_t budget = 2000;
 };
 
 struct PnlStepsWritten {

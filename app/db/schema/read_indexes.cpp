@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace quillon::db::schema {
@@ -51,6 +52,11 @@ constexpr std::string_view unread_notification_feed_index =
     "CREATE INDEX IF NOT EXISTS idx_notifications_unread_feed ON notifications(seller_id, created_at DESC) "
     "WHERE read_at IS NULL AND dismissed_at IS NULL";
 
+// Indexes of earlier versions that no read's plan uses, each the first column of another:
+// idx_nm_date of the unique key (date, product_id, metric), idx_nm_product of idx_nm_product_day.
+// Every profit-and-loss write fills normalized_metrics, so they go at open.
+constexpr std::string_view retired_indexes[] = {"idx_nm_date", "idx_nm_product"};
+
 struct ReadIndex {
   std::string_view table;
   std::string_view statement;
@@ -69,6 +75,12 @@ constexpr ReadIndex read_indexes[] = {
 }  // namespace
 
 void add_read_indexes(sqlite::Connection& connection) {
+  for (const std::string_view name : retired_indexes) {
+    const std::string statement = fmt::format("DROP INDEX IF EXISTS {}", name);
+    if (auto dropped = connection.execute(statement); !dropped) {
+      fmt::print(stderr, "[db] retired index failed: {}: {}\n", statement, dropped.error().message);
+    }
+  }
   for (const auto& [table, statement] : read_indexes) {
     // The notifications come with the vault's migrations, which may not have run on this file yet.
     // A failed look-up counts as absent: the index is only a speed-up.

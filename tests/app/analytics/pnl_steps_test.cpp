@@ -104,8 +104,8 @@ TEST_F(PnlSteps, TheProductsReachedComeOutAsARebuildWhateverTheSteps) {
     std::string_view what;
     PnlStepLimits limits;
   } sizes[] = {
-      {"one record's work a step, a product a batch", {.budget = 1, .products_per_batch = 1}},
-      {"two products a batch", {.budget = 40, .products_per_batch = 2}},
+      {"one product a step", {.budget = 1}},
+      {"two products a step", {.budget = 70}},
       {"everything in one step", {}},
   };
   for (const auto& size : sizes) {
@@ -134,7 +134,7 @@ TEST_F(PnlSteps, OnlyTheRowsOfTheProductsReachedAndOfTheAccountOnTheirDaysAreWri
   mark_every_row();
   cost_price(1, "2024-05-13", 120);
   const auto written =
-      test::ok(recompute_pnl_in_steps(db(), {.products = {{1, "2024-05-13"}}}, {.budget = 1, .products_per_batch = 1}));
+      test::ok(recompute_pnl_in_steps(db(), {.products = {{1, "2024-05-13"}}}, {.budget = 1}));
   EXPECT_EQ(written.days, (PnlDaySpan{"2024-05-13", "2024-05-14"}));
   expect_written_as_rebuilt([](const std::string& day, std::int64_t product) {
     return day >= "2024-05-13" && (product == 1 || product == 0);
@@ -172,7 +172,7 @@ TEST_F(PnlSteps, EveryProductAskedForWritesEveryDayAsARebuild) {
   mark_every_row();
   run("UPDATE product_attributes SET value = 50 WHERE nm_id = 3");
   const auto written =
-      test::ok(recompute_pnl_in_steps(db(), {.every_product = true}, {.budget = 1, .products_per_batch = 2}));
+      test::ok(recompute_pnl_in_steps(db(), {.every_product = true}, {.budget = 1}));
   EXPECT_EQ(written.days, (PnlDaySpan{"2024-05-10", "2024-05-14"}));
   expect_written_as_rebuilt([](const std::string&, std::int64_t) { return true; });
 }

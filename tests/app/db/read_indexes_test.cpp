@@ -1,7 +1,8 @@
 // The indexes made at open for the order patterns, the rewrite of an order day from the stored
 // report and the dashboard's SKU list: the statements they serve are planned on them (a partial
 // index is used only while the statement keeps its WHERE word for word), and a file that lacks them
-// gets them at its next open.
+// gets them at its next open; a file that holds the indexes no read uses any more loses them. The
+// profit and loss reads a day of the report through the rr_dt index.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analytics/pnl/pnl_aggregate.h"
 #include "app/analytics/reads/order_patterns.h"
 #include "app/db/open.h"
 #include "app/raw/order_days.h"
@@ -80,4 +82,35 @@ TEST(ReadIndexes, AFileWithoutThemGetsThemAtItsNextOpen) {
   EXPECT_EQ(integer(*database, "SELECT count(*) FROM orders INDEXED BY idx_orders_kept_day "
                                "WHERE date >= '2024-05-01' AND is_cancel = 0"),
             1);
+}
+
+TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  const std::string plan =
+      plan_of(**database, std::string(app::pnl_day_sql), {"2024-05-02", app::day_end("2024-05-02")});
+  EXPECT_NE(plan.find("USING INDEX idx_fr_rr_dt (rr_dt>? AND rr_dt<?)"), std::string::npos) << plan;
+}
+
+TEST(ReadIndexes, TheIndexesNoReadUsesGoAtTheNextOpen) {
+  TempFolder folder;
+  const auto path = folder.path() / "primary.db";
+  auto database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  ASSERT_TRUE(database->with_connection([](sqlite::Connection& connection) {
+    return connection.execute_batch(
+        "CREATE INDEX idx_nm_date ON normalized_metrics(date);"
+        "CREATE INDEX idx_nm_product ON normalized_metrics(product_id);");
+  }));
+  database.reset();
+
+  database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  EXPECT_TRUE(rows(*database, "SELECT name FROM sqlite_master WHERE name IN ('idx_nm_date', 'idx_nm_product')").empty());
+  // The reads by date and by product keep an index of their own.
+  EXPECT_NE(plan_of(*database, "SELECT MIN(date) FROM normalized_metrics", {}).find("COVERING INDEX"),
+            std::string::npos);
+  EXPECT_NE(plan_of(*database, "SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 0", {})
+                .find("COVERING INDEX idx_nm_product_day"),
+            std::string::npos);
 }
