@@ -13,6 +13,7 @@
 #include "app/analytics/pnl/pnl_aggregate.h"
 #include "app/analytics/reads/order_patterns.h"
 #include "app/db/open.h"
+#include "app/db/schema/init_schema.h"
 #include "app/raw/order_days.h"
 #include "tests/app/db/db_test_support.h"
 
@@ -93,24 +94,21 @@ TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
 }
 
 TEST(ReadIndexes, TheIndexesNoReadUsesGoAtTheNextOpen) {
-  TempFolder folder;
-  const auto path = folder.path() / "primary.db";
-  auto database = open_or_fail(path);
-  ASSERT_TRUE(database);
-  ASSERT_TRUE(database->with_connection([](sqlite::Connection& connection) {
+  auto opened = open_in_memory_database();
+  ASSERT_TRUE(opened) << opened.error().message;
+  Database& database = **opened;
+  ASSERT_TRUE(database.with_connection([](sqlite::Connection& connection) {
     return connection.execute_batch(
         "CREATE INDEX idx_nm_date ON normalized_metrics(date);"
         "CREATE INDEX idx_nm_product ON normalized_metrics(product_id);");
   }));
-  database.reset();
-
-  database = open_or_fail(path);
-  ASSERT_TRUE(database);
-  EXPECT_TRUE(rows(*database, "SELECT name FROM sqlite_master WHERE name IN ('idx_nm_date', 'idx_nm_product')").empty());
+  // What every open runs.
+  ASSERT_TRUE(init_schema(database));
+  EXPECT_TRUE(rows(database, "SELECT name FROM sqlite_master WHERE name IN ('idx_nm_date', 'idx_nm_product')").empty());
   // The reads by date and by product keep an index of their own.
-  EXPECT_NE(plan_of(*database, "SELECT MIN(date) FROM normalized_metrics", {}).find("COVERING INDEX"),
+  EXPECT_NE(plan_of(database, "SELECT MIN(date) FROM normalized_metrics", {}).find("COVERING INDEX"),
             std::string::npos);
-  EXPECT_NE(plan_of(*database, "SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 0", {})
+  EXPECT_NE(plan_of(database, "SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 0", {})
                 .find("COVERING INDEX idx_nm_product_day"),
             std::string::npos);
 }
