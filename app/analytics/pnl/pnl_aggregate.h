@@ -1,6 +1,6 @@
 #pragma once
 // What the profit-and-loss materialisation reads: the day × product aggregate of the main
-// realization report (`report_type` 1) and its lookups, each read once and probed per record.
+// realization report (`report_type` 1) and its lookups, read a day at a time and probed per record.
 //
 // Every read runs on a connection whose lock the caller holds. A result row that does not convert
 // is left out and reported as one "⚠️ [FinAgg] " line on standard error naming the query; a
