@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/analytics/pnl/pnl_tax.h"
 #include "app/analytics/store/normalized_metrics.h"
@@ -20,6 +22,26 @@ constexpr std::size_t rows_per_record = 30;
 
 constexpr std::string_view delete_product_day_sql =
     "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date = ?1 AND product_id = ?2";
+
+// Holds the connection's commits to the write-ahead log without waiting for the disk while it
+// lives, then sets back what was there. A step's rows are derived from the stored lines, and a
+// recompute cut short by a crash leaves its later days as they were in any case; a commit that
+// waited for the disk would make each step last longer than its own work.
+class CommitsWithoutSync {
+ public:
+  explicit CommitsWithoutSync(sqlite::Connection& connection)
+      : connection_(connection),
+        was_(connection.query_one("PRAGMA synchronous", {}, sqlite::first_column<std::int64_t>).value_or(2)) {
+    (void)connection_.execute("PRAGMA synchronous = NORMAL");
+  }
+  CommitsWithoutSync(const CommitsWithoutSync&) = delete;
+  CommitsWithoutSync& operator=(const CommitsWithoutSync&) = delete;
+  ~CommitsWithoutSync() { (void)connection_.execute(fmt::format("PRAGMA synchronous = {}", was_)); }
+
+ private:
+  sqlite::Connection& connection_;
+  std::int64_t was_;
+};
 
 // A day to read and the products that may be written on it, ascending.
 struct DayWork {
@@ -36,6 +58,7 @@ class StepRun {
     if (auto planned = plan(); !planned) return std::unexpected(planned.error());
     while (next_ < work_.size()) {
       auto stepped = database_.with_connection([&](sqlite::Connection& connection) {
+        const CommitsWithoutSync commits(connection);
         return all_or_nothing(connection, [&](sqlite::Connection& inside) { return step(inside); });
       });
       if (!stepped) return std::unexpected(stepped.error());

@@ -14,8 +14,10 @@
 // it, as the rebuild does from the first day. With every product asked for, each day's products are
 // those of its records; rows of a product left without records that day stay.
 //
-// A failing step rolls back its own writes and ends the run with its error; the steps before it
-// stay written.
+// A step's commit does not wait for the disk (the connection's sync setting is set back before the
+// lock goes): its rows are derived, and a recompute that a crash cuts short leaves its later days
+// as they were in any case. A failing step rolls back its own writes and ends the run with its
+// error; the steps before it stay written.
 
 #include <cstddef>
 #include <expected>

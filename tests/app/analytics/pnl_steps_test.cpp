@@ -1,6 +1,7 @@
 // The profit and loss written again in steps after cost prices changed: whatever the steps' size,
 // the products reached come out as a rebuild writes them (their days only, the first day on in the
 // threshold regime), every other row stays as it was, and a failing step keeps the steps before it.
+// The connection's sync setting, which the steps relax, is as it was afterwards.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ class PnlSteps : public test::AnalyticsStoreTest {
     run("INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, sum) VALUES "
         "('2024-05-11', 5, 1, 2, 40.3), ('2024-05-11', 5, 1, 1, 7.1)");
     for (std::int64_t nm_id = 1; nm_id <= 3; ++nm_id) cost_price(nm_id, "2024-05-01", 100);
+    run("PRAGMA synchronous = FULL");
   }
 
   void cost_price(std::int64_t nm_id, std::string_view date, double value) {
@@ -118,6 +120,7 @@ TEST_F(PnlSteps, TheProductsReachedComeOutAsARebuildWhateverTheSteps) {
     cost_price(2, "2024-04-01", 90);
     const auto written =
         test::ok(recompute_pnl_in_steps(db(), {.products = {{1, "2024-05-13"}, {2, ""}}}, size.limits));
+    EXPECT_EQ(integer("PRAGMA synchronous"), 2);
     const std::vector<PnlRow> recomputed = pnl();
     const std::vector<PnlRow> rebuild = rebuilt();
     EXPECT_EQ(recomputed, rebuild);
@@ -186,6 +189,7 @@ TEST_F(PnlSteps, AFailingStepKeepsTheStepsBeforeIt) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "refused");
   run("DROP TRIGGER refuse_normalized_metrics");
+  EXPECT_EQ(integer("PRAGMA synchronous"), 2);
   expect_written_as_rebuilt([](const std::string& day, std::int64_t product) {
     return day < "2024-05-13" && (product == 1 || product == 0);
   });
