@@ -97,8 +97,7 @@ constexpr std::string_view skus_sql =
     "LEFT JOIN known_skus k ON k.nm_id = ids.nm_id\n"
     "ORDER BY name, ids.nm_id";
 
-// Each bound on its own, so that both are read from an end of the unique key, which the date
-// leads, instead of a scan.
+// Each bound on its own, so that both are read from the end of the date index instead of a scan.
 constexpr std::string_view date_range_sql =
     "SELECT COALESCE((SELECT MIN(date) FROM normalized_metrics), ''), "
     "COALESCE((SELECT MAX(date) FROM normalized_metrics), '')";

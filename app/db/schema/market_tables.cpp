@@ -14,6 +14,7 @@ CREATE TABLE IF NOT EXISTS normalized_metrics (
   source TEXT NOT NULL DEFAULT 'api',
   UNIQUE(date, product_id, metric)
 );
+CREATE INDEX IF NOT EXISTS idx_nm_date ON normalized_metrics(date);
 )sql";
 
 const std::string_view orders_ddl = R"sql(

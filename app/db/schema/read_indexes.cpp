@@ -52,10 +52,12 @@ constexpr std::string_view unread_notification_feed_index =
     "CREATE INDEX IF NOT EXISTS idx_notifications_unread_feed ON notifications(seller_id, created_at DESC) "
     "WHERE read_at IS NULL AND dismissed_at IS NULL";
 
-// Indexes of earlier versions that no read's plan uses, each the first column of another:
-// idx_nm_date of the unique key (date, product_id, metric), idx_nm_product of idx_nm_product_day.
-// Every profit-and-loss write fills normalized_metrics, so they go at open.
-constexpr std::string_view retired_indexes[] = {"idx_nm_date", "idx_nm_product"};
+// Indexes of earlier versions that no read's plan needs: idx_nm_product is the first column of
+// idx_nm_product_day, which every read by product takes as well, covering the same. Every
+// profit-and-loss write fills normalized_metrics, and this index, ordered by product, is the one
+// that a day's rows touch all over; so it goes at open. (idx_nm_date, the first column of the unique
+// key, stays: the counts of a period read it, a quarter of the key's size.)
+constexpr std::string_view retired_indexes[] = {"idx_nm_product"};
 
 struct ReadIndex {
   std::string_view table;

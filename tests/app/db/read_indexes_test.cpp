@@ -1,7 +1,7 @@
 // The indexes made at open for the order patterns, the rewrite of an order day from the stored
 // report and the dashboard's SKU list: the statements they serve are planned on them (a partial
 // index is used only while the statement keeps its WHERE word for word), and a file that lacks them
-// gets them at its next open; a file that holds the indexes no read uses any more loses them. The
+// gets them at its next open; a file that holds the index no read needs any more loses it. The
 // profit and loss reads a day of the report through the rr_dt index.
 
 #include <gtest/gtest.h>
@@ -93,22 +93,21 @@ TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
   EXPECT_NE(plan.find("USING INDEX idx_fr_rr_dt (rr_dt>? AND rr_dt<?)"), std::string::npos) << plan;
 }
 
-TEST(ReadIndexes, TheIndexesNoReadUsesGoAtTheNextOpen) {
+TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {
   auto opened = open_in_memory_database();
   ASSERT_TRUE(opened) << opened.error().message;
   Database& database = **opened;
   ASSERT_TRUE(database.with_connection([](sqlite::Connection& connection) {
-    return connection.execute_batch(
-        "CREATE INDEX idx_nm_date ON normalized_metrics(date);"
-        "CREATE INDEX idx_nm_product ON normalized_metrics(product_id);");
+    return connection.execute("CREATE INDEX idx_nm_product ON normalized_metrics(product_id)");
   }));
   // What every open runs.
   ASSERT_TRUE(init_schema(database));
-  EXPECT_TRUE(rows(database, "SELECT name FROM sqlite_master WHERE name IN ('idx_nm_date', 'idx_nm_product')").empty());
-  // The reads by date and by product keep an index of their own.
-  EXPECT_NE(plan_of(database, "SELECT MIN(date) FROM normalized_metrics", {}).find("COVERING INDEX"),
-            std::string::npos);
-  EXPECT_NE(plan_of(database, "SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 0", {})
-                .find("COVERING INDEX idx_nm_product_day"),
-            std::string::npos);
+  EXPECT_EQ(rows(database, "SELECT name FROM sqlite_master WHERE name LIKE 'idx_nm_%' ORDER BY name"),
+            (std::vector<std::string>{"idx_nm_date", "idx_nm_product_day", "idx_nm_product_name"}));
+  // The reads by product take the product-and-day index, covering as the one that went.
+  for (const std::string sql : {"SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 7",
+                                "SELECT count(*) FROM normalized_metrics WHERE product_id = 7"}) {
+    EXPECT_NE(plan_of(database, sql, {}).find("COVERING INDEX idx_nm_product_day"), std::string::npos)
+        << plan_of(database, sql, {});
+  }
 }
