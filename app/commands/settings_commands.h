@@ -1,6 +1,10 @@
 #pragma once
 // The settings screen's commands over the constants, product attributes and plans. Storage errors
 // answer "Ошибка: " (the bulk imports "Ошибка импорта: ") followed by the database error's text.
+// A value that is not a finite number, and a negative value of "cost_price", is refused behind the
+// same prefix ("Ошибка: значение не является конечным числом", "Ошибка: себестоимость не может быть
+// отрицательной"; an import names the first such row's product, and plan date and metric) and
+// nothing is stored.
 // A change of product attributes that changes cost prices has the profit and loss recomputed in
 // the background (app/analytics/pnl/pnl_recompute.h).
 

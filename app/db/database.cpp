@@ -14,13 +14,25 @@ std::expected<void, sqlite::Error> Database::acquire() {
     return std::unexpected(
         sqlite::Error{sqlite::ErrorKind::lock_reentered, 0, "db mutex locked again by the thread holding it"});
   }
-  mutex_.lock();
+  {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t ticket = next_ticket_++;
+    turn_.wait(lock, [&] { return serving_ == ticket; });
+  }
   if (poisoned_) {
-    mutex_.unlock();
+    release();
     return std::unexpected(poisoned_error());
   }
   holder_.store(std::this_thread::get_id());
   return {};
+}
+
+void Database::release() {
+  {
+    std::lock_guard lock(mutex_);
+    ++serving_;
+  }
+  turn_.notify_all();
 }
 
 Database::Hold::Hold(Database& database) : database_(database), exceptions_at_start_(std::uncaught_exceptions()) {}
@@ -28,7 +40,7 @@ Database::Hold::Hold(Database& database) : database_(database), exceptions_at_st
 Database::Hold::~Hold() {
   if (std::uncaught_exceptions() > exceptions_at_start_) database_.poisoned_ = true;
   database_.holder_.store(std::thread::id());
-  database_.mutex_.unlock();
+  database_.release();
 }
 
 std::expected<void, sqlite::Error> Database::replace_connection(sqlite::Connection replacement) {

@@ -4,8 +4,13 @@
 // locking operation while it holds it (the lock is not re-entrant: a second lock from the holding
 // thread fails at once with kind lock_reentered rather than waiting for itself). A holder that leaves
 // by an exception poisons the lock: every later operation then fails with "db mutex poisoned".
+// The lock is handed on in the order it was asked for: work that takes it step by step (the profit
+// recompute) lets every operation that asked during one step run before its next step, instead of
+// taking it back at once while they sleep.
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <expected>
 #include <mutex>
@@ -51,12 +56,18 @@ class Database {
     int exceptions_at_start_;
   };
 
-  // Takes the lock unless it is poisoned or this thread already holds it.
+  // Takes the lock in turn unless it is poisoned or this thread already holds it.
   std::expected<void, sqlite::Error> acquire();
+  // Hands the lock to the next in turn.
+  void release();
 
+  // A ticket lock: each caller draws the next ticket and holds the lock while its ticket is served.
   std::mutex mutex_;
+  std::condition_variable turn_;
+  std::uint64_t next_ticket_ = 0;  // under mutex_
+  std::uint64_t serving_ = 0;      // under mutex_
   std::atomic<std::thread::id> holder_{};
-  bool poisoned_ = false;
+  bool poisoned_ = false;          // written by the holder only
   sqlite::Connection connection_;
 };
 

@@ -18,6 +18,7 @@ constexpr std::string_view keyless_line_dates_sql =
 constexpr std::string_view remove_keyless_lines_sql = "DELETE FROM financial_reports WHERE rrd_id = 0";
 // The key was "_noid_{date}_{nm_id}_{n}"; GLOB takes "_" as itself, where LIKE takes any character.
 constexpr std::string_view remove_invented_orders_sql = "DELETE FROM orders_geo WHERE srid GLOB '_noid_*'";
+constexpr std::string_view remove_invented_products_sql = "DELETE FROM known_skus WHERE nm_id = 0";
 
 struct LineDates {
   std::string rr_dt, doc_type_name, order_dt;
@@ -65,21 +66,50 @@ std::expected<void, sqlite::Error> rewrite_days(sqlite::Connection& connection, 
   return {};
 }
 
+std::expected<bool, sqlite::Error> is_done(sqlite::Connection& connection, std::string_view key) {
+  auto done = with_vault_error_text(vault::meta_get(connection, key));
+  if (!done) return std::unexpected(sqlite::Error{.message = std::move(done.error())});
+  return *done == "true";
+}
+
+std::expected<void, sqlite::Error> mark_done(sqlite::Connection& connection, std::string_view key) {
+  auto marked = with_vault_error_text(vault::meta_set(connection, key, "true"));
+  if (!marked) return std::unexpected(sqlite::Error{.message = std::move(marked.error())});
+  return {};
+}
+
+std::expected<void, sqlite::Error> remove_lines_and_orders(sqlite::Connection& connection,
+                                                           InventedKeysRemoval& removal) {
+  if (auto noted = note_days(connection, removal); !noted) return noted;
+  if (auto removed = remove_rows(connection, removal); !removed) return removed;
+  if (auto rewritten = rewrite_days(connection, removal); !rewritten) return rewritten;
+  return mark_done(connection, invented_keys_removed_key);
+}
+
+std::expected<void, sqlite::Error> remove_products(sqlite::Connection& connection, InventedKeysRemoval& removal) {
+  auto products = connection.execute(remove_invented_products_sql);
+  if (!products) return std::unexpected(std::move(products.error()));
+  removal.known_products = *products;
+  return mark_done(connection, invented_products_removed_key);
+}
+
 std::expected<std::optional<InventedKeysRemoval>, sqlite::Error> remove_on(sqlite::Connection& connection) {
   auto transaction = sqlite::Transaction::begin_deferred(connection);
   if (!transaction) return std::unexpected(std::move(transaction.error()));
-  auto done = with_vault_error_text(vault::meta_get(connection, invented_keys_removed_key));
-  if (!done) return std::unexpected(sqlite::Error{.message = std::move(done.error())});
-  if (*done == "true") return std::nullopt;
+  const auto lines_done = is_done(connection, invented_keys_removed_key);
+  if (!lines_done) return std::unexpected(lines_done.error());
+  const auto products_done = is_done(connection, invented_products_removed_key);
+  if (!products_done) return std::unexpected(products_done.error());
+  if (*lines_done && *products_done) return std::nullopt;
 
   InventedKeysRemoval removal;
-  if (auto noted = note_days(connection, removal); !noted) return std::unexpected(std::move(noted.error()));
-  if (auto removed = remove_rows(connection, removal); !removed) return std::unexpected(std::move(removed.error()));
-  if (auto rewritten = rewrite_days(connection, removal); !rewritten) {
-    return std::unexpected(std::move(rewritten.error()));
+  if (!*lines_done) {
+    if (auto removed = remove_lines_and_orders(connection, removal); !removed) {
+      return std::unexpected(std::move(removed.error()));
+    }
   }
-  if (auto marked = with_vault_error_text(vault::meta_set(connection, invented_keys_removed_key, "true")); !marked) {
-    return std::unexpected(sqlite::Error{.message = std::move(marked.error())});
+  if (!*products_done) {
+    if (auto removed = remove_products(connection, removal); !removed) return std::unexpected(std::move(removed.error()));
   }
   if (auto committed = transaction->commit(); !committed) return std::unexpected(std::move(committed.error()));
   return removal;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -80,28 +81,37 @@ void read_day_values(sqlite3* db, std::string_view sql, std::vector<std::string>
   });
 }
 
-Lookups read_lookups(sqlite3* db, const std::string& from, const std::string& to) {
-  Lookups lookups;
+// The day's lookups beside the run's cost prices and tax rate.
+void read_day_lookups(sqlite3* db, const std::string& day, Lookups& lookups) {
+  lookups.storage_by_day.clear();
+  lookups.ad_spend.clear();
+  lookups.storage_detail.clear();
+  lookups.acceptance_detail.clear();
+  lookups.ad_by_day.clear();
+  lookups.detail_by_day.clear();
   each_row(db,
-           "SELECT substr(rr_dt, 1, 10) AS day, SUM(storage_fee) FROM financial_reports WHERE report_type = 1 "
-           "AND supplier_oper_name = 'Хранение' AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2 "
-           "GROUP BY day",
-           {from, to}, [&](sqlite3_stmt* row) { lookups.storage_by_day[text_of(row, 0)] = sqlite3_column_double(row, 1); });
+           "SELECT SUM(storage_fee) FROM financial_reports WHERE report_type = 1 AND supplier_oper_name = 'Хранение' "
+           "AND rr_dt >= ?1 AND rr_dt < ?2 AND substr(rr_dt, 1, 10) = ?1 HAVING count(*) > 0",
+           {day, app::day_end(day)},
+           [&](sqlite3_stmt* row) { lookups.storage_by_day[day] = sqlite3_column_double(row, 0); });
+  read_day_values(db, "SELECT date, nm_id, SUM(sum) FROM campaign_stats WHERE date = ?1 GROUP BY date, nm_id", {day},
+                  lookups.ad_spend, &lookups.ad_by_day);
+  constexpr std::string_view detail_sql =
+      "SELECT date, product_id, value FROM normalized_metrics WHERE metric = ?2 AND source = ?3 AND date = ?1";
+  read_day_values(db, detail_sql, {day, "хранение_детализация_руб", "api_storage"}, lookups.storage_detail,
+                  &lookups.detail_by_day);
+  read_day_values(db, detail_sql, {day, "приёмка_детализация_руб", "api_acceptance"}, lookups.acceptance_detail,
+                  nullptr);
+}
+
+Lookups read_run_lookups(sqlite3* db) {
+  Lookups lookups;
   each_row(db, "SELECT nm_id, date, value FROM product_attributes WHERE attribute_key = 'cost_price' ORDER BY nm_id, date",
            {}, [&](sqlite3_stmt* row) {
              lookups.costs[sqlite3_column_int64(row, 0)].emplace_back(text_of(row, 1), sqlite3_column_double(row, 2));
            });
   each_row(db, "SELECT value FROM global_constants WHERE key = 'Налог'", {},
            [&](sqlite3_stmt* row) { lookups.tax_rate = sqlite3_column_double(row, 0) / 100.0; });
-  read_day_values(db, "SELECT date, nm_id, SUM(sum) FROM campaign_stats WHERE date >= ?1 AND date <= ?2 GROUP BY date, nm_id",
-                  {from, to}, lookups.ad_spend, &lookups.ad_by_day);
-  constexpr std::string_view detail_sql =
-      "SELECT date, product_id, value FROM normalized_metrics WHERE metric = ?3 AND source = ?4 AND date >= ?1 "
-      "AND date <= ?2";
-  read_day_values(db, detail_sql, {from, to, "хранение_детализация_руб", "api_storage"}, lookups.storage_detail,
-                  &lookups.detail_by_day);
-  read_day_values(db, detail_sql, {from, to, "приёмка_детализация_руб", "api_acceptance"}, lookups.acceptance_detail,
-                  nullptr);
   return lookups;
 }
 
@@ -167,8 +177,17 @@ class Writer {
   sqlite3_stmt* upsert_;
 };
 
-// The 30 rows of each record of one day, then the day's account-level rows.
-void write_day(const std::vector<Record>& records, const Lookups& lookups, Writer& writer) {
+void chosen_deletion(sqlite3_stmt* deletion, const std::string& day, std::int64_t product) {
+  sqlite3_bind_text(deletion, 1, day.data(), static_cast<int>(day.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(deletion, 2, product);
+  sqlite3_step(deletion);
+  sqlite3_reset(deletion);
+}
+
+// The 30 rows of each record of one day whose product `written` takes, then the day's
+// account-level rows.
+template <class Written>
+void write_day(const std::vector<Record>& records, const Lookups& lookups, Writer& writer, Written written) {
   const std::string& day = records.front().day;
   const double day_storage = value_or(lookups.storage_by_day, day);
   const double day_detail = value_or(lookups.detail_by_day, day);
@@ -209,7 +228,7 @@ void write_day(const std::vector<Record>& records, const Lookups& lookups, Write
                                         acq, rw, k - vw - vwn - acq + rw, s, acc, v[penalty], v[compensation],
                                         v[deduction], c, t, a, g, n, q > 0 ? n / q : 0, percent(g, r), percent(n, r),
                                         percent(a, r)};
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; written(record.nm_id) && i < values.size(); ++i) {
       writer.write(day, record.nm_id, record.name, metrics[i].first, values[i], metrics[i].second);
     }
     ad_attributed += a;
@@ -225,38 +244,85 @@ void write_day(const std::vector<Record>& records, const Lookups& lookups, Write
   }
 }
 
-}  // namespace
+std::vector<Record> read_day_records(sqlite3* db, const std::string& day) {
+  std::vector<Record> records;
+  each_row(db, app::pnl_day_sql, {day, app::day_end(day)}, [&](sqlite3_stmt* row) {
+    Record record{text_of(row, day_column), sqlite3_column_int64(row, nm_column), text_of(row, name_column), {}};
+    for (int column = sales_amount; column < column_count; ++column) {
+      record.sums[column] = sqlite3_column_double(row, column);
+    }
+    records.push_back(std::move(record));
+  });
+  return records;
+}
 
-std::size_t bare_pnl_materialize(const std::filesystem::path& database, const std::string& from,
-                                 const std::string& to) {
+std::vector<std::string> texts_of(sqlite3* db, std::string_view sql, std::vector<std::string> params) {
+  std::vector<std::string> texts;
+  each_row(db, sql, std::move(params), [&](sqlite3_stmt* row) { texts.push_back(text_of(row, 0)); });
+  return texts;
+}
+
+// Runs `work(db)` in one transaction on a connection of its own.
+std::size_t in_transaction(const std::filesystem::path& database, auto&& work) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   sqlite3_busy_timeout(db, 5000);
   sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  each_row(db, "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date >= ?1 AND date <= ?2", {from, to},
-           [](sqlite3_stmt*) {});
-  const Lookups lookups = read_lookups(db, from, to);
-  std::size_t rows = 0;
-  {
-    Writer writer(db);
-    std::vector<Record> day;
-    each_row(db, app::pnl_source_sql, {from, to}, [&](sqlite3_stmt* row) {
-      Record record{text_of(row, day_column), sqlite3_column_int64(row, nm_column), text_of(row, name_column), {}};
-      for (int column = sales_amount; column < column_count; ++column) {
-        record.sums[column] = sqlite3_column_double(row, column);
-      }
-      if (!day.empty() && day.front().day != record.day) {
-        write_day(day, lookups, writer);
-        day.clear();
-      }
-      day.push_back(std::move(record));
-    });
-    if (!day.empty()) write_day(day, lookups, writer);
-    rows = writer.rows;
-  }
+  const std::size_t rows = work(db);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   return rows;
+}
+
+}  // namespace
+
+std::size_t bare_pnl_materialize(const std::filesystem::path& database, const std::string& from,
+                                 const std::string& to) {
+  return in_transaction(database, [&](sqlite3* db) {
+    each_row(db, "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date >= ?1 AND date <= ?2",
+             {from, to}, [](sqlite3_stmt*) {});
+    Lookups lookups = read_run_lookups(db);
+    Writer writer(db);
+    for (const std::string& day : texts_of(db,
+                                           "SELECT DISTINCT substr(rr_dt, 1, 10) AS day FROM financial_reports "
+                                           "WHERE rr_dt >= ?1 AND rr_dt < ?2 AND day >= ?1 AND day <= ?3 ORDER BY day",
+                                           {from, app::day_end(to), to})) {
+      const std::vector<Record> records = read_day_records(db, day);
+      if (records.empty()) continue;
+      read_day_lookups(db, day, lookups);
+      write_day(records, lookups, writer, [](std::int64_t) { return true; });
+    }
+    return writer.rows;
+  });
+}
+
+std::size_t bare_pnl_products(const std::filesystem::path& database,
+                              const std::map<std::int64_t, std::string>& products) {
+  return in_transaction(database, [&](sqlite3* db) {
+    std::map<std::string, std::set<std::int64_t>> by_day;
+    for (const auto& [nm_id, from] : products) {
+      for (std::string& day :
+           texts_of(db,
+                    "SELECT DISTINCT substr(rr_dt, 1, 10) AS day FROM financial_reports WHERE nm_id = ?1 "
+                    "AND report_type = 1 AND rr_dt >= ?2 AND day >= ?2 AND day != '' ORDER BY day",
+                    {std::to_string(nm_id), from})) {
+        by_day[std::move(day)].insert(nm_id);
+      }
+    }
+    Lookups lookups = read_run_lookups(db);
+    Writer writer(db);
+    sqlite3_stmt* deletion =
+        prepared(db, "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date = ?1 AND product_id = ?2");
+    for (const auto& [day, chosen] : by_day) {
+      const std::vector<Record> records = read_day_records(db, day);
+      read_day_lookups(db, day, lookups);
+      chosen_deletion(deletion, day, 0);
+      for (const std::int64_t product : chosen) chosen_deletion(deletion, day, product);
+      write_day(records, lookups, writer, [&](std::int64_t nm_id) { return chosen.contains(nm_id); });
+    }
+    sqlite3_finalize(deletion);
+    return writer.rows;
+  });
 }
 
 }  // namespace quillon::bench

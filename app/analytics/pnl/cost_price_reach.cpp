@@ -1,6 +1,7 @@
 #include "app/analytics/pnl/cost_price_reach.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,15 +30,22 @@ const Entries& entries_of(const CostPriceHistory& history, std::int64_t nm_id) {
 
 }  // namespace
 
-void keep_earlier_day(std::optional<std::string>& kept, std::optional<std::string> day) {
-  if (day && (!kept || *day < *kept)) kept = std::move(day);
+void CostPriceReach::merge(const CostPriceReach& other) {
+  every_product = every_product || other.every_product;
+  for (const auto& [nm_id, day] : other.products) {
+    const auto [at, added] = products.emplace(nm_id, day);
+    if (!added && day < at->second) at->second = day;
+  }
 }
 
-std::optional<std::string> cost_change_reach(const CostPriceHistory& before, const CostPriceHistory& after) {
-  std::optional<std::string> reach;
-  for (const auto& [nm_id, entries] : before) keep_earlier_day(reach, product_reach(entries, entries_of(after, nm_id)));
+CostPriceReach cost_change_reach(const CostPriceHistory& before, const CostPriceHistory& after) {
+  CostPriceReach reach;
+  const auto note = [&](std::int64_t nm_id, const Entries& was, const Entries& is) {
+    if (auto day = product_reach(was, is)) reach.products.emplace(nm_id, std::move(*day));
+  };
+  for (const auto& [nm_id, entries] : before) note(nm_id, entries, entries_of(after, nm_id));
   for (const auto& [nm_id, entries] : after) {
-    if (!before.contains(nm_id)) keep_earlier_day(reach, product_reach({}, entries));
+    if (!before.contains(nm_id)) note(nm_id, {}, entries);
   }
   return reach;
 }

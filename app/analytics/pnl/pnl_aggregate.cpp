@@ -1,6 +1,7 @@
 #include "app/analytics/pnl/pnl_aggregate.h"
 
 #include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -47,8 +48,9 @@ const json::RecordTable& PnlSourceRow::json_table() {
 }
 
 // The logistics pattern is left to SQLite's LIKE, whose case folding is ASCII only: for this
-// Cyrillic pattern the match is case-sensitive, as the stored reports spell it.
-const std::string_view pnl_source_sql =
+// Cyrillic pattern the match is case-sensitive, as the stored reports spell it. The bounds on
+// `rr_dt` take every line of the day and a few more, which the day's own condition leaves out.
+const std::string_view pnl_day_sql =
     "SELECT substr(rr_dt, 1, 10) AS op_date, nm_id,\n"
     "COALESCE(MAX(CASE WHEN doc_type_name = 'Продажа' THEN subject_name END), ''),\n"
     "SUM(CASE WHEN doc_type_name = 'Продажа' THEN retail_price_withdisc_rub ELSE 0 END),\n"
@@ -76,17 +78,28 @@ const std::string_view pnl_source_sql =
     "SUM(CASE WHEN doc_type_name = 'Продажа' THEN ppvz_reward ELSE 0 END),\n"
     "SUM(CASE WHEN doc_type_name = 'Возврат' THEN ppvz_reward ELSE 0 END)\n"
     "FROM financial_reports\n"
-    "WHERE report_type = 1 AND nm_id > 0 AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2\n"
+    "WHERE report_type = 1 AND nm_id > 0 AND rr_dt >= ?1 AND rr_dt < ?2 AND substr(rr_dt, 1, 10) = ?1\n"
     "GROUP BY op_date, nm_id\n"
     "ORDER BY op_date, nm_id";
 
 namespace {
 
-constexpr std::string_view storage_by_day_sql =
+constexpr std::string_view storage_of_day_sql =
     "SELECT substr(rr_dt, 1, 10) AS day, SUM(storage_fee) FROM financial_reports\n"
     "WHERE report_type = 1 AND supplier_oper_name = 'Хранение'\n"
-    "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2\n"
+    "AND rr_dt >= ?1 AND rr_dt < ?2 AND substr(rr_dt, 1, 10) = ?1\n"
     "GROUP BY day";
+
+// From the `rr_dt` index alone.
+constexpr std::string_view report_days_sql =
+    "SELECT DISTINCT substr(rr_dt, 1, 10) AS day FROM financial_reports\n"
+    "WHERE rr_dt >= ?1 AND rr_dt < ?2 AND day >= ?1 AND day != ''\n"
+    "ORDER BY day";
+
+constexpr std::string_view product_days_sql =
+    "SELECT DISTINCT substr(rr_dt, 1, 10) AS day FROM financial_reports\n"
+    "WHERE nm_id = ?1 AND report_type = 1 AND rr_dt >= ?2 AND day >= ?2 AND day != ''\n"
+    "ORDER BY day";
 
 constexpr std::string_view cost_history_sql =
     "SELECT nm_id, date, value FROM product_attributes WHERE attribute_key = 'cost_price' ORDER BY nm_id, date ASC";
@@ -149,34 +162,72 @@ std::expected<void, sqlite::Error> read_day_product_values(sqlite::Connection& c
 
 }  // namespace
 
-std::expected<void, sqlite::Error> for_each_pnl_source_row(sqlite::Connection& connection, std::string_view date_from,
-                                                           std::string_view date_to, const TakePnlSourceRow& take) {
-  // After a failed `take` the remaining rows are only stepped over: the read reports that failure.
-  std::optional<sqlite::Error> failed;
-  auto read = for_each_readable_row(connection, "financial_reports", pnl_source_sql, {date_from, date_to},
-                                    [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
-                                      if (failed) return {};
-                                      auto record = sqlite::read_record<PnlSourceRow>(row);
-                                      if (!record) return std::unexpected(record.error());
-                                      if (auto taken = take(std::move(*record)); !taken) failed = taken.error();
-                                      return {};
-                                    });
-  if (!read) return read;
-  if (failed) return std::unexpected(std::move(*failed));
-  return {};
+std::string day_end(std::string_view day) { return std::string(day) + '\xff'; }
+
+std::expected<std::vector<std::string>, sqlite::Error> read_report_days(sqlite::Connection& connection,
+                                                                        std::string_view date_from,
+                                                                        std::optional<std::string_view> date_to) {
+  const std::string end = date_to ? day_end(*date_to) : day_end("");
+  auto days = connection.query_rows(report_days_sql, {date_from, end}, sqlite::first_column<std::string>);
+  if (!days || !date_to) return days;
+  std::erase_if(*days, [&](const std::string& day) { return day > *date_to; });
+  return days;
 }
 
-std::expected<void, sqlite::Error> read_storage_by_day(sqlite::Connection& connection, std::string_view date_from,
-                                                       std::string_view date_to, PnlLookups& lookups) {
-  return for_each_readable_row(connection, "storage_by_day", storage_by_day_sql, {date_from, date_to},
-                               [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
-                                 auto day = row.get<std::string>(0);
-                                 if (!day) return std::unexpected(day.error());
-                                 auto sum = row.get<double>(1);
-                                 if (!sum) return std::unexpected(sum.error());
-                                 lookups.storage_by_day[std::move(*day)] = *sum;
-                                 return {};
-                               });
+std::expected<std::vector<std::string>, sqlite::Error> read_product_days(sqlite::Connection& connection,
+                                                                         std::int64_t nm_id,
+                                                                         std::string_view date_from) {
+  return connection.query_rows(product_days_sql, {nm_id, date_from}, sqlite::first_column<std::string>);
+}
+
+std::expected<std::vector<PnlSourceRow>, sqlite::Error> read_day_records(sqlite::Connection& connection,
+                                                                         std::string_view day) {
+  std::vector<PnlSourceRow> records;
+  auto read = for_each_readable_row(connection, "financial_reports", pnl_day_sql, {day, day_end(day)},
+                                    [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+                                      auto record = sqlite::read_record<PnlSourceRow>(row);
+                                      if (!record) return std::unexpected(record.error());
+                                      records.push_back(std::move(*record));
+                                      return {};
+                                    });
+  if (!read) return std::unexpected(read.error());
+  return records;
+}
+
+std::expected<void, sqlite::Error> read_day_lookups(sqlite::Connection& connection, std::string_view day,
+                                                    PnlLookups& lookups) {
+  lookups.storage_by_day.clear();
+  lookups.ad_spend.clear();
+  lookups.ad_spend_by_day.clear();
+  lookups.storage_detail.clear();
+  lookups.storage_detail_by_day.clear();
+  lookups.acceptance_detail.clear();
+  if (auto read = for_each_readable_row(connection, "storage_by_day", storage_of_day_sql, {day, day_end(day)},
+                                        [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+                                          auto read_day = row.get<std::string>(0);
+                                          if (!read_day) return std::unexpected(read_day.error());
+                                          auto sum = row.get<double>(1);
+                                          if (!sum) return std::unexpected(sum.error());
+                                          lookups.storage_by_day[std::move(*read_day)] = *sum;
+                                          return {};
+                                        });
+      !read) {
+    return read;
+  }
+  if (auto read = read_day_product_values(connection, "campaign_stats", ad_spend_sql, {day, day}, lookups.ad_spend,
+                                          &lookups.ad_spend_by_day);
+      !read) {
+    return read;
+  }
+  if (auto read = read_day_product_values(connection, "storage_detail", detail_sql,
+                                          {day, day, "хранение_детализация_руб", "api_storage"},
+                                          lookups.storage_detail, &lookups.storage_detail_by_day);
+      !read) {
+    return read;
+  }
+  return read_day_product_values(connection, "acceptance_detail", detail_sql,
+                                 {day, day, "приёмка_детализация_руб", "api_acceptance"}, lookups.acceptance_detail,
+                                 nullptr);
 }
 
 std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connection, PnlLookups& lookups) {
@@ -187,30 +238,6 @@ std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connect
                                  lookups.cost_history[read->id].push_back({std::move(read->text), read->value});
                                  return {};
                                });
-}
-
-std::expected<void, sqlite::Error> read_day_product_lookups(sqlite::Connection& connection,
-                                                            std::string_view date_from, std::string_view date_to,
-                                                            PnlLookups& lookups) {
-  lookups.ad_spend.clear();
-  lookups.ad_spend_by_day.clear();
-  lookups.storage_detail.clear();
-  lookups.storage_detail_by_day.clear();
-  lookups.acceptance_detail.clear();
-  if (auto read = read_day_product_values(connection, "campaign_stats", ad_spend_sql, {date_from, date_to},
-                                          lookups.ad_spend, &lookups.ad_spend_by_day);
-      !read) {
-    return read;
-  }
-  if (auto read = read_day_product_values(connection, "storage_detail", detail_sql,
-                                          {date_from, date_to, "хранение_детализация_руб", "api_storage"},
-                                          lookups.storage_detail, &lookups.storage_detail_by_day);
-      !read) {
-    return read;
-  }
-  return read_day_product_values(connection, "acceptance_detail", detail_sql,
-                                 {date_from, date_to, "приёмка_детализация_руб", "api_acceptance"},
-                                 lookups.acceptance_detail, nullptr);
 }
 
 }  // namespace quillon::app

@@ -1,6 +1,6 @@
 #pragma once
 // What the profit-and-loss materialisation reads: the day × product aggregate of the main
-// realization report (`report_type` 1) and its lookups, each read once and probed per record.
+// realization report (`report_type` 1) and its lookups, read a day at a time and probed per record.
 //
 // Every read runs on a connection whose lock the caller holds. A result row that does not convert
 // is left out and reported as one "⚠️ [FinAgg] " line on standard error naming the query; a
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,8 +58,7 @@ struct PnlSourceRow {
   static const json::RecordTable& json_table();
 };
 
-// The lookups of one run over [date_from, date_to]; the day × product ones (advertising and both
-// details) are read for one piece of days at a time.
+// The lookups of one day, but for the cost history, which serves the whole run.
 struct PnlLookups {
   std::unordered_map<std::string, double> storage_by_day;  // "Хранение" fees of any nm_id, 0 included
   CostPriceHistory cost_history;                            // every date, ascending
@@ -70,23 +69,35 @@ struct PnlLookups {
   DayProductValues acceptance_detail;                       // "приёмка_детализация_руб" / "api_acceptance"
 };
 
-// The day × product aggregate query, ?1 and ?2 the first and last day (the benchmark's bare
+// Every figure is read one day at a time, through the `rr_dt` index, by every caller alike: a
+// day's sums then come out the same whichever span a run covers (the order in which SQLite adds a
+// group's lines follows the plan of its query).
+
+// The day × product aggregate of one day, ?1 the day and ?2 its day_end() (the benchmark's bare
 // baseline runs the same query).
-extern const std::string_view pnl_source_sql;
+extern const std::string_view pnl_day_sql;
 
-// What a caller does with each record; its failure ends the read with that error.
-using TakePnlSourceRow = std::function<std::expected<void, sqlite::Error>(PnlSourceRow&&)>;
+// A bound above every text that begins with `day`: the byte 0xFF is in no UTF-8 text.
+std::string day_end(std::string_view day);
 
-// Hands the records to `take` one by one, ordered by day, then product; only products above 0.
-std::expected<void, sqlite::Error> for_each_pnl_source_row(sqlite::Connection& connection, std::string_view date_from,
-                                                           std::string_view date_to, const TakePnlSourceRow& take);
+// The days of the stored lines (any report, any product, "" left out) from `date_from` to
+// `date_to` (none for the last), ascending. A day may hold no record of the main report.
+std::expected<std::vector<std::string>, sqlite::Error> read_report_days(sqlite::Connection& connection,
+                                                                        std::string_view date_from,
+                                                                        std::optional<std::string_view> date_to);
 
-std::expected<void, sqlite::Error> read_storage_by_day(sqlite::Connection& connection, std::string_view date_from,
-                                                       std::string_view date_to, PnlLookups& lookups);
+// The days from `date_from` on that hold a record of `nm_id` (main report), ascending.
+std::expected<std::vector<std::string>, sqlite::Error> read_product_days(sqlite::Connection& connection,
+                                                                         std::int64_t nm_id, std::string_view date_from);
+
+// The records of `day`, ordered by product; only products above 0.
+std::expected<std::vector<PnlSourceRow>, sqlite::Error> read_day_records(sqlite::Connection& connection,
+                                                                         std::string_view day);
+
+// The storage, ad spend and both detail lookups of `day`, replacing those of an earlier day.
+std::expected<void, sqlite::Error> read_day_lookups(sqlite::Connection& connection, std::string_view day,
+                                                    PnlLookups& lookups);
+
 std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connection, PnlLookups& lookups);
-// The ad spend and both detail lookups, replacing those of an earlier piece.
-std::expected<void, sqlite::Error> read_day_product_lookups(sqlite::Connection& connection,
-                                                            std::string_view date_from, std::string_view date_to,
-                                                            PnlLookups& lookups);
 
 }  // namespace quillon::app

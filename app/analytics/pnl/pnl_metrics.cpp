@@ -127,63 +127,6 @@ void push_residual(const DayRows& day, double total, double attributed, std::str
 constexpr std::string_view delete_range_sql =
     "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date >= ?1 AND date <= ?2";
 
-// The leading records that share the first one's day (the records come ordered by day).
-std::span<const PnlSourceRow> day_run(std::span<const PnlSourceRow> records) {
-  std::size_t end = 1;
-  while (end < records.size() && records[end].op_date == records.front().op_date) ++end;
-  return records.first(end);
-}
-
-// Takes the records in day order and writes them a month at a time, each day's rows on their own,
-// so that a run over years holds one month's records and one day's metric rows, whatever its span.
-class MonthWriter {
- public:
-  MonthWriter(sqlite::Connection& connection, PnlLookups& lookups, PnlTax& tax)
-      : connection_(connection), lookups_(lookups), tax_(tax) {}
-
-  std::expected<void, sqlite::Error> add(PnlSourceRow&& record) {
-    if (!month_.empty() && month_of(record) != month_of(month_.front())) {
-      if (auto written = write_month(); !written) return written;
-    }
-    month_.push_back(std::move(record));
-    return {};
-  }
-
-  std::expected<std::size_t, sqlite::Error> finish() {
-    if (auto written = write_month(); !written) return std::unexpected(written.error());
-    return written_;
-  }
-
- private:
-  static std::string_view month_of(const PnlSourceRow& record) {
-    return std::string_view(record.op_date).substr(0, 7);
-  }
-
-  std::expected<void, sqlite::Error> write_month() {
-    if (month_.empty()) return {};
-    if (auto read = read_day_product_lookups(connection_, month_.front().op_date, month_.back().op_date, lookups_);
-        !read) {
-      return read;
-    }
-    tax_.add_records(month_);
-    for (std::span<const PnlSourceRow> rest(month_); !rest.empty();) {
-      const std::span<const PnlSourceRow> day = day_run(rest);
-      const std::vector<NormalizedMetricRow> rows = build_pnl_metric_rows(day, lookups_, tax_);
-      if (auto inserted = insert_normalized_metric(connection_, rows); !inserted) return inserted;
-      written_ += rows.size();
-      rest = rest.subspan(day.size());
-    }
-    month_.clear();
-    return {};
-  }
-
-  sqlite::Connection& connection_;
-  PnlLookups& lookups_;
-  PnlTax& tax_;
-  std::vector<PnlSourceRow> month_;
-  std::size_t written_ = 0;
-};
-
 }  // namespace
 
 std::vector<NormalizedMetricRow> build_pnl_metric_rows(std::span<const PnlSourceRow> records,
@@ -215,24 +158,41 @@ std::vector<NormalizedMetricRow> build_pnl_metric_rows(std::span<const PnlSource
   return rows;
 }
 
+std::expected<PnlDayRows, sqlite::Error> build_pnl_day(sqlite::Connection& connection, std::string_view day,
+                                                       PnlLookups& lookups, PnlTax& tax) {
+  PnlDayRows built;
+  auto records = read_day_records(connection, day);
+  if (!records) return std::unexpected(records.error());
+  if (records->empty()) return built;
+  if (auto read = read_day_lookups(connection, day, lookups); !read) return std::unexpected(read.error());
+  tax.add_records(*records);
+  built.rows = build_pnl_metric_rows(*records, lookups, tax);
+  built.records = std::move(*records);
+  return built;
+}
+
 std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(sqlite::Connection& connection,
                                                                   std::string_view date_from,
                                                                   std::string_view date_to) {
   PnlLookups lookups;
-  if (auto read = read_storage_by_day(connection, date_from, date_to, lookups); !read) {
-    return std::unexpected(read.error());
-  }
   if (auto read = read_cost_history(connection, lookups); !read) return std::unexpected(read.error());
   PnlTax tax(read_tax_settings(connection), connection, date_from);
   auto written = all_or_nothing(connection, [&](sqlite::Connection& inside) -> std::expected<std::size_t, sqlite::Error> {
     if (auto deleted = db::run_statement(inside, delete_range_sql, {date_from, date_to}); !deleted) {
       return std::unexpected(deleted.error());
     }
-    MonthWriter writer(inside, lookups, tax);
-    auto read = for_each_pnl_source_row(inside, date_from, date_to,
-                                        [&](PnlSourceRow&& record) { return writer.add(std::move(record)); });
-    if (!read) return std::unexpected(read.error());
-    return writer.finish();
+    auto days = read_report_days(inside, date_from, date_to);
+    if (!days) return std::unexpected(days.error());
+    std::size_t rows = 0;
+    for (const std::string& day : *days) {
+      auto built = build_pnl_day(inside, day, lookups, tax);
+      if (!built) return std::unexpected(built.error());
+      if (auto inserted = insert_normalized_metric(inside, built->rows); !inserted) {
+        return std::unexpected(inserted.error());
+      }
+      rows += built->rows.size();
+    }
+    return rows;
   });
   if (!written) return std::unexpected(written.error());
   console::out_line(

@@ -4,15 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/pnl/cost_price_reach.h"
-#include "app/analytics/pnl/pnl_metrics.h"
-#include "app/analytics/pnl/pnl_tax.h"
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
-#include "app/raw/materialize.h"
 #include "core/console.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "core/sqlite/transaction.h"
 
 namespace quillon::app {
 namespace {
@@ -33,7 +30,7 @@ void notify(const webview::AppHandle& app, const PnlRecomputeNotice& notice) {
 }
 
 PnlRecomputeNotice finished(const std::optional<PnlDaySpan>& recomputed,
-                            const std::expected<std::optional<PnlDaySpan>, sqlite::Error>& last) {
+                            const std::expected<PnlStepsWritten, sqlite::Error>& last) {
   if (!last) return {.state = "failed", .error = last.error().message};
   if (!recomputed) return {.state = "done"};
   return {.state = "done", .date_from = recomputed->first, .date_to = recomputed->second};
@@ -56,47 +53,37 @@ const json::RecordTable& PnlRecomputeNotice::json_table() {
   return table;
 }
 
-std::expected<std::optional<PnlDaySpan>, sqlite::Error> recompute_pnl_from(db::Database& database,
-                                                                          std::string_view from) {
-  return database.with_connection(
-      [&](sqlite::Connection& connection) -> std::expected<std::optional<PnlDaySpan>, sqlite::Error> {
-        auto stored = read_financial_date_span(connection);
-        if (!stored) return std::unexpected(std::move(stored.error()));
-        if (!*stored) return std::nullopt;
-        auto [first, last] = std::move(**stored);
-        const bool from_first = read_tax_settings(connection).mode == TaxMode::threshold;
-        if (!from_first && from > first) first = std::string(from);
-        if (first > last) return std::nullopt;
-        if (auto written = materialize_pnl_metrics(connection, first, last); !written) {
-          return std::unexpected(std::move(written.error()));
-        }
-        return PnlDaySpan{std::move(first), std::move(last)};
-      });
-}
-
-void PnlRecomputeQueue::request(std::shared_ptr<db::Database> database, std::string from,
+void PnlRecomputeQueue::request(std::shared_ptr<db::Database> database, CostPriceReach reach,
                                 const webview::AppHandle& app) {
   {
     std::lock_guard lock(mutex_);
     notify(app, {.state = "running"});
     if (running_) {
-      keep_earlier_day(pending_, std::move(from));
+      if (pending_) {
+        pending_->merge(reach);
+      } else {
+        pending_ = std::move(reach);
+      }
       return;
     }
     running_ = true;
   }
   // Spawned outside the lock: a spawner may run the task at once on this thread.
-  app.spawner([self = shared_from_this(), database = std::move(database), from = std::move(from), app]() mutable {
-    self->run(database, std::move(from), app);
+  app.spawner([self = shared_from_this(), database = std::move(database), reach = std::move(reach), app]() mutable {
+    self->run(database, std::move(reach), app);
   });
 }
 
-void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, std::string from,
+void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, CostPriceReach reach,
                             const webview::AppHandle& app) {
   std::optional<PnlDaySpan> recomputed;
   for (;;) {
-    const auto outcome = recompute_pnl_from(*database, from);
-    if (outcome && *outcome) widen(recomputed, **outcome);
+    const auto outcome = recompute_pnl_in_steps(*database, reach);
+    if (outcome && outcome->days) {
+      widen(recomputed, *outcome->days);
+      console::out_line(fmt::format("📊 [FinAgg] Пересчитано {} метрик из financial_reports за {} — {}", outcome->rows,
+                                    outcome->days->first, outcome->days->second));
+    }
     if (!outcome) {
       const std::string line = fmt::format(fmt::runtime(failed_line), outcome.error().message);
       console::err_line("[pnl_recompute] " + line);
@@ -108,25 +95,30 @@ void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, std::
       notify(app, finished(recomputed, outcome));
       return;
     }
-    // A failed run's days wait with the next request.
-    if (!outcome) keep_earlier_day(pending_, std::move(from));
-    from = std::move(*pending_);
+    // A failed run's products wait with the next request.
+    if (!outcome) pending_->merge(reach);
+    reach = std::move(*pending_);
     pending_.reset();
   }
 }
 
 std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
                                                       const CostPriceWrite& write) {
-  std::optional<std::string> reach;
+  CostPriceReach reach;
   auto written = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto before = read_pnl_cost_history(connection);
     if (!before) return std::unexpected(std::move(before.error()));
+    // One commit for the whole write (an import is many statements); what it wrote before a failing
+    // statement stays, as it would without the transaction.
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(std::move(transaction.error()));
     auto done = write(connection);
+    if (auto committed = transaction->commit(); !committed && done) done = std::unexpected(committed.error());
     const auto after = read_pnl_cost_history(connection);
-    reach = after ? cost_change_reach(*before, *after) : std::optional<std::string>(std::in_place);
+    reach = after ? cost_change_reach(*before, *after) : CostPriceReach{.every_product = true};
     return done;
   });
-  if (reach) state.pnl_recompute->request(state.db, std::move(*reach), app);
+  if (!reach.empty()) state.pnl_recompute->request(state.db, std::move(reach), app);
   return written;
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The profit and loss recomputed in the background after cost prices changed. A change writes
 // under one database hold together with the reading of the cost history before and after it
-// (cost_price_reach.h), answers at once, and asks for materialize_pnl_metrics from the first day it
-// reaches to the last day of the stored finance lines, on the application's runtime.
+// (cost_price_reach.h), answers at once, and asks for the rows of the products it reaches to be
+// written again from the first day each reaches (pnl_steps.h), on the application's runtime, in
+// steps that let other operations have the database between them.
 //
-// One recompute runs at a time. What is asked while it runs waits as one request, from the
-// earliest day asked, and runs when it ends; a run that failed while another waits joins it, so no
-// asked day is dropped. The event "pnl_recompute" tells the page: {"state": "running"} at each
-// request; once nothing waits, {"state": "done"} with the span of days recomputed since the queue
-// was last idle (nulls when no finance line lies on or after the days asked), or
+// One recompute runs at a time. What is asked while it runs waits as one request, each product from
+// the earliest day asked, and runs when it ends; a run that failed while another waits joins it, so
+// no asked day is dropped. The event "pnl_recompute" tells the page: {"state": "running"} at each
+// request; once nothing waits, {"state": "done"} with the first and last day written since the
+// queue was last idle (nulls when no product asked for has a finance line on or after its day), or
 // {"state": "failed"} with the last run's error, which every failed run also logs as an "app_log"
 // error line. The events are sent under the queue's mutex, so they reach the page in the order
-// the queue changed.
+// the queue changed. A run that wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из
+// financial_reports за {first} — {last}" on standard output.
 
 #include <expected>
 #include <functional>
@@ -20,8 +22,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "app/analytics/pnl/cost_price_reach.h"
+#include "app/analytics/pnl/pnl_steps.h"
 #include "app/db/database.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
@@ -33,9 +36,6 @@ namespace quillon::app {
 
 inline constexpr std::string_view pnl_recompute_event = "pnl_recompute";
 
-// First and last day, "%Y-%m-%d".
-using PnlDaySpan = std::pair<std::string, std::string>;
-
 struct PnlRecomputeNotice {
   std::string state;  // "running", "done" or "failed"
   std::optional<std::string> date_from;
@@ -45,32 +45,26 @@ struct PnlRecomputeNotice {
   static const json::RecordTable& json_table();
 };
 
-// Under one hold: the metrics of the stored finance days from `from` ("" for the first) to the
-// last; the span written, none when no such day is stored. In the threshold tax regime it begins
-// at the first day whatever `from` says: a day's tax there adds up the year's revenue before it,
-// which a run that begins later sums another way than the rebuild, which begins at the first day.
-std::expected<std::optional<PnlDaySpan>, sqlite::Error> recompute_pnl_from(db::Database& database,
-                                                                          std::string_view from);
-
 class PnlRecomputeQueue : public std::enable_shared_from_this<PnlRecomputeQueue> {
  public:
   // Sends "running", then starts a run on the handle's spawner, or leaves the request waiting
   // when a run goes on. A spawner that drops the task (the runtime has shut down) leaves the
   // queue busy for good.
-  void request(std::shared_ptr<db::Database> database, std::string from, const webview::AppHandle& app);
+  void request(std::shared_ptr<db::Database> database, CostPriceReach reach, const webview::AppHandle& app);
 
  private:
-  void run(const std::shared_ptr<db::Database>& database, std::string from, const webview::AppHandle& app);
+  void run(const std::shared_ptr<db::Database>& database, CostPriceReach reach, const webview::AppHandle& app);
 
   std::mutex mutex_;
   bool running_ = false;
-  std::optional<std::string> pending_;
+  std::optional<CostPriceReach> pending_;
 };
 
-// A change of cost prices: `write` on the held connection between two readings of the cost
-// history; when they differ (a failed bulk write keeps the rows before its failure), the recompute
-// is asked from the first day reached. A history that cannot be read afterwards asks for every
-// day. Answers what `write` answered, or the error of the first reading, with nothing written.
+// A change of cost prices: `write` on the held connection, committed once, between two readings of
+// the cost history; when they differ (a failed bulk write keeps the rows before its failure), the recompute
+// is asked for the products that differ, each from the first day it reaches. A history that cannot
+// be read afterwards asks for every product of every day. Answers what `write` answered, or the
+// error of the first reading, with nothing written.
 using CostPriceWrite = std::function<std::expected<void, sqlite::Error>(sqlite::Connection&)>;
 std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
                                                       const CostPriceWrite& write);

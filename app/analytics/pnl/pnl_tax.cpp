@@ -48,6 +48,7 @@ void PnlTax::add_records(std::span<const PnlSourceRow> records) {
   std::map<std::string, double> by_day;  // ascending, for the running total
   for (const PnlSourceRow& record : records) by_day[record.op_date] += record.ra_sales - record.ra_returns;
   for (const auto& [day, realization] : by_day) {
+    if (daily_realization_.contains(day)) continue;
     running_ += realization;
     daily_realization_[day] = realization;
     cumulative_[day] = running_;

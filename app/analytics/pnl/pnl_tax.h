@@ -43,7 +43,8 @@ class PnlTax {
   PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from);
 
   // Adds the days of `records` to the running revenue: a run feeds its records piece by piece in
-  // day order, each piece's days after the earlier pieces', before it asks for their tax.
+  // day order, each piece's days after the earlier pieces', before it asks for their tax. A day fed
+  // again (read anew for a later batch of its products) keeps the figures it was first fed with.
   void add_records(std::span<const PnlSourceRow> records);
 
   // The tax on `amount` of `day` with deductible `expenses`.

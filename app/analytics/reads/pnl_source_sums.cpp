@@ -3,11 +3,13 @@
 namespace quillon::app {
 namespace {
 
+// The bounds on `rr_dt` take the same lines as those on its day, and let them come through its index.
 constexpr std::string_view revenue_sql =
     "SELECT COALESCE(SUM(CASE doc_type_name WHEN 'Продажа' THEN retail_amount "
     "WHEN 'Возврат' THEN -retail_amount ELSE 0 END), 0.0) "
     "FROM financial_reports "
-    "WHERE substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) < ?2 AND nm_id > 0 AND report_type = 1";
+    "WHERE rr_dt >= ?1 AND rr_dt < ?2 AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) < ?2 AND nm_id > 0 "
+    "AND report_type = 1";
 
 double sum_of_metric(std::span<const market::NormalizedMetricRow> rows, std::string_view day,
                      std::string_view metric) {

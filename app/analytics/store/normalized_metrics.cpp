@@ -77,9 +77,9 @@ constexpr std::string_view count_of_product_sql =
     "SELECT count(*) FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 AND product_id = ?3";
 
 // The `known_skus` name wins whenever the id has a row there, even an empty one. The metric ids
-// are found by stepping from one to the next through the product index, and a name, the greatest
-// non-empty one ('' is the least text), by one seek of the product-and-name index: neither reads
-// the table's rows.
+// are found by stepping from one to the next through the product-and-day index, and a name, the
+// greatest non-empty one ('' is the least text), by one seek of the product-and-name index: neither
+// reads the table's rows.
 constexpr std::string_view skus_sql =
     "WITH RECURSIVE metric_ids(nm_id) AS (\n"
     "  SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 0\n"

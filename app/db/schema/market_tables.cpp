@@ -15,7 +15,6 @@ CREATE TABLE IF NOT EXISTS normalized_metrics (
   UNIQUE(date, product_id, metric)
 );
 CREATE INDEX IF NOT EXISTS idx_nm_date ON normalized_metrics(date);
-CREATE INDEX IF NOT EXISTS idx_nm_product ON normalized_metrics(product_id);
 )sql";
 
 const std::string_view orders_ddl = R"sql(

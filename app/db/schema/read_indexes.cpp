@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace quillon::db::schema {
@@ -51,6 +52,13 @@ constexpr std::string_view unread_notification_feed_index =
     "CREATE INDEX IF NOT EXISTS idx_notifications_unread_feed ON notifications(seller_id, created_at DESC) "
     "WHERE read_at IS NULL AND dismissed_at IS NULL";
 
+// Indexes of earlier versions that no read's plan needs: idx_nm_product is the first column of
+// idx_nm_product_day, which every read by product takes as well, covering the same. Every
+// profit-and-loss write fills normalized_metrics, and this index, ordered by product, is the one
+// that a day's rows touch all over; so it goes at open. (idx_nm_date, the first column of the unique
+// key, stays: the counts of a period read it, a quarter of the key's size.)
+constexpr std::string_view retired_indexes[] = {"idx_nm_product"};
+
 struct ReadIndex {
   std::string_view table;
   std::string_view statement;
@@ -69,6 +77,12 @@ constexpr ReadIndex read_indexes[] = {
 }  // namespace
 
 void add_read_indexes(sqlite::Connection& connection) {
+  for (const std::string_view name : retired_indexes) {
+    const std::string statement = fmt::format("DROP INDEX IF EXISTS {}", name);
+    if (auto dropped = connection.execute(statement); !dropped) {
+      fmt::print(stderr, "[db] retired index failed: {}: {}\n", statement, dropped.error().message);
+    }
+  }
   for (const auto& [table, statement] : read_indexes) {
     // The notifications come with the vault's migrations, which may not have run on this file yet.
     // A failed look-up counts as absent: the index is only a speed-up.

@@ -1,5 +1,5 @@
-// Which days a change of cost prices reaches in the profit and loss: from the first entry that
-// differs, or every day when a product's earliest entry differs.
+// Which days a change of cost prices reaches in the profit and loss, product by product: from the
+// first entry that differs, or every day when a product's earliest entry differs.
 
 #include <gtest/gtest.h>
 
@@ -42,20 +42,31 @@ TEST(CostPriceReach, FromTheFirstDifferingEntryOrEveryDayWhenTheEarliestDiffers)
        "2024-05-10"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(cost_change_reach(with(history), c.after), c.reach) << c.what;
+    CostPriceReach expected;
+    if (c.reach) expected.products[7] = *c.reach;
+    EXPECT_EQ(cost_change_reach(with(history), c.after), expected) << c.what;
   }
 }
 
-TEST(CostPriceReach, TheEarliestReachOverProductsAndAFirstCostReachesEveryDay) {
-  const CostPriceHistory before{{7, {{"2024-05-01", 100}}}, {8, {{"2024-05-01", 100}}}};
-  const CostPriceHistory later_changes{{7, {{"2024-05-01", 100}, {"2024-05-12", 1}}},
-                                       {8, {{"2024-05-01", 100}, {"2024-05-09", 1}}}};
-  EXPECT_EQ(cost_change_reach(before, later_changes), "2024-05-09");
+TEST(CostPriceReach, EachProductReachesFromItsOwnDayAndAFirstCostReachesEveryDay) {
+  const CostPriceHistory before{{7, {{"2024-05-01", 100}}}, {8, {{"2024-05-01", 100}}}, {10, {{"2024-05-01", 100}}}};
+  CostPriceHistory after{{7, {{"2024-05-01", 100}, {"2024-05-12", 1}}},
+                         {8, {{"2024-05-01", 100}, {"2024-05-09", 1}}},
+                         {10, {{"2024-05-01", 100}}}};
+  after[9] = {{"2024-05-30", 50}};
+  EXPECT_EQ(cost_change_reach(before, after),
+            (CostPriceReach{.products = {{7, "2024-05-12"}, {8, "2024-05-09"}, {9, ""}}}));
+  EXPECT_TRUE(cost_change_reach({}, {}).empty());
+}
 
-  CostPriceHistory first_cost = before;
-  first_cost[9] = {{"2024-05-30", 50}};
-  EXPECT_EQ(cost_change_reach(before, first_cost), "");
-  EXPECT_EQ(cost_change_reach({}, {}), std::nullopt);
+TEST(CostPriceReach, MergedRequestsKeepEachProductsEarlierDay) {
+  CostPriceReach waiting{.products = {{7, "2024-05-12"}, {8, ""}}};
+  waiting.merge({.products = {{7, "2024-05-10"}, {8, "2024-05-01"}, {9, "2024-06-01"}}});
+  EXPECT_EQ(waiting, (CostPriceReach{.products = {{7, "2024-05-10"}, {8, ""}, {9, "2024-06-01"}}}));
+  EXPECT_FALSE(waiting.every_product);
+  waiting.merge({.every_product = true});
+  EXPECT_TRUE(waiting.every_product);
+  EXPECT_EQ(waiting.products.size(), 3u);
 }
 
 }  // namespace

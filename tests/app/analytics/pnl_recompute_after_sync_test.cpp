@@ -1,6 +1,7 @@
 // Cost prices changed after a synchronisation against the fake marketplace, the recompute on a real
 // runtime and awaited by its event: the profit and loss of the days a change reaches comes out as
-// a rebuild from the raw store makes it, and a rebuild afterwards changes nothing.
+// a rebuild from the raw store makes it, and a rebuild afterwards changes nothing; with account-level
+// rows in place, a cost of one product changes only that product's rows.
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,18 @@ std::string cost_row(std::string_view day, double value) {
                      value, day);
 }
 
-// A run over the 13th and 14th of May that sold product 7 on both days and product 8 on the 14th.
-class CostPricesAfterSync : public RangeSyncTest {
+// Cost prices changed after a run that sold product 7 on the 13th and 14th of May and product 8 on
+// the 14th: `sync_with` runs it.
+class CostChangeAfterSync : public RangeSyncTest {
  protected:
-  CostPricesAfterSync() {
-    script_finance({sales_report({{801, "2024-05-13", "2024-05-12T09:00:00Z", 7},
-                                  {802, "2024-05-14", "2024-05-13T09:00:00Z", 7},
-                                  {803, "2024-05-14", "2024-05-13T10:00:00Z", 8}})});
+  static std::vector<Sale> sales() {
+    return {{801, "2024-05-13", "2024-05-12T09:00:00Z", 7},
+            {802, "2024-05-14", "2024-05-13T09:00:00Z", 7},
+            {803, "2024-05-14", "2024-05-13T10:00:00Z", 8}};
+  }
+
+  void sync_with(const std::string& report) {
+    script_finance({report});
     EXPECT_TRUE(sync("2024-05-13", "2024-05-14").ok);
     // The run answered in place; the changes from here on recompute on the runtime's threads.
     harness_.app().spawner = runtime_.spawner();
@@ -99,6 +105,11 @@ class CostPricesAfterSync : public RangeSyncTest {
   runtime::Runtime runtime_;
 };
 
+class CostPricesAfterSync : public CostChangeAfterSync {
+ protected:
+  CostPricesAfterSync() { sync_with(sales_report(sales())); }
+};
+
 TEST_F(CostPricesAfterSync, AnImportedCostReachesTheProfitAsARebuildWould) {
   const auto synced = pnl();
   const double net_13 = value("2024-05-13", 7, "чистая_прибыль_руб");
@@ -150,6 +161,66 @@ TEST_F(CostPricesAfterSync, SavesInQuickSuccessionEndWithTheMetricsOfTheLastStat
   EXPECT_EQ(pnl_of("себестоимость_товара_руб"),
             (std::vector<std::string>{"2024-05-13|7|250", "2024-05-14|7|300", "2024-05-14|8|0"}));
   EXPECT_EQ(rebuilt(), pnl());
+}
+
+// The run's report with a storage line of the whole cabinet on the 14th, of which the storage
+// detail leaves nothing to the products sold, and advertising of a product that sold nothing on
+// the 13th: the account-level rows of both days.
+class AccountRowsAfterSync : public CostChangeAfterSync {
+ protected:
+  AccountRowsAfterSync() {
+    run("INSERT INTO normalized_metrics (date, product_id, metric, value, unit, source) VALUES "
+        "('2024-05-14', 99, 'хранение_детализация_руб', 5, 'руб', 'api_storage')");
+    run("INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, sum) VALUES "
+        "('2024-05-13', 5, 1, 99, 25.5), ('2024-05-14', 5, 1, 8, 12.25)");
+    sync_with(with_storage_line(sales_report(sales()), 804, "2024-05-14", 100.3));
+  }
+
+  static std::string with_storage_line(const std::string& report, std::int64_t rrd_id, std::string_view day,
+                                       double fee) {
+    auto lines = json::read<json::Value>(report, json::Use::stored_data).value();
+    auto& answer = *lines.get_if<json::Value::Array>();
+    json::Value line = answer.front();
+    auto& fields = *line.get_if<json::Value::Object>();
+    fields["rrdId"] = rrd_id;
+    fields["rrDate"] = std::string(day);
+    fields["nmId"] = std::int64_t{0};
+    fields["docTypeName"] = std::string();
+    fields["sellerOperName"] = std::string("Хранение");
+    fields["paidStorage"] = fee;
+    answer.push_back(std::move(line));
+    return json::write(lines).value();
+  }
+
+  std::vector<std::string> rows_without(std::int64_t product) {
+    return rows(fmt::format("SELECT date, product_id, metric, product_name, value, unit FROM normalized_metrics "
+                            "WHERE source = 'fin_report' AND product_id <> {} ORDER BY date, product_id, metric",
+                            product));
+  }
+};
+
+TEST_F(AccountRowsAfterSync, ACostImportedForOneProductChangesOnlyItsRowsAsARebuildWould) {
+  EXPECT_EQ(rows("SELECT date, metric, value FROM normalized_metrics WHERE source = 'fin_report' AND product_id = 0 "
+                 "ORDER BY date, metric"),
+            (std::vector<std::string>{"2024-05-13|затраты_рекламу_руб|25.5", "2024-05-14|хранение_руб|100.3"}));
+  const auto others = rows_without(7);
+  const double cost_13 = value("2024-05-13", 7, "себестоимость_товара_руб");
+  const double net_13 = value("2024-05-13", 7, "чистая_прибыль_руб");
+  const double net_14 = value("2024-05-14", 7, "чистая_прибыль_руб");
+
+  EXPECT_EQ(import("2024-05-13", 250.75).body, "1");
+  EXPECT_EQ(recomputed(1), done("2024-05-13", "2024-05-14"));
+  EXPECT_EQ(cost_13, 0);
+  EXPECT_EQ(value("2024-05-13", 7, "себестоимость_товара_руб"), 250.75);
+  EXPECT_EQ(value("2024-05-14", 7, "себестоимость_товара_руб"), 250.75);
+  EXPECT_DOUBLE_EQ(value("2024-05-13", 7, "чистая_прибыль_руб"), net_13 - 250.75);
+  EXPECT_DOUBLE_EQ(value("2024-05-14", 7, "чистая_прибыль_руб"), net_14 - 250.75);
+  EXPECT_EQ(rows_without(7), others);
+
+  const auto imported = pnl();
+  EXPECT_EQ(rebuilt(), imported);
+  EXPECT_EQ(rows_without(7), others);
+  EXPECT_EQ(rebuilt(), imported);
 }
 
 }  // namespace

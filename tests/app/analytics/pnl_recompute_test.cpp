@@ -66,7 +66,7 @@ class PnlRecompute : public test::AnalyticsStoreTest {
                 "ORDER BY date, product_id");
   }
 
-  // The spans the materialisation ran over, from its console lines.
+  // The spans the materialisation ran over and the recompute wrote, from their console lines.
   std::vector<std::string> materialized_spans() const {
     std::vector<std::string> spans;
     for (const std::string& line : console_.lines(console::Stream::out)) {
@@ -83,7 +83,7 @@ class PnlRecompute : public test::AnalyticsStoreTest {
   console::Capture console_;
 };
 
-TEST_F(PnlRecompute, RequestsWhileOneIsAskedWaitAsOneFromTheEarliestDay) {
+TEST_F(PnlRecompute, RequestsWhileOneIsAskedWaitAsOneEachProductFromItsEarliestDay) {
   ASSERT_TRUE(save(1, "2024-05-12", 150).ok);
   ASSERT_TRUE(save(2, "2024-05-11", 130).ok);
   ASSERT_TRUE(save(1, "2024-05-14", 170).ok);
@@ -91,9 +91,11 @@ TEST_F(PnlRecompute, RequestsWhileOneIsAskedWaitAsOneFromTheEarliestDay) {
   EXPECT_EQ(notices(), (std::vector<std::string>{running, running, running}));
 
   harness_.run_held_tasks();
+  // The first run writes product 1 from the 12th, the waiting one both products on their days from
+  // the 14th and the 11th: product 2 has no sale before the 14th.
   EXPECT_EQ(materialized_spans(),
-            (std::vector<std::string>{"2024-05-10 — 2024-05-14", "2024-05-12 — 2024-05-14", "2024-05-11 — 2024-05-14"}));
-  EXPECT_EQ(notices(), (std::vector<std::string>{running, running, running, done("2024-05-11", "2024-05-14")}));
+            (std::vector<std::string>{"2024-05-10 — 2024-05-14", "2024-05-12 — 2024-05-14", "2024-05-14 — 2024-05-14"}));
+  EXPECT_EQ(notices(), (std::vector<std::string>{running, running, running, done("2024-05-12", "2024-05-14")}));
   EXPECT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|100", "2024-05-10|2|100", "2024-05-12|1|150",
                                                "2024-05-14|1|170", "2024-05-14|2|130"}));
 

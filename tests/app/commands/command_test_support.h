@@ -28,6 +28,7 @@ class CommandTest : public db::test::StoreTest {
     return answer.body;
   }
   AppState& state() { return harness_.state(); }
+  const webview::AppHandle& app() { return harness_.app(); }
 
  private:
   std::shared_ptr<AppState> state_with_db() {

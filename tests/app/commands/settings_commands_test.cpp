@@ -1,12 +1,14 @@
 // The constants, product attributes and plans through their commands: what is stored, how it is
-// listed, and what a refused argument or a failed store answers.
+// listed, and what a refused argument, a value that must not be stored, or a failed store answers.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <limits>
 #include <string>
 
+#include "app/commands/settings_commands.h"
 #include "tests/app/commands/command_test_support.h"
 
 namespace quillon::app::test {
@@ -210,6 +212,55 @@ TEST_F(CommandTest, ClearAllProductAttributesAnswersHowManyWent) {
      R"({"attrsJson":[[null,1,"","k",1,"","","",null],[null,1,"","k",1,"","","",5],[null,2,"","k",1,"","","",null]]})");
   EXPECT_EQ(ok("clear_all_product_attributes"), "3");
   EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
+}
+
+TEST_F(CommandTest, AValueThatIsNoFiniteNumberOrANegativeCostIsRefusedAndNothingStored) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  const std::string not_a_number = "Ошибка: значение не является конечным числом";
+  const std::string negative_cost = "Ошибка: себестоимость не может быть отрицательной";
+  const auto attribute = [&](std::string_view key, double value) {
+    return save_product_attribute(7, "A", std::string(key), value, "руб", "", "2024-05-01", std::nullopt, state(),
+                                  app());
+  };
+  const struct {
+    std::string_view what;
+    std::expected<void, std::string> answer;
+    std::string_view refusal;
+  } cases[] = {
+      {"a cost of NaN", attribute("cost_price", nan), not_a_number},
+      {"a cost of infinity", attribute("cost_price", infinity), not_a_number},
+      {"another attribute of minus infinity", attribute("abc_class", -infinity), not_a_number},
+      {"a negative cost", attribute("cost_price", -3000.5), negative_cost},
+      {"a tiny negative cost", attribute("cost_price", -0.01), negative_cost},
+      {"a constant of NaN", save_constant("Налог", nan, "%", "", state()), not_a_number},
+      {"a constant of infinity", save_constant("tax_threshold", infinity, "руб", "", state()), not_a_number},
+      {"a plan of NaN", save_plan_value("2024-05-01", 7, "plan_units", nan, state()), not_a_number},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.answer, std::unexpected(std::string(c.refusal))) << c.what;
+  // Through the page's call, and in imports, which store none of their rows then.
+  EXPECT_EQ(refused("save_product_attribute",
+                    R"({"nmId":7,"productName":"A","attributeKey":"cost_price","value":-1,"unit":"руб",)"
+                    R"("description":"","date":"2024-05-01"})"),
+            negative_cost);
+  EXPECT_EQ(refused("bulk_import_product_attributes",
+                    R"({"attrsJson":[[null,1,"","cost_price",100,"","","",null],[null,2,"","cost_price",-5,"","","",null]]})"),
+            "Ошибка импорта: товар 2: себестоимость не может быть отрицательной");
+  const std::vector<db::ProductAttributeRow> attributes{{.nm_id = 3, .attribute_key = "cost_price", .value = nan}};
+  EXPECT_EQ(bulk_import_product_attributes(attributes, state(), app()),
+            std::unexpected(std::string("Ошибка импорта: товар 3: значение не является конечным числом")));
+  const std::vector<db::PlanValueRow> plans{{.date = "2024-05-01", .product_id = 4, .plan_metric = "plan_units", .value = 1},
+                                            {.date = "2024-05-02", .product_id = 4, .plan_metric = "plan_units",
+                                             .value = infinity}};
+  EXPECT_EQ(bulk_import_plans(plans, state()),
+            std::unexpected(std::string("Ошибка импорта: товар 4, 2024-05-02, plan_units: значение не является "
+                                        "конечным числом")));
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM plan_values"), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM global_constants WHERE key IN ('Налог', 'tax_threshold')"), 0);
+  // A cost of 0 and other attributes below zero stay allowed.
+  EXPECT_TRUE(attribute("cost_price", 0));
+  EXPECT_TRUE(attribute("abc_class", -2));
 }
 
 }  // namespace

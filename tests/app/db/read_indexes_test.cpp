@@ -1,7 +1,8 @@
 // The indexes made at open for the order patterns, the rewrite of an order day from the stored
 // report and the dashboard's SKU list: the statements they serve are planned on them (a partial
 // index is used only while the statement keeps its WHERE word for word), and a file that lacks them
-// gets them at its next open.
+// gets them at its next open; a file that holds the index no read needs any more loses it. The
+// profit and loss reads a day of the report through the rr_dt index.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/analytics/pnl/pnl_aggregate.h"
 #include "app/analytics/reads/order_patterns.h"
 #include "app/db/open.h"
+#include "app/db/schema/init_schema.h"
 #include "app/raw/order_days.h"
 #include "tests/app/db/db_test_support.h"
 
@@ -80,4 +83,31 @@ TEST(ReadIndexes, AFileWithoutThemGetsThemAtItsNextOpen) {
   EXPECT_EQ(integer(*database, "SELECT count(*) FROM orders INDEXED BY idx_orders_kept_day "
                                "WHERE date >= '2024-05-01' AND is_cancel = 0"),
             1);
+}
+
+TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  const std::string plan =
+      plan_of(**database, std::string(app::pnl_day_sql), {"2024-05-02", app::day_end("2024-05-02")});
+  EXPECT_NE(plan.find("USING INDEX idx_fr_rr_dt (rr_dt>? AND rr_dt<?)"), std::string::npos) << plan;
+}
+
+TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {
+  auto opened = open_in_memory_database();
+  ASSERT_TRUE(opened) << opened.error().message;
+  Database& database = **opened;
+  ASSERT_TRUE(database.with_connection([](sqlite::Connection& connection) {
+    return connection.execute("CREATE INDEX idx_nm_product ON normalized_metrics(product_id)");
+  }));
+  // What every open runs.
+  ASSERT_TRUE(init_schema(database));
+  EXPECT_EQ(rows(database, "SELECT name FROM sqlite_master WHERE name LIKE 'idx_nm_%' ORDER BY name"),
+            (std::vector<std::string>{"idx_nm_date", "idx_nm_product_day", "idx_nm_product_name"}));
+  // The reads by product take the product-and-day index, covering as the one that went.
+  for (const std::string sql : {"SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 7",
+                                "SELECT count(*) FROM normalized_metrics WHERE product_id = 7"}) {
+    EXPECT_NE(plan_of(database, sql, {}).find("COVERING INDEX idx_nm_product_day"), std::string::npos)
+        << plan_of(database, sql, {});
+  }
 }

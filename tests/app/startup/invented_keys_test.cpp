@@ -1,6 +1,6 @@
-// A vault that earlier versions wrote holds finance lines under rrd_id 0 and geography orders under
-// "_noid_" keys: its start removes them and writes the days they touched as a clean run writes them,
-// once, in one transaction.
+// A vault that earlier versions wrote holds finance lines under rrd_id 0, geography orders under
+// "_noid_" keys and a product 0 in its product list: its start removes them and writes the days they
+// touched as a clean run writes them, once, in one transaction.
 
 #include <gtest/gtest.h>
 
@@ -240,6 +240,36 @@ TEST_F(InventedKeysAtStart, AFailedRemovalLeavesTheVaultAsItWasAndTheNextStartTr
             R"({"step":"invented_keys_removal","duration_ms":0,"result":"ok","financial_reports_removed":1,)"
             R"("order_days":["2024-05-01"],"orders_geo_removed":1,"pnl_days":["2024-05-01"]})");
   EXPECT_EQ(db::test::rows(*again.db, metrics_sql), clean_metrics_);
+}
+
+TEST_F(InventedKeysAtStart, AProductZeroGoesFromTheProductListOnceAlsoWhereTheLinesWentBefore) {
+  constexpr std::string_view products_sql = "SELECT nm_id, product_name FROM known_skus ORDER BY nm_id";
+  constexpr std::string_view mark_sql = "SELECT value FROM _meta WHERE key = 'invented_products_removed'";
+  for (const bool lines_done : {false, true}) {
+    SCOPED_TRACE(lines_done ? "a vault done with the lines before" : "a vault done with nothing");
+    replace_database([&](const fs::path& file) {
+      testing::write_database_at(file, 13, "");
+      write_as_a_run(file, real_lines, real_orders);
+      std::string sql = "INSERT INTO known_skus (nm_id, product_name) VALUES (0, ''), (8, 'Кружка');";
+      if (lines_done) {
+        sql += "INSERT INTO _meta (key, value, updated_at) VALUES ('invented_keys_removed', 'true', '');";
+      }
+      auto database = db::test::open_or_fail(file);
+      ASSERT_TRUE(database->with_connection([&](sqlite::Connection& held) { return held.execute_batch(sql); }));
+    });
+    {
+      const VaultStartup startup = start();
+      ASSERT_FALSE(startup.recovery.has_value());
+      EXPECT_EQ(db::test::rows(*startup.db, products_sql), std::vector<std::string>{"8|Кружка"});
+      EXPECT_EQ(db::test::rows(*startup.db, mark_sql), std::vector<std::string>{"true"});
+      // A product 0 that comes after the vault was done is no longer the step's.
+      ASSERT_TRUE(startup.db->with_connection([](sqlite::Connection& held) {
+        return held.execute_batch("INSERT INTO known_skus (nm_id, product_name) VALUES (0, 'новый')");
+      }));
+    }
+    const VaultStartup again = start();
+    EXPECT_EQ(db::test::rows(*again.db, products_sql), (std::vector<std::string>{"0|новый", "8|Кружка"}));
+  }
 }
 
 }  // namespace

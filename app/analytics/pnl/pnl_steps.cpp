@@ -1,0 +1,197 @@
+#include "app/analytics/pnl/pnl_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/analytics/pnl/pnl_metrics.h"
+#include "app/analytics/pnl/pnl_tax.h"
+#include "app/analytics/store/normalized_metrics.h"
+#include "app/analytics/store/savepoint.h"
+#include "app/db/run_statement.h"
+
+namespace quillon::app {
+namespace {
+
+constexpr std::size_t rows_per_record = 30;
+
+constexpr std::string_view delete_product_day_sql =
+    "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date = ?1 AND product_id = ?2";
+
+// Holds the connection's commits to the write-ahead log without waiting for the disk while it
+// lives, then sets back what was there. A step's rows are derived from the stored lines, and a
+// recompute cut short by a crash leaves its later days as they were in any case; a commit that
+// waited for the disk would make each step last longer than its own work.
+class CommitsWithoutSync {
+ public:
+  explicit CommitsWithoutSync(sqlite::Connection& connection)
+      : connection_(connection),
+        was_(connection.query_one("PRAGMA synchronous", {}, sqlite::first_column<std::int64_t>).value_or(2)) {
+    (void)connection_.execute("PRAGMA synchronous = NORMAL");
+  }
+  CommitsWithoutSync(const CommitsWithoutSync&) = delete;
+  CommitsWithoutSync& operator=(const CommitsWithoutSync&) = delete;
+  ~CommitsWithoutSync() { (void)connection_.execute(fmt::format("PRAGMA synchronous = {}", was_)); }
+
+ private:
+  sqlite::Connection& connection_;
+  std::int64_t was_;
+};
+
+// A day to read and the products that may be written on it, ascending.
+struct DayWork {
+  std::string day;
+  std::vector<std::int64_t> products;
+};
+
+class StepRun {
+ public:
+  StepRun(db::Database& database, const CostPriceReach& reach, const PnlStepLimits& limits)
+      : database_(database), reach_(reach), limits_(limits) {}
+
+  std::expected<PnlStepsWritten, sqlite::Error> run() {
+    if (auto planned = plan(); !planned) return std::unexpected(planned.error());
+    while (next_ < work_.size()) {
+      auto stepped = database_.with_connection([&](sqlite::Connection& connection) {
+        const CommitsWithoutSync commits(connection);
+        return all_or_nothing(connection, [&](sqlite::Connection& inside) { return step(inside); });
+      });
+      if (!stepped) return std::unexpected(stepped.error());
+    }
+    return written_;
+  }
+
+ private:
+  // The first hold: the tax settings, the cost history and, when every day is read, the days.
+  std::expected<void, sqlite::Error> plan() {
+    bool every_day = false;
+    auto planned = database_.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      const TaxSettings settings = read_tax_settings(connection);
+      if (auto read = read_cost_history(connection, lookups_); !read) return read;
+      every_day = reach_.every_product || settings.mode == TaxMode::threshold;
+      std::string first_day;
+      if (every_day) {
+        auto days = read_report_days(connection, "", std::nullopt);
+        if (!days) return std::unexpected(days.error());
+        std::vector<std::int64_t> products;
+        for (const auto& entry : reach_.products) products.push_back(entry.first);
+        for (std::string& day : *days) work_.push_back({std::move(day), products});
+        if (!work_.empty()) first_day = work_.front().day;
+      }
+      // The days before the first stored one hold no record, so the year's revenue before it is
+      // what the rebuild from its first day starts from.
+      tax_.emplace(settings, connection, first_day);
+      return {};
+    });
+    if (!planned || every_day) return planned;
+    return plan_product_days();
+  }
+
+  // The days each product reached has records on, as many products a hold as a step writes.
+  std::expected<void, sqlite::Error> plan_product_days() {
+    std::map<std::string, std::vector<std::int64_t>> by_day;
+    auto product = reach_.products.begin();
+    while (product != reach_.products.end()) {
+      auto read = database_.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+        const std::size_t products = std::max<std::size_t>(limits_.budget / rows_per_record, 1);
+        for (std::size_t n = 0; n < products && product != reach_.products.end(); ++n, ++product) {
+          auto days = read_product_days(connection, product->first, product->second);
+          if (!days) return std::unexpected(days.error());
+          for (const std::string& day : *days) by_day[day].push_back(product->first);
+        }
+        return {};
+      });
+      if (!read) return read;
+    }
+    for (auto& [day, products] : by_day) work_.push_back({day, std::move(products)});
+    return {};
+  }
+
+  // The products of the day's records that the run writes, ascending as the records come.
+  std::vector<std::int64_t> written_products(const std::vector<PnlSourceRow>& records, const DayWork& work) const {
+    std::vector<std::int64_t> products;
+    for (const PnlSourceRow& record : records) {
+      if (reach_.every_product || std::ranges::binary_search(work.products, record.nm_id)) {
+        products.push_back(record.nm_id);
+      }
+    }
+    return products;
+  }
+
+  // Days in order while the budget lasts, each day's products written as far as it reaches; a day
+  // left part-written goes on in the next step. At least one product a step.
+  std::expected<void, sqlite::Error> step(sqlite::Connection& connection) {
+    std::size_t spent = 0;
+    while (next_ < work_.size() && (spent == 0 || spent + rows_per_record <= limits_.budget)) {
+      const DayWork& work = work_[next_];
+      auto built = build_pnl_day(connection, work.day, lookups_, *tax_);
+      if (!built) return std::unexpected(built.error());
+      spent += built->records.size();
+      const std::vector<std::int64_t> products = written_products(built->records, work);
+      const std::size_t first = std::min(batch_start_, products.size());
+      const std::size_t room = spent < limits_.budget ? (limits_.budget - spent) / rows_per_record : 0;
+      const std::span<const std::int64_t> batch =
+          std::span(products).subspan(first, std::min(std::max<std::size_t>(room, 1), products.size() - first));
+      if (!batch.empty()) {
+        if (auto replaced = replace_rows(connection, work.day, batch, first == 0, built->rows); !replaced) {
+          return replaced;
+        }
+        spent += batch.size() * rows_per_record;
+      }
+      batch_start_ = first + batch.size();
+      if (batch_start_ < products.size()) return {};
+      batch_start_ = 0;
+      ++next_;
+    }
+    return {};
+  }
+
+  // The rows of the batch's products, and with the day's first batch its account-level rows, in
+  // place of what they had.
+  std::expected<void, sqlite::Error> replace_rows(sqlite::Connection& connection, const std::string& day,
+                                                  std::span<const std::int64_t> batch, bool with_account,
+                                                  const std::vector<NormalizedMetricRow>& rows) {
+    const auto written = [&](std::int64_t product) {
+      return product == 0 ? with_account : std::ranges::binary_search(batch, product);
+    };
+    std::vector<std::int64_t> replaced(batch.begin(), batch.end());
+    if (with_account) replaced.push_back(0);
+    auto deleted = db::run_for_each(connection, delete_product_day_sql, std::span<const std::int64_t>(replaced),
+                                    [&](std::int64_t product) { return std::array<sqlite::Param, 2>{day, product}; });
+    if (!deleted) return deleted;
+    std::vector<NormalizedMetricRow> kept;
+    for (const NormalizedMetricRow& row : rows) {
+      if (written(row.product_id)) kept.push_back(row);
+    }
+    if (auto inserted = insert_normalized_metric(connection, kept); !inserted) return inserted;
+    written_.rows += kept.size();
+    if (!written_.days) written_.days = PnlDaySpan{day, day};
+    written_.days->second = day;
+    return {};
+  }
+
+  db::Database& database_;
+  const CostPriceReach& reach_;
+  const PnlStepLimits& limits_;
+  PnlLookups lookups_;
+  std::optional<PnlTax> tax_;
+  std::vector<DayWork> work_;
+  std::size_t next_ = 0;         // the day in work_ that the next step begins with
+  std::size_t batch_start_ = 0;  // of that day's written products
+  PnlStepsWritten written_;
+};
+
+}  // namespace
+
+std::expected<PnlStepsWritten, sqlite::Error> recompute_pnl_in_steps(db::Database& database,
+                                                                     const CostPriceReach& reach,
+                                                                     const PnlStepLimits& limits) {
+  return StepRun(database, reach, limits).run();
+}
+
+}  // namespace quillon::app
