@@ -1,10 +1,12 @@
 #include "app/db/plan_values.h"
 
 #include <array>
+#include <utility>
 
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
+#include "core/sqlite/transaction.h"
 
 namespace quillon::db {
 
@@ -57,8 +59,12 @@ std::expected<void, sqlite::Error> upsert_plan_value(Database& database, const P
 }
 
 std::expected<void, sqlite::Error> bulk_upsert_plan_values(Database& database, std::span<const PlanValueRow> rows) {
-  return database.with_connection(
-      [&](sqlite::Connection& connection) { return run_for_each(connection, upsert_sql, rows, upsert_params); });
+  return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(std::move(transaction.error()));
+    if (auto written = run_for_each(connection, upsert_sql, rows, upsert_params); !written) return written;
+    return transaction->commit();
+  });
 }
 
 std::expected<void, sqlite::Error> delete_plan_value_row(Database& database, std::string_view date,

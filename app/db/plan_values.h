@@ -37,8 +37,8 @@ std::expected<std::vector<PlanValueRow>, sqlite::Error> list_plan_values_between
 // Inserts the row, or replaces only the value of the row with its day, product and metric.
 std::expected<void, sqlite::Error> upsert_plan_value(Database& database, const PlanValueRow& row);
 
-// The upsert for each row in order, without a transaction: the first failing row stops the run and
-// the rows before it stay written.
+// The upsert for each row in order, in one transaction: the first failing row stops the run and
+// nothing of it stays written.
 std::expected<void, sqlite::Error> bulk_upsert_plan_values(Database& database, std::span<const PlanValueRow> rows);
 
 std::expected<void, sqlite::Error> delete_plan_value_row(Database& database, std::string_view date,

@@ -215,6 +215,7 @@ StartupStep removal_step(const InventedKeysRemoval& removal) {
   StartupStep recorded =
       with_detail(step(std::string(invented_keys_step)), "financial_reports_removed", removal.finance_lines);
   recorded = with_detail(std::move(recorded), "orders_geo_removed", removal.geography_orders);
+  recorded = with_detail(std::move(recorded), "known_skus_removed", removal.known_products);
   recorded = with_detail(std::move(recorded), "order_days", days_json(removal.order_days));
   return with_detail(std::move(recorded), "pnl_days", days_json(removal.report_days));
 }
@@ -230,12 +231,15 @@ void remove_invented_keys_once(db::Database& database, StepClock& clock) {
         .step = std::string(invented_keys_step), .result = vault::StepResult::failed, .message = message});
     return;
   }
-  if (!*removed || ((*removed)->finance_lines == 0 && (*removed)->geography_orders == 0)) return;
+  if (!*removed || ((*removed)->finance_lines == 0 && (*removed)->geography_orders == 0 &&
+                    (*removed)->known_products == 0)) {
+    return;
+  }
   const InventedKeysRemoval& removal = **removed;
   console::out_line(fmt::format(
-      "[Vault] Removed {} finance lines under rrd_id 0 and {} geography orders under \"_noid_\" keys; orders "
-      "written again for [{}], P&L for [{}]",
-      removal.finance_lines, removal.geography_orders, fmt::join(removal.order_days, ", "),
+      "[Vault] Removed {} finance lines under rrd_id 0, {} geography orders under \"_noid_\" keys and {} products "
+      "of nm_id 0; orders written again for [{}], P&L for [{}]",
+      removal.finance_lines, removal.geography_orders, removal.known_products, fmt::join(removal.order_days, ", "),
       fmt::join(removal.report_days, ", ")));
   clock.record(removal_step(removal));
 }

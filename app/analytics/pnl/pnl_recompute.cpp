@@ -108,12 +108,14 @@ std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const web
   auto written = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto before = read_pnl_cost_history(connection);
     if (!before) return std::unexpected(std::move(before.error()));
-    // One commit for the whole write (an import is many statements); what it wrote before a failing
-    // statement stays, as it would without the transaction.
-    auto transaction = sqlite::Transaction::begin_deferred(connection);
-    if (!transaction) return std::unexpected(std::move(transaction.error()));
-    auto done = write(connection);
-    if (auto committed = transaction->commit(); !committed && done) done = std::unexpected(committed.error());
+    // One commit for the whole write (an import is many statements); a failing statement rolls
+    // back what the write did before it, so that a failed import leaves the costs as they were.
+    const auto done = [&]() -> std::expected<void, sqlite::Error> {
+      auto transaction = sqlite::Transaction::begin_deferred(connection);
+      if (!transaction) return std::unexpected(std::move(transaction.error()));
+      if (auto written = write(connection); !written) return written;
+      return transaction->commit();
+    }();
     const auto after = read_pnl_cost_history(connection);
     reach = after ? cost_change_reach(*before, *after) : CostPriceReach{.every_product = true};
     return done;

@@ -61,10 +61,10 @@ class PnlRecomputeQueue : public std::enable_shared_from_this<PnlRecomputeQueue>
 };
 
 // A change of cost prices: `write` on the held connection, committed once, between two readings of
-// the cost history; when they differ (a failed bulk write keeps the rows before its failure), the recompute
-// is asked for the products that differ, each from the first day it reaches. A history that cannot
-// be read afterwards asks for every product of every day. Answers what `write` answered, or the
-// error of the first reading, with nothing written.
+// the cost history; when they differ, the recompute is asked for the products that differ, each
+// from the first day it reaches. A failed write is rolled back whole. A history that cannot be read
+// afterwards asks for every product of every day. Answers what `write` answered, or the error of
+// the first reading or of the commit, with nothing written.
 using CostPriceWrite = std::function<std::expected<void, sqlite::Error>(sqlite::Connection&)>;
 std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
                                                       const CostPriceWrite& write);

@@ -158,7 +158,7 @@ TEST_F(PnlRecompute, ClearingEveryAttributeTakesTheCostOutOfEveryDay) {
   EXPECT_EQ(integer("SELECT count(*) FROM normalized_metrics WHERE metric = 'себестоимость_товара_руб' AND value <> 0"), 0);
 }
 
-TEST_F(PnlRecompute, AnImportThatFailsPartwayRecomputesTheRowsItWrote) {
+TEST_F(PnlRecompute, AnImportThatFailsPartwayStoresNothingAndAsksForNothing) {
   refuse_inserts("product_attributes", "NEW.nm_id = 3");
   const webview::Answer answer = harness_.invoke(
       "bulk_import_product_attributes",
@@ -168,8 +168,9 @@ TEST_F(PnlRecompute, AnImportThatFailsPartwayRecomputesTheRowsItWrote) {
       R"("description":"","date":"2024-05-12","wb_supply_id":null}]})");
   EXPECT_EQ(answer.body, "Ошибка импорта: refused");
   harness_.run_held_tasks();
-  EXPECT_EQ(notices().back(), done("2024-05-12", "2024-05-14"));
-  EXPECT_EQ(costs()[2], "2024-05-12|1|150");
+  EXPECT_TRUE(notices().empty());
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes WHERE value = 150"), 0);
+  EXPECT_EQ(costs()[2], "2024-05-12|1|100");
 }
 
 }  // namespace

@@ -163,16 +163,23 @@ TEST_F(CommandTest, BulkAttributeImportRefusesABadElementBeforeWritingAny) {
   EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
 }
 
-TEST_F(CommandTest, BulkAttributeImportKeepsTheRowsBeforeOneTheDatabaseRefuses) {
+// A failed import leaves the stored rows as they were, whichever row the database refuses.
+TEST_F(CommandTest, AnImportWithARowTheDatabaseRefusesKeepsNoneOfItsRows) {
   run("CREATE TRIGGER refuse_third BEFORE INSERT ON product_attributes WHEN NEW.nm_id = 3 "
       "BEGIN SELECT RAISE(ABORT, 'row 3 refused'); END");
+  run("CREATE TRIGGER refuse_plan_3 BEFORE INSERT ON plan_values WHEN NEW.product_id = 3 "
+      "BEGIN SELECT RAISE(ABORT, 'plan 3 refused'); END");
   std::string elements;
   for (int nm_id = 1; nm_id <= 4; ++nm_id) {
     elements += fmt::format(R"({}[null,{},"","cost_price",1,"","","",null])", nm_id == 1 ? "" : ",", nm_id);
   }
   EXPECT_EQ(refused("bulk_import_product_attributes", R"({"attrsJson":[)" + elements + "]}"),
             "Ошибка импорта: row 3 refused");
-  EXPECT_EQ(rows("SELECT nm_id FROM product_attributes ORDER BY nm_id"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(integer("SELECT count(*) FROM product_attributes"), 0);
+  EXPECT_EQ(refused("bulk_import_plans",
+                    R"({"plansJson":[[null,"2024-05-02",1,"plan_units",10],[null,"2024-05-02",3,"plan_units",5]]})"),
+            "Ошибка импорта: plan 3 refused");
+  EXPECT_EQ(integer("SELECT count(*) FROM plan_values"), 0);
 }
 
 TEST_F(CommandTest, PlansImportListSaveAndRangeRead) {

@@ -181,10 +181,10 @@ TEST_F(InventedKeysAtStart, GoAndTheDaysTheyTouchedAreWrittenAsACleanRunWritesTh
               untouched_day_metrics);
     EXPECT_EQ(removal_step(startup),
               R"({"step":"invented_keys_removal","duration_ms":0,"result":"ok","financial_reports_removed":1,)"
-              R"("order_days":["2024-05-01"],"orders_geo_removed":1,"pnl_days":["2024-05-01"]})");
-    EXPECT_NE(std::ranges::find(outputs_, "[Vault] Removed 1 finance lines under rrd_id 0 and 1 geography orders "
-                                          "under \"_noid_\" keys; orders written again for [2024-05-01], P&L for "
-                                          "[2024-05-01]"),
+              R"("known_skus_removed":0,"order_days":["2024-05-01"],"orders_geo_removed":1,"pnl_days":["2024-05-01"]})");
+    EXPECT_NE(std::ranges::find(outputs_, "[Vault] Removed 1 finance lines under rrd_id 0, 1 geography orders "
+                                          "under \"_noid_\" keys and 0 products of nm_id 0; orders written again "
+                                          "for [2024-05-01], P&L for [2024-05-01]"),
               outputs_.end());
     EXPECT_TRUE(errors_.empty());
     after_first_start = stored_rows(database);
@@ -238,7 +238,7 @@ TEST_F(InventedKeysAtStart, AFailedRemovalLeavesTheVaultAsItWasAndTheNextStartTr
   const VaultStartup again = start();
   EXPECT_EQ(removal_step(again),
             R"({"step":"invented_keys_removal","duration_ms":0,"result":"ok","financial_reports_removed":1,)"
-            R"("order_days":["2024-05-01"],"orders_geo_removed":1,"pnl_days":["2024-05-01"]})");
+            R"("known_skus_removed":0,"order_days":["2024-05-01"],"orders_geo_removed":1,"pnl_days":["2024-05-01"]})");
   EXPECT_EQ(db::test::rows(*again.db, metrics_sql), clean_metrics_);
 }
 
@@ -262,6 +262,9 @@ TEST_F(InventedKeysAtStart, AProductZeroGoesFromTheProductListOnceAlsoWhereTheLi
       ASSERT_FALSE(startup.recovery.has_value());
       EXPECT_EQ(db::test::rows(*startup.db, products_sql), std::vector<std::string>{"8|Кружка"});
       EXPECT_EQ(db::test::rows(*startup.db, mark_sql), std::vector<std::string>{"true"});
+      EXPECT_EQ(removal_step(startup),
+                R"({"step":"invented_keys_removal","duration_ms":0,"result":"ok","financial_reports_removed":0,)"
+                R"("known_skus_removed":1,"order_days":[],"orders_geo_removed":0,"pnl_days":[]})");
       // A product 0 that comes after the vault was done is no longer the step's.
       ASSERT_TRUE(startup.db->with_connection([](sqlite::Connection& held) {
         return held.execute_batch("INSERT INTO known_skus (nm_id, product_name) VALUES (0, 'новый')");
