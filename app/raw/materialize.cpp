@@ -11,6 +11,7 @@
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/raw/materialize_classes.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/raw/stored_days.h"
 #include "app/sync_contract/run_losses.h"
 #include "core/json/json.h"
 #include "core/json/value.h"
@@ -239,11 +240,6 @@ std::expected<void, std::string> write_answers(sqlite::Connection& connection, c
   return write(WriteMoment::after_last_answer);
 }
 
-std::string stored_days_sql(const DayColumn& days) {
-  return fmt::format("SELECT DISTINCT substr({0}, 1, 10) FROM {1} WHERE seller_id = ?1 AND length({0}) >= 10",
-                     days.column, days.table);
-}
-
 // The days as runs of consecutive days ("2024-05-10, 2024-05-12 — 2024-05-14"), then the texts
 // that are no calendar day.
 std::string named_days(const std::set<std::string>& days) {
@@ -268,17 +264,15 @@ std::expected<void, sqlite::Error> count_kept_days(sqlite::Connection& connectio
                                                    std::span<const AskedDays> unread, MaterializeClassStats& stats) {
   if (plan.days.table.empty()) return {};
   std::set<std::string> unread_days;
-  auto visited = connection.visit_rows(
-      stored_days_sql(plan.days), {seller_id}, [](const sqlite::Row& row) { return row.get<std::string>(0); },
-      [&](const std::string& day) {
-        if (replaced.contains(day)) return;
-        if (std::ranges::none_of(unread, [&](const AskedDays& asked) { return asked.contains(day); })) {
-          ++stats.days_kept_no_answer;
-          return;
-        }
-        ++stats.days_kept_unread;
-        unread_days.insert(day);
-      });
+  auto visited = visit_stored_days(connection, plan.days, seller_id, [&](const std::string& day) {
+    if (replaced.contains(day)) return;
+    if (std::ranges::none_of(unread, [&](const AskedDays& asked) { return asked.contains(day); })) {
+      ++stats.days_kept_no_answer;
+      return;
+    }
+    ++stats.days_kept_unread;
+    unread_days.insert(day);
+  });
   if (!visited) return visited;
   if (!unread_days.empty()) stats.kept_unread_days = named_days(unread_days);
   return {};

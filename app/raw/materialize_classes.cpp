@@ -220,12 +220,11 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
 }
 
 // orders_geo: one row per srid, from the newest answer that has it (an order without srid gives
-// none), written after the last answer over each run of consecutive days that have orders, so that
-// a day without one keeps its rows.
+// none), kept by its order's day and written after the last answer over each run of consecutive
+// days that have orders, so that a day without one keeps its rows.
 struct GeoRows {
-  std::vector<OrderGeoRow> rows;
+  std::map<std::string, std::vector<OrderGeoRow>, std::less<>> by_day;  // a day of orders without srid has none
   std::unordered_set<std::string> taken_srids;
-  std::set<std::string> days;  // of the rows and of the orders without srid
 };
 
 std::size_t keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const StoredAnswer&, GeoRows& into) {
@@ -234,14 +233,14 @@ std::size_t keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const Sto
     const auto day = order_geo_day(order);
     if (!day) continue;
     auto row = map_orders_geo_row(order);
-    if (!row) {
-      ++without_key;
-    } else if (into.taken_srids.insert(row->srid).second) {
-      into.rows.push_back(std::move(*row));
+    if (row && !into.taken_srids.insert(row->srid).second) continue;
+    auto of_day = into.by_day.find(*day);
+    if (of_day == into.by_day.end()) of_day = into.by_day.emplace(*day, std::vector<OrderGeoRow>{}).first;
+    if (row) {
+      of_day->second.push_back(std::move(*row));
     } else {
-      continue;
+      ++without_key;
     }
-    into.days.emplace(*day);
   }
   return without_key;
 }
@@ -256,22 +255,20 @@ bool follows(std::string_view before, std::string_view day) {
 Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, DayReplacement& days, std::int64_t seller,
                          WriteMoment moment) {
   if (moment != WriteMoment::after_last_answer) return 0;
-  std::erase_if(geo.days, [&](const std::string& day) { return days.keeps(day); });
-  days.drop_rows_of_kept_days(geo.rows, [](const OrderGeoRow& row) -> std::string_view { return row.date; });
-  // A row's date is its order's day, so the rows of a run of days follow each other.
-  std::ranges::stable_sort(geo.rows, {}, &OrderGeoRow::date);
-  auto row = geo.rows.begin();
+  std::erase_if(geo.by_day, [&](const auto& day) { return days.keeps(day.first); });
   std::uint64_t count = 0;
-  for (auto first = geo.days.begin(); first != geo.days.end();) {
+  for (auto first = geo.by_day.begin(); first != geo.by_day.end();) {
+    std::vector<OrderGeoRow> rows = std::move(first->second);
     auto last = first;
-    for (auto next = std::next(first); next != geo.days.end() && follows(*last, *next); ++next) last = next;
-    const auto first_row = row;
-    while (row != geo.rows.end() && row->date <= *last) ++row;
-    auto written = replace_orders_geo_range(connection, *first, *last, std::span(first_row, row), seller);
+    for (auto next = std::next(first); next != geo.by_day.end() && follows(last->first, next->first); ++next) {
+      std::ranges::move(next->second, std::back_inserter(rows));
+      last = next;
+    }
+    auto written = replace_orders_geo_range(connection, first->first, last->first, rows, seller);
     if (!written) return std::unexpected(failed(std::move(written.error())));
     count += static_cast<std::uint64_t>(*written);
     const auto end = std::next(last);
-    for (; first != end; ++first) days.note(*first);
+    for (; first != end; ++first) days.note(first->first);
   }
   return count;
 }
