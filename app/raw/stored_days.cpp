@@ -1,5 +1,7 @@
 #include "app/raw/stored_days.h"
 
+#include <cstddef>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -37,16 +39,20 @@ std::expected<void, sqlite::Error> visit_stored_days(sqlite::Connection& connect
     auto stepped = statement->step();
     if (!stepped) return std::unexpected(std::move(stepped.error()));
     if (!*stepped) return {};
-    auto text = statement->row().get<std::string>(0);
-    if (!text) return std::unexpected(std::move(text.error()));
-    if (text::char_count(*text) < day_length) {
+    // Taken as stored: a text that is no valid UTF-8 is passed over like any other.
+    const std::string_view text = statement->row().column_bytes(0);
+    if (text::char_count(text) < day_length) {
       // A shorter text is no day; the texts it begins may still be.
-      after = std::move(*text);
+      after = text;
       continue;
     }
-    std::string day = text::truncate_chars(*text, day_length);
-    // A text that is no valid UTF-8 may hold the byte past its day and bring the day once more.
-    if (day != last_day) visit(day);
+    std::string day = text::truncate_chars(text, day_length);
+    if (day == last_day) {
+      // Such a text may hold the byte past its day: it brings no new day.
+      after = text;
+      continue;
+    }
+    visit(day);
     after = day + std::string(past_every_continuation);
     last_day = std::move(day);
   }

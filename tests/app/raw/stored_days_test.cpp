@@ -46,11 +46,13 @@ class StoredDays : public db::test::StoreTest {
 
 TEST_F(StoredDays, AreTheDistinctDayPrefixesOfTheSellersTexts) {
   // Days with and without a time, a text shorter than a day that begins longer ones, a text of no
-  // calendar day, a Cyrillic one, the empty text, a blob, and another seller's day.
+  // calendar day, a Cyrillic one, the empty text, a blob, texts that are no valid UTF-8 and hold the
+  // byte past their day, and another seller's day.
   run("INSERT INTO orders_geo (date, srid, seller_id) VALUES "
         "('2024-05-02T10:00:00', 'a', 1), ('2024-05-02', 'b', 1), ('2024-05-01T23:59:59', 'c', 1), "
         "('2024', 'd', 1), ('2024-05-03', 'e', 1), ('не дата вовсе', 'f', 1), ('', 'g', 1), "
-        "(x'32303234', 'h', 1), ('2024-05-04', 'i', 2), ('2024-05-0', 'j', 1), ('2024-05-10x', 'k', 1);");
+        "(x'32303234', 'h', 1), ('2024-05-04', 'i', 2), ('2024-05-0', 'j', 1), ('2024-05-10x', 'k', 1), "
+      "(CAST(x'323032342D30352D3031FF61' AS TEXT), 'l', 1), (CAST(x'323032342D30352D3031FF62' AS TEXT), 'm', 1);");
   const DayColumn geo{"orders_geo", "date"};
   const std::vector<std::string> expected = rows(
       "SELECT DISTINCT substr(date, 1, 10) FROM orders_geo WHERE seller_id = 1 AND typeof(date) = 'text' "
