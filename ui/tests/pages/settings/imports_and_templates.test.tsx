@@ -5,8 +5,8 @@ import { importCostPrices, importPlans } from "../../../src/pages/settings/impor
 import { planTemplate } from "../../../src/pages/settings/templates";
 import type { SheetRow } from "../../../src/shared/sheet";
 import { utcToday } from "../../../src/shared/dates";
-import { FakeShell } from "../../support/fake_shell";
-import { chooseFile, openSettingsTab, sentWorkbook, workbookFile } from "./support";
+import type { FakeShell } from "../../support/fake_shell";
+import { chooseFile, openSettingsTab, productTabsShell, sentWorkbook, workbookFile } from "./support";
 
 let shell: FakeShell;
 const SKUS = [
@@ -15,11 +15,7 @@ const SKUS = [
   { nm_id: 103, name: "Кепка" },
 ];
 beforeEach(() => {
-  shell = new FakeShell();
-  shell.answer("get_unique_skus", SKUS);
-  shell.answer("get_product_attributes", []);
-  shell.answer("get_supplies", []);
-  shell.answer("get_plan_values", []);
+  shell = productTabsShell(SKUS);
   shell.answer("save_template_file", "/home/user/Downloads/t.xlsx");
 });
 afterEach(() => {

@@ -4,8 +4,8 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { PnlRecomputeNotice } from "../../../src/api/events";
 import { recomputeLine } from "../../../src/pages/settings/pnlRecompute";
-import { FakeShell } from "../../support/fake_shell";
-import { openSettingsTab } from "./support";
+import type { FakeShell } from "../../support/fake_shell";
+import { openSettingsTab, productTabsShell } from "./support";
 
 const notice = (fields: Partial<PnlRecomputeNotice>): PnlRecomputeNotice => ({
   state: "done",
@@ -28,10 +28,7 @@ describe("recomputeLine", () => {
 describe("the cost-price tab", () => {
   let shell: FakeShell;
   beforeEach(() => {
-    shell = new FakeShell();
-    shell.answer("get_unique_skus", [{ nm_id: 101, name: "Футболка" }]);
-    shell.answer("get_product_attributes", []);
-    shell.answer("get_supplies", []);
+    shell = productTabsShell();
   });
   afterEach(cleanup);
 

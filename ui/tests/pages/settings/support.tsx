@@ -1,14 +1,26 @@
-// Opening the settings page on one of its tabs over the fake shell, and handing a file to a drop zone.
+// Opening the settings page on one of its tabs over the fake shell, the shell its product tabs
+// read from, and handing a file to a drop zone.
 import { fireEvent, screen } from "@solidjs/testing-library";
 import * as XLSX from "@e965/xlsx";
 import SettingsPage from "../../../src/pages/settings/SettingsPage";
-import { settle } from "../../support/fake_shell";
+import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 
 export async function openSettingsTab(label: string) {
   renderPageAt("/settings", SettingsPage);
   if (label !== "Константы") fireEvent.click(screen.getByRole("tab", { name: label }));
   await settle();
+}
+
+/** A fake shell that answers what the cost-price and plan tabs read on opening: `skus` as the
+ * products, and no attributes, supplies or plan values. */
+export function productTabsShell(skus = [{ nm_id: 101, name: "Футболка" }]): FakeShell {
+  const shell = new FakeShell();
+  shell.answer("get_unique_skus", skus);
+  shell.answer("get_product_attributes", []);
+  shell.answer("get_supplies", []);
+  shell.answer("get_plan_values", []);
+  return shell;
 }
 
 /** A one-sheet .xlsx file of a header and rows. */

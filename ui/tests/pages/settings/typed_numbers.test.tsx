@@ -4,16 +4,12 @@
 import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { taxWrites, INITIAL_TAX_FIELDS } from "../../../src/pages/settings/tax";
-import { FakeShell, settle } from "../../support/fake_shell";
-import { openSettingsTab } from "./support";
+import { type FakeShell, settle } from "../../support/fake_shell";
+import { openSettingsTab, productTabsShell } from "./support";
 
 let shell: FakeShell;
 beforeEach(() => {
-  shell = new FakeShell();
-  shell.answer("get_unique_skus", [{ nm_id: 101, name: "Футболка" }]);
-  shell.answer("get_product_attributes", []);
-  shell.answer("get_supplies", []);
-  shell.answer("get_plan_values", []);
+  shell = productTabsShell();
   for (const command of ["save_product_attribute", "save_plan_value", "save_constant"]) shell.answer(command, null);
 });
 afterEach(() => {
