@@ -8,25 +8,25 @@
 namespace quillon::app {
 namespace {
 
-bool names(const std::vector<std::string>& passes, std::string_view pass) {
-  return std::ranges::find(passes, pass) != passes.end();
-}
-
 // One run's outcome of `pass` on `day`: having it settles what the pass owed (that day for
 // compliance, every day for reputation); owing it adds the day.
 void note_run(std::set<time::CalendarDay>& owed, std::string_view pass, time::CalendarDay day,
               const PassOutcomes& outcomes) {
-  if (names(outcomes.had, pass)) {
+  if (outcomes.has(pass)) {
     if (pass == pass_reputation) {
       owed.clear();
     } else {
       owed.erase(day);
     }
   }
-  if (names(outcomes.owed, pass)) owed.insert(day);
+  if (outcomes.owes(pass)) owed.insert(day);
 }
 
 }  // namespace
+
+bool PassOutcomes::owes(std::string_view pass) const { return std::ranges::find(owed, pass) != owed.end(); }
+
+bool PassOutcomes::has(std::string_view pass) const { return std::ranges::find(had, pass) != had.end(); }
 
 const json::RecordTable& PassOutcomes::json_table() {
   using namespace json::fields;

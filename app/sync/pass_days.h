@@ -30,6 +30,8 @@ struct PassOutcomes {
   std::vector<std::string> had;
 
   bool empty() const { return owed.empty() && had.empty(); }
+  bool owes(std::string_view pass) const;
+  bool has(std::string_view pass) const;
   static const json::RecordTable& json_table();
 };
 

@@ -1,6 +1,5 @@
 #include "app/sync/range/pass_record.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,8 +30,7 @@ RunPassRecord RunPassRecord::open(db::Database& database, std::int64_t sync_log_
 }
 
 bool RunPassRecord::wants(std::string_view pass) const {
-  return std::ranges::find(outcomes_.owed, pass) != outcomes_.owed.end() ||
-         std::ranges::find(outcomes_.had, pass) != outcomes_.had.end();
+  return outcomes_.owes(pass) || outcomes_.has(pass);
 }
 
 void RunPassRecord::had(std::string_view pass) {
