@@ -7,6 +7,8 @@
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
+#include "market/records/analytics_data.h"
+#include "market/wb/transform/stock_analytics.h"
 
 namespace quillon::app {
 
@@ -40,16 +42,35 @@ std::string upsert_sql(const SellerColumn& seller) {
       seller.column(), seller.placeholder(11));
 }
 
-constexpr std::string_view latest_sql =
-    "SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, a.period, "
-    "a.metric, a.value "
-    "FROM analytics a "
-    "JOIN (SELECT business_date, nm_id, period, metric, MAX(date) AS latest FROM analytics "
-    "      WHERE business_date >= ?1 AND business_date <= ?2 "
-    "      GROUP BY business_date, nm_id, period, metric) l "
-    "ON a.business_date = l.business_date AND a.nm_id = l.nm_id AND a.period = l.period "
-    "AND a.metric = l.metric AND a.date = l.latest "
-    "ORDER BY a.business_date, a.nm_id, a.period, a.metric";
+// For each (business day, product, period, metric) the row of the latest fetch day. A row of the
+// stock report's three metrics that an older version stored under the funnel's period "selected"
+// is told by the StocksMp beside it (same fetch day, business day and product; the funnel has no
+// StocksMp) and reads under the stock report's own period, as it is stored now, so that it neither
+// hides nor adds to the funnel's counts of its day.
+const std::string& latest_sql() {
+  using market::AnalyticsMetric;
+  static const std::string sql = fmt::format(
+      "WITH shown AS ("
+      "  SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, "
+      "    CASE WHEN a.period = 'selected' AND a.metric IN ('{stocks}', '{orders}', '{buyouts}') AND EXISTS ("
+      "      SELECT 1 FROM analytics s WHERE s.date = a.date AND s.business_date = a.business_date "
+      "      AND s.nm_id = a.nm_id AND s.period = 'selected' AND s.metric = '{stocks}') "
+      "    THEN '{period}' ELSE a.period END AS shown_period, "
+      "    a.period AS stored_period, a.metric, a.value "
+      "  FROM analytics a WHERE a.business_date >= ?1 AND a.business_date <= ?2"
+      "), ranked AS ("
+      // The same day stored in both forms: the row stored under its own period wins.
+      "  SELECT *, ROW_NUMBER() OVER (PARTITION BY business_date, nm_id, shown_period, metric "
+      "    ORDER BY date DESC, stored_period = shown_period DESC) AS place FROM shown"
+      ") "
+      "SELECT date, business_date, nm_id, brand, vendor_code, subject_name, subject_id, shown_period, metric, value "
+      "FROM ranked WHERE place = 1 ORDER BY business_date, nm_id, shown_period, metric",
+      fmt::arg("stocks", market::analytics_metric_name(AnalyticsMetric::StocksMp)),
+      fmt::arg("orders", market::analytics_metric_name(AnalyticsMetric::OrderCount)),
+      fmt::arg("buyouts", market::analytics_metric_name(AnalyticsMetric::BuyoutCount)),
+      fmt::arg("period", market::stock_report_period));
+  return sql;
+}
 
 }  // namespace
 
@@ -70,7 +91,7 @@ std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database
 std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(sqlite::Connection& connection,
                                                                               std::string_view date_from,
                                                                               std::string_view date_to) {
-  return connection.query_rows(latest_sql, {date_from, date_to}, sqlite::read_record<AnalyticsRow>);
+  return connection.query_rows(latest_sql(), {date_from, date_to}, sqlite::read_record<AnalyticsRow>);
 }
 
 std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(db::Database& database,

@@ -30,7 +30,7 @@ struct AnalyticsRow {
   std::string vendor_code;
   std::string subject_name;
   std::int64_t subject_id = 0;
-  std::string period = "selected";  // "selected", "past" or "comparison"
+  std::string period = "selected";  // the funnel's "selected", "past" or "comparison"; the stock report's "stocks"
   std::string metric;
   double value = 0;
 
@@ -47,7 +47,9 @@ std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database
                                                           std::optional<std::int64_t> seller_id = std::nullopt);
 
 // For each (business_date, nm_id, period, metric) whose business day lies in [date_from, date_to],
-// the row of its latest fetch day; ordered by business_date, nm_id, period, metric.
+// the row of its latest fetch day; ordered by business_date, nm_id, period, metric. A stock-report
+// row that an older version stored under "selected" (told by the StocksMp row beside it) answers
+// under the stock report's own period, market::stock_report_period.
 std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(sqlite::Connection& connection,
                                                                               std::string_view date_from,
                                                                               std::string_view date_to);

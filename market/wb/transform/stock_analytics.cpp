@@ -40,7 +40,8 @@ std::vector<AnalyticsData> stock_products_to_analytics(const std::vector<StockPr
     const Dimensions dimensions{{"nm_id", std::to_string(product.nmID)},
                                 {"name", product.name},
                                 {"brand", product.brandName},
-                                {"status", product.metrics.availability}};
+                                {"status", product.metrics.availability},
+                                {"period", std::string{stock_report_period}}};
     append_rows(rows, product.metrics, dimensions, now);
   }
   return rows;
@@ -53,7 +54,10 @@ std::vector<AnalyticsData> sizes_offices_to_analytics(const std::map<std::int64_
   std::vector<AnalyticsData> rows;
   for (const auto& [nm_id, answer] : sizes) {
     const ProductNames names = index.names_of(nm_id);
-    const Dimensions product{{"nm_id", std::to_string(nm_id)}, {"name", names.name}, {"brand", names.brand}};
+    const Dimensions product{{"nm_id", std::to_string(nm_id)},
+                             {"name", names.name},
+                             {"brand", names.brand},
+                             {"period", std::string{stock_report_period}}};
     for (const SizeData& size : answer.sizes) {
       Dimensions of_size = product;
       of_size.emplace("size_name", size.name);

@@ -1,9 +1,13 @@
 #pragma once
 // The stock answers as analytics rows: per product, and per product size and office. Every row of
-// one call carries the same moment (the conversion's, in UTC) and its own copy of its labels.
+// one call carries the same moment (the conversion's, in UTC) and its own copy of its labels, among
+// them "period" = stock_report_period: the stock report's order and buyout counts describe the same
+// products and days as the sales funnel's, and under the funnel's own period they would be counted
+// with the funnel's or stored over them.
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "market/records/analytics_data.h"
@@ -12,8 +16,10 @@
 
 namespace quillon::market {
 
-// StocksMp, OrderCount and BuyoutCount per product, labelled "nm_id", "name", "brand" and "status";
-// none for a product without its id.
+inline constexpr std::string_view stock_report_period = "stocks";
+
+// StocksMp, OrderCount and BuyoutCount per product, labelled "nm_id", "name", "brand", "status" and
+// "period"; none for a product without its id.
 std::vector<AnalyticsData> stock_products_to_analytics(const std::vector<StockProductData>& products);
 
 // Per product (ascending nm_id): each size's three rows followed by those of its offices, then two

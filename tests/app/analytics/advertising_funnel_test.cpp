@@ -112,5 +112,60 @@ TEST_F(AnalyticsStoreTest, FunnelUpsertReplacesValueAndLabels) {
   EXPECT_EQ(ok(list_latest_analytics(db(), "2024-03-01", "2024-03-01")), std::vector<AnalyticsRow>{row});
 }
 
+AnalyticsRow value_row(std::string fetched, std::string period, std::string metric, double value) {
+  AnalyticsRow row = funnel(std::move(fetched), "2024-03-01", value);
+  row.period = std::move(period);
+  row.metric = std::move(metric);
+  return row;
+}
+
+// "period|metric|value|fetch day" of every row listed for 2024-03-01.
+std::vector<std::string> listed_day(db::Database& database) {
+  std::vector<std::string> lines;
+  for (const AnalyticsRow& row : ok(list_latest_analytics(database, "2024-03-01", "2024-03-01"))) {
+    lines.push_back(row.period + "|" + row.metric + "|" + std::to_string(static_cast<int>(row.value)) + "|" + row.date);
+  }
+  return lines;
+}
+
+TEST_F(AnalyticsStoreTest, StockReportCountsReadUnderTheirOwnPeriodWhicheverFormStoredThem) {
+  // The funnel's own counts of the day, fetched on the day itself.
+  const std::vector<AnalyticsRow> funnel_rows{value_row("2024-03-01", "selected", "OrderCount", 19),
+                                              value_row("2024-03-01", "selected", "CartCount", 34)};
+  struct Case {
+    const char* name;
+    std::vector<AnalyticsRow> stock_rows;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"stored under their own period",
+       {value_row("2024-03-03", "stocks", "StocksMp", 50), value_row("2024-03-03", "stocks", "OrderCount", 100),
+        value_row("2024-03-03", "stocks", "BuyoutCount", 150)},
+       {"selected|CartCount|34|2024-03-01", "selected|OrderCount|19|2024-03-01", "stocks|BuyoutCount|150|2024-03-03",
+        "stocks|OrderCount|100|2024-03-03", "stocks|StocksMp|50|2024-03-03"}},
+      // An older version stored them under the funnel's period, where the later fetch hid the funnel's count.
+      {"stored under the funnel's period",
+       {value_row("2024-03-03", "selected", "StocksMp", 50), value_row("2024-03-03", "selected", "OrderCount", 100),
+        value_row("2024-03-03", "selected", "BuyoutCount", 150)},
+       {"selected|CartCount|34|2024-03-01", "selected|OrderCount|19|2024-03-01", "stocks|BuyoutCount|150|2024-03-03",
+        "stocks|OrderCount|100|2024-03-03", "stocks|StocksMp|50|2024-03-03"}},
+      // The same fetch day in both forms: the row stored under its own period is the one read.
+      {"both forms on one fetch day",
+       {value_row("2024-03-03", "selected", "StocksMp", 50), value_row("2024-03-03", "selected", "OrderCount", 100),
+        value_row("2024-03-03", "stocks", "StocksMp", 51), value_row("2024-03-03", "stocks", "OrderCount", 101)},
+       {"selected|CartCount|34|2024-03-01", "selected|OrderCount|19|2024-03-01", "stocks|OrderCount|101|2024-03-03",
+        "stocks|StocksMp|51|2024-03-03"}},
+      // Without a StocksMp beside it a later "selected" count is the funnel's own, fetched again.
+      {"a later funnel fetch", {value_row("2024-03-03", "selected", "OrderCount", 21)},
+       {"selected|CartCount|34|2024-03-01", "selected|OrderCount|21|2024-03-03"}},
+  };
+  for (const Case& c : cases) {
+    run("DELETE FROM analytics");
+    ok(upsert_analytics_value(db(), funnel_rows));
+    ok(upsert_analytics_value(db(), c.stock_rows));
+    EXPECT_EQ(listed_day(db()), c.listed) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quillon::app::test

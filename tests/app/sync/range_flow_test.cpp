@@ -208,6 +208,24 @@ TEST_F(RangeFlow, DayWhoseFunnelFailsKeepsItsStocks) {
   }));
 }
 
+TEST_F(RangeFlow, TheFunnelsAndTheStockReportsCountsOfOneProductDayStayApart) {
+  // The stock report names the funnel's product; at 02:00 local time the UTC day of the run still is
+  // the day synced, the fetch day of the funnel's rows too.
+  std::string products = quillon::testing::read_text(fakes::default_wb_fixtures() / "analytics" /
+                                                     "api.v2.stocks-report.products.products.json");
+  products.replace(products.find("123456789"), 9, "268913787");
+  script(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","answers":[{"body":)" +
+         json::write(products).value() + "}]}");
+  range_clock_.advance(14h);
+  ASSERT_TRUE(sync("2024-05-15", "2024-05-15").ok);
+  EXPECT_EQ(rows("SELECT date || '|' || period || '|' || metric || '|' || value FROM analytics "
+                 "WHERE nm_id = 268913787 AND metric IN ('OrderCount', 'BuyoutCount', 'StocksMp') "
+                 "AND period <> 'past' ORDER BY period, metric"),
+            (std::vector<std::string>{"2024-05-15|selected|BuyoutCount|19.0", "2024-05-15|selected|OrderCount|19.0",
+                                      "2024-05-15|stocks|BuyoutCount|150.0", "2024-05-15|stocks|OrderCount|100.0",
+                                      "2024-05-15|stocks|StocksMp|50.0"}));
+}
+
 TEST_F(RangeFlow, FunnelAsksForTheCalendarDayInEveryTimeZone) {
   for (const char* zone : {"Asia/Tokyo", "America/Los_Angeles"}) {
     const quillon::testing::ScopedEnv tz{"TZ", zone};

@@ -71,7 +71,8 @@ TEST_F(StockTransforms, ThreeRowsAProduct) {
   EXPECT_EQ(rows[2].value, 3.0);
   for (const auto& row : rows) {
     EXPECT_EQ(row.date, now);
-    EXPECT_EQ(row.dimensions, (Dimensions{{"nm_id", "5"}, {"name", "Печь"}, {"brand", "B"}, {"status", "deficient"}}));
+    EXPECT_EQ(row.dimensions, (Dimensions{{"nm_id", "5"}, {"name", "Печь"}, {"brand", "B"}, {"status", "deficient"},
+                                          {"period", "stocks"}}));
   }
   EXPECT_TRUE(stock_products_to_analytics({}).empty());
 }
@@ -84,15 +85,15 @@ TEST_F(StockTransforms, SizesAndOfficesAsAnalyticsRows) {
   const auto rows = sizes_offices_to_analytics(sizes, {product(2, "Старое"), product(2, "Новое", "N")});
   ASSERT_EQ(rows.size(), 3u + 3u + 2u + 3u);
   // Product 2 first (ascending nm_id): its size, that size's office, then its own office.
-  EXPECT_EQ(rows[0].dimensions,
-            (Dimensions{{"nm_id", "2"}, {"name", "Новое"}, {"brand", "N"}, {"size_name", "S"}, {"chrt_id", "11"}}));
+  EXPECT_EQ(rows[0].dimensions, (Dimensions{{"nm_id", "2"}, {"name", "Новое"}, {"brand", "N"}, {"period", "stocks"},
+                                            {"size_name", "S"}, {"chrt_id", "11"}}));
   EXPECT_EQ(rows[0].value, 5.0);
   EXPECT_EQ(rows[3].dimensions.at("office_id"), "71");
   EXPECT_EQ(rows[3].dimensions.at("size_name"), "S");
   EXPECT_EQ(rows[3].value, 4.0);
   EXPECT_EQ(metrics_of({rows.begin() + 6, rows.begin() + 8}), (std::vector<M>{M::StocksMp, M::OrderCount}));
-  EXPECT_EQ(rows[6].dimensions, (Dimensions{{"nm_id", "2"}, {"name", "Новое"}, {"brand", "N"}, {"region_name", "Центральный"},
-                                            {"office_id", "70"}, {"office_name", "Коледино"}}));
+  EXPECT_EQ(rows[6].dimensions, (Dimensions{{"nm_id", "2"}, {"name", "Новое"}, {"brand", "N"}, {"period", "stocks"},
+                                            {"region_name", "Центральный"}, {"office_id", "70"}, {"office_name", "Коледино"}}));
   // Product 9 is not in the list: empty names.
   EXPECT_EQ(rows[8].dimensions.at("nm_id"), "9");
   EXPECT_EQ(rows[8].dimensions.at("name"), "");
