@@ -119,6 +119,32 @@ describe("funnel totals", () => {
     expect(previousFunnel({ ...comparison, insufficient_data: true }, null)).toBeNull();
     expect(previousFunnel(null, null)).toBeNull();
   });
+
+  it("counts each product-day's orders once, from the funnel's own rows beside the stock report's", () => {
+    // One product-day as the funnel and the stock report both describe it.
+    const day = (period: string, stockPeriod: string, orders: number): AnalyticsRow[] => [
+      funnel(period, 1, "OpenCount", 45),
+      funnel(period, 1, "CartCount", 34),
+      funnel(period, 1, "OrderCount", orders),
+      funnel(period, 1, "BuyoutCount", 19),
+      funnel(stockPeriod, 1, "StocksMp", 50),
+      funnel(stockPeriod, 1, "OrderCount", 100),
+      funnel(stockPeriod, 1, "BuyoutCount", 150),
+    ];
+    const cases = [
+      { name: "the selected period", funnel: currentFunnel(day("selected", "stocks", 19), { выкупы_шт: 12 }, null) },
+      { name: "a product filter", funnel: currentFunnel(day("selected", "stocks", 19), { выкупы_шт: 12 }, 1) },
+      {
+        name: "the previous period",
+        funnel: previousFunnel({ insufficient_data: false, prev_analytics: day("past", "stocks", 19), prev_metrics: [row("2025-02-28", 1, "выкупы_шт", 12)] }, null),
+      },
+    ];
+    for (const { name, funnel: totals } of cases) {
+      expect(totals, name).toMatchObject({ views: 45, cart: 34, orders: 19, buyouts: 12 });
+      expect(totals!.cartToOrder, name).toBeCloseTo(55.88, 2);
+      expect(totals!.cartToOrder, name).toBeLessThanOrEqual(100);
+    }
+  });
 });
 
 describe("periods", () => {

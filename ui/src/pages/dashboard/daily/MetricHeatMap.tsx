@@ -42,7 +42,7 @@ export default function MetricHeatMap() {
             <input type="radio" name="heat-mode" checked={mode() === "table"} onChange={() => setMode("table")} /> По таблице
           </label>
         </div>
-        <Show when={data().products.length > 0 && data().dates.length > 0}>
+        <Show when={data().products.length > 0 && data().dates.length > 0} fallback={<p class={styles.muted}>Нет данных</p>}>
           <div ref={area} style={{ position: "relative" }} onMouseLeave={() => setBox(null)}>
             <EChart option={option()} height={heatHeight(data().products.length)} onItemClick={click} />
             <Show when={box()}>

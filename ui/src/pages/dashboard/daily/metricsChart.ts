@@ -128,13 +128,9 @@ function eventMarks(byDate: Map<string, ChartEvent[]>) {
   });
 }
 
-/** The labels of the non-money axis: percents, thousands, integers, else one decimal. */
+/** The labels of the non-money axis: percents with one decimal, else as the money axis writes them. */
 function otherAxisLabel(allPercent: boolean) {
-  return (value: number) => {
-    if (allPercent) return `${value.toFixed(1)}%`;
-    if (Math.abs(value) >= 1000) return thousandsLabel(value);
-    return Number.isInteger(value) ? String(value) : value.toFixed(1);
-  };
+  return (value: number) => (allPercent ? `${value.toFixed(1)}%` : thousandsLabel(value));
 }
 
 export interface MetricsChartInputs {

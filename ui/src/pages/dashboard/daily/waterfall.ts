@@ -160,7 +160,7 @@ export function waterfallOption(steps: WaterfallStep[], value: (key: string) => 
     grid: { left: 60, right: 20, top: 30, bottom: 90 },
     tooltip: { trigger: "item", formatter: (params: unknown) => tooltip((params as { dataIndex: number }).dataIndex) },
     xAxis: { type: "category", data: drawn.map((bar) => bar.label), axisLabel: { rotate: 30, interval: 0 } },
-    yAxis: { type: "value", axisLabel: { formatter: (v: number) => (Math.abs(v) >= 1000 ? thousandsLabel(v) : String(v)) } },
+    yAxis: { type: "value", axisLabel: { formatter: thousandsLabel } },
     series: [
       {
         ...stacked,

@@ -69,6 +69,22 @@ describe("event marks", () => {
 });
 
 describe("axes and series", () => {
+  it("labels the money axis's ticks with the decimals they need, thousands as K", () => {
+    const money = optionOf(["выкупы_руб"]).yAxis[0].axisLabel.formatter;
+    const cases: [number, string][] = [
+      [0, "0"],
+      [0.2, "0,2"],
+      [0.1 + 0.2, "0,3"],
+      [0.5, "0,5"],
+      [1.35, "1,35"],
+      [999, "999"],
+      [1000, "1K"],
+      [12_500, "12,5K"],
+      [-2500, "-2,5K"],
+    ];
+    expect(cases.map(([tick]) => money(tick))).toEqual(cases.map(([, label]) => label));
+  });
+
   it("puts money on the left and a percentage on a right axis", () => {
     const option = optionOf(["выкупы_руб", "drr_к_заказам_pct"]);
     expect(option.series.map((series: Loose) => [series.name, series.lineStyle.color, series.yAxisIndex, series.smooth])).toEqual([
@@ -76,8 +92,8 @@ describe("axes and series", () => {
       ["DRR", "#8b5cf6", 1, true],
     ]);
     expect(option.yAxis.map((axis: Loose) => axis.position)).toEqual(["left", "right"]);
-    expect(option.yAxis[0].axisLabel.formatter(1500)).toBe("2K");
-    expect(option.yAxis[0].axisLabel.formatter(640.4)).toBe("640");
+    expect(option.yAxis[0].axisLabel.formatter(1500)).toBe("1,5K");
+    expect(option.yAxis[0].axisLabel.formatter(640.4)).toBe("640,4");
     expect(option.yAxis[1].axisLabel.formatter(12)).toBe("12.0%");
     expect(option.grid).toEqual({ left: 60, right: 60, top: 40, bottom: 30 });
   });
@@ -88,7 +104,7 @@ describe("axes and series", () => {
     expect(option.yAxis[0].position).toBe("left");
     expect(option.series[0].yAxisIndex).toBe(0);
     expect(option.grid.right).toBe(20);
-    expect([option.yAxis[0].axisLabel.formatter(7), option.yAxis[0].axisLabel.formatter(2.25), option.yAxis[0].axisLabel.formatter(2500)]).toEqual(["7", "2.3", "3K"]);
+    expect([option.yAxis[0].axisLabel.formatter(7), option.yAxis[0].axisLabel.formatter(2.25), option.yAxis[0].axisLabel.formatter(2500)]).toEqual(["7", "2,25", "2,5K"]);
   });
 
   it("draws a key outside the table under its own name in grey, as zeros", () => {

@@ -199,6 +199,17 @@ describe("heat map and waterfall", () => {
     await waitFor(() => expect(screen.queryByRole("dialog", { name: "Значения за день" })).toBeNull());
   });
 
+  it("says «Нет данных» for a metric without rows in the period, and draws again for one with rows", async () => {
+    await openDailyTab();
+    const heatMetric = within(card("Тепловая карта")).getAllByRole("combobox")[0] as HTMLSelectElement;
+    fireEvent.change(heatMetric, { target: { value: "хранение_руб" } });
+    await within(card("Тепловая карта")).findByText("Нет данных");
+    expect(within(card("Тепловая карта")).queryByTestId("chart")).toBeNull();
+    fireEvent.change(heatMetric, { target: { value: "чистая_прибыль_руб" } });
+    await waitFor(() => expect(within(card("Тепловая карта")).queryByText("Нет данных")).toBeNull());
+    expect(chartIn("Тепловая карта")).toBeTruthy();
+  });
+
   it("shows the commission's parts after a click on it", async () => {
     await openDailyTab();
     await click("Структура выручки", { dataIndex: 1, seriesIndex: 2, data: {}, event: {} });
