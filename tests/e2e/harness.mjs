@@ -387,11 +387,10 @@ export function watchProblems(page) {
   return problems;
 }
 
-// On a fresh vault without a marketplace token the layout's balance call answers an error, and
-// reopening a page cuts off the old page's status poll or event stream: the shell's own background
+// Reopening a page cuts off the old page's status poll or event stream: the shell's own background
 // failures, no fault of the page under test.
-const SHELL_DUTIES = ["/ipc/get_account_balance", "/ipc/get_status", "/ipc/cash_bridge_check_alerts", "/events"];
-const SHELL_CONSOLE = [/^Balance error:/, /^Failed to load resource/];
+const SHELL_DUTIES = ["/ipc/get_status", "/ipc/cash_bridge_check_alerts", "/events"];
+const SHELL_CONSOLE = [/^Failed to load resource/];
 
 /** The page's console errors and failed request paths so far, without the shell's own. */
 export function watchPageFaults(page) {

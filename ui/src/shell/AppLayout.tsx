@@ -2,12 +2,12 @@
 // links, and the top bar with the balance and the theme toggle. On "/first-time" and "/recovery"
 // it draws the page alone. Whatever the path, it runs the start-up redirect, the status poller
 // and the background duties while it lives.
-import { createSignal, For, onCleanup, onMount, Show, type JSX, type ParentProps } from "solid-js";
+import { createEffect, createSignal, For, on, onCleanup, onMount, Show, type JSX, type ParentProps } from "solid-js";
 import { A, useLocation, useNavigate } from "@solidjs/router";
 import { first_time_is_needed, recovery_get_state } from "../api/commands";
 import { openUrl } from "../api/opener";
 import { formatMoney } from "../shared/format";
-import { startStatusPoller } from "../stores/sync";
+import { startStatusPoller, SyncStore } from "../stores/sync";
 import { createBalance, fetchedAtTitle } from "./balance";
 import { useLayoutDuties } from "./duties";
 import {
@@ -209,9 +209,19 @@ export default function AppLayout(props: ParentProps) {
     void redirectAtStart(path, (target) => navigate(target, { replace: true }));
     void startStatusPoller().then((stop) => (unmounted ? stop() : (stopPoller = stop)));
     void duties.countReminders();
-    void balance.load();
     duties.start();
   });
+
+  // The balance is the connected cabinet's: without a profile holding a token there is nothing to
+  // ask it with. The first status tells; a token connected later brings it through its change.
+  createEffect(
+    on(
+      () => SyncStore.status !== null,
+      (known, knownBefore) => {
+        if (known && !knownBefore && SyncStore.status?.wildberries_connected) void balance.load();
+      },
+    ),
+  );
 
   return (
     <Show when={!bare()} fallback={<div class={styles.bare}>{props.children}</div>}>

@@ -62,9 +62,11 @@ describe("the interface in Chromium", () => {
     await page.waitForTimeout(3000);
     expect(called("get_status") - polls).toBeGreaterThanOrEqual(2);
     expect(called("get_status") - polls).toBeLessThanOrEqual(4);
-    for (const command of ["get_chart_events", "get_account_balance", "notifications_unread_count", "cash_bridge_check_alerts"]) {
+    for (const command of ["get_chart_events", "notifications_unread_count", "cash_bridge_check_alerts"]) {
       expect([command, called(command)]).toEqual([command, 1]);
     }
+    // A first start has no cabinet whose balance it could ask for.
+    expect(called("get_account_balance")).toBe(0);
   }, 30_000);
 
   it("stays where the address points when both questions fail", async () => {

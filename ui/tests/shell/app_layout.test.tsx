@@ -2,7 +2,8 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isActiveEntry } from "../../src/shell/AppLayout";
 import { COMMUNITY_URL, NEWS_URL, SUPPORT_URL } from "../../src/shared/links";
-import { FakeShell, settle } from "../support/fake_shell";
+import { setAppStatus } from "../../src/stores/sync";
+import { FakeShell, FRESH_STATUS, settle } from "../support/fake_shell";
 import { currentAddress, renderAppAt } from "../support/render_app";
 
 let shell: FakeShell;
@@ -67,8 +68,10 @@ describe("bare mode", () => {
     expect(screen.queryByRole("navigation")).toBeNull();
     expect(screen.queryByTitle("Обновить баланс")).toBeNull();
     await vi.advanceTimersByTimeAsync(3050);
-    const mounted = ["get_chart_events", "get_account_balance", "notifications_unread_count", "cash_bridge_check_alerts"];
+    const mounted = ["get_chart_events", "notifications_unread_count", "cash_bridge_check_alerts"];
     expect(shell.names().filter((name) => mounted.includes(name))).toEqual(mounted);
+    // A first start has no cabinet whose balance it could ask for.
+    expect(shell.count("get_account_balance")).toBe(0);
     expect(subscribedAtCheck).toEqual([1]);
     expect(shell.count("get_status")).toBe(3);
   });
@@ -140,8 +143,43 @@ describe("the sidebar", () => {
   });
 });
 
+describe("the balance at start", () => {
+  it("is not asked for before a cabinet is connected, and comes with the token's change", async () => {
+    setAppStatus(FRESH_STATUS);
+    const errors = vi.spyOn(console, "error");
+    shell.answer("get_account_balance", { currency: "RUB", current: 3, for_withdraw: 0 });
+    renderAppAt("/settings");
+    await waitFor(() => expect(shell.listeners("token_changed")).toBe(1));
+    await settle();
+    expect(shell.count("get_account_balance")).toBe(0);
+    expect(screen.queryByText("Баланс: нажмите ↻")).toBeNull();
+    shell.emit("token_changed", true);
+    await screen.findByText("Баланс");
+    expect(shell.count("get_account_balance")).toBe(1);
+    expect(errors).not.toHaveBeenCalled();
+  });
+
+  it("waits for the first status and is asked for once when it says connected", async () => {
+    vi.useFakeTimers();
+    shell.answer("get_status", { ...FRESH_STATUS, wildberries_connected: true });
+    // The store as a window's start finds it: no status yet.
+    setAppStatus(null as never);
+    renderAppAt("/settings");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(shell.count("get_account_balance")).toBe(0);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(shell.count("get_status")).toBeGreaterThan(1);
+    expect(shell.count("get_account_balance")).toBe(1);
+  });
+});
+
 describe("the top bar", () => {
   const balanceValues = () => screen.getAllByText(/₽$/);
+  beforeEach(() => {
+    const connected = { ...FRESH_STATUS, wildberries_connected: true, wb_seller_name: "Мой магазин" };
+    shell.answer("get_status", connected);
+    setAppStatus(connected);
+  });
 
   it("shows the balance and what can be withdrawn, the balance in the success colour", async () => {
     shell.answer("get_account_balance", { currency: "RUB", current: 12345.6, for_withdraw: 0 });

@@ -84,10 +84,19 @@ export default function SyncPage() {
     setSkuRefreshing(false);
   };
 
+  // Whether the vault holds a cabinet that a new token may replace: a seller connected before, or
+  // synchronised data. The first connection of an empty vault has nothing to ask about.
+  const holdsCabinet = () => {
+    const known = SyncStore.status;
+    return !!(known?.wildberries_connected || known?.wb_seller_name || known?.last_sync) || (skuCount() ?? 0) > 0;
+  };
+
   const connect = async () => {
+    const previousCabinet = holdsCabinet();
     if (await connectToken(token())) {
       setToken("");
-      setNewCabinetAsked(true);
+      if (previousCabinet) setNewCabinetAsked(true);
+      else await answerNewCabinet(false);
     }
   };
 

@@ -292,15 +292,44 @@ describe("a run ends with its answer", () => {
 describe("the token", () => {
   const secret = "eyJhbGciOi.secret-token";
 
+  const sku = { nm_id: 1, name: "Кружка" };
+  beforeEach(() => setAppStatus(FRESH_STATUS));
+
   function typeToken() {
     fireEvent.input(screen.getByPlaceholderText("API токен..."), { target: { value: secret } });
-    click("Подключить");
+    click(SyncStore.status?.wildberries_connected ? "Обновить" : "Подключить");
   }
+
+  it.each([
+    ["nothing of a cabinet", FRESH_STATUS, [], false],
+    ["synchronised rows", FRESH_STATUS, [sku], true],
+    ["a last synchronisation", { ...FRESH_STATUS, last_sync: "2025-01-09 10:00:00" }, [], true],
+    ["a seller connected before", { ...FRESH_STATUS, wildberries_connected: true, wb_seller_name: "Мой магазин" }, [], true],
+  ])("with %s in the vault, asks about a new cabinet only when there is one", async (_case, status, skus, asked) => {
+    setAppStatus(status);
+    shell.answer("get_unique_skus", skus);
+    shell.answer("refresh_skus", 12);
+    openPage();
+    await settle();
+    typeToken();
+    if (asked) {
+      expect(await screen.findByRole("dialog", { name: "Токен обновлён" })).toBeTruthy();
+      expect(shell.count("refresh_skus")).toBe(0);
+      return;
+    }
+    // The first connection of an empty vault just connects, then loads the articles.
+    await waitFor(() => expect(logTexts().at(-1)).toBe("Загружено 12 артикулов"));
+    expect(logTexts()).toEqual(["Автоматическая загрузка списка артикулов...", "Загружено 12 артикулов"]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(shell.count("clear_database")).toBe(0);
+  });
 
   it("asks about a new cabinet; «no» clears nothing and reloads the articles", async () => {
     const logged = [vi.spyOn(console, "error"), vi.spyOn(console, "warn"), vi.spyOn(console, "info"), vi.spyOn(console, "log")];
+    shell.answer("get_unique_skus", [sku]);
     shell.answer("refresh_skus", 12);
     openPage();
+    await settle();
     typeToken();
     expect(await screen.findByRole("dialog", { name: "Токен обновлён" })).toBeTruthy();
     expect(shell.callsOf("connect_wildberries")).toEqual([{ token: secret }]);
@@ -319,6 +348,7 @@ describe("the token", () => {
   });
 
   it("«yes» clears everything first; a failed refresh is logged", async () => {
+    setAppStatus({ ...FRESH_STATUS, wildberries_connected: true, wb_seller_name: "Мой магазин" });
     shell.answer("clear_database", "Все данные удалены");
     shell.fail("refresh_skus", "Токен Wildberries не найден");
     openPage();
