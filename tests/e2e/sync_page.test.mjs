@@ -41,9 +41,9 @@ test("connect the cabinet, catch up on an empty vault, sync yesterday, then the 
   await page.getByRole("button", { name: "Подключить", exact: true }).click();
   await page.getByText("Кабинет: Мой магазин").waitFor();
   await page.getByText("Wildberries подключён").waitFor();
-  // A connected token asks whether the cabinet is new; the same one keeps the vault and re-reads the articles.
-  await page.getByRole("button", { name: "Нет, тот же кабинет" }).click();
+  // The first connection of an empty vault has no previous cabinet to ask about: it reads the articles.
   await page.getByTestId("sync-log").getByText(/Загружено \d+ артикулов/).waitFor();
+  assert.equal(await page.getByRole("dialog", { name: "Токен обновлён" }).count(), 0);
 
   const log = page.getByTestId("sync-log");
   await page.getByRole("button", { name: "🔄 Синхронизировать" }).click();
