@@ -45,26 +45,28 @@ std::string upsert_sql(const SellerColumn& seller) {
 // For each (business day, product, period, metric) the row of the latest fetch day. A row of the
 // stock report's three metrics that an older version stored under the funnel's period "selected"
 // is told by the StocksMp beside it (same fetch day, business day and product; the funnel has no
-// StocksMp) and reads under the stock report's own period, as it is stored now, so that it neither
-// hides nor adds to the funnel's counts of its day.
+// StocksMp) and is shown under the stock report's own period, as such rows are stored now, so that
+// it neither hides nor adds to the funnel's counts of its day. The key of the latest row is its
+// fetch day followed by 1 when it is stored under the period it is shown under, else 0: of one fetch
+// day stored in both forms, the row of the form stored now wins.
 const std::string& latest_sql() {
   using market::AnalyticsMetric;
   static const std::string sql = fmt::format(
-      "WITH shown AS ("
-      "  SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, "
-      "    CASE WHEN a.period = 'selected' AND a.metric IN ('{stocks}', '{orders}', '{buyouts}') AND EXISTS ("
-      "      SELECT 1 FROM analytics s WHERE s.date = a.date AND s.business_date = a.business_date "
-      "      AND s.nm_id = a.nm_id AND s.period = 'selected' AND s.metric = '{stocks}') "
-      "    THEN '{period}' ELSE a.period END AS shown_period, "
-      "    a.period AS stored_period, a.metric, a.value "
-      "  FROM analytics a WHERE a.business_date >= ?1 AND a.business_date <= ?2"
-      "), ranked AS ("
-      // The same day stored in both forms: the row stored under its own period wins.
-      "  SELECT *, ROW_NUMBER() OVER (PARTITION BY business_date, nm_id, shown_period, metric "
-      "    ORDER BY date DESC, stored_period = shown_period DESC) AS place FROM shown"
-      ") "
-      "SELECT date, business_date, nm_id, brand, vendor_code, subject_name, subject_id, shown_period, metric, value "
-      "FROM ranked WHERE place = 1 ORDER BY business_date, nm_id, shown_period, metric",
+      "SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, l.period, "
+      "a.metric, a.value "
+      "FROM (SELECT business_date, nm_id, period, metric, MAX(date || (period = stored_period)) AS latest "
+      "      FROM (SELECT a.date, a.business_date, a.nm_id, a.metric, a.period AS stored_period, "
+      "              CASE WHEN a.period = 'selected' AND a.metric IN ('{stocks}', '{orders}', '{buyouts}') "
+      "                AND EXISTS (SELECT 1 FROM analytics s WHERE s.date = a.date "
+      "                  AND s.business_date = a.business_date AND s.nm_id = a.nm_id AND s.period = 'selected' "
+      "                  AND s.metric = '{stocks}') "
+      "              THEN '{period}' ELSE a.period END AS period "
+      "            FROM analytics a WHERE a.business_date >= ?1 AND a.business_date <= ?2) "
+      "      GROUP BY business_date, nm_id, period, metric) l "
+      "JOIN analytics a ON a.date = substr(l.latest, 1, length(l.latest) - 1) AND a.business_date = l.business_date "
+      "AND a.nm_id = l.nm_id AND a.metric = l.metric "
+      "AND a.period = CASE WHEN substr(l.latest, -1) = '1' THEN l.period ELSE 'selected' END "
+      "ORDER BY a.business_date, a.nm_id, l.period, a.metric",
       fmt::arg("stocks", market::analytics_metric_name(AnalyticsMetric::StocksMp)),
       fmt::arg("orders", market::analytics_metric_name(AnalyticsMetric::OrderCount)),
       fmt::arg("buyouts", market::analytics_metric_name(AnalyticsMetric::BuyoutCount)),
