@@ -509,5 +509,83 @@ TEST_F(RangeFaults, ATransientFailureLeavesWhatTheCabinetSaysOfACategory) {
   }
 }
 
+// A plain 401 on every analytics route through a week while the seller information cannot tell
+// the category apart: it is asked once, with the client's tries, and every further 401 of the
+// category is a loss without asking. The run takes the time of its own requests, as a clean run of
+// the week does, and at most that one set of tries more: four requests a minute apart at the
+// seller information's published limit, and the pauses between them.
+TEST_F(RangeFaults, ASellerInformationThatCannotTellIsAskedOnceAndTheRunKeepsItsPace) {
+  struct Case {
+    std::string name;
+    std::string seller_info_fault;
+  };
+  const std::string seller_info = R"({"method":"GET","role":"common","path":"/api/v1/seller-info",)";
+  const std::vector<Case> cases{
+      {"500", seller_info + R"("status":500})"},
+      {"the marketplace's own timeout, 504", seller_info + R"("status":504})"},
+      {"an answer that breaks off", seller_info + R"("close_after":10})"},
+  };
+  const auto week_after_a_day = [&](const std::vector<std::string>& faults) {
+    EXPECT_EQ(fresh_vault_with_a_day("2024-05-07"), "\"OK\"");
+    for (const std::string& spoilt : faults) fault(spoilt);
+    const time::MonotonicInstant started = range_clock_.monotonic_now();
+    const webview::Answer answer = sync("2024-05-08", "2024-05-14");
+    return std::pair{answer, range_clock_.monotonic_now() - started};
+  };
+  (void)week_after_a_day({});  // the limits' buckets brought onto this test's clock
+  const auto [clean, clean_took] = week_after_a_day({});
+  ASSERT_EQ(clean.body, "\"OK\"");
+  const std::chrono::nanoseconds one_set_of_tries = 4 * 1min + (1s + 2s + 3s);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [answer, took] = week_after_a_day({R"({"role":"analytics","status":401})", c.seller_info_fault});
+    EXPECT_TRUE(answer.body.starts_with("\"PARTIAL: Загружено не всё: аналитика за 2024-05-08 — 2024-05-14")) << answer.body;
+    EXPECT_EQ(requests_to("/api/v1/seller-info").size(), 4u) << "one request and the client's tries of it";
+    EXPECT_LE(took, clean_took + one_set_of_tries);
+    EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-08", "2024-05-14"}}));
+    EXPECT_TRUE(status().wildberries_connected);
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+  }
+}
+
+// The funnel answers on two days and then a plain 401: the token has «Аналитика», so the 401 is a
+// loss of its day, unless the seller information then refuses the token as a whole.
+TEST_F(RangeFaults, APlainRefusalOfACategoryThatAnsweredIsALoss) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> seller_info;  // its answers; none: it answers
+    std::string reply;
+    std::string sync_log;
+    bool connected;
+    std::vector<DayRange> gaps;
+  };
+  const std::string lost = "Загружено не всё: аналитика за 2024-05-14";
+  const std::vector<Case> cases{
+      {"the seller information answers", std::nullopt, "\"PARTIAL: " + lost + "\"", "partial|" + lost, true,
+       {{"2024-05-12", "2024-05-14"}}},
+      {"the seller information refuses too", R"([{"status":401,"fixture":"errors/401.json","repeat":10}])",
+       token_refused_start, "error|" + token_refused_start, false, {{"2024-05-12", "2024-05-14"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-11"), "\"OK\"");
+    fake_->reset();
+    script(R"({"method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products","answers":[)"
+           R"({"fixture":"analytics/api.analytics.v3.sales-funnel.products.json","repeat":2},)"
+           R"({"status":401,"fixture":"errors/401.json","repeat":10}]})");
+    if (c.seller_info) script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":)" + *c.seller_info + "}");
+    const webview::Answer answer = run_range();
+    EXPECT_TRUE(answer.body.starts_with(c.reply)) << answer.body;
+    const auto logged = rows("SELECT status || '|' || message FROM sync_log WHERE date_from = '2024-05-12'");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].starts_with(c.sync_log)) << logged[0];
+    EXPECT_EQ(requests_to("/api/v1/seller-info").size(), 1u);
+    EXPECT_EQ(status().wildberries_connected, c.connected);
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+    EXPECT_EQ(gap_ranges(), c.gaps);
+    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
+  }
+}
+
 }  // namespace
 }  // namespace quillon::app::testing
