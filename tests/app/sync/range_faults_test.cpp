@@ -418,6 +418,30 @@ TEST_F(RangeFaults, ADayAPassLostStaysAGapUntilAPassHasIt) {
   }
 }
 
+// Deleting the span of a day a pass lost, to fetch it again, keeps what the day owes: the catch-up
+// runs the pass for it, also on a vault whose first run was that day's.
+TEST_F(RangeFaults, ADeletedDayStillOwesThePassItLost) {
+  for (const LostPassCase& pass_case : lost_pass_cases()) {
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
+    ASSERT_EQ(sync("2024-05-14", "2024-05-14", pass_case.options).body, "\"OK\"");
+    const std::vector<std::string> clean = pass_rows(pass_case.tables);
+    for (const bool earlier_day : {true, false}) {
+      SCOPED_TRACE(pass_case.options + (earlier_day ? " after a day that came through" : " as the first run"));
+      use_fresh_vault();
+      fake_->reset();
+      if (earlier_day) ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+      for (const std::string& spoilt : pass_case.faults) fault(spoilt);
+      ASSERT_TRUE(sync("2024-05-14", "2024-05-14", pass_case.options).body.starts_with("\"PARTIAL: "));
+      fake_->reset();
+      ASSERT_TRUE(harness_.invoke("clear_database", R"({"dateFrom":"2024-05-14","dateTo":"2024-05-14"})").ok);
+      EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-14", "2024-05-14"}}));
+      catch_up();
+      EXPECT_EQ(pass_rows(pass_case.tables), clean);
+      EXPECT_EQ(gap_ranges(), std::vector<DayRange>{});
+    }
+  }
+}
+
 TEST_F(RangeFaults, ARefusedCategoryInAPassIsNamedAndNoLoss) {
   fault(scope_refused("feedbacks"));
   const std::string named = "OK. Токен без доступа к категориям: «Вопросы и отзывы»";
