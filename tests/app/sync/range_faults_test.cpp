@@ -442,6 +442,23 @@ TEST_F(RangeFaults, ADeletedDayStillOwesThePassItLost) {
   }
 }
 
+// One run of the reputation pass settles every day it owes: the catch-up runs it once.
+TEST_F(RangeFaults, DaysOwedTheReputationPassAreSettledByOneRunOfIt) {
+  ASSERT_EQ(fresh_vault_with_a_day("2024-05-11"), "\"OK\"");
+  fault(R"({"role":"feedbacks","status":500})");
+  for (const std::string_view day : {"2024-05-12", "2024-05-13", "2024-05-14"}) {
+    ASSERT_TRUE(sync(day, day, R"({"load_reputation":true})").body.starts_with("\"PARTIAL: ")) << day;
+  }
+  fake_->reset();
+  EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-12", "2024-05-12"}, {"2024-05-13", "2024-05-14"}}));
+  const std::size_t before = log_lines().size();
+  catch_up();
+  const auto lines = lines_since(before);
+  EXPECT_EQ(std::ranges::count(lines, "ℹ️  📬 Загрузка отзывов / вопросов / рейтинга..."), 1);
+  EXPECT_EQ(gap_ranges(), std::vector<DayRange>{});
+  EXPECT_EQ(rows("SELECT status FROM sync_log WHERE id > 4"), (std::vector<std::string>{"success", "success"}));
+}
+
 TEST_F(RangeFaults, ARefusedCategoryInAPassIsNamedAndNoLoss) {
   fault(scope_refused("feedbacks"));
   const std::string named = "OK. Токен без доступа к категориям: «Вопросы и отзывы»";
