@@ -46,6 +46,7 @@ std::optional<time::CalendarDay> reputation_day(const OwedPassDays& owed, const 
 SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today, const OwedPassDays& owed) {
   const time::CalendarDay yesterday = today - std::chrono::days{1};
   SyncGaps gaps{.yesterday = time::format_day(yesterday)};
+  for (const time::CalendarDay day : owed.compliance) gaps.compliance_owed_days.push_back(time::format_day(day));
   const std::set<time::CalendarDay> days = covered_days(covered);
   std::set<time::CalendarDay> missing;
   if (!days.empty()) {
