@@ -36,8 +36,10 @@ std::optional<time::CalendarDay> reputation_day(const OwedPassDays& owed, const 
                                                 time::CalendarDay yesterday) {
   const std::set<time::CalendarDay> days = due(owed.reputation, yesterday);
   if (days.empty()) return std::nullopt;
-  auto found = std::ranges::find_if(days, [&](time::CalendarDay day) { return owed.compliance.contains(day); });
-  if (found == days.end()) found = std::ranges::find_if(days, [&](time::CalendarDay day) { return !covered.contains(day); });
+  const auto owes_compliance = [&](time::CalendarDay day) { return owed.compliance.contains(day); };
+  const auto not_covered = [&](time::CalendarDay day) { return !covered.contains(day); };
+  auto found = std::ranges::find_if(days, owes_compliance);
+  if (found == days.end()) found = std::ranges::find_if(days, not_covered);
   return found != days.end() ? *found : *days.begin();
 }
 

@@ -429,7 +429,9 @@ TEST_F(RangeFaults, ADeletedDayStillOwesThePassItLost) {
       SCOPED_TRACE(pass_case.options + (earlier_day ? " after a day that came through" : " as the first run"));
       use_fresh_vault();
       fake_->reset();
-      if (earlier_day) ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+      if (earlier_day) {
+        ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+      }
       for (const std::string& spoilt : pass_case.faults) fault(spoilt);
       ASSERT_TRUE(sync("2024-05-14", "2024-05-14", pass_case.options).body.starts_with("\"PARTIAL: "));
       fake_->reset();
@@ -614,7 +616,9 @@ TEST_F(RangeFaults, APlainRefusalOfACategoryThatAnsweredIsALoss) {
     script(R"({"method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products","answers":[)"
            R"({"fixture":"analytics/api.analytics.v3.sales-funnel.products.json","repeat":2},)"
            R"({"status":401,"fixture":"errors/401.json","repeat":10}]})");
-    if (c.seller_info) script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":)" + *c.seller_info + "}");
+    if (c.seller_info) {
+      script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":)" + *c.seller_info + "}");
+    }
     const webview::Answer answer = run_range();
     EXPECT_TRUE(answer.body.starts_with(c.reply)) << answer.body;
     const auto logged = rows("SELECT status || '|' || message FROM sync_log WHERE date_from = '2024-05-12'");

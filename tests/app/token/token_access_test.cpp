@@ -77,7 +77,8 @@ TEST_F(TokenAccessReads, EachCategoryIsDecidedOnce) {
   const std::vector<Case> cases{
       {"the seller information answers: the category is missing from its first 401 on",
        std::nullopt,
-       {refused(texts::set_funnel, plain_401, missing_category), refused(texts::set_stocks, plain_401, missing_category),
+       {refused(texts::set_funnel, plain_401, missing_category),
+        refused(texts::set_stocks, plain_401, missing_category),
         refused(texts::set_storage, plain_401, missing_category)},
        1,
        {"Аналитика"}},
