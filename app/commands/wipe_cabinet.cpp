@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -85,6 +87,31 @@ std::expected<bool, std::string> clear_wb_token_in(const fs::path& path) {
   return true;
 }
 
+// The wipe's side of the synchronisations' guard, held from its check to the wipe's end.
+class WipeHold {
+ public:
+  // A running synchronisation would write the old cabinet's rows back, or fail on its own cursors.
+  static std::expected<WipeHold, std::string> take(AppState& state) {
+    const auto refusal = state.app_status.with([](AppStatus& status) -> std::optional<std::string_view> {
+      if (status.is_syncing) return wipe_during_sync_text;
+      if (status.wiping_cabinet) return wipe_already_running_text;
+      status.wiping_cabinet = true;
+      return std::nullopt;
+    });
+    if (refusal) return std::unexpected(std::string{*refusal});
+    return WipeHold{state};
+  }
+  WipeHold(WipeHold&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+  WipeHold& operator=(WipeHold&&) = delete;
+  ~WipeHold() {
+    if (state_ != nullptr) state_->app_status.with([](AppStatus& status) { status.wiping_cabinet = false; });
+  }
+
+ private:
+  explicit WipeHold(AppState& state) : state_(&state) {}
+  AppState* state_;
+};
+
 }  // namespace
 
 const json::RecordTable& WipeCabinetResult::json_table() {
@@ -119,8 +146,8 @@ bool clear_wb_token_in_profile() {
 }
 
 std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state) {
-  // A running synchronisation would write the old cabinet's rows back, or fail on its own cursors.
-  if (state.app_status.copy().is_syncing) return std::unexpected(std::string("Синхронизация уже выполняется."));
+  const auto hold = WipeHold::take(state);
+  if (!hold) return std::unexpected(hold.error());
   if (auto wiped = db::wipe_cabinet_tables(*state.db); !wiped) {
     return std::unexpected(prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
   }

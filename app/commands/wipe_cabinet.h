@@ -3,14 +3,17 @@
 // same vault: the cabinet's tables in one transaction (marketplace data, the user's own data of the
 // cabinet, the cabinet's feature tables and queued answers), then the raw store and the cursors
 // under one hold of the database lock, then the marketplace connection in the profile files (under
-// the profile lock of AppState), then the status. Refused, touching nothing, while a
-// synchronisation runs. A failed table step changes no table; a failed raw-store or cursor step
-// leaves the tables empty and the profile and status untouched. The profile step never fails the
-// wipe.
+// the profile lock of AppState), then the status. It takes the synchronisations' guard from its side
+// for its whole work (`wiping_cabinet` of AppStatus, app/sync/run_guard.h): refused, touching
+// nothing, while a synchronisation or another wipe runs, and no synchronisation starts until it
+// ends, so that no run writes the old cabinet's rows into the wiped vault. A failed table step
+// changes no table; a failed raw-store or cursor step leaves the tables empty and the profile and
+// status untouched. The profile step never fails the wipe.
 
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
@@ -33,6 +36,10 @@ struct WipeCabinetResult {
 // keys, through a ".tmp" sibling with mode 0600; every other key stays. A file that cannot be read,
 // parsed or written gets one standard-error line and is skipped. True when some file was written.
 bool clear_wb_token_in_profile();
+
+inline constexpr std::string_view wipe_during_sync_text =
+    "Идёт синхронизация — удалить данные кабинета можно после её окончания или отмены.";
+inline constexpr std::string_view wipe_already_running_text = "Удаление данных кабинета уже выполняется.";
 
 std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state);
 

@@ -131,10 +131,21 @@ std::expected<void, sqlite::Error> log_remainder(sqlite::Connection& connection,
 }
 
 // Replaces each logged run that overlaps the span by its parts before and after it (the left one
-// first); a run whose own dates are not days is dropped.
+// first); a run whose own dates are not days is dropped. A single day's run that noted what its
+// passes owe or had stays where it is, in the order that settles them, and only stops covering its
+// day: the span's rows go, what the passes still owe does not, and the next run of the day runs
+// them.
 std::expected<void, sqlite::Error> cut_span_out_of_log(sqlite::Connection& connection, time::CalendarDay span_from,
                                                        time::CalendarDay span_to, std::string_view date_from,
                                                        std::string_view date_to) {
+  if (auto kept = run_statement(connection,
+                                fmt::format("UPDATE sync_log SET date_to = NULL WHERE {} AND passes <> '' "
+                                            "AND date_from = date_to",
+                                            overlap_condition),
+                                {date_from, date_to});
+      !kept) {
+    return kept;
+  }
   auto runs = connection.query_rows(
       fmt::format("SELECT started_at, finished_at, status, message, date_from, date_to FROM sync_log WHERE {}",
                   overlap_condition),

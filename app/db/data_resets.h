@@ -42,8 +42,9 @@ std::expected<std::int64_t, sqlite::Error> clear_dds_data(sqlite::Connection& co
 
 // Deletes the marketplace rows dated date_from..date_to (both included, compared as text; finance
 // rows by the day of `rr_dt`) and cuts the span out of the dated sync-log rows, keeping their parts
-// before and after it. Both dates must be "YYYY-MM-DD" days, date_from not after date_to, else
-// nothing is deleted. One
+// before and after it. A single day's row that notes its passes (`passes`) keeps them and its first
+// day, with no last day: it covers nothing any more, and its day still owes what it owed. Both
+// dates must be "YYYY-MM-DD" days, date_from not after date_to, else nothing is deleted. One
 // transaction: a failure leaves every table as it was. The error is its display text.
 std::expected<void, std::string> delete_data_between(Database& database, std::string_view date_from,
                                                      std::string_view date_to);

@@ -14,6 +14,7 @@ const json::RecordTable& SyncGaps::json_table() {
       field<&SyncGaps::missing_days>("missing_days"),
       field<&SyncGaps::ranges>("ranges"),
       field<&SyncGaps::total_days_to_fetch>("total_days_to_fetch"),
+      field<&SyncGaps::compliance_owed_days>("compliance_owed_days", defaulted, when_not_empty),
   }};
   return table;
 }

@@ -22,6 +22,10 @@ struct SyncGaps {
   std::uint64_t missing_days = 0;  // the days of `ranges`, both ends counted
   std::vector<DayRange> ranges;
   std::uint64_t total_days_to_fetch = 0;
+  // The days whose penalties and deductions the compliance pass still owes (it lost them, or its run
+  // stopped before it), ascending, so that a page showing them can say they are not loaded; left out
+  // of the record when there are none.
+  std::vector<std::string> compliance_owed_days;
 
   static const json::RecordTable& json_table();
 };

@@ -20,6 +20,10 @@ struct AppStatus {
   // The token categories the cabinet's runs found missing (app/token/missing_categories.h); left out
   // of the record when there are none.
   std::vector<std::string> wb_missing_categories;
+  // Set while the cabinet wipe works (app/commands/wipe_cabinet.h). Tested and set together with
+  // `is_syncing` under the one status lock, so that the wipe and a synchronisation exclude each
+  // other (app/sync/run_guard.h). Not part of the record the interface reads.
+  bool wiping_cabinet = false;
 
   static const json::RecordTable& json_table();
 };

@@ -1,6 +1,8 @@
 #include "app/sync/gaps.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 
 #include "app/db/database.h"
@@ -23,25 +25,46 @@ std::set<time::CalendarDay> covered_days(const std::vector<DayRange>& pairs) {
   return days;
 }
 
+// The days of `owed` up to `yesterday`: a day is fetched once it has ended.
+std::set<time::CalendarDay> due(const std::set<time::CalendarDay>& owed, time::CalendarDay yesterday) {
+  return {owed.begin(), owed.upper_bound(yesterday)};
+}
+
+// The one day whose run settles what the reputation pass owes: one that the compliance pass owes as
+// well, else one that is not covered (its run is due anyway), else the first.
+std::optional<time::CalendarDay> reputation_day(const OwedPassDays& owed, const std::set<time::CalendarDay>& covered,
+                                                time::CalendarDay yesterday) {
+  const std::set<time::CalendarDay> days = due(owed.reputation, yesterday);
+  if (days.empty()) return std::nullopt;
+  const auto owes_compliance = [&](time::CalendarDay day) { return owed.compliance.contains(day); };
+  const auto not_covered = [&](time::CalendarDay day) { return !covered.contains(day); };
+  auto found = std::ranges::find_if(days, owes_compliance);
+  if (found == days.end()) found = std::ranges::find_if(days, not_covered);
+  return found != days.end() ? *found : *days.begin();
+}
+
 }  // namespace
 
-SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today,
-                           const std::set<time::CalendarDay>& owed) {
+SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today, const OwedPassDays& owed) {
   const time::CalendarDay yesterday = today - std::chrono::days{1};
   SyncGaps gaps{.yesterday = time::format_day(yesterday)};
+  for (const time::CalendarDay day : owed.compliance) gaps.compliance_owed_days.push_back(time::format_day(day));
   const std::set<time::CalendarDay> days = covered_days(covered);
-  if (days.empty()) {
+  std::set<time::CalendarDay> missing;
+  if (!days.empty()) {
+    gaps.coverage_from = time::format_day(*days.begin());
+    gaps.coverage_to = time::format_day(*days.rbegin());
+    for (time::CalendarDay day = *days.begin(); day <= yesterday; day += std::chrono::days{1}) {
+      if (!days.contains(day)) missing.insert(day);
+    }
+  }
+  // The days that are fetched on their own, so that each one's run is a single day that runs its pass.
+  std::set<time::CalendarDay> alone = due(owed.compliance, yesterday);
+  if (const auto reputation = reputation_day(owed, days, yesterday)) alone.insert(*reputation);
+  missing.insert(alone.begin(), alone.end());
+  if (missing.empty() && days.empty()) {
     gaps.cold_start = true;
     return gaps;
-  }
-  gaps.coverage_from = time::format_day(*days.begin());
-  gaps.coverage_to = time::format_day(*days.rbegin());
-  std::set<time::CalendarDay> missing;
-  for (time::CalendarDay day = *days.begin(); day <= yesterday; day += std::chrono::days{1}) {
-    if (!days.contains(day)) missing.insert(day);
-  }
-  for (const time::CalendarDay day : owed) {
-    if (day <= yesterday) missing.insert(day);
   }
   std::optional<time::CalendarDay> run_first;
   time::CalendarDay run_last{};
@@ -52,9 +75,8 @@ SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarD
     run_first.reset();
   };
   for (const time::CalendarDay day : missing) {
-    // A day a pass owes is fetched on its own, so that its run is a single day that runs the pass.
     const bool extends =
-        run_first && day == run_last + std::chrono::days{1} && !owed.contains(day) && !owed.contains(run_last);
+        run_first && day == run_last + std::chrono::days{1} && !alone.contains(day) && !alone.contains(run_last);
     if (!extends) close_run();
     if (!run_first) run_first = day;
     run_last = day;
@@ -73,7 +95,7 @@ std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state) {
   const auto owed = read_owed_pass_days(*state.db);
   if (!owed) return failed(owed.error());
   const time::Now now = time::active_clock().now();
-  return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset), owed->all());
+  return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset), *owed);
 }
 
 }  // namespace quillon::app

@@ -3,9 +3,13 @@
 // synchronisation covers, counted from the first covered day on, as runs of consecutive days. Only
 // 'success' rows of `sync_log` with both dates count (a 'partial' run lost something, so its days
 // stay to fetch); a pair that does not parse, or whose last day lies before its first, covers
-// nothing. A day that a pass still owes (pass_days.h) is missing as well, covered or not, and is a
-// run of its own, so that the catch-up fetches it as a single day, which runs that pass. It
-// fetches nothing and writes nothing.
+// nothing. What the passes still owe (pass_days.h) is missing as well, covered or not, before the
+// first covered day or before any day is covered at all, each as a run of its own, so that the
+// catch-up fetches it as a single day, which runs the pass: every day the compliance pass owes,
+// and one day the reputation pass owes, since one run of it settles them all (a day that owes the
+// compliance pass too, else one not covered, else the first). The days the compliance pass owes
+// are named as well, for the pages that show penalties and deductions. It fetches nothing and
+// writes nothing; it is a cold start only when nothing is covered and nothing is owed.
 
 #include <expected>
 #include <set>
@@ -14,6 +18,7 @@
 
 #include "app/records/sync_gaps.h"
 #include "app/state/app_state.h"
+#include "app/sync/pass_days.h"
 #include "core/time/calendar_day.h"
 
 namespace quillon::app {
@@ -21,9 +26,8 @@ namespace quillon::app {
 // Failure: "Ошибка чтения sync_log: <database error>".
 std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state);
 
-// The gaps of `covered` (the counted rows' pairs) and of the days passes owe, as seen on `today`;
-// without a covered day it is a cold start, whatever is owed.
+// The gaps of `covered` (the counted rows' pairs) and of the days passes owe, as seen on `today`.
 SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today,
-                           const std::set<time::CalendarDay>& owed = {});
+                           const OwedPassDays& owed = {});
 
 }  // namespace quillon::app

@@ -47,12 +47,6 @@ const std::set<time::CalendarDay>& OwedPassDays::of(std::string_view pass) const
   return pass == pass_reputation ? reputation : compliance;
 }
 
-std::set<time::CalendarDay> OwedPassDays::all() const {
-  std::set<time::CalendarDay> days = compliance;
-  days.insert(reputation.begin(), reputation.end());
-  return days;
-}
-
 OwedPassDays owed_pass_days(const std::vector<db::LoggedPasses>& runs) {
   OwedPassDays owed;
   for (const db::LoggedPasses& run : runs) {

@@ -5,7 +5,8 @@
 // whatever that run's status, until a later run had it: the compliance pass that same day, since
 // its records are asked for by the day; the reputation pass any day, since it loads every
 // unanswered review and question and the answered ones of the last 30 days whatever day it runs
-// for. Such a day stays a gap, and a single-day run of it runs the pass it owes.
+// for. Such a day stays a gap (for the reputation pass, one of its days stands for all: gaps.h),
+// and a single-day run of it runs the pass it owes.
 
 #include <expected>
 #include <set>
@@ -43,7 +44,6 @@ struct OwedPassDays {
   std::set<time::CalendarDay> reputation;
 
   const std::set<time::CalendarDay>& of(std::string_view pass) const;
-  std::set<time::CalendarDay> all() const;
 };
 
 // By the logged runs in the order they started; a row whose day or passes do not read is skipped.

@@ -10,6 +10,7 @@ namespace quillon::app {
 std::expected<SyncRunGuard, std::string> SyncRunGuard::begin(AppState& state, std::string running_message) {
   auto refusal = state.app_status.with([&](AppStatus& status) -> std::optional<std::string_view> {
     if (status.is_syncing) return sync_already_running_text;
+    if (status.wiping_cabinet) return cabinet_wipe_running_text;
     if (!status.wildberries_connected) return wildberries_not_connected_text;
     status.is_syncing = true;
     status.message = std::move(running_message);

@@ -15,7 +15,6 @@ void RunLosses::lose(std::string_view set, DaySpan days, const market::Marketpla
   switch (access_.read(failure, category)) {
     case TokenRefusal::missing_category:
       if (!category) break;  // a set that asks no route of its own: the refusal is its loss
-      if (!lacks(category)) missing_.push_back(category);
       return;
     case TokenRefusal::token_refused:
       if (!refusal_) refusal_ = market::display_text(failure);
@@ -26,18 +25,14 @@ void RunLosses::lose(std::string_view set, DaySpan days, const market::Marketpla
   lose(set, days, market::display_text(failure));
 }
 
-bool RunLosses::may_ask(std::string_view set) const { return !token_refused() && !lacks(category_of_set(set)); }
-
-void RunLosses::note_answered(std::string_view set) {
-  if (const TokenCategory* category = category_of_set(set)) answered_.insert(category->name);
+bool RunLosses::may_ask(std::string_view set) const {
+  return !token_refused() && !access_.lacks(category_of_set(set));
 }
+
+void RunLosses::note_answered(std::string_view set) { access_.note_answered(category_of_set(set)); }
 
 bool RunLosses::lost(std::string_view set) const {
   return std::ranges::any_of(sets_, [&](const LostSet& lost) { return lost.name == set; });
-}
-
-bool RunLosses::lacks(const TokenCategory* category) const {
-  return category != nullptr && std::ranges::find(missing_, category) != missing_.end();
 }
 
 void RunLosses::lose(std::string_view set, DaySpan days, std::string cause) {

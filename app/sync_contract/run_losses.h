@@ -5,11 +5,12 @@
 // they go; the run's closing (app/sync/run_end.h) turns it into the run's outcome and texts. A refused token
 // ends the run: the steps stop asking once `token_refused()` holds.
 //
-// A refusal of the token is read by the run's TokenAccess (app/token/token_access.h). A set whose category
-// the token lacks is the seller's choice, not a loss: it makes no day a gap and the run no partial
-// one; its category is noted missing, and no set of that category is asked again in the run. A
-// category whose route answered is noted as found; one whose requests only failed otherwise is
-// neither, so that what the cabinet says of it stays as it was.
+// A refusal of the token is read by the run's TokenAccess (app/token/token_access.h), which also keeps
+// what the run found of each category. A set whose category the token lacks is the seller's choice,
+// not a loss: it makes no day a gap and the run no partial one; its category is noted missing, and
+// no set of that category is asked again in the run. A category whose route answered is noted as
+// found, and a later refusal of it is a loss; one whose requests only failed otherwise is neither,
+// so that what the cabinet says of it stays as it was.
 //
 // It belongs to the run's own task and is not shared between threads.
 
@@ -53,9 +54,9 @@ class RunLosses {
   // The text of the refusal that ended the run, when one did.
   const std::optional<std::string>& refusal() const { return refusal_; }
   // The categories the token was found to lack, in the order found.
-  const std::vector<const TokenCategory*>& missing_categories() const { return missing_; }
+  const std::vector<const TokenCategory*>& missing_categories() const { return access_.missing(); }
   // The names of the categories whose routes answered.
-  const std::set<std::string_view>& answered_categories() const { return answered_; }
+  std::set<std::string_view> answered_categories() const { return access_.answered(); }
   const TokenAccess& token_access() const { return access_; }
 
   // The sets in the order they were first lost, each with its days: "аналитика за 2024-05-13; остатки
@@ -73,13 +74,9 @@ class RunLosses {
 
   LostSet& entry(std::string_view set);
 
-  bool lacks(const TokenCategory* category) const;
-
   TokenAccess access_;
   std::vector<LostSet> sets_;
   std::optional<std::string> refusal_;
-  std::vector<const TokenCategory*> missing_;
-  std::set<std::string_view> answered_;
 };
 
 // The days as runs of consecutive days: "2024-05-10, 2024-05-12 — 2024-05-14".

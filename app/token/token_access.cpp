@@ -19,20 +19,45 @@ TokenAccess::TokenAccess(const market::WildberriesAdapter& adapter, std::string 
     : seller_info_(SellerInfo{adapter, std::move(token)}) {}
 
 TokenRefusal TokenAccess::read(const market::MarketplaceError& failure, const TokenCategory* category) {
-  if (market::is_scope_refusal(failure)) return found_missing(category);
-  if (!market::is_token_refused(failure)) return TokenRefusal::none;
+  const bool in_words = market::is_scope_refusal(failure);
+  if (!in_words && !market::is_token_refused(failure)) return TokenRefusal::none;
+  if (lacks(category)) return TokenRefusal::missing_category;
+  Known* seen = known(category);
+  const bool answered = seen != nullptr && seen->answered;
+  if (in_words) return answered ? TokenRefusal::none : found_missing(category);
   if (!seller_info_) return TokenRefusal::token_refused;
-  if (known_missing(category)) return TokenRefusal::missing_category;
+  if (seen != nullptr && seen->asked) return TokenRefusal::none;
   const TokenRefusal verdict = ask_seller_info();
-  return verdict == TokenRefusal::missing_category ? found_missing(category) : verdict;
+  if (verdict == TokenRefusal::token_refused) return verdict;
+  if (seen != nullptr) seen->asked = true;
+  if (verdict == TokenRefusal::missing_category && !answered) return found_missing(category);
+  return TokenRefusal::none;
 }
 
-bool TokenAccess::known_missing(const TokenCategory* category) const {
-  return category != nullptr && std::ranges::find(found_missing_, category) != found_missing_.end();
+void TokenAccess::note_answered(const TokenCategory* category) {
+  if (Known* seen = known(category)) seen->answered = true;
+}
+
+bool TokenAccess::lacks(const TokenCategory* category) const {
+  return category != nullptr && std::ranges::find(missing_, category) != missing_.end();
+}
+
+std::set<std::string_view> TokenAccess::answered() const {
+  std::set<std::string_view> names;
+  for (const Known& seen : known_) {
+    if (seen.answered) names.insert(seen.category->name);
+  }
+  return names;
+}
+
+TokenAccess::Known* TokenAccess::known(const TokenCategory* category) {
+  if (category == nullptr) return nullptr;
+  const auto found = std::ranges::find(known_, category, &Known::category);
+  return found != known_.end() ? &*found : &known_.emplace_back(Known{category});
 }
 
 TokenRefusal TokenAccess::found_missing(const TokenCategory* category) {
-  if (category != nullptr && !known_missing(category)) found_missing_.push_back(category);
+  if (category != nullptr && !lacks(category)) missing_.push_back(category);
   return TokenRefusal::missing_category;
 }
 

@@ -1,18 +1,24 @@
 #pragma once
 // How one run reads the marketplace's refusals of its token: a 401 answer (market::is_token_refused)
-// or an answer in the marketplace's words for a missing category (market::is_scope_refusal). The
-// token lacks the category of the route refused when the marketplace says so, or when the seller
-// information, which every token may read, still answers it; the token is refused as a whole when
-// the seller information refuses it too. That route is asked at every plain 401 whose category the
-// run has not yet found missing, so that a token revoked during the run is told apart from a
-// category it never had: a category found missing stays so for the rest of the run, nothing else
-// is kept. A seller information that fails another way decides nothing: the 401 is then a failure
-// like any other. Without a client to ask with, every 401 that does not name the category is a
-// refused token.
+// or an answer in the marketplace's words for a missing category (market::is_scope_refusal). A
+// token's categories do not change within a run, so each category is decided once:
+// - a category whose route answered in this run is one the token has: a later refusal of it is a
+//   failure like any other, unless the seller information then refuses the token as a whole;
+// - otherwise the token lacks the category when the marketplace says so, or when the seller
+//   information, which every token may read, still answers the 401; it stays missing for the rest
+//   of the run;
+// - the seller information refusing too means a refused token.
+// The seller information is asked at most once per category in a run, at the category's first
+// plain 401; when it cannot tell (it failed another way) or the category answered before, every
+// 401 of the category is then a failure like any other, without asking again. A token revoked
+// during the run is thus still found at the first 401 of each category not yet asked. Without a
+// client to ask with, every 401 that does not name the category is a refused token; a 401 of a
+// route outside the runs' categories asks each time.
 //
 // It belongs to the run's own task and is not shared between threads.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +44,17 @@ class TokenAccess {
   // Asks the seller information through a copy of `adapter`, which shares its connections and limits.
   TokenAccess(const market::WildberriesAdapter& adapter, std::string token);
 
-  // `category` is that of the refused route; null for a route outside the runs' categories, whose
-  // 401 asks the seller information each time.
+  // `category` is that of the refused route; null for a route outside the runs' categories.
   TokenRefusal read(const market::MarketplaceError& failure, const TokenCategory* category = nullptr);
+  // A route of `category` answered: the token has it. Null changes nothing.
+  void note_answered(const TokenCategory* category);
+
+  // Whether the token was found to lack `category`; false for null.
+  bool lacks(const TokenCategory* category) const;
+  // The categories the token was found to lack, in the order found.
+  const std::vector<const TokenCategory*>& missing() const { return missing_; }
+  // The names of the categories whose routes answered.
+  std::set<std::string_view> answered() const;
   // The token the run reads refusals of; empty without a client.
   const std::string& token() const;
 
@@ -49,13 +63,20 @@ class TokenAccess {
     market::WildberriesAdapter adapter;
     std::string token;
   };
+  // What the run knows of one category besides its being missing.
+  struct Known {
+    const TokenCategory* category;
+    bool answered = false;  // a route of it answered
+    bool asked = false;     // the seller information was asked at its 401 and did not refuse the token
+  };
 
   TokenRefusal ask_seller_info() const;
-  bool known_missing(const TokenCategory* category) const;
+  Known* known(const TokenCategory* category);
   TokenRefusal found_missing(const TokenCategory* category);
 
   std::optional<SellerInfo> seller_info_;
-  std::vector<const TokenCategory*> found_missing_;
+  std::vector<Known> known_;
+  std::vector<const TokenCategory*> missing_;
 };
 
 // For a command that ends at a refusal of its token: `missing_category_text` when the token lacks

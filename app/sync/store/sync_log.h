@@ -3,8 +3,9 @@
 // as "success", "partial" (it did not get every set it asked for), "error" or "cancelled". Only
 // "success" counts as synced: start-up shows the last successful finish; the sync gaps read the day
 // spans of the successful date-range runs, and what the passes of single-day runs still owe (the
-// row's `passes`, app/sync/pass_days.h), whatever the row's status. Times are UTC
-// "%Y-%m-%d %H:%M:%S" from the active clock.
+// row's `passes`, app/sync/pass_days.h), whatever the row's status; a span deletion keeps such a
+// row of a deleted day with its first day only, so that it covers nothing and still owes
+// (app/db/data_resets.h). Times are UTC "%Y-%m-%d %H:%M:%S" from the active clock.
 
 #include <cstdint>
 #include <expected>

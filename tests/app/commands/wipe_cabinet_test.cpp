@@ -121,8 +121,12 @@ TEST_F(WipeCabinetTest, RefusedWhileASynchronisationRunsOrATableKeepsItsRowsChan
   const auto rows_before = cabinet_rows();
   EXPECT_GT(rows_before, 0);
   state().app_status.with([](AppStatus& status) { status.is_syncing = true; });
-  EXPECT_EQ(refused("wipe_cabinet_data"), "Синхронизация уже выполняется.");
-  state().app_status.with([](AppStatus& status) { status.is_syncing = false; });
+  EXPECT_EQ(refused("wipe_cabinet_data"),
+            "Идёт синхронизация — удалить данные кабинета можно после её окончания или отмены.");
+  state().app_status.with([](AppStatus& status) { status.is_syncing = false; status.wiping_cabinet = true; });
+  EXPECT_EQ(refused("wipe_cabinet_data"), "Удаление данных кабинета уже выполняется.");
+  EXPECT_TRUE(state().app_status.copy().wiping_cabinet) << "the other wipe still holds it";
+  state().app_status.with([](AppStatus& status) { status.wiping_cabinet = false; });
   run("CREATE TRIGGER keep_skus BEFORE DELETE ON known_skus BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(refused("wipe_cabinet_data"), "Ошибка очистки таблиц кабинета: refused");
 

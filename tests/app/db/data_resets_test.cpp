@@ -189,6 +189,28 @@ TEST_F(SpanDeletion, CutsTheSpanOutOfTheLogAndDeletesItsRows) {
             3);
 }
 
+// A single day's run that noted its passes stays in its place, which orders what settles them, with
+// its passes and its day, but covers nothing any more; one that noted none goes.
+TEST_F(SpanDeletion, KeepsWhatTheDaysPassesOweAndHad) {
+  run("DELETE FROM sync_log; INSERT INTO sync_log (started_at, status, message, date_from, date_to, passes) VALUES "
+      "('a', 'partial', 'p', '2024-03-14', '2024-03-14', '{\"owed\":[\"compliance\"]}'),"
+      "('b', 'success', 'OK', '2024-03-15', '2024-03-15', '{\"had\":[\"reputation\"]}'),"
+      "('c', 'success', 'OK', '2024-03-16', '2024-03-16', ''),"
+      "('d', 'partial', 'p', '2024-03-22', '2024-03-22', '{\"owed\":[\"reputation\"]}')");
+  const auto ids = rows("SELECT id FROM sync_log WHERE started_at IN ('a', 'b', 'd') ORDER BY id");
+  ASSERT_TRUE(delete_data_between(db(), "2024-03-10", "2024-03-20"));
+  EXPECT_EQ(rows("SELECT id FROM sync_log ORDER BY id"), ids);
+  EXPECT_EQ(rows("SELECT started_at, status, date_from, ifnull(date_to, '-'), passes FROM sync_log ORDER BY id"),
+            (std::vector<std::string>{
+                R"(a|partial|2024-03-14|-|{"owed":["compliance"]})",
+                R"(b|success|2024-03-15|-|{"had":["reputation"]})",
+                R"(d|partial|2024-03-22|2024-03-22|{"owed":["reputation"]})",
+            }));
+  // Deleted again, the kept rows stay as they are.
+  ASSERT_TRUE(delete_data_between(db(), "2024-03-14", "2024-03-14"));
+  EXPECT_EQ(integer("SELECT count(*) FROM sync_log"), 3);
+}
+
 TEST_F(SpanDeletion, KeepsTheLeftPartAcrossALeapDay) {
   run("DELETE FROM sync_log; INSERT INTO sync_log (started_at, status, date_from, date_to) "
       "VALUES ('s', 'success', '2024-02-25', '2024-03-05')");

@@ -59,31 +59,65 @@ TEST(SyncGapsOf, ADayAPassOwesIsAGapOfItsOwn) {
   struct Case {
     std::string name;
     std::vector<DayRange> covered;
-    std::vector<std::string> owed;
+    std::vector<std::string> compliance;
+    std::vector<std::string> reputation;
     std::string json;
   };
   const std::vector<Case> cases{
-      {"covered, but owed", {{"2024-03-01", "2024-03-09"}}, {"2024-03-05"},
+      {"covered, but owed", {{"2024-03-01", "2024-03-09"}}, {"2024-03-05"}, {},
        R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
-       R"("missing_days":1,"ranges":[["2024-03-05","2024-03-05"]],"total_days_to_fetch":1})"},
-      {"owed among missing days", {{"2024-03-01", "2024-03-03"}}, {"2024-03-05"},
+       R"("missing_days":1,"ranges":[["2024-03-05","2024-03-05"]],"total_days_to_fetch":1,)"
+       R"("compliance_owed_days":["2024-03-05"]})"},
+      {"owed among missing days", {{"2024-03-01", "2024-03-03"}}, {"2024-03-05"}, {},
        R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-03",)"
        R"("missing_days":6,"ranges":[["2024-03-04","2024-03-04"],["2024-03-05","2024-03-05"],)"
-       R"(["2024-03-06","2024-03-09"]],"total_days_to_fetch":6})"},
-      {"owed before the first covered day", {{"2024-03-01", "2024-03-09"}}, {"2024-02-20", "2024-02-21"},
+       R"(["2024-03-06","2024-03-09"]],"total_days_to_fetch":6,)"
+       R"("compliance_owed_days":["2024-03-05"]})"},
+      {"owed before the first covered day", {{"2024-03-01", "2024-03-09"}}, {"2024-02-20", "2024-02-21"}, {},
        R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
        R"("missing_days":2,"ranges":[["2024-02-20","2024-02-20"],["2024-02-21","2024-02-21"]],)"
-       R"("total_days_to_fetch":2})"},
-      {"owed today is not yet due", {{"2024-03-01", "2024-03-09"}}, {"2024-03-10"},
+       R"("total_days_to_fetch":2,)"
+       R"("compliance_owed_days":["2024-02-20","2024-02-21"]})"},
+      {"owed today is not yet due", {{"2024-03-01", "2024-03-09"}}, {"2024-03-10"}, {"2024-03-10"},
        R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
-       R"("missing_days":0,"ranges":[],"total_days_to_fetch":0})"},
-      {"nothing covered yet", {}, {"2024-03-05"},
+       R"("missing_days":0,"ranges":[],"total_days_to_fetch":0,)"
+       R"("compliance_owed_days":["2024-03-10"]})"},
+      {"nothing covered yet, a day owed", {}, {"2024-03-05"}, {},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":null,"coverage_to":null,"missing_days":1,)"
+       R"("ranges":[["2024-03-05","2024-03-05"]],"total_days_to_fetch":1,)"
+       R"("compliance_owed_days":["2024-03-05"]})"},
+      {"nothing covered and nothing due", {}, {"2024-03-10"}, {},
        R"({"cold_start":true,"yesterday":"2024-03-09","coverage_from":null,"coverage_to":null,"missing_days":0,)"
-       R"("ranges":[],"total_days_to_fetch":0})"},
+       R"("ranges":[],"total_days_to_fetch":0,)"
+       R"("compliance_owed_days":["2024-03-10"]})"},
+      // One run of the reputation pass settles every day it owes: one of them is fetched alone, the
+      // others with their neighbours.
+      {"reputation owed on three missing days", {{"2024-03-01", "2024-03-03"}}, {},
+       {"2024-03-04", "2024-03-05", "2024-03-06"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-03",)"
+       R"("missing_days":6,"ranges":[["2024-03-04","2024-03-04"],["2024-03-05","2024-03-09"]],)"
+       R"("total_days_to_fetch":6})"},
+      {"reputation alone on a day the compliance pass owes too", {{"2024-03-01", "2024-03-03"}}, {"2024-03-06"},
+       {"2024-03-04", "2024-03-06"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-03",)"
+       R"("missing_days":6,"ranges":[["2024-03-04","2024-03-05"],["2024-03-06","2024-03-06"],)"
+       R"(["2024-03-07","2024-03-09"]],"total_days_to_fetch":6,)"
+       R"("compliance_owed_days":["2024-03-06"]})"},
+      {"reputation owed on covered days and a missing one", {{"2024-03-01", "2024-03-08"}}, {},
+       {"2024-03-02", "2024-03-05", "2024-03-09"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-08",)"
+       R"("missing_days":1,"ranges":[["2024-03-09","2024-03-09"]],"total_days_to_fetch":1})"},
+      {"reputation owed on covered days only", {{"2024-03-01", "2024-03-09"}}, {}, {"2024-03-05", "2024-03-07"},
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
+       R"("missing_days":1,"ranges":[["2024-03-05","2024-03-05"]],"total_days_to_fetch":1})"},
+  };
+  const auto days = [](const std::vector<std::string>& texts) {
+    std::set<time::CalendarDay> parsed;
+    for (const std::string& day : texts) parsed.insert(time::parse_day(day).value());
+    return parsed;
   };
   for (const Case& c : cases) {
-    std::set<time::CalendarDay> owed;
-    for (const std::string& day : c.owed) owed.insert(time::parse_day(day).value());
+    const OwedPassDays owed{.compliance = days(c.compliance), .reputation = days(c.reputation)};
     EXPECT_EQ(json::write(compute_sync_gaps(c.covered, time::parse_day("2024-03-10").value(), owed)).value(), c.json)
         << c.name;
   }

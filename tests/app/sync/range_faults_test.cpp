@@ -418,6 +418,49 @@ TEST_F(RangeFaults, ADayAPassLostStaysAGapUntilAPassHasIt) {
   }
 }
 
+// Deleting the span of a day a pass lost, to fetch it again, keeps what the day owes: the catch-up
+// runs the pass for it, also on a vault whose first run was that day's.
+TEST_F(RangeFaults, ADeletedDayStillOwesThePassItLost) {
+  for (const LostPassCase& pass_case : lost_pass_cases()) {
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-13"), "\"OK\"");
+    ASSERT_EQ(sync("2024-05-14", "2024-05-14", pass_case.options).body, "\"OK\"");
+    const std::vector<std::string> clean = pass_rows(pass_case.tables);
+    for (const bool earlier_day : {true, false}) {
+      SCOPED_TRACE(pass_case.options + (earlier_day ? " after a day that came through" : " as the first run"));
+      use_fresh_vault();
+      fake_->reset();
+      if (earlier_day) {
+        ASSERT_EQ(sync("2024-05-13", "2024-05-13").body, "\"OK\"");
+      }
+      for (const std::string& spoilt : pass_case.faults) fault(spoilt);
+      ASSERT_TRUE(sync("2024-05-14", "2024-05-14", pass_case.options).body.starts_with("\"PARTIAL: "));
+      fake_->reset();
+      ASSERT_TRUE(harness_.invoke("clear_database", R"({"dateFrom":"2024-05-14","dateTo":"2024-05-14"})").ok);
+      EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-14", "2024-05-14"}}));
+      catch_up();
+      EXPECT_EQ(pass_rows(pass_case.tables), clean);
+      EXPECT_EQ(gap_ranges(), std::vector<DayRange>{});
+    }
+  }
+}
+
+// One run of the reputation pass settles every day it owes: the catch-up runs it once.
+TEST_F(RangeFaults, DaysOwedTheReputationPassAreSettledByOneRunOfIt) {
+  ASSERT_EQ(fresh_vault_with_a_day("2024-05-11"), "\"OK\"");
+  fault(R"({"role":"feedbacks","status":500})");
+  for (const std::string_view day : {"2024-05-12", "2024-05-13", "2024-05-14"}) {
+    ASSERT_TRUE(sync(day, day, R"({"load_reputation":true})").body.starts_with("\"PARTIAL: ")) << day;
+  }
+  fake_->reset();
+  EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-12", "2024-05-12"}, {"2024-05-13", "2024-05-14"}}));
+  const std::size_t before = log_lines().size();
+  catch_up();
+  const auto lines = lines_since(before);
+  EXPECT_EQ(std::ranges::count(lines, "ℹ️  📬 Загрузка отзывов / вопросов / рейтинга..."), 1);
+  EXPECT_EQ(gap_ranges(), std::vector<DayRange>{});
+  EXPECT_EQ(rows("SELECT status FROM sync_log WHERE id > 4"), (std::vector<std::string>{"success", "success"}));
+}
+
 TEST_F(RangeFaults, ARefusedCategoryInAPassIsNamedAndNoLoss) {
   fault(scope_refused("feedbacks"));
   const std::string named = "OK. Токен без доступа к категориям: «Вопросы и отзывы»";
@@ -506,6 +549,86 @@ TEST_F(RangeFaults, ATransientFailureLeavesWhatTheCabinetSaysOfACategory) {
     EXPECT_EQ(run_range().body, "\"OK\"");
     EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
     EXPECT_EQ(initial_status(std::nullopt).wb_missing_categories, std::vector<std::string>{});
+  }
+}
+
+// A plain 401 on every analytics route through a week while the seller information cannot tell
+// the category apart: it is asked once, with the client's tries, and every further 401 of the
+// category is a loss without asking. The run takes the time of its own requests, as a clean run of
+// the week does, and at most that one set of tries more: four requests a minute apart at the
+// seller information's published limit, and the pauses between them.
+TEST_F(RangeFaults, ASellerInformationThatCannotTellIsAskedOnceAndTheRunKeepsItsPace) {
+  struct Case {
+    std::string name;
+    std::string seller_info_fault;
+  };
+  const std::string seller_info = R"({"method":"GET","role":"common","path":"/api/v1/seller-info",)";
+  const std::vector<Case> cases{
+      {"500", seller_info + R"("status":500})"},
+      {"the marketplace's own timeout, 504", seller_info + R"("status":504})"},
+      {"an answer that breaks off", seller_info + R"("close_after":10})"},
+  };
+  const auto week_after_a_day = [&](const std::vector<std::string>& faults) {
+    EXPECT_EQ(fresh_vault_with_a_day("2024-05-07"), "\"OK\"");
+    for (const std::string& spoilt : faults) fault(spoilt);
+    const time::MonotonicInstant started = range_clock_.monotonic_now();
+    const webview::Answer answer = sync("2024-05-08", "2024-05-14");
+    return std::pair{answer, range_clock_.monotonic_now() - started};
+  };
+  (void)week_after_a_day({});  // the limits' buckets brought onto this test's clock
+  const auto [clean, clean_took] = week_after_a_day({});
+  ASSERT_EQ(clean.body, "\"OK\"");
+  const std::chrono::nanoseconds one_set_of_tries = 4 * 1min + (1s + 2s + 3s);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [answer, took] = week_after_a_day({R"({"role":"analytics","status":401})", c.seller_info_fault});
+    EXPECT_TRUE(answer.body.starts_with("\"PARTIAL: Загружено не всё: аналитика за 2024-05-08 — 2024-05-14")) << answer.body;
+    EXPECT_EQ(requests_to("/api/v1/seller-info").size(), 4u) << "one request and the client's tries of it";
+    EXPECT_LE(took, clean_took + one_set_of_tries);
+    EXPECT_EQ(gap_ranges(), (std::vector<DayRange>{{"2024-05-08", "2024-05-14"}}));
+    EXPECT_TRUE(status().wildberries_connected);
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+  }
+}
+
+// The funnel answers on two days and then a plain 401: the token has «Аналитика», so the 401 is a
+// loss of its day, unless the seller information then refuses the token as a whole.
+TEST_F(RangeFaults, APlainRefusalOfACategoryThatAnsweredIsALoss) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> seller_info;  // its answers; none: it answers
+    std::string reply;
+    std::string sync_log;
+    bool connected;
+    std::vector<DayRange> gaps;
+  };
+  const std::string lost = "Загружено не всё: аналитика за 2024-05-14";
+  const std::vector<Case> cases{
+      {"the seller information answers", std::nullopt, "\"PARTIAL: " + lost + "\"", "partial|" + lost, true,
+       {{"2024-05-12", "2024-05-14"}}},
+      {"the seller information refuses too", R"([{"status":401,"fixture":"errors/401.json","repeat":10}])",
+       token_refused_start, "error|" + token_refused_start, false, {{"2024-05-12", "2024-05-14"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(fresh_vault_with_a_day("2024-05-11"), "\"OK\"");
+    fake_->reset();
+    script(R"({"method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products","answers":[)"
+           R"({"fixture":"analytics/api.analytics.v3.sales-funnel.products.json","repeat":2},)"
+           R"({"status":401,"fixture":"errors/401.json","repeat":10}]})");
+    if (c.seller_info) {
+      script(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":)" + *c.seller_info + "}");
+    }
+    const webview::Answer answer = run_range();
+    EXPECT_TRUE(answer.body.starts_with(c.reply)) << answer.body;
+    const auto logged = rows("SELECT status || '|' || message FROM sync_log WHERE date_from = '2024-05-12'");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].starts_with(c.sync_log)) << logged[0];
+    EXPECT_EQ(requests_to("/api/v1/seller-info").size(), 1u);
+    EXPECT_EQ(status().wildberries_connected, c.connected);
+    EXPECT_EQ(status().wb_missing_categories, std::vector<std::string>{});
+    EXPECT_EQ(gap_ranges(), c.gaps);
+    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
   }
 }
 

@@ -1,5 +1,6 @@
 // The synchronisations' one guard: the refusals in their order and what they leave alone, exactly
-// one of two starts together, and the status each end leaves.
+// one of two starts together, the status each end leaves, and the cabinet wipe, which takes the
+// guard from its side: a run and a wipe side by side never leave a wiped vault holding the run's rows.
 
 #include "app/sync/run_guard.h"
 
@@ -7,11 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "app/commands/wipe_cabinet.h"
 #include "core/time/fake_clock.h"
+#include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app {
 namespace {
@@ -30,18 +34,21 @@ TEST(SyncRunGuard, RefusalsLeaveEverythingAsItWas) {
     const char* name;
     bool connected;
     bool syncing;
+    bool wiping;
     std::string_view refusal;
   };
   const Case cases[] = {
-      {"a run goes on", true, true, sync_already_running_text},
-      {"a run goes on, not connected", false, true, sync_already_running_text},
-      {"not connected", false, false, wildberries_not_connected_text},
+      {"a run goes on", true, true, false, sync_already_running_text},
+      {"a run goes on, not connected", false, true, false, sync_already_running_text},
+      {"the cabinet wipe works", true, false, true, cabinet_wipe_running_text},
+      {"not connected", false, false, false, wildberries_not_connected_text},
   };
   for (const Case& c : cases) {
     AppState state;
     AppStatus status = connected_idle();
     status.wildberries_connected = c.connected;
     status.is_syncing = c.syncing;
+    status.wiping_cabinet = c.wiping;
     state.app_status.replace(status);
     state.sync_cancel->set();
     const auto run = SyncRunGuard::begin(state, "Синхронизация a — b...");
@@ -49,6 +56,7 @@ TEST(SyncRunGuard, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(run.error(), c.refusal) << c.name;
     const AppStatus after = state.app_status.copy();
     EXPECT_EQ(after.is_syncing, c.syncing) << c.name;
+    EXPECT_EQ(after.wiping_cabinet, c.wiping) << c.name;
     EXPECT_EQ(after.message, "idle") << c.name;
     EXPECT_TRUE(state.sync_cancel->is_set()) << c.name;
   }
@@ -99,6 +107,88 @@ TEST(SyncRunGuard, EachEndClearsTheFlag) {
   { auto abandoned = SyncRunGuard::begin(state, "running").value(); }
   EXPECT_FALSE(state.app_status.copy().is_syncing);
   EXPECT_EQ(state.app_status.copy().message, "running");
+}
+
+class RunBesideWipe : public testing::RangeSyncTest {
+ protected:
+  // What a run of a day leaves in the vault: its row in the log and its day's tables.
+  std::int64_t run_rows() {
+    return integer("SELECT (SELECT count(*) FROM sync_log) + (SELECT count(*) FROM analytics) + "
+                   "(SELECT count(*) FROM stocks_products) + (SELECT count(*) FROM financial_reports)");
+  }
+
+  // The merchant connects the cabinet again after a wipe.
+  void connect_again() {
+    quillon::testing::write_text(vault::profile_file_path(), testing::wb_profile_with_token);
+    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
+    fake_->reset();
+  }
+
+  webview::Answer wipe() { return harness_.invoke("wipe_cabinet_data"); }
+};
+
+TEST_F(RunBesideWipe, AWipeWhileARunGoesOnIsRefusedAndTheRunsRowsStay) {
+  std::optional<webview::Answer> during;
+  const testing::ScopedPasses passes{{[&](const RangePassContext&) { during = wipe(); }, {}}};
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14", "[true]").body, "\"OK\"");
+  ASSERT_TRUE(during);
+  EXPECT_FALSE(during->ok);
+  EXPECT_EQ(during->body, wipe_during_sync_text);
+  EXPECT_GT(run_rows(), 0);
+  EXPECT_EQ(rows("SELECT status FROM sync_log"), std::vector<std::string>{"success"});
+  EXPECT_TRUE(status().wildberries_connected);
+}
+
+// The wipe holds the guard from its start: here it waits for the database, which the test holds.
+TEST_F(RunBesideWipe, NoRunStartsWhileTheWipeWorks) {
+  std::atomic<bool> wipe_answered{false};
+  std::optional<webview::Answer> wiped;
+  std::thread wiping;
+  (void)state_->db->with_connection([&](sqlite::Connection&) -> std::expected<void, sqlite::Error> {
+    wiping = std::thread([&] {
+      wiped = wipe();
+      wipe_answered = true;
+    });
+    while (!status().wiping_cabinet && !wipe_answered) std::this_thread::yield();
+    EXPECT_EQ(SyncRunGuard::begin(*state_, "Синхронизация 2024-05-14 — 2024-05-14...").error(),
+              cabinet_wipe_running_text);
+    EXPECT_EQ(harness_.invoke("sync_data", R"({"loadSizes":false})").body, cabinet_wipe_running_text);
+    return {};
+  });
+  wiping.join();
+  ASSERT_TRUE(wiped);
+  EXPECT_TRUE(wiped->ok) << wiped->body;
+  EXPECT_FALSE(status().is_syncing);
+  EXPECT_FALSE(status().wiping_cabinet);
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, wildberries_not_connected_text);
+}
+
+// Started together, in whichever order they meet the guard: the wipe refused and the run's rows
+// kept, or the run refused (or through before the wipe began) and the vault wiped.
+TEST_F(RunBesideWipe, StartedTogetherNeverAWipedVaultHoldsTheRunsRows) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(wipe().ok);
+    connect_again();
+    std::latch start{2};
+    std::optional<webview::Answer> wiped;
+    std::thread wiping([&] {
+      start.arrive_and_wait();
+      wiped = wipe();
+    });
+    start.arrive_and_wait();
+    const webview::Answer ran = sync("2024-05-14", "2024-05-14");
+    wiping.join();
+    ASSERT_TRUE(wiped);
+    if (wiped->ok) {
+      EXPECT_EQ(run_rows(), 0) << ran.body;
+      EXPECT_FALSE(status().wildberries_connected);
+    } else {
+      EXPECT_EQ(wiped->body, wipe_during_sync_text);
+      EXPECT_EQ(ran.body, "\"OK\"");
+      EXPECT_EQ(rows("SELECT status FROM sync_log"), std::vector<std::string>{"success"});
+    }
+  }
 }
 
 }  // namespace

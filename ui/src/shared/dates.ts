@@ -25,3 +25,14 @@ export function localDate(now: Date = new Date()): string {
 export function utcToday(now: Date = new Date()): string {
   return now.toISOString().slice(0, 10);
 }
+
+/** Ascending dates as runs of consecutive days: "2025-01-05 — 2025-01-07, 2025-01-09". */
+export function dayRuns(dates: readonly string[]): string {
+  const runs: [string, string][] = [];
+  for (const date of dates) {
+    const run = runs.at(-1);
+    if (run && date === addDays(run[1], 1)) run[1] = date;
+    else runs.push([date, date]);
+  }
+  return runs.map(([first, last]) => (first === last ? first : `${first} — ${last}`)).join(", ");
+}

@@ -32,6 +32,8 @@ export interface SyncGaps {
   missing_days: number;
   ranges: [string, string][];
   total_days_to_fetch: number;
+  /** The days whose penalties and deductions the compliance pass still owes; absent when none. */
+  compliance_owed_days?: string[];
 }
 
 export interface SyncOptions {
@@ -149,7 +151,8 @@ export async function syncMissingDays(): Promise<void> {
 
 /**
  * Loads yesterday with the stored switches. Answers true when the community invitation is due:
- * the first run that was not cancelled, which is then marked as shown.
+ * the first run that ended without loss (neither cancelled nor partial), which is then marked as
+ * shown.
  */
 export async function syncYesterday(options: SyncOptions, now: Date = new Date()): Promise<boolean> {
   startRunLog();
@@ -167,7 +170,7 @@ export async function syncYesterday(options: SyncOptions, now: Date = new Date()
     return false;
   }
   endRun(reply, "Синхронизация успешно завершена!", "⚠️ Синхронизация завершена частично.");
-  if (reply === CANCELLED) return false;
+  if (reply === CANCELLED || partialLoss(reply) !== null) return false;
   // The invitation is a courtesy: without an answer it stays closed, and a failed mark only means
   // it may show once more.
   try {

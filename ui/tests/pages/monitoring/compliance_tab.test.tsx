@@ -164,6 +164,36 @@ describe("the cards and sub-tabs", () => {
   });
 });
 
+describe("the days not loaded", () => {
+  const gaps = (owed?: string[]) => ({
+    cold_start: false,
+    yesterday: "2025-03-29",
+    coverage_from: "2025-03-01",
+    coverage_to: "2025-03-29",
+    missing_days: owed?.length ?? 0,
+    ranges: (owed ?? []).map((day) => [day, day]),
+    total_days_to_fetch: owed?.length ?? 0,
+    ...(owed ? { compliance_owed_days: owed } : {}),
+  });
+  it.each([
+    ["a day of the period owed", gaps(["2025-03-10"]), "Штрафы и удержания загружены не за все дни", /за 2025-03-10:/],
+    ["days owed before the period only", gaps(["2025-02-01"]), "За период нарушений не было", null],
+    ["nothing owed", gaps(), "За период нарушений не было", null],
+    ["no gaps to read", { error: "нет базы" }, "За период нарушений не было", null],
+  ])("%s, nothing charged", async (_case, answer, title, days) => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2025-03-30T12:00:00Z"));
+    shell.sequence("get_sync_gaps", [answer]);
+    await openTab();
+    await waitFor(() => expect(shell.count("get_sync_gaps")).toBe(1));
+    await settle();
+    expect(screen.getByText(title)).toBeTruthy();
+    const other = title === "За период нарушений не было" ? "Штрафы и удержания загружены не за все дни" : "За период нарушений не было";
+    expect(screen.queryByText(other)).toBeNull();
+    if (days) expect(screen.getByText(days).textContent).toContain("«🔄 Синхронизировать» на странице «Синхронизация»");
+  });
+});
+
 describe("the tables", () => {
   it("draws a deduction's swap as the old value, the arrow and the new one", async () => {
     shell.answer("list_deductions", [deduction({ old_color: null, old_size: "42", new_color: null, new_size: "44" })]);

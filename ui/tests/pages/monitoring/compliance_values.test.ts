@@ -5,7 +5,7 @@ import { antifraudWeeks } from "../../../src/pages/monitoring/compliance/antifra
 import { syncBanners } from "../../../src/pages/monitoring/compliance/banners";
 import { photoUrls } from "../../../src/pages/monitoring/compliance/format";
 import { lastDays, syncArguments } from "../../../src/pages/monitoring/compliance/period";
-import { isEmptyPeriod, kpiCards, subTabs } from "../../../src/pages/monitoring/compliance/summary";
+import { isEmptyPeriod, kpiCards, periodNotice, subTabs } from "../../../src/pages/monitoring/compliance/summary";
 import { antifraudModel } from "../../../src/pages/monitoring/compliance/tables/antifraud";
 import { deductionsModel, swapCell } from "../../../src/pages/monitoring/compliance/tables/deductions";
 import { goodsLabelingModel } from "../../../src/pages/monitoring/compliance/tables/goodsLabeling";
@@ -127,6 +127,46 @@ describe("the cards", () => {
     ]);
     expect(isEmptyPeriod(summary({ antifraud_orders_count: 1 }))).toBe(false);
     expect(isEmptyPeriod(null)).toBe(false);
+  });
+});
+
+describe("the notice of the period", () => {
+  const unloadedHint = (days: string) =>
+    `Не загружены штрафы и удержания за ${days}: синхронизация «Дозорника» за эти дни не завершилась. Их догрузит кнопка «🔄 Синхронизировать» на странице «Синхронизация».`;
+  it.each([
+    ["nothing charged, nothing owed", summary(), [], "За период нарушений не было", null],
+    ["nothing charged, a day owed", summary(), ["2025-03-10"], "Штрафы и удержания загружены не за все дни", "2025-03-10"],
+    [
+      "nothing charged, days owed in runs",
+      summary({ warehouse_measurements_count: 2 }),
+      ["2025-03-10", "2025-03-11", "2025-03-12", "2025-03-20"],
+      "Штрафы и удержания загружены не за все дни",
+      "2025-03-10 — 2025-03-12, 2025-03-20",
+    ],
+    [
+      "a charge, a day owed",
+      summary({ penalties_count: 1 }),
+      ["2025-02-28", "2025-03-01"],
+      "Штрафы и удержания загружены не за все дни",
+      "2025-02-28 — 2025-03-01",
+    ],
+  ])("%s", (_case, loaded, owed, title, days) => {
+    const notice = periodNotice(loaded, owed);
+    expect(notice?.title).toBe(title);
+    if (days === null) {
+      expect(notice?.icon).toBe("✅");
+      expect(notice?.hint).toBe(
+        "Селлер с правильно выстроенной упаковкой и логистикой не имеет штрафов — это норма. Если данные не подгружены, нажмите «Обновить compliance» (~5-6 минут).",
+      );
+    } else {
+      expect(notice?.icon).toBe("⚠️");
+      expect(notice?.hint).toBe(unloadedHint(days));
+    }
+  });
+
+  it("shows none for a charged period with every day loaded, nor before the summary", () => {
+    expect(periodNotice(summary({ deductions_count: 2 }), [])).toBeNull();
+    expect(periodNotice(null, ["2025-03-10"])).toBeNull();
   });
 });
 

@@ -166,6 +166,25 @@ describe("yesterday alone", () => {
     }
   });
 
+  it("never invites after a partial run, and invites after the next run that lost nothing", async () => {
+    const lost = "Загружено не всё: штрафы и удержания за 2025-01-08";
+    shell.answer("sync_data_range", `PARTIAL: ${lost}`);
+    openPage();
+    click("📅 Только за вчера");
+    await waitFor(() => expect(logTexts().at(-1)).toBe(`⚠️ Синхронизация завершена частично. ${lost}`));
+    await settle();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect([shell.count("get_constants"), shell.count("save_constant")]).toEqual([0, 0]);
+
+    cleanup();
+    setSyncStatus("idle");
+    shell.answer("sync_data_range", "OK");
+    openPage();
+    click("📅 Только за вчера");
+    expect(await screen.findByRole("dialog", { name: "Данные загружены!" })).toBeTruthy();
+    expect(shell.count("save_constant")).toBe(1);
+  });
+
   it("never invites after a cancelled run, and reads unreadable switches as off", async () => {
     localStorage.setItem("sync_options_v1", "{not json");
     shell.answer("sync_data_range", "CANCELLED");

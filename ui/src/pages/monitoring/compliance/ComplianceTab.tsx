@@ -11,7 +11,7 @@ import { DEFAULT_DAYS, lastDays, PRESETS, syncArguments, type Period } from "./p
 import PeriodFilter from "../PeriodFilter";
 import type { ComplianceSyncResult } from "./records";
 import Spans from "./Spans";
-import { isEmptyPeriod, kpiCards, subTabs, type SubTabId, type Tone } from "./summary";
+import { kpiCards, periodNotice, subTabs, type SubTabId, type Tone } from "./summary";
 import { AntifraudTable } from "./tables/antifraud";
 import { DeductionsTable } from "./tables/deductions";
 import { GoodsLabelingTable } from "./tables/goodsLabeling";
@@ -124,17 +124,19 @@ export default function ComplianceTab() {
         </For>
       </div>
 
-      <Show when={isEmptyPeriod(summary())}>
-        <div class={styles.emptyHero}>
-          <div class={styles.emptyIcon} aria-hidden="true">
-            ✅
+      <Show when={periodNotice(summary(), loads.unloaded.state().value)}>
+        {(notice) => (
+          <div
+            class={notice().kind === "unloaded" ? styles.unloadedHero : styles.emptyHero}
+            role={notice().kind === "unloaded" ? "status" : undefined}
+          >
+            <div class={styles.emptyIcon} aria-hidden="true">
+              {notice().icon}
+            </div>
+            <div class={styles.emptyTitle}>{notice().title}</div>
+            <p class={styles.emptyHint}>{notice().hint}</p>
           </div>
-          <div class={styles.emptyTitle}>За период нарушений не было</div>
-          <p class={styles.emptyHint}>
-            Селлер с правильно выстроенной упаковкой и логистикой не имеет штрафов — это норма. Если данные не подгружены, нажмите
-            «Обновить compliance» (~5-6 минут).
-          </p>
-        </div>
+        )}
       </Show>
 
       <div class={styles.subTabs} role="tablist">

@@ -1,8 +1,10 @@
 // The six data sets of the tab, each loaded for the period on its own: a failure of one leaves
-// its own error and takes nothing from the others.
+// its own error and takes nothing from the others; and the days of the period whose penalties and
+// deductions the synchronisations did not get (none when that cannot be read).
 import { createSignal, type Accessor } from "solid-js";
 import {
   get_compliance_summary,
+  get_sync_gaps,
   list_antifraud_orders,
   list_deductions,
   list_goods_labeling,
@@ -47,6 +49,12 @@ function createLoad<T>(fetch: (period: Period) => Promise<T>, fallback: T): Load
   return { state, run };
 }
 
+/** The days the compliance pass of a synchronisation still owes, within the period. */
+async function unloadedDays(period: Period): Promise<string[]> {
+  const gaps = await get_sync_gaps<{ compliance_owed_days?: string[] } | null>();
+  return (gaps?.compliance_owed_days ?? []).filter((day) => day >= period.dateFrom && day <= period.dateTo);
+}
+
 export function createComplianceLoads() {
   const loads = {
     summary: createLoad<ComplianceSummary | null>((p) => get_compliance_summary(p.dateFrom, p.dateTo), null),
@@ -55,6 +63,7 @@ export function createComplianceLoads() {
     deductions: createLoad<DeductionRow[]>((p) => list_deductions(p.dateFrom, p.dateTo), []),
     labeling: createLoad<GoodsLabelingRow[]>((p) => list_goods_labeling(p.dateFrom, p.dateTo), []),
     antifraud: createLoad<AntifraudOrderRow[]>((p) => list_antifraud_orders(p.dateFrom, p.dateTo), []),
+    unloaded: createLoad<string[]>(unloadedDays, []),
   };
   const reloadAll = (period: Period) => Promise.all(Object.values(loads).map((load) => load.run(period)));
   return { ...loads, reloadAll };

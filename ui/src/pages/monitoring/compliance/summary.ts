@@ -1,5 +1,6 @@
-// What the tab shows of the period's summary: the four cards, the empty-period notice and the
-// counts of the sub-tabs.
+// What the tab shows of the period's summary: the four cards, the notice of the period (its
+// all-clear, or the days not loaded) and the counts of the sub-tabs.
+import { dayRuns } from "../../../shared/dates";
 import { formatCount, MISSING } from "../../../shared/format";
 import { antifraudLevel } from "./antifraudWeeks";
 import { money } from "./format";
@@ -51,6 +52,38 @@ export function isEmptyPeriod(summary: ComplianceSummary | null): boolean {
   return [summary.penalties_count, summary.deductions_count, summary.goods_labeling_count, summary.antifraud_orders_count].every(
     (count) => count === 0,
   );
+}
+
+export interface PeriodNotice {
+  kind: "clear" | "unloaded";
+  icon: string;
+  title: string;
+  hint: string;
+}
+
+const ALL_CLEAR: PeriodNotice = {
+  kind: "clear",
+  icon: "✅",
+  title: "За период нарушений не было",
+  hint: "Селлер с правильно выстроенной упаковкой и логистикой не имеет штрафов — это норма. Если данные не подгружены, нажмите «Обновить compliance» (~5-6 минут).",
+};
+
+/**
+ * The notice under the cards once the summary has loaded: the days of the period whose penalties
+ * and deductions were not loaded (`unloaded`, ascending), whatever the counts, since they hold only
+ * what was fetched; else the all-clear for a period without a charge; else none.
+ */
+export function periodNotice(summary: ComplianceSummary | null, unloaded: readonly string[]): PeriodNotice | null {
+  if (!summary) return null;
+  if (unloaded.length > 0) {
+    return {
+      kind: "unloaded",
+      icon: "⚠️",
+      title: "Штрафы и удержания загружены не за все дни",
+      hint: `Не загружены штрафы и удержания за ${dayRuns(unloaded)}: синхронизация «Дозорника» за эти дни не завершилась. Их догрузит кнопка «🔄 Синхронизировать» на странице «Синхронизация».`,
+    };
+  }
+  return isEmptyPeriod(summary) ? ALL_CLEAR : null;
 }
 
 export type SubTabId = "penalties" | "deductions" | "warehouse" | "labeling" | "antifraud";
