@@ -1,11 +1,8 @@
 // The funnel values at their latest fetch (`list_latest_analytics`, what `get_analytics` answers)
 // over 30 days of 300 SKUs: each day and product fetched with the funnel's 14 metrics in its three
-// periods and the stock report's three metrics a day later (405,000 rows), once as an older version
-// stored the stock report's rows (under the funnel's period) and once as they are stored now (under
-// their own). Each listing of 30 and of 7
-// days is timed against the same period read through the bare SQLite API by the former statement,
-// which took the latest fetch per period and metric without telling the stock report's rows apart:
-// `over_former` is their time ratio, the price of telling them apart and of the mapping.
+// periods and the stock report's three metrics under their own period a day later (405,000 rows).
+// Each listing of 30 and of 7 days is timed against its own statement run through the bare SQLite
+// API in the same run: `mapped_over_bare` is their time ratio, the cost of the mapping into records.
 
 #include <string>
 
@@ -22,7 +19,7 @@ namespace {
 constexpr int days = 30;
 constexpr int skus = 300;
 
-std::string analytics_fill(std::string_view stock_period) {
+std::string analytics_fill() {
   return fmt::format(
       "WITH RECURSIVE d(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i < {0} - 1), "
       "s(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM s WHERE id < {1}), "
@@ -37,17 +34,17 @@ std::string analytics_fill(std::string_view stock_period) {
       "(d.i * 31 + s.id + m.k) % 100 FROM d, s, m, p "
       "UNION ALL "
       "SELECT date('2024-05-02', '+' || d.i || ' days'), date('2024-05-01', '+' || d.i || ' days'), s.id, 'B', '', "
-      "'', 0, '{2}', stock.metric, 100 FROM d, s, stock;",
-      days, skus, stock_period);
+      "'', 0, 'stocks', stock.metric, 100 FROM d, s, stock;",
+      days, skus);
 }
 
-bench::GeneratedVault& vault_of(bool stored_now) {
-  static bench::GeneratedVault older("analytics-values-older", analytics_fill("selected"));
-  static bench::GeneratedVault now("analytics-values-now", analytics_fill("stocks"));
-  return stored_now ? now : older;
+bench::GeneratedVault& vault() {
+  static bench::GeneratedVault generated("analytics-values", analytics_fill());
+  return generated;
 }
 
-constexpr std::string_view former_sql =
+// The reader's statement.
+constexpr std::string_view latest_sql =
     "SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, a.period, "
     "a.metric, a.value FROM analytics a "
     "JOIN (SELECT business_date, nm_id, period, metric, MAX(date) AS latest FROM analytics "
@@ -56,36 +53,29 @@ constexpr std::string_view former_sql =
     "AND a.metric = l.metric AND a.date = l.latest "
     "ORDER BY a.business_date, a.nm_id, a.period, a.metric";
 
-// Arguments: the days listed (up to 2024-05-30) and whether the stock rows are stored as now.
+// Argument: the days listed (up to 2024-05-30).
 void BM_ListLatestAnalytics(benchmark::State& state) {
-  bench::GeneratedVault& vault = vault_of(state.range(1) == 1);
-  if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
+  bench::GeneratedVault& generated = vault();
+  if (!generated.error().empty()) return state.SkipWithError(generated.error().c_str());
   const std::string from = state.range(0) == 30 ? "2024-05-01" : "2024-05-24";
   const std::string to = "2024-05-30";
   std::size_t rows = 0;
-  std::size_t former_rows = 0;
+  std::size_t bare_rows = 0;
   const bench::LoopTimes times = bench::time_loop_against(
       state,
       [&] {
-        auto listed = list_latest_analytics(*vault.database(), from, to);
+        auto listed = list_latest_analytics(*generated.database(), from, to);
         if (!listed) return state.SkipWithError(listed.error().message.c_str());
         rows = listed->size();
       },
-      [&] { former_rows = bench::bare_read(vault.bare(), former_sql, {from, to}); });
+      [&] { bare_rows = bench::bare_read(generated.bare(), latest_sql, {from, to}); });
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["former_rows"] = static_cast<double>(former_rows);
+  state.counters["bare_rows"] = static_cast<double>(bare_rows);
   state.counters["ms"] = times.seconds * 1e3;
-  state.counters["former_ms"] = times.baseline_seconds * 1e3;
-  state.counters["over_former"] = times.ratio();
+  state.counters["bare_ms"] = times.baseline_seconds * 1e3;
+  state.counters["mapped_over_bare"] = times.ratio();
 }
-BENCHMARK(BM_ListLatestAnalytics)
-    ->ArgNames({"days", "stored_now"})
-    ->Args({30, 0})
-    ->Args({30, 1})
-    ->Args({7, 0})
-    ->Args({7, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_ListLatestAnalytics)->ArgName("days")->Arg(30)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace quillon::app

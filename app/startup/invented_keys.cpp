@@ -5,10 +5,9 @@
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/raw/order_days.h"
 #include "app/raw/raw_to_db_mapper.h"
-#include "app/vault_commands/vault_error_text.h"
+#include "app/startup/done_marks.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/transaction.h"
-#include "vault/meta.h"
 
 namespace quillon::app {
 namespace {
@@ -66,18 +65,6 @@ std::expected<void, sqlite::Error> rewrite_days(sqlite::Connection& connection, 
   return {};
 }
 
-std::expected<bool, sqlite::Error> is_done(sqlite::Connection& connection, std::string_view key) {
-  auto done = with_vault_error_text(vault::meta_get(connection, key));
-  if (!done) return std::unexpected(sqlite::Error{.message = std::move(done.error())});
-  return *done == "true";
-}
-
-std::expected<void, sqlite::Error> mark_done(sqlite::Connection& connection, std::string_view key) {
-  auto marked = with_vault_error_text(vault::meta_set(connection, key, "true"));
-  if (!marked) return std::unexpected(sqlite::Error{.message = std::move(marked.error())});
-  return {};
-}
-
 std::expected<void, sqlite::Error> remove_lines_and_orders(sqlite::Connection& connection,
                                                            InventedKeysRemoval& removal) {
   if (auto noted = note_days(connection, removal); !noted) return noted;
@@ -96,9 +83,9 @@ std::expected<void, sqlite::Error> remove_products(sqlite::Connection& connectio
 std::expected<std::optional<InventedKeysRemoval>, sqlite::Error> remove_on(sqlite::Connection& connection) {
   auto transaction = sqlite::Transaction::begin_deferred(connection);
   if (!transaction) return std::unexpected(std::move(transaction.error()));
-  const auto lines_done = is_done(connection, invented_keys_removed_key);
+  const auto lines_done = is_marked_done(connection, invented_keys_removed_key);
   if (!lines_done) return std::unexpected(lines_done.error());
-  const auto products_done = is_done(connection, invented_products_removed_key);
+  const auto products_done = is_marked_done(connection, invented_products_removed_key);
   if (!products_done) return std::unexpected(products_done.error());
   if (*lines_done && *products_done) return std::nullopt;
 

@@ -10,6 +10,7 @@
 #include "app/fatal_stop.h"
 #include "app/startup/invented_keys.h"
 #include "app/startup/legacy_copy.h"
+#include "app/startup/stock_report_rows.h"
 #include "core/console.h"
 #include "core/time/clock.h"
 #include "core/text/utf8.h"
@@ -244,6 +245,30 @@ void remove_invented_keys_once(db::Database& database, StepClock& clock) {
   clock.record(removal_step(removal));
 }
 
+constexpr std::string_view stock_report_step = "stock_report_rows_relabel";
+
+// Recorded when rows changed, or when the relabelling failed and waits for the next start; a vault
+// done before, or without such rows, adds no step.
+void relabel_stock_report_rows_once(db::Database& database, StepClock& clock) {
+  const auto relabelled = relabel_stock_report_rows(database);
+  if (!relabelled) {
+    const std::string& message = relabelled.error().message;
+    console::err_line("[Vault] Moving the stock report's rows to their own period failed, tried again at the next "
+                      "start: " + message);
+    clock.record(StartupStep{
+        .step = std::string(stock_report_step), .result = vault::StepResult::failed, .message = message});
+    return;
+  }
+  if (!*relabelled || ((*relabelled)->relabelled == 0 && (*relabelled)->duplicates_removed == 0)) return;
+  const StockReportRelabel& relabel = **relabelled;
+  console::out_line(fmt::format(
+      "[Vault] Moved {} stock report rows from the funnel's period \"selected\" to their own; removed {} older "
+      "rows of days stored in both forms",
+      relabel.relabelled, relabel.duplicates_removed));
+  StartupStep recorded = with_detail(step(std::string(stock_report_step)), "relabelled", relabel.relabelled);
+  clock.record(with_detail(std::move(recorded), "duplicates_removed", relabel.duplicates_removed));
+}
+
 VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::RecoveryReason reason,
                             std::string failed_step) {
   const std::string debug = vault::debug_text(reason);
@@ -323,6 +348,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   record_legacy_sources(*startup.db, sources);
   clock.record(step("record_legacy_sources"));
   remove_invented_keys_once(*startup.db, clock);
+  relabel_stock_report_rows_once(*startup.db, clock);
   return startup;
 }
 

@@ -5,6 +5,8 @@
 // database stages ends the process (exit code 1, or 2 when another live process holds the vault);
 // a failure in a database stage falls back to recovery mode on the in-memory placeholder. Once the
 // lock is held, what cut snapshots and exports left goes (vault/cut_leftovers.h).
+// Once per vault too, the stock report's rows that earlier versions stored under the funnel's
+// period take their own (stock_report_rows.h).
 
 #include <filesystem>
 #include <functional>

@@ -47,9 +47,7 @@ std::expected<void, sqlite::Error> upsert_analytics_value(db::Database& database
                                                           std::optional<std::int64_t> seller_id = std::nullopt);
 
 // For each (business_date, nm_id, period, metric) whose business day lies in [date_from, date_to],
-// the row of its latest fetch day; ordered by business_date, nm_id, period, metric. A stock-report
-// row that an older version stored under "selected" (told by the StocksMp row beside it) answers
-// under the stock report's own period, market::stock_report_period.
+// the row of its latest fetch day; ordered by business_date, nm_id, period, metric.
 std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(sqlite::Connection& connection,
                                                                               std::string_view date_from,
                                                                               std::string_view date_to);

@@ -128,7 +128,7 @@ std::vector<std::string> listed_day(db::Database& database) {
   return lines;
 }
 
-TEST_F(AnalyticsStoreTest, StockReportCountsReadUnderTheirOwnPeriodWhicheverFormStoredThem) {
+TEST_F(AnalyticsStoreTest, StockReportCountsReadUnderTheirOwnPeriodBesideTheFunnels) {
   // The funnel's own counts of the day, fetched on the day itself.
   const std::vector<AnalyticsRow> funnel_rows{value_row("2024-03-01", "selected", "OrderCount", 19),
                                               value_row("2024-03-01", "selected", "CartCount", 34)};
@@ -143,18 +143,6 @@ TEST_F(AnalyticsStoreTest, StockReportCountsReadUnderTheirOwnPeriodWhicheverForm
         value_row("2024-03-03", "stocks", "BuyoutCount", 150)},
        {"selected|CartCount|34|2024-03-01", "selected|OrderCount|19|2024-03-01", "stocks|BuyoutCount|150|2024-03-03",
         "stocks|OrderCount|100|2024-03-03", "stocks|StocksMp|50|2024-03-03"}},
-      // An older version stored them under the funnel's period, where the later fetch hid the funnel's count.
-      {"stored under the funnel's period",
-       {value_row("2024-03-03", "selected", "StocksMp", 50), value_row("2024-03-03", "selected", "OrderCount", 100),
-        value_row("2024-03-03", "selected", "BuyoutCount", 150)},
-       {"selected|CartCount|34|2024-03-01", "selected|OrderCount|19|2024-03-01", "stocks|BuyoutCount|150|2024-03-03",
-        "stocks|OrderCount|100|2024-03-03", "stocks|StocksMp|50|2024-03-03"}},
-      // The same fetch day in both forms: the row stored under its own period is the one read.
-      {"both forms on one fetch day",
-       {value_row("2024-03-03", "selected", "StocksMp", 50), value_row("2024-03-03", "selected", "OrderCount", 100),
-        value_row("2024-03-03", "stocks", "StocksMp", 51), value_row("2024-03-03", "stocks", "OrderCount", 101)},
-       {"selected|CartCount|34|2024-03-01", "selected|OrderCount|19|2024-03-01", "stocks|OrderCount|101|2024-03-03",
-        "stocks|StocksMp|51|2024-03-03"}},
       // Without a StocksMp beside it a later "selected" count is the funnel's own, fetched again.
       {"a later funnel fetch", {value_row("2024-03-03", "selected", "OrderCount", 21)},
        {"selected|CartCount|34|2024-03-01", "selected|OrderCount|21|2024-03-03"}},

@@ -14,7 +14,6 @@
 #include "app/analytics/store/order_writers.h"
 #include "app/raw/order_days.h"
 #include "app/startup/invented_keys.h"
-#include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
 #include "tests/app/startup/start_vault_fixture.h"
 
@@ -126,12 +125,7 @@ std::vector<std::string> stored_rows(const fs::path& file) {
 
 // The step's JSON line, duration left out; none when the start recorded no such step.
 std::optional<std::string> removal_step(const VaultStartup& startup) {
-  for (vault::StartupStep step : startup.recorder.steps) {
-    if (step.step != "invented_keys_removal") continue;
-    step.duration_ms = 0;
-    return json::write(step).value();
-  }
-  return std::nullopt;
+  return testing::recorded_step(startup, "invented_keys_removal");
 }
 
 class InventedKeysAtStart : public testing::StartVaultFixture {

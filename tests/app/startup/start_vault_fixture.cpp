@@ -2,6 +2,7 @@
 
 #include "app/db/open.h"
 #include "core/console.h"
+#include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
 #include "vault/migrations/runner.h"
 
@@ -20,6 +21,15 @@ VaultStartup StartVaultFixture::start(const StartVaultSteps& steps) {
 void StartVaultFixture::replace_database(const std::function<void(const fs::path&)>& make_file) {
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(database_file().native() + suffix);
   make_file(database_file());
+}
+
+std::optional<std::string> recorded_step(const VaultStartup& startup, std::string_view name) {
+  for (vault::StartupStep step : startup.recorder.steps) {
+    if (step.step != name) continue;
+    step.duration_ms = 0;
+    return json::write(step).value();
+  }
+  return std::nullopt;
 }
 
 void write_database_at(const fs::path& file, std::uint32_t version, std::string_view extra_sql) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ class StartVaultFixture : public ::testing::Test {
   quillon::testing::ScopedEnv data_variable_{"XDG_DATA_HOME", nullptr};
   ScopedWorkingFolder working_folder_{cwd()};
 };
+
+// The JSON line of the start's step `name`, its duration left out; none when the start recorded no
+// such step.
+std::optional<std::string> recorded_step(const VaultStartup& startup, std::string_view name);
 
 // Builds a file at a schema version up to the current one: the database core's tables, migrated up
 // to `version`, then `extra_sql`.
