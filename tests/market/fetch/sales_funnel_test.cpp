@@ -212,10 +212,10 @@ TEST(SalesFunnelRows, FortyTwoRowsAProduct) {
   product.product.vendorCode = "V-1";
   product.product.subjectName = "Кроссовки";
   product.statistic.selected.openCount = 12;
-  product.statistic.past.openCount = 5;
+  product.statistic.past.emplace().openCount = 5;
   product.statistic.selected.conversions.buyoutPercent = 41.5;
-  product.statistic.comparison.avgPriceDynamic = -3.25;
-  product.statistic.comparison.conversions.addToCartPercent = 2.5;
+  product.statistic.comparison.emplace().avgPriceDynamic = -3.25;
+  product.statistic.comparison->conversions.addToCartPercent = 2.5;
   const time::UtcInstant date = at(2025, 3, 12);
   const auto rows = sales_funnel_to_analytics(product, date);
   ASSERT_EQ(rows.size(), 42u);
@@ -248,6 +248,13 @@ TEST(SalesFunnelRows, FortyTwoRowsAProduct) {
   EXPECT_EQ(rows[13].value, 41.5);
   EXPECT_EQ(rows[28 + 8].value, -3.25);
   EXPECT_EQ(rows[28 + 11].value, 2.5);
+
+  // An answer without the past period and the comparison gives the selected period alone.
+  product.statistic.past.reset();
+  product.statistic.comparison.reset();
+  const auto selected_only = sales_funnel_to_analytics(product, date);
+  ASSERT_EQ(selected_only.size(), 14u);
+  EXPECT_EQ(selected_only.back().dimensions.at("period"), "selected");
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST(WBAdSpendItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
 
   const Failure cases[] = {
       {R"([{"advertStatus":9}])", "read"},
-      {R"([{"advertStatus":9.0}])", "invalid type: floating point `9.0`, expected i32"},
-      {R"([{"advertStatus":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
+      {R"([{"advertStatus":9.0}])", "invalid type: floating point `9.0`, expected i64"},
+      {R"([{"advertStatus":2147483648}])", "read"},  // published without a bound
       {R"([{"campName":[]}])", "invalid type: sequence, expected a string"},
       {R"([{"updSum":"5"}])", "invalid type: string \"5\", expected f64"},
       {"[[null,null,null,null,null,null,null,null]]", "read"},

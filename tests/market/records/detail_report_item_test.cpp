@@ -63,9 +63,9 @@ std::vector<WBDetailReportItem> read_rows(std::string_view text) {
 TEST(WBDetailReportItem, FaultsFailTheWholeList) {
   const Case cases[] = {
       {R"([{"nm_id":null,"nm_id":5}])", "duplicate field `nm_id`"},
-      {R"([{"quantity":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
-      {R"([{"quantity":-2147483648}])", "read"},
-      {R"([{"quantity":-2147483649}])", "invalid value: integer `-2147483649`, expected i32"},
+      {R"([{"quantity":2147483648}])", "read"},  // published without a bound
+      {R"([{"quantity":-2147483649}])", "read"},
+      {R"([{"quantity":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"nm_id":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"nm_id":"123"}])", "invalid type: string \"123\", expected i64"},
       {R"([{"nm_id":""}])", "invalid type: string \"\", expected i64"},

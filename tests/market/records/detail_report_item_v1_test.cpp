@@ -50,10 +50,10 @@ TEST(WBDetailReportItemV1, APageIsOneArrayOfRows) {
       {R"([{"z":{"a":[1,{"b":null}]}}])", "read"},
       {R"([{"z":[1,}}])", "expected value"},
       {R"([{"nmId":"123"}])", "invalid type: string \"123\", expected i64"},
-      {R"([{"quantity":3000000000}])", "invalid value: integer `3000000000`, expected i32"},
+      {R"([{"quantity":3000000000}])", "read"},  // published without a bound
       {R"([{"quantity":2147483647},{"quantity":-5}])", "read"},
-      {R"([{"quantity":1.0}])", "invalid type: floating point `1.0`, expected i32"},
-      {R"([{"salePercent":25.5}])", "invalid type: floating point `25.5`, expected i32"},
+      {R"([{"quantity":1.0}])", "invalid type: floating point `1.0`, expected i64"},
+      {R"([{"salePercent":25.5}])", "invalid type: floating point `25.5`, expected i64"},
       {R"([{"srvDbs":1}])", "invalid type: integer `1`, expected a boolean"},
       {R"([{"isB2b":"true"}])", "invalid type: string \"true\", expected a boolean"},
       {R"([{"sku":123}])", "invalid type: integer `123`, expected a string"},

@@ -165,12 +165,12 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
   const Case cases[] = {
       {"invalid type: null, expected struct WBSellerRatingData",
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":null})"))},
-      {"missing field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"error":false,"errorText":""})"))},
-      {"missing field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"Data":{}})"))},
+      // An envelope without `data` holds an empty payload: the published answer may leave it out.
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"error":false,"errorText":""})"))},
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"Data":{}})"))},
       {"duplicate field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{},"data":{}})"))},
       {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"x":1,"data":{},"x":2})"))},
-      {"invalid length 0, expected struct WBFeedbackEnvelope with 4 elements",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>("[]"))},
+      {"read", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>("[]"))},
       {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"([{},false,"",null,1])"))},
       {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{}} {})"))},
       {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":[0,0,[],1]})"))},
@@ -188,20 +188,18 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"valuation":"4.7"}})"))},
       {"invalid type: floating point `120.0`, expected i64",
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"feedbacksCount":120.0}})"))},
-      {"missing field `productValuation`",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productDetails":{}})")))},
-      {"invalid type: floating point `5.0`, expected i32",
+      {"missing field `createdDate`",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(R"({"id":"a","productDetails":{}})")))},
+      {"invalid type: floating point `5.0`, expected i64",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
            feedback_page(R"({"id":"a","productValuation":5.0})")))},
       {"duplicate field `productValuation`",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"productValuation":5)"))))},
-      {"invalid type: string \"5\", expected i32",
+      {"invalid type: string \"5\", expected i64",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
            feedback_page(R"({"id":"a","productValuation":"5"})")))},
-      {"invalid value: integer `2147483648`, expected i32",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productValuation":2147483648})")))},
+      {"read", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+                   feedback_page(R"({"id":"a","productValuation":2147483648,"createdDate":"d"})")))},
       {"invalid type: null, expected a string",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"text":null)"))))},
       {"invalid type: null, expected a string",

@@ -51,8 +51,8 @@ TEST(WBOrdersItem, EveryKeyMayBeAbsentAndTheArrayFormMayStopEarly) {
 
 TEST(WBOrdersItem, NumbersAndFlagsAreReadStrictly) {
   const Failure cases[] = {
-      {R"([{"discountPercent":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
-      {R"([{"discountPercent":-2147483648}])", "read"},
+      {R"([{"discountPercent":2147483648}])", "read"},  // published without a bound
+      {R"([{"discountPercent":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"nmId":1.0}])", "invalid type: floating point `1.0`, expected i64"},
       {R"([{"isCancel":1}])", "invalid type: integer `1`, expected a boolean"},
       {R"([{"isCancel":0}])", "invalid type: integer `0`, expected a boolean"},

@@ -39,8 +39,8 @@ TEST(WBPaidStorageItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
   std::string values = "null";
   for (int i = 1; i < 23; ++i) values += ",null";
   const Failure cases[] = {
-      {R"([{"palletCount":2.0}])", "invalid type: floating point `2.0`, expected i64"},
-      {R"([{"palletCount":1.5}])", "invalid type: floating point `1.5`, expected i64"},
+      {R"([{"palletCount":1.5}])", "read"},  // published as a number
+      {R"([{"palletCount":"1.5"}])", "invalid type: string \"1.5\", expected f64"},
       {R"([{"nmId":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"barcode":0}])", "invalid type: integer `0`, expected a string"},
       {R"([{"nmId":1,"nmId":1}])", "duplicate field `nmId`"},

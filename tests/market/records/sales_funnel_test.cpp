@@ -72,8 +72,9 @@ TEST(WBSalesFunnel, ThePublishedAnswerReads) {
   EXPECT_EQ(selected.wbClub->avgOrderCountPerDay, 0.04);
   EXPECT_EQ(selected.timeToReady->mins, 34);
   EXPECT_EQ(selected.conversions.buyoutPercent, 87.0);
-  EXPECT_EQ(product.statistic.comparison.avgPriceDynamic, -100.0);
-  EXPECT_EQ(product.statistic.comparison.wbClubDynamic->orderCount, -100);
+  ASSERT_TRUE(product.statistic.comparison.has_value());
+  EXPECT_EQ(product.statistic.comparison->avgPriceDynamic, -100.0);
+  EXPECT_EQ(product.statistic.comparison->wbClubDynamic->orderCount, -100);
 }
 
 TEST(WBSalesFunnel, TheEnvelopeNeedsDataAndProducts) {

@@ -42,8 +42,8 @@ TEST(WBSupplyDetails, ValuesMustHaveTheirKind) {
       {R"({"deliveryCoef":2})", "invalid type: integer `2`, expected a string"},
       {R"({"quantity":12.5})", "invalid type: floating point `12.5`, expected i64"},
       {R"({"quantity":null})", "read"},
-      {R"({"statusID":null})", "invalid type: null, expected i32"},
-      {R"({"statusID":2147483648})", "invalid value: integer `2147483648`, expected i32"},
+      {R"({"statusID":null})", "invalid type: null, expected i64"},
+      {R"({"statusID":2147483648})", "read"},  // published without a bound
       {"[" + values + "]", "read"},
       {"[" + values + ",null]", "trailing characters"},
       {"{} x", "trailing characters"},

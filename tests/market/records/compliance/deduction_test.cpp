@@ -26,7 +26,7 @@ std::string array_of(int count) {
   return "[" + values + "]";
 }
 
-TEST(WBDeduction, OnlyTheThreeRequiredMembersMustCome) {
+TEST(WBDeduction, OnlyTheTwoRequiredMembersMustCome) {
   const auto read = read_wb_deduction(R"({"dtBonus":"2024-05-01T10:00:00Z","nmId":544454,"bonusSumm":100})");
   ASSERT_TRUE(read.has_value()) << read.error().text();
   WBDeduction expected;
@@ -40,7 +40,7 @@ TEST(WBDeduction, ObjectFormRules) {
   const Failure cases[] = {
       {R"({"dtBonus":"d","nmID":1,"bonusSumm":1})", "missing field `nmId`"},
       {R"({"bonusSumm":1})", "missing field `dtBonus`"},
-      {R"({"dtBonus":"d","nmId":1})", "missing field `bonusSumm`"},
+      {R"({"dtBonus":"d","nmId":1})", "read"},  // the published answer may leave the sum out
       {R"({"dtBonus":"d","nmId":123.0,"bonusSumm":1})", "invalid type: floating point `123.0`, expected i64"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":"100"})", "invalid type: string \"100\", expected f64"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldShkId":null})", "read"},
@@ -65,13 +65,11 @@ TEST(WBDeduction, TheArrayFormNamesTheMissingMembersPosition) {
   const std::string expected = ", expected struct WBDeduction with 15 elements";
   EXPECT_EQ(failure_of(read_wb_deduction("[]")), "invalid length 0" + expected);
   EXPECT_EQ(failure_of(read_wb_deduction(R"(["d"])")), "invalid length 1" + expected);
-  for (int count = 2; count <= 12; ++count) {
-    EXPECT_EQ(failure_of(read_wb_deduction(array_of(count))), "invalid length 12" + expected) << count;
-  }
-  for (int count : {13, 14, 15}) {
+  // After the two required members the array may stop; the sum left off is 0.
+  for (int count = 2; count <= 15; ++count) {
     const auto read = read_wb_deduction(array_of(count));
     ASSERT_TRUE(read.has_value()) << count << ": " << read.error().text();
-    EXPECT_EQ(read->bonusSumm, 100.0);
+    EXPECT_EQ(read->bonusSumm, count > 12 ? 100.0 : 0.0) << count;
     EXPECT_EQ(read->photoUrls, std::vector<std::string>{});
   }
   EXPECT_EQ(failure_of(read_wb_deduction(array_of(16))), "trailing characters");

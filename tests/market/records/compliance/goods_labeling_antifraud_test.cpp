@@ -34,7 +34,8 @@ TEST(WBGoodsLabeling, ItemRules) {
       {R"({"amount":1,"date":"d","nmID":1})", "read"},
       {R"({"amount":1,"date":"d","nmID":1,"incomeId":null,"shkID":null,"sku":null,"photoUrls":[]})", "read"},
       {R"({"amount":1,"date":"d","nmId":1})", "missing field `nmID`"},
-      {R"({"date":"d"})", "missing field `amount`"},
+      {R"({"date":"d","nmID":1})", "read"},  // the published answer may leave the fine out
+      {R"({"date":"d"})", "missing field `nmID`"},
       {R"({"amount":1,"date":"d","nmID":1,"photoUrls":null})", "invalid type: null, expected a sequence"},
       {R"({"amount":1,"date":"d","nmID":1,"photoUrls":["a",1]})", "invalid type: integer `1`, expected a string"},
       {R"({"amount":1,"date":"d","nmID":123.0})", "invalid type: floating point `123.0`, expected i64"},
@@ -67,7 +68,8 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
       {"[]", "read"},
       {"{}  \r\n\t", "read"},
       {"{} x", "trailing characters"},
-      {R"({"details":[{"nmID":1,"dateFrom":"a"}]})", "missing field `sum`"},
+      {R"({"details":[{"nmID":1,"dateFrom":"a","dateTo":"b"}]})", "read"},  // the sum may be left out
+      {R"({"details":[{"nmID":1,"dateFrom":"a"}]})", "missing field `dateTo`"},
       {R"({"details":[{"nmID":1,"sum":"1","dateFrom":"a","dateTo":"b"}]})", "invalid type: string \"1\", expected f64"},
       {R"({"details":[[1,2.5,null,"a","b"]]})", "read"},
   };
@@ -78,8 +80,8 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
 }
 
 TEST(ComplianceSingleValues, ALabellingItemOrAnOrderAlone) {
-  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"date":"d","shkID":1})")), "missing field `amount`");
-  EXPECT_EQ(failure_of(deserialize_wb_antifraud_order(R"({"nmID":1,"dateFrom":"a"})")), "missing field `sum`");
+  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"date":"d","shkID":1})")), "missing field `nmID`");
+  EXPECT_EQ(failure_of(deserialize_wb_antifraud_order(R"({"nmID":1,"dateFrom":"a"})")), "missing field `dateTo`");
   EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"amount":1,"date":"d","nmID":9223372036854775808})")),
             "invalid value: integer `9223372036854775808`, expected i64");
   EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item("[150]")),

@@ -57,7 +57,7 @@ bool reads(const AnswerFailure& failure) {
 
 TEST(PromotionCalendarAnswers, AnyFaultFailsTheWholeAnswerWithItsPlace) {
   const AnswerFailure cases[] = {
-      {"no promotions", R"({"data":{}})", 0, "missing field `promotions`"},
+      {"null promotions", R"({"data":{"promotions":null}})", 0, "invalid type: null, expected a sequence"},
       {"null data", R"({"data":null})", 0, "invalid type: null, expected struct WBPromotionsData"},
       {"date without offset",
        ENTRY(R"("id":1,"name":"n","startDateTime":"2025-03-01T00:00:00","endDateTime":"2025-03-01T00:00:00Z")"), 0,
