@@ -1,9 +1,64 @@
 #include "market/wb/transform/flat_sizes_offices.h"
 
+#include <cstddef>
+#include <map>
+
 #include "market/wb/transform/product_names.h"
 
 namespace quillon::market {
 namespace {
+
+// Adds the quantities of `more` (counts, sums, the average orders) to `into`; its percent,
+// durations, monthly averages and price stay.
+void add_quantities(StockFigures& into, const StockFigures& more) {
+  into.ordersCount += more.ordersCount;
+  into.ordersSum += more.ordersSum;
+  into.avgOrders += more.avgOrders;
+  into.buyoutCount += more.buyoutCount;
+  into.buyoutSum += more.buyoutSum;
+  into.stockCount += more.stockCount;
+  into.stockSum += more.stockSum;
+  into.toClientCount += more.toClientCount;
+  into.fromClientCount += more.fromClientCount;
+  into.lostOrdersCount += more.lostOrdersCount;
+  into.lostOrdersSum += more.lostOrdersSum;
+  into.lostBuyoutsCount += more.lostBuyoutsCount;
+  into.lostBuyoutsSum += more.lostBuyoutsSum;
+}
+
+// The offices in order, an office repeated merged into its first entry.
+std::vector<OfficeMetricsData> merged_offices(const std::vector<OfficeMetricsData>& offices) {
+  std::vector<OfficeMetricsData> merged;
+  std::map<std::int64_t, std::size_t> at;
+  for (const OfficeMetricsData& office : offices) {
+    const auto [place, first] = at.try_emplace(office.officeID, merged.size());
+    if (first) {
+      merged.push_back(office);
+    } else {
+      add_quantities(merged[place->second].metrics, office.metrics);
+    }
+  }
+  return merged;
+}
+
+// The sizes in order, a size repeated (by chrtID) merged into its first entry with its offices
+// appended, then each size's repeated offices merged.
+std::vector<SizeData> merged_sizes(const std::vector<SizeData>& sizes) {
+  std::vector<SizeData> merged;
+  std::map<std::int64_t, std::size_t> at;
+  for (const SizeData& size : sizes) {
+    const auto [place, first] = at.try_emplace(size.chrtID, merged.size());
+    if (first) {
+      merged.push_back(size);
+      continue;
+    }
+    SizeData& into = merged[place->second];
+    add_quantities(into.metrics, size.metrics);
+    into.offices.insert(into.offices.end(), size.offices.begin(), size.offices.end());
+  }
+  for (SizeData& size : merged) size.offices = merged_offices(size.offices);
+  return merged;
+}
 
 SizeMetrics whole_product_figures(const OfficeMetrics& office) {
   SizeMetrics figures;
@@ -31,13 +86,13 @@ std::vector<FlatSizeOfficeRecord> flatten_sizes_offices(const std::map<std::int6
   for (const auto& [nm_id, answer] : sizes) {
     const ProductNames names = index.names_of(nm_id);
     const FlatSizeOfficeRecord product{.product_name = names.name, .brand_name = names.brand, .nm_id = nm_id};
-    for (const OfficeMetricsData& office : answer.offices) {
+    for (const OfficeMetricsData& office : merged_offices(answer.offices)) {
       FlatSizeOfficeRecord& record = records.emplace_back(product);
       record.size_metrics = whole_product_figures(office.metrics);
       record.size_name = whole_product_size_name;
       place_in_office(record, office);
     }
-    for (const SizeData& size : answer.sizes) {
+    for (const SizeData& size : merged_sizes(answer.sizes)) {
       FlatSizeOfficeRecord of_size = product;
       of_size.size_metrics = size.metrics;
       of_size.size_name = size.name;
