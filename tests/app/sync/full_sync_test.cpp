@@ -1,7 +1,7 @@
 // The full synchronisation through the dispatcher against the fake marketplace: its refusals, a
 // run's row, status and closing lines, the finance period by weekday, the sizes loop's 429 retries,
-// a cancelled run, a failing table write, records without their keys, the geography skipped with a
-// lost finance report and the cost rows.
+// a cancelled run, a failing table write, records without their keys, a seller without campaigns,
+// the geography skipped with a lost finance report and the cost rows.
 
 #include <gtest/gtest.h>
 
@@ -208,6 +208,15 @@ TEST_F(FullSync, FinancePageThatFailsOnItsLastRowWritesNoRowAndNoOrder) {
   EXPECT_EQ(rows("SELECT count(*) FROM financial_reports"), (std::vector<std::string>{"0"}));
   EXPECT_EQ(rows("SELECT count(*) FROM orders"), (std::vector<std::string>{"0"}));
   EXPECT_TRUE(requests_to("/api/v1/supplier/orders").empty());  // no geography without finance rows
+}
+
+TEST_F(FullSync, ASellerWithoutCampaignsEndsOkWithoutAdvertisingRequests) {
+  script(R"({"method":"GET","role":"advert","path":"/adv/v1/promotion/count","answers":[{"body":)"
+         R"("{\"adverts\":null,\"all\":0}"}]})");
+  EXPECT_EQ(full_sync(false).body, "\"OK\"");
+  EXPECT_EQ(requests_to("/adv/v1/promotion/count").size(), 1u);
+  EXPECT_TRUE(requests_to("/adv/v3/fullstats").empty());
+  EXPECT_EQ(integer("SELECT count(*) FROM campaign_stats"), 0);
 }
 
 TEST_F(FullSync, GeographySkippedForALostFinanceReportIsNamedAmongTheLosses) {
