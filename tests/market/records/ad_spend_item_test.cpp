@@ -1,4 +1,5 @@
-// The advertising spend history.
+// The advertising spend history: the published answer, every answer its schema allows, and the
+// reader's rules.
 
 #include "market/records/advertising/ad_spend_item.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
@@ -24,6 +26,21 @@ TEST(WBAdSpendItem, ThePublishedAnswerReads) {
   EXPECT_FALSE((*entries)[1].updTime.has_value());
   EXPECT_EQ((*entries)[1].updSum, 107.0);
   EXPECT_EQ((*entries)[1].advertStatus, 11);
+}
+
+TEST(WBAdSpendItem, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const std::vector<WBAdSpendItem>& entries, std::string_view path) {
+    const WBAdSpendItem& entry = entries.at(0);
+    return testing::held_text(path.ends_with("advertType") ? entry.advertType : entry.advertStatus);
+  };
+  const testing::VariantCase cases[] = {
+      {"0.advertType", Variant::largest_exact, testing::largest_exact_text},
+      {"0.advertStatus", Variant::largest_exact, testing::largest_exact_text},
+      {"0.advertStatus", Variant::absent, "none"},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("advert/adv.v1.upd.json"), cases, read_wb_ad_spend_items,
+                                     held_at);
 }
 
 TEST(WBAdSpendItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {

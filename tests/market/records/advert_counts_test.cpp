@@ -41,11 +41,6 @@ TEST(AdvertsCountResponse, TheFixtureGivesItsGroupsAndCampaigns) {
 
 TEST(AdvertsCountResponse, EveryPublishedAnswerReads) {
   // A seller without campaigns gets `adverts` null; every key of the answer may be left out.
-  struct Case {
-    std::string path;
-    Variant variant;
-    std::string held;  // what the record holds there afterwards
-  };
   const auto held_at = [](const AdvertsCountResponse& counts, std::string_view path) -> std::string {
     const AdvertListData& group = counts.adverts.empty() ? AdvertListData{} : counts.adverts[0];
     if (path == "adverts") return std::to_string(counts.adverts.size()) + " groups";
@@ -61,7 +56,7 @@ TEST(AdvertsCountResponse, EveryPublishedAnswerReads) {
     return "?";
   };
   const std::string example = testing::wb_fixture("advert/adv.v1.promotion.count.json");
-  const Case cases[] = {
+  const testing::VariantCase cases[] = {
       {"adverts", Variant::null, "0 groups"},
       {"adverts", Variant::absent, "0 groups"},
       {"all", Variant::absent, "0"},
@@ -75,12 +70,7 @@ TEST(AdvertsCountResponse, EveryPublishedAnswerReads) {
       {"adverts.0.advert_list.0.advertId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
       {"adverts.0.advert_list.0.changeTime", Variant::absent, "none"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::variant_name(c.path, c.variant));
-    const auto counts = read_adverts_count_response(testing::with_variant(example, c.path, c.variant));
-    ASSERT_TRUE(counts.has_value()) << counts.error().text();
-    EXPECT_EQ(held_at(*counts, c.path), c.held);
-  }
+  testing::expect_each_variant_reads(example, cases, read_adverts_count_response, held_at);
 }
 
 TEST(AdvertsCountResponse, WhatItDoesNotTakeFailsWithItsPath) {

@@ -12,6 +12,7 @@
 #include "market/records/finance/v1_conversion.h"
 #include "tests/market/records/distinct_values.h"
 #include "tests/market/records/fixture_file.h"
+#include "tests/market/records/published_variants.h"
 
 namespace quillon::market {
 namespace {
@@ -32,6 +33,25 @@ std::vector<WBDetailReportItemV1> read_page(std::string_view body) {
 // Whether every field of the row is absent: it converts into a snake-case row of nones.
 bool all_absent(WBDetailReportItemV1 row) {
   return v1_to_detail_report_item(std::move(row)) == WBDetailReportItem{};
+}
+
+TEST(WBDetailReportItemV1, EveryPublishedAnswerReads) {
+  const auto held_at = [](const std::vector<WBDetailReportItemV1>& rows, std::string_view path) {
+    const WBDetailReportItemV1& row = rows.at(0);
+    if (path.ends_with("quantity")) return held_text(row.quantity);
+    if (path.ends_with("deliveryAmount")) return held_text(row.deliveryAmount);
+    if (path.ends_with("returnAmount")) return held_text(row.returnAmount);
+    return held_text(row.salePercent);
+  };
+  const VariantCase cases[] = {
+      {"0.quantity", Variant::largest_exact, largest_exact_text},
+      {"0.deliveryAmount", Variant::largest_exact, largest_exact_text},
+      {"0.returnAmount", Variant::largest_exact, largest_exact_text},
+      {"0.salePercent", Variant::largest_exact, largest_exact_text},
+      {"0.salePercent", Variant::absent, "none"},
+  };
+  expect_each_variant_reads(wb_fixture("finance/api.finance.v1.sales-reports.detailed.json"), cases,
+                            read_wb_detail_report_item_v1_list, held_at);
 }
 
 TEST(WBDetailReportItemV1, APageIsOneArrayOfRows) {

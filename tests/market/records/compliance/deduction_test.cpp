@@ -1,12 +1,15 @@
-// Deductions: the three readers of one answer, the array form whose length error names the missing
+// Deductions: the three readers of one answer, every answer the published schema allows, the array form whose length error names the missing
 // member's position, and the exact expectation texts.
 
 #include "market/records/compliance/deduction.h"
 
 #include <string>
+#include <string_view>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
@@ -24,6 +27,24 @@ std::string array_of(int count) {
     values += (i == 0 ? "" : ",") + std::string(value);
   }
   return "[" + values + "]";
+}
+
+TEST(WBDeduction, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const WBDeductionsResponse& answer, std::string_view path) {
+    const WBDeduction& deduction = answer.data.reports.at(0);
+    if (path.ends_with("bonusSumm")) return fmt::format("{}", deduction.bonusSumm);
+    return deduction.oldShkId ? std::to_string(*deduction.oldShkId) : std::string{"none"};
+  };
+  const testing::VariantCase cases[] = {
+      {"data.reports.0.bonusSumm", Variant::absent, "0"},
+      {"data.reports.0.bonusSumm", Variant::fractional, "248"},
+      {"data.reports.0.bonusSumm", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"data.reports.0.oldShkId", Variant::absent, "none"},
+      {"data.reports.0.oldShkId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("analytics/api.analytics.v1.deductions.json"), cases,
+                                     read_wb_deductions_response, held_at);
 }
 
 TEST(WBDeduction, OnlyTheTwoRequiredMembersMustCome) {

@@ -1,11 +1,16 @@
-// The goods-labelling and anti-fraud answers and their single-value readers.
+// The goods-labelling and anti-fraud answers, every answer their published schemas allow, and their
+// single-value readers.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "market/records/compliance/antifraud.h"
 #include "market/records/compliance/goods_labeling.h"
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market::testing {
@@ -24,6 +29,34 @@ TEST(WBGoodsLabeling, FixtureReads) {
   EXPECT_EQ(item.nmID, 49434732);
   EXPECT_EQ(item.shkID, 17346434621);
   EXPECT_EQ(item.photoUrls.size(), 2u);
+}
+
+TEST(WBGoodsLabeling, EveryPublishedAnswerReads) {
+  const auto held_at = [](const WBGoodsLabelingResponse& answer, std::string_view path) {
+    const WBGoodsLabelingItem& item = answer.report.at(0);
+    if (path.ends_with("amount")) return fmt::format("{}", item.amount);
+    return item.shkID ? std::to_string(*item.shkID) : std::string{"none"};
+  };
+  const VariantCase cases[] = {
+      {"report.0.amount", Variant::absent, "0"},
+      {"report.0.amount", Variant::fractional, "1500.5"},
+      {"report.0.shkID", Variant::absent, "none"},
+      {"report.0.shkID", Variant::largest_exact, std::to_string(largest_exact_integer)},
+  };
+  expect_each_variant_reads(wb_fixture("analytics/api.v1.analytics.goods-labeling.json"), cases,
+                            deserialize_wb_goods_labeling_response, held_at);
+}
+
+TEST(WBAntifraud, EveryPublishedAnswerReads) {
+  const auto held_at = [](const WBAntifraudResponse& answer, std::string_view) {
+    return fmt::format("{}", answer.details.at(0).sum);
+  };
+  const VariantCase cases[] = {
+      {"details.0.sum", Variant::absent, "0"},
+      {"details.0.sum", Variant::largest_exact, std::to_string(largest_exact_integer)},
+  };
+  expect_each_variant_reads(wb_fixture("analytics/api.v1.analytics.antifraud-details.json"), cases,
+                            deserialize_wb_antifraud_response, held_at);
 }
 
 TEST(WBGoodsLabeling, ItemRules) {
