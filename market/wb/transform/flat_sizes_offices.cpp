@@ -26,36 +26,38 @@ void add_quantities(StockFigures& into, const StockFigures& more) {
   into.lostBuyoutsSum += more.lostBuyoutsSum;
 }
 
-// The offices in order, an office repeated merged into its first entry.
-std::vector<OfficeMetricsData> merged_offices(const std::vector<OfficeMetricsData>& offices) {
-  std::vector<OfficeMetricsData> merged;
+// The entries in order, an entry whose key came before merged into that first entry.
+template <class Entry, class KeyOf, class MergeInto>
+std::vector<Entry> merged_by_key(const std::vector<Entry>& entries, KeyOf key_of, MergeInto merge_into) {
+  std::vector<Entry> merged;
   std::map<std::int64_t, std::size_t> at;
-  for (const OfficeMetricsData& office : offices) {
-    const auto [place, first] = at.try_emplace(office.officeID, merged.size());
+  for (const Entry& entry : entries) {
+    const auto [place, first] = at.try_emplace(key_of(entry), merged.size());
     if (first) {
-      merged.push_back(office);
+      merged.push_back(entry);
     } else {
-      add_quantities(merged[place->second].metrics, office.metrics);
+      merge_into(merged[place->second], entry);
     }
   }
   return merged;
 }
 
+// The offices in order, an office repeated (by officeID) merged into its first entry.
+std::vector<OfficeMetricsData> merged_offices(const std::vector<OfficeMetricsData>& offices) {
+  return merged_by_key(
+      offices, [](const OfficeMetricsData& office) { return office.officeID; },
+      [](OfficeMetricsData& into, const OfficeMetricsData& more) { add_quantities(into.metrics, more.metrics); });
+}
+
 // The sizes in order, a size repeated (by chrtID) merged into its first entry with its offices
 // appended, then each size's repeated offices merged.
 std::vector<SizeData> merged_sizes(const std::vector<SizeData>& sizes) {
-  std::vector<SizeData> merged;
-  std::map<std::int64_t, std::size_t> at;
-  for (const SizeData& size : sizes) {
-    const auto [place, first] = at.try_emplace(size.chrtID, merged.size());
-    if (first) {
-      merged.push_back(size);
-      continue;
-    }
-    SizeData& into = merged[place->second];
-    add_quantities(into.metrics, size.metrics);
-    into.offices.insert(into.offices.end(), size.offices.begin(), size.offices.end());
-  }
+  std::vector<SizeData> merged = merged_by_key(
+      sizes, [](const SizeData& size) { return size.chrtID; },
+      [](SizeData& into, const SizeData& more) {
+        add_quantities(into.metrics, more.metrics);
+        into.offices.insert(into.offices.end(), more.offices.begin(), more.offices.end());
+      });
   for (SizeData& size : merged) size.offices = merged_offices(size.offices);
   return merged;
 }
