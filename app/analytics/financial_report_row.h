@@ -29,13 +29,13 @@ struct FinancialReportRow {
   std::string bonus_type_name;
   std::string order_dt;
   std::string sale_dt;
-  std::int32_t quantity = 0;
-  std::int32_t delivery_amount = 0;
-  std::int32_t return_amount = 0;
+  std::int64_t quantity = 0;
+  std::int64_t delivery_amount = 0;
+  std::int64_t return_amount = 0;
   double retail_price = 0;
   double retail_amount = 0;
   double retail_price_withdisc_rub = 0;
-  std::int32_t sale_percent = 0;
+  std::int64_t sale_percent = 0;
   double product_discount_for_report = 0;
   double ppvz_spp_prc = 0;
   double ppvz_for_pay = 0;
@@ -62,7 +62,7 @@ struct FinancialReportRow {
   std::string oblast_okrug_name;
   std::string region_name;
   std::string srid;
-  std::int32_t report_type = 1;
+  std::int64_t report_type = 1;
   double cashback_amount = 0;
   double cashback_discount = 0;
 

@@ -19,8 +19,8 @@ namespace quillon::db {
 struct SupplyRow {
   std::int64_t wb_supply_id = 0;
   std::optional<std::int64_t> wb_preorder_id;
-  std::int32_t status_id = 0;
-  std::int32_t box_type_id = 0;
+  std::int64_t status_id = 0;
+  std::int64_t box_type_id = 0;
   std::string create_date;
   std::optional<std::string> supply_date;
   std::optional<std::string> fact_date;

@@ -109,7 +109,7 @@ std::expected<market::OfficesReportResponse, market::MarketplaceError> fetch_off
   auto body = response->text();
   if (!body) return std::unexpected(std::move(body.error()));
   auto answer = market::read_offices_report_response(*body);
-  if (!answer) return std::unexpected(market::MarketplaceError::Parse{answer.error().text()});
+  if (!answer) return std::unexpected(market::parse_failure(answer.error()));
   return std::move(*answer);
 }
 

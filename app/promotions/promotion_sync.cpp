@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 #include <span>
 
 #include <fmt/format.h>
@@ -143,13 +144,25 @@ void Run::finish_elapsed() {
       std::chrono::duration_cast<std::chrono::milliseconds>(time::active_clock().monotonic_now() - started_).count());
 }
 
+// The ids of the promotions in list order, each once: the details request refuses a repeated id,
+// and the list answer may repeat one.
+std::vector<std::int64_t> distinct_ids(const std::vector<market::WBPromotion>& promotions) {
+  std::vector<std::int64_t> ids;
+  std::set<std::int64_t> seen;
+  for (const market::WBPromotion& promotion : promotions) {
+    if (seen.insert(promotion.id).second) ids.push_back(promotion.id);
+  }
+  return ids;
+}
+
 void Run::load_details(const std::vector<market::WBPromotion>& promotions) {
-  const std::size_t batches = (promotions.size() + details_batch_size - 1) / details_batch_size;
+  const std::vector<std::int64_t> all_ids = distinct_ids(promotions);
+  const std::size_t batches = (all_ids.size() + details_batch_size - 1) / details_batch_size;
   for (std::size_t batch = 0; batch < batches && !database_gone_; ++batch) {
     const std::size_t first = batch * details_batch_size;
-    const std::size_t last = std::min(first + details_batch_size, promotions.size());
-    std::vector<std::int64_t> ids;
-    for (std::size_t i = first; i < last; ++i) ids.push_back(promotions[i].id);
+    const std::size_t last = std::min(first + details_batch_size, all_ids.size());
+    const std::vector<std::int64_t> ids(all_ids.begin() + static_cast<std::ptrdiff_t>(first),
+                                        all_ids.begin() + static_cast<std::ptrdiff_t>(last));
     time::active_clock().pause(request_pause);
     progress("details", batch + 1, batches, format_text(texts::progress_batch, batch + 1, batches, ids.size()));
     auto details = market::get_promotion_details(adapter_, token_, ids);

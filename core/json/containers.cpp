@@ -30,7 +30,7 @@ bool look_ahead_for_tag(Reader& reader, std::string& tag, bool& found, std::size
       if (!reader.skip_value()) return false;
       continue;
     }
-    if (found) return reader.fail(duplicate_field(tag_key));
+    if (found) return reader.fail_duplicate_field(tag_key);
     if (reader.peek() != '"') return reader.fail_invalid_type("variant identifier");
     std::string_view text;
     if (!reader.read_string(text)) return false;
@@ -53,8 +53,11 @@ bool ListCodec::read(Reader& reader, void* list) const {
   clear(list);
   const Codec& element_codec = element();
   Steps steps(reader);
-  while (steps.next()) {
-    if (!element_codec.read(reader, append(list))) return false;
+  for (std::size_t index = 0; steps.next(); ++index) {
+    if (!element_codec.read(reader, append(list))) {
+      reader.note_failure_at(index);
+      return false;
+    }
   }
   reader.leave();
   return !steps.failed() && reader.end_array();
@@ -100,14 +103,21 @@ bool MapCodec::read(Reader& reader, void* map) const {
   while (steps.next(read_key)) {
     key.assign(read_key);
     if (!reader.expect_colon()) return false;
-    if (!element_codec.read(reader, slot(map, key))) return false;
+    if (!element_codec.read(reader, slot(map, key))) {
+      reader.note_failure_at(key);
+      return false;
+    }
   }
   reader.leave();
   return !steps.failed() && reader.end_object();
 }
 
 bool MapCodec::read_entry(Reader& reader, void* map, std::string_view key) const {
-  return element().read(reader, slot(map, key));
+  // The key may point into the reader's scratch text, which reading the value reuses.
+  const std::string kept(key);
+  if (element().read(reader, slot(map, kept))) return true;
+  reader.note_failure_at(kept);
+  return false;
 }
 
 bool MapCodec::write(Writer& writer, const void* map) const {
@@ -125,8 +135,11 @@ bool PairCodec::read(Reader& reader, void* pair) const {
   for (std::size_t i = 0; i < 2; ++i) {
     bool more;
     if (!reader.next_element(first, more)) return false;
-    if (!more) return reader.fail(invalid_length(i, pair_expectation));
-    if (!part_codec(i).read(reader, part(pair, i))) return false;
+    if (!more) return reader.fail_invalid_length(i, pair_expectation);
+    if (!part_codec(i).read(reader, part(pair, i))) {
+      reader.note_failure_at(i);
+      return false;
+    }
   }
   reader.leave();
   return reader.end_fixed_array(2);
@@ -156,7 +169,7 @@ bool EnumerationCodec::read(Reader& reader, void* value) const {
   if (!reader.read_string(name)) return false;
   std::size_t index = 0;
   while (index < names_.size() && names_[index] != name) ++index;
-  if (index == names_.size()) return reader.fail(unknown_variant(name, names_));
+  if (index == names_.size()) return reader.fail_unknown_variant(name, names_);
   set(value, index);
   if (!object_form) return true;
   if (!reader.expect_colon()) return false;
@@ -187,14 +200,14 @@ bool TaggedCodec::read(Reader& reader, void* variant) const {
   bool found;
   std::size_t tag_end = 0;
   if (!look_ahead_for_tag(reader, tag, found, tag_end)) return false;
-  if (!found) return reader.fail(missing_field(tag_key));
+  if (!found) return reader.fail_missing_field(tag_key);
   std::vector<std::string_view> tags;
   for (std::size_t i = 0; i < alternative_count(); ++i) {
     if (alternative(i).tag() == tag) return alternative(i).read(reader, emplace(variant, i));
     tags.push_back(alternative(i).tag());
   }
   reader.rewind(tag_end);  // name the unknown tag where it was read
-  return reader.fail(unknown_variant(tag, tags));
+  return reader.fail_unknown_variant(tag, tags);
 }
 
 bool TaggedCodec::write(Writer& writer, const void* variant) const {

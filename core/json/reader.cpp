@@ -81,12 +81,75 @@ bool Reader::fail_peeked(Syntax fault) {
 bool Reader::fail(std::string message) {
   error_message_ = std::move(message);
   error_offset_ = offset();
+  refusal_ = Refusal::none;
+  expected_.clear();
+  failure_path_.clear();
   return false;
 }
 
+bool Reader::refuse(Refusal refusal, std::string message, std::string_view expected) {
+  fail(std::move(message));
+  refusal_ = refusal;
+  expected_ = expected;
+  return false;
+}
+
+bool Reader::fail_invalid_type(std::string_view found, std::string_view expected) {
+  return refuse(Refusal::invalid_type, invalid_type(found, expected), expected);
+}
+
+bool Reader::fail_invalid_value(std::string_view found, std::string_view expected) {
+  return refuse(Refusal::invalid_value, invalid_value(found, expected));
+}
+
+bool Reader::fail_missing_field(std::string_view key) {
+  refuse(Refusal::missing_field, missing_field(key));
+  note_failure_at(key);
+  return false;
+}
+
+bool Reader::fail_duplicate_field(std::string_view key) {
+  refuse(Refusal::duplicate_field, duplicate_field(key));
+  note_failure_at(key);
+  return false;
+}
+
+bool Reader::fail_invalid_length(std::size_t length, std::string_view expected) {
+  return refuse(Refusal::invalid_length, invalid_length(length, expected));
+}
+
+bool Reader::fail_unknown_variant(std::string_view name, std::span<const std::string_view> names) {
+  return refuse(Refusal::unknown_variant, unknown_variant(name, names));
+}
+
+namespace {
+
+// Whether the input is one well-formed JSON value: its grammar alone, no record's rules and no
+// nesting limit.
+bool is_well_formed(std::string_view input) {
+  Reader reader(input, Use::answer_text);
+  return reader.skip_value() && reader.expect_end();
+}
+
+std::string path_text(std::span<const std::variant<std::string, std::size_t>> innermost_first) {
+  std::string path;
+  for (auto step = innermost_first.rbegin(); step != innermost_first.rend(); ++step) {
+    if (const auto* key = std::get_if<std::string>(&*step)) {
+      if (!path.empty()) path += '.';
+      path += *key;
+    } else {
+      path += '[' + std::to_string(std::get<std::size_t>(*step)) + ']';
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
 ReadError Reader::error() const {
-  ReadError error{error_message_, std::nullopt};
+  ReadError error{error_message_, std::nullopt, path_text(failure_path_), refusal_, expected_};
   if (use_ == Use::arguments) return error;
+  error.well_formed = is_well_formed(input());
   const std::string_view consumed = input().substr(0, error_offset_);
   const std::size_t last_break = consumed.rfind('\n');
   const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
@@ -400,7 +463,7 @@ bool Reader::end_fixed_array(std::size_t count) {
     if (!skip_value()) return false;
     ++length;
   }
-  if (length > count) return fail(invalid_length(length, fewer_elements_expectation));
+  if (length > count) return fail_invalid_length(length, fewer_elements_expectation);
   return end_array();
 }
 
@@ -459,27 +522,27 @@ bool Reader::fail_invalid_type(std::string_view expected) {
     case 'n':
       ++cursor_;
       if (!read_literal_rest("ull")) return false;
-      return fail(invalid_type(found_null(), expected));
+      return fail_invalid_type(found_null(), expected);
     case 't':
       ++cursor_;
       if (!read_literal_rest("rue")) return false;
-      return fail(invalid_type(found_boolean(true), expected));
+      return fail_invalid_type(found_boolean(true), expected);
     case 'f':
       ++cursor_;
       if (!read_literal_rest("alse")) return false;
-      return fail(invalid_type(found_boolean(false), expected));
+      return fail_invalid_type(found_boolean(false), expected);
     case '"': {
       std::string_view text;
       if (!read_string(text)) return false;
-      return fail(invalid_type(found_string(text), expected));
+      return fail_invalid_type(found_string(text), expected);
     }
-    case '[': return fail(invalid_type(found_sequence(), expected));
-    case '{': return fail(invalid_type(found_map(), expected));
+    case '[': return fail_invalid_type(found_sequence(), expected);
+    case '{': return fail_invalid_type(found_map(), expected);
     default: {
       if (c != '-' && !is_digit(c)) return fail_peeked(Syntax::expected_value);
       Number number;
       if (!read_number(number)) return false;
-      return fail(invalid_type(number.found(), expected));
+      return fail_invalid_type(number.found(), expected);
     }
   }
 }

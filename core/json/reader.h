@@ -3,13 +3,16 @@
 // values straight into their C++ objects; only "any JSON value" fields build a tree.
 //
 // Every reading function returns false on failure, after recording the message and the offset at
-// which reading stopped; the first failure ends the read.
+// which reading stopped; the first failure ends the read. While a failure unwinds, the codecs that
+// pass it on name the key or element it came from (note_failure_at), which gives the field path.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/json/messages.h"
@@ -89,6 +92,19 @@ class Reader {
   // Reads whatever value comes next to name it in "invalid type: <found>, expected <expected>";
   // arrays and objects are named without being consumed.
   bool fail_invalid_type(std::string_view expected);
+  // Refusals of a value already read, or of a record's keys: the message of messages.h, kept with
+  // its kind (Refusal).
+  bool fail_invalid_type(std::string_view found, std::string_view expected);
+  bool fail_invalid_value(std::string_view found, std::string_view expected);
+  bool fail_missing_field(std::string_view key);
+  bool fail_duplicate_field(std::string_view key);
+  bool fail_invalid_length(std::size_t length, std::string_view expected);
+  bool fail_unknown_variant(std::string_view name, std::span<const std::string_view> names);
+
+  // A failure passing out of the value under `key`, or out of element `index` of a list: called
+  // once per level on the way out, innermost first.
+  void note_failure_at(std::string_view key) { failure_path_.emplace_back(std::string(key)); }
+  void note_failure_at(std::size_t index) { failure_path_.emplace_back(index); }
 
   // Where reading stands, to come back to (a tagged enumeration looks ahead for its tag).
   std::size_t offset() const { return static_cast<std::size_t>(cursor_ - begin_); }
@@ -107,6 +123,7 @@ class Reader {
   // The grammar of a number, from the cursor; `is_float` when it must be read as a double.
   bool scan_number(bool& negative, std::uint64_t& magnitude, bool& is_float);
   bool convert_float(const char* start, Number& number);
+  bool refuse(Refusal refusal, std::string message, std::string_view expected = {});
 
   const char* begin_;
   const char* cursor_;
@@ -117,6 +134,9 @@ class Reader {
   std::vector<char> skip_frames_;
   std::string error_message_;
   std::size_t error_offset_ = 0;
+  Refusal refusal_ = Refusal::none;
+  std::string expected_;
+  std::vector<std::variant<std::string, std::size_t>> failure_path_;  // innermost first
 };
 
 // Steps through the values of an array, or the keys of an object, whose bracket was consumed:

@@ -13,6 +13,7 @@
 //     std::optional<std::string> comment;
 //     std::vector<std::string> barcodes;
 //     bool active = true;
+//     std::vector<std::string> tags;
 //     static const json::RecordTable& json_table();
 //   };
 //
@@ -25,6 +26,7 @@
 //         field<&Supply::comment>("comment", optional),     // absent or null: none
 //         field<&Supply::barcodes>("barcodes", defaulted),  // absent: empty list
 //         field<&Supply::active>("active", defaulted),      // absent: true
+//         field<&Supply::tags>("tags", defaulted_or_null),  // absent or null: empty list
 //     }};
 //     return table;
 //   }
@@ -87,6 +89,7 @@ namespace fields {
 inline constexpr Presence required = Presence::required;
 inline constexpr Presence optional = Presence::optional;
 inline constexpr Presence defaulted = Presence::defaulted;
+inline constexpr Presence defaulted_or_null = Presence::defaulted_or_null;
 inline constexpr ArrayEnd may_stop_early = ArrayEnd::may_stop_early;
 inline constexpr ArrayEnd reaches_last_required = ArrayEnd::reaches_last_required;
 inline constexpr Writing not_written = Writing::not_written;

@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::size_t not_found = static_cast<std::size_t>(-1);
 
+bool is_defaulted(const Field& field) {
+  return field.presence == Presence::defaulted || field.presence == Presence::defaulted_or_null;
+}
+
 // Which declared keys have come; records have a few dozen fields, so this stays on the stack.
 class SeenFields {
  public:
@@ -64,13 +68,12 @@ RecordTable::RecordTable(std::string_view name, ArrayEnd array_end, std::vector<
 bool RecordTable::may_leave_off(std::size_t index) const {
   const Field& field = fields_[index];
   switch (array_end_) {
-    case ArrayEnd::complete: return field.presence == Presence::defaulted;
-    case ArrayEnd::may_stop_early:
-      return field.presence == Presence::defaulted || field.presence == Presence::optional;
+    case ArrayEnd::complete: return is_defaulted(field);
+    case ArrayEnd::may_stop_early: return is_defaulted(field) || field.presence == Presence::optional;
     case ArrayEnd::reaches_last_required:
       // A defaulted field before the last required one keeps its default, so the length
       // reported is the place of the first field the array still owes.
-      return last_required_ == fields_.size() || index > last_required_ || field.presence == Presence::defaulted;
+      return last_required_ == fields_.size() || index > last_required_ || is_defaulted(field);
   }
   return false;
 }
@@ -112,24 +115,30 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
   std::string_view key;
   while (steps.next(key)) {
     const std::size_t index = find(key, hint);
-    if (index != not_found && !seen.mark(index)) return reader.fail(duplicate_field(key));
+    if (index != not_found && !seen.mark(index)) return reader.fail_duplicate_field(fields_[index].key);
     if (!reader.expect_colon()) return false;
     if (index == not_found) {
       if (!read_further_key(reader, record, key)) return false;
       continue;
     }
-    const Field& field = fields_[index];
-    if (!field.codec().read(reader, field.member(record))) return false;
+    if (!read_field(reader, fields_[index], record)) return false;
     hint = index + 1;
   }
   if (steps.failed()) return false;
   // The reader now stands before the closing brace, where a missing key is reported.
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].presence == Presence::required && !seen.seen(i)) {
-      return reader.fail(missing_field(fields_[i].key));
+      return reader.fail_missing_field(fields_[i].key);
     }
   }
   return reader.end_object();
+}
+
+bool RecordTable::read_field(Reader& reader, const Field& field, void* record) const {
+  if (field.presence == Presence::defaulted_or_null && reader.peek() == 'n') return reader.read_null();
+  if (field.codec().read(reader, field.member(record))) return true;
+  reader.note_failure_at(field.key);
+  return false;
 }
 
 bool RecordTable::read_further_key(Reader& reader, void* record, std::string_view key) const {
@@ -146,9 +155,9 @@ bool RecordTable::read_array(Reader& reader, void* record) const {
     const Field& field = fields_[i];
     if (!more) {
       if (may_leave_off(i)) continue;
-      return reader.fail(invalid_length(i, length_expectation_));
+      return reader.fail_invalid_length(i, length_expectation_);
     }
-    if (!field.codec().read(reader, field.member(record))) return false;
+    if (!read_field(reader, field, record)) return false;
   }
   return reader.end_fixed_array(fields_.size());
 }

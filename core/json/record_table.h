@@ -18,6 +18,8 @@ enum class Presence {
   required,   // the key must come; null only where the type takes it
   optional,   // absent or null reads as none (the member is a std::optional)
   defaulted,  // absent keeps the member's default; null is not the default
+  defaulted_or_null,  // absent or null keeps the member's default (a key the answer may leave out
+                      // or send as null, read into a plain member)
   further,    // a std::map<std::string, X> member without a key of its own: it takes every key
               // that the record does not declare (a later duplicate replacing the earlier one)
               // and writes them at its place among the fields; such a record has no array form
@@ -74,6 +76,8 @@ class RecordTable final : public Codec {
  private:
   bool read_object(Reader& reader, void* record) const;
   bool read_array(Reader& reader, void* record) const;
+  // A declared field's value; a failure names the field's key on its way out.
+  bool read_field(Reader& reader, const Field& field, void* record) const;
   // The value of a key that the record does not declare: kept by the `further` field, or skipped.
   bool read_further_key(Reader& reader, void* record, std::string_view key) const;
   // Whether an array form that ended before field `index` leaves it at its default.

@@ -60,16 +60,16 @@ class IntegerCodec final : public Codec {
     using Limits = std::numeric_limits<Integer>;
     switch (number.kind) {
       case Number::Kind::floating:
-        return reader.fail(invalid_type(number.found(), name_));
+        return reader.fail_invalid_type(number.found(), name_);
       case Number::Kind::unsigned_integer:
         if (number.unsigned_value > static_cast<std::uint64_t>(Limits::max())) {
-          return reader.fail(invalid_value(number.found(), name_));
+          return reader.fail_invalid_value(number.found(), name_);
         }
         *static_cast<Integer*>(value) = static_cast<Integer>(number.unsigned_value);
         return true;
       case Number::Kind::signed_integer:
         if (!Limits::is_signed || number.signed_value < static_cast<std::int64_t>(Limits::min())) {
-          return reader.fail(invalid_value(number.found(), name_));
+          return reader.fail_invalid_value(number.found(), name_);
         }
         *static_cast<Integer*>(value) = static_cast<Integer>(number.signed_value);
         return true;

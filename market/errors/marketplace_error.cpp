@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "market/errors/debug_form.h"
+#include "market/errors/refusal_text.h"
 #include "market/http/status_text.h"
 
 namespace quillon::market {
@@ -22,6 +23,10 @@ std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}
 std::string display(const E::HttpClientBuildError& e) { return "Ошибка при создании HTTP клиента: " + e.client_error; }
 std::string display(const E::Network&) { return "Сетевая ошибка"; }
 std::string display(const E::Parse& e) { return "Ошибка парсинга данных: " + e.reader_error; }
+std::string display(const E::NotTheRecord& e) {
+  if (e.path.empty()) return fmt::format("Ошибка парсинга данных: {} ({})", e.refusal, e.reader_error);
+  return fmt::format("Ошибка парсинга данных: {}: {} ({})", e.path, e.refusal, e.reader_error);
+}
 std::string display(const E::ApiContract& e) { return "Несоответствие API: " + e.message; }
 std::string display(const E::Usupported& e) {
   return fmt::format("Операция не поддерживается маркетплейсом {}: {}", e.marketplace, e.operation);
@@ -45,6 +50,13 @@ std::string debug(const E::Http& e) {
 std::string debug(const E::HttpClientBuildError& e) { return debug_tuple("HttpClientBuildError", e.client_error); }
 std::string debug(const E::Network& e) { return debug_tuple("Network", e.cause); }
 std::string debug(const E::Parse& e) { return debug_tuple("Parse", e.reader_error); }
+std::string debug(const E::NotTheRecord& e) {
+  return DebugRecord("NotTheRecord")
+      .text("path", e.path)
+      .text("refusal", e.refusal)
+      .text("reader_error", e.reader_error)
+      .finish();
+}
 std::string debug(const E::ApiContract& e) {
   return DebugRecord("ApiContract").text("message", e.message).finish();
 }
@@ -69,7 +81,14 @@ bool is_scope_refusal(const MarketplaceError& error) {
   return http != nullptr && http->status >= 400 && http->status < 500 && http->body.contains(scope_not_allowed);
 }
 
-MarketplaceError parse_failure(const json::ReadError& error) { return MarketplaceError::Parse{error.text()}; }
+MarketplaceError parse_failure(const json::ReadError& error) {
+  if (error.well_formed) return not_the_record(error);
+  return MarketplaceError::Parse{error.text()};
+}
+
+MarketplaceError::NotTheRecord not_the_record(const json::ReadError& error) {
+  return {error.path, refusal_text(error), error.text()};
+}
 
 std::string display_text(const MarketplaceError& error) {
   return std::visit([](const auto& alternative) { return display(alternative); }, error.value);

@@ -41,8 +41,16 @@ struct MarketplaceError {
   struct Network {
     std::string cause;
   };
-  // The JSON reader's error text.
+  // The JSON reader's error text: a body cut short or no JSON at all.
   struct Parse {
+    std::string reader_error;
+  };
+  // A well-formed answer that is not the endpoint's record: where it departs (`path`, empty for the
+  // answer as a whole), how, in the merchant's words (`refusal`), and the reader's own text. The
+  // same request would bring the same answer back, so it is not asked again.
+  struct NotTheRecord {
+    std::string path;
+    std::string refusal;
     std::string reader_error;
   };
   struct ApiContract {
@@ -63,7 +71,8 @@ struct MarketplaceError {
   };
 
   using Variant = std::variant<Auth, Forbidden, InvalidInput, RateLimited, Http, HttpClientBuildError, Network,
-                               Parse, ApiContract, Usupported, Unsupported_mp, Timeout, ResponseReadError, Other>;
+                               Parse, NotTheRecord, ApiContract, Usupported, Unsupported_mp, Timeout,
+                               ResponseReadError, Other>;
   Variant value;
 
   template <class Alternative>
@@ -90,8 +99,11 @@ inline constexpr std::string_view scope_not_allowed = "token scope not allowed";
 // A 4xx answer whose body says so: the token lacks that route's category, whatever else it may do.
 bool is_scope_refusal(const MarketplaceError& error);
 
-// A JSON reader's failure, with its position, as `Parse`.
+// A JSON reader's failure, with its position: NotTheRecord when the text was well-formed JSON,
+// else Parse.
 MarketplaceError parse_failure(const json::ReadError& error);
+// The failure as NotTheRecord, whatever the text.
+MarketplaceError::NotTheRecord not_the_record(const json::ReadError& error);
 
 std::string display_text(const MarketplaceError& error);
 // The same, with an Http status followed by its standard reason phrase ("Ошибка HTTP 500 Internal

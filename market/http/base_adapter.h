@@ -36,8 +36,9 @@ enum class Resend { after_any_failure, only_when_not_taken };
 bool surely_not_taken(const MarketplaceError& failure);
 
 // Whether a reader's failure says the answer did not read: its body broke off (HttpClientBuildError,
-// ResponseReadError) or it is not the endpoint's record (Parse). Such an answer is asked again; any
-// other failure of a reader (a 2xx status the operation does not take) is final.
+// ResponseReadError) or is no JSON (Parse). Such an answer is asked again; any other failure of a
+// reader is final: a well-formed answer that is not the endpoint's record (NotTheRecord) would come
+// back the same, and a 2xx status the operation does not take is its answer.
 bool is_unreadable_answer(const MarketplaceError& failure);
 
 class BaseAdapter {

@@ -32,7 +32,7 @@ struct WBOrdersItem {
   std::optional<std::string> brand;
   std::optional<std::string> techSize;
   std::optional<double> totalPrice;
-  std::optional<std::int32_t> discountPercent;
+  std::optional<std::int64_t> discountPercent;
   std::optional<double> spp;
   std::optional<double> finishedPrice;
   std::optional<double> priceWithDisc;

@@ -8,9 +8,9 @@ namespace quillon::market {
 const json::RecordTable& WBSellerInfo::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WBSellerInfo", {
-      field<&WBSellerInfo::name>("name"),
-      field<&WBSellerInfo::sid>("sid"),
-      field<&WBSellerInfo::tradeMark>("tradeMark"),
+      field<&WBSellerInfo::name>("name", defaulted),
+      field<&WBSellerInfo::sid>("sid", defaulted),
+      field<&WBSellerInfo::tradeMark>("tradeMark", defaulted),
   }};
   return table;
 }

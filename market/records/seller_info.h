@@ -1,6 +1,7 @@
 #pragma once
 // The seller-information answer (GET /api/v1/seller-info). The token check only needs it to read:
-// a record read means the token works, and the record is then dropped.
+// a record read means the token works, and the record is then dropped. Every key may be left out
+// and reads as empty text then.
 
 #include <expected>
 #include <string>

@@ -34,7 +34,8 @@ auto reading_text(TextReader read) {
 }
 
 // The same for a record reader (text to std::expected<Record, json::ReadError>): a text that does
-// not read as the record fails as Parse, and is asked again.
+// not read as the record fails as parse_failure says, Parse (asked again) for a text cut short or
+// broken, NotTheRecord (final) for well-formed JSON that is not the record.
 template <class RecordReader>
 auto reading_record(RecordReader read) {
   using Record = typename std::invoke_result_t<RecordReader&, std::string_view>::value_type;
@@ -56,8 +57,9 @@ std::expected<AnswerText, MarketplaceError> send_for_text(const BaseAdapter& cli
 std::string client_error_text(const MarketplaceError& error);
 
 // The operations that decode only status 200: another 2xx status is ApiContract "Ошибка HTTP " and
-// the body (empty when it cannot be read); a 200 body that cannot be read, or that `read` refuses, is
-// HttpClientBuildError.
+// the body (empty when it cannot be read); a 200 body that cannot be read, or that `read` refuses as
+// no JSON, is HttpClientBuildError (asked again); well-formed JSON that `read` refuses is
+// NotTheRecord (final).
 template <class Reader>
 auto read_status_200(const HttpResponse& response, Reader read)
     -> std::expected<typename std::invoke_result_t<Reader, std::string_view>::value_type, MarketplaceError> {
@@ -67,6 +69,7 @@ auto read_status_200(const HttpResponse& response, Reader read)
   auto text = response.text();
   if (!text) return std::unexpected(std::move(text.error()));
   auto record = read(*text);
+  if (!record && record.error().well_formed) return std::unexpected(not_the_record(record.error()));
   if (!record) return std::unexpected(MarketplaceError::HttpClientBuildError{record.error().text()});
   return std::move(*record);
 }

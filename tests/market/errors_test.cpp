@@ -7,6 +7,7 @@
 #include "market/errors/marketplace_error.h"
 #include "market/errors/profile_error.h"
 #include "market/errors/sheets_error.h"
+#include "market/records/feedbacks/envelope.h"
 
 namespace quillon::market {
 namespace {
@@ -31,6 +32,12 @@ TEST(ErrorDisplay, FixedTextsAndPayloads) {
        "Ошибка при создании HTTP клиента: Couldn't connect to server"},
       {display_text(MarketplaceError::Parse{"missing field `tradeMark` at line 1 column 2"}),
        "Ошибка парсинга данных: missing field `tradeMark` at line 1 column 2"},
+      {display_text(MarketplaceError::NotTheRecord{"adverts[3].count", "ожидалось число",
+                                                    "invalid type: string \"x\", expected i64 at line 1 column 40"}),
+       "Ошибка парсинга данных: adverts[3].count: ожидалось число (invalid type: string \"x\", expected i64 at line 1 "
+       "column 40)"},
+      {display_text(MarketplaceError::NotTheRecord{"", "ожидался список", "invalid type: map, expected a sequence"}),
+       "Ошибка парсинга данных: ожидался список (invalid type: map, expected a sequence)"},
       {display_text(ProfileError::MarketplaceNotFound{"wb", "s1"}), "❌ Маркетплэйс не найден wb для селлера s1"},
       {display_text(ProfileError::FileNotFound{"/v/data/user_profile.json"}),
        "❌ Файл профиля не найден: /v/data/user_profile.json"},
@@ -84,6 +91,49 @@ TEST(ErrorDebugForm, NamesVariantAndFields) {
   EXPECT_EQ(debug_form(MarketplaceError::Usupported{"wildberries", "op"}),
             R"(Usupported { marketplace: "wildberries", operation: "op" })");
   EXPECT_EQ(debug_form(MarketplaceError::RateLimited{}), "RateLimited { retry_after_seconds: None }");
+  EXPECT_EQ(debug_form(MarketplaceError::NotTheRecord{"data", "поле отсутствует", "missing field `data`"}),
+            R"(NotTheRecord { path: "data", refusal: "поле отсутствует", reader_error: "missing field `data`" })");
+}
+
+TEST(ParseFailure, AWellFormedAnswerIsNotTheRecordAndNamesWhereAndWhy) {
+  struct Case {
+    std::string body;
+    std::string shown;  // "" for a body that is no JSON, which stays Parse
+  };
+  const Case cases[] = {
+      {R"({"data":{"countUnanswered":"7"}})",
+       "Ошибка парсинга данных: data.countUnanswered: ожидалось число (invalid type: string \"7\", expected i64 at "
+       "line 1 column 30)"},
+      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d"},{"id":"b"}]}})",
+       "Ошибка парсинга данных: data.feedbacks[1].createdDate: поле отсутствует (missing field `createdDate` at line 1 "
+       "column 60)"},
+      {R"({"data":{"feedbacks":[{"id":"a","id":"b"}]}})",
+       "Ошибка парсинга данных: data.feedbacks[0].id: поле повторяется (duplicate field `id` at line 1 column 36)"},
+      {R"({"data":{"countArchive":9223372036854775808}})",
+       "Ошибка парсинга данных: data.countArchive: число вне допустимого диапазона (invalid value: integer "
+       "`9223372036854775808`, expected i64 at line 1 column 43)"},
+      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d","wasViewed":1}]}})",
+       "Ошибка парсинга данных: data.feedbacks[0].wasViewed: ожидалось true или false (invalid type: integer `1`, "
+       "expected a boolean at line 1 column 63)"},
+      {R"({"data":{"feedbacks":{}}})",
+       "Ошибка парсинга данных: data.feedbacks: ожидался список (invalid type: map, expected a sequence at line 1 "
+       "column 21)"},
+      {R"({"data":{"feedbacks":[{"id":7}]}})",
+       "Ошибка парсинга данных: data.feedbacks[0].id: ожидался текст (invalid type: integer `7`, expected a string "
+       "at line 1 column 29)"},
+      {"<html>", ""},
+      {R"({"data":{"feedbacks":[{"id":"a")", ""},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_wb_feedback_envelope<WBFeedbacksListData>(c.body);
+    ASSERT_FALSE(read.has_value()) << c.body;
+    const MarketplaceError failure = parse_failure(read.error());
+    if (c.shown.empty()) {
+      EXPECT_NE(failure.as<MarketplaceError::Parse>(), nullptr) << debug_form(failure);
+    } else {
+      EXPECT_EQ(display_text(failure), c.shown) << c.body;
+    }
+  }
 }
 
 }  // namespace

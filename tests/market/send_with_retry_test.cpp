@@ -249,21 +249,30 @@ TEST_F(SendWithRetry, SendsMethodHeadersAndBodyAsGiven) {
 
 // An answer that does not read, on the funnel's route: a fault of the fake on its published answer,
 // or a scripted body.
+enum class Unread {
+  broken_off,      // the body broke off: the client's error
+  cut,             // a whole transfer whose JSON is cut short: Parse
+  not_the_record,  // well-formed JSON that is not the funnel: NotTheRecord at `path`
+};
+
 struct UnreadableCase {
   const char* name;
   const char* fault;  // the fault's way, or null for the body
   std::string body;
-  bool broken_off;  // the body broke off (the client's error) rather than did not read (Parse)
+  Unread unread;
+  std::string path;  // of NotTheRecord
 };
 
 const std::vector<UnreadableCase>& unreadable_cases() {
   static const std::vector<UnreadableCase> cases{
-      {"a body that breaks off", R"("close_after":100)", "", true},
-      {"a body cut short", R"("cut_to":100)", "", false},
-      {"a key missing", R"("drop_key":"nmId")", "", false},
-      {"a number as text", R"("text_for":"openCount")", "", false},
-      {"null for an array", R"("null_for":"tags")", "", false},
-      {"10,000-deep nesting", nullptr, std::string(10'000, '[') + std::string(10'000, ']'), false},
+      {"a body that breaks off", R"("close_after":100)", "", Unread::broken_off, ""},
+      {"a body cut short", R"("cut_to":100)", "", Unread::cut, ""},
+      {"a key missing", R"("drop_key":"nmId")", "", Unread::not_the_record, "data.products[0].product.nmId"},
+      {"a number as text", R"("text_for":"openCount")", "", Unread::not_the_record,
+       "data.products[0].statistic.selected.openCount"},
+      {"null for an array", R"("null_for":"tags")", "", Unread::not_the_record, "data.products[0].product.tags"},
+      {"10,000-deep nesting", nullptr, std::string(10'000, '[') + std::string(10'000, ']'), Unread::not_the_record,
+       "data.products[0].product.nmId"},
   };
   return cases;
 }
@@ -288,10 +297,12 @@ class SendAndRead : public MarketTest {
                        reading_record(read_wb_sales_funnel_products), resend);
   }
 
-  // Runs each case on a fresh fake: its requests and pauses, and the outcome.
+  // Runs each case that is or is not asked again (every case when none) on a fresh fake: its requests
+  // and pauses, and the outcome.
   template <class Check>
-  void for_each_case(std::uint32_t spoilt, Check check) {
+  void for_each_case(std::optional<bool> asked_again, std::uint32_t spoilt, Check check) {
     for (const UnreadableCase& c : unreadable_cases()) {
+      if (asked_again && *asked_again != (c.unread != Unread::not_the_record)) continue;
       SCOPED_TRACE(c.name);
       fake().reset();
       const Pauses before = pauses();
@@ -303,13 +314,19 @@ class SendAndRead : public MarketTest {
   }
 
   static void expect_unread(const UnreadableCase& c, const MarketplaceError& error) {
-    EXPECT_EQ(error.as<MarketplaceError::HttpClientBuildError>() != nullptr, c.broken_off) << debug_form(error);
-    EXPECT_EQ(error.as<MarketplaceError::Parse>() != nullptr, !c.broken_off) << debug_form(error);
+    EXPECT_EQ(error.as<MarketplaceError::HttpClientBuildError>() != nullptr, c.unread == Unread::broken_off)
+        << debug_form(error);
+    EXPECT_EQ(error.as<MarketplaceError::Parse>() != nullptr, c.unread == Unread::cut) << debug_form(error);
+    const auto* not_the_record = error.as<MarketplaceError::NotTheRecord>();
+    ASSERT_EQ(not_the_record != nullptr, c.unread == Unread::not_the_record) << debug_form(error);
+    if (not_the_record) {
+      EXPECT_EQ(not_the_record->path, c.path);
+    }
   }
 };
 
-TEST_F(SendAndRead, AnAnswerThatDoesNotReadIsAskedAgainLikeATransportFailure) {
-  for_each_case(1, [&](const UnreadableCase&, const auto& read, const Pauses& paused) {
+TEST_F(SendAndRead, AnAnswerThatBrokeOffIsAskedAgainLikeATransportFailure) {
+  for_each_case(true, 1, [&](const UnreadableCase&, const auto& read, const Pauses& paused) {
     ASSERT_TRUE(read.has_value()) << debug_form(read.error());
     EXPECT_EQ(read->data.products.size(), 1u);
     EXPECT_EQ(fake().requests().size(), 2u);
@@ -318,11 +335,20 @@ TEST_F(SendAndRead, AnAnswerThatDoesNotReadIsAskedAgainLikeATransportFailure) {
 }
 
 TEST_F(SendAndRead, AfterTheLastTryTheReadingsErrorIsTheOutcome) {
-  for_each_case(4, [&](const UnreadableCase& c, const auto& read, const Pauses& paused) {
+  for_each_case(true, 4, [&](const UnreadableCase& c, const auto& read, const Pauses& paused) {
     ASSERT_FALSE(read.has_value());
     expect_unread(c, read.error());
     EXPECT_EQ(fake().requests().size(), 4u);
     EXPECT_EQ(paused, (Pauses{1s, 2s, 3s}));
+  });
+}
+
+TEST_F(SendAndRead, AWellFormedAnswerThatIsNotTheRecordIsNotAskedAgain) {
+  for_each_case(false, 4, [&](const UnreadableCase& c, const auto& read, const Pauses& paused) {
+    ASSERT_FALSE(read.has_value());
+    expect_unread(c, read.error());
+    EXPECT_EQ(fake().requests().size(), 1u);
+    EXPECT_TRUE(paused.empty());
   });
 }
 

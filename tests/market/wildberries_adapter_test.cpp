@@ -94,22 +94,33 @@ TEST_F(SellerInfo, TokenCheckSendsTheTokenAsGiven) {
   EXPECT_EQ(requests[0].body, "");
 }
 
-TEST_F(SellerInfo, AnswerThatIsNoSellerInformationIsParse) {
+TEST_F(SellerInfo, AnswerThatIsNoSellerInformationFails) {
   const struct {
     const char* answers;
     const char* message;
+    std::size_t requests;  // a well-formed answer is asked once, one that is no JSON on every try
   } cases[] = {
-      {R"([{"body":"{\"name\":\"n\",\"sid\":\"s\"}","repeat":4}])", "Ошибка парсинга данных: missing field `tradeMark` at line 1 column "},
-      {R"([{"status":204,"repeat":4}])", "Ошибка парсинга данных: EOF while parsing a value"},
-      {R"([{"body":"{\"name\":\"n\",\"sid\":\"s\",\"tradeMark\":\"\"} x","repeat":4}])", "Ошибка парсинга данных: trailing characters"},
+      {R"([{"body":"{\"name\":1}"}])",
+       "Ошибка парсинга данных: name: ожидался текст (invalid type: integer `1`, expected a string at line 1 column 9)",
+       1},
+      {R"([{"status":204,"repeat":4}])", "Ошибка парсинга данных: EOF while parsing a value", 4},
+      {R"([{"body":"{\"name\":\"n\",\"sid\":\"s\",\"tradeMark\":\"\"} x","repeat":4}])",
+       "Ошибка парсинга данных: trailing characters", 4},
   };
   for (const auto& c : cases) {
+    fake().reset();
     answer_with(c.answers);
     const auto valid = validate_token(adapter(), "T");
     ASSERT_FALSE(valid.has_value()) << c.answers;
-    EXPECT_NE(valid.error().as<MarketplaceError::Parse>(), nullptr);
-    EXPECT_TRUE(display_text(valid.error()).starts_with(c.message)) << display_text(valid.error());
+    EXPECT_EQ(display_text(valid.error()).rfind(c.message, 0), 0u) << display_text(valid.error());
+    EXPECT_EQ(fake().requests().size(), c.requests) << c.answers;
   }
+  // Every key of the answer may be left out.
+  fake().reset();
+  answer_with(R"([{"body":"{\"sid\":\"s\"}"}])");
+  const auto sid_only = validate_token(adapter(), "T");
+  ASSERT_TRUE(sid_only.has_value()) << debug_form(sid_only.error());
+  EXPECT_TRUE(*sid_only);
 }
 
 TEST_F(SellerInfo, RefusedTokenIsAFailureNotFalse) {

@@ -23,13 +23,13 @@ struct WbPenaltyRow {
   std::optional<std::string> subject_name;
   std::optional<double> prc_over;
   std::optional<double> volume;
-  std::optional<std::int32_t> width;
-  std::optional<std::int32_t> length;
-  std::optional<std::int32_t> height;
+  std::optional<std::int64_t> width;
+  std::optional<std::int64_t> length;
+  std::optional<std::int64_t> height;
   std::optional<double> volume_sup;
-  std::optional<std::int32_t> width_sup;
-  std::optional<std::int32_t> length_sup;
-  std::optional<std::int32_t> height_sup;
+  std::optional<std::int64_t> width_sup;
+  std::optional<std::int64_t> length_sup;
+  std::optional<std::int64_t> height_sup;
   std::optional<std::string> photo_urls_json;
   std::string dt_bonus;
   std::optional<bool> is_valid;  // stored as 1 or 0; any non-zero integer reads true
@@ -50,9 +50,9 @@ struct WbWarehouseMeasurementRow {
   std::int64_t nm_id = 0;
   std::optional<std::string> subject_name;
   std::optional<double> volume;
-  std::optional<std::int32_t> width;
-  std::optional<std::int32_t> length;
-  std::optional<std::int32_t> height;
+  std::optional<std::int64_t> width;
+  std::optional<std::int64_t> length;
+  std::optional<std::int64_t> height;
   std::optional<std::string> photo_urls_json;
   std::string dt;
   std::optional<std::string> raw_ref_sha;

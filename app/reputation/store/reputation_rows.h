@@ -25,7 +25,7 @@ namespace quillon::db {
 struct WbReviewRow {
   std::string id;
   std::int64_t nm_id = 0;
-  std::int32_t rating = 0;
+  std::int64_t rating = 0;
   std::optional<std::string> text;
   std::optional<std::string> pros;
   std::optional<std::string> cons;
@@ -52,8 +52,8 @@ struct WbReviewRow {
   std::optional<std::string> last_order_created_at;
   std::optional<std::string> parent_feedback_id;
   std::optional<std::string> child_feedback_id;
-  std::optional<std::int32_t> supplier_feedback_valuation;
-  std::optional<std::int32_t> supplier_product_valuation;
+  std::optional<std::int64_t> supplier_feedback_valuation;
+  std::optional<std::int64_t> supplier_product_valuation;
   std::optional<std::string> raw_ref_sha;  // the batch reference of the synchronised list
   std::int64_t seller_id = 1;
   std::string synced_at;

@@ -202,7 +202,9 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
   std::vector<std::int64_t> ids;
   for (const auto& group : counts->adverts) {
     if (!is_active_status(group.status)) continue;
-    for (const auto& advert : group.advert_list) ids.push_back(advert.advertId);
+    for (const auto& advert : group.advert_list) {
+      if (advert.advertId != 0) ids.push_back(advert.advertId);  // sent without its id
+    }
   }
   if (ids.empty()) {
     console::out_line(texts::full_no_active_campaigns);

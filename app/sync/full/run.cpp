@@ -262,7 +262,13 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   const FullRun run{app, database, *adapter, *token, data, losses, {yesterday, yesterday}};
   if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
   // After a refused token the run asks nothing more; what came is written.
-  if (finance.rows_taken() > 0 && losses.may_ask(texts::set_geography)) write_orders_geo(run);
+  if (finance.rows_taken() > 0 && losses.may_ask(texts::set_geography)) {
+    write_orders_geo(run);
+  } else if (losses.lost(texts::set_finance) && losses.may_ask(texts::set_geography)) {
+    // The geography is asked for the report's orders: without the report it is lost with it.
+    emit_log_warning(app, texts::geo_skipped);
+    losses.lose(texts::set_geography, run.day, std::string{texts::geo_without_finance});
+  }
   const bool storage_received =
       losses.may_ask(texts::set_storage) &&
       write_cost_report<market::WBPaidStorageItem>(

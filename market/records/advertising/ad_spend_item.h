@@ -20,9 +20,9 @@ struct WBAdSpendItem {
   std::optional<double> updSum;
   std::optional<std::int64_t> advertId;
   std::optional<std::string> campName;
-  std::optional<std::int32_t> advertType;
+  std::optional<std::int64_t> advertType;
   std::optional<std::string> paymentType;
-  std::optional<std::int32_t> advertStatus;
+  std::optional<std::int64_t> advertStatus;
 
   bool operator==(const WBAdSpendItem&) const = default;
   static const json::RecordTable& json_table();

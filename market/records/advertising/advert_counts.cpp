@@ -9,26 +9,26 @@ using namespace json::fields;
 
 const json::RecordTable& AdvertInfo::json_table() {
   static const json::RecordTable table{"AdvertInfo", {
-      field<&AdvertInfo::advertId>("advertId"),
-      field<&AdvertInfo::changeTime>("changeTime"),
+      field<&AdvertInfo::advertId>("advertId", defaulted),
+      field<&AdvertInfo::changeTime>("changeTime", optional),
   }};
   return table;
 }
 
 const json::RecordTable& AdvertListData::json_table() {
   static const json::RecordTable table{"AdvertListData", {
-      field<&AdvertListData::type>("type"),
-      field<&AdvertListData::status>("status"),
-      field<&AdvertListData::count>("count"),
-      field<&AdvertListData::advert_list>("advert_list"),
+      field<&AdvertListData::type>("type", defaulted),
+      field<&AdvertListData::status>("status", defaulted),
+      field<&AdvertListData::count>("count", defaulted),
+      field<&AdvertListData::advert_list>("advert_list", defaulted),
   }};
   return table;
 }
 
 const json::RecordTable& AdvertsCountResponse::json_table() {
   static const json::RecordTable table{"AdvertsCountResponse", {
-      field<&AdvertsCountResponse::adverts>("adverts"),
-      field<&AdvertsCountResponse::all>("all"),
+      field<&AdvertsCountResponse::adverts>("adverts", defaulted_or_null),
+      field<&AdvertsCountResponse::all>("all", defaulted),
   }};
   return table;
 }

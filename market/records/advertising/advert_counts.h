@@ -1,10 +1,13 @@
 #pragma once
 // The campaign-count answer (GET /adv/v1/promotion/count): the seller's campaigns in groups of
 // type and status. The synchronisations ask statistics for the campaigns of the groups whose status
-// is 7, 9 or 11. Only read, from answer text; every key required, none takes null.
+// is 7, 9 or 11. Only read, from answer text. The marketplace may leave out any key and sends
+// `adverts` null for a seller without campaigns: an absent key or that null reads as 0, an empty
+// list or none, and a campaign without its id (0) is none to ask for.
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +19,7 @@ namespace quillon::market {
 
 struct AdvertInfo {
   std::int64_t advertId = 0;
-  time::UtcInstant changeTime;  // read (and required), not used
+  std::optional<time::UtcInstant> changeTime;  // read, not used
 
   bool operator==(const AdvertInfo&) const = default;
   static const json::RecordTable& json_table();

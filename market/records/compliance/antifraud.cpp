@@ -11,7 +11,7 @@ using namespace json::fields;
 const json::RecordTable& WBAntifraudOrder::json_table() {
   static const json::RecordTable table{"WBAntifraudOrder", {
       field<&WBAntifraudOrder::nmID>("nmID"),
-      field<&WBAntifraudOrder::sum>("sum"),
+      field<&WBAntifraudOrder::sum>("sum", defaulted),
       field<&WBAntifraudOrder::currency>("currency", optional),
       field<&WBAntifraudOrder::dateFrom>("dateFrom"),
       field<&WBAntifraudOrder::dateTo>("dateTo"),

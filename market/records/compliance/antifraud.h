@@ -18,7 +18,7 @@ namespace quillon::market {
 
 struct WBAntifraudOrder {
   std::int64_t nmID = 0;  // spelled with a capital D here
-  double sum = 0;
+  double sum = 0;  // 0 when left out
   std::optional<std::string> currency;
   std::string dateFrom;  // as received
   std::string dateTo;

@@ -22,7 +22,7 @@ const json::RecordTable& WBDeduction::json_table() {
       field<&WBDeduction::newSize>("newSize", optional),
       field<&WBDeduction::newSku>("newSku", optional),
       field<&WBDeduction::newVendorCode>("newVendorCode", optional),
-      field<&WBDeduction::bonusSumm>("bonusSumm"),
+      field<&WBDeduction::bonusSumm>("bonusSumm", defaulted),
       field<&WBDeduction::bonusType>("bonusType", optional),
       field<&WBDeduction::photoUrls>("photoUrls", defaulted),
   }};

@@ -29,7 +29,7 @@ struct WBDeduction {
   std::optional<std::string> newSize;
   std::optional<std::string> newSku;
   std::optional<std::string> newVendorCode;
-  double bonusSumm = 0;  // two m's, as the marketplace spells it
+  double bonusSumm = 0;  // two m's, as the marketplace spells it; 0 when left out
   std::optional<std::string> bonusType;
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails
 

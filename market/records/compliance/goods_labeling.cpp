@@ -11,7 +11,7 @@ using namespace json::fields;
 const json::RecordTable& WBGoodsLabelingItem::json_table() {
   // The array form may stop after the last required value.
   static const json::RecordTable table{"WBGoodsLabelingItem", may_stop_early, {
-      field<&WBGoodsLabelingItem::amount>("amount"),
+      field<&WBGoodsLabelingItem::amount>("amount", defaulted),
       field<&WBGoodsLabelingItem::date>("date"),
       field<&WBGoodsLabelingItem::incomeId>("incomeId", optional),
       field<&WBGoodsLabelingItem::nmID>("nmID"),

@@ -17,7 +17,7 @@
 namespace quillon::market {
 
 struct WBGoodsLabelingItem {
-  double amount = 0;  // the fine in roubles
+  double amount = 0;  // the fine in roubles; 0 when left out
   std::string date;   // as received
   std::optional<std::int64_t> incomeId;
   std::int64_t nmID = 0;  // spelled with a capital D here

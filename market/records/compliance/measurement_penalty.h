@@ -23,13 +23,13 @@ struct WBMeasurementPenalty {
   std::optional<std::string> subjectName;  // key "subject"
   std::optional<double> prcOver;  // measured over declared, in per cent
   std::optional<double> volume;   // as measured
-  std::optional<std::int32_t> width;
-  std::optional<std::int32_t> length;
-  std::optional<std::int32_t> height;
+  std::optional<std::int64_t> width;
+  std::optional<std::int64_t> length;
+  std::optional<std::int64_t> height;
   std::optional<double> volumeSup;  // as the seller declared
-  std::optional<std::int32_t> widthSup;
-  std::optional<std::int32_t> lengthSup;
-  std::optional<std::int32_t> heightSup;
+  std::optional<std::int64_t> widthSup;
+  std::optional<std::int64_t> lengthSup;
+  std::optional<std::int64_t> heightSup;
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails
   std::string dtBonus;                 // as received, never parsed
   std::optional<bool> isValid;

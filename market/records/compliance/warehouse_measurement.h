@@ -22,9 +22,9 @@ struct WBWarehouseMeasurement {
   std::int64_t nmId = 0;
   std::optional<std::string> subjectName;  // key "subject"
   std::optional<double> volume;  // the marketplace's units, not interpreted here
-  std::optional<std::int32_t> width;
-  std::optional<std::int32_t> length;
-  std::optional<std::int32_t> height;
+  std::optional<std::int64_t> width;
+  std::optional<std::int64_t> length;
+  std::optional<std::int64_t> height;
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails
   std::string dt;                      // as received
 

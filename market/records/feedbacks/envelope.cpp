@@ -9,7 +9,7 @@ template <class Data>
 const json::RecordTable& WBFeedbackEnvelope<Data>::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WBFeedbackEnvelope", may_stop_early, {
-      field<&WBFeedbackEnvelope::data>("data"),
+      field<&WBFeedbackEnvelope::data>("data", defaulted),
       field<&WBFeedbackEnvelope::error>("error", defaulted),
       field<&WBFeedbackEnvelope::errorText>("errorText", defaulted),
       field<&WBFeedbackEnvelope::additionalErrors>("additionalErrors", optional),

@@ -1,7 +1,8 @@
 #pragma once
 // One buyer review (feedback) as the feedbacks API lists it, its 29 keys in declaration order.
-// `id`, `productValuation`, `createdDate` and `productDetails` are required; the other keys take
-// their defaults (empty text, false, 0) or are none when absent or null. Read from an object or
+// `id` and `createdDate` are required; the other keys take their defaults (empty text, false, 0,
+// a product without details) or are none when absent or null. Valuations are 64-bit: the
+// marketplace bounds none. Read from an object or
 // from the array of its values (which may stop after `productDetails`); written as one compact
 // object with every key, a none as null. Texts such as dates stay as received.
 
@@ -21,7 +22,7 @@ struct WBFeedback {
   std::string text;
   std::string pros;
   std::string cons;
-  std::int32_t productValuation = 0;
+  std::int64_t productValuation = 0;
   std::string createdDate;
   std::optional<WBFeedbackAnswer> answer;
   std::string state;
@@ -32,9 +33,9 @@ struct WBFeedback {
   std::string userName;
   std::string matchingSize;
   bool isAbleSupplierFeedbackValuation = false;
-  std::int32_t supplierFeedbackValuation = 0;
+  std::int64_t supplierFeedbackValuation = 0;
   bool isAbleSupplierProductValuation = false;
-  std::int32_t supplierProductValuation = 0;
+  std::int64_t supplierProductValuation = 0;
   bool isAbleReturnProductOrders = false;
   std::optional<std::string> returnProductOrdersDate;
   std::optional<std::vector<std::string>> bables;

@@ -47,7 +47,7 @@ const json::RecordTable& WBQuestion::json_table() {
       field<&WBQuestion::createdDate>("createdDate"),
       field<&WBQuestion::state>("state", defaulted),
       field<&WBQuestion::answer>("answer", optional),
-      field<&WBQuestion::productDetails>("productDetails"),
+      field<&WBQuestion::productDetails>("productDetails", defaulted),
       field<&WBQuestion::wasViewed>("wasViewed", defaulted),
       field<&WBQuestion::isWarned>("isWarned", defaulted),
   }};

@@ -55,9 +55,9 @@ const json::RecordTable& WBPromotion::json_table() {
 
 const json::RecordTable& WBPromotionRanging::json_table() {
   static const json::RecordTable table{"WBPromotionRanging", {
-      field<&WBPromotionRanging::condition>("condition"),
-      field<&WBPromotionRanging::participationRate>("participationRate"),
-      field<&WBPromotionRanging::boost>("boost"),
+      field<&WBPromotionRanging::condition>("condition", defaulted),
+      field<&WBPromotionRanging::participationRate>("participationRate", defaulted),
+      field<&WBPromotionRanging::boost>("boost", defaulted),
   }};
   return table;
 }
@@ -85,10 +85,10 @@ const json::RecordTable& WBPromotionDetails::json_table() {
 const json::RecordTable& WBPromotionNomenclature::json_table() {
   static const json::RecordTable table{"WBPromotionNomenclature", {
       field<&WBPromotionNomenclature::id>("id"),
-      field<&WBPromotionNomenclature::inAction>("inAction"),
-      field<&WBPromotionNomenclature::price>("price"),
+      field<&WBPromotionNomenclature::inAction>("inAction", defaulted),
+      field<&WBPromotionNomenclature::price>("price", defaulted),
       field<&WBPromotionNomenclature::currencyCode>("currencyCode", defaulted),
-      field<&WBPromotionNomenclature::planPrice>("planPrice"),
+      field<&WBPromotionNomenclature::planPrice>("planPrice", defaulted),
       field<&WBPromotionNomenclature::discount>("discount", defaulted),
       field<&WBPromotionNomenclature::planDiscount>("planDiscount", defaulted),
   }};
@@ -96,30 +96,30 @@ const json::RecordTable& WBPromotionNomenclature::json_table() {
 }
 
 const json::RecordTable& WBPromotionsData::json_table() {
-  static const json::RecordTable table{"WBPromotionsData", {field<&WBPromotionsData::promotions>("promotions")}};
+  static const json::RecordTable table{"WBPromotionsData", {field<&WBPromotionsData::promotions>("promotions", defaulted)}};
   return table;
 }
 const json::RecordTable& WBPromotionsList::json_table() {
-  static const json::RecordTable table{"WBPromotionsList", {field<&WBPromotionsList::data>("data")}};
+  static const json::RecordTable table{"WBPromotionsList", {field<&WBPromotionsList::data>("data", defaulted)}};
   return table;
 }
 const json::RecordTable& WBPromotionDetailsData::json_table() {
   static const json::RecordTable table{"WBPromotionDetailsData",
-                                       {field<&WBPromotionDetailsData::promotions>("promotions")}};
+                                       {field<&WBPromotionDetailsData::promotions>("promotions", defaulted)}};
   return table;
 }
 const json::RecordTable& WBPromotionDetailsList::json_table() {
-  static const json::RecordTable table{"WBPromotionDetailsList", {field<&WBPromotionDetailsList::data>("data")}};
+  static const json::RecordTable table{"WBPromotionDetailsList", {field<&WBPromotionDetailsList::data>("data", defaulted)}};
   return table;
 }
 const json::RecordTable& WBPromotionNomenclaturesData::json_table() {
   static const json::RecordTable table{"WBPromotionNomenclaturesData",
-                                       {field<&WBPromotionNomenclaturesData::nomenclatures>("nomenclatures")}};
+                                       {field<&WBPromotionNomenclaturesData::nomenclatures>("nomenclatures", defaulted)}};
   return table;
 }
 const json::RecordTable& WBPromotionNomenclaturesList::json_table() {
   static const json::RecordTable table{"WBPromotionNomenclaturesList",
-                                       {field<&WBPromotionNomenclaturesList::data>("data")}};
+                                       {field<&WBPromotionNomenclaturesList::data>("data", defaulted)}};
   return table;
 }
 

@@ -3,6 +3,8 @@
 // set of promotions and the products (nomenclatures) of one promotion. Each answer is read whole or
 // fails with one error carrying its place; the promotion sync writes the lists back compactly for
 // its raw copies, and a details record's advantages and ranging become texts of the promotion row.
+// An answer without `data` or its list holds no promotion or product; a product's participation,
+// prices and the ranging's figures left out read as false, 0 and empty text.
 
 #include <cstdint>
 #include <expected>

@@ -33,7 +33,7 @@ struct WBPaidStorageItem {
   std::optional<double> warehousePrice;
   std::optional<std::int64_t> barcodesCount;
   std::optional<std::int64_t> palletPlaceCode;
-  std::optional<std::int64_t> palletCount;  // an integer, although published as a number
+  std::optional<double> palletCount;  // published as a number: 1.5 pallets
   std::optional<std::string> originalDate;
   std::optional<double> loyaltyDiscount;
   std::optional<std::string> tariffFixDate;

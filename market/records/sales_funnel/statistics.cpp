@@ -101,8 +101,8 @@ const json::RecordTable& WBSalesFunnelComparison::json_table() {
 const json::RecordTable& WBSalesFunnelStatistics::json_table() {
   static const json::RecordTable table{"WBSalesFunnelStatistics", {
       field<&WBSalesFunnelStatistics::selected>("selected"),
-      field<&WBSalesFunnelStatistics::past>("past"),
-      field<&WBSalesFunnelStatistics::comparison>("comparison"),
+      field<&WBSalesFunnelStatistics::past>("past", optional),
+      field<&WBSalesFunnelStatistics::comparison>("comparison", optional),
   }};
   return table;
 }

@@ -100,10 +100,11 @@ struct WBSalesFunnelComparison {
   static const json::RecordTable& json_table();
 };
 
+// The answer may leave out the past period and the comparison: none, then, and no figures of theirs.
 struct WBSalesFunnelStatistics {
   WBSalesFunnelPeriodStats selected;
-  WBSalesFunnelPeriodStats past;
-  WBSalesFunnelComparison comparison;
+  std::optional<WBSalesFunnelPeriodStats> past;
+  std::optional<WBSalesFunnelComparison> comparison;
 
   static const json::RecordTable& json_table();
 };

@@ -1,5 +1,7 @@
 #include "market/records/stocks/stocks_products.h"
 
+#include <optional>
+
 #include "core/json/record.h"
 #include "market/records/record_text.h"
 
@@ -33,7 +35,10 @@ const json::RecordTable& StocksProductsResponse::json_table() {
 }
 
 std::expected<StocksProductsResponse, json::ReadError> read_stocks_products_response(std::string_view body) {
-  return json::read<StocksProductsResponse>(body, json::Use::answer_text);
+  // The marketplace may answer null: a page without products.
+  auto read = json::read<std::optional<StocksProductsResponse>>(body, json::Use::answer_text);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::move(*read).value_or(StocksProductsResponse{});
 }
 
 std::expected<std::vector<StockProductData>, json::ReadError> read_stored_stock_product_data_list(

@@ -47,7 +47,7 @@ struct StocksProductsResponse {
   static const json::RecordTable& json_table();
 };
 
-// One page's answer body.
+// One page's answer body; null, which the marketplace may answer, is a page without products.
 std::expected<StocksProductsResponse, json::ReadError> read_stocks_products_response(std::string_view body);
 // A stored "wb_stocks" list: its texts must be valid UTF-8.
 std::expected<std::vector<StockProductData>, json::ReadError> read_stored_stock_product_data_list(

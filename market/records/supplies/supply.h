@@ -24,8 +24,8 @@ struct WBSupply {
   std::optional<std::string> supplyDate;
   std::optional<std::string> factDate;
   std::optional<std::string> updatedDate;
-  std::int32_t statusID = 0;
-  std::int32_t boxTypeID = 0;
+  std::int64_t statusID = 0;
+  std::int64_t boxTypeID = 0;
   std::optional<bool> isBoxOnPallet;
 
   bool operator==(const WBSupply&) const = default;

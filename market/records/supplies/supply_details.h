@@ -16,8 +16,8 @@ namespace quillon::market {
 
 struct WBSupplyDetails {
   std::optional<std::string> phone;
-  std::int32_t statusID = 0;
-  std::int32_t boxTypeID = 0;
+  std::int64_t statusID = 0;
+  std::int64_t boxTypeID = 0;
   std::optional<std::string> createDate;
   std::optional<std::string> supplyDate;
   std::optional<std::string> factDate;

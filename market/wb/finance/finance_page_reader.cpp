@@ -23,9 +23,12 @@ std::expected<void, json::ReadError> for_each_row(std::string_view body, Visit v
   if (!reader.enter()) return failed();
   reader.advance();
   json::Steps steps(reader);
-  while (steps.next()) {
+  for (std::size_t index = 0; steps.next(); ++index) {
     WBDetailReportItemV1 row;
-    if (!deserialize_wb_detail_report_item_v1(reader, row)) return failed();
+    if (!deserialize_wb_detail_report_item_v1(reader, row)) {
+      reader.note_failure_at(index);
+      return failed();
+    }
     visit(std::move(row));
   }
   reader.leave();

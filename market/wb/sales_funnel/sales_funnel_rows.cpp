@@ -78,8 +78,10 @@ std::vector<AnalyticsData> sales_funnel_to_analytics(const WBSalesFunnelProduct&
   rows.reserve(period_sources.size() * 2 + comparison_sources.size());
   const WBSalesFunnelStatistics& statistic = product.statistic;
   append_block(rows, period_sources, statistic.selected, dimensions, "selected", date);
-  append_block(rows, period_sources, statistic.past, dimensions, "past", date);
-  append_block(rows, comparison_sources, statistic.comparison, dimensions, "comparison", date);
+  if (statistic.past) append_block(rows, period_sources, *statistic.past, dimensions, "past", date);
+  if (statistic.comparison) {
+    append_block(rows, comparison_sources, *statistic.comparison, dimensions, "comparison", date);
+  }
   return rows;
 }
 

@@ -36,6 +36,9 @@ struct FlatSizeOfficeRecord {
 
 // Per product (ascending nm_id): a record for each office of the product as a whole, then for each
 // size a record per office and one summary record. Names come from `products` (which may be empty).
+// A size (chrtID) or an office (officeID) that an answer repeats gives one record, at its first
+// place: the repeated entries' counts, sums and average orders are added up, the first entry's
+// other figures and names kept.
 std::vector<FlatSizeOfficeRecord> flatten_sizes_offices(const std::map<std::int64_t, StocksSizesData>& sizes,
                                                         const std::vector<StockProductData>& products);
 

@@ -1,7 +1,8 @@
 // The stock-by-office run against a fake marketplace, called directly and through the command
 // `sync_office_stocks`: the requests and lines of a run over two SKUs, its raw copies and dated
-// rows, the failures that skip a SKU or end the run, a run in which no SKU answered, and a cancel
-// during the pause. The fake clock makes the pauses pass at once.
+// rows, an answer that gives a size's office twice, the failures that skip a SKU or end the run, a
+// run in which no SKU answered, and a cancel during the pause. The fake clock makes the pauses pass
+// at once.
 
 #include "app/logistics/office_stock_sync.h"
 
@@ -16,7 +17,10 @@
 
 #include "app/analytics/store/stock_tables.h"
 #include "core/json/json.h"
+#include "core/json/value.h"
 #include "tests/app/logistics/logistics_test_support.h"
+#include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/platform/system_test_support.h"
 
 namespace quillon::logistics {
 namespace {
@@ -161,6 +165,37 @@ TEST_P(OfficeStockSyncPaths, AFailedSkuIsSkippedAndARefusedScopeEndsTheRun) {
   answer_sizes(R"({"status":400,"body":"token scope not allowed"})");
   EXPECT_EQ(run_sync().error(), permission);
   for (const auto& line : log_lines()) EXPECT_FALSE(line.contains("Bearer")) << line;
+}
+
+// The published sizes answer with its size's office given twice, the second time with 30 units.
+std::string sizes_answer_with_a_repeated_office() {
+  const std::string fixture = quillon::testing::read_text(fakes::default_wb_fixtures() / "analytics" /
+                                                          "api.v2.stocks-report.products.sizes.json");
+  json::Value answer = json::read<json::Value>(fixture, json::Use::stored_data).value();
+  auto& data = *answer.get_if<json::Value::Object>()->at("data").get_if<json::Value::Object>();
+  auto& size = *data.at("sizes").get_if<json::Value::Array>()->front().get_if<json::Value::Object>();
+  auto& offices = *size.at("offices").get_if<json::Value::Array>();
+  json::Value again = offices.front();
+  (*again.get_if<json::Value::Object>()->at("metrics").get_if<json::Value::Object>())["stockCount"] = 30;
+  offices.push_back(std::move(again));
+  return json::write(answer).value();
+}
+
+TEST_P(OfficeStockSyncPaths, ASizesOfficeGivenTwiceIsOneRowWithItsUnitsAdded) {
+  know_skus({11});
+  answer_sizes(R"({"body":)" + json::write(sizes_answer_with_a_repeated_office()).value() + "}");
+  EXPECT_TRUE(report_json().contains(R"("skus_synced":1,"skus_failed":0,"rows_inserted":3,)"));
+  EXPECT_EQ(rows("SELECT size_name, office_name, stock_count, stock_count_office FROM stocks_sizes_offices "
+                 "WHERE nm_id = 11 ORDER BY id"),
+            (std::vector<std::string>{"<Общий по складу (nmID)>|Коледино|50|50", "50|Коледино|50|80", "50||50|-1"}));
+
+  answer_analytics("/api/v2/stocks-report/offices", R"({"fixture":"analytics/api.v2.stocks-report.offices.json"})");
+  const std::string live = ok("get_warehouse_distribution_live");
+  // The size's office is one cell with its units added, beside the whole product's office.
+  EXPECT_TRUE(live.ends_with(R"("cells":[{"nm_id":11,"product_name":"Товар 11","size_name":"50",)"
+                             R"("office_name":"Коледино","stock_units":80},{"nm_id":11,"product_name":"Товар 11",)"
+                             R"("size_name":"<Общий по складу (nmID)>","office_name":"Коледино","stock_units":50}]})"))
+      << live;
 }
 
 TEST_P(OfficeStockSyncPaths, WhenNoSkuAnswersThePreviousRowsStay) {

@@ -179,6 +179,24 @@ TEST_F(PromotionSync, DetailsGoInBatchesOfAHundredInListOrder) {
   EXPECT_EQ(integer("SELECT COUNT(*) FROM wb_promotions"), 250);
 }
 
+TEST_F(PromotionSync, AnIdTheListRepeatsIsAskedForOnce) {
+  std::vector<std::string> entries;
+  for (const int id : {2, 123, 2}) {
+    entries.push_back(fmt::format(
+        R"({{"id":{},"name":"p{}","startDateTime":"2025-03-10T00:00:00Z","endDateTime":"2025-03-20T00:00:00Z","type":"auto"}})",
+        id, id));
+  }
+  script(R"({"method":"GET","role":"calendar","path":"/api/v1/calendar/promotions","answers":[{"body":)" +
+         json::write(fmt::format(R"({{"data":{{"promotions":[{}]}}}})", fmt::join(entries, ","))).value() + "}]}");
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_NE(answer.body.find(R"("warnings":[])"), std::string::npos) << answer.body;
+  EXPECT_EQ(requests_to("/promotions/details"),
+            (std::vector<std::string>{"GET /calendar/api/v1/calendar/promotions/details?promotionIDs=2&promotionIDs=123"}));
+  EXPECT_EQ(rows("SELECT promo_id, name, in_promo_action_total FROM wb_promotions ORDER BY promo_id"),
+            (std::vector<std::string>{"2|p2|NULL", "123|ХИТЫ ГОДА|123"}));
+}
+
 TEST_F(PromotionSync, AHundredIdsTakeOneRequestAndAHundredAndOneTwo) {
   for (const auto& [count, batches] : {std::pair{std::size_t{100}, std::vector<std::size_t>{100}},
                                        std::pair{std::size_t{101}, std::vector<std::size_t>{100, 1}}}) {

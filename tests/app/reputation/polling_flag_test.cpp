@@ -51,12 +51,12 @@ class PollingFlag : public CommandTest {
 TEST_F(PollingFlag, TheAnswersFlagsWithTheFirstSellersToken) {
   EXPECT_EQ(ok("get_reputation_polling_flag"), R"({"has_new_feedbacks":false,"has_new_questions":true})");
   answer_flag_with(R"([{"status":200,"body":"{\"data\":{\"hasNewQuestions\":true,\"hasNewFeedbacks\":true},\"error\":true}"},)"
-                   R"({"status":200,"body":"{\"data\":{}}"},{"status":200,"body":"{\"data\":null}","repeat":4}])");
+                   R"({"status":200,"body":"{\"data\":{}}"},{"status":200,"body":"{\"data\":null}"}])");
   EXPECT_EQ(ok("get_reputation_polling_flag"), R"({"has_new_feedbacks":true,"has_new_questions":true})");
   EXPECT_EQ(ok("get_reputation_polling_flag"), no_news);
   EXPECT_EQ(ok("get_reputation_polling_flag"), no_news);
-  // The answer that does not read is asked again up to the client's last try.
-  EXPECT_EQ(requests(), 7u);
+  // A well-formed answer that is not the flags is not asked again: the same answer would come back.
+  EXPECT_EQ(requests(), 4u);
   EXPECT_EQ(fake_->requests()[0].header("Authorization"), "T");
 }
 

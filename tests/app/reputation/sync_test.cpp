@@ -1,13 +1,17 @@
 // The reputation command against the fake marketplace: what it answers, logs, requests, keeps in
 // the raw store, writes and announces over the default fixtures; its paging, ceilings and failed
-// pages; the rating step's failures; its refusals; and that the token is never said.
+// pages; reviews without their product or valuation; the rating step's failures; its refusals; and
+// that the token is never said.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/json/json.h"
+#include "core/json/value.h"
 #include "market/records/feedbacks/envelope.h"
 #include "tests/app/reputation/reputation_sync_test_support.h"
 #include "tests/fakes/fake_wb/script.h"
@@ -203,6 +207,30 @@ TEST_F(ReputationSync, AnUndecodablePageCostsOnlyItsList) {
   EXPECT_THAT(answer.body, HasSubstr(R"("reviews_unanswered":{"fetched":3,"inserted":3},)"));
   EXPECT_EQ(rows(answered_question), kept);  // as the first run stored it
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (1)");
+}
+
+TEST_F(ReputationSync, ReviewsWithoutTheirProductOrValuationAreStoredWithTheirPage) {
+  // The published review, then one without its product details and one without its valuation.
+  const auto text = fakes::read_fixture(fakes::default_wb_fixtures(), "feedbacks/api.v1.feedbacks.json").value();
+  json::Value answer = json::read<json::Value>(text, json::Use::stored_data).value();
+  auto& data = *answer.get_if<json::Value::Object>()->at("data").get_if<json::Value::Object>();
+  auto& reviews = *data.at("feedbacks").get_if<json::Value::Array>();
+  for (const auto& [id, left_out] : {std::pair{"without-product", "productDetails"},
+                                     std::pair{"without-valuation", "productValuation"}}) {
+    json::Value review = reviews.front();
+    auto& fields = *review.get_if<json::Value::Object>();
+    fields["id"] = std::string{id};
+    fields.erase(left_out);
+    reviews.push_back(std::move(review));
+  }
+  script_list("/api/v1/feedbacks", "false", R"([{"body":)" + json::write(json::write(answer).value()).value() + "}]");
+  const auto run = sync_now();
+  ASSERT_TRUE(run.ok) << run.body;
+  EXPECT_THAT(run.body, StartsWith(R"({"reviews_unanswered":{"fetched":3,"inserted":3},)"));
+  EXPECT_THAT(run.body, HasSubstr(R"("warnings":[],)"));
+  EXPECT_EQ(rows("SELECT id, nm_id, rating FROM wb_reviews ORDER BY id"),
+            (std::vector<std::string>{"YX52RZEBhH9mrcYdEJuD|987654321|5", "without-product|0|5",
+                                      "without-valuation|987654321|0"}));
 }
 
 TEST_F(ReputationSync, AQuestionListStopsAtThePublishedCeiling) {

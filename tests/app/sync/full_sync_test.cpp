@@ -1,6 +1,7 @@
 // The full synchronisation through the dispatcher against the fake marketplace: its refusals, a
 // run's row, status and closing lines, the finance period by weekday, the sizes loop's 429 retries,
-// a cancelled run, a failing table write, records without their keys and the cost rows.
+// a cancelled run, a failing table write, records without their keys, a seller without campaigns,
+// the geography skipped with a lost finance report and the cost rows.
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,35 @@ TEST_F(FullSync, FinancePageThatFailsOnItsLastRowWritesNoRowAndNoOrder) {
   EXPECT_TRUE(requests_to("/api/v1/supplier/orders").empty());  // no geography without finance rows
 }
 
+TEST_F(FullSync, ASellerWithoutCampaignsEndsOkWithoutAdvertisingRequests) {
+  script(R"({"method":"GET","role":"advert","path":"/adv/v1/promotion/count","answers":[{"body":)"
+         R"("{\"adverts\":null,\"all\":0}"}]})");
+  EXPECT_EQ(full_sync(false).body, "\"OK\"");
+  EXPECT_EQ(requests_to("/adv/v1/promotion/count").size(), 1u);
+  EXPECT_TRUE(requests_to("/adv/v3/fullstats").empty());
+  EXPECT_EQ(integer("SELECT count(*) FROM campaign_stats"), 0);
+}
+
+TEST_F(FullSync, GeographySkippedForALostFinanceReportIsNamedAmongTheLosses) {
+  fail_always("POST", "finance", "/api/finance/v1/sales-reports/detailed");
+  const std::string message = "Загружено не всё: финансовый отчёт за 2024-05-14; география заказов за 2024-05-14";
+  EXPECT_EQ(full_sync(false).body, "\"PARTIAL: " + message + "\"");
+  EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), (std::vector<std::string>{"partial|" + message}));
+  EXPECT_TRUE(requests_to("/api/v1/supplier/orders").empty());
+  const auto lines = log_lines();
+  EXPECT_EQ(std::ranges::count(lines, "⚠️  География заказов пропущена: финансовый отчёт не получен"), 1);
+  EXPECT_EQ(std::ranges::count(lines, "⚠️  Не загружено: география заказов за 2024-05-14: не запрошена — "
+                                      "финансовый отчёт не получен"),
+            1);
+
+  // A report that came back without lines is no loss: the geography is not asked for and not named.
+  fake_->reset();
+  run("DELETE FROM sync_log");
+  script_finance({sales_report({})});
+  EXPECT_EQ(full_sync(false).body, "\"OK\"");
+  EXPECT_TRUE(requests_to("/api/v1/supplier/orders").empty());
+}
+
 TEST_F(FullSync, FinanceRowsAndTheirOrdersAreWritten) {
   ASSERT_TRUE(full_sync(false).ok);
   EXPECT_EQ(rows("SELECT count(*) FROM financial_reports"), (std::vector<std::string>{"3"}));
@@ -270,13 +300,14 @@ TEST_F(FullSync, CostRowsCarryTheirSources) {
             (std::vector<std::string>{"2024-05-14"}));
 }
 
+// Without the finance report the geography is not asked for and is named among the losses.
 TEST_F(FullSync, RunThatGotOnlyAdvertisingDataIsPartial) {
   const std::string without_spend =
       "Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
-      "рекламные расходы за 2024-05-14";
+      "география заказов за 2024-05-14; рекламные расходы за 2024-05-14";
   const std::string without_statistics =
       "Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
-      "рекламная статистика за 2024-05-14";
+      "рекламная статистика за 2024-05-14; география заказов за 2024-05-14";
   EXPECT_EQ(runs_with_only_advertising([&] { return full_sync(false); }),
             (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
 }
@@ -285,7 +316,8 @@ TEST_F(FullSync, RunThatGotOnlyStorageAndAcceptanceIsPartial) {
   fail_all_but_storage_and_acceptance();
   EXPECT_EQ(full_sync(false).body,
             "\"PARTIAL: Загружено не всё: финансовый отчёт за 2024-05-14; аналитика за 2024-05-14; остатки за "
-            "2024-05-14; рекламная статистика за 2024-05-14; рекламные расходы за 2024-05-14\"");
+            "2024-05-14; рекламная статистика за 2024-05-14; география заказов за 2024-05-14; рекламные расходы за "
+            "2024-05-14\"");
 }
 
 TEST_F(FullSync, SetLostAfterTheClientsTriesMakesTheRunPartial) {

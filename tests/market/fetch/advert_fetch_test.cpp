@@ -118,13 +118,16 @@ TEST_F(AdvertFetch, RefusedOrBrokenBatchFailsTheCall) {
 
 TEST_F(AdvertFetch, StatisticsThatDoNotRead) {
   const std::string body = R"([{"advertId":"x"}])" + repeat_text(" ", 600);
-  answer_stats({on_every_try(ok(body))});
+  answer_stats({ok(body)});
   const auto stats = fullstats(3);
   ASSERT_FALSE(stats.has_value());
-  ASSERT_NE(stats.error().as<MarketplaceError::Parse>(), nullptr);
-  // Each of the four tries says why its answer did not read.
+  const auto* refused = stats.error().as<MarketplaceError::NotTheRecord>();
+  ASSERT_NE(refused, nullptr) << debug_form(stats.error());
+  EXPECT_EQ(refused->path, "[0].advertId");
+  // The one try says why its answer did not read: the same answer would come back.
+  EXPECT_EQ(requests().size(), 1u);
   const auto lines = err_lines();
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "❌ Ошибка десериализации ответа /adv/v3/fullstats:");
   EXPECT_THAT(lines[1], StartsWith("   Ошибка: invalid type: string \"x\""));
   EXPECT_EQ(lines[2], "   Тело ответа (первые 500 символов): " + body.substr(0, 500));
@@ -139,13 +142,27 @@ TEST_F(AdvertFetch, CampaignCounts) {
   EXPECT_EQ(requests()[0].header("Authorization"), "Bearer T");
   EXPECT_EQ(requests()[0].header("Content-Type"), std::nullopt);
 
-  answer_counts({reply(204), on_every_try(ok("{}"))});
+  // A seller without campaigns; then answers that do not read: well-formed ones are asked once,
+  // a cut one on every try.
+  answer_counts({reply(204), ok(R"({"adverts":null,"all":0})"), ok("{}"), ok(R"({"adverts":[{"count":"x"}]})"),
+                 on_every_try(ok(R"({"adverts":[)"))});
   const auto no_content = fetch_advert_counts(adapter(), "T");
   ASSERT_FALSE(no_content.has_value());
   EXPECT_EQ(display_text(no_content.error()), "Несоответствие API: Ошибка HTTP ");
+  for (int i = 0; i < 2; ++i) {
+    const auto none = fetch_advert_counts(adapter(), "T");
+    ASSERT_TRUE(none.has_value()) << debug_form(none.error());
+    EXPECT_TRUE(none->adverts.empty());
+  }
+  const auto not_counts = fetch_advert_counts(adapter(), "T");
+  ASSERT_FALSE(not_counts.has_value());
+  EXPECT_EQ(display_text(not_counts.error()),
+            "Ошибка парсинга данных: adverts[0].count: ожидалось число "
+            "(invalid type: string \"x\", expected i64 at line 1 column 24)");
   const auto unreadable = fetch_advert_counts(adapter(), "T");
   ASSERT_FALSE(unreadable.has_value());
   EXPECT_NE(unreadable.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(unreadable.error());
+  EXPECT_EQ(requests().size(), 1u + 4u + 4u);
 }
 
 TEST_F(AdvertFetch, AdSpend) {

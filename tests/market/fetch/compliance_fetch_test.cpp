@@ -34,9 +34,10 @@ TEST_F(ComplianceFetch, QueriesAndHeaders) {
 }
 
 TEST_F(ComplianceFetch, AnswersAreReadWhole) {
+  // A well-formed answer that is not the record is asked once; an empty body on every try.
   answer_antifraud({ok("{}"), ok(R"({"details":[{"nmID":1,"sum":150,"dateFrom":"a","dateTo":"b"}]})"),
-                    on_every_try(ok(R"({"details":null})")), on_every_try(reply(204)),
-                    on_every_try(ok(R"({"details":[{"nmId":1,"sum":1,"dateFrom":"a","dateTo":"b"}]})"))});
+                    ok(R"({"details":null})"), on_every_try(reply(204)),
+                    ok(R"({"details":[{"nmId":1,"sum":1,"dateFrom":"a","dateTo":"b"}]})")});
   const auto empty = fetch_antifraud_details(adapter(), "T", std::nullopt);
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->details.empty());
@@ -47,21 +48,29 @@ TEST_F(ComplianceFetch, AnswersAreReadWhole) {
   EXPECT_EQ(one->details[0].sum, 150.0);
   EXPECT_EQ(one->details[0].currency, std::nullopt);
 
-  for (const char* failure : {"invalid type: null", "EOF while parsing a value", "missing field `nmID`"}) {
+  const struct {
+    const char* failure;
+    bool well_formed;
+  } failures[] = {{"details: ожидался список (invalid type: null", true},
+                  {"EOF while parsing a value", false},
+                  {"details[0].nmID: поле отсутствует (missing field `nmID`", true}};
+  for (const auto& [failure, well_formed] : failures) {
     const auto bad = fetch_antifraud_details(adapter(), "T", std::nullopt);
     ASSERT_FALSE(bad.has_value()) << failure;
-    ASSERT_NE(bad.error().as<MarketplaceError::Parse>(), nullptr);
+    EXPECT_EQ(bad.error().as<MarketplaceError::NotTheRecord>() != nullptr, well_formed) << debug_form(bad.error());
+    EXPECT_EQ(bad.error().as<MarketplaceError::Parse>() != nullptr, !well_formed) << debug_form(bad.error());
     EXPECT_THAT(display_text(bad.error()), ::testing::HasSubstr(failure));
   }
+  EXPECT_EQ(requests().size(), 2u + 1u + 4u + 1u);
   EXPECT_TRUE(out_lines().empty());
 
-  answer("GET", "analytics", "/api/v1/analytics/goods-labeling", {ok("{}"), on_every_try(ok(R"({"report":null})"))});
+  answer("GET", "analytics", "/api/v1/analytics/goods-labeling", {ok("{}"), ok(R"({"report":null})")});
   const auto no_labels = fetch_goods_labeling(adapter(), "T", "a", "b");
   ASSERT_TRUE(no_labels.has_value());
   EXPECT_TRUE(no_labels->report.empty());
   const auto null_labels = fetch_goods_labeling(adapter(), "T", "a", "b");
   ASSERT_FALSE(null_labels.has_value());
-  EXPECT_NE(null_labels.error().as<MarketplaceError::Parse>(), nullptr);
+  EXPECT_NE(null_labels.error().as<MarketplaceError::NotTheRecord>(), nullptr) << debug_form(null_labels.error());
 }
 
 }  // namespace

@@ -160,10 +160,12 @@ TEST_P(CompliancePaging, AFailureCostsTheWholeCall) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), R"(Ошибка HTTP 400: {"title":"bad"})");
 
-  answer_offset(0, on_every_try(ok(R"({"reports":[]})")));
+  const std::size_t asked = requests().size();
+  answer_offset(0, ok(R"({"reports":[]})"));
   const auto unparsed = fetch();
   ASSERT_FALSE(unparsed.has_value());
-  EXPECT_THAT(unparsed.error(), ::testing::StartsWith("Ошибка парсинга данных: missing field `data`"));
+  EXPECT_THAT(unparsed.error(), ::testing::StartsWith("Ошибка парсинга данных: data: поле отсутствует (missing field `data`"));
+  EXPECT_EQ(requests().size(), asked + 1);  // the same page would come back
 }
 
 TEST_P(CompliancePaging, TheOffsetNeverWraps) {

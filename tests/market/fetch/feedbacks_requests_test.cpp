@@ -53,15 +53,23 @@ TEST_F(FeedbacksRequests, TheDefaultRoutesAnswerEachListAndTheRating) {
 }
 
 TEST_F(FeedbacksRequests, FailuresAndUnreadableBodiesComeBack) {
-  answer("GET", "feedbacks", "/api/common/v1/rating", {reply(403, "{}"), on_every_try(ok(R"({"data":"x"})"))});
+  answer("GET", "feedbacks", "/api/common/v1/rating",
+         {reply(403, "{}"), ok(R"({"data":"x"})"), on_every_try(ok(R"({"data":{)"))});
   const auto refused = fetch_seller_rating(adapter(), "T");
   ASSERT_FALSE(refused.has_value());
   const auto* http = refused.error().as<MarketplaceError::Http>();
   ASSERT_NE(http, nullptr) << debug_form(refused.error());
   EXPECT_EQ(http->status, 403);
+  // A well-formed answer that is not the rating is not asked again; a cut one is, on every try.
+  const auto not_the_rating = fetch_seller_rating(adapter(), "T");
+  ASSERT_FALSE(not_the_rating.has_value());
+  const auto* refused_data = not_the_rating.error().as<MarketplaceError::NotTheRecord>();
+  ASSERT_NE(refused_data, nullptr) << debug_form(not_the_rating.error());
+  EXPECT_EQ(refused_data->path, "data");
   const auto unreadable = fetch_seller_rating(adapter(), "T");
   ASSERT_FALSE(unreadable.has_value());
   EXPECT_NE(unreadable.error().as<MarketplaceError::Parse>(), nullptr) << debug_form(unreadable.error());
+  EXPECT_EQ(requests().size(), 1u + 1u + 4u);
 }
 
 }  // namespace

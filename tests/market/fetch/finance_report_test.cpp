@@ -156,13 +156,16 @@ TEST_F(FinanceReport, RefusedRequestAndBrokenBodyPassOnTheirErrors) {
 
 TEST_F(FinanceReport, StreamedPagesComeInBatchesAndABadPageHandsOverNothing) {
   // The second page fails on its last row: none of its rows reaches the sink.
-  answer_pages({ok(page_of({11, 12, 13})), on_every_try(ok(R"([{"rrdId":21},{"rrdId":22},{"rrdId":"x"}])"))});
+  answer_pages({ok(page_of({11, 12, 13})), ok(R"([{"rrdId":21},{"rrdId":22},{"rrdId":"x"}])")});
   RecordingSink sink;
   const auto streamed = stream_finance_report_v1(
       adapter(), "T", {.period = "daily", .limit = 3, .date_from = time::UtcInstant{day(3)}, .date_to = time::UtcInstant{day(3)}},
       sink);
   ASSERT_FALSE(streamed.has_value());
-  EXPECT_NE(streamed.error().as<MarketplaceError::Parse>(), nullptr) << debug_form(streamed.error());
+  const auto* refused = streamed.error().as<MarketplaceError::NotTheRecord>();
+  ASSERT_NE(refused, nullptr) << debug_form(streamed.error());
+  EXPECT_EQ(refused->path, "[2].rrdId");
+  EXPECT_EQ(requests().size(), 2u);  // the same page would come back: it is not asked again
   EXPECT_EQ(sink.pages, (std::vector<std::size_t>{3}));
   EXPECT_EQ(sink.batches, (std::vector<std::vector<std::int64_t>>{{11, 12, 13}}));
 }

@@ -33,16 +33,23 @@ TEST_F(PromotionsFetch, DetailsSendOneKeyPerIdAndRefuseTooMany) {
   EXPECT_EQ(requests().size(), 1u);
 }
 
-TEST_F(PromotionsFetch, ProductsByParticipationAndUnreadableAnswersAsParse) {
+TEST_F(PromotionsFetch, ProductsByParticipationAndUnreadableAnswers) {
   const auto in_action = get_promotion_nomenclatures(adapter(), "T", 123, true);
   ASSERT_TRUE(in_action.has_value()) << debug_form(in_action.error());
   EXPECT_EQ(in_action->size(), 1u);
   EXPECT_TRUE(get_promotion_nomenclatures(adapter(), "T", 123, false).value().empty());
 
-  answer("GET", "calendar", "/api/v1/calendar/promotions", {on_every_try(ok(R"({"data":{}})"))});
+  // An answer without promotions is a period without any; one that is not the list is not asked
+  // again, one cut short is.
+  answer("GET", "calendar", "/api/v1/calendar/promotions",
+         {ok(R"({"data":{}})"), ok(R"({"data":{"promotions":{}}})"), on_every_try(ok(R"({"data":{"promo)"))});
+  EXPECT_TRUE(get_calendar_promotions(adapter(), "T", "a", "b").value().empty());
+  const auto not_the_list = get_calendar_promotions(adapter(), "T", "a", "b");
+  ASSERT_FALSE(not_the_list.has_value());
+  EXPECT_NE(not_the_list.error().as<MarketplaceError::NotTheRecord>(), nullptr) << debug_form(not_the_list.error());
   const auto bad = get_calendar_promotions(adapter(), "T", "a", "b");
   ASSERT_FALSE(bad.has_value());
-  EXPECT_NE(bad.error().as<MarketplaceError::Parse>(), nullptr);
+  EXPECT_NE(bad.error().as<MarketplaceError::Parse>(), nullptr) << debug_form(bad.error());
 }
 
 }  // namespace

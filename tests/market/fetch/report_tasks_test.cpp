@@ -126,10 +126,11 @@ TEST_F(ReportTasks, RefusedPollEndsAtOnce) {
 TEST_F(ReportTasks, DownloadThatIsNoArray) {
   task_abc();
   answer_status({ok(status_body("done"))});
-  answer_download({on_every_try(ok(R"({"data":[]})"))});
+  answer_download({ok(R"({"data":[]})")});
   const auto rows = paid_storage();
   ASSERT_FALSE(rows.has_value());
-  ASSERT_NE(rows.error().as<MarketplaceError::Parse>(), nullptr);
+  ASSERT_NE(rows.error().as<MarketplaceError::NotTheRecord>(), nullptr) << debug_form(rows.error());
+  EXPECT_EQ(requests().size(), 3u);  // the same report would come back: the download is not asked again
   EXPECT_THAT(out_lines().back(), ::testing::StartsWith("⚠️ [paid_storage] Ошибка парсинга отчёта: "));
   EXPECT_THAT(out_lines().back(), ::testing::EndsWith(R"(. Первые 300 символов: {"data":[]})"));
 }

@@ -150,22 +150,21 @@ TEST_F(SalesFunnel, NoProducts) {
 
 TEST_F(SalesFunnel, AnswerWithoutDataAndTheErrorBanner) {
   const std::string body = R"({"products":[]})";
-  answer_pages({on_every_try(ok(body))});
+  answer_pages({ok(body)});
   const auto result = fetch(one_day(2025, 3, 12));
   ASSERT_FALSE(result.has_value());
-  const auto* parse = result.error().as<MarketplaceError::Parse>();
-  ASSERT_NE(parse, nullptr);
-  // Each try says why its answer did not read.
-  std::vector<std::string> tried;
-  for (int i = 0; i < 4; ++i) {
-    tried.push_back("❌ Ошибка парсинга JSON: " + parse->reader_error);
-    tried.push_back("   Попытка распарсить ответ: " + body);
-  }
-  EXPECT_EQ(err_lines(), tried);
+  const auto* refused = result.error().as<MarketplaceError::NotTheRecord>();
+  ASSERT_NE(refused, nullptr) << debug_form(result.error());
+  EXPECT_EQ(refused->path, "data");
+  // The one try says why its answer did not read: the same answer would come back.
+  EXPECT_EQ(err_lines(), (std::vector<std::string>{"❌ Ошибка парсинга JSON: " + refused->reader_error,
+                                                   "   Попытка распарсить ответ: " + body}));
+  EXPECT_EQ(requests().size(), 1u);
   std::vector<std::string> expected{"", "❌ ОШИБКА при получении аналитики!", "❌ Детали ошибки: " + debug_form(result.error())};
   for (const auto& line : box("║  ❌ ОШИБКА ПРИ ПОЛУЧЕНИИ АНАЛИТИКИ" + std::string(25, ' ') + "║")) expected.push_back(line);
   EXPECT_EQ(out_lines(), expected);
-  EXPECT_THAT(out_lines()[2], StartsWith("❌ Детали ошибки: Parse(\"missing field `data`"));
+  EXPECT_THAT(out_lines()[2], StartsWith("❌ Детали ошибки: NotTheRecord { path: \"data\", refusal: \"поле отсутствует\", "
+                                         "reader_error: \"missing field `data`"));
 }
 
 TEST_F(SalesFunnel, FailingLaterPageFailsTheWholeCall) {
@@ -212,10 +211,10 @@ TEST(SalesFunnelRows, FortyTwoRowsAProduct) {
   product.product.vendorCode = "V-1";
   product.product.subjectName = "Кроссовки";
   product.statistic.selected.openCount = 12;
-  product.statistic.past.openCount = 5;
+  product.statistic.past.emplace().openCount = 5;
   product.statistic.selected.conversions.buyoutPercent = 41.5;
-  product.statistic.comparison.avgPriceDynamic = -3.25;
-  product.statistic.comparison.conversions.addToCartPercent = 2.5;
+  product.statistic.comparison.emplace().avgPriceDynamic = -3.25;
+  product.statistic.comparison->conversions.addToCartPercent = 2.5;
   const time::UtcInstant date = at(2025, 3, 12);
   const auto rows = sales_funnel_to_analytics(product, date);
   ASSERT_EQ(rows.size(), 42u);
@@ -248,6 +247,13 @@ TEST(SalesFunnelRows, FortyTwoRowsAProduct) {
   EXPECT_EQ(rows[13].value, 41.5);
   EXPECT_EQ(rows[28 + 8].value, -3.25);
   EXPECT_EQ(rows[28 + 11].value, 2.5);
+
+  // An answer without the past period and the comparison gives the selected period alone.
+  product.statistic.past.reset();
+  product.statistic.comparison.reset();
+  const auto selected_only = sales_funnel_to_analytics(product, date);
+  ASSERT_EQ(selected_only.size(), 14u);
+  EXPECT_EQ(selected_only.back().dimensions.at("period"), "selected");
 }
 
 }  // namespace

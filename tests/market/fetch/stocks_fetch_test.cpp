@@ -65,23 +65,27 @@ TEST_F(StocksSizesFetch, BodyInKeyOrderWithABearerToken) {
 }
 
 TEST_F(StocksSizesFetch, AnswersOtherThanAReadable200) {
-  answer_sizes({reply(201, "x"), reply(204), on_every_try(ok("{}")), on_every_try(ok(""))});
+  // A well-formed answer that is not the report is asked once, an empty body on every try.
+  answer_sizes({reply(201, "x"), reply(204), ok("{}"), on_every_try(ok(""))});
+  enum Kind { contract, not_the_record, unread };
   const struct {
-    bool contract;
+    Kind kind;
     const char* text;
   } expected[] = {
-      {true, "Несоответствие API: Ошибка HTTP x"},
-      {true, "Несоответствие API: Ошибка HTTP "},
-      {false, "Ошибка при создании HTTP клиента: missing field `data`"},
-      {false, "Ошибка при создании HTTP клиента: EOF while parsing a value"},
+      {contract, "Несоответствие API: Ошибка HTTP x"},
+      {contract, "Несоответствие API: Ошибка HTTP "},
+      {not_the_record, "Ошибка парсинга данных: data: поле отсутствует (missing field `data`"},
+      {unread, "Ошибка при создании HTTP клиента: EOF while parsing a value"},
   };
   for (const auto& e : expected) {
     const auto sizes = fetch_stocks_sizes(adapter(), "T", 5, "2025-03-12", "2025-03-12", "wb", true);
     ASSERT_FALSE(sizes.has_value());
-    EXPECT_EQ(sizes.error().as<MarketplaceError::ApiContract>() != nullptr, e.contract) << e.text;
-    EXPECT_EQ(sizes.error().as<MarketplaceError::HttpClientBuildError>() != nullptr, !e.contract) << e.text;
+    EXPECT_EQ(sizes.error().as<MarketplaceError::ApiContract>() != nullptr, e.kind == contract) << e.text;
+    EXPECT_EQ(sizes.error().as<MarketplaceError::NotTheRecord>() != nullptr, e.kind == not_the_record) << e.text;
+    EXPECT_EQ(sizes.error().as<MarketplaceError::HttpClientBuildError>() != nullptr, e.kind == unread) << e.text;
     EXPECT_THAT(display_text(sizes.error()), ::testing::StartsWith(e.text));
   }
+  EXPECT_EQ(requests().size(), 3u + 4u);
   EXPECT_TRUE(out_lines().empty());
 }
 
@@ -197,23 +201,29 @@ TEST_F(StockProductsFetch, FailedFirstPageIsTheResult) {
 }
 
 TEST_F(StockProductsFetch, AnswersThatAreNoPage) {
-  answer_pages({reply(204), on_every_try(ok(R"({"items":[]})")), on_every_try(broken_off(products_page(1), 20))});
+  answer_pages({reply(204), ok(R"({"items":[]})"), ok("null"), on_every_try(broken_off(products_page(1), 20))});
   const auto no_content = fetch_all();
   ASSERT_FALSE(no_content.has_value());
   EXPECT_EQ(display_text(no_content.error()), "Несоответствие API: Ошибка HTTP 204 No Content: ");
 
+  // Well-formed, but no page: the same answer would come back, so it is asked once.
   const auto no_data = fetch_all();
   ASSERT_FALSE(no_data.has_value());
-  ASSERT_NE(no_data.error().as<MarketplaceError::Parse>(), nullptr);
-  ASSERT_EQ(err_lines().size(), 4u);
+  ASSERT_NE(no_data.error().as<MarketplaceError::NotTheRecord>(), nullptr) << debug_form(no_data.error());
+  ASSERT_EQ(err_lines().size(), 1u);
   EXPECT_THAT(err_lines()[0], ::testing::StartsWith("❌ [get_stocks_products] Ошибка парсинга JSON ответа: missing field `data`"));
+
+  // The published answer may be null: a page without products.
+  const auto none = fetch_all();
+  ASSERT_TRUE(none.has_value()) << debug_form(none.error());
+  EXPECT_TRUE(none->empty());
 
   const auto broken = fetch_all();
   ASSERT_FALSE(broken.has_value());
   ASSERT_NE(broken.error().as<MarketplaceError::Parse>(), nullptr);
   // Each try of the broken page: the body that broke off, then the text that is no page.
-  ASSERT_EQ(err_lines().size(), 12u);
-  EXPECT_THAT(err_lines()[4], ::testing::StartsWith("❌ [get_stocks_products] Ошибка чтения тела ответа: "));
+  ASSERT_EQ(err_lines().size(), 9u);
+  EXPECT_THAT(err_lines()[1], ::testing::StartsWith("❌ [get_stocks_products] Ошибка чтения тела ответа: "));
   EXPECT_EQ(out_lines().back(), "📨 [stocks-report] Статус: 200 OK, Ответ (первые 500 симв): Ошибка чтения тела");
 }
 

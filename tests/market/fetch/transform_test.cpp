@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,62 @@ TEST_F(StockTransforms, FlattenedRecords) {
   EXPECT_EQ(summary.office_id, 0);
   EXPECT_EQ(summary.office_metrics, std::nullopt);
   EXPECT_EQ(records[2].region_name, "Все склады (Размер)");
+}
+
+// One flattened record in short: its size and office, the size's and the office's stock and orders.
+struct FlatFigures {
+  std::int64_t chrt_id = 0;
+  std::int64_t office_id = 0;
+  std::int64_t size_stock = 0;
+  std::int64_t size_orders = 0;
+  std::int64_t office_stock = -1;  // -1: no office figures
+  std::int64_t office_orders = -1;
+
+  bool operator==(const FlatFigures&) const = default;
+};
+
+void PrintTo(const FlatFigures& f, std::ostream* out) {
+  *out << "{" << f.chrt_id << "/" << f.office_id << " size " << f.size_stock << "," << f.size_orders << " office "
+       << f.office_stock << "," << f.office_orders << "}";
+}
+
+struct RepeatCase {
+  std::string name;
+  StocksSizesData answer;
+  std::vector<FlatFigures> expected;
+};
+
+TEST_F(StockTransforms, ARepeatedSizeOrOfficeIsOneRecordWithItsQuantitiesAdded) {
+  const std::vector<RepeatCase> cases{
+      {"an office of the whole product twice",
+       {.offices = {office(70, 8), office(71, 1), office(70, 3)}},
+       {{0, 70, 11, 4, 11, 4}, {0, 71, 1, 2, 1, 2}}},
+      {"an office of one size twice",
+       {.sizes = {size("M", 22, {office(71, 4), office(71, 6)})}},
+       {{22, 71, 5, 0, 10, 4}, {22, 0, 5, 0}}},
+      {"a size twice, each with the office",
+       {.sizes = {size("M", 22, {office(71, 4)}), size("L", 23), size("M", 22, {office(71, 6), office(72, 1)})}},
+       {{22, 71, 10, 0, 10, 4}, {22, 72, 10, 0, 1, 2}, {22, 0, 10, 0}, {23, 0, 5, 0}}},
+  };
+  for (const RepeatCase& c : cases) {
+    const auto records = flatten_sizes_offices({{4, c.answer}}, {});
+    std::vector<FlatFigures> figures;
+    for (const FlatSizeOfficeRecord& record : records) {
+      FlatFigures f{record.chrt_id, record.office_id, record.size_metrics.stockCount, record.size_metrics.ordersCount};
+      if (record.office_metrics) {
+        f.office_stock = record.office_metrics->stockCount;
+        f.office_orders = record.office_metrics->ordersCount;
+      }
+      figures.push_back(f);
+    }
+    EXPECT_EQ(figures, c.expected) << c.name;
+  }
+  // What is not a quantity is the first entry's.
+  const auto merged = flatten_sizes_offices({{4, {.offices = {office(70, 8), office(70, 3)}}}}, {});
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(merged[0].office_metrics->saleRate, (DurationData{4, 3}));
+  EXPECT_EQ(merged[0].office_metrics->avgOrdersByMonth.size(), 1u);
+  EXPECT_EQ(merged[0].size_metrics.ordersSum, 20.0);
 }
 
 TEST_F(StockTransforms, NormalizedMetricsWithAndWithoutAPlan) {

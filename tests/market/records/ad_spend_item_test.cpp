@@ -1,4 +1,5 @@
-// The advertising spend history.
+// The advertising spend history: the published answer, every answer its schema allows, and the
+// reader's rules.
 
 #include "market/records/advertising/ad_spend_item.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
@@ -26,6 +28,21 @@ TEST(WBAdSpendItem, ThePublishedAnswerReads) {
   EXPECT_EQ((*entries)[1].advertStatus, 11);
 }
 
+TEST(WBAdSpendItem, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const std::vector<WBAdSpendItem>& entries, std::string_view path) {
+    const WBAdSpendItem& entry = entries.at(0);
+    return testing::held_text(path.ends_with("advertType") ? entry.advertType : entry.advertStatus);
+  };
+  const testing::VariantCase cases[] = {
+      {"0.advertType", Variant::largest_exact, testing::largest_exact_text},
+      {"0.advertStatus", Variant::largest_exact, testing::largest_exact_text},
+      {"0.advertStatus", Variant::absent, "none"},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("advert/adv.v1.upd.json"), cases, read_wb_ad_spend_items,
+                                     held_at);
+}
+
 TEST(WBAdSpendItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
   EXPECT_EQ(read_wb_ad_spend_items("[{}]").value(), std::vector<WBAdSpendItem>(1));
   WBAdSpendItem first_three;
@@ -37,8 +54,8 @@ TEST(WBAdSpendItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
 
   const Failure cases[] = {
       {R"([{"advertStatus":9}])", "read"},
-      {R"([{"advertStatus":9.0}])", "invalid type: floating point `9.0`, expected i32"},
-      {R"([{"advertStatus":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
+      {R"([{"advertStatus":9.0}])", "invalid type: floating point `9.0`, expected i64"},
+      {R"([{"advertStatus":2147483648}])", "read"},  // published without a bound
       {R"([{"campName":[]}])", "invalid type: sequence, expected a string"},
       {R"([{"updSum":"5"}])", "invalid type: string \"5\", expected f64"},
       {"[[null,null,null,null,null,null,null,null]]", "read"},

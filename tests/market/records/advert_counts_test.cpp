@@ -1,4 +1,5 @@
-// The campaign-count answer.
+// The campaign-count answer: every answer its published schema allows, and the failures of the
+// rest with the path they name.
 
 #include "market/records/advertising/advert_counts.h"
 
@@ -7,13 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "core/time/rfc3339.h"
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
 namespace {
 
-using testing::Failure;
 using testing::failure_of;
+using testing::Variant;
 
 std::string campaign_with(const std::string& change_time) {
   return R"({"adverts":[{"type":9,"status":9,"count":1,"advert_list":[{"advertId":1,"changeTime":)" + change_time +
@@ -33,29 +35,74 @@ TEST(AdvertsCountResponse, TheFixtureGivesItsGroupsAndCampaigns) {
   ASSERT_EQ(group.advert_list.size(), 2u);
   EXPECT_EQ(group.advert_list[0].advertId, 6500443);
   EXPECT_EQ(group.advert_list[1].advertId, 7936341);
-  EXPECT_EQ(time::format_rfc3339_utc_z(counts->adverts[0].advert_list[0].changeTime), "2023-05-10T09:12:52.676254Z");
+  EXPECT_EQ(time::format_rfc3339_utc_z(counts->adverts[0].advert_list[0].changeTime.value()),
+            "2023-05-10T09:12:52.676254Z");
 }
 
-TEST(AdvertsCountResponse, EveryKeyIsRequiredAndNoneTakesNull) {
+TEST(AdvertsCountResponse, EveryPublishedAnswerReads) {
+  // A seller without campaigns gets `adverts` null; every key of the answer may be left out.
+  const auto held_at = [](const AdvertsCountResponse& counts, std::string_view path) -> std::string {
+    const AdvertListData& group = counts.adverts.empty() ? AdvertListData{} : counts.adverts[0];
+    if (path == "adverts") return std::to_string(counts.adverts.size()) + " groups";
+    if (path == "all") return std::to_string(counts.all);
+    if (path == "adverts.0.type") return std::to_string(group.type);
+    if (path == "adverts.0.status") return std::to_string(group.status);
+    if (path == "adverts.0.count") return std::to_string(group.count);
+    if (path == "adverts.0.advert_list") return std::to_string(group.advert_list.size()) + " campaigns";
+    if (path == "adverts.0.advert_list.0.advertId") return std::to_string(group.advert_list[0].advertId);
+    if (path == "adverts.0.advert_list.0.changeTime") {
+      return group.advert_list[0].changeTime ? time::format_rfc3339_utc_z(*group.advert_list[0].changeTime) : "none";
+    }
+    return "?";
+  };
+  const std::string example = testing::wb_fixture("advert/adv.v1.promotion.count.json");
+  const testing::VariantCase cases[] = {
+      {"adverts", Variant::null, "0 groups"},
+      {"adverts", Variant::absent, "0 groups"},
+      {"all", Variant::absent, "0"},
+      {"all", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"adverts.0.type", Variant::absent, "0"},
+      {"adverts.0.status", Variant::absent, "0"},
+      {"adverts.0.count", Variant::absent, "0"},
+      {"adverts.0.count", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"adverts.0.advert_list", Variant::absent, "0 campaigns"},
+      {"adverts.0.advert_list.0.advertId", Variant::absent, "0"},
+      {"adverts.0.advert_list.0.advertId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"adverts.0.advert_list.0.changeTime", Variant::absent, "none"},
+  };
+  testing::expect_each_variant_reads(example, cases, read_adverts_count_response, held_at);
+}
+
+TEST(AdvertsCountResponse, WhatItDoesNotTakeFailsWithItsPath) {
   EXPECT_TRUE(read_adverts_count_response(R"({"adverts":[],"all":0})").value().adverts.empty());
   EXPECT_TRUE(read_adverts_count_response("[[],0]").value().adverts.empty());
+  EXPECT_TRUE(read_adverts_count_response("[]").value().adverts.empty());
   EXPECT_EQ(read_adverts_count_response(R"({"adverts":[[1,-1,0,[]]],"all":0})").value().adverts.front().status, -1);
 
-  const Failure cases[] = {
-      {"[]", "invalid length 0, expected struct AdvertsCountResponse with 2 elements"},
-      {R"({"adverts":null,"all":0})", "invalid type: null, expected a sequence"},
-      {R"({"adverts":[],"all":5.0})", "invalid type: floating point `5.0`, expected i64"},
-      {R"({"adverts":[]})", "missing field `all`"},
-      {R"({"adverts":[{"type":1,"status":9,"advert_list":[]}],"all":0})", "missing field `count`"},
-      {R"({"adverts":[{"type":1,"status":9,"count":0,"advert_list":null}],"all":0})",
-       "invalid type: null, expected a sequence"},
-      {R"({"adverts":[{"type":1,"status":9.0,"count":0,"advert_list":[]}],"all":0})",
-       "invalid type: floating point `9.0`, expected i64"},
-      {R"({"adverts":[[1,9,0,[[1]]]],"all":0})", "invalid length 1, expected struct AdvertInfo with 2 elements"},
-      {R"({"adverts":[[1,9,0,[[1,"2024-03-01T12:00:00Z",3]]]],"all":0})", "trailing characters"},
-      {"5", "invalid type: integer `5`, expected struct AdvertsCountResponse"},
+  struct PathCase {
+    std::string text;
+    std::string error;
+    std::string path;
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_adverts_count_response(c.text)), c.error) << c.text;
+  const PathCase cases[] = {
+      {R"({"adverts":[],"all":5.0})", "invalid type: floating point `5.0`, expected i64", "all"},
+      {R"({"adverts":[],"all":null})", "invalid type: null, expected i64", "all"},
+      {R"({"adverts":[{"count":"x"}]})", "invalid type: string \"x\", expected i64", "adverts[0].count"},
+      {R"({"adverts":[{},{"type":1,"status":9,"count":0,"advert_list":null}],"all":0})",
+       "invalid type: null, expected a sequence", "adverts[1].advert_list"},
+      {R"({"adverts":[{"type":1,"status":9.0,"count":0,"advert_list":[]}],"all":0})",
+       "invalid type: floating point `9.0`, expected i64", "adverts[0].status"},
+      {R"({"adverts":[[1,9,0,[[1,"2024-03-01T12:00:00Z",3]]]],"all":0})", "trailing characters",
+       "adverts[0].advert_list[0]"},
+      {"5", "invalid type: integer `5`, expected struct AdvertsCountResponse", ""},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_adverts_count_response(c.text);
+    EXPECT_EQ(failure_of(read), c.error) << c.text;
+    if (!read) {
+      EXPECT_EQ(read.error().path, c.path) << c.text;
+    }
+  }
 }
 
 TEST(AdvertsCountResponse, AChangeTimeNeedsAZoneAndIsHeldInUtc) {
@@ -64,7 +111,6 @@ TEST(AdvertsCountResponse, AChangeTimeNeedsAZoneAndIsHeldInUtc) {
     std::string outcome;  // the instant read, or the failure
   };
   const Case cases[] = {
-      {"null", "invalid type: null, expected an RFC 3339 formatted date and time string"},
       {R"("2024-03-01 12:00:00Z")", "2024-03-01T12:00:00Z"},
       {R"("2024-03-01T12:00:00+03:00")", "2024-03-01T09:00:00Z"},
       {R"("2024-03-01T12:00:00.123456Z")", "2024-03-01T12:00:00.123456Z"},
@@ -73,7 +119,7 @@ TEST(AdvertsCountResponse, AChangeTimeNeedsAZoneAndIsHeldInUtc) {
   for (const auto& c : cases) {
     const auto counts = read_adverts_count_response(campaign_with(c.text));
     const std::string outcome =
-        counts ? time::format_rfc3339_utc_z(counts->adverts.front().advert_list.front().changeTime)
+        counts ? time::format_rfc3339_utc_z(counts->adverts.front().advert_list.front().changeTime.value())
                : counts.error().message;
     EXPECT_EQ(outcome, c.outcome) << c.text;
   }

@@ -12,6 +12,7 @@
 #include "core/json/json.h"
 #include "tests/market/records/distinct_values.h"
 #include "tests/market/records/fixture_file.h"
+#include "tests/market/records/published_variants.h"
 
 namespace quillon::market {
 namespace {
@@ -60,12 +61,33 @@ std::vector<WBDetailReportItem> read_rows(std::string_view text) {
   return rows.value_or(std::vector<WBDetailReportItem>{});
 }
 
+TEST(WBDetailReportItem, EveryPublishedAnswerReads) {
+  const auto held_at = [](const std::vector<WBDetailReportItem>& rows, std::string_view path) {
+    const WBDetailReportItem& row = rows.at(0);
+    if (path.ends_with("quantity")) return held_text(row.quantity);
+    if (path.ends_with("delivery_amount")) return held_text(row.delivery_amount);
+    if (path.ends_with("return_amount")) return held_text(row.return_amount);
+    if (path.ends_with("report_type")) return held_text(row.report_type);
+    return held_text(row.sale_percent);
+  };
+  const VariantCase cases[] = {
+      {"0.quantity", Variant::largest_exact, largest_exact_text},
+      {"0.delivery_amount", Variant::largest_exact, largest_exact_text},
+      {"0.return_amount", Variant::largest_exact, largest_exact_text},
+      {"0.sale_percent", Variant::largest_exact, largest_exact_text},
+      {"0.report_type", Variant::largest_exact, largest_exact_text},
+      {"0.quantity", Variant::absent, "none"},
+  };
+  expect_each_variant_reads(wb_fixture("statistics/api.v5.supplier.reportDetailByPeriod.json"), cases,
+                            read_wb_detail_report_items, held_at);
+}
+
 TEST(WBDetailReportItem, FaultsFailTheWholeList) {
   const Case cases[] = {
       {R"([{"nm_id":null,"nm_id":5}])", "duplicate field `nm_id`"},
-      {R"([{"quantity":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
-      {R"([{"quantity":-2147483648}])", "read"},
-      {R"([{"quantity":-2147483649}])", "invalid value: integer `-2147483649`, expected i32"},
+      {R"([{"quantity":2147483648}])", "read"},  // published without a bound
+      {R"([{"quantity":-2147483649}])", "read"},
+      {R"([{"quantity":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"nm_id":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"nm_id":"123"}])", "invalid type: string \"123\", expected i64"},
       {R"([{"nm_id":""}])", "invalid type: string \"\", expected i64"},

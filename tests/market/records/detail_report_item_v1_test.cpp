@@ -12,6 +12,7 @@
 #include "market/records/finance/v1_conversion.h"
 #include "tests/market/records/distinct_values.h"
 #include "tests/market/records/fixture_file.h"
+#include "tests/market/records/published_variants.h"
 
 namespace quillon::market {
 namespace {
@@ -34,6 +35,25 @@ bool all_absent(WBDetailReportItemV1 row) {
   return v1_to_detail_report_item(std::move(row)) == WBDetailReportItem{};
 }
 
+TEST(WBDetailReportItemV1, EveryPublishedAnswerReads) {
+  const auto held_at = [](const std::vector<WBDetailReportItemV1>& rows, std::string_view path) {
+    const WBDetailReportItemV1& row = rows.at(0);
+    if (path.ends_with("quantity")) return held_text(row.quantity);
+    if (path.ends_with("deliveryAmount")) return held_text(row.deliveryAmount);
+    if (path.ends_with("returnAmount")) return held_text(row.returnAmount);
+    return held_text(row.salePercent);
+  };
+  const VariantCase cases[] = {
+      {"0.quantity", Variant::largest_exact, largest_exact_text},
+      {"0.deliveryAmount", Variant::largest_exact, largest_exact_text},
+      {"0.returnAmount", Variant::largest_exact, largest_exact_text},
+      {"0.salePercent", Variant::largest_exact, largest_exact_text},
+      {"0.salePercent", Variant::absent, "none"},
+  };
+  expect_each_variant_reads(wb_fixture("finance/api.finance.v1.sales-reports.detailed.json"), cases,
+                            read_wb_detail_report_item_v1_list, held_at);
+}
+
 TEST(WBDetailReportItemV1, APageIsOneArrayOfRows) {
   EXPECT_TRUE(read_page("[]").empty());
   EXPECT_TRUE(read_page(" [ ] ").empty());
@@ -50,10 +70,10 @@ TEST(WBDetailReportItemV1, APageIsOneArrayOfRows) {
       {R"([{"z":{"a":[1,{"b":null}]}}])", "read"},
       {R"([{"z":[1,}}])", "expected value"},
       {R"([{"nmId":"123"}])", "invalid type: string \"123\", expected i64"},
-      {R"([{"quantity":3000000000}])", "invalid value: integer `3000000000`, expected i32"},
+      {R"([{"quantity":3000000000}])", "read"},  // published without a bound
       {R"([{"quantity":2147483647},{"quantity":-5}])", "read"},
-      {R"([{"quantity":1.0}])", "invalid type: floating point `1.0`, expected i32"},
-      {R"([{"salePercent":25.5}])", "invalid type: floating point `25.5`, expected i32"},
+      {R"([{"quantity":1.0}])", "invalid type: floating point `1.0`, expected i64"},
+      {R"([{"salePercent":25.5}])", "invalid type: floating point `25.5`, expected i64"},
       {R"([{"srvDbs":1}])", "invalid type: integer `1`, expected a boolean"},
       {R"([{"isB2b":"true"}])", "invalid type: string \"true\", expected a boolean"},
       {R"([{"sku":123}])", "invalid type: integer `123`, expected a string"},

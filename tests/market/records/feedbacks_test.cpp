@@ -1,5 +1,6 @@
 // The feedbacks API's records: the published answers read and written back byte for byte, the
-// page keys those bytes give, and the reader's failures on envelopes, pages, reviews and questions.
+// page keys those bytes give, every answer the published schemas allow, and the reader's failures on
+// envelopes, pages, reviews and questions.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "core/json/json.h"
 #include "market/records/feedbacks/envelope.h"
 #include "tests/market/records/fixture_file.h"
+#include "tests/market/records/published_variants.h"
 
 namespace quillon::market {
 namespace {
@@ -152,6 +154,57 @@ TEST(FeedbacksAnswer, EnvelopesAndSmallPayloadsRead) {
   EXPECT_EQ(short_question->data.questions.at(0).productDetails.nmId, 0);
 }
 
+TEST(FeedbacksAnswer, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  using testing::VariantCase;
+  const std::string largest = std::to_string(testing::largest_exact_integer);
+  const auto reviews = [](std::string_view body) { return read_wb_feedback_envelope<WBFeedbacksListData>(body); };
+  const auto review_held = [](const WBFeedbackEnvelope<WBFeedbacksListData>& page, std::string_view path) {
+    if (page.data.feedbacks.empty()) return std::string{"no reviews"};
+    const WBFeedback& review = page.data.feedbacks[0];
+    if (path.ends_with("productDetails")) return "nmId " + std::to_string(review.productDetails.nmId);
+    if (path.ends_with("supplierFeedbackValuation")) return std::to_string(review.supplierFeedbackValuation);
+    if (path.ends_with("supplierProductValuation")) return std::to_string(review.supplierProductValuation);
+    return std::to_string(review.productValuation);
+  };
+  const VariantCase review_cases[] = {
+      {"data", Variant::absent, "no reviews"},
+      {"data.feedbacks.0.productDetails", Variant::absent, "nmId 0"},
+      {"data.feedbacks.0.productValuation", Variant::absent, "0"},
+      {"data.feedbacks.0.productValuation", Variant::largest_exact, largest},
+      {"data.feedbacks.0.supplierFeedbackValuation", Variant::largest_exact, largest},
+      {"data.feedbacks.0.supplierProductValuation", Variant::largest_exact, largest},
+  };
+  testing::expect_each_variant_reads(wb_fixture("feedbacks/api.v1.feedbacks.json"), review_cases, reviews, review_held);
+
+  const auto questions = [](std::string_view body) { return read_wb_feedback_envelope<WBQuestionsListData>(body); };
+  const auto question_held = [](const WBFeedbackEnvelope<WBQuestionsListData>& page, std::string_view) {
+    if (page.data.questions.empty()) return std::string{"no questions"};
+    return "nmId " + std::to_string(page.data.questions[0].productDetails.nmId);
+  };
+  const VariantCase question_cases[] = {
+      {"data", Variant::absent, "no questions"},
+      {"data.questions.0.productDetails", Variant::absent, "nmId 0"},
+  };
+  testing::expect_each_variant_reads(wb_fixture("feedbacks/api.v1.questions.json"), question_cases, questions,
+                                     question_held);
+
+  const auto flags = [](std::string_view body) { return read_wb_feedback_envelope<WBNewFeedbacksQuestionsData>(body); };
+  const auto flags_held = [](const WBFeedbackEnvelope<WBNewFeedbacksQuestionsData>& answer, std::string_view) {
+    return std::to_string(answer.data.hasNewQuestions) + std::to_string(answer.data.hasNewFeedbacks);
+  };
+  const VariantCase flag_cases[] = {{"data", Variant::absent, "00"}};
+  testing::expect_each_variant_reads(wb_fixture("feedbacks/api.v1.new-feedbacks-questions.json"), flag_cases, flags,
+                                     flags_held);
+
+  const auto rating = [](std::string_view body) { return read_wb_feedback_envelope<WBSellerRatingData>(body); };
+  const auto rating_held = [](const WBFeedbackEnvelope<WBSellerRatingData>& answer, std::string_view) {
+    return std::string{answer.data.valuation || answer.data.feedbacksCount ? "a rating" : "no rating"};
+  };
+  const VariantCase rating_cases[] = {{"data", Variant::absent, "no rating"}};
+  testing::expect_each_variant_reads(wb_fixture("feedbacks/common.v1.rating.json"), rating_cases, rating, rating_held);
+}
+
 // Arrays nested `depth` deep under `key` of an envelope.
 std::string nested_under(std::string_view key, int depth) {
   return R"({"data":{},")" + std::string(key) + R"(":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
@@ -165,12 +218,12 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
   const Case cases[] = {
       {"invalid type: null, expected struct WBSellerRatingData",
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":null})"))},
-      {"missing field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"error":false,"errorText":""})"))},
-      {"missing field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"Data":{}})"))},
+      // An envelope without `data` holds an empty payload: the published answer may leave it out.
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"error":false,"errorText":""})"))},
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"Data":{}})"))},
       {"duplicate field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{},"data":{}})"))},
       {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"x":1,"data":{},"x":2})"))},
-      {"invalid length 0, expected struct WBFeedbackEnvelope with 4 elements",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>("[]"))},
+      {"read", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>("[]"))},
       {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"([{},false,"",null,1])"))},
       {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{}} {})"))},
       {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":[0,0,[],1]})"))},
@@ -188,20 +241,18 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"valuation":"4.7"}})"))},
       {"invalid type: floating point `120.0`, expected i64",
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"feedbacksCount":120.0}})"))},
-      {"missing field `productValuation`",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productDetails":{}})")))},
-      {"invalid type: floating point `5.0`, expected i32",
+      {"missing field `createdDate`",
+       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(R"({"id":"a","productDetails":{}})")))},
+      {"invalid type: floating point `5.0`, expected i64",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
            feedback_page(R"({"id":"a","productValuation":5.0})")))},
       {"duplicate field `productValuation`",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"productValuation":5)"))))},
-      {"invalid type: string \"5\", expected i32",
+      {"invalid type: string \"5\", expected i64",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
            feedback_page(R"({"id":"a","productValuation":"5"})")))},
-      {"invalid value: integer `2147483648`, expected i32",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productValuation":2147483648})")))},
+      {"read", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
+                   feedback_page(R"({"id":"a","productValuation":2147483648,"createdDate":"d"})")))},
       {"invalid type: null, expected a string",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"text":null)"))))},
       {"invalid type: null, expected a string",

@@ -1,4 +1,4 @@
-// The orders answer and the stored "wb_orders" list.
+// The orders answer (every one the published schema allows) and the stored "wb_orders" list.
 
 #include "market/records/orders_item.h"
 
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
@@ -25,6 +26,21 @@ TEST(WBOrdersItem, ThePublishedAnswerIsWrittenBackWithItsDeclaredKeysOnly) {
             R"("totalPrice":1887.0,"discountPercent":18,"spp":26.0,"finishedPrice":1145.0,"priceWithDisc":1547.0,)"
             R"("isCancel":true,"cancelDate":"2022-03-09T00:00:00","sticker":"926912515",)"
             R"("gNumber":"34343462218572569531","srid":"11.rf9ef11fce1684117b0nhj96222982382.3.0"}])");
+}
+
+TEST(WBOrdersItem, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const std::vector<WBOrdersItem>& orders, std::string_view path) {
+    const WBOrdersItem& order = orders.at(0);
+    return testing::held_text(path.ends_with("discountPercent") ? order.discountPercent : order.nmId);
+  };
+  const testing::VariantCase cases[] = {
+      {"0.discountPercent", Variant::largest_exact, testing::largest_exact_text},
+      {"0.discountPercent", Variant::absent, "none"},
+      {"0.nmId", Variant::largest_exact, testing::largest_exact_text},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("statistics/api.v1.supplier.orders.json"), cases,
+                                     read_wb_orders_items, held_at);
 }
 
 TEST(WBOrdersItem, EveryKeyMayBeAbsentAndTheArrayFormMayStopEarly) {
@@ -51,8 +67,8 @@ TEST(WBOrdersItem, EveryKeyMayBeAbsentAndTheArrayFormMayStopEarly) {
 
 TEST(WBOrdersItem, NumbersAndFlagsAreReadStrictly) {
   const Failure cases[] = {
-      {R"([{"discountPercent":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
-      {R"([{"discountPercent":-2147483648}])", "read"},
+      {R"([{"discountPercent":2147483648}])", "read"},  // published without a bound
+      {R"([{"discountPercent":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"nmId":1.0}])", "invalid type: floating point `1.0`, expected i64"},
       {R"([{"isCancel":1}])", "invalid type: integer `1`, expected a boolean"},
       {R"([{"isCancel":0}])", "invalid type: integer `0`, expected a boolean"},

@@ -1,11 +1,18 @@
-// The rows of the paid-storage report download.
+// The rows of the paid-storage report download: the published row, every row the published schema
+// allows, and the reader's failures.
 
 #include "market/records/report_tasks/paid_storage_item.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
@@ -28,6 +35,26 @@ TEST(WBPaidStorageItem, ThePublishedRowReads) {
   EXPECT_EQ(row.warehouse, "Коледино");
 }
 
+TEST(WBPaidStorageItem, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const std::vector<WBPaidStorageItem>& rows, std::string_view path) {
+    const WBPaidStorageItem& row = rows.at(0);
+    const std::optional<double> pallets = row.palletCount;
+    if (path == "0.palletCount") return pallets ? fmt::format("{}", *pallets) : std::string{"none"};
+    const std::optional<std::int64_t> integer = path == "0.officeId" ? row.officeId : row.chrtId;
+    return integer ? std::to_string(*integer) : std::string{"none"};
+  };
+  const testing::VariantCase cases[] = {
+      {"0.palletCount", Variant::fractional, "0.5"},
+      {"0.palletCount", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"0.palletCount", Variant::absent, "none"},
+      {"0.officeId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"0.chrtId", Variant::absent, "none"},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("analytics/api.v1.paid_storage.tasks.task_id.download.json"),
+                                     cases, read_wb_paid_storage_items, held_at);
+}
+
 TEST(WBPaidStorageItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
   WBPaidStorageItem dated;
   dated.date = "2023-10-01";
@@ -39,8 +66,8 @@ TEST(WBPaidStorageItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
   std::string values = "null";
   for (int i = 1; i < 23; ++i) values += ",null";
   const Failure cases[] = {
-      {R"([{"palletCount":2.0}])", "invalid type: floating point `2.0`, expected i64"},
-      {R"([{"palletCount":1.5}])", "invalid type: floating point `1.5`, expected i64"},
+      {R"([{"palletCount":1.5}])", "read"},  // published as a number
+      {R"([{"palletCount":"1.5"}])", "invalid type: string \"1.5\", expected f64"},
       {R"([{"nmId":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"barcode":0}])", "invalid type: integer `0`, expected a string"},
       {R"([{"nmId":1,"nmId":1}])", "duplicate field `nmId`"},

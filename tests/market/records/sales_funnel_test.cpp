@@ -1,5 +1,6 @@
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "market/records/sales_funnel/products.h"
 #include "market/records/sales_funnel/statistics.h"
 #include "tests/market/records/fixture_file.h"
+#include "tests/market/records/published_variants.h"
 
 namespace quillon::market {
 namespace {
@@ -72,8 +74,23 @@ TEST(WBSalesFunnel, ThePublishedAnswerReads) {
   EXPECT_EQ(selected.wbClub->avgOrderCountPerDay, 0.04);
   EXPECT_EQ(selected.timeToReady->mins, 34);
   EXPECT_EQ(selected.conversions.buyoutPercent, 87.0);
-  EXPECT_EQ(product.statistic.comparison.avgPriceDynamic, -100.0);
-  EXPECT_EQ(product.statistic.comparison.wbClubDynamic->orderCount, -100);
+  ASSERT_TRUE(product.statistic.comparison.has_value());
+  EXPECT_EQ(product.statistic.comparison->avgPriceDynamic, -100.0);
+  EXPECT_EQ(product.statistic.comparison->wbClubDynamic->orderCount, -100);
+}
+
+TEST(WBSalesFunnel, EveryPublishedAnswerReads) {
+  // The past period and the comparison may be left out: none, then.
+  const auto held_at = [](const WBSalesFunnelProductsResponse& answer, std::string_view) {
+    const WBSalesFunnelStatistics& statistic = answer.data.products.at(0).statistic;
+    return std::string{statistic.past ? "past" : "no past"} + ", " +
+           (statistic.comparison ? "comparison" : "no comparison");
+  };
+  const VariantCase cases[] = {
+      {"data.products.0.statistic.past", Variant::absent, "no past, comparison"},
+      {"data.products.0.statistic.comparison", Variant::absent, "past, no comparison"},
+  };
+  expect_each_variant_reads(wb_fixture(std::string(answer_fixture)), cases, read_wb_sales_funnel_products, held_at);
 }
 
 TEST(WBSalesFunnel, TheEnvelopeNeedsDataAndProducts) {

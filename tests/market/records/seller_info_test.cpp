@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/market/records/fixture_file.h"
+#include "tests/market/records/published_variants.h"
 
 namespace quillon::market {
 namespace {
@@ -20,6 +21,21 @@ TEST(WBSellerInfo, ReadsThePublishedAnswer) {
   EXPECT_EQ(info->name, "ИП Кружинин В. Р.");
   EXPECT_EQ(info->sid, "e8923014-e233-47q8-898e-3cc86d67ea61");
   EXPECT_EQ(info->tradeMark, "Flax Store");
+}
+
+TEST(WBSellerInfo, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const WBSellerInfo& info, std::string_view path) {
+    const std::string& text = path == "name" ? info.name : path == "sid" ? info.sid : info.tradeMark;
+    return text.empty() ? std::string{"empty"} : text;
+  };
+  const testing::VariantCase cases[] = {
+      {"name", Variant::absent, "empty"},
+      {"sid", Variant::absent, "empty"},
+      {"tradeMark", Variant::absent, "empty"},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("common/api.v1.seller-info.json"), cases, read_wb_seller_info,
+                                     held_at);
 }
 
 TEST(WBSellerInfo, ReadsKeysInAnyOrderAndSkipsOthers) {
@@ -44,11 +60,12 @@ TEST(WBSellerInfo, FailuresNameTheFault) {
     std::string_view body;
     std::string_view message;
   } cases[] = {
-      {R"(["a","b"])", "invalid length 2, expected struct WBSellerInfo with 3 elements"},
+      {R"(["a","b"])", "read"},  // the published answer may leave out any key
       {R"({"name":"A","sid":1,"tradeMark":""})", "invalid type: integer `1`, expected a string"},
       {R"({"name":"A","sid":"1","tradeMark":null})", "invalid type: null, expected a string"},
-      {"{}", "missing field `name`"},
-      {R"({"name":"A","sid":"1"})", "missing field `tradeMark`"},
+      {"{}", "read"},
+      {R"({"name":"A","sid":"1"})", "read"},
+      {R"(["a","b","c",null])", "trailing characters"},
       {R"({"name":"A","name":"A","sid":"1","tradeMark":""})", "duplicate field `name`"},
       {R"({"name":"A","sid":"1","tradeMark":""} x)", "trailing characters"},
       {"null", "invalid type: null, expected struct WBSellerInfo"},

@@ -1,4 +1,4 @@
-// One supply's details answer.
+// One supply's details answer, and every one its published schema allows.
 
 #include "market/records/supplies/supply_details.h"
 
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
@@ -14,6 +15,20 @@ namespace {
 using testing::Failure;
 using testing::failure_of;
 using testing::failure_text_of;
+
+TEST(WBSupplyDetails, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const WBSupplyDetails& details, std::string_view path) {
+    return std::to_string(path == "boxTypeID" ? details.boxTypeID : details.statusID);
+  };
+  const testing::VariantCase cases[] = {
+      {"boxTypeID", Variant::largest_exact, testing::largest_exact_text},
+      {"boxTypeID", Variant::absent, "0"},
+      {"statusID", Variant::largest_exact, testing::largest_exact_text},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("supplies/api.v1.supplies.ID.json"), cases,
+                                     read_wb_supply_details, held_at);
+}
 
 TEST(WBSupplyDetails, AbsentKeysReadNoneAndTheCodesZero) {
   const auto empty = read_wb_supply_details("{}");
@@ -42,8 +57,8 @@ TEST(WBSupplyDetails, ValuesMustHaveTheirKind) {
       {R"({"deliveryCoef":2})", "invalid type: integer `2`, expected a string"},
       {R"({"quantity":12.5})", "invalid type: floating point `12.5`, expected i64"},
       {R"({"quantity":null})", "read"},
-      {R"({"statusID":null})", "invalid type: null, expected i32"},
-      {R"({"statusID":2147483648})", "invalid value: integer `2147483648`, expected i32"},
+      {R"({"statusID":null})", "invalid type: null, expected i64"},
+      {R"({"statusID":2147483648})", "read"},  // published without a bound
       {"[" + values + "]", "read"},
       {"[" + values + ",null]", "trailing characters"},
       {"{} x", "trailing characters"},

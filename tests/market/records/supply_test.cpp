@@ -29,12 +29,12 @@ TEST(WBSupply, EveryKeyMayBeAbsentAndTheCodesThenReadZero) {
   EXPECT_EQ(read_wb_supplies("[]").value(), std::vector<WBSupply>{});
 }
 
-TEST(WBSupply, TheCodesAreSigned32BitIntegersAndRefuseNull) {
+TEST(WBSupply, TheCodesAreSigned64BitIntegersAndRefuseNull) {
   const Failure cases[] = {
-      {R"([{"statusID":null}])", "invalid type: null, expected i32"},
-      {R"([{"statusID":5.0}])", "invalid type: floating point `5.0`, expected i32"},
-      {R"([{"statusID":2147483648}])", "invalid value: integer `2147483648`, expected i32"},
-      {R"([{"boxTypeID":"1"}])", "invalid type: string \"1\", expected i32"},
+      {R"([{"statusID":null}])", "invalid type: null, expected i64"},
+      {R"([{"statusID":5.0}])", "invalid type: floating point `5.0`, expected i64"},
+      {R"([{"statusID":2147483648}])", "read"},  // published without a bound
+      {R"([{"boxTypeID":"1"}])", "invalid type: string \"1\", expected i64"},
       {R"([{"supplyID":1e3}])", "invalid type: floating point `1000.0`, expected i64"},
       {R"([{"supplyID":1,"supplyID":1}])", "duplicate field `supplyID`"},
       {R"([{"isBoxOnPallet":"true"}])", "invalid type: string \"true\", expected a boolean"},

@@ -104,10 +104,12 @@ TEST_F(ComplianceLists, StoredColumnsAreReadStrictly) {
   EXPECT_EQ(flags, (std::vector<std::optional<bool>>{std::nullopt, true, true, false}));
   EXPECT_EQ(listed->back().penalty_amount, 500.0);
 
-  run("UPDATE wb_penalties SET width = 3000000000 WHERE dim_id = 3");
+  // A width is any 64-bit integer (the marketplace bounds none); text there is no width.
+  run("UPDATE wb_penalties SET width = 3000000000 WHERE dim_id = 2");
+  run("UPDATE wb_penalties SET width = 'wide' WHERE dim_id = 3");
   const auto failed = list_wb_penalties(db(), "2024-05-01", "2024-05-31", 1);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind, sqlite::ErrorKind::out_of_range);
+  EXPECT_EQ(failed.error().kind, sqlite::ErrorKind::invalid_column_type);
   EXPECT_NE(failed.error().message.find("width"), std::string::npos) << failed.error().message;
 
   poison_lock();

@@ -1,12 +1,15 @@
-// Deductions: the three readers of one answer, the array form whose length error names the missing
+// Deductions: the three readers of one answer, every answer the published schema allows, the array form whose length error names the missing
 // member's position, and the exact expectation texts.
 
 #include "market/records/compliance/deduction.h"
 
 #include <string>
+#include <string_view>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
@@ -26,7 +29,25 @@ std::string array_of(int count) {
   return "[" + values + "]";
 }
 
-TEST(WBDeduction, OnlyTheThreeRequiredMembersMustCome) {
+TEST(WBDeduction, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto held_at = [](const WBDeductionsResponse& answer, std::string_view path) {
+    const WBDeduction& deduction = answer.data.reports.at(0);
+    if (path.ends_with("bonusSumm")) return fmt::format("{}", deduction.bonusSumm);
+    return deduction.oldShkId ? std::to_string(*deduction.oldShkId) : std::string{"none"};
+  };
+  const testing::VariantCase cases[] = {
+      {"data.reports.0.bonusSumm", Variant::absent, "0"},
+      {"data.reports.0.bonusSumm", Variant::fractional, "248"},
+      {"data.reports.0.bonusSumm", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"data.reports.0.oldShkId", Variant::absent, "none"},
+      {"data.reports.0.oldShkId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("analytics/api.analytics.v1.deductions.json"), cases,
+                                     read_wb_deductions_response, held_at);
+}
+
+TEST(WBDeduction, OnlyTheTwoRequiredMembersMustCome) {
   const auto read = read_wb_deduction(R"({"dtBonus":"2024-05-01T10:00:00Z","nmId":544454,"bonusSumm":100})");
   ASSERT_TRUE(read.has_value()) << read.error().text();
   WBDeduction expected;
@@ -40,7 +61,7 @@ TEST(WBDeduction, ObjectFormRules) {
   const Failure cases[] = {
       {R"({"dtBonus":"d","nmID":1,"bonusSumm":1})", "missing field `nmId`"},
       {R"({"bonusSumm":1})", "missing field `dtBonus`"},
-      {R"({"dtBonus":"d","nmId":1})", "missing field `bonusSumm`"},
+      {R"({"dtBonus":"d","nmId":1})", "read"},  // the published answer may leave the sum out
       {R"({"dtBonus":"d","nmId":123.0,"bonusSumm":1})", "invalid type: floating point `123.0`, expected i64"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":"100"})", "invalid type: string \"100\", expected f64"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldShkId":null})", "read"},
@@ -65,13 +86,11 @@ TEST(WBDeduction, TheArrayFormNamesTheMissingMembersPosition) {
   const std::string expected = ", expected struct WBDeduction with 15 elements";
   EXPECT_EQ(failure_of(read_wb_deduction("[]")), "invalid length 0" + expected);
   EXPECT_EQ(failure_of(read_wb_deduction(R"(["d"])")), "invalid length 1" + expected);
-  for (int count = 2; count <= 12; ++count) {
-    EXPECT_EQ(failure_of(read_wb_deduction(array_of(count))), "invalid length 12" + expected) << count;
-  }
-  for (int count : {13, 14, 15}) {
+  // After the two required members the array may stop; the sum left off is 0.
+  for (int count = 2; count <= 15; ++count) {
     const auto read = read_wb_deduction(array_of(count));
     ASSERT_TRUE(read.has_value()) << count << ": " << read.error().text();
-    EXPECT_EQ(read->bonusSumm, 100.0);
+    EXPECT_EQ(read->bonusSumm, count > 12 ? 100.0 : 0.0) << count;
     EXPECT_EQ(read->photoUrls, std::vector<std::string>{});
   }
   EXPECT_EQ(failure_of(read_wb_deduction(array_of(16))), "trailing characters");

@@ -1,11 +1,16 @@
-// The goods-labelling and anti-fraud answers and their single-value readers.
+// The goods-labelling and anti-fraud answers, every answer their published schemas allow, and their
+// single-value readers.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "market/records/compliance/antifraud.h"
 #include "market/records/compliance/goods_labeling.h"
+#include "tests/market/records/published_variants.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market::testing {
@@ -26,6 +31,34 @@ TEST(WBGoodsLabeling, FixtureReads) {
   EXPECT_EQ(item.photoUrls.size(), 2u);
 }
 
+TEST(WBGoodsLabeling, EveryPublishedAnswerReads) {
+  const auto held_at = [](const WBGoodsLabelingResponse& answer, std::string_view path) {
+    const WBGoodsLabelingItem& item = answer.report.at(0);
+    if (path.ends_with("amount")) return fmt::format("{}", item.amount);
+    return item.shkID ? std::to_string(*item.shkID) : std::string{"none"};
+  };
+  const VariantCase cases[] = {
+      {"report.0.amount", Variant::absent, "0"},
+      {"report.0.amount", Variant::fractional, "1500.5"},
+      {"report.0.shkID", Variant::absent, "none"},
+      {"report.0.shkID", Variant::largest_exact, std::to_string(largest_exact_integer)},
+  };
+  expect_each_variant_reads(wb_fixture("analytics/api.v1.analytics.goods-labeling.json"), cases,
+                            deserialize_wb_goods_labeling_response, held_at);
+}
+
+TEST(WBAntifraud, EveryPublishedAnswerReads) {
+  const auto held_at = [](const WBAntifraudResponse& answer, std::string_view) {
+    return fmt::format("{}", answer.details.at(0).sum);
+  };
+  const VariantCase cases[] = {
+      {"details.0.sum", Variant::absent, "0"},
+      {"details.0.sum", Variant::largest_exact, std::to_string(largest_exact_integer)},
+  };
+  expect_each_variant_reads(wb_fixture("analytics/api.v1.analytics.antifraud-details.json"), cases,
+                            deserialize_wb_antifraud_response, held_at);
+}
+
 TEST(WBGoodsLabeling, ItemRules) {
   const struct {
     const char* items;
@@ -34,7 +67,8 @@ TEST(WBGoodsLabeling, ItemRules) {
       {R"({"amount":1,"date":"d","nmID":1})", "read"},
       {R"({"amount":1,"date":"d","nmID":1,"incomeId":null,"shkID":null,"sku":null,"photoUrls":[]})", "read"},
       {R"({"amount":1,"date":"d","nmId":1})", "missing field `nmID`"},
-      {R"({"date":"d"})", "missing field `amount`"},
+      {R"({"date":"d","nmID":1})", "read"},  // the published answer may leave the fine out
+      {R"({"date":"d"})", "missing field `nmID`"},
       {R"({"amount":1,"date":"d","nmID":1,"photoUrls":null})", "invalid type: null, expected a sequence"},
       {R"({"amount":1,"date":"d","nmID":1,"photoUrls":["a",1]})", "invalid type: integer `1`, expected a string"},
       {R"({"amount":1,"date":"d","nmID":123.0})", "invalid type: floating point `123.0`, expected i64"},
@@ -67,7 +101,8 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
       {"[]", "read"},
       {"{}  \r\n\t", "read"},
       {"{} x", "trailing characters"},
-      {R"({"details":[{"nmID":1,"dateFrom":"a"}]})", "missing field `sum`"},
+      {R"({"details":[{"nmID":1,"dateFrom":"a","dateTo":"b"}]})", "read"},  // the sum may be left out
+      {R"({"details":[{"nmID":1,"dateFrom":"a"}]})", "missing field `dateTo`"},
       {R"({"details":[{"nmID":1,"sum":"1","dateFrom":"a","dateTo":"b"}]})", "invalid type: string \"1\", expected f64"},
       {R"({"details":[[1,2.5,null,"a","b"]]})", "read"},
   };
@@ -78,8 +113,8 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
 }
 
 TEST(ComplianceSingleValues, ALabellingItemOrAnOrderAlone) {
-  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"date":"d","shkID":1})")), "missing field `amount`");
-  EXPECT_EQ(failure_of(deserialize_wb_antifraud_order(R"({"nmID":1,"dateFrom":"a"})")), "missing field `sum`");
+  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"date":"d","shkID":1})")), "missing field `nmID`");
+  EXPECT_EQ(failure_of(deserialize_wb_antifraud_order(R"({"nmID":1,"dateFrom":"a"})")), "missing field `dateTo`");
   EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"amount":1,"date":"d","nmID":9223372036854775808})")),
             "invalid value: integer `9223372036854775808`, expected i64");
   EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item("[150]")),

@@ -33,8 +33,9 @@ TEST(WBMeasurementPenalty, RequiredOptionalAndStrictValues) {
        "read"},
       {with_required(R"(,"photoUrls":null)"), "invalid type: null, expected a sequence"},
       {with_required(R"(,"photoUrls":["a",null])"), "invalid type: null, expected a string"},
-      {with_required(R"(,"width":12.0)"), "invalid type: floating point `12.0`, expected i32"},
-      {with_required(R"(,"width":3000000000)"), "invalid value: integer `3000000000`, expected i32"},
+      {with_required(R"(,"width":12.0)"), "invalid type: floating point `12.0`, expected i64"},
+      {with_required(R"(,"width":3000000000)"), "read"},  // published without a bound
+      {with_required(R"(,"width":9223372036854775808)"), "invalid value: integer `9223372036854775808`, expected i64"},
       {with_required(R"(,"heightSup":-2147483648)"), "read"},
       {with_required(R"(,"isValid":1)"), "invalid type: integer `1`, expected a boolean"},
       {with_required(R"(,"nmId":8)"), "duplicate field `nmId`"},
@@ -77,7 +78,7 @@ TEST(WBMeasurementPenalty, OneBadPenaltyFailsThePageWithItsPosition) {
   const auto page = read_wb_measurement_penalties_response(
       "{\"data\":{\"reports\":[\n" + with_required("") + ",\n" + with_required(R"(,"width":1.5)") + "]}}");
   EXPECT_EQ(testing::failure_text_of(page),
-            "invalid type: floating point `1.5`, expected i32 at line 3 column 72");
+            "invalid type: floating point `1.5`, expected i64 at line 3 column 72");
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ TEST(WBWarehouseMeasurement, RequiredOptionalAndStrictValues) {
       {R"({"nmId":2,"dt":"d"})", "missing field `dimId`"},
       {R"({"dimId":1,"dt":"d"})", "missing field `nmId`"},
       {R"({"dimId":1,"nmId":2,"dt":"d","photoUrls":null})", "invalid type: null, expected a sequence"},
-      {R"({"dimId":1,"nmId":2,"dt":"d","width":12.5})", "invalid type: floating point `12.5`, expected i32"},
-      {R"({"dimId":1,"nmId":2,"dt":"d","width":3000000000})", "invalid value: integer `3000000000`, expected i32"},
+      {R"({"dimId":1,"nmId":2,"dt":"d","width":12.5})", "invalid type: floating point `12.5`, expected i64"},
+      {R"({"dimId":1,"nmId":2,"dt":"d","width":3000000000})", "read"},  // published without a bound
       {R"({"dimId":1,"nmId":2,"dt":"d","subject":5})", "invalid type: integer `5`, expected a string"},
       {R"({"dimId":1,"dimId":1,"nmId":2,"dt":"d"})", "duplicate field `dimId`"},
       {R"({"dimId":1,"nmId":2,"dt":"d","prcOver":1.5,"x":{"y":[null]},"z":[],"n":null})", "read"},

@@ -1,15 +1,54 @@
 // The promotions-calendar answers: the list entry's instants read in any zone and written back in
-// UTC, the strict failures of a whole answer with their place, and the details and products
-// defaults.
+// UTC, every answer the published schemas allow, the strict failures of a whole answer with their
+// place, and the details and products defaults.
 
 #include "market/records/promotions/calendar.h"
 
 #include <string>
+#include <string_view>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "tests/market/records/published_variants.h"
+#include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
 namespace {
+
+TEST(PromotionCalendarAnswers, EveryPublishedAnswerReads) {
+  using testing::Variant;
+  const auto list_held = [](const WBPromotionsList& list, std::string_view) {
+    return std::to_string(list.data.promotions.size()) + " promotions";
+  };
+  const testing::VariantCase list_cases[] = {{"data", Variant::absent, "0 promotions"},
+                                             {"data.promotions", Variant::absent, "0 promotions"}};
+  testing::expect_each_variant_reads(testing::wb_fixture("calendar/api.v1.calendar.promotions.json"), list_cases,
+                                     read_wb_promotions_list, list_held);
+
+  const auto details_held = [](const WBPromotionDetailsList& list, std::string_view) {
+    return std::to_string(list.data.promotions.size()) + " promotions";
+  };
+  const testing::VariantCase details_cases[] = {{"data", Variant::absent, "0 promotions"}};
+  testing::expect_each_variant_reads(testing::wb_fixture("calendar/api.v1.calendar.promotions.details.json"),
+                                     details_cases, read_wb_promotion_details_list, details_held);
+
+  const auto products_held = [](const WBPromotionNomenclaturesList& list, std::string_view path) {
+    if (list.data.nomenclatures.empty()) return std::string{"no products"};
+    const WBPromotionNomenclature& product = list.data.nomenclatures[0];
+    if (path.ends_with("inAction")) return std::string{product.inAction ? "in action" : "not in action"};
+    return fmt::format("{}", path.ends_with("planPrice") ? product.planPrice : product.price);
+  };
+  const testing::VariantCase product_cases[] = {
+      {"data", Variant::absent, "no products"},
+      {"data.nomenclatures.0.inAction", Variant::absent, "not in action"},
+      {"data.nomenclatures.0.price", Variant::absent, "0"},
+      {"data.nomenclatures.0.price", Variant::fractional, "1500.5"},
+      {"data.nomenclatures.0.planPrice", Variant::absent, "0"},
+  };
+  testing::expect_each_variant_reads(testing::wb_fixture("calendar/api.v1.calendar.promotions.nomenclatures.in_action.json"),
+                                     product_cases, read_wb_promotion_nomenclatures_list, products_held);
+}
 
 TEST(WBPromotionsList, ReadsEntriesInAnyZoneAndWritesThemInUtc) {
   const auto read = read_wb_promotions_list(
@@ -57,7 +96,7 @@ bool reads(const AnswerFailure& failure) {
 
 TEST(PromotionCalendarAnswers, AnyFaultFailsTheWholeAnswerWithItsPlace) {
   const AnswerFailure cases[] = {
-      {"no promotions", R"({"data":{}})", 0, "missing field `promotions`"},
+      {"null promotions", R"({"data":{"promotions":null}})", 0, "invalid type: null, expected a sequence"},
       {"null data", R"({"data":null})", 0, "invalid type: null, expected struct WBPromotionsData"},
       {"date without offset",
        ENTRY(R"("id":1,"name":"n","startDateTime":"2025-03-01T00:00:00","endDateTime":"2025-03-01T00:00:00Z")"), 0,
