@@ -45,6 +45,13 @@ std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& 
   return std::move(downloaded.chunks);
 }
 
+// The geography is asked for the report's orders: without the report it is lost with it.
+void name_geography_skipped(RangeRun& run) {
+  if (!run.losses.lost(texts::set_finance) || !run.losses.may_ask(texts::set_geography)) return;
+  emit_log_warning(run.app, texts::geo_skipped);
+  run.losses.lose(texts::set_geography, run.range, std::string{texts::geo_without_finance});
+}
+
 void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEntry>& chunks) {
   std::uint32_t saved = 0;
   std::uint32_t empty = 0;
@@ -152,6 +159,7 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   std::optional<OrdersGeoDownload> geography;
   if (finance_task.lines.receive() && run.losses.may_ask(texts::set_geography)) geography = download_orders_geo(run);
   const std::vector<market::FinanceChunkEntry> chunks = join_finance(run, finance_task);
+  if (!geography) name_geography_skipped(run);
   std::vector<market::WBDetailReportItem> lines;
   for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
   emit_log_success(run.app, texts::format(texts::finance_received, lines.size(), chunks.size()));

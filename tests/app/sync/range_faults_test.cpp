@@ -64,6 +64,9 @@ std::vector<std::string> lacking(const std::vector<std::string>& dump, const std
 }
 
 const std::vector<FaultCase>& fault_cases() {
+  // Without the report the geography, asked for the report's orders, is lost with it.
+  const std::string finance_lost =
+      partial("финансовый отчёт за 2024-05-06 — 2024-05-14; география заказов за 2024-05-12 — 2024-05-14");
   const std::string funnel_lost = partial("аналитика за 2024-05-12");
   const std::string funnel_line = "⚠️  Не загружено: аналитика за 2024-05-12: ";
   const std::string funnel_day = "⚠️     2024-05-12 — метрик: *, не загружено: аналитика";
@@ -71,11 +74,14 @@ const std::vector<FaultCase>& fault_cases() {
       {"finance always 500",
        {R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":500})"},
        {},
-       "\"PARTIAL: " + partial("финансовый отчёт за 2024-05-06 — 2024-05-14") + "\"",
-       "partial|" + partial("финансовый отчёт за 2024-05-06 — 2024-05-14"),
+       "\"PARTIAL: " + finance_lost + "\"",
+       "partial|" + finance_lost,
        {"⚠️  Финансовый отчёт за 2024-05-06 не загружен: Ошибка HTTP 500: ",
         "⚠️  Финансовый отчёт за 2024-05-14 не загружен: Ошибка HTTP 500: ",
+        "⚠️  География заказов пропущена: финансовый отчёт не получен",
         "⚠️  Не загружено: финансовый отчёт за 2024-05-06 — 2024-05-14: Ошибка HTTP 500: ",
+        "⚠️  Не загружено: география заказов за 2024-05-12 — 2024-05-14: не запрошена — финансовый отчёт не "
+        "получен",
         "⚠️  Интервальная синхронизация завершена частично (2024-05-12 — 2024-05-14)"}},
       {"a day's funnel cut short", {first_funnel_fault(R"("cut_to":100)")}, {}, "\"PARTIAL: " + funnel_lost + "\"",
        "partial|" + funnel_lost, {funnel_day, funnel_line + "Ошибка парсинга данных: "}},
@@ -372,7 +378,7 @@ TEST_F(RangeFaults, ATokenThatEvenTheSellerInformationRefusesFailsTheRun) {
 TEST_F(RangeFaults, ARefusalTheSellerInformationCannotTellApartIsALoss) {
   fault(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":401})");
   fail_always("GET", "common", "/api/v1/seller-info");
-  const std::string lost = "Загружено не всё: финансовый отчёт за 2024-05-14";
+  const std::string lost = "Загружено не всё: финансовый отчёт за 2024-05-14; география заказов за 2024-05-14";
   EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"PARTIAL: " + lost + "\"");
   EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), std::vector<std::string>{"partial|" + lost});
   EXPECT_TRUE(status().wildberries_connected);
@@ -488,7 +494,8 @@ TEST_F(RangeFaults, ADayWhoseFinanceWasLostStaysAGap) {
                   ->fault_json(
                       R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","status":500})")
                   .has_value());
-  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, "\"PARTIAL: Загружено не всё: финансовый отчёт за 2024-05-14\"");
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body,
+            "\"PARTIAL: Загружено не всё: финансовый отчёт за 2024-05-14; география заказов за 2024-05-14\"");
   const auto gaps = harness_.invoke("get_sync_gaps");
   ASSERT_TRUE(gaps.ok) << gaps.body;
   EXPECT_NE(gaps.body.find(R"("ranges":[["2024-05-14","2024-05-14"]])"), std::string::npos) << gaps.body;

@@ -370,10 +370,10 @@ TEST_F(RangeFlow, RunWhoseTokenIsRefusedFailsAndDoesNotCoverItsRange) {
 TEST_F(RangeFlow, RunThatGotOnlyAdvertisingDataIsPartial) {
   const std::string without_spend =
       "Загружено не всё: аналитика за 2024-05-14; остатки за 2024-05-14; рекламные расходы за 2024-05-14; "
-      "финансовый отчёт за 2024-05-14";
+      "финансовый отчёт за 2024-05-14; география заказов за 2024-05-14";
   const std::string without_statistics =
       "Загружено не всё: рекламная статистика за 2024-05-14; аналитика за 2024-05-14; остатки за 2024-05-14; "
-      "финансовый отчёт за 2024-05-14";
+      "финансовый отчёт за 2024-05-14; география заказов за 2024-05-14";
   EXPECT_EQ(runs_with_only_advertising([&] { return sync("2024-05-14", "2024-05-14"); }),
             (std::vector<std::string>{partial_end(without_spend), partial_end(without_statistics)}));
 }
@@ -382,7 +382,8 @@ TEST_F(RangeFlow, RunThatGotOnlyStorageAndAcceptanceIsPartial) {
   fail_all_but_storage_and_acceptance();
   EXPECT_EQ(sync("2024-05-14", "2024-05-14").body,
             "\"PARTIAL: Загружено не всё: рекламная статистика за 2024-05-14; аналитика за 2024-05-14; остатки за "
-            "2024-05-14; рекламные расходы за 2024-05-14; финансовый отчёт за 2024-05-14\"");
+            "2024-05-14; рекламные расходы за 2024-05-14; финансовый отчёт за 2024-05-14; география заказов за "
+            "2024-05-14\"");
 }
 
 TEST_F(RangeFlow, FailedProfitAndLossRecomputeMakesTheRunPartial) {
