@@ -73,6 +73,11 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
   return *this;
 }
 
+ShellBuilder& ShellBuilder::on_stop(StopHook hook) {
+  stop_ = std::move(hook);
+  return *this;
+}
+
 ShellBuilder& ShellBuilder::invoke_handler(InvokeHandler handler) {
   handler_ = std::move(handler);
   return *this;
@@ -87,6 +92,7 @@ std::expected<std::unique_ptr<Shell>, std::string> ShellBuilder::build(ShellCont
   Shell& built = *shell;
   built.context_ = std::move(context);
   built.mode_ = options.mode;
+  built.stop_ = std::move(stop_);
   built.plugins_ = std::move(plugins_);
   built.hub_ = std::make_shared<EventHub>();
   built.app_ = AppHandle{built.hub_, states_, runtime_.spawner(), runtime_.blocking_spawner(), nullptr};
@@ -141,6 +147,7 @@ bool Shell::run() {
   sweeping.join();
   server_->stop();
   serving.join();
+  if (stop_) stop_(runtime_);
   // Tasks still running are dropped with their replies, as an ending application may.
   return runtime_.shutdown(std::chrono::nanoseconds::zero());
 }
