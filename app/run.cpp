@@ -10,6 +10,7 @@
 #include "app/request_pacing.h"
 #include "app/responses/answer_sender.h"
 #include "app/shell_start.h"
+#include "app/sync/cut_runs.h"
 #include "app/sync/store/sync_log.h"
 #include "core/console.h"
 #include "platform/webview/embedded_assets.h"
@@ -65,21 +66,27 @@ int run(const CommandLine& line) {
       console::err_line("[response_engine] " + settled.error());
     }
   }
+  // Before any run can start: the runs that the last process's end cut short are closed.
+  if (!startup.recovery) {
+    if (auto closed = close_cut_runs(*startup.db); !closed) console::err_line("[sync] " + closed.error());
+  }
   std::shared_ptr<AppState> state = build_app_state(std::move(startup), std::move(status));
 
   const AppContext context = build_app_context_or_stop(webview::embedded_asset_table());
   return run_shell(
       context, line, [](const runtime::Spawner&) { return webview::InvokeHandler(invoke_handler); },
       [state](webview::ShellBuilder& builder) {
-        // The answer sender runs its passes as long as the shell does.
-        builder.manage(state).setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
-          if (app.spawner) {
-            std::thread(responses::response_sender_loop, std::weak_ptr<const webview::StateRegistry>(app.states),
-                        app.spawner)
-                .detach();
-          }
-          return {};
-        });
+        // The answer sender runs its passes as long as the shell does; a stop ends the runs first.
+        builder.manage(state)
+            .setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
+              if (app.spawner) {
+                std::thread(responses::response_sender_loop, std::weak_ptr<const webview::StateRegistry>(app.states),
+                            app.spawner)
+                    .detach();
+              }
+              return {};
+            })
+            .on_stop([state](runtime::Runtime& runtime) { stop_runs(*state, runtime); });
       });
 }
 

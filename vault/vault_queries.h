@@ -133,6 +133,7 @@ inline constexpr std::string_view raw_entry_by_key =
     "SELECT " QUILLON_RAW_INDEX_COLUMNS " FROM raw_index WHERE sha256 = ?1";
 inline constexpr std::string_view raw_entry_insert =
     "INSERT OR IGNORE INTO raw_index (" QUILLON_RAW_INDEX_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+inline constexpr std::string_view raw_entry_stored_again = "UPDATE raw_index SET stored_again_at = ?1 WHERE sha256 = ?2";
 inline constexpr std::string_view raw_entry_delete = "DELETE FROM raw_index WHERE sha256 = ?1";
 inline constexpr std::string_view raw_row_count = "SELECT COUNT(*) FROM raw_index";
 inline constexpr std::string_view raw_delete_all = "DELETE FROM raw_index";
@@ -144,6 +145,10 @@ inline constexpr std::string_view raw_endpoint_stats =
     "         GROUP BY endpoint\n"
     "         ORDER BY endpoint ASC";
 inline constexpr std::string_view raw_listing_base = "SELECT " QUILLON_RAW_INDEX_COLUMNS " FROM raw_index WHERE 1=1";
+// The entries last stored before ?1: fetched then and not stored again since.
+inline constexpr std::string_view raw_last_stored_before =
+    "SELECT " QUILLON_RAW_INDEX_COLUMNS
+    " FROM raw_index WHERE COALESCE(stored_again_at, fetched_at) < ?1 ORDER BY fetched_at DESC";
 #undef QUILLON_RAW_INDEX_COLUMNS
 inline constexpr std::string_view raw_listing_endpoint = " AND endpoint = ?";
 inline constexpr std::string_view raw_listing_seller = " AND seller_id = ?";

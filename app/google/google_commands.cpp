@@ -39,10 +39,11 @@ market::GoogleSignIn vault_sign_in() {
       .wait = {}};
 }
 
-// `get_valid_google_token` as a job on the runtime's pool, awaited; the runtime's text when it dropped it.
+// `get_valid_google_token` as a blocking job of the runtime (it may wait minutes for the browser),
+// awaited; the runtime's text when it dropped it.
 std::expected<TokenOutcome, std::string> run_token_job(const webview::AppHandle& app) {
   auto [sender, receiver] = runtime::one_shot<TokenOutcome>();
-  app.spawner([sender = std::move(sender)]() mutable { sender.send(market::get_valid_google_token(vault_sign_in())); });
+  app.blocking_spawner([sender = std::move(sender)]() mutable { sender.send(market::get_valid_google_token(vault_sign_in())); });
   auto outcome = receiver.receive();
   if (!outcome) return std::unexpected(std::string{runtime::ChannelClosed::text});
   return std::move(*outcome);

@@ -21,11 +21,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto answered_window = std::chrono::seconds{2592000};  // 30 days
+constexpr auto answered_days = std::chrono::days{30};
 constexpr auto pass_pause = 1s;
 
 std::int64_t unix_seconds(time::UtcInstant instant) {
   return std::chrono::floor<std::chrono::seconds>(instant).time_since_epoch().count();
+}
+
+// The answered lists of the 30 UTC days before today and of today to its last second. Whole days,
+// so that every run of a day asks the same: an unchanged list is then one raw answer, however often
+// the passes run, where a window ending at the run's second would be a new one at every run.
+ListWindow answered_window(time::CalendarDay today) {
+  return ListWindow{.is_answered = true,
+                    .date_from = unix_seconds(today - answered_days),
+                    .date_to = unix_seconds(today + std::chrono::days{1}) - 1};
 }
 
 // One pass: the announced step with its count kept in `stats`, then the pause, whatever came of it.
@@ -48,11 +57,10 @@ ReputationSyncResult run_reputation_sync(db::Database& database, const std::file
   const auto started = clock.monotonic_now();
   ReputationSyncResult result;
   const std::string synced_at = time::format_rfc3339_utc_offset(clock.now().utc);
-  const std::string today = time::format_day(time::day_of(clock.now().utc));
+  const time::CalendarDay utc_today = time::day_of(clock.now().utc);
+  const std::string today = time::format_day(utc_today);
   const ListWindow unanswered{.is_answered = false, .date_from = std::nullopt, .date_to = std::nullopt};
-  const ListWindow answered{.is_answered = true,
-                            .date_from = unix_seconds(clock.now().utc - answered_window),
-                            .date_to = unix_seconds(clock.now().utc)};
+  const ListWindow answered = answered_window(utc_today);
 
   run_pass(
       app, {texts::unanswered_reviews_loading, texts::unanswered_reviews_fetched, texts::unanswered_reviews_failed},

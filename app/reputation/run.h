@@ -3,8 +3,9 @@
 // synchronisation: unanswered reviews, answered reviews of the last 30 days, unanswered questions,
 // answered questions of the last 30 days, each followed by a pause of one second on the core clock,
 // then the seller rating. Its clock values are read once at its start: the sync time every row and
-// notification carries (UTC, "+00:00"), the day of the rating history, and the 30 days that end at
-// the start. A failed download costs only its list (one warning, also logged). A run cannot be
+// notification carries (UTC, "+00:00"), the day of the rating history, and the answered lists'
+// window of whole UTC days (the 30 before the start's day and that day to its end), the same for
+// every run of a day. A failed download costs only its list (one warning, also logged). A run cannot be
 // cancelled, may overlap another, and leaves the sync status alone. Each caller logs its own
 // closing line and sends its own alert event.
 

@@ -17,7 +17,7 @@ namespace quillon::bench {
 class ServingShell {
  public:
   // Throws when the shell cannot be built: a benchmark has nothing to measure then.
-  explicit ServingShell(webview::InvokeHandler handler);
+  explicit ServingShell(webview::InvokeHandler handler, webview::ServerOptions options = {});
   ~ServingShell();
   ServingShell(const ServingShell&) = delete;
   ServingShell& operator=(const ServingShell&) = delete;

@@ -15,6 +15,7 @@ struct AppHandle {
   std::shared_ptr<EventSink> events;          // to every listener of the page
   std::shared_ptr<const StateRegistry> states;
   runtime::Spawner spawner;                   // detached tasks on the shell's runtime
+  runtime::Spawner blocking_spawner;          // its blocking jobs: long waits that a task awaits
   std::shared_ptr<dialogs::FolderPicker> folder_picker;
 };
 

@@ -53,6 +53,7 @@ std::optional<std::string> EventStream::next(std::chrono::nanoseconds heartbeat)
 void EventStream::close() {
   std::lock_guard lock(hub_.mutex_);
   hub_.remove(*this);
+  hub_.forget_expired();
 }
 
 void EventStream::queue(std::string_view frame) {
@@ -82,17 +83,20 @@ void EventHub::send_to_page(std::string_view page, std::string_view name, std::s
   std::string text = frame(name, payload_json);
   deliver(text, page);
   if (page.empty() || closed_) return;
-  auto& held = held_[std::string(page)];
-  held.push_back({last_id_, std::move(text), time::active_clock().monotonic_now()});
-  drop_expired(held);
+  const auto now = time::active_clock().monotonic_now();
+  auto& replies = held_[std::string(page)];
+  replies.held.push_back({last_id_, std::move(text), now});
+  if (replies.held.size() > options_.max_held_per_page) replies.held.erase(replies.held.begin());
+  if (!replies.streamless_since && !has_open_stream(page)) replies.streamless_since = now;
+  forget_expired();
 }
 
 void EventHub::acknowledge(std::string_view page, std::uint64_t event_id) {
   std::lock_guard lock(mutex_);
-  const auto found = held_.find(page);
-  if (found == held_.end()) return;
-  std::erase_if(found->second, [event_id](const Held& held) { return held.id <= event_id; });
-  if (found->second.empty()) held_.erase(found);
+  if (const auto found = held_.find(page); found != held_.end()) {
+    std::erase_if(found->second.held, [event_id](const Held& held) { return held.id <= event_id; });
+  }
+  forget_expired();
 }
 
 std::shared_ptr<EventStream> EventHub::open(std::string page, std::optional<std::uint64_t> last_seen) {
@@ -103,12 +107,13 @@ std::shared_ptr<EventStream> EventHub::open(std::string page, std::optional<std:
     return stream;
   }
   stream->pending_ = kStreamStart;
+  forget_expired();
   if (const auto found = held_.find(page); found != held_.end()) {
-    auto& held = found->second;
-    if (last_seen) std::erase_if(held, [&](const Held& entry) { return entry.id <= *last_seen; });
-    drop_expired(held);
-    for (const auto& entry : held) stream->pending_ += entry.frame;
-    if (held.empty()) held_.erase(found);
+    auto& replies = found->second;
+    replies.streamless_since.reset();
+    if (last_seen) std::erase_if(replies.held, [&](const Held& entry) { return entry.id <= *last_seen; });
+    for (const auto& entry : replies.held) stream->pending_ += entry.frame;
+    if (replies.held.empty()) held_.erase(found);
   }
   streams_.push_back(stream);
   return stream;
@@ -124,6 +129,19 @@ void EventHub::close_all() {
 std::size_t EventHub::open_streams() const {
   std::lock_guard lock(mutex_);
   return streams_.size();
+}
+
+std::size_t EventHub::drop_expired() {
+  std::lock_guard lock(mutex_);
+  forget_expired();
+  return std::exchange(expired_bytes_, 0);
+}
+
+std::size_t EventHub::held_replies() const {
+  std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (const auto& [page, replies] : held_) count += replies.held.size();
+  return count;
 }
 
 std::string EventHub::frame(std::string_view name, std::string_view payload_json) {
@@ -143,11 +161,23 @@ void EventHub::deliver(const std::string& frame, std::string_view page) {
   }
 }
 
-void EventHub::drop_expired(std::vector<Held>& held) {
-  const auto oldest_kept = time::active_clock().monotonic_now() - options_.reply_hold;
-  std::erase_if(held, [&](const Held& entry) { return entry.since < oldest_kept; });
-  if (held.size() > options_.max_held_per_page) {
-    held.erase(held.begin(), held.end() - static_cast<std::ptrdiff_t>(options_.max_held_per_page));
+bool EventHub::has_open_stream(std::string_view page) const {
+  return std::ranges::any_of(streams_, [&](const std::shared_ptr<EventStream>& open) { return open->page() == page; });
+}
+
+void EventHub::forget_expired() {
+  const auto now = time::active_clock().monotonic_now();
+  const auto oldest_kept = now - options_.reply_hold;
+  const auto gone_before = now - options_.reconnect_grace;
+  for (auto page = held_.begin(); page != held_.end();) {
+    PageReplies& replies = page->second;
+    const bool gone = replies.streamless_since && *replies.streamless_since < gone_before;
+    std::erase_if(replies.held, [&](const Held& entry) {
+      if (!gone && entry.since >= oldest_kept) return false;
+      expired_bytes_ += entry.frame.size();
+      return true;
+    });
+    page = replies.held.empty() ? held_.erase(page) : std::next(page);
   }
 }
 
@@ -155,7 +185,13 @@ void EventHub::remove(EventStream& stream) {
   stream.ended_ = true;
   stream.pending_.clear();
   stream.wake_.set();
-  std::erase_if(streams_, [&](const std::shared_ptr<EventStream>& open) { return open.get() == &stream; });
+  // A stream ends once; its connection's own close comes again after the hub ended it.
+  if (std::erase_if(streams_, [&](const std::shared_ptr<EventStream>& open) { return open.get() == &stream; }) == 0) {
+    return;
+  }
+  if (const auto found = held_.find(stream.page()); found != held_.end() && !has_open_stream(stream.page())) {
+    found->second.streamless_since = time::active_clock().monotonic_now();
+  }
 }
 
 }  // namespace quillon::webview

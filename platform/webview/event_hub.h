@@ -6,7 +6,11 @@
 // event carries an id; a reply stays held for its page until the page confirms an id at or past
 // it (the stream's Last-Event-ID on a reconnect, or the `seen` of a later call), so a reply sent
 // while the page's stream is down, or before it was first opened, still reaches it. Held replies
-// are dropped after `reply_hold` or beyond `max_held_per_page`, oldest first.
+// are dropped after `reply_hold`, beyond `max_held_per_page` (oldest first), and once their page
+// has had no open stream for `reconnect_grace`: a page that reloaded or closed never comes back
+// for them (a reloaded page is a new page), while one whose connection dropped reconnects within
+// a second or two. The hub drops what expired whenever it is used, and when drop_expired() is
+// called (the shell does now and then, for the time nothing else goes on).
 
 #include "platform/webview/event_sink.h"
 
@@ -29,6 +33,7 @@ namespace quillon::webview {
 struct EventHubOptions {
   std::chrono::nanoseconds reply_hold = std::chrono::minutes(10);
   std::size_t max_held_per_page = 256;
+  std::chrono::nanoseconds reconnect_grace = std::chrono::seconds(30);
   // A stream whose reader falls this far behind is ended; its page reconnects.
   std::size_t max_queued_bytes = 16 * 1024 * 1024;
 };
@@ -81,6 +86,11 @@ class EventHub final : public EventSink {
   void close_all();
 
   std::size_t open_streams() const;
+  // Drops the held replies whose hold or grace has passed. Answers the bytes of the replies that
+  // expired since the previous call, here or in the hub's other uses.
+  std::size_t drop_expired();
+  // Replies held for all pages together.
+  std::size_t held_replies() const;
 
  private:
   friend class EventStream;
@@ -91,10 +101,17 @@ class EventHub final : public EventSink {
     time::MonotonicInstant since;
   };
 
+  struct PageReplies {
+    std::vector<Held> held;
+    // Since when the page has had no open stream; none while it has one.
+    std::optional<time::MonotonicInstant> streamless_since;
+  };
+
   // Callers hold mutex_.
   std::string frame(std::string_view name, std::string_view payload_json);
   void deliver(const std::string& frame, std::string_view page);
-  void drop_expired(std::vector<Held>& held);
+  bool has_open_stream(std::string_view page) const;
+  void forget_expired();
   void remove(EventStream& stream);
 
   EventHubOptions options_;
@@ -102,7 +119,8 @@ class EventHub final : public EventSink {
   std::uint64_t last_id_ = 0;
   bool closed_ = false;
   std::vector<std::shared_ptr<EventStream>> streams_;
-  std::map<std::string, std::vector<Held>, std::less<>> held_;
+  std::map<std::string, PageReplies, std::less<>> held_;
+  std::size_t expired_bytes_ = 0;
 };
 
 // Whether the shell sends an event of this name: letters, digits, "-", "/", ":" and "_".

@@ -10,8 +10,11 @@
 #endif
 
 #include "core/console.h"
+#include "core/time/cancel_flag.h"
 
 #include <fmt/format.h>
+
+#include <malloc.h>
 
 #include <thread>
 
@@ -20,6 +23,7 @@ namespace quillon::webview {
 namespace {
 
 constexpr std::string_view kWindowClose = "plugin:window|close";
+constexpr auto kHeldReplySweep = std::chrono::seconds(5);
 
 // The port of the previous start first, so that the page keeps its origin and local storage.
 std::expected<int, std::string> bind_port(ShellServer& server, int requested,
@@ -69,6 +73,11 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
   return *this;
 }
 
+ShellBuilder& ShellBuilder::on_stop(StopHook hook) {
+  stop_ = std::move(hook);
+  return *this;
+}
+
 ShellBuilder& ShellBuilder::invoke_handler(InvokeHandler handler) {
   handler_ = std::move(handler);
   return *this;
@@ -83,9 +92,10 @@ std::expected<std::unique_ptr<Shell>, std::string> ShellBuilder::build(ShellCont
   Shell& built = *shell;
   built.context_ = std::move(context);
   built.mode_ = options.mode;
+  built.stop_ = std::move(stop_);
   built.plugins_ = std::move(plugins_);
   built.hub_ = std::make_shared<EventHub>();
-  built.app_ = AppHandle{built.hub_, states_, runtime_.spawner(), nullptr};
+  built.app_ = AppHandle{built.hub_, states_, runtime_.spawner(), runtime_.blocking_spawner(), nullptr};
 
   const auto data_folder = shell_data_folder(built.context_.identifier);
   built.server_ = std::make_unique<ShellServer>(
@@ -119,13 +129,25 @@ Shell::~Shell() {
 
 bool Shell::run() {
   std::thread serving([this] { server_->run(); });
+  time::CancelFlag ended;
+  // Replies held for pages that went away are dropped in time even when no page is open, and the
+  // memory they took goes back to the system: they are large and were made on many threads, whose
+  // allocator arenas would otherwise keep it.
+  std::thread sweeping([this, &ended] {
+    while (!ended.wait_for(kHeldReplySweep)) {
+      if (hub_->drop_expired() > 0) malloc_trim(0);
+    }
+  });
   {
     StopSignalWaiter signals([this] { quit(); });
     announce();
     loop_->run();
   }
+  ended.set();
+  sweeping.join();
   server_->stop();
   serving.join();
+  if (stop_) stop_(runtime_);
   // Tasks still running are dropped with their replies, as an ending application may.
   return runtime_.shutdown(std::chrono::nanoseconds::zero());
 }

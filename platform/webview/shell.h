@@ -1,7 +1,8 @@
 #pragma once
 // The shell's builder and the running shell. The process start assembles it in this order: the
-// plug-ins (opener, dialog, notification), the one managed state, the set-up hook, the command
-// handler, then build() with the context; run() then owns the main thread until the end.
+// plug-ins (opener, dialog, notification), the one managed state, the set-up hook (and the stop
+// hook), the command handler, then build() with the context; run() then owns the main thread until
+// the end.
 
 #include "platform/runtime/runtime.h"
 #include "platform/webview/app_handle.h"
@@ -35,6 +36,10 @@ struct LaunchOptions {
 // Called once at the end of build(); an error stops the start.
 using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
 
+// Called once the event loop has ended and the server takes no more calls: asks long work to end
+// and may give the runtime's tasks a grace to do so (Runtime::shutdown) before run() ends.
+using StopHook = std::function<void(runtime::Runtime&)>;
+
 class Shell;
 
 class ShellBuilder {
@@ -49,6 +54,7 @@ class ShellBuilder {
     return *this;
   }
   ShellBuilder& setup(SetupHook hook);
+  ShellBuilder& on_stop(StopHook hook);
   ShellBuilder& invoke_handler(InvokeHandler handler);
 
   // Binds the server, opens the window (or finds that there is none) and runs the set-up hook.
@@ -61,6 +67,7 @@ class ShellBuilder {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::shared_ptr<StateRegistry> states_ = std::make_shared<StateRegistry>();
   SetupHook setup_;
+  StopHook stop_;
   InvokeHandler handler_;
   std::string error_;
 };
@@ -70,8 +77,8 @@ class Shell {
   ~Shell();
 
   // Runs the event loop on this thread until the window closes, the page asks
-  // "plugin:window|close", or SIGINT or SIGTERM arrives; then ends the event streams, the server
-  // and the runtime. True when no task was left running.
+  // "plugin:window|close", or SIGINT or SIGTERM arrives; then ends the event streams and the
+  // server, runs the stop hook, and shuts the runtime down. True when no task was left running.
   bool run();
   // Ends run(); from any thread.
   void quit();
@@ -97,6 +104,7 @@ class Shell {
   std::unique_ptr<IpcEndpoint> ipc_;
   std::unique_ptr<ShellServer> server_;
   std::unique_ptr<EventLoop> loop_;
+  StopHook stop_;
   bool has_window_ = false;
   std::string launch_address_;
   int port_ = 0;

@@ -76,6 +76,56 @@ TEST(EventHub, HeldRepliesAreDroppedWhenOldOrTooMany) {
             "id: 3\nevent: ipc_reply\ndata: b\n\nid: 4\nevent: ipc_reply\ndata: c\n\n");
 }
 
+TEST(EventHub, RepliesOfPagesThatWentAwayAreFreedAfterTheirStreamsClosed) {
+  time::FakeClock clock{time::UtcInstant{} + 1000h};
+  time::ScopedClock using_it{clock};
+  EventHub hub({.reply_hold = 10min, .reconnect_grace = 30s});
+  // A thousand reloads, each page opening its stream, getting a large reply and going away.
+  const std::string reply = "\"" + std::string(4096, 'x') + "\"";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string page = "page-" + std::to_string(i);
+    auto stream = hub.open(page, std::nullopt);
+    hub.send_to_page(page, "ipc_reply", reply);
+    ASSERT_NE(frames_after_start(*stream).find("event: ipc_reply"), std::string::npos);
+    stream->close();
+    clock.advance(100ms);
+  }
+  EXPECT_LE(hub.held_replies(), 301u) << "only the pages of the last 30 s may still come back";
+
+  // The rest go once their grace has passed, at the next use of the hub or its sweep.
+  clock.advance(31s);
+  hub.drop_expired();
+  EXPECT_EQ(hub.held_replies(), 0u);
+}
+
+TEST(EventHub, AHeldReplyWaitsForItsPageWithinTheGraceOnly) {
+  struct Case {
+    std::string_view name;
+    std::chrono::seconds away;          // from the stream's close to the reconnect
+    bool stream_open_meanwhile = false;  // the page's other stream stayed open
+    bool reply_comes_again;
+  };
+  const Case cases[] = {
+      {"back within the grace", 29s, false, true},
+      {"back after the grace", 31s, false, false},
+      {"another stream of the page stayed open", 31s, true, true},
+      {"back within the hold, stream open all along", 9min, true, true},
+      {"never confirmed within the hold", 11min, true, false},
+  };
+  for (const Case& c : cases) {
+    time::FakeClock clock{time::UtcInstant{} + 1000h};
+    time::ScopedClock using_it{clock};
+    EventHub hub({.reply_hold = 10min, .reconnect_grace = 30s});
+    auto first = hub.open("p", std::nullopt);
+    auto other = c.stream_open_meanwhile ? hub.open("p", std::nullopt) : nullptr;
+    first->close();
+    hub.send_to_page("p", "ipc_reply", "1");
+    clock.advance(c.away);
+    auto again = hub.open("p", std::nullopt);
+    EXPECT_EQ(frames_after_start(*again), c.reply_comes_again ? "id: 1\nevent: ipc_reply\ndata: 1\n\n" : "") << c.name;
+  }
+}
+
 TEST(EventHub, AStreamThatFallsFarBehindIsEnded) {
   EventHub hub({.max_queued_bytes = 100});
   auto stream = hub.open("p", std::nullopt);

@@ -13,22 +13,45 @@
 using namespace quillon;
 using namespace std::chrono_literals;
 
-TEST(Runtime, ATaskThatBlocksDoesNotHoldUpTheOthers) {
-  runtime::Runtime pool;
+TEST(Runtime, ABurstQueuesOnTheWorkersItHas) {
+  runtime::Runtime pool({.task_workers = 4, .blocking_workers = 2});
+  const std::size_t idle_threads = pool.thread_count();
+  EXPECT_EQ(idle_threads, 6u);
   // Shared with the tasks, which may still be leaving their wait when the test ends.
   auto release = std::make_shared<time::CancelFlag>();
-  auto waiting = std::make_shared<std::atomic<int>>(0);
-  for (int i = 0; i < 40; ++i) {
-    pool.spawn([release, waiting] {
-      ++*waiting;
+  auto started = std::make_shared<std::atomic<int>>(0);
+  auto done = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < 300; ++i) {
+    pool.spawn([release, started, done] {
+      ++*started;
       release->wait_for(1min);
+      ++*done;
     });
   }
-  // Forty blocked tasks, and a forty-first still runs.
-  ASSERT_TRUE(quillon::testing::eventually([&] { return *waiting == 40; }));
+  ASSERT_TRUE(quillon::testing::eventually([&] { return *started == 4; }));
+  EXPECT_EQ(pool.thread_count(), idle_threads) << "no thread is started for a burst";
+  // A blocking job still runs while every task worker waits.
   EXPECT_EQ(pool.run_blocking([] { return 41; }), 41);
-  EXPECT_GE(pool.thread_count(), 41u);
   release->set();
+  ASSERT_TRUE(quillon::testing::eventually([&] { return *done == 300; }));
+  EXPECT_EQ(pool.thread_count(), idle_threads);
+  EXPECT_TRUE(pool.shutdown(1min));
+}
+
+TEST(Runtime, TasksThatAwaitTheirJobsEndEvenWhenEveryWorkerAwaitsOne) {
+  // More waiting tasks than workers of either pool, each awaiting a job it starts, as a
+  // synchronisation awaits its finance download and a Google command its sign-in.
+  runtime::Runtime pool({.task_workers = 2, .blocking_workers = 1});
+  auto jobs = pool.blocking_spawner();
+  auto answered = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < 8; ++i) {
+    pool.spawn([jobs, answered, i] {
+      auto [sender, receiver] = runtime::one_shot<int>();
+      jobs([sender = std::move(sender), i]() mutable { sender.send(i); });
+      if (receiver.receive() == i) ++*answered;
+    });
+  }
+  ASSERT_TRUE(quillon::testing::eventually([&] { return *answered == 8; }));
   EXPECT_TRUE(pool.shutdown(1min));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <set>
 
 using namespace quillon;
@@ -13,6 +14,16 @@ using namespace quillon::testing;
 namespace {
 
 std::string path_of(const std::string& address) { return address.substr(address.find('/', 7)); }
+
+// The threads of this process now.
+std::size_t process_thread_count() {
+  std::size_t threads = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++threads;
+  }
+  return threads;
+}
 
 httplib::Headers with_host(const RunningShell& shell, const std::string& host) {
   return {{"Host", host}, {"Cookie", shell.cookie()}};
@@ -220,6 +231,31 @@ TEST(ShellServer, ManyPendingCallsAndStreamsLeaveRoomForMore) {
   }
   EXPECT_EQ(replied, ids);
   EXPECT_FALSE(streams[1]->next("ipc_reply", std::chrono::seconds(1))) << "replies go to their own page only";
+}
+
+TEST(ShellServer, ABurstOfAsynchronousCallsLeavesNoThreadBehind) {
+  RunningShell shell;
+  EventReader page(shell, "page-0");
+  ASSERT_TRUE(page.connected());
+  const std::size_t idle = process_thread_count();
+  std::set<std::uint64_t> ids;
+  for (int i = 0; i < 300; ++i) {
+    auto answer = shell.post("test_slow", R"({"gate":"burst"})", "page-0");
+    ASSERT_TRUE(answer) << i;
+    ASSERT_EQ(answer->status, 202) << i;
+    ids.insert(nlohmann::json::parse(answer->body).at("call").get<std::uint64_t>());
+  }
+  EXPECT_LE(process_thread_count(), idle) << "300 calls wait at once on the runtime's workers";
+
+  ASSERT_TRUE(shell.post("test_release", R"({"gate":"burst"})"));
+  std::set<std::uint64_t> replied;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    auto reply = page.next("ipc_reply");
+    ASSERT_TRUE(reply) << i;
+    replied.insert(nlohmann::json::parse(reply->data).at("call").get<std::uint64_t>());
+  }
+  EXPECT_EQ(replied, ids);
+  EXPECT_LE(process_thread_count(), idle);
 }
 
 TEST(ShellServer, AReplySentWhileThePageIsAwayWaitsForIt) {

@@ -6,6 +6,7 @@
 #include "vault/migrations/schema_version.h"
 #include "vault/migrations/versions/sql_12_13.h"
 #include "vault/migrations/versions/sql_14.h"
+#include "vault/migrations/versions/sql_15.h"
 #include "vault/migrations/versions/sql_2_to_8.h"
 #include "vault/migrations/versions/version_9.h"
 #include "vault/migrations/versions/versions_10_11.h"
@@ -13,7 +14,7 @@
 
 namespace quillon::vault {
 
-const std::array<Migration, 13> MIGRATIONS = {{
+const std::array<Migration, 14> MIGRATIONS = {{
     {2, sql_v2},
     {3, sql_v3},
     {4, sql_v4},
@@ -27,6 +28,7 @@ const std::array<Migration, 13> MIGRATIONS = {{
     {12, sql_v12},
     {13, sql_v13},
     {14, sql_v14},
+    {15, sql_v15},
 }};
 
 namespace {

@@ -206,7 +206,8 @@ std::expected<RawClearCounts, VaultError> clear_raw_store(sqlite::Connection& co
 
 std::expected<RawGcResult, VaultError> gc_raw_older_than(sqlite::Connection& connection, const fs::path& root,
                                                          time::UtcInstant cutoff) {
-  auto old = list_raw_entries(connection, RawQuery{.fetched_before = cutoff});
+  auto old = query_row_list(connection, queries::raw_last_stored_before, {raw_fetched_at_text(cutoff)},
+                            raw_entry_from_row);
   if (!old) return std::unexpected(std::move(old.error()));
   auto delete_row = connection.prepare(queries::raw_entry_delete);
   if (!delete_row) return std::unexpected(sqlite_error(delete_row.error()));

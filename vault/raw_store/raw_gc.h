@@ -33,8 +33,9 @@ struct RawGcResult {
   static const json::RecordTable& json_table();
 };
 
-// Deletes every entry of every endpoint and seller fetched before `cutoff`, newest first. The first
-// failing deletion is the answer; the ones before it stay done.
+// Deletes every entry of every endpoint and seller last stored before `cutoff` (its first put, or
+// the latest put that stored it again), newest fetched first. The first failing deletion is the
+// answer; the ones before it stay done.
 std::expected<RawGcResult, VaultError> gc_raw_older_than(sqlite::Connection& connection,
                                                          const std::filesystem::path& root, time::UtcInstant cutoff);
 

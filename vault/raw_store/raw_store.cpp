@@ -12,10 +12,14 @@
 namespace quillon::vault::raw_store {
 namespace {
 
-std::expected<RawIndexEntry, VaultError> keep_existing(const RawIndexEntry& existing, const std::filesystem::path& path,
-                                                       std::string_view body) {
+std::expected<RawIndexEntry, VaultError> keep_existing(sqlite::Connection& connection, const RawIndexEntry& existing,
+                                                       const std::filesystem::path& path, std::string_view body) {
   if (!has_metadata(path)) {
     if (auto written = write_raw_blob(path, body); !written) return std::unexpected(std::move(written.error()));
+  }
+  const std::string now = raw_fetched_at_text(time::active_clock().now().utc);
+  if (auto noted = execute_statement(connection, queries::raw_entry_stored_again, {now, existing.sha256}); !noted) {
+    return std::unexpected(std::move(noted.error()));
   }
   return existing;
 }
@@ -55,7 +59,7 @@ std::expected<RawIndexEntry, VaultError> put(sqlite::Connection& connection, con
   if (!path) return std::unexpected(std::move(path.error()));
   auto existing = get_raw_entry(connection, key);
   if (!existing) return std::unexpected(std::move(existing.error()));
-  if (*existing) return keep_existing(**existing, *path, body);
+  if (*existing) return keep_existing(connection, **existing, *path, body);
   return insert_new(connection, key, *path, endpoint, api_version, params_json, seller_id, body, content_type);
 }
 

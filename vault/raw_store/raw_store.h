@@ -22,10 +22,12 @@
 namespace quillon::vault::raw_store {
 
 // Stores the answer and answers its row. An answer stored before (same endpoint, parameter text
-// and body) gives its existing row unchanged, whatever version, seller and content type are given;
-// its blob is written again when it has gone missing. A new answer's blob is written first and its
-// row inserted after it with `fetched_at` = now; a failed insert leaves the blob for the orphan
-// clean-up. Two writers of one key (another process on the vault) end with one row and one file.
+// and body) gives its existing row, whatever version, seller and content type are given: its
+// `fetched_at` and other fields stay those of the first put, its blob is written again when it has
+// gone missing, and `stored_again_at` = now tells the clean-up by age that it was fetched again. A
+// new answer's blob is written first and its row inserted after it with `fetched_at` = now; a
+// failed insert leaves the blob for the orphan clean-up. Two writers of one key (another process on
+// the vault) end with one row and one file.
 std::expected<RawIndexEntry, VaultError> put(sqlite::Connection& connection, const std::filesystem::path& root,
                                              std::string_view endpoint, std::optional<std::string_view> api_version,
                                              std::string_view params_json, std::int64_t seller_id,

@@ -92,15 +92,15 @@ DaySpan finance_period_of(const webview::AppHandle& app, DaySpan range) {
   return finance;
 }
 
-// Spawns the download on the runtime with its own copy of the token, the user's cancel flag and
-// the run's stop flag.
+// Starts the download as a blocking job of the runtime (the run awaits it, so it must not queue
+// behind tasks), with its own copy of the token, the user's cancel flag and the run's stop flag.
 FinanceTask start_finance_download(const webview::AppHandle& app, AppState& state, const std::string& token,
                                    DaySpan finance, std::shared_ptr<time::CancelFlag> stop) {
   emit_log_package(app, texts::format(texts::finance_in_background, time::format_day(finance.first),
                                       time::format_day(finance.last)));
   auto [sender, receiver] = runtime::one_shot<FinanceTaskResult>();
   auto [lines_sender, lines_receiver] = runtime::one_shot<FinanceLinesArrived>();
-  app.spawner([sender = std::move(sender), lines_sender = std::move(lines_sender), token, cancel = state.sync_cancel,
+  app.blocking_spawner([sender = std::move(sender), lines_sender = std::move(lines_sender), token, cancel = state.sync_cancel,
                stop = std::move(stop), finance]() mutable {
     // Held by the body, not the task, so that a download that ends without lines closes it then.
     auto lines = std::move(lines_sender);

@@ -44,6 +44,16 @@ std::expected<void, sqlite::Error> finish_sync_log(Database& database, std::int6
   });
 }
 
+std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(Database& database, std::string_view status,
+                                                                   std::string_view message) {
+  const std::string finished_at = now_text();
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.execute(
+        "UPDATE sync_log SET finished_at = ?1, status = ?2, message = ?3 WHERE status = 'running'",
+        {finished_at, status, message});
+  });
+}
+
 std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(Database& database) {
   return database.with_connection(
       [](sqlite::Connection& connection) -> std::expected<std::optional<std::string>, sqlite::Error> {

@@ -30,6 +30,11 @@ std::expected<std::int64_t, sqlite::Error> start_sync_log(Database& database, st
 std::expected<void, sqlite::Error> finish_sync_log(Database& database, std::int64_t id, std::string_view status,
                                                    std::string_view message);
 
+// Closes every row still "running" as finished now, with the caller's status and message: the rows
+// of runs that a process's end cut short. Answers how many it closed.
+std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(Database& database, std::string_view status,
+                                                                   std::string_view message);
+
 // The `finished_at` of the successful run with the highest id (not the latest time), none when
 // there is none. A success row without a finish time fails the read, as any other unreadable row.
 std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(Database& database);

@@ -17,8 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The raw store reads and writes the current schema's index.
 class RawCommandsTest : public VaultCommandsTest {
  protected:
+  RawCommandsTest() : VaultCommandsTest("vault", vault::CURRENT_SCHEMA_VERSION) {}
+
   vault::RawIndexEntry put(std::string_view endpoint, std::string_view params) {
     auto connection = connect();
     auto entry = vault::raw_store::put(connection, root(), endpoint, "v1", params, 1, "[]", "application/json");

@@ -108,7 +108,7 @@ TEST(RawKinds, BodyRecordsAreTheRecordTypesOfTheBodies) {
 
 class RawKindPutTest : public vault::test::VaultTest {
  protected:
-  void SetUp() override { put_database(13); }
+  void SetUp() override { put_database(vault::CURRENT_SCHEMA_VERSION); }
 };
 
 TEST_F(RawKindPutTest, TheSameDecodedDayWrittenAndPutTwiceIsOneAnswer) {

@@ -32,11 +32,13 @@ const std::string default_counts =
     R"("notifications_created":2,"notifications_critical_created":1,"warnings":[],"elapsed_ms":4000,)";
 
 const std::string unanswered_page = "isAnswered=false&order=dateDesc&skip=0&take=5000";
-const std::string answered_page = "dateFrom=1713171600&dateTo=1715763600&isAnswered=true&order=dateDesc&skip=0&take=5000";
+// The answered lists' window: the 30 UTC days before 2024-05-15 (from 2024-04-15 00:00:00) and
+// that day to its last second (2024-05-15 23:59:59).
+const std::string answered_page = "dateFrom=1713139200&dateTo=1715817599&isAnswered=true&order=dateDesc&skip=0&take=5000";
 
 const std::string unanswered_params = R"({"is_answered":false,"take":5000,"skip":0,"date_from":null,"date_to":null})";
 const std::string answered_params =
-    R"({"is_answered":true,"take":5000,"skip":0,"date_from":1713171600,"date_to":1715763600})";
+    R"({"is_answered":true,"take":5000,"skip":0,"date_from":1713139200,"date_to":1715817599})";
 
 Lines closing(const Lines& last, std::string summary) {
   Lines lines{"ℹ️  📬 Запуск синхронизации репутации…"};
@@ -113,6 +115,25 @@ TEST_F(ReputationSync, DefaultRunKeepsPagesAndStampsRows) {
             (std::vector<std::string>{"2024-05-15|1|4.7|120|3.25|4|" + synced_stamp}));
 }
 
+TEST_F(ReputationSync, TheRunsOfADayKeepTheAnswersOfOneRun) {
+  for (int run = 0; run < 10; ++run) {
+    ASSERT_TRUE(sync_now().ok) << run;
+    range_clock_.advance(90min);  // the last run at 22:30, the day's last hour
+  }
+  const std::vector<std::string> one_run{"wb_feedbacks|" + unanswered_params, "wb_feedbacks|" + answered_params,
+                                         "wb_questions|" + unanswered_params, "wb_questions|" + answered_params};
+  EXPECT_EQ(rows("SELECT endpoint, params_json FROM raw_index ORDER BY endpoint, params_json"), one_run);
+  const auto asked = feedbacks_requests();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "/feedbacks/api/v1/feedbacks " + answered_page), 10);
+
+  // The next day's run asks for the next day's window: its answered lists are new answers.
+  ASSERT_TRUE(sync_now().ok);
+  EXPECT_EQ(integer("SELECT count(*) FROM raw_index"), 6);
+  EXPECT_EQ(rows("SELECT params_json FROM raw_index WHERE params_json LIKE '%1713225600%' ORDER BY endpoint"),
+            (std::vector<std::string>(2, R"({"is_answered":true,"take":5000,"skip":0,"date_from":1713225600,)"
+                                         R"("date_to":1715903999})")));
+}
+
 TEST_F(ReputationSync, TheOverviewAndBacklogReadWhatTheRunStored) {
   ASSERT_TRUE(sync_now().ok);
   const auto overview = harness_.invoke("get_reputation_overview");
@@ -144,9 +165,9 @@ TEST_F(ReputationSync, LowRatedUnansweredReviewsRaiseOneNotificationEach) {
   EXPECT_EQ(other_events().size(), 1u);
   EXPECT_EQ(integer("SELECT count(*) FROM notifications"), 2);
   EXPECT_EQ(integer("SELECT count(*) FROM wb_reviews"), 4);
-  // The unanswered pages carry no time and are not kept twice; the answered ones carry the run's
-  // window, which the first run's pauses moved on.
-  EXPECT_EQ(integer("SELECT count(*) FROM raw_index"), 6);
+  // Unchanged pages under the same parameters are not kept twice: the unanswered ones carry no
+  // time, the answered ones the day's window.
+  EXPECT_EQ(integer("SELECT count(*) FROM raw_index"), 4);
 }
 
 TEST_F(ReputationSync, AFullPageAsksForTheNextAfterAPause) {

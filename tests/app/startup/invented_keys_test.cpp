@@ -16,6 +16,7 @@
 #include "app/startup/invented_keys.h"
 #include "tests/app/db/db_test_support.h"
 #include "tests/app/startup/start_vault_fixture.h"
+#include "vault/migrations/schema_version.h"
 
 namespace quillon::app {
 namespace {
@@ -133,7 +134,7 @@ class InventedKeysAtStart : public testing::StartVaultFixture {
   // The tables of a clean run of the real lines alone, in a vault of its own.
   void SetUp() override {
     const fs::path file = clean_.path() / "primary.db";
-    testing::write_database_at(file, 14, "");
+    testing::write_database_at(file, vault::CURRENT_SCHEMA_VERSION, "");
     write_as_a_run(file, real_lines, real_orders);
     auto database = db::test::open_or_fail(file);
     clean_orders_ = db::test::rows(*database, orders_sql);
@@ -163,7 +164,7 @@ TEST_F(InventedKeysAtStart, GoAndTheDaysTheyTouchedAreWrittenAsACleanRunWritesTh
     const VaultStartup startup = start();
     ASSERT_FALSE(startup.recovery.has_value());
     db::Database& database = *startup.db;
-    EXPECT_EQ(db::test::integer(database, "PRAGMA user_version"), 14);
+    EXPECT_EQ(db::test::integer(database, "PRAGMA user_version"), vault::CURRENT_SCHEMA_VERSION);
     EXPECT_EQ(db::test::rows(database, "SELECT rrd_id FROM financial_reports ORDER BY rrd_id"),
               (std::vector<std::string>{"801", "802", "803", "804"}));
     EXPECT_EQ(db::test::rows(database, "SELECT srid FROM orders_geo ORDER BY srid"),

@@ -35,6 +35,7 @@ InvokeHarness::InvokeHarness(std::shared_ptr<AppState> state, TaskRunner runner)
   } else {
     app_.spawner = [held = held_](runtime::Task task) { held->push_back(std::move(task)); };
   }
+  app_.blocking_spawner = app_.spawner;
 }
 
 std::shared_ptr<AppState> InvokeHarness::start_state() {

@@ -223,9 +223,9 @@ class RangeFaults : public RangeSyncTest {
 
   // Every table but the run history, each row with its columns, sorted. Left out are what differs
   // between two vaults that hold the same data: surrogate row ids (`id`, numbered in the order of
-  // writing) and the times answers were fetched.
+  // writing) and the times answers were fetched and stored again.
   std::vector<std::string> table_dump() {
-    static const std::vector<std::string> writing_times{"raw_index.fetched_at"};
+    static const std::vector<std::string> writing_times{"raw_index.fetched_at", "raw_index.stored_again_at"};
     std::vector<std::string> dump;
     for (const std::string& table :
          rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('sync_log', '_meta') "

@@ -23,27 +23,35 @@
 namespace quillon::app::testing {
 namespace {
 
-// Runs the command on the calling thread and every task it starts on a thread of its own, as the
-// shell's runtime does, so that the run and its finance download go on side by side.
+// Runs the command on the calling thread and every task or job it starts on a thread of its own,
+// as the shell's runtime does, so that the run and its finance download go on side by side.
 class TasksOnThreads {
  public:
-  explicit TasksOnThreads(webview::AppHandle& app) : app_(app), previous_(app.spawner) {
+  explicit TasksOnThreads(webview::AppHandle& app)
+      : app_(app), previous_(app.spawner), previous_blocking_(app.blocking_spawner) {
     app.spawner = [this](runtime::Task task) {
       if (command_.exchange(false)) return task();
-      const std::lock_guard lock{mutex_};
-      threads_.emplace_back(std::move(task));
+      on_thread(std::move(task));
     };
+    app.blocking_spawner = [this](runtime::Task task) { on_thread(std::move(task)); };
   }
   ~TasksOnThreads() {
     for (std::thread& thread : threads_) thread.join();
     app_.spawner = std::move(previous_);
+    app_.blocking_spawner = std::move(previous_blocking_);
   }
   TasksOnThreads(const TasksOnThreads&) = delete;
   TasksOnThreads& operator=(const TasksOnThreads&) = delete;
 
  private:
+  void on_thread(runtime::Task task) {
+    const std::lock_guard lock{mutex_};
+    threads_.emplace_back(std::move(task));
+  }
+
   webview::AppHandle& app_;
   runtime::Spawner previous_;
+  runtime::Spawner previous_blocking_;
   std::atomic<bool> command_{true};
   std::mutex mutex_;
   std::vector<std::thread> threads_;

@@ -1,7 +1,9 @@
 #pragma once
-// A running application's state on a vault at schema 13: the shared Database opened on its file,
-// the vault lock held, and the commands driven through the real dispatcher.
+// A running application's state on a vault at schema 13 (or the one a test names): the shared
+// Database opened on its file, the vault lock held, and the commands driven through the real
+// dispatcher.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,10 +19,11 @@ namespace fs = std::filesystem;
 
 class VaultCommandsTest : public vault::test::VaultTest {
  protected:
-  explicit VaultCommandsTest(std::string_view folder_name = "vault") : VaultTest(folder_name) {}
+  explicit VaultCommandsTest(std::string_view folder_name = "vault", std::uint32_t schema_version = 13)
+      : VaultTest(folder_name), schema_version_(schema_version) {}
 
   void SetUp() override {
-    put_database(13);
+    put_database(schema_version_);
     // The file is set up already; its own bytes name it, whatever the folder's name holds.
     auto connection = db::open_connection(db_path().native(), db::file_pragmas);
     ASSERT_TRUE(connection) << connection.error().message;
@@ -56,6 +59,7 @@ class VaultCommandsTest : public vault::test::VaultTest {
     return value ? *value : "error: " + value.error().message;
   }
 
+  const std::uint32_t schema_version_;
   std::shared_ptr<AppState> state_ = testing::InvokeHarness::start_state();
   testing::InvokeHarness harness_{state_};
 };

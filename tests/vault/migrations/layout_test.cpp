@@ -42,7 +42,7 @@ std::vector<TableLayout> created_tables() {
       {"raw_index",
        {"sha256 TEXT pk1", "endpoint TEXT nn", "api_version TEXT", "params_json TEXT nn", "seller_id INTEGER nn 1",
         "fetched_at TEXT nn", "size_bytes INTEGER nn", "compressed_bytes INTEGER nn",
-        "content_type TEXT"},
+        "content_type TEXT", "stored_again_at TEXT"},
        {},
        {},
        {"idx_raw_index_endpoint_date ON raw_index(endpoint, fetched_at DESC)",
@@ -333,7 +333,7 @@ class Layout : public MigrationTest {
  protected:
   void SetUp() override {
     set_up_version_1();
-    migrated(14);
+    migrated(15);
   }
 };
 
@@ -401,7 +401,7 @@ TEST_F(ExistingRows, RowsFromBeforeAVersionTakeItsDefaults) {
   migrated(13);
   run("INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, created_at) "
       "VALUES ('r', 1, 1, 'Спасибо', '2025-03-07', 'sending', '2025-03-07')");
-  migrated(14);
+  migrated(15);
   EXPECT_EQ(text("SELECT content_type FROM raw_index"), "application/json");
   EXPECT_EQ(text("SELECT quote(raw_ref_sha) FROM dds_transactions"), "NULL");
   EXPECT_EQ(text("SELECT personal_goal_kopecks || ' ' || accelerated_fee_bps || ' ' || quote(loan_json) || ' ' || "
@@ -409,6 +409,8 @@ TEST_F(ExistingRows, RowsFromBeforeAVersionTakeItsDefaults) {
             "0 250 NULL NULL");
   // A claim made before claims were stamped counts as another process's.
   EXPECT_EQ(text("SELECT status || ' ' || quote(claimed_by) FROM response_queue"), "sending NULL");
+  // An answer kept before the clean-up learnt of puts that store it again counts from its fetch.
+  EXPECT_EQ(text("SELECT quote(stored_again_at) FROM raw_index"), "NULL");
 }
 
 }  // namespace

@@ -40,6 +40,41 @@ TEST_F(RawStoreTest, OlderThanDeletesNewestFirstAndStopsAtTheFirstFailure) {
   EXPECT_EQ(integer("SELECT COUNT(*) FROM raw_index"), 1);
 }
 
+TEST_F(RawStoreTest, OlderThanCountsFromTheLatestPutThatStoredTheAnswerAgain) {
+  struct Case {
+    std::string_view name;
+    std::optional<std::chrono::hours> stored_again_before_the_clean_up;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"never stored again", std::nullopt, false},
+      {"stored again 35 days before", 35 * 24h, false},
+      {"stored again 29 days before", 29 * 24h, true},
+      {"stored again the same day", 0h, true},
+  };
+  const auto first_put = clock_.now().utc;
+  std::vector<RawIndexEntry> entries;
+  for (const Case& c : cases) entries.push_back(put("wb_orders", std::string{c.name}, "[]"));
+  // Forty days on, each answer fetched once more at its own time, identical to the first.
+  const auto clean_up_at = first_put + 40 * 24h;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    if (!cases[i].stored_again_before_the_clean_up) continue;
+    clock_.advance(clean_up_at - *cases[i].stored_again_before_the_clean_up - clock_.now().utc);
+    EXPECT_EQ(put("wb_orders", std::string{cases[i].name}, "[]"), entries[i]) << "readers see the first put's row";
+  }
+  clock_.advance(clean_up_at - clock_.now().utc);
+
+  auto done = gc_raw_older_than(connection(), root(), clean_up_at - 30 * 24h);
+  ASSERT_TRUE(done) << done.error().message();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto row = get_raw_entry(connection(), entries[i].sha256).value();
+    EXPECT_EQ(row.has_value(), cases[i].kept) << cases[i].name;
+    EXPECT_EQ(fs::exists(blob(entries[i])), cases[i].kept) << cases[i].name;
+    if (row) EXPECT_EQ(row->fetched_at, first_put) << cases[i].name;
+  }
+  EXPECT_EQ(done->deleted, 2u);
+}
+
 TEST_F(RawStoreTest, OrphansAreOnlyUnknownBlobNamesInTheShards) {
   const auto known = put("a", "{}", "kept");
   const std::string shard = known.sha256.substr(0, 2);

@@ -1,5 +1,5 @@
 #pragma once
-// The raw store tests' setting: a vault at schema 13 with its own connection, the fake clock of
+// The raw store tests' setting: a vault at the current schema with its own connection, the fake clock of
 // the vault tests, and helpers that put answers and look at `raw_cache` as an outside tool would.
 
 #include <algorithm>
@@ -30,7 +30,7 @@ inline void insert_raw_row(sqlite::Connection& connection, std::string_view key,
 class RawStoreTest : public VaultTest {
  protected:
   void SetUp() override {
-    put_database(13);
+    put_database(CURRENT_SCHEMA_VERSION);
     connection_.emplace(connect());
   }
 

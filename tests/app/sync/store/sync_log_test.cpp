@@ -81,5 +81,22 @@ TEST_F(SyncLog, ClosingAnIdWithoutARowChangesNothing) {
   EXPECT_EQ(rows("SELECT id, status FROM sync_log"), (std::vector<std::string>{"1|running"}));
 }
 
+TEST_F(SyncLog, ClosingTheRunningRowsLeavesTheClosedOnesAsTheyAre) {
+  finish(start("2024-03-01", "2024-03-02"), "success", "OK");
+  finish(start("2024-03-03", "2024-03-04"), "cancelled", "Отменено пользователем");
+  start("2024-03-05", "2024-03-06");
+  start();
+  clock().advance(1min);
+  auto closed = close_running_sync_logs(db(), "error", "прервано");
+  ASSERT_TRUE(closed) << closed.error().message;
+  EXPECT_EQ(*closed, 2);
+  EXPECT_EQ(rows("SELECT id, status, message, finished_at FROM sync_log ORDER BY id"),
+            (std::vector<std::string>{"1|success|OK|2025-03-01 09:15:42",
+                                      "2|cancelled|Отменено пользователем|2025-03-01 09:15:42",
+                                      "3|error|прервано|2025-03-01 09:16:42", "4|error|прервано|2025-03-01 09:16:42"}));
+  EXPECT_EQ(ranges(), (Ranges{{"2024-03-01", "2024-03-02"}})) << "a closed cut run covers nothing";
+  EXPECT_EQ(close_running_sync_logs(db(), "error", "прервано"), 0);
+}
+
 }  // namespace
 }  // namespace quillon::db::test

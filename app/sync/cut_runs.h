@@ -1,0 +1,31 @@
+#pragma once
+// The synchronisation runs that the process's end cuts short.
+//
+// A stop (SIGINT, SIGTERM, the window's close) asks the running synchronisations, the stock-by-office
+// run and the warehouse-speed refresh to stop, as a cancel does, and gives the runtime's tasks up to
+// stop_grace to end: a cancelled run closes its own `sync_log` row as "cancelled". A row still
+// "running" after that is closed as "cancelled" here. A process that was killed leaves its row
+// "running"; the next start closes it as "error" with cut_short_log_message before any command can
+// start a run (one process holds the vault, so no such row belongs to a live run). Either way the
+// run's days stay gaps: only a success covers them.
+
+#include <chrono>
+#include <expected>
+#include <string>
+
+#include "app/db/database.h"
+#include "app/state/app_state.h"
+#include "platform/runtime/runtime.h"
+
+namespace quillon::app {
+
+// On the scale of the pauses, like every wait of the native code.
+inline constexpr std::chrono::seconds stop_grace{5};
+
+// The shell's stop hook. A failed close of a row is written to standard error.
+void stop_runs(AppState& state, runtime::Runtime& runtime);
+
+// The start-up step; answers the database's error text when the rows could not be closed.
+std::expected<void, std::string> close_cut_runs(db::Database& database);
+
+}  // namespace quillon::app

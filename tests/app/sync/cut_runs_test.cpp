@@ -1,0 +1,123 @@
+// A synchronisation cut short by the end of its process, seen from outside: the application runs as
+// a child against the fake marketplace and is stopped by a signal while its run goes on; what its
+// sync log holds then, and after the next start.
+
+#include "app/sync/cut_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/db/open.h"
+#include "app/sync/texts.h"
+#include "core/time/calendar_day.h"
+#include "core/time/clock.h"
+#include "tests/app/db/db_test_support.h"
+#include "tests/app/support/child_app.h"
+#include "tests/app/sync/range_test_support.h"
+#include "tests/fakes/fake_wb/fake_wb.h"
+#include "tests/platform/system_test_support.h"
+
+namespace quillon::app::testing {
+namespace {
+
+namespace texts = sync_texts;
+
+// The local day `days` before today, as the child sees today.
+std::string local_day(int days) {
+  const auto now = time::active_clock().now().utc;
+  return time::format_day(time::day_of(now, time::local_offset_at(now)) - std::chrono::days{days});
+}
+
+class CutRuns : public ::testing::Test {
+ protected:
+  CutRuns() : fake_(fakes::FakeWb::start({.token = "T"}).value()) {
+    // Taken over by the first start as an older installation's profile: the cabinet is connected.
+    std::filesystem::create_directories(working_folder());
+    quillon::testing::write_text(working_folder() / "user_profile.json", wb_profile_with_token);
+  }
+
+  std::filesystem::path home() const { return folder_.path() / "home"; }
+  std::filesystem::path working_folder() const { return folder_.path() / "cwd"; }
+
+  std::unique_ptr<ChildApp> start_child() {
+    auto child = ChildApp::start(home(), working_folder(), fake_->base_url());
+    EXPECT_TRUE(child) << child.error();
+    return child ? std::move(*child) : nullptr;
+  }
+
+  // Starts a run of `from`..`to` and waits until it has opened its row.
+  void start_run(ChildApp& child, const std::string& from, const std::string& to) {
+    auto answer = child.post("sync_data_range", R"({"dateFrom":")" + from + R"(","dateTo":")" + to + R"("})");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 202) << answer->body;
+    ASSERT_TRUE(child.wait_for_event_text(texts::format(texts::run_started, from, to)));
+  }
+
+  // "status|message|finished" of every sync_log row, by id.
+  std::vector<std::string> sync_log() {
+    const auto file = vault_database_below(home());
+    if (!file) return {"no vault database"};
+    auto connection = db::open_connection(file->native(), "");
+    if (!connection) return {"unreadable: " + connection.error().message};
+    return db::test::rows(*connection,
+                          "SELECT status || '|' || message || '|' || (finished_at IS NOT NULL) FROM sync_log ORDER BY id");
+  }
+
+  void add_successful_run_of(const std::string& day) {
+    auto connection = db::open_connection(vault_database_below(home()).value().native(), "");
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->execute("INSERT INTO sync_log (started_at, finished_at, status, message, date_from, date_to) "
+                                    "VALUES ('x', 'x', 'success', 'OK', ?1, ?1)",
+                                    {day}));
+  }
+
+  quillon::testing::TempFolder folder_;
+  std::unique_ptr<fakes::FakeWb> fake_;
+};
+
+TEST_F(CutRuns, AStopSignalCancelsTheRunAndClosesItsRowBeforeTheProcessEnds) {
+  const std::string cancelled = "cancelled|" + std::string{texts::cancelled_log_message} + "|1";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    auto child = start_child();
+    ASSERT_TRUE(child);
+    start_run(*child, local_day(3), local_day(1));
+    EXPECT_EQ(child->stop(signal), 0);
+    ASSERT_EQ(sync_log().back(), cancelled);
+
+    // The next start finds nothing left running and leaves the closed row as it is.
+    auto next = start_child();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(sync_log().back(), cancelled);
+    EXPECT_EQ(next->stop(SIGTERM), 0);
+  }
+}
+
+TEST_F(CutRuns, ARunKilledWithItsProcessIsClosedAtTheNextStartAndItsDaysStayGaps) {
+  auto first = start_child();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->stop(SIGTERM), 0);
+  add_successful_run_of(local_day(4));
+
+  auto killed = start_child();
+  ASSERT_TRUE(killed);
+  start_run(*killed, local_day(3), local_day(2));
+  ASSERT_EQ(killed->stop(SIGKILL), 128 + SIGKILL);
+  ASSERT_EQ(sync_log(), (std::vector<std::string>{"success|OK|1", "running||0"}));
+
+  auto next = start_child();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(sync_log(), (std::vector<std::string>{"success|OK|1", "error|" + std::string{texts::cut_short_log_message} + "|1"}));
+  auto gaps = next->post("get_sync_gaps", "{}");
+  ASSERT_TRUE(gaps);
+  EXPECT_NE(gaps->body.find(R"("ranges":[[")" + local_day(3) + R"(",")" + local_day(1) + R"("]])"), std::string::npos)
+      << gaps->body;
+  EXPECT_EQ(next->stop(SIGTERM), 0);
+}
+
+}  // namespace
+}  // namespace quillon::app::testing
