@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <functional>
-#include <latch>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +20,7 @@
 #include "app/commands/wipe_cabinet.h"
 #include "app/responses/answer_sender.h"
 #include "market/wb/hosts.h"
-#include "tests/app/sync/range_test_support.h"
+#include "tests/app/commands/wipe_beside_run_support.h"
 
 namespace quillon::app {
 namespace {
@@ -49,7 +48,7 @@ const std::vector<Writer> writers = {
 
 std::string_view label(const Writer& writer) { return writer.name.empty() ? "the answer sender" : writer.name; }
 
-class CabinetWriters : public testing::RangeSyncTest {
+class CabinetWriters : public testing::WipeBesideRunTest {
  protected:
   CabinetWriters() {
     // A product for the office stocks and the speed refresh, one destination for the latter, and
@@ -71,8 +70,6 @@ class CabinetWriters : public testing::RangeSyncTest {
     });
     return std::nullopt;
   }
-
-  webview::Answer wipe() { return harness_.invoke("wipe_cabinet_data"); }
 
   // The row count of every table, the raw store's index among them.
   std::vector<std::string> every_table_count() {
@@ -101,13 +98,6 @@ class CabinetWriters : public testing::RangeSyncTest {
     });
     running.join();
     return answer;
-  }
-
-  // The merchant connects the cabinet again after a wipe.
-  void connect_again() {
-    quillon::testing::write_text(vault::profile_file_path(), testing::wb_profile_with_token);
-    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
-    fake_->reset();
   }
 
  private:
@@ -179,23 +169,12 @@ TEST_F(CabinetWriters, TheSpeedRefreshsTaskHoldsTheGuardToItsEnd) {
 TEST_F(CabinetWriters, AWipeAndARunStartedTogetherNeverLeaveTheRunsRowsInAWipedVault) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(wipe().ok);
-    connect_again();
-    std::latch start{2};
-    std::optional<webview::Answer> wiped;
-    std::thread wiping([&] {
-      start.arrive_and_wait();
-      wiped = wipe();
-    });
-    start.arrive_and_wait();
-    const webview::Answer ran = harness_.invoke("refresh_skus");
-    wiping.join();
-    ASSERT_TRUE(wiped);
-    if (wiped->ok) {
+    const auto [wiped, ran] = wipe_beside([&] { return harness_.invoke("refresh_skus"); });
+    if (wiped.ok) {
       EXPECT_EQ(integer("SELECT count(*) FROM known_skus"), 0) << ran.body;
       EXPECT_FALSE(status().wildberries_connected);
     } else {
-      EXPECT_EQ(wiped->body, wipe_during_load_text);
+      EXPECT_EQ(wiped.body, wipe_during_load_text);
       EXPECT_TRUE(ran.ok) << ran.body;
       EXPECT_GT(integer("SELECT count(*) FROM known_skus"), 0);
     }
