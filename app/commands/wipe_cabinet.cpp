@@ -87,7 +87,8 @@ std::expected<bool, std::string> clear_wb_token_in(const fs::path& path) {
   return true;
 }
 
-// The wipe's side of the synchronisations' guard, held from its check to the wipe's end.
+// The wipe's side of the synchronisations' guard and of the other cabinet writers' one, held from
+// its check to the wipe's end.
 class WipeHold {
  public:
   // A running synchronisation or other load would write the old cabinet's rows back, or fail on

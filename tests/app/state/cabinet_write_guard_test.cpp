@@ -101,7 +101,8 @@ class CabinetWriters : public testing::WipeBesideRunTest {
   }
 
  private:
-  quillon::testing::ScopedEnv public_host_{market::wb_public_base_url_variable, (fake_->base_url() + "/public").c_str()};
+  quillon::testing::ScopedEnv public_host_{market::wb_public_base_url_variable,
+                                           (fake_->base_url() + "/public").c_str()};
 };
 
 TEST_F(CabinetWriters, EachRunIsRefusedWhileTheWipeWorksAndTouchesNothing) {
