@@ -87,14 +87,17 @@ std::expected<bool, std::string> clear_wb_token_in(const fs::path& path) {
   return true;
 }
 
-// The wipe's side of the synchronisations' guard, held from its check to the wipe's end.
+// The wipe's side of the synchronisations' guard and of the other cabinet writers' one, held from
+// its check to the wipe's end.
 class WipeHold {
  public:
-  // A running synchronisation would write the old cabinet's rows back, or fail on its own cursors.
+  // A running synchronisation or other load would write the old cabinet's rows back, or fail on
+  // its own cursors.
   static std::expected<WipeHold, std::string> take(AppState& state) {
     const auto refusal = state.app_status.with([](AppStatus& status) -> std::optional<std::string_view> {
       if (status.is_syncing) return wipe_during_sync_text;
       if (status.wiping_cabinet) return wipe_already_running_text;
+      if (status.cabinet_writers > 0) return wipe_during_load_text;
       status.wiping_cabinet = true;
       return std::nullopt;
     });

@@ -10,6 +10,7 @@
 #include "app/events/log_lines.h"
 #include "app/events/run_alerts.h"
 #include "app/events/run_lines.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/json/json.h"
@@ -117,6 +118,8 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
                                                                      std::string date_from_ymd,
                                                                      std::string date_to_ymd, app::AppState& state,
                                                                      const webview::AppHandle& app) {
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   app::emit_log_info(app, texts::sync_starting);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));

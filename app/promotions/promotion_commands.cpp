@@ -7,6 +7,7 @@
 #include "app/promotions/promo_lookups.h"
 #include "app/promotions/promotion_store.h"
 #include "app/promotions/promotion_texts.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
 
@@ -41,6 +42,8 @@ PromoSkuInput stored_sku(const WbPromotionProductRow& row) {
 
 std::expected<PromotionsSyncResult, std::string> sync_wb_promotions(app::AppState& state,
                                                                     const webview::AppHandle& app) {
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   app::emit_log_info(app, texts::command_start);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));

@@ -15,7 +15,8 @@
 namespace quillon::promotions {
 
 // Token from the profile's first seller ("wildberries", whatever its active flag), a fresh client,
-// the run, then the closing log lines (success, or the warnings one per line).
+// the run, then the closing log lines (success, or the warnings one per line). Refused while the
+// cabinet wipe works (app/state/cabinet_write_guard.h).
 std::expected<PromotionsSyncResult, std::string> sync_wb_promotions(app::AppState& state,
                                                                     const webview::AppHandle& app);
 

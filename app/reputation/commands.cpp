@@ -4,6 +4,7 @@
 #include "app/events/run_lines.h"
 #include "app/reputation/run.h"
 #include "app/reputation/texts.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
 
@@ -16,6 +17,8 @@ constexpr std::int64_t run_seller = 1;
 
 std::expected<ReputationSyncResult, std::string> sync_reputation_now(app::AppState& state,
                                                                      const webview::AppHandle& app) {
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   app::emit_log_info(app, texts::sync_starting);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));

@@ -13,7 +13,7 @@
 #include "app/responses/store/templates_store.h"
 #include "app/responses/answer_notifications.h"
 #include "app/responses/seller_token.h"
-#include "app/state/app_state.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/wb_client.h"
 #include "platform/runtime/one_shot.h"
 #include "platform/system/uuid_v4.h"
@@ -144,11 +144,14 @@ class SenderPass {
   SenderTickReport report_;
 };
 
-// One tick of the loop: nothing without a state or a token.
+// One tick of the loop: nothing without a state or a token, and nothing while the cabinet wipe
+// works (the next tick tries again).
 void sender_tick(const std::weak_ptr<const webview::StateRegistry>& states) {
   const auto registry = states.lock();
   const auto state = registry ? registry->find<app::AppState>() : nullptr;
   if (!state || !state->db) return;
+  const auto writing = app::CabinetWriteGuard::begin(*state);
+  if (!writing) return;
   run_loop_pass(*state->db, first_wildberries_token);
 }
 

@@ -70,9 +70,10 @@ std::expected<void, std::string> settle_interrupted_sends(db::Database& database
 // The sender's clock, started once by the set-up hook on a thread of its own: at every tick it hands
 // one pass to the runtime through `spawner` and waits for it, so that passes never overlap. A pass
 // finds AppState, reads the token (none: it does nothing), builds a fresh client and runs for seller
-// 1. Between passes nothing of the sender runs on the runtime and nothing holds the state, so that
-// the shell's end shuts the runtime down cleanly and drops the state with the vault lock; a pass the
-// stopped runtime refuses ends the loop.
+// 1; while the cabinet wipe works it does nothing (app/state/cabinet_write_guard.h). Between passes
+// nothing of the sender runs on the runtime and nothing holds the state, so that the shell's end
+// shuts the runtime down cleanly and drops the state with the vault lock; a pass the stopped runtime
+// refuses ends the loop.
 void response_sender_loop(std::weak_ptr<const webview::StateRegistry> states, runtime::Spawner spawner);
 
 // Where a pass finds the token: first_wildberries_token for the loop.

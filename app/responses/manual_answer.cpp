@@ -5,6 +5,7 @@
 #include "app/responses/store/queue_store.h"
 #include "app/responses/store/review_answers.h"
 #include "app/responses/template_rendering.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/json/record.h"
@@ -104,6 +105,8 @@ std::expected<SendAnswerResult, std::string> answer_review(db::Database& databas
 std::expected<SendAnswerResult, std::string> send_review_answer(std::string review_id, std::string answer_text,
                                                                 app::AppState& state) {
   if (auto checked = check_length(answer_text); !checked) return std::unexpected(std::move(checked.error()));
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
   auto client = create_wb_adapter();

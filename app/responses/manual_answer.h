@@ -9,7 +9,8 @@
 // command before anything is sent; one that an ended process left "sending" is settled first and
 // stops nothing. A queue that cannot be read stops the command too. Once the post was tried the
 // command succeeds and reports the marketplace's verdict; a manual answer counts against no limit,
-// touches no template and raises no notification.
+// touches no template and raises no notification. Refused, before anything is read or sent, while
+// the cabinet wipe works (app/state/cabinet_write_guard.h).
 
 #include <expected>
 #include <functional>
@@ -41,7 +42,8 @@ struct SendAnswerResult {
   static const json::RecordTable& json_table();
 };
 
-// The command body: checks the text, reads the token, builds a client, then answer_review.
+// The command body: checks the text, counts itself a cabinet writer, reads the token, builds a
+// client, then answer_review.
 std::expected<SendAnswerResult, std::string> send_review_answer(std::string review_id, std::string answer_text,
                                                                 app::AppState& state);
 

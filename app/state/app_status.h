@@ -1,6 +1,7 @@
 #pragma once
 // The status record that the interface polls every second through `get_status`.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,13 @@ struct AppStatus {
   // of the record when there are none.
   std::vector<std::string> wb_missing_categories;
   // Set while the cabinet wipe works (app/commands/wipe_cabinet.h). Tested and set together with
-  // `is_syncing` under the one status lock, so that the wipe and a synchronisation exclude each
-  // other (app/sync/run_guard.h). Not part of the record the interface reads.
+  // `is_syncing` and `cabinet_writers` under the one status lock, so that the wipe excludes a
+  // synchronisation (app/sync/run_guard.h) and every other run that writes the cabinet's tables.
+  // Not part of the record the interface reads.
   bool wiping_cabinet = false;
+  // The runs beside the synchronisations that write the cabinet's tables, counted by
+  // app/state/cabinet_write_guard.h. Not part of the record either.
+  std::uint32_t cabinet_writers = 0;
 
   static const json::RecordTable& json_table();
 };

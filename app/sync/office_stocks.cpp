@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "app/state/cabinet_write_guard.h"
 #include "app/sync/run_guard.h"
 
 namespace quillon::app {
@@ -26,6 +27,8 @@ std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(
                                                                                 const webview::AppHandle& app) {
   // Only a state built without a vault (the dispatcher's own tests) lacks the database.
   if (!state.db) return std::unexpected(std::string{"Ошибка чтения known_skus: база данных не открыта"});
+  const auto writing = CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   if (state.office_sync_active->exchange(true)) return std::unexpected(std::string{sync_already_running_text});
   const ActiveMark mark(state.office_sync_active);
   // Held for the run, so that a cancel arriving while it runs reaches this run's flag.

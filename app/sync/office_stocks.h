@@ -5,7 +5,8 @@
 // with it. A start clears the office run's flag; `cancel_sync` sets it while the mark stands.
 //
 // Only one office run goes on at a time: a second start while one runs is refused with "Синхронизация
-// уже выполняется." and changes nothing. The mark is cleared when the run ends, also by an exception.
+// уже выполняется." and changes nothing; so is a start while the cabinet wipe works
+// (app/state/cabinet_write_guard.h). The mark is cleared when the run ends, also by an exception.
 
 #include <expected>
 #include <string>

@@ -6,6 +6,7 @@
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/sync/run_guard.h"
 #include "app/sync/texts.h"
 #include "app/token/token.h"
@@ -20,6 +21,8 @@ namespace quillon::app {
 
 std::expected<std::uint64_t, std::string> refresh_skus(AppState& state, const webview::AppHandle& app) {
   namespace texts = sync_texts;
+  const auto writing = CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   emit_log_info(app, "Загрузка списка артикулов из Wildberries...");
   const bool connected = state.app_status.with([](const AppStatus& status) { return status.wildberries_connected; });
   if (!connected) return std::unexpected(std::string{wildberries_not_connected_text});

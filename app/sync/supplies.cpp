@@ -9,6 +9,7 @@
 #include "app/events/log_lines.h"
 #include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/sync/texts.h"
 #include "app/token/token.h"
 #include "app/token/token_access.h"
@@ -143,6 +144,8 @@ void keep_page(const webview::AppHandle& app, AppState& state, const Window& win
 
 std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHandle& app, AppState& state,
                                                             std::optional<std::int64_t> days_back) {
+  const auto writing = CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   emit_log_info(app, "🚚 Синхронизация поставок FBW...");
   const auto token = require_wb_token();
   if (!token) return std::unexpected(token.error());
@@ -195,6 +198,8 @@ std::expected<std::uint64_t, std::string> sync_supplies(std::optional<std::int64
 }
 
 std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, AppState& state) {
+  const auto writing = CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   const auto token = lookup_wb_token();
   if (!token) return std::unexpected(describe_wb_token_missing(token.error(), "Токен Wildberries не найден"));
   const auto adapter = create_wb_adapter();

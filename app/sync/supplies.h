@@ -6,10 +6,11 @@
 // what is stored (a stored preorder number, warehouse names and a positive quantity stay).
 //
 // Both read the token from the profile themselves and touch neither the status nor the cancel
-// flag. A failed page ends the run with nothing written to `supplies`; the pages already kept stay.
-// A refusal of the token is read as the synchronisations read it (app/token/token_access.h): a
-// token that lacks the «Поставки» category gets its help text, a token refused as a whole the text
-// that asks to connect the cabinet again.
+// flag; both are refused while the cabinet wipe works (app/state/cabinet_write_guard.h). A failed
+// page ends the run with nothing written to `supplies`; the pages already kept stay. A refusal of
+// the token is read as the synchronisations read it (app/token/token_access.h): a token that lacks
+// the «Поставки» category gets its help text, a token refused as a whole the text that asks to
+// connect the cabinet again.
 
 #include <cstdint>
 #include <expected>

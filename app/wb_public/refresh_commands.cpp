@@ -2,6 +2,7 @@
 
 #include "app/commands/storage_errors.h"
 #include "app/db/database.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/wb_public/refresh_run.h"
 #include "app/wb_public/texts.h"
 #include "core/json/record.h"
@@ -61,6 +62,9 @@ std::expected<SpeedRefreshStarted, std::string> start_warehouse_speed_refresh(ap
                                                                               const webview::AppHandle& app) {
   // Only a state made without a vault lacks the database.
   if (!state.db) return std::unexpected(std::string{texts::read_skus_failed} + std::string{texts::database_not_open});
+  // Held by the run's task to its end.
+  auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(std::move(writing.error()));
   if (!claim_slot(*state.speed_refresh_slot)) return std::unexpected(std::string{texts::refresh_running});
   auto started = count_work(*state.db);
   if (!started) {
@@ -77,7 +81,11 @@ std::expected<SpeedRefreshStarted, std::string> start_warehouse_speed_refresh(ap
       .chunk_size = chunk_size,
       .pause_ms = pause_ms,
   };
-  app.spawner([params = std::move(params)] { warehouse_speed_refresh_task(params); });
+  // The guard is ended in the task's body, while `params` still keeps the shell's state alive.
+  app.spawner([params = std::move(params), writing = std::move(*writing)]() mutable {
+    warehouse_speed_refresh_task(params);
+    writing.end();
+  });
   return started;
 }
 

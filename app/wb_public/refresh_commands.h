@@ -1,9 +1,10 @@
 #pragma once
-// The three commands of the warehouse-speed refresh, on seller 1. Starting refuses while the slot
-// holds a run (or a claim), checks that there are SKUs and destinations, claims the slot with the
-// marker 0 in the same hold as the test, clears the cancel flag and spawns the refresh task; the
-// run's id reaches the page with its events. Cancelling only raises the flag, which the run reads
-// before each request and after each chunk.
+// The three commands of the warehouse-speed refresh, on seller 1. Starting refuses while the cabinet
+// wipe works (app/state/cabinet_write_guard.h; the task then holds that guard to its end) and while
+// the slot holds a run (or a claim), checks that there are SKUs and destinations, claims the slot
+// with the marker 0 in the same hold as the test, clears the cancel flag and spawns the refresh
+// task; the run's id reaches the page with its events. Cancelling only raises the flag, which the
+// run reads before each request and after each chunk.
 
 #include <cstdint>
 #include <expected>

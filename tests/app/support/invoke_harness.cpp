@@ -96,11 +96,14 @@ webview::Answer InvokeHarness::invoke_entry(const CommandEntry& entry, std::stri
 }
 
 void InvokeHarness::run_held_tasks() {
-  while (!held_->empty()) {
-    runtime::Task task = std::move(held_->front());
-    held_->pop_front();
-    task();
-  }
+  while (!held_->empty()) run_next_held_task();
+}
+
+void InvokeHarness::run_next_held_task() {
+  if (held_->empty()) return;
+  runtime::Task task = std::move(held_->front());
+  held_->pop_front();
+  task();
 }
 
 }  // namespace quillon::app::testing

@@ -79,6 +79,8 @@ class InvokeHarness {
   // Tasks the manual runner holds; running them also runs the tasks they start.
   std::size_t held_tasks() const { return held_->size(); }
   void run_held_tasks();
+  // Runs the first held task only: the tasks it starts stay held behind the others.
+  void run_next_held_task();
 
   AppState& state() { return *state_; }
   std::vector<RecordedEvent> events() const { return sink_->events(); }

@@ -8,14 +8,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "app/commands/wipe_cabinet.h"
 #include "core/time/fake_clock.h"
-#include "tests/app/sync/range_test_support.h"
+#include "tests/app/commands/wipe_beside_run_support.h"
 
 namespace quillon::app {
 namespace {
@@ -109,22 +108,13 @@ TEST(SyncRunGuard, EachEndClearsTheFlag) {
   EXPECT_EQ(state.app_status.copy().message, "running");
 }
 
-class RunBesideWipe : public testing::RangeSyncTest {
+class RunBesideWipe : public testing::WipeBesideRunTest {
  protected:
   // What a run of a day leaves in the vault: its row in the log and its day's tables.
   std::int64_t run_rows() {
     return integer("SELECT (SELECT count(*) FROM sync_log) + (SELECT count(*) FROM analytics) + "
                    "(SELECT count(*) FROM stocks_products) + (SELECT count(*) FROM financial_reports)");
   }
-
-  // The merchant connects the cabinet again after a wipe.
-  void connect_again() {
-    quillon::testing::write_text(vault::profile_file_path(), testing::wb_profile_with_token);
-    state_->app_status.with([](AppStatus& shown) { shown.wildberries_connected = true; });
-    fake_->reset();
-  }
-
-  webview::Answer wipe() { return harness_.invoke("wipe_cabinet_data"); }
 };
 
 TEST_F(RunBesideWipe, AWipeWhileARunGoesOnIsRefusedAndTheRunsRowsStay) {
@@ -168,23 +158,12 @@ TEST_F(RunBesideWipe, NoRunStartsWhileTheWipeWorks) {
 TEST_F(RunBesideWipe, StartedTogetherNeverAWipedVaultHoldsTheRunsRows) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(wipe().ok);
-    connect_again();
-    std::latch start{2};
-    std::optional<webview::Answer> wiped;
-    std::thread wiping([&] {
-      start.arrive_and_wait();
-      wiped = wipe();
-    });
-    start.arrive_and_wait();
-    const webview::Answer ran = sync("2024-05-14", "2024-05-14");
-    wiping.join();
-    ASSERT_TRUE(wiped);
-    if (wiped->ok) {
+    const auto [wiped, ran] = wipe_beside([&] { return sync("2024-05-14", "2024-05-14"); });
+    if (wiped.ok) {
       EXPECT_EQ(run_rows(), 0) << ran.body;
       EXPECT_FALSE(status().wildberries_connected);
     } else {
-      EXPECT_EQ(wiped->body, wipe_during_sync_text);
+      EXPECT_EQ(wiped.body, wipe_during_sync_text);
       EXPECT_EQ(ran.body, "\"OK\"");
       EXPECT_EQ(rows("SELECT status FROM sync_log"), std::vector<std::string>{"success"});
     }
