@@ -164,8 +164,10 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, AppState&
     const bool stored_refused = checked.error().refused && stored && stored->token == *chosen;
     return std::unexpected(ConnectFailure{std::move(checked.error().text), stored_refused});
   }
+  if (auto saved = save_connection(std::move(*chosen), state, app); !saved) return saved;
+  // Only once the profile holds the token: a page that reloads on the event reads it from there.
   (void)emit_event(app, "token_changed", "true");
-  return save_connection(std::move(*chosen), state, app);
+  return {};
 }
 
 }  // namespace

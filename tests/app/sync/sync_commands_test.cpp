@@ -84,10 +84,15 @@ TEST_F(SyncCommands, ConnectOnAnEmptyProfileMakesTheDefaultSeller) {
   EXPECT_EQ(std::filesystem::status(vault::profile_file_path()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::vector<std::string> token_events;
+  bool profile_saved_first = false;  // a page reloads from the profile on the event
   for (const auto& event : harness_.events()) {
+    if (event.name == "app_log" && event.payload.find("Сохранение профиля") != std::string::npos) {
+      profile_saved_first = token_events.empty();
+    }
     if (event.name == "token_changed") token_events.push_back(event.payload);
   }
   EXPECT_EQ(token_events, (std::vector<std::string>{"true"}));
+  EXPECT_TRUE(profile_saved_first);
   const AppStatus after = status();
   EXPECT_TRUE(after.wildberries_connected);
   EXPECT_EQ(after.wb_seller_name, "Мой магазин");
