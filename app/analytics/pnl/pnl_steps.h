@@ -10,9 +10,9 @@
 // "fin_report" rows of that day deleted first) and the day's account-level rows. A product is
 // written on the days from its reached day on where it has main-report records; one without any
 // reaches nothing. In the threshold tax regime every day from the first is read, and each product
-// reached is written from its first day: a day's tax there adds up the revenue of every day before
-// it, as the rebuild does from the first day. With every product asked for, each day's products are
-// those of its records; rows of a product left without records that day stay.
+// reached is written from its first day: a day's tax there adds up the revenue of the days of its
+// year before it, as the rebuild does from the first day. With every product asked for, each day's
+// products are those of its records; rows of a product left without records that day stay.
 //
 // A step's commit does not wait for the disk (the connection's sync setting is set back before the
 // lock goes): its rows are derived, and a recompute that a crash cuts short leaves its later days
