@@ -51,15 +51,25 @@ struct DayWork {
 
 class StepRun {
  public:
-  StepRun(db::Database& database, const CostPriceReach& reach, const PnlStepLimits& limits)
-      : database_(database), reach_(reach), limits_(limits) {}
+  StepRun(db::Database& database, const CostPriceReach& reach, const PnlStepLimits& limits,
+          const PnlLastStepWrite& with_last)
+      : database_(database), reach_(reach), limits_(limits), with_last_(with_last) {}
 
   std::expected<PnlStepsWritten, sqlite::Error> run() {
     if (auto planned = plan(); !planned) return std::unexpected(planned.error());
+    if (work_.empty() && with_last_) {
+      auto written = database_.with_connection(
+          [&](sqlite::Connection& connection) { return all_or_nothing(connection, with_last_); });
+      if (!written) return std::unexpected(written.error());
+    }
     while (next_ < work_.size()) {
       auto stepped = database_.with_connection([&](sqlite::Connection& connection) {
         const CommitsWithoutSync commits(connection);
-        return all_or_nothing(connection, [&](sqlite::Connection& inside) { return step(inside); });
+        return all_or_nothing(connection, [&](sqlite::Connection& inside) -> std::expected<void, sqlite::Error> {
+          if (auto stepped = step(inside); !stepped) return stepped;
+          if (next_ < work_.size() || !with_last_) return {};
+          return with_last_(inside);
+        });
       });
       if (!stepped) return std::unexpected(stepped.error());
     }
@@ -178,6 +188,7 @@ class StepRun {
   db::Database& database_;
   const CostPriceReach& reach_;
   const PnlStepLimits& limits_;
+  const PnlLastStepWrite& with_last_;
   PnlLookups lookups_;
   std::optional<PnlTax> tax_;
   std::vector<DayWork> work_;
@@ -190,8 +201,9 @@ class StepRun {
 
 std::expected<PnlStepsWritten, sqlite::Error> recompute_pnl_in_steps(db::Database& database,
                                                                      const CostPriceReach& reach,
-                                                                     const PnlStepLimits& limits) {
-  return StepRun(database, reach, limits).run();
+                                                                     const PnlStepLimits& limits,
+                                                                     const PnlLastStepWrite& with_last) {
+  return StepRun(database, reach, limits, with_last).run();
 }
 
 }  // namespace quillon::app

@@ -17,10 +17,13 @@
 // A step's commit does not wait for the disk (the connection's sync setting is set back before the
 // lock goes): its rows are derived, and a recompute that a crash cuts short leaves its later days
 // as they were in any case. A failing step rolls back its own writes and ends the run with its
-// error; the steps before it stay written.
+// error; the steps before it stay written. What the caller gives as the last step's own write
+// commits with that step (or, when there is nothing to write, in a hold of its own); its failure
+// fails that step.
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,8 +49,12 @@ struct PnlStepsWritten {
   std::size_t rows = 0;
 };
 
+// A write that goes with the recompute's last step, on the held connection inside its transaction.
+using PnlLastStepWrite = std::function<std::expected<void, sqlite::Error>(sqlite::Connection&)>;
+
 std::expected<PnlStepsWritten, sqlite::Error> recompute_pnl_in_steps(db::Database& database,
                                                                      const CostPriceReach& reach,
-                                                                     const PnlStepLimits& limits = {});
+                                                                     const PnlStepLimits& limits = {},
+                                                                     const PnlLastStepWrite& with_last = {});
 
 }  // namespace quillon::app
