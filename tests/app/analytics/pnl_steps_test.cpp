@@ -1,7 +1,8 @@
 // The profit and loss written again in steps after cost prices changed: whatever the steps' size,
 // the products reached come out as a rebuild writes them (their days only, the first day on in the
 // threshold regime), every other row stays as it was, and a failing step keeps the steps before it.
-// The connection's sync setting, which the steps relax, is as it was afterwards.
+// The connection's sync and checkpoint settings, which the steps relax, are as they were
+// afterwards, and what the steps wrote into the write-ahead log has been copied into the file.
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,19 @@ TEST_F(PnlSteps, AFailingStepKeepsTheStepsBeforeIt) {
   expect_written_as_rebuilt([](const std::string& day, std::int64_t product) {
     return day < "2024-05-13" && (product == 1 || product == 0);
   });
+}
+
+TEST_F(PnlSteps, TheStepsLeaveTheLogCopiedAndTheCheckpointSettingAsItWas) {
+  rebuilt();
+  run("PRAGMA wal_autocheckpoint = 100000");  // never reached by these steps alone
+  run("UPDATE product_attributes SET value = 40");
+  test::ok(recompute_pnl_in_steps(db(), {.every_product = true}, {.budget = 1}));
+  EXPECT_EQ(integer("PRAGMA wal_autocheckpoint"), 100000);
+  EXPECT_EQ(integer("PRAGMA synchronous"), 2);
+  const db::test::WalFrames frames = db::test::wal_frames(path());
+  EXPECT_GT(frames.in_log, 0u);
+  EXPECT_EQ(frames.copied, frames.in_log);
+  expect_written_as_rebuilt([](const std::string&, std::int64_t) { return true; });
 }
 
 }  // namespace
