@@ -1,5 +1,5 @@
-// Which files of the snapshots and exports folders count as left by a cut creation, and that none
-// goes while a creation of this process is under way.
+// Which files of the snapshots and exports folders count as left by a cut creation or import, or by
+// earlier versions, and that none goes while a creation of this process is under way.
 
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include "tests/vault/snapshots/snapshot_test_support.h"
 #include "vault/cut_leftovers.h"
@@ -34,6 +35,13 @@ class CutLeftoversTest : public VaultTest {
     return present;
   }
 
+  // `file` as one whole zstd frame of `bytes`.
+  void put_zstd(const std::string& file, const std::string& bytes) {
+    std::string frame(ZSTD_compressBound(bytes.size()), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), bytes.data(), bytes.size(), 3));
+    testing::write_text(root() / file, frame);
+  }
+
   static std::vector<std::string> removed_names(const LeftoverRemoval& removal, const fs::path& root) {
     std::vector<std::string> names;
     for (const RemovedLeftover& file : removal.removed) names.push_back(file.path.lexically_relative(root).native());
@@ -52,6 +60,8 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
       "snapshots/manual_20250301T081542.verify_20250301T081600.db-wal",
       "exports/export_temp_20250601-081530.db",
       "exports/export_temp_20250601-081530.db-journal",
+      "exports/imported_20250601T081530.zip",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123",
       "exports/quillon_3f2a9c1e_20250601-081530.zip.tmp",
   };
   const std::vector<std::string> kept = {
@@ -60,7 +70,8 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
       "snapshots/notes.txt",
       "snapshots/sub/inner.db",
       "exports/quillon_3f2a9c1e_20250601-081530.zip",
-      "exports/imported_20250601T081530.zip",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.AB-123",
+      "exports/quillon_backup.zip.ABC123",
       "exports/other.db",
       "exports/csv_20250601T081530/orders.tmp",
       "data/primary.db.tmp",
@@ -68,6 +79,8 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
   };
   put_files(leftovers);
   put_files(kept);
+  testing::write_text(root() / "snapshots/index.json", R"({"snapshots": []})");
+  put_zstd("snapshots/manual_20250301T081542.db.zst", "a database");
   fs::create_directories(snapshots() / "folder.db");
 
   const LeftoverRemoval removal = remove_cut_leftovers(root());
@@ -82,6 +95,42 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
   EXPECT_TRUE(remaining(leftovers).empty());
   EXPECT_EQ(remaining(kept), kept);
   EXPECT_TRUE(fs::is_directory(snapshots() / "folder.db"));
+}
+
+TEST_F(CutLeftoversTest, ASnapshotFileTheIndexDoesNotListGoesWhenItsFramesAreNotWhole) {
+  const std::string stream = "a database, written out long enough for a frame of several bytes";
+  fs::create_directories(snapshots());
+  put_zstd("snapshots/auto_listed.db.zst", stream);
+  testing::write_text(root() / "snapshots/index.json",
+                      R"({"snapshots": [{"id": "auto_listed", "file": "auto_listed.db.zst", "reason": "auto:x", )"
+                      R"("schema_version": 13, "created_at": "2025-03-01T08:15:42Z", "app_version": "0.1.0", )"
+                      R"("size_bytes": 1, "compressed_bytes": 1}]})");
+  const std::string frame = testing::read_text(root() / "snapshots/auto_listed.db.zst");
+  const struct {
+    std::string file;
+    std::string bytes;
+    bool stays;
+  } cases[] = {
+      {"whole.db.zst", frame, true},
+      {"two_frames.db.zst", frame + frame, true},
+      {"cut_in_half.db.zst", frame.substr(0, frame.size() / 2), false},
+      {"last_byte_cut.db.zst", frame.substr(0, frame.size() - 1), false},
+      {"trailing_bytes.db.zst", frame + "xyz", false},
+      {"empty.db.zst", "", false},
+      {"not_zstd.db.zst", "SQLite format 3", false},
+  };
+  for (const auto& c : cases) testing::write_text(snapshots() / c.file, c.bytes);
+  // The listed snapshot stays even cut short.
+  testing::write_text(snapshots() / "auto_listed.db.zst", frame.substr(0, 3));
+  (void)remove_cut_leftovers(root());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(snapshots() / c.file), c.stays) << c.file;
+  EXPECT_TRUE(fs::exists(snapshots() / "auto_listed.db.zst"));
+
+  // While the index cannot be read nothing is known to be unlisted, and every snapshot file stays.
+  testing::write_text(root() / "snapshots/index.json", "{");
+  testing::write_text(snapshots() / "cut_in_half.db.zst", frame.substr(0, frame.size() / 2));
+  (void)remove_cut_leftovers(root());
+  EXPECT_TRUE(fs::exists(snapshots() / "cut_in_half.db.zst"));
 }
 
 TEST_F(CutLeftoversTest, AVaultWithoutTheFoldersHasNothingToRemove) {
