@@ -168,9 +168,10 @@ describe("spreadsheet wizard", () => {
     const preview = screen.getByTestId("import-preview").querySelectorAll("tbody tr");
     expect(preview[1].className).toMatch(/dim/);
 
-    shell.fail("dds_commit_import_rows", "база занята");
+    shell.fail("dds_commit_import_rows", "Ошибка импорта: база занята");
     fireEvent.click(button("Импортировать (1)"));
-    await screen.findByText("база занята");
+    await screen.findByText("Ошибка импорта: база занята");
+    expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
     expect(screen.getByTestId("preview-step")).toBeTruthy();
 
     shell.answer("dds_commit_import_rows", { inserted: 1, total: 2, skipped: 1 });
