@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/analytics/pnl/pnl_metrics.h"
@@ -23,6 +22,7 @@
 #include "core/console.h"
 #include "platform/runtime/runtime.h"
 #include "tests/app/analytics/analytics_store_support.h"
+#include "tests/app/analytics/pnl_rows.h"
 #include "tests/app/support/invoke_harness.h"
 
 namespace quillon::app::testing {
@@ -33,21 +33,6 @@ constexpr int day_count = 8;
 constexpr double imported_cost = 320;
 
 std::string day_of(int day) { return fmt::format("2024-05-{:02}", day + 1); }
-
-// (day, product, metric, value) of a "fin_report" row, the value exactly as stored.
-using PnlRow = std::tuple<std::string, std::int64_t, std::string, double>;
-
-std::vector<PnlRow> pnl_rows(db::Database& database) {
-  return test::ok(database.with_connection([](sqlite::Connection& connection) {
-    return connection.query_rows(
-        "SELECT date, product_id, metric, value FROM normalized_metrics WHERE source = 'fin_report' "
-        "ORDER BY date, product_id, metric",
-        {}, [](const sqlite::Row& row) -> std::expected<PnlRow, sqlite::Error> {
-          return PnlRow{*row.get<std::string>(0), *row.get<std::int64_t>(1), *row.get<std::string>(2),
-                        *row.get<double>(3)};
-        });
-  }));
-}
 
 // The cost in the rows of the first product on the first day: the recompute's first step writes it.
 double first_cost(sqlite::Connection& connection) {
@@ -177,9 +162,9 @@ TEST_F(PnlRecomputeKill, TheNextStartRunsWhatTheCutRecomputeLeftAndTheRowsAreARe
   EXPECT_FALSE(test::ok(database->with_connection(read_kept_pnl_recompute)).has_value());
   EXPECT_EQ(written(100), 0);
 
-  const std::vector<PnlRow> recomputed = pnl_rows(*database);
+  const std::vector<test::PnlRow> recomputed = test::pnl_rows(*database);
   test::ok(materialize_pnl_metrics(*database, day_of(0), day_of(day_count - 1)));
-  EXPECT_EQ(recomputed, pnl_rows(*database));
+  EXPECT_EQ(recomputed, test::pnl_rows(*database));
 }
 
 }  // namespace

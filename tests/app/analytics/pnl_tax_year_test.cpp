@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,13 +15,13 @@
 #include "app/analytics/pnl/pnl_steps.h"
 #include "core/console.h"
 #include "tests/app/analytics/analytics_store_support.h"
+#include "tests/app/analytics/pnl_rows.h"
 
 namespace quillon::app {
 namespace {
 
 using Settings = std::vector<std::pair<std::string, double>>;
-// (day, product, metric, value) of a "fin_report" row, the value exactly as stored.
-using PnlRow = std::tuple<std::string, std::int64_t, std::string, double>;
+using test::PnlRow;
 
 const std::vector<std::string> days = {"2023-12-29", "2023-12-30", "2023-12-31",
                                        "2024-01-01", "2024-01-02", "2024-01-03"};
@@ -69,17 +68,7 @@ class PnlTaxYear : public test::AnalyticsStoreTest {
                 "GROUP BY date ORDER BY date");
   }
 
-  std::vector<PnlRow> pnl() {
-    return test::ok(db().with_connection([](sqlite::Connection& connection) {
-      return connection.query_rows(
-          "SELECT date, product_id, metric, value FROM normalized_metrics WHERE source = 'fin_report' "
-          "ORDER BY date, product_id, metric",
-          {}, [](const sqlite::Row& row) -> std::expected<PnlRow, sqlite::Error> {
-            return PnlRow{*row.get<std::string>(0), *row.get<std::int64_t>(1), *row.get<std::string>(2),
-                          *row.get<double>(3)};
-          });
-    }));
-  }
+  std::vector<PnlRow> pnl() { return test::pnl_rows(db()); }
 
   std::vector<PnlRow> rebuilt() {
     test::ok(materialize_pnl_metrics(db(), days.front(), days.back()));
