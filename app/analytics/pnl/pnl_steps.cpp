@@ -99,7 +99,8 @@ class StepRun {
   }
 
   // What the steps wrote into the write-ahead log is copied into the file while the next steps
-  // run, as often as the connection would have checkpointed by itself and once more at the end.
+  // run, as often as the connection would have checkpointed by itself; what is left below that
+  // size at the end, the connection's own checkpoint takes with a later commit, as it would have.
   // After a checkpoint that failed, the later steps leave it to the connection again.
   void checkpoint(std::int64_t checkpoint_at) {
     if (!checkpointer_) return;
@@ -108,7 +109,7 @@ class StepRun {
       checkpointer_.reset();
       return;
     }
-    if (checkpoint_at > 0 && (wal_frames_ >= checkpoint_at || (next_ == work_.size() && wal_frames_ > 0))) {
+    if (checkpoint_at > 0 && wal_frames_ >= checkpoint_at) {
       checkpointer_->ask();
     }
   }
