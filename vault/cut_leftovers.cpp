@@ -69,9 +69,10 @@ bool is_export_zip_temporary(std::string_view name) {
          rest.substr(stamp_end, infix.size()) == infix && is_letters_and_digits(rest.substr(stamp_end + infix.size()));
 }
 
-bool is_export_leftover(std::string_view name) {
-  return (name.starts_with(export_copy_prefix) && is_database_file(name)) || name.ends_with(temporary_ending) ||
-         (name.starts_with(import_copy_prefix) && name.ends_with(archive_ending)) || is_export_zip_temporary(name);
+bool is_export_leftover(std::string_view name, LeftoverForms forms) {
+  if ((name.starts_with(export_copy_prefix) && is_database_file(name)) || name.ends_with(temporary_ending)) return true;
+  return forms == LeftoverForms::at_start &&
+         ((name.starts_with(import_copy_prefix) && name.ends_with(archive_ending)) || is_export_zip_temporary(name));
 }
 
 bool is_regular_file(const fs::directory_entry& entry) {
@@ -113,18 +114,21 @@ void remove_each(const std::vector<fs::path>& files, LeftoverRemoval& removal) {
   }
 }
 
-// The leftovers of the snapshots folder, with the snapshots that the index does not list and that
-// are no whole zstd stream: what earlier versions, which compressed straight into the final name,
-// left of a cut creation. When the index cannot be read no snapshot is known to be unlisted. For a
-// caller that holds the index mutex.
-std::vector<fs::path> snapshot_leftovers(const fs::path& root, LeftoverRemoval& removal) {
-  const auto index = load_snapshot_index(root);
+// The leftovers of the snapshots folder; at start with the snapshots that the index does not list
+// and that are no whole zstd stream: what earlier versions, which compressed straight into the final
+// name, left of a cut creation. When the index cannot be read no snapshot is known to be unlisted.
+// For a caller that holds the index mutex.
+std::vector<fs::path> snapshot_leftovers(const fs::path& root, LeftoverForms forms, LeftoverRemoval& removal) {
+  bool index_read = false;
   std::set<std::string, std::less<>> listed;
-  if (index) {
-    for (const SnapshotEntry& entry : index->snapshots) listed.insert(entry.file);
+  if (forms == LeftoverForms::at_start) {
+    if (const auto index = load_snapshot_index(root)) {
+      index_read = true;
+      for (const SnapshotEntry& entry : index->snapshots) listed.insert(entry.file);
+    }
   }
   const auto is_cut_and_unlisted = [&](const fs::path& file) {
-    return index && name_of(file).ends_with(snapshot_ending) && !listed.contains(name_of(file)) &&
+    return index_read && name_of(file).ends_with(snapshot_ending) && !listed.contains(name_of(file)) &&
            !holds_whole_zstd_frames(file);
   };
   return files_in(
@@ -133,15 +137,14 @@ std::vector<fs::path> snapshot_leftovers(const fs::path& root, LeftoverRemoval& 
 }
 
 // For a caller that holds progress_mutex() and has found no creation under way.
-LeftoverRemoval remove_now(const fs::path& root) {
+LeftoverRemoval remove_now(const fs::path& root, LeftoverForms forms) {
   LeftoverRemoval removal;
   {
     std::lock_guard index_lock(snapshot_index_mutex());
-    remove_each(snapshot_leftovers(root, removal), removal);
+    remove_each(snapshot_leftovers(root, forms, removal), removal);
   }
-  remove_each(
-      files_in(vault_exports_dir(root), [](const fs::path& file) { return is_export_leftover(name_of(file)); }, removal),
-      removal);
+  const auto export_leftover = [&](const fs::path& file) { return is_export_leftover(name_of(file), forms); };
+  remove_each(files_in(vault_exports_dir(root), export_leftover, removal), removal);
   return removal;
 }
 
@@ -153,10 +156,10 @@ std::uint64_t LeftoverRemoval::removed_bytes() const {
   return total;
 }
 
-LeftoverRemoval remove_cut_leftovers(const fs::path& root) {
+LeftoverRemoval remove_cut_leftovers(const fs::path& root, LeftoverForms forms) {
   std::lock_guard lock(progress_mutex());
   if (creations_under_way > 0) return {};
-  return remove_now(root);
+  return remove_now(root, forms);
 }
 
 FilesInProgress::FilesInProgress(FilesInProgress&& other) noexcept : held_(std::exchange(other.held_, false)) {}
@@ -192,7 +195,7 @@ FilesInProgress hold_files_in_progress() {
 
 FilesInProgress remove_leftovers_and_hold(const fs::path& root) {
   std::lock_guard lock(progress_mutex());
-  if (creations_under_way == 0) (void)remove_now(root);
+  if (creations_under_way == 0) (void)remove_now(root, LeftoverForms::of_creations);
   return FilesInProgress::count_locked();
 }
 

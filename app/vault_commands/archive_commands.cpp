@@ -10,7 +10,6 @@
 #include "app/vault_commands/swap_and_reopen.h"
 #include "app/vault_commands/vault_error_text.h"
 #include "core/files/atomic_write.h"
-#include "vault/cut_leftovers.h"
 #include "vault/export/temporary_file_guard.h"
 #include "vault/snapshots/file_stamp.h"
 #include "vault/snapshots/snapshot_locks.h"
@@ -48,9 +47,6 @@ std::expected<vault::VaultImportResult, std::string> vault_import(vault::ImportA
   fs::create_directories(exports, cause);
   if (cause) return std::unexpected(cause.message());
   const fs::path working_copy = exports / ("imported_" + vault::file_stamp_now() + ".zip");
-  // The working copy is no leftover while the import runs (its "pre_import" snapshot clears them);
-  // what a cut import leaves goes at the next start.
-  const vault::FilesInProgress in_progress = vault::hold_files_in_progress();
   // A partly written copy stays when the write fails.
   if (auto saved = save_working_copy(working_copy, std::move(args.file_bytes)); !saved) return std::unexpected(saved.error());
   vault::TemporaryFileGuard remove_working_copy(working_copy);

@@ -1,5 +1,6 @@
-// Which files of the snapshots and exports folders count as left by a cut creation or import, or by
-// earlier versions, and that none goes while a creation of this process is under way.
+// Which files of the snapshots and exports folders count as left by a cut creation, which at start
+// also as left by a cut import or by earlier versions, and that none goes while a creation of this
+// process is under way.
 
 #include <unistd.h>
 
@@ -60,8 +61,6 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
       "snapshots/manual_20250301T081542.verify_20250301T081600.db-wal",
       "exports/export_temp_20250601-081530.db",
       "exports/export_temp_20250601-081530.db-journal",
-      "exports/imported_20250601T081530.zip",
-      "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123",
       "exports/quillon_3f2a9c1e_20250601-081530.zip.tmp",
   };
   const std::vector<std::string> kept = {
@@ -70,8 +69,7 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
       "snapshots/notes.txt",
       "snapshots/sub/inner.db",
       "exports/quillon_3f2a9c1e_20250601-081530.zip",
-      "exports/quillon_3f2a9c1e_20250601-081530.zip.AB-123",
-      "exports/quillon_backup.zip.ABC123",
+      "exports/imported_20250601T081530.zip",
       "exports/other.db",
       "exports/csv_20250601T081530/orders.tmp",
       "data/primary.db.tmp",
@@ -79,8 +77,6 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
   };
   put_files(leftovers);
   put_files(kept);
-  testing::write_text(root() / "snapshots/index.json", R"({"snapshots": []})");
-  put_zstd("snapshots/manual_20250301T081542.db.zst", "a database");
   fs::create_directories(snapshots() / "folder.db");
 
   const LeftoverRemoval removal = remove_cut_leftovers(root());
@@ -97,7 +93,33 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
   EXPECT_TRUE(fs::is_directory(snapshots() / "folder.db"));
 }
 
-TEST_F(CutLeftoversTest, ASnapshotFileTheIndexDoesNotListGoesWhenItsFramesAreNotWhole) {
+TEST_F(CutLeftoversTest, AtStartACutImportsCopyAndLibzipsTemporaryArchivesGoToo) {
+  const std::vector<std::string> at_start = {
+      "exports/imported_20250601T081530.zip",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123",
+  };
+  const std::vector<std::string> kept = {
+      "exports/imported_20250601T081530.zip.part",
+      "exports/quillon_3f2a9c1e.zip.ABC123",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.AB-123",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC1234",
+      "exports/quillon_backup.zip.ABC123",
+      "exports/saved_imported_20250601T081530.zip",
+  };
+  put_files(at_start);
+  put_files(kept);
+  // Before a snapshot or an export they stay.
+  EXPECT_TRUE(remove_cut_leftovers(root()).removed.empty());
+  EXPECT_EQ(remaining(at_start), at_start);
+
+  const LeftoverRemoval removal = remove_cut_leftovers(root(), LeftoverForms::at_start);
+  EXPECT_EQ(removed_names(removal, root()), at_start);
+  EXPECT_TRUE(removal.not_removed.empty());
+  EXPECT_EQ(remaining(kept), kept);
+}
+
+TEST_F(CutLeftoversTest, AtStartASnapshotFileTheIndexDoesNotListGoesWhenItsFramesAreNotWhole) {
   const std::string stream = "a database, written out long enough for a frame of several bytes";
   fs::create_directories(snapshots());
   put_zstd("snapshots/auto_listed.db.zst", stream);
@@ -122,14 +144,16 @@ TEST_F(CutLeftoversTest, ASnapshotFileTheIndexDoesNotListGoesWhenItsFramesAreNot
   for (const auto& c : cases) testing::write_text(snapshots() / c.file, c.bytes);
   // The listed snapshot stays even cut short.
   testing::write_text(snapshots() / "auto_listed.db.zst", frame.substr(0, 3));
-  (void)remove_cut_leftovers(root());
+  // Before a snapshot or an export every one stays.
+  EXPECT_TRUE(remove_cut_leftovers(root()).removed.empty());
+  (void)remove_cut_leftovers(root(), LeftoverForms::at_start);
   for (const auto& c : cases) EXPECT_EQ(fs::exists(snapshots() / c.file), c.stays) << c.file;
   EXPECT_TRUE(fs::exists(snapshots() / "auto_listed.db.zst"));
 
   // While the index cannot be read nothing is known to be unlisted, and every snapshot file stays.
   testing::write_text(root() / "snapshots/index.json", "{");
   testing::write_text(snapshots() / "cut_in_half.db.zst", frame.substr(0, frame.size() / 2));
-  (void)remove_cut_leftovers(root());
+  (void)remove_cut_leftovers(root(), LeftoverForms::at_start);
   EXPECT_TRUE(fs::exists(snapshots() / "cut_in_half.db.zst"));
 }
 

@@ -306,9 +306,10 @@ TEST_F(CutCreationTest, ACutImportsCopyAndWhatEarlierVersionsLeftGoAtTheNextStar
   copy_of(listed[0], "snapshots/notes.db.zst", 0);
   fs::resize_file(vault() / listed[1], fs::file_size(vault() / listed[1]) / 2);  // listed, so kept however cut
   fs::create_directories(vault::vault_exports_dir(vault()));
-  for (const std::string file : {"exports/imported_20250601T081530.zip", "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123",
-                                 "exports/quillon_3f2a9c1e_20250601-081530.zip", "exports/quillon_3f2a9c1e.zip.ABC123",
-                                 "exports/quillon_3f2a9c1e_20250601-081530.zip.AB-123"}) {
+  for (const std::string file :
+       {"exports/imported_20250601T081530.zip", "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123",
+        "exports/quillon_3f2a9c1e_20250601-081530.zip", "exports/quillon_3f2a9c1e.zip.ABC123",
+        "exports/quillon_3f2a9c1e_20250601-081530.zip.AB-123"}) {
     quillon::testing::write_text(vault() / file, file);
   }
   const std::set<std::string> gone = {"snapshots/auto_pre_v13_20250301T090100.db.zst",
