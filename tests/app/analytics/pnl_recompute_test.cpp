@@ -219,7 +219,8 @@ TEST_F(PnlRecompute, AStartRunsWhatTheVaultKeepsAndAKeptValueThatDoesNotReadAsks
     std::string value;
     std::string from;  // the first day written
   } cases[] = {
-      {"product 2 from the 14th", R"({"every_product":false,"products":[{"nm_id":2,"from":"2024-05-14"}]})", "2024-05-14"},
+      {"product 2 from the 14th", R"({"every_product":false,"products":[{"nm_id":2,"from":"2024-05-14"}]})",
+       "2024-05-14"},
       {"a value that does not read", "{", "2024-05-10"},
   };
   for (const auto& c : cases) {
