@@ -168,10 +168,9 @@ describe("spreadsheet wizard", () => {
     const preview = screen.getByTestId("import-preview").querySelectorAll("tbody tr");
     expect(preview[1].className).toMatch(/dim/);
 
-    shell.fail("dds_commit_import_rows", "Ошибка импорта: база занята");
+    shell.fail("dds_commit_import_rows", "база занята");
     fireEvent.click(button("Импортировать (1)"));
-    await screen.findByText("Ошибка импорта: база занята");
-    expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
+    await screen.findByText("база занята");
     expect(screen.getByTestId("preview-step")).toBeTruthy();
 
     shell.answer("dds_commit_import_rows", { inserted: 1, total: 2, skipped: 1 });
@@ -237,6 +236,19 @@ describe("spreadsheet wizard", () => {
     expect(plain(screen.getByTestId("quarantine").textContent)).toContain(
       "⚠ Не распознано строк: 2 (не будут импортированы)строка 4: не распознана сумма · дата: 05.03.2024 · сумма: 1a2строка 6: не распознана сумма",
     );
+  });
+
+  it("shows a refused commit's error once, with the prefix the native text carries", async () => {
+    await openWizard(history);
+    fireEvent.click(button("Далее: сопоставить колонки →"));
+    fireEvent.click(button("Далее: справочники →"));
+    shell.answer("dds_preview_import_rows", { duplicate_flags: [false], new_count: 1, duplicate_count: 0, income_total: 500, expense_total: 0 });
+    fireEvent.click(button("Далее: предпросмотр →"));
+    await screen.findByTestId("preview-step");
+    shell.fail("dds_commit_import_rows", "Ошибка импорта: database is locked");
+    fireEvent.click(button(/^Импортировать/));
+    expect(await screen.findByText("Ошибка импорта: database is locked")).toBeTruthy();
+    expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
   });
 
   it("stops without recognised rows, and needs the required fields", async () => {
