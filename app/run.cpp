@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/pnl/pnl_recompute.h"
 #include "app/app_context.h"
 #include "app/dispatch/invoke_handler.h"
 #include "app/initial_status.h"
@@ -78,12 +79,14 @@ int run(const CommandLine& line) {
       [state](webview::ShellBuilder& builder) {
         // The answer sender runs its passes as long as the shell does; a stop ends the runs first.
         builder.manage(state)
-            .setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
+            .setup([state](const webview::AppHandle& app) -> std::expected<void, std::string> {
               if (app.spawner) {
                 std::thread(responses::response_sender_loop, std::weak_ptr<const webview::StateRegistry>(app.states),
                             app.spawner)
                     .detach();
               }
+              // A recompute of the profit that the last process did not finish goes on in the background.
+              if (!state->recovery) resume_kept_pnl_recompute(*state, app);
               return {};
             })
             .on_stop([state](runtime::Runtime& runtime) { stop_runs(*state, runtime); });

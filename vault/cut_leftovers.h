@@ -4,12 +4,21 @@
 // each snapshot and export.
 //
 // A leftover is a regular file of one of these forms; nothing else in the two folders is touched,
-// so a complete `.db.zst` that the index does not list (left by a failed index save) stays:
+// so before a snapshot or an export a complete `.db.zst` that the index does not list (left by a
+// failed index save) stays:
 // - in `snapshots/`: `*.db`, the uncompressed copy of a creation or a verification, with its
 //   `-journal`, `-wal` and `-shm` side files; `*.tmp`, a compressed stream or an index that was not
 //   yet renamed into place;
 // - in `exports/`: `export_temp_*.db` with its side files; `*.tmp`, an archive that was not yet
 //   renamed into place.
+// At start, when nothing of this process can be under way, also what an archive import that was
+// cut short and what earlier versions left:
+// - in `snapshots/`: a `*.db.zst` that the index does not list and that is no whole zstd stream
+//   (told by its frames, not its name), which versions that compressed into the final name left; a
+//   listed snapshot always stays, and so does a whole unlisted one; while the index cannot be read,
+//   every `*.db.zst` stays;
+// - in `exports/`: `imported_*.zip`, the working copy of an archive import; libzip's own temporary
+//   file of an archive of earlier versions, "quillon_<id8>_<stamp>.zip." and six letters or digits.
 //
 // A creation of this process writes files of the same forms, so the removal runs only while none is
 // under way: each one holds a FilesInProgress from its first file to its last. The snapshots folder
@@ -42,9 +51,13 @@ struct LeftoverRemoval {
   std::uint64_t removed_bytes() const;
 };
 
+// The forms a removal takes: those of this version's creations, or at start all of them.
+enum class LeftoverForms { of_creations, at_start };
+
 // Removes the leftovers of the vault at `root`; removes nothing while a creation of this process
 // is under way.
-LeftoverRemoval remove_cut_leftovers(const std::filesystem::path& root);
+LeftoverRemoval remove_cut_leftovers(const std::filesystem::path& root,
+                                     LeftoverForms forms = LeftoverForms::of_creations);
 
 // One snapshot creation, verification or export of this process under way; movable, so that a
 // snapshot taken in steps carries it from the copy to the compression.

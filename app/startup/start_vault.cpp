@@ -130,10 +130,10 @@ json::Value vault_file_text(const fs::path& root, const fs::path& file) {
   return text::decode_lossy(file.lexically_relative(root).native());
 }
 
-// Recorded when files that cut snapshots or exports left were removed, or stay because they could
-// not be; a vault without such files adds no step.
+// Recorded when leftovers (of cut snapshots, exports and imports, and of earlier versions) were
+// removed, or stay because they could not be; a vault without such files adds no step.
 void remove_cut_leftovers_at_start(const fs::path& root, StepClock& clock) {
-  const vault::LeftoverRemoval removal = vault::remove_cut_leftovers(root);
+  const vault::LeftoverRemoval removal = vault::remove_cut_leftovers(root, vault::LeftoverForms::at_start);
   if (removal.removed.empty() && removal.not_removed.empty()) return;
   json::Value::Array removed;
   for (const vault::RemovedLeftover& file : removal.removed) {

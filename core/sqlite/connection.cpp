@@ -84,4 +84,19 @@ std::expected<Statement, Error> Connection::prepare_bound(std::string_view sql, 
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
+void Connection::count_wal_frames(int& frames) {
+  sqlite3_wal_hook(
+      db_,
+      [](void* counted, sqlite3*, const char*, int in_log) {
+        *static_cast<int*>(counted) = in_log;
+        return SQLITE_OK;
+      },
+      &frames);
+}
+
+std::string Connection::file_name() const {
+  const char* name = sqlite3_db_filename(db_, "main");
+  return name ? std::string(name) : std::string();
+}
+
 }  // namespace quillon::sqlite

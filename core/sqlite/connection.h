@@ -67,6 +67,14 @@ class Connection {
 
   std::int64_t last_insert_rowid() const;
 
+  // The path of the main database's file as SQLite opened it; "" for an in-memory database.
+  std::string file_name() const;
+
+  // From now until the automatic checkpoint is set again ("PRAGMA wal_autocheckpoint = N"), a
+  // commit does not checkpoint the write-ahead log; it stores in `frames` the number of frames the
+  // log then holds, for a caller that checkpoints the log itself. `frames` must outlive that.
+  void count_wal_frames(int& frames);
+
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
   std::expected<Statement, Error> prepare_bound(std::string_view sql, Params params);

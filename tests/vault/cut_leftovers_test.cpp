@@ -1,5 +1,6 @@
-// Which files of the snapshots and exports folders count as left by a cut creation, and that none
-// goes while a creation of this process is under way.
+// Which files of the snapshots and exports folders count as left by a cut creation, which at start
+// also as left by a cut import or by earlier versions, and that none goes while a creation of this
+// process is under way.
 
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include "tests/vault/snapshots/snapshot_test_support.h"
 #include "vault/cut_leftovers.h"
@@ -32,6 +34,13 @@ class CutLeftoversTest : public VaultTest {
       if (fs::exists(root() / file)) present.push_back(file);
     }
     return present;
+  }
+
+  // `file` as one whole zstd frame of `bytes`.
+  void put_zstd(const std::string& file, const std::string& bytes) {
+    std::string frame(ZSTD_compressBound(bytes.size()), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), bytes.data(), bytes.size(), 3));
+    testing::write_text(root() / file, frame);
   }
 
   static std::vector<std::string> removed_names(const LeftoverRemoval& removal, const fs::path& root) {
@@ -82,6 +91,70 @@ TEST_F(CutLeftoversTest, OnlyCopiesSideFilesAndTmpFilesOfTheTwoFoldersGo) {
   EXPECT_TRUE(remaining(leftovers).empty());
   EXPECT_EQ(remaining(kept), kept);
   EXPECT_TRUE(fs::is_directory(snapshots() / "folder.db"));
+}
+
+TEST_F(CutLeftoversTest, AtStartACutImportsCopyAndLibzipsTemporaryArchivesGoToo) {
+  const std::vector<std::string> at_start = {
+      "exports/imported_20250601T081530.zip",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123",
+  };
+  const std::vector<std::string> kept = {
+      "exports/imported_20250601T081530.zip.part",
+      "exports/quillon_3f2a9c1e.zip.ABC123",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.AB-123",
+      "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC1234",
+      "exports/quillon_backup.zip.ABC123",
+      "exports/saved_imported_20250601T081530.zip",
+  };
+  put_files(at_start);
+  put_files(kept);
+  // Before a snapshot or an export they stay.
+  EXPECT_TRUE(remove_cut_leftovers(root()).removed.empty());
+  EXPECT_EQ(remaining(at_start), at_start);
+
+  const LeftoverRemoval removal = remove_cut_leftovers(root(), LeftoverForms::at_start);
+  EXPECT_EQ(removed_names(removal, root()), at_start);
+  EXPECT_TRUE(removal.not_removed.empty());
+  EXPECT_EQ(remaining(kept), kept);
+}
+
+TEST_F(CutLeftoversTest, AtStartASnapshotFileTheIndexDoesNotListGoesWhenItsFramesAreNotWhole) {
+  const std::string stream = "a database, written out long enough for a frame of several bytes";
+  fs::create_directories(snapshots());
+  put_zstd("snapshots/auto_listed.db.zst", stream);
+  testing::write_text(root() / "snapshots/index.json",
+                      R"({"snapshots": [{"id": "auto_listed", "file": "auto_listed.db.zst", "reason": "auto:x", )"
+                      R"("schema_version": 13, "created_at": "2025-03-01T08:15:42Z", "app_version": "0.1.0", )"
+                      R"("size_bytes": 1, "compressed_bytes": 1}]})");
+  const std::string frame = testing::read_text(root() / "snapshots/auto_listed.db.zst");
+  const struct {
+    std::string file;
+    std::string bytes;
+    bool stays;
+  } cases[] = {
+      {"whole.db.zst", frame, true},
+      {"two_frames.db.zst", frame + frame, true},
+      {"cut_in_half.db.zst", frame.substr(0, frame.size() / 2), false},
+      {"last_byte_cut.db.zst", frame.substr(0, frame.size() - 1), false},
+      {"trailing_bytes.db.zst", frame + "xyz", false},
+      {"empty.db.zst", "", false},
+      {"not_zstd.db.zst", "SQLite format 3", false},
+  };
+  for (const auto& c : cases) testing::write_text(snapshots() / c.file, c.bytes);
+  // The listed snapshot stays even cut short.
+  testing::write_text(snapshots() / "auto_listed.db.zst", frame.substr(0, 3));
+  // Before a snapshot or an export every one stays.
+  EXPECT_TRUE(remove_cut_leftovers(root()).removed.empty());
+  (void)remove_cut_leftovers(root(), LeftoverForms::at_start);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(snapshots() / c.file), c.stays) << c.file;
+  EXPECT_TRUE(fs::exists(snapshots() / "auto_listed.db.zst"));
+
+  // While the index cannot be read nothing is known to be unlisted, and every snapshot file stays.
+  testing::write_text(root() / "snapshots/index.json", "{");
+  testing::write_text(snapshots() / "cut_in_half.db.zst", frame.substr(0, frame.size() / 2));
+  (void)remove_cut_leftovers(root(), LeftoverForms::at_start);
+  EXPECT_TRUE(fs::exists(snapshots() / "cut_in_half.db.zst"));
 }
 
 TEST_F(CutLeftoversTest, AVaultWithoutTheFoldersHasNothingToRemove) {

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -148,6 +151,28 @@ std::expected<void, VaultError> decompress_file(const std::filesystem::path& sou
     return std::unexpected(io_error_at(target, failed));
   }
   return {};
+}
+
+bool holds_whole_zstd_frames(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status{};
+  const bool sized = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  // Mapped, not read: the walk touches only the pages of the frame and block headers.
+  void* mapped = sized ? ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+                       : MAP_FAILED;
+  ::close(fd);
+  if (mapped == MAP_FAILED) return false;
+  const auto size = static_cast<std::size_t>(status.st_size);
+  const auto* bytes = static_cast<const char*>(mapped);
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t frame = ZSTD_findFrameCompressedSize(bytes + at, size - at);
+    if (ZSTD_isError(frame) || frame == 0) break;
+    at += frame;
+  }
+  ::munmap(mapped, size);
+  return at == size;
 }
 
 }  // namespace quillon::vault

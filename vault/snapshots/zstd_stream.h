@@ -28,4 +28,9 @@ std::expected<void, VaultError> compress_file(const std::filesystem::path& sourc
 std::expected<void, VaultError> decompress_file(const std::filesystem::path& source,
                                                 const std::filesystem::path& target);
 
+// Whether `file` holds whole zstd frames and nothing after them, as told by the frames' headers
+// and block sizes without decoding, so that a file cut short anywhere is not whole. A file that
+// cannot be read, and an empty one, are not whole.
+bool holds_whole_zstd_frames(const std::filesystem::path& file);
+
 }  // namespace quillon::vault

@@ -38,6 +38,16 @@ void CostPriceReach::merge(const CostPriceReach& other) {
   }
 }
 
+CostPriceReach CostPriceReach::without(const CostPriceReach& done) const {
+  if (done.every_product) return {};
+  CostPriceReach left{.every_product = every_product};
+  for (const auto& [nm_id, day] : products) {
+    const auto written = done.products.find(nm_id);
+    if (written == done.products.end() || written->second > day) left.products.emplace(nm_id, day);
+  }
+  return left;
+}
+
 CostPriceReach cost_change_reach(const CostPriceHistory& before, const CostPriceHistory& after) {
   CostPriceReach reach;
   const auto note = [&](std::int64_t nm_id, const Entries& was, const Entries& is) {

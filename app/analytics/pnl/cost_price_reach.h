@@ -27,6 +27,9 @@ struct CostPriceReach {
   bool empty() const { return products.empty() && !every_product; }
   // Takes in `other`, each product from the earlier of its two days.
   void merge(const CostPriceReach& other);
+  // What this asks for beyond `done`, a recompute that read the cost history after this was asked
+  // for: the products `done` did not write from their day or earlier.
+  CostPriceReach without(const CostPriceReach& done) const;
   bool operator==(const CostPriceReach&) const = default;
 };
 

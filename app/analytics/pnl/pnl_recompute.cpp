@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/pnl/pnl_recompute_kept.h"
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
 #include "core/console.h"
@@ -15,6 +16,10 @@ namespace quillon::app {
 namespace {
 
 constexpr std::string_view failed_line = "Пересчёт прибыли после изменения себестоимости не удался: {}";
+constexpr std::string_view resumed_line =
+    "[pnl_recompute] Пересчёт прибыли после изменения себестоимости, прерванный при прошлом запуске, продолжается";
+constexpr std::string_view unread_kept_line =
+    "[pnl_recompute] Прерванный пересчёт прибыли не прочитан, он ждёт следующего запуска: {}";
 
 void widen(std::optional<PnlDaySpan>& span, const PnlDaySpan& more) {
   if (!span) {
@@ -55,30 +60,51 @@ const json::RecordTable& PnlRecomputeNotice::json_table() {
 
 void PnlRecomputeQueue::request(std::shared_ptr<db::Database> database, CostPriceReach reach,
                                 const webview::AppHandle& app) {
-  {
-    std::lock_guard lock(mutex_);
-    notify(app, {.state = "running"});
-    if (running_) {
-      if (pending_) {
-        pending_->merge(reach);
-      } else {
-        pending_ = std::move(reach);
-      }
-      return;
-    }
+  if (auto now = ask(std::move(reach), app)) start(std::move(database), std::move(*now), app);
+}
+
+std::optional<CostPriceReach> PnlRecomputeQueue::ask(CostPriceReach reach, const webview::AppHandle& app) {
+  std::lock_guard lock(mutex_);
+  notify(app, {.state = "running"});
+  if (!running_) {
     running_ = true;
+    return reach;
   }
+  if (pending_) {
+    pending_->merge(reach);
+  } else {
+    pending_ = std::move(reach);
+  }
+  return std::nullopt;
+}
+
+void PnlRecomputeQueue::start(std::shared_ptr<db::Database> database, CostPriceReach reach,
+                              const webview::AppHandle& app) {
   // Spawned outside the lock: a spawner may run the task at once on this thread.
   app.spawner([self = shared_from_this(), database = std::move(database), reach = std::move(reach), app]() mutable {
     self->run(database, std::move(reach), app);
   });
 }
 
+std::expected<void, sqlite::Error> PnlRecomputeQueue::keep_what_is_left(sqlite::Connection& connection,
+                                                                        const CostPriceReach& done) {
+  auto kept = read_kept_pnl_recompute(connection);
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  CostPriceReach left = kept->value_or(CostPriceReach{}).without(done);
+  {
+    std::lock_guard lock(mutex_);
+    if (pending_) left.merge(*pending_);
+  }
+  return keep_pnl_recompute(connection, left);
+}
+
 void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, CostPriceReach reach,
                             const webview::AppHandle& app) {
   std::optional<PnlDaySpan> recomputed;
   for (;;) {
-    const auto outcome = recompute_pnl_in_steps(*database, reach);
+    const auto outcome = recompute_pnl_in_steps(*database, reach, {}, [&](sqlite::Connection& connection) {
+      return keep_what_is_left(connection, reach);
+    });
     if (outcome && outcome->days) {
       widen(recomputed, *outcome->days);
       console::out_line(fmt::format("📊 [FinAgg] Пересчитано {} метрик из financial_reports за {} — {}", outcome->rows,
@@ -104,24 +130,42 @@ void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, CostP
 
 std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
                                                       const CostPriceWrite& write) {
-  CostPriceReach reach;
+  std::optional<CostPriceReach> to_run;
   auto written = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto before = read_pnl_cost_history(connection);
     if (!before) return std::unexpected(std::move(before.error()));
-    // One commit for the whole write (an import is many statements); a failing statement rolls
-    // back what the write did before it, so that a failed import leaves the costs as they were.
-    const auto done = [&]() -> std::expected<void, sqlite::Error> {
-      auto transaction = sqlite::Transaction::begin_deferred(connection);
-      if (!transaction) return std::unexpected(std::move(transaction.error()));
-      if (auto written = write(connection); !written) return written;
-      return transaction->commit();
-    }();
+    // One commit for the whole write (an import is many statements) and the request it makes; a
+    // failing statement rolls back what the write did before it, so that a failed import leaves
+    // the costs as they were.
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(std::move(transaction.error()));
+    if (auto done = write(connection); !done) return done;
     const auto after = read_pnl_cost_history(connection);
-    reach = after ? cost_change_reach(*before, *after) : CostPriceReach{.every_product = true};
-    return done;
+    const CostPriceReach reach = after ? cost_change_reach(*before, *after) : CostPriceReach{.every_product = true};
+    if (!reach.empty()) {
+      auto kept = read_kept_pnl_recompute(connection);
+      if (!kept) return std::unexpected(std::move(kept.error()));
+      CostPriceReach asked = kept->value_or(CostPriceReach{});
+      asked.merge(reach);
+      if (auto keeping = keep_pnl_recompute(connection, asked); !keeping) return keeping;
+    }
+    if (auto committed = transaction->commit(); !committed) return committed;
+    if (!reach.empty()) to_run = state.pnl_recompute->ask(reach, app);
+    return {};
   });
-  if (!reach.empty()) state.pnl_recompute->request(state.db, std::move(reach), app);
+  if (to_run) state.pnl_recompute->start(state.db, std::move(*to_run), app);
   return written;
+}
+
+void resume_kept_pnl_recompute(AppState& state, const webview::AppHandle& app) {
+  auto kept = state.db->with_connection(read_kept_pnl_recompute);
+  if (!kept) {
+    console::err_line(fmt::format(fmt::runtime(unread_kept_line), kept.error().message));
+    return;
+  }
+  if (!*kept) return;
+  console::out_line(resumed_line);
+  state.pnl_recompute->request(state.db, std::move(**kept), app);
 }
 
 }  // namespace quillon::app

@@ -5,15 +5,20 @@
 // written again from the first day each reaches (pnl_steps.h), on the application's runtime, in
 // steps that let other operations have the database between them.
 //
+// What is asked is kept in the vault (pnl_recompute_kept.h) with the change's own commit, and what
+// a run wrote leaves it with the run's last step; so a recompute cut short by a crash or a power
+// cut is still asked for at the next start, which runs it as a change would.
+//
 // One recompute runs at a time. What is asked while it runs waits as one request, each product from
 // the earliest day asked, and runs when it ends; a run that failed while another waits joins it, so
-// no asked day is dropped. The event "pnl_recompute" tells the page: {"state": "running"} at each
-// request; once nothing waits, {"state": "done"} with the first and last day written since the
-// queue was last idle (nulls when no product asked for has a finance line on or after its day), or
-// {"state": "failed"} with the last run's error, which every failed run also logs as an "app_log"
-// error line. The events are sent under the queue's mutex, so they reach the page in the order
-// the queue changed. A run that wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из
-// financial_reports за {first} — {last}" on standard output.
+// no asked day is dropped (one that failed with nothing waiting stays kept for the next start). The
+// event "pnl_recompute" tells the page: {"state": "running"} at each request; once nothing waits,
+// {"state": "done"} with the first and last day written since the queue was last idle (nulls when
+// no product asked for has a finance line on or after its day), or {"state": "failed"} with the
+// last run's error, which every failed run also logs as an "app_log" error line. The events are
+// sent under the queue's mutex, so they reach the page in the order the queue changed. A run that
+// wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из financial_reports за {first} — {last}" on
+// standard output.
 
 #include <expected>
 #include <functional>
@@ -49,24 +54,40 @@ class PnlRecomputeQueue : public std::enable_shared_from_this<PnlRecomputeQueue>
  public:
   // Sends "running", then starts a run on the handle's spawner, or leaves the request waiting
   // when a run goes on. A spawner that drops the task (the runtime has shut down) leaves the
-  // queue busy for good.
+  // queue busy for good. The request is kept in the vault already (a change keeps it with its
+  // commit, and a start finds it kept).
   void request(std::shared_ptr<db::Database> database, CostPriceReach reach, const webview::AppHandle& app);
+
+  // The two halves of request(), for a change that asks under the database hold of its commit, so
+  // that a run's last step, which keeps what waits, never misses a request committed before it:
+  // ask() sends "running" and answers what is to be run now (none when it waits), start() runs it.
+  std::optional<CostPriceReach> ask(CostPriceReach reach, const webview::AppHandle& app);
+  void start(std::shared_ptr<db::Database> database, CostPriceReach reach, const webview::AppHandle& app);
 
  private:
   void run(const std::shared_ptr<db::Database>& database, CostPriceReach reach, const webview::AppHandle& app);
+  // In the transaction of the last step of the run of `done`: the kept request becomes what it asks
+  // beyond `done`, and what waits.
+  std::expected<void, sqlite::Error> keep_what_is_left(sqlite::Connection& connection, const CostPriceReach& done);
 
   std::mutex mutex_;
   bool running_ = false;
   std::optional<CostPriceReach> pending_;
 };
 
-// A change of cost prices: `write` on the held connection, committed once, between two readings of
-// the cost history; when they differ, the recompute is asked for the products that differ, each
-// from the first day it reaches. A failed write is rolled back whole. A history that cannot be read
-// afterwards asks for every product of every day. Answers what `write` answered, or the error of
-// the first reading or of the commit, with nothing written.
+// A change of cost prices: `write` on the held connection, committed once with the request it makes
+// kept, between two readings of the cost history; when they differ, the recompute is asked for the
+// products that differ, each from the first day it reaches. A failed write is rolled back whole. A
+// history that cannot be read afterwards asks for every product of every day. Answers what `write`
+// answered, or the error of the first reading, of keeping the request or of the commit, with
+// nothing written.
 using CostPriceWrite = std::function<std::expected<void, sqlite::Error>(sqlite::Connection&)>;
 std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
                                                       const CostPriceWrite& write);
+
+// At start: runs the recompute the vault keeps, as a change would have asked for it; a vault
+// without one asks for nothing. A kept request that cannot be read is left for the next start,
+// with a line on standard error.
+void resume_kept_pnl_recompute(AppState& state, const webview::AppHandle& app);
 
 }  // namespace quillon::app

@@ -14,6 +14,8 @@
 #include "app/analytics/store/normalized_metrics.h"
 #include "app/analytics/store/savepoint.h"
 #include "app/db/run_statement.h"
+#include "app/db/wal_checkpoint.h"
+#include "core/console.h"
 
 namespace quillon::app {
 namespace {
@@ -23,24 +25,41 @@ constexpr std::size_t rows_per_record = 30;
 constexpr std::string_view delete_product_day_sql =
     "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date = ?1 AND product_id = ?2";
 
-// Holds the connection's commits to the write-ahead log without waiting for the disk while it
-// lives, then sets back what was there. A step's rows are derived from the stored lines, and a
-// recompute cut short by a crash leaves its later days as they were in any case; a commit that
-// waited for the disk would make each step last longer than its own work.
-class CommitsWithoutSync {
+// While it lives, the connection's commits to the write-ahead log do not wait for the disk and,
+// when the run checkpoints the log itself, do not copy it into the file either but count its
+// frames; then it sets back what was there. A step's rows are derived from the stored lines, and a
+// recompute cut short by a crash is asked for again at the next start; a commit that waited for
+// the disk, or checkpointed while others wait for the lock, would make a step last longer than its
+// own work.
+class StepCommits {
  public:
-  explicit CommitsWithoutSync(sqlite::Connection& connection)
+  // `wal_frames` null: the automatic checkpoint stays.
+  StepCommits(sqlite::Connection& connection, int* wal_frames)
       : connection_(connection),
-        was_(connection.query_one("PRAGMA synchronous", {}, sqlite::first_column<std::int64_t>).value_or(2)) {
+        synchronous_(setting(connection, "synchronous", 2)),
+        checkpoint_at_(wal_frames ? setting(connection, "wal_autocheckpoint", 1000) : -1) {
     (void)connection_.execute("PRAGMA synchronous = NORMAL");
+    if (wal_frames) connection_.count_wal_frames(*wal_frames);
   }
-  CommitsWithoutSync(const CommitsWithoutSync&) = delete;
-  CommitsWithoutSync& operator=(const CommitsWithoutSync&) = delete;
-  ~CommitsWithoutSync() { (void)connection_.execute(fmt::format("PRAGMA synchronous = {}", was_)); }
+  StepCommits(const StepCommits&) = delete;
+  StepCommits& operator=(const StepCommits&) = delete;
+  ~StepCommits() {
+    (void)connection_.execute(fmt::format("PRAGMA synchronous = {}", synchronous_));
+    if (checkpoint_at_ >= 0) (void)connection_.execute(fmt::format("PRAGMA wal_autocheckpoint = {}", checkpoint_at_));
+  }
+
+  // The log's size, in frames, at which the connection checkpoints it by itself.
+  std::int64_t checkpoint_at() const { return checkpoint_at_; }
 
  private:
+  static std::int64_t setting(sqlite::Connection& connection, std::string_view pragma, std::int64_t otherwise) {
+    return connection.query_one(fmt::format("PRAGMA {}", pragma), {}, sqlite::first_column<std::int64_t>)
+        .value_or(otherwise);
+  }
+
   sqlite::Connection& connection_;
-  std::int64_t was_;
+  std::int64_t synchronous_;
+  std::int64_t checkpoint_at_;  // -1 when the automatic checkpoint stays
 };
 
 // A day to read and the products that may be written on it, ascending.
@@ -51,26 +70,55 @@ struct DayWork {
 
 class StepRun {
  public:
-  StepRun(db::Database& database, const CostPriceReach& reach, const PnlStepLimits& limits)
-      : database_(database), reach_(reach), limits_(limits) {}
+  StepRun(db::Database& database, const CostPriceReach& reach, const PnlStepLimits& limits,
+          const PnlLastStepWrite& with_last)
+      : database_(database), reach_(reach), limits_(limits), with_last_(with_last) {}
 
   std::expected<PnlStepsWritten, sqlite::Error> run() {
     if (auto planned = plan(); !planned) return std::unexpected(planned.error());
+    if (work_.empty() && with_last_) {
+      auto written = database_.with_connection(
+          [&](sqlite::Connection& connection) { return all_or_nothing(connection, with_last_); });
+      if (!written) return std::unexpected(written.error());
+    }
     while (next_ < work_.size()) {
+      std::int64_t checkpoint_at = -1;
       auto stepped = database_.with_connection([&](sqlite::Connection& connection) {
-        const CommitsWithoutSync commits(connection);
-        return all_or_nothing(connection, [&](sqlite::Connection& inside) { return step(inside); });
+        const StepCommits commits(connection, checkpointer_ ? &wal_frames_ : nullptr);
+        checkpoint_at = commits.checkpoint_at();
+        return all_or_nothing(connection, [&](sqlite::Connection& inside) -> std::expected<void, sqlite::Error> {
+          if (auto stepped = step(inside); !stepped) return stepped;
+          if (next_ < work_.size() || !with_last_) return {};
+          return with_last_(inside);
+        });
       });
       if (!stepped) return std::unexpected(stepped.error());
+      checkpoint(checkpoint_at);
     }
     return written_;
   }
 
- private:
+  // What the steps wrote into the write-ahead log is copied into the file while the next steps
+  // run, as often as the connection would have checkpointed by itself; what is left below that
+  // size at the end, the connection's own checkpoint takes with a later commit, as it would have.
+  // After a checkpoint that failed, the later steps leave it to the connection again.
+  void checkpoint(std::int64_t checkpoint_at) {
+    if (!checkpointer_) return;
+    if (const auto failed = checkpointer_->failure()) {
+      console::err_line("[FinAgg] " + failed->message);
+      checkpointer_.reset();
+      return;
+    }
+    if (checkpoint_at > 0 && wal_frames_ >= checkpoint_at) {
+      checkpointer_->ask();
+    }
+  }
+
   // The first hold: the tax settings, the cost history and, when every day is read, the days.
   std::expected<void, sqlite::Error> plan() {
     bool every_day = false;
     auto planned = database_.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      if (std::string file = connection.file_name(); !file.empty()) checkpointer_.emplace(std::move(file));
       const TaxSettings settings = read_tax_settings(connection);
       if (auto read = read_cost_history(connection, lookups_); !read) return read;
       every_day = reach_.every_product || settings.mode == TaxMode::threshold;
@@ -178,20 +226,24 @@ class StepRun {
   db::Database& database_;
   const CostPriceReach& reach_;
   const PnlStepLimits& limits_;
+  const PnlLastStepWrite& with_last_;
   PnlLookups lookups_;
   std::optional<PnlTax> tax_;
   std::vector<DayWork> work_;
   std::size_t next_ = 0;         // the day in work_ that the next step begins with
   std::size_t batch_start_ = 0;  // of that day's written products
   PnlStepsWritten written_;
+  std::optional<db::WalCheckpointer> checkpointer_;  // none when the connection checkpoints by itself
+  int wal_frames_ = 0;                               // in the write-ahead log after the last step's commit
 };
 
 }  // namespace
 
 std::expected<PnlStepsWritten, sqlite::Error> recompute_pnl_in_steps(db::Database& database,
                                                                      const CostPriceReach& reach,
-                                                                     const PnlStepLimits& limits) {
-  return StepRun(database, reach, limits).run();
+                                                                     const PnlStepLimits& limits,
+                                                                     const PnlLastStepWrite& with_last) {
+  return StepRun(database, reach, limits, with_last).run();
 }
 
 }  // namespace quillon::app

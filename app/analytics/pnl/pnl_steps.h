@@ -10,17 +10,20 @@
 // "fin_report" rows of that day deleted first) and the day's account-level rows. A product is
 // written on the days from its reached day on where it has main-report records; one without any
 // reaches nothing. In the threshold tax regime every day from the first is read, and each product
-// reached is written from its first day: a day's tax there adds up the revenue of every day before
-// it, as the rebuild does from the first day. With every product asked for, each day's products are
-// those of its records; rows of a product left without records that day stay.
+// reached is written from its first day: a day's tax there adds up the revenue of the days of its
+// year before it, as the rebuild does from the first day. With every product asked for, each day's
+// products are those of its records; rows of a product left without records that day stay.
 //
 // A step's commit does not wait for the disk (the connection's sync setting is set back before the
 // lock goes): its rows are derived, and a recompute that a crash cuts short leaves its later days
 // as they were in any case. A failing step rolls back its own writes and ends the run with its
-// error; the steps before it stay written.
+// error; the steps before it stay written. What the caller gives as the last step's own write
+// commits with that step (or, when there is nothing to write, in a hold of its own); its failure
+// fails that step.
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,8 +49,12 @@ struct PnlStepsWritten {
   std::size_t rows = 0;
 };
 
+// A write that goes with the recompute's last step, on the held connection inside its transaction.
+using PnlLastStepWrite = std::function<std::expected<void, sqlite::Error>(sqlite::Connection&)>;
+
 std::expected<PnlStepsWritten, sqlite::Error> recompute_pnl_in_steps(db::Database& database,
                                                                      const CostPriceReach& reach,
-                                                                     const PnlStepLimits& limits = {});
+                                                                     const PnlStepLimits& limits = {},
+                                                                     const PnlLastStepWrite& with_last = {});
 
 }  // namespace quillon::app

@@ -35,8 +35,8 @@ TaxSettings read_tax_settings(sqlite::Connection& connection) {
 }
 
 PnlTax::PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from)
-    : settings_(settings) {
-  const std::string year_start = std::string(date_from.substr(0, 4)) + "-01-01";
+    : settings_(settings), year_(date_from.substr(0, 4)) {
+  const std::string year_start = year_ + "-01-01";
   double year_to_date = 0;
   if (settings_.mode == TaxMode::threshold && date_from > year_start) {
     year_to_date = sum_realization_revenue(connection, year_start, date_from).value_or(0.0);
@@ -49,6 +49,11 @@ void PnlTax::add_records(std::span<const PnlSourceRow> records) {
   for (const PnlSourceRow& record : records) by_day[record.op_date] += record.ra_sales - record.ra_returns;
   for (const auto& [day, realization] : by_day) {
     if (daily_realization_.contains(day)) continue;
+    if (const std::string_view year = std::string_view(day).substr(0, 4); year != year_) {
+      // A new year of the run: its revenue so far is that of the days fed since its 1 January.
+      if (!year_.empty()) running_ = 0;
+      year_ = year;
+    }
     running_ += realization;
     daily_realization_[day] = realization;
     cumulative_[day] = running_;

@@ -3,6 +3,10 @@
 // profit, and two rates split by a yearly revenue threshold), prepared once per run and asked once
 // per day × product record. Nothing here fails: an unreadable setting, and a year-to-date revenue
 // that cannot be read, count as 0.
+//
+// The threshold is a yearly one: the running revenue starts from "tax_initial_revenue" and the
+// year's revenue before the run's first day, and again from 0 at each 1 January the run goes on
+// into (a run covers its later years from their first day).
 
 #include <cstdint>
 #include <span>
@@ -42,9 +46,10 @@ class PnlTax {
   // name the year) on the connection, whose lock the caller holds.
   PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from);
 
-  // Adds the days of `records` to the running revenue: a run feeds its records piece by piece in
-  // day order, each piece's days after the earlier pieces', before it asks for their tax. A day fed
-  // again (read anew for a later batch of its products) keeps the figures it was first fed with.
+  // Adds the days of `records` to the running revenue of their year: a run feeds its records piece
+  // by piece in day order, each piece's days after the earlier pieces', before it asks for their
+  // tax. A day fed again (read anew for a later batch of its products) keeps the figures it was
+  // first fed with.
   void add_records(std::span<const PnlSourceRow> records);
 
   // The tax on `amount` of `day` with deductible `expenses`.
@@ -56,7 +61,8 @@ class PnlTax {
  private:
   TaxSettings settings_;
   std::unordered_map<std::string, double> daily_realization_;
-  std::unordered_map<std::string, double> cumulative_;  // includes the day itself
+  std::unordered_map<std::string, double> cumulative_;  // of the day's year, the day itself included
+  std::string year_;                                     // of the last day fed, or of the run's first day
   double running_ = 0;
 };
 

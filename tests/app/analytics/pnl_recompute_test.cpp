@@ -1,6 +1,7 @@
 // The profit and loss recomputed after cost prices changed, through the commands, with the tasks
 // held until the test runs them: the span a change reaches, requests that wait as one while a run
-// goes on, failures that are reported and keep their days, and the changes that ask for nothing.
+// goes on, failures that are reported and keep their days, the changes that ask for nothing, and
+// the request kept in the vault until the run that wrote it ends, which a start runs.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/analytics/pnl/pnl_recompute.h"
+#include "app/analytics/pnl/pnl_recompute_kept.h"
 #include "core/console.h"
 #include "core/json/json.h"
 #include "tests/app/analytics/analytics_store_support.h"
@@ -76,6 +78,12 @@ class PnlRecompute : public test::AnalyticsStoreTest {
       }
     }
     return spans;
+  }
+
+  // The request the vault keeps, as stored; "" when none is.
+  std::string kept() {
+    const auto values = rows(fmt::format("SELECT value FROM _meta WHERE key = '{}'", kept_pnl_recompute_key));
+    return values.empty() ? "" : values.front();
   }
 
   std::shared_ptr<AppState> state_ = InvokeHarness::start_state();
@@ -171,6 +179,67 @@ TEST_F(PnlRecompute, AnImportThatFailsPartwayStoresNothingAndAsksForNothing) {
   EXPECT_TRUE(notices().empty());
   EXPECT_EQ(integer("SELECT count(*) FROM product_attributes WHERE value = 150"), 0);
   EXPECT_EQ(costs()[2], "2024-05-12|1|100");
+}
+
+TEST_F(PnlRecompute, TheRequestIsKeptFromTheChangeUntilTheRunThatWroteItEnds) {
+  ASSERT_TRUE(save(1, "2024-05-12", 150).ok);
+  EXPECT_EQ(kept(), R"({"every_product":false,"products":[{"nm_id":1,"from":"2024-05-12"}]})");
+  // Asked while the first waits to run: kept together, each product from its earliest day.
+  ASSERT_TRUE(save(2, "2024-05-11", 130).ok);
+  ASSERT_TRUE(save(1, "2024-05-10", 140).ok);
+  EXPECT_EQ(kept(), R"({"every_product":false,"products":[{"nm_id":1,"from":"2024-05-10"},)"
+                    R"({"nm_id":2,"from":"2024-05-11"}]})");
+  harness_.run_held_tasks();
+  EXPECT_EQ(kept(), "");
+  EXPECT_EQ(notices().back(), done("2024-05-10", "2024-05-14"));
+}
+
+TEST_F(PnlRecompute, AFailedRunStaysKeptBesideLaterRequestsForTheNextStart) {
+  refuse_inserts("normalized_metrics", "NEW.date = '2024-05-10' AND NEW.product_id = 1");
+  ASSERT_TRUE(save(1, "2024-05-01", 90).ok);
+  harness_.run_held_tasks();
+  run("DROP TRIGGER refuse_normalized_metrics");
+  // A later change of product 2 runs alone, and product 1 stays asked for, as the vault keeps it.
+  ASSERT_TRUE(save(2, "2024-05-14", 120).ok);
+  harness_.run_held_tasks();
+  EXPECT_EQ(notices().back(), done("2024-05-14", "2024-05-14"));
+  EXPECT_EQ(kept(), R"({"every_product":false,"products":[{"nm_id":1,"from":""}]})");
+  EXPECT_EQ(costs()[0], "2024-05-10|1|100");
+
+  resume_kept_pnl_recompute(*state_, harness_.app());
+  harness_.run_held_tasks();
+  EXPECT_EQ(kept(), "");
+  EXPECT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|90", "2024-05-10|2|100", "2024-05-12|1|90",
+                                               "2024-05-14|1|90", "2024-05-14|2|120"}));
+}
+
+TEST_F(PnlRecompute, AStartRunsWhatTheVaultKeepsAndAKeptValueThatDoesNotReadAsksForEveryProduct) {
+  const struct {
+    std::string_view what;
+    std::string value;
+    std::string from;  // the first day written
+  } cases[] = {
+      {"product 2 from the 14th", R"({"every_product":false,"products":[{"nm_id":2,"from":"2024-05-14"}]})",
+       "2024-05-14"},
+      {"a value that does not read", "{", "2024-05-10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("UPDATE product_attributes SET value = 60");
+    run(fmt::format("INSERT OR REPLACE INTO _meta (key, value) VALUES ('{}', '{}')", kept_pnl_recompute_key, c.value));
+    resume_kept_pnl_recompute(*state_, harness_.app());
+    harness_.run_held_tasks();
+    EXPECT_EQ(notices().back(), done(c.from, "2024-05-14"));
+    EXPECT_EQ(kept(), "");
+  }
+  EXPECT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|60", "2024-05-10|2|60", "2024-05-12|1|60",
+                                               "2024-05-14|1|60", "2024-05-14|2|60"}));
+
+  // Nothing kept: nothing is asked.
+  const std::size_t sent = notices().size();
+  resume_kept_pnl_recompute(*state_, harness_.app());
+  EXPECT_EQ(harness_.held_tasks(), 0u);
+  EXPECT_EQ(notices().size(), sent);
 }
 
 }  // namespace

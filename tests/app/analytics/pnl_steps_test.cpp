@@ -1,20 +1,31 @@
 // The profit and loss written again in steps after cost prices changed: whatever the steps' size,
 // the products reached come out as a rebuild writes them (their days only, the first day on in the
 // threshold regime), every other row stays as it was, and a failing step keeps the steps before it.
-// The connection's sync setting, which the steps relax, is as it was afterwards.
+// The connection's sync and checkpoint settings, which the steps relax, are as they were
+// afterwards, and no step's commit copies the write-ahead log into the file: the run's own
+// checkpoints, off the lock, do.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <expected>
+#include <future>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/analytics/pnl/pnl_steps.h"
 #include "core/console.h"
 #include "tests/app/analytics/analytics_store_support.h"
+#include "tests/app/db/db_test_support.h"
+#include "vault/snapshots/snapshot_locks.h"
 
 namespace quillon::app {
 namespace {
@@ -193,6 +204,41 @@ TEST_F(PnlSteps, AFailingStepKeepsTheStepsBeforeIt) {
   expect_written_as_rebuilt([](const std::string& day, std::int64_t product) {
     return day < "2024-05-13" && (product == 1 || product == 0);
   });
+}
+
+// With the log's automatic checkpoint at every frame, a step's commit would copy the log into the
+// file under the lock. The steps leave that to the run's own checkpoints, which here wait for the
+// database-file guard the test holds: when the last step runs, what the steps before it committed
+// is still in the log, none of it copied; once the guard is free, the run copies it before it ends.
+TEST_F(PnlSteps, TheStepsLeaveTheLogToTheRunsOwnCheckpointsAndTheSettingsAsTheyWere) {
+  rebuilt();
+  run("PRAGMA wal_autocheckpoint = 1");
+  run("UPDATE product_attributes SET value = 40");
+  std::unique_lock guard(vault::database_file_guard());
+  std::promise<db::test::WalFrames> at_last_step;
+  std::future<db::test::WalFrames> seen = at_last_step.get_future();
+  std::expected<PnlStepsWritten, sqlite::Error> written;
+  std::thread steps([&] {
+    written = recompute_pnl_in_steps(db(), {.every_product = true}, {.budget = 1},
+                                     [&](sqlite::Connection&) -> std::expected<void, sqlite::Error> {
+                                       at_last_step.set_value(db::test::wal_frames(path()));
+                                       return {};
+                                     });
+  });
+  const bool reached = seen.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  guard.unlock();
+  steps.join();
+  ASSERT_TRUE(reached);
+  test::ok(std::move(written));
+  const db::test::WalFrames before_last = seen.get();
+  EXPECT_GT(before_last.in_log, 0u);
+  EXPECT_EQ(before_last.copied, 0u);
+  const db::test::WalFrames after = db::test::wal_frames(path());
+  EXPECT_GT(after.in_log, 0u);
+  EXPECT_EQ(after.copied, after.in_log);
+  EXPECT_EQ(integer("PRAGMA wal_autocheckpoint"), 1);
+  EXPECT_EQ(integer("PRAGMA synchronous"), 2);
+  expect_written_as_rebuilt([](const std::string&, std::int64_t) { return true; });
 }
 
 }  // namespace

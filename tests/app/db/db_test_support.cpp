@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -79,6 +80,20 @@ void write_fixture(const std::filesystem::path& path, std::string_view name) {
   ASSERT_TRUE(connection) << connection.error().message;
   auto written = connection->execute_batch(sql.str());
   ASSERT_TRUE(written) << name << ": " << written.error().message;
+}
+
+WalFrames wal_frames(const std::filesystem::path& path) {
+  std::ifstream index(path.native() + "-shm", std::ios::binary);
+  std::ostringstream read;
+  read << index.rdbuf();
+  const std::string bytes = read.str();
+  WalFrames frames;
+  // The index header (48 bytes, in the machine's byte order) holds mxFrame at 16 and is kept
+  // twice; nBackfill follows the two copies.
+  if (bytes.size() < 100) return frames;
+  std::memcpy(&frames.in_log, bytes.data() + 16, sizeof frames.in_log);
+  std::memcpy(&frames.copied, bytes.data() + 96, sizeof frames.copied);
+  return frames;
 }
 
 }  // namespace quillon::db::test

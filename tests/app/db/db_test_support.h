@@ -31,4 +31,12 @@ std::unique_ptr<Database> open_or_fail(const std::filesystem::path& path);
 // Creates `path` (a file) from the SQL fixture `name` of tests/app/db/fixtures.
 void write_fixture(const std::filesystem::path& path, std::string_view name);
 
+// The frames in the write-ahead log of the database at `path` and how many of them a checkpoint
+// has copied into the file, as the log's index (the "-shm" file) holds them; 0 and 0 without one.
+struct WalFrames {
+  std::uint32_t in_log = 0;
+  std::uint32_t copied = 0;
+};
+WalFrames wal_frames(const std::filesystem::path& path);
+
 }  // namespace quillon::db::test

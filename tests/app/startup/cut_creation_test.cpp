@@ -1,6 +1,7 @@
 // Snapshots and exports killed (SIGKILL) at several points of their work: the next start removes
 // what they left, and only listed snapshots, complete unlisted snapshot files and finished archives
-// remain, each of which reads back whole; the vault status counts only what remains.
+// remain, each of which reads back whole; the vault status counts only what remains. What a cut
+// import and earlier versions left goes too, judged by a snapshot file's frames, never by its name.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -281,6 +282,52 @@ TEST_F(CutCreationTest, NextStartRemovesWhatAKilledSnapshotOrExportLeft) {
     EXPECT_EQ(status->snapshots_size_bytes, snapshots_folder_bytes());
     EXPECT_EQ(status->snapshot_count, vault::list_snapshots(vault())->size());
   }
+}
+
+TEST_F(CutCreationTest, ACutImportsCopyAndWhatEarlierVersionsLeftGoAtTheNextStartListedSnapshotsStay) {
+  std::vector<std::string> listed;
+  {
+    auto connection = db::open_connection(database_file().native(), db::file_pragmas);
+    ASSERT_TRUE(connection) << connection.error().message;
+    for (const std::string_view reason : {"pre_materialize", "pre_import"}) {
+      const auto id = vault::create_auto(*connection, vault(), reason, "0.1.0");
+      ASSERT_TRUE(id) << id.error().message();
+      listed.push_back("snapshots/" + *id + ".db.zst");
+    }
+  }
+  const auto copy_of = [&](const std::string& from, const std::string& to, std::uintmax_t keep) {
+    fs::copy_file(vault() / from, vault() / to);
+    fs::resize_file(vault() / to, keep);
+  };
+  const std::uintmax_t whole = fs::file_size(vault() / listed[0]);
+  copy_of(listed[0], "snapshots/manual_20250301T090000.db.zst", whole);  // whole, only not listed
+  copy_of(listed[0], "snapshots/auto_pre_v13_20250301T090100.db.zst", whole / 2);
+  copy_of(listed[0], "snapshots/manual_20250301T090200.db.zst", whole - 1);  // its checksum cut off
+  copy_of(listed[0], "snapshots/notes.db.zst", 0);
+  fs::resize_file(vault() / listed[1], fs::file_size(vault() / listed[1]) / 2);  // listed, so kept however cut
+  fs::create_directories(vault::vault_exports_dir(vault()));
+  for (const std::string file :
+       {"exports/imported_20250601T081530.zip", "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123",
+        "exports/quillon_3f2a9c1e_20250601-081530.zip", "exports/quillon_3f2a9c1e.zip.ABC123",
+        "exports/quillon_3f2a9c1e_20250601-081530.zip.AB-123"}) {
+    quillon::testing::write_text(vault() / file, file);
+  }
+  const std::set<std::string> gone = {"snapshots/auto_pre_v13_20250301T090100.db.zst",
+                                      "snapshots/manual_20250301T090200.db.zst", "snapshots/notes.db.zst",
+                                      "exports/imported_20250601T081530.zip",
+                                      "exports/quillon_3f2a9c1e_20250601-081530.zip.ABC123"};
+  std::set<std::string> staying;
+  for (const auto& [file, size] : files_now()) {
+    if (!gone.contains(file)) staying.insert(file);
+  }
+
+  const VaultStartup restarted = start();
+  ASSERT_FALSE(restarted.recovery.has_value());
+  EXPECT_EQ(names_of(files_now()), staying);
+  for (const std::string& file : listed) EXPECT_TRUE(staying.contains(file)) << file;
+  EXPECT_TRUE(staying.contains("snapshots/manual_20250301T090000.db.zst"));
+  const std::string told = removal_told(restarted);
+  for (const std::string& file : gone) EXPECT_NE(told.find(file), std::string::npos) << told;
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // A file whose content is not of the kind its extension names is refused before it is read.
 // Rows are objects without a prototype, so that a header such as "__proto__" is just a key.
 // Blank lines are kept where rows follow them, so that a grid's row i is line i + 1 of the file
-// and a refused row can be named by the line its writer sees.
+// and a refused row can be named by the line its writer sees. A sheet is read only to its last line
+// that holds something: the used range a workbook states may run to the sheet's last row (a whole
+// column formatted), and reading every line of it would take hundreds of megabytes for a few rows.
 
 export type Cell = string | number | Date | null;
 export type SheetRow = Record<string, Cell>;
@@ -65,15 +67,31 @@ export async function readWorkbook(bytes: Uint8Array, ext: SheetExtension, limit
     // grid's rows on the file's lines.
     const range = XLSX.utils.decode_range(used);
     range.s.r = 0;
+    range.e.r = lastFilledLine(sheet, range, XLSX.utils.decode_cell);
+    if (range.e.r < 0) return { name, grid: [] };
     const raw: unknown[][] = XLSX.utils.sheet_to_json(sheet, { header: 1, defval: null, raw: true, blankrows: true, range });
-    return { name, grid: withoutTrailingBlanks(raw.map((line) => line.map(normaliseCell))) };
+    return { name, grid: raw.map((line) => line.map(normaliseCell)) };
   });
 }
 
-function withoutTrailingBlanks(grid: Cell[][]): Cell[][] {
-  let end = grid.length;
-  while (end > 0 && isBlankLine(grid[end - 1])) end--;
-  return grid.slice(0, end);
+interface CellAddress {
+  r: number;
+  c: number;
+}
+
+/** The index of the last line of `range` with a cell that is not blank, -1 when there is none. */
+function lastFilledLine(
+  sheet: Record<string, unknown>,
+  range: { s: CellAddress; e: CellAddress },
+  decodeCell: (address: string) => CellAddress,
+): number {
+  let last = -1;
+  for (const [address, cell] of Object.entries(sheet)) {
+    if (address.startsWith("!") || isBlankCell(normaliseCell((cell as { v?: unknown } | undefined)?.v))) continue;
+    const { r, c } = decodeCell(address);
+    if (r > last && r <= range.e.r && c >= range.s.c && c <= range.e.c) last = r;
+  }
+  return last;
 }
 
 const ZIP_SIGNATURE = [0x50, 0x4b, 0x03, 0x04];

@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import { buildRows } from "../../src/pages/finances/import/wizard/buildRows";
 import { importCostPrices, importPlans } from "../../src/pages/settings/imports";
 import { readSheet } from "../../src/shared/sheet";
+import { workbookWithUsedRangeTo } from "./sheet_fixtures";
 
 const csv = (lines: string[]) => new TextEncoder().encode(lines.join("\n"));
 const NO_REFS = { accounts: new Map(), categories: new Map(), counterparties: new Map() };
@@ -24,6 +25,16 @@ describe("the lines of a sheet", () => {
     expect(sheet.grid).toEqual([["a", "b"], [null, null], ["1", "2"], [null, null], ["3", "4"]]);
     expect(sheet.rows.map((row) => ({ ...row }))).toEqual([{ a: null, b: null }, { a: "1", b: "2" }, { a: null, b: null }, { a: "3", b: "4" }]);
     expect(sheet.firstLine).toBe(2);
+  });
+
+  it("reads a sheet only to its last line that holds something, however far its used range runs", async () => {
+    const lines = [["nm_id", "cost_price"], [5, 350], [null, null], [6, "1a2"], [7, 400]];
+    const sheet = await readSheet(workbookWithUsedRangeTo(lines, 1_048_576), "xlsx");
+    expect(sheet.grid).toEqual(lines);
+    expect(sheet.firstLine).toBe(2);
+    const imported = importCostPrices(sheet.rows, sheet.firstLine);
+    expect(imported.refused).toEqual(["Строка 4: неверное число в cost_price '1a2'"]);
+    expect(imported.rows.map((kept) => [kept.nm_id, kept.value])).toEqual([[5, 350], [7, 400]]);
   });
 
   it.each([

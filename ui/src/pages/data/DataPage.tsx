@@ -16,6 +16,7 @@ import { pageButtons, pageCount, pageSlice } from "./paging";
 import { clickCell, NO_SELECTION, selectionStats, statsParts, type CellSelection } from "./selection";
 import { clickHeader, DEFAULT_SORT, sortedOrder, sortMark, type SortKey } from "./sort";
 import { tableOf, TABLES, type Column, type DataRow, type TableKey } from "./tables";
+import { withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./DataPage.module.css";
 
 interface DashboardAnswer {
@@ -119,7 +120,7 @@ export default function DataPage() {
       await export_to_google_sheets(key);
       setExportMessage(`Данные "${key}" экспортированы в Google Sheets`);
     } catch (failure) {
-      setExportMessage(`Ошибка: ${errorText(failure)}`);
+      setExportMessage(withErrorPrefix("Ошибка: ", errorText(failure)));
     } finally {
       setExporting(false);
     }

@@ -3,6 +3,7 @@
 import { createSignal } from "solid-js";
 import { export_to_google_sheets } from "../../api/commands";
 import { createStatus, errorText, StatusLine } from "./conventions";
+import { withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 export default function GoogleSheetsExportSection() {
@@ -16,7 +17,7 @@ export default function GoogleSheetsExportSection() {
       await export_to_google_sheets("normalized_metrics");
       status.success("Данные успешно экспортированы в Google Sheets");
     } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
+      status.error(withErrorPrefix("Ошибка: ", errorText(failure)));
     } finally {
       setRunning(false);
     }

@@ -6,6 +6,7 @@ import type { Constant } from "./ConstantsTab";
 import { createStatus, errorText, StatusLine } from "./conventions";
 import { NumberGroup } from "./NumberField";
 import { INITIAL_TAX_FIELDS, TAX_MODES, taxFieldsFrom, taxWrites, type TaxFields, type TaxMode, type TaxNumberField, type TaxRefusals } from "./tax";
+import { withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 const REFERENCE = [
@@ -37,7 +38,7 @@ export default function TaxSettingsTab() {
     setRefusals({});
     const results = await Promise.allSettled(planned.writes.map((row) => save_constant(row)));
     const failure = results.find((result): result is PromiseRejectedResult => result.status === "rejected");
-    if (failure) status.error(`Ошибка: ${errorText(failure.reason)}`);
+    if (failure) status.error(withErrorPrefix("Ошибка: ", errorText(failure.reason)));
     else status.success("Настройки налогообложения сохранены");
   };
 

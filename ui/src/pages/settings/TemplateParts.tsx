@@ -4,6 +4,7 @@ import { createSignal, For, Show, type JSX } from "solid-js";
 import { open_file_in_system } from "../../api/commands";
 import { errorText, StatusLine, type Status } from "./conventions";
 import { saveTemplate, skuLabel, type Sku, type Template } from "./templates";
+import { withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 /** A select of the known SKUs, "{name} ({nm_id})", after a first option with an empty value. */
@@ -91,7 +92,7 @@ function TemplateSavedDialog(props: { path: string; status: Status; onClose: () 
     try {
       await open_file_in_system(props.path);
     } catch (failure) {
-      props.status.error(`Ошибка: ${errorText(failure)}`);
+      props.status.error(withErrorPrefix("Ошибка: ", errorText(failure)));
     }
     props.onClose();
   };

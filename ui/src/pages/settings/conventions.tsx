@@ -4,6 +4,7 @@
 import { createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { createNumberField, NumberInput } from "./NumberField";
 import type { NumberRule } from "./numbers";
+import { withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 export type StatusKind = "success" | "error";
@@ -59,7 +60,7 @@ export function createChange(status: Status, reload: () => void) {
     try {
       status.success(await run());
     } catch (failure) {
-      status.error(`${prefix}${errorText(failure)}`);
+      status.error(withErrorPrefix(prefix, errorText(failure)));
       return false;
     }
     reload();
@@ -73,7 +74,7 @@ export function createTabLoad(status: Status, fetch: () => Promise<void>) {
     try {
       await fetch();
     } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
+      status.error(withErrorPrefix("Ошибка: ", errorText(failure)));
     }
   };
   onMount(() => void load());

@@ -23,6 +23,7 @@ import {
   setSyncStatus,
 } from "../../stores/sync";
 import { pluralDays } from "./logLine";
+import { withErrorPrefix } from "../../shared/errorPrefix";
 
 export interface SyncGaps {
   cold_start: boolean;
@@ -77,8 +78,8 @@ function startRunLog(): void {
 }
 
 function failRun(error: unknown): void {
-  appendSyncLog(`Ошибка: ${String(error)}`);
-  setSyncStatus("error", `Ошибка: ${String(error)}`);
+  appendSyncLog(withErrorPrefix("Ошибка: ", String(error)));
+  setSyncStatus("error", withErrorPrefix("Ошибка: ", String(error)));
   endSyncRange();
 }
 
@@ -111,7 +112,7 @@ export async function syncMissingDays(): Promise<void> {
     gaps = await get_sync_gaps<SyncGaps>();
   } catch (error) {
     appendSyncLog(`Ошибка детекта пропусков: ${String(error)}`);
-    setSyncStatus("error", `Ошибка: ${String(error)}`);
+    setSyncStatus("error", withErrorPrefix("Ошибка: ", String(error)));
     return;
   }
   if (gaps.cold_start) {

@@ -176,7 +176,7 @@ describe("DataPage", () => {
     expect(shell.callsOf("export_to_google_sheets")).toEqual([{ tabName: "campaign_stats" }]);
     shell.fail("export_to_google_sheets", "Ошибка авторизации: нет аккаунта");
     fireEvent.click(screen.getByText("Экспорт в Google Sheets"));
-    expect(await screen.findByText("Ошибка: Ошибка авторизации: нет аккаунта")).toBeTruthy();
+    expect(await screen.findByText("Ошибка авторизации: нет аккаунта")).toBeTruthy();
   });
 
   it("shows a failed load in place of the table", async () => {

@@ -161,7 +161,7 @@ describe("ConstantsTab", () => {
   it("shows a failed load and an empty list", async () => {
     shell.fail("get_constants", "Ошибка: db locked");
     await openSettingsTab("Константы");
-    expect(screen.getByText("Ошибка: Ошибка: db locked")).toBeTruthy();
+    expect(screen.getByText("Ошибка: db locked")).toBeTruthy();
     expect(screen.getByText("Нет констант. Добавьте первую выше.")).toBeTruthy();
   });
 });

@@ -96,6 +96,15 @@ describe("CostPricesTab", () => {
     expect(screen.queryByText("Найдено 25 записей")).toBeNull();
   });
 
+  it("shows a refused import's error once, without its prefix doubled", async () => {
+    shell.fail("bulk_import_product_attributes", "Ошибка импорта: database is locked");
+    await openSettingsTab("Атрибуты товаров");
+    chooseFile(workbookFile("prices.xlsx", [["nm_id", "product_name", "date", "cost_price"], [1000, "Товар", "2026-01-30", 100]]));
+    fireEvent.click(await screen.findByText("Импортировать 1 записей"));
+    expect(await screen.findByText("Ошибка импорта: database is locked")).toBeTruthy();
+    expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
+  });
+
   it("shows the format error for a file without one valid row, and clears it for an unreadable file", async () => {
     await openSettingsTab("Атрибуты товаров");
     chooseFile(workbookFile("bad.xlsx", [["nm_id", "cost_price"], [0, 5], [7, 0]]));
@@ -228,6 +237,15 @@ describe("PlansTab", () => {
       plan_metric: "plan_units",
       value: 2,
     });
+  });
+
+  it("shows a refused plan import's error once, without its prefix doubled", async () => {
+    shell.fail("bulk_import_plans", "Ошибка импорта: database is locked");
+    await openSettingsTab("Планы");
+    chooseFile(workbookFile("plans.xlsx", [["date", "product_id", "plan_metric", "value"], ["2026-01-30", 101, "plan_units", 3]]));
+    fireEvent.click(await screen.findByText("Импортировать 1 записей"));
+    expect(await screen.findByText("Ошибка импорта: database is locked")).toBeTruthy();
+    expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
   });
 
   it("names the malformed lines apart from the rows without a required value", async () => {

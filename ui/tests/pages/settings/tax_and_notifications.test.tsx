@@ -58,7 +58,7 @@ describe("TaxSettingsTab", () => {
     ]);
     shell.fail("save_constant", "Ошибка: disk full");
     fireEvent.click(screen.getByText("Сохранить настройки"));
-    expect(await screen.findByText("Ошибка: Ошибка: disk full")).toBeTruthy();
+    expect(await screen.findByText("Ошибка: disk full")).toBeTruthy();
   });
 });
 

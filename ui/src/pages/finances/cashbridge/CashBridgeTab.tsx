@@ -28,6 +28,7 @@ import StressPanel from "./StressPanel";
 import type { CashBridgeRecurringRow, CashBridgeScenarioRow, ForecastResult } from "./types";
 import { currentMonday, dottedDate, isStale } from "./weeks";
 import { failureText, type Workspace } from "./workspace";
+import { withErrorPrefix } from "../../../shared/errorPrefix";
 import styles from "./cashbridge.module.css";
 
 /** Fire and forget: the alert check's answer and failure are nobody's business here. */
@@ -158,7 +159,7 @@ export default function CashBridgeTab() {
   });
 
   return (
-    <Show when={base() && inputs()} fallback={<p>{loadError() ? `Ошибка: ${loadError()}` : "Загрузка кассового моста…"}</p>}>
+    <Show when={base() && inputs()} fallback={<p>{loadError() ? withErrorPrefix("Ошибка: ", loadError() ?? "") : "Загрузка кассового моста…"}</p>}>
       {(_) => {
         const ws = workspace(() => base()!, () => inputs()!);
         const result = ws.base;

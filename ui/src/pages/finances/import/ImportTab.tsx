@@ -5,6 +5,7 @@ import { dds_clear_data } from "../../../api/commands";
 import controls from "../../../shared/controls.module.css";
 import BankStatementImport from "./BankStatementImport";
 import SpreadsheetImportWizard from "./wizard/SpreadsheetImportWizard";
+import { withErrorPrefix } from "../../../shared/errorPrefix";
 import finance from "../shared/finance.module.css";
 import styles from "./import.module.css";
 
@@ -54,7 +55,7 @@ function DangerZone() {
         `Удалено операций: ${deleted}. Справочники сохранены. Создана резервная копия (откат — Настройки → База данных → Резервные копии).`,
       );
     } catch (failure) {
-      setMessage(`Ошибка: ${String(failure)}`);
+      setMessage(withErrorPrefix("Ошибка: ", String(failure)));
     }
     setState("idle");
   };

@@ -5,6 +5,7 @@ import { clear_database, wipe_cabinet_data } from "../../../api/commands";
 import { createStatus, errorText, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { wipeReportLines, wipeStatusText, type WipeReport } from "./bytesRu";
+import { withErrorPrefix } from "../../../shared/errorPrefix";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";
 
@@ -21,7 +22,7 @@ export default function DatabaseCleanupSection() {
       status.success(await clear_database(from, to));
       return true;
     } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
+      status.error(withErrorPrefix("Ошибка: ", errorText(failure)));
       return false;
     }
   };
@@ -46,7 +47,7 @@ export default function DatabaseCleanupSection() {
       setWipeReport(report);
       status.success(wipeStatusText(report));
     } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
+      status.error(withErrorPrefix("Ошибка: ", errorText(failure)));
     } finally {
       setWiping(false);
     }

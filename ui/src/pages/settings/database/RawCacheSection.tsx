@@ -5,6 +5,7 @@ import { formatBytes, formatDateTimeRu } from "../../../shared/format";
 import { createStatus, errorText, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { MAX_TTL_MONTHS, TTL_ERROR, ttlMonthsFrom, ttlSavedText, usableTtl, type RawStats } from "./ttl";
+import { withErrorPrefix } from "../../../shared/errorPrefix";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";
 
@@ -37,7 +38,7 @@ export default function RawCacheSection() {
       status.success(await run());
       await load();
     } catch (failure) {
-      status.error(`Ошибка: ${errorText(failure)}`);
+      status.error(withErrorPrefix("Ошибка: ", errorText(failure)));
     } finally {
       setBusy(false);
     }

@@ -238,6 +238,19 @@ describe("spreadsheet wizard", () => {
     );
   });
 
+  it("shows a refused commit's error once, with the prefix the native text carries", async () => {
+    await openWizard(history);
+    fireEvent.click(button("Далее: сопоставить колонки →"));
+    fireEvent.click(button("Далее: справочники →"));
+    shell.answer("dds_preview_import_rows", { duplicate_flags: [false], new_count: 1, duplicate_count: 0, income_total: 500, expense_total: 0 });
+    fireEvent.click(button("Далее: предпросмотр →"));
+    await screen.findByTestId("preview-step");
+    shell.fail("dds_commit_import_rows", "Ошибка импорта: database is locked");
+    fireEvent.click(button(/^Импортировать/));
+    expect(await screen.findByText("Ошибка импорта: database is locked")).toBeTruthy();
+    expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
+  });
+
   it("stops without recognised rows, and needs the required fields", async () => {
     await openWizard([["Дата", "Сумма"], ["не дата", "1"]]);
     fireEvent.click(button("Далее: сопоставить колонки →"));

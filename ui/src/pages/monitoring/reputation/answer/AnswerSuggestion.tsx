@@ -9,6 +9,7 @@ import {
   send_review_answer,
 } from "../../../../api/commands";
 import { chooseRule, type MatchableReview, type ResponseRule } from "./ruleMatch";
+import { withErrorPrefix } from "../../../../shared/errorPrefix";
 import styles from "../ReputationTab.module.css";
 
 interface TemplateGroup {
@@ -122,7 +123,7 @@ export default function AnswerSuggestion(props: { review: MatchableReview; onAns
         setSendResult({ ok: false, text: `Не удалось отправить: ${result.error || "неизвестная ошибка"}` });
       }
     } catch (error) {
-      setSendResult({ ok: false, text: `Ошибка: ${error instanceof Error ? error.message : String(error)}` });
+      setSendResult({ ok: false, text: withErrorPrefix("Ошибка: ", error instanceof Error ? error.message : String(error)) });
     } finally {
       setSending(false);
     }
