@@ -8,7 +8,7 @@
 #include "app/cash_bridge/store/cash_bridge_recurring.h"
 #include "app/cash_bridge/store/cash_bridge_scenarios.h"
 #include "app/cash_bridge/wb_payout.h"
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 
 namespace quillon::cash_bridge {
 namespace {
@@ -31,7 +31,7 @@ PayoutSettings settings_of(std::optional<std::int64_t> scenario_id, app::AppStat
 
 }  // namespace
 
-using app::with_error_text;
+using db::with_error_text;
 
 std::expected<std::vector<db::CashBridgeScenarioRow>, std::string> cash_bridge_list_scenarios(app::AppState& state) {
   return with_error_text(db::list_cash_bridge_scenarios(*state.db, application_seller), "");

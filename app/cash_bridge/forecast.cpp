@@ -10,7 +10,7 @@
 #include "app/cash_bridge/store/cash_bridge_recurring.h"
 #include "app/cash_bridge/store/cash_bridge_scenarios.h"
 #include "app/cash_bridge/wb_payout.h"
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/ledger/reports/accounts_overview.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
@@ -18,7 +18,7 @@
 namespace quillon::cash_bridge {
 namespace {
 
-using app::with_error_text;
+using db::with_error_text;
 using std::chrono::days;
 
 constexpr std::int64_t application_seller = 1;

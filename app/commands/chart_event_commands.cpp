@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/commands/storage_errors.h"
 #include "app/db/database.h"
+#include "app/db/storage_errors.h"
 
 namespace quillon::app {
 
@@ -28,7 +28,7 @@ db::ChartEventRow event_of(std::string date, std::string event_type, std::string
 }  // namespace
 
 std::expected<std::vector<db::ChartEventRow>, std::string> get_chart_events(AppState& state) {
-  return with_error_text(db::list_chart_events(*state.db));
+  return db::with_error_text(db::list_chart_events(*state.db));
 }
 
 std::expected<std::int64_t, std::string> save_chart_event(std::string date, std::string event_type,
@@ -40,7 +40,7 @@ std::expected<std::int64_t, std::string> save_chart_event(std::string date, std:
   const auto event = event_of(std::move(date), std::move(event_type), std::move(description), std::move(status),
                               std::move(planned_date), std::move(executed_date), std::move(sku_ids),
                               std::move(campaign_ids));
-  return with_error_text(db::insert_chart_event(*state.db, event));
+  return db::with_error_text(db::insert_chart_event(*state.db, event));
 }
 
 std::expected<void, std::string> update_chart_event(std::int64_t id, std::string date, std::string event_type,
@@ -52,11 +52,11 @@ std::expected<void, std::string> update_chart_event(std::int64_t id, std::string
   const auto event = event_of(std::move(date), std::move(event_type), std::move(description), std::move(status),
                               std::move(planned_date), std::move(executed_date), std::move(sku_ids),
                               std::move(campaign_ids));
-  return with_error_text(db::update_chart_event_row(*state.db, id, event));
+  return db::with_error_text(db::update_chart_event_row(*state.db, id, event));
 }
 
 std::expected<void, std::string> delete_chart_event(std::int64_t id, AppState& state) {
-  return with_error_text(db::delete_chart_event_row(*state.db, id));
+  return db::with_error_text(db::delete_chart_event_row(*state.db, id));
 }
 
 }  // namespace quillon::app

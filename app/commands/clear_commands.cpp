@@ -1,13 +1,13 @@
 #include "app/commands/clear_commands.h"
 
 #include "app/analytics/pnl/pnl_recompute.h"
-#include "app/commands/storage_errors.h"
 #include "app/db/data_resets.h"
+#include "app/db/storage_errors.h"
 
 namespace quillon::app {
 
 std::expected<std::int64_t, std::string> clear_all_plans(AppState& state) {
-  return with_error_text(db::clear_plan_values(*state.db));
+  return db::with_error_text(db::clear_plan_values(*state.db));
 }
 
 std::expected<std::int64_t, std::string> clear_all_product_attributes(AppState& state, const webview::AppHandle& app) {
@@ -18,7 +18,7 @@ std::expected<std::int64_t, std::string> clear_all_product_attributes(AppState& 
     deleted = *count;
     return {};
   });
-  if (!cleared) return std::unexpected(format_sql_error(cleared.error()));
+  if (!cleared) return std::unexpected(db::format_sql_error(cleared.error()));
   return deleted;
 }
 

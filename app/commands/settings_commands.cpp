@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "app/analytics/pnl/pnl_recompute.h"
-#include "app/commands/storage_errors.h"
 #include "app/db/database.h"
+#include "app/db/storage_errors.h"
 
 namespace quillon::app {
 namespace {
@@ -30,7 +30,7 @@ std::optional<std::string_view> refusal(std::string_view attribute_key, double v
 std::optional<std::string> refused_value(std::string_view attribute_key, double value) {
   const auto why = refusal(attribute_key, value);
   if (!why) return std::nullopt;
-  return fmt::format("{}{}", sql_error_prefix, *why);
+  return fmt::format("{}{}", db::sql_error_prefix, *why);
 }
 
 // The first row of an import that must not be stored, named by its product; none when every row may
@@ -38,7 +38,7 @@ std::optional<std::string> refused_value(std::string_view attribute_key, double 
 std::optional<std::string> refused_row(std::span<const db::ProductAttributeRow> rows) {
   for (const db::ProductAttributeRow& row : rows) {
     if (auto why = refusal(row.attribute_key, row.value)) {
-      return fmt::format("{}товар {}: {}", import_error_prefix, row.nm_id, *why);
+      return fmt::format("{}товар {}: {}", db::import_error_prefix, row.nm_id, *why);
     }
   }
   return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<std::string> refused_row(std::span<const db::ProductAttributeRow> 
 std::optional<std::string> refused_row(std::span<const db::PlanValueRow> rows) {
   for (const db::PlanValueRow& row : rows) {
     if (auto why = refusal("", row.value)) {
-      return fmt::format("{}товар {}, {}, {}: {}", import_error_prefix, row.product_id, row.date, row.plan_metric,
+      return fmt::format("{}товар {}, {}, {}: {}", db::import_error_prefix, row.product_id, row.date, row.plan_metric,
                          *why);
     }
   }
@@ -57,22 +57,22 @@ std::optional<std::string> refused_row(std::span<const db::PlanValueRow> rows) {
 }  // namespace
 
 std::expected<std::vector<db::GlobalConstantRow>, std::string> get_constants(AppState& state) {
-  return with_error_text(db::list_global_constants(*state.db));
+  return db::with_error_text(db::list_global_constants(*state.db));
 }
 
 std::expected<void, std::string> save_constant(std::string key, double value, std::string unit,
                                                std::string description, AppState& state) {
   if (auto refused = refused_value("", value)) return std::unexpected(*refused);
   const db::GlobalConstantRow row{std::nullopt, std::move(key), value, std::move(unit), std::move(description)};
-  return with_error_text(db::upsert_global_constant(*state.db, row));
+  return db::with_error_text(db::upsert_global_constant(*state.db, row));
 }
 
 std::expected<void, std::string> delete_constant(std::string key, AppState& state) {
-  return with_error_text(db::delete_global_constant(*state.db, key));
+  return db::with_error_text(db::delete_global_constant(*state.db, key));
 }
 
 std::expected<std::vector<db::ProductAttributeRow>, std::string> get_product_attributes(AppState& state) {
-  return with_error_text(db::list_product_attributes(*state.db));
+  return db::with_error_text(db::list_product_attributes(*state.db));
 }
 
 std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std::string product_name,
@@ -84,7 +84,7 @@ std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std:
   const db::ProductAttributeRow row{std::nullopt,      nm_id,           std::move(product_name),
                                     std::move(attribute_key), value,    std::move(unit),
                                     std::move(description),   std::move(date), wb_supply_id};
-  return with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
+  return db::with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
     return db::bulk_upsert_product_attributes(connection, std::span(&row, 1));
   }));
 }
@@ -92,7 +92,7 @@ std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std:
 std::expected<void, std::string> delete_product_attribute(std::int64_t nm_id, std::string attribute_key,
                                                           std::string date, AppState& state,
                                                           const webview::AppHandle& app) {
-  return with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
+  return db::with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
     return db::delete_product_attribute_row(connection, nm_id, attribute_key, date);
   }));
 }
@@ -102,31 +102,32 @@ std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::ve
                                                                          const webview::AppHandle& app) {
   if (auto unstorable = refused_row(rows)) return std::unexpected(*unstorable);
   const auto write = [&](sqlite::Connection& connection) { return db::bulk_upsert_product_attributes(connection, rows); };
-  if (auto written = with_error_text(change_cost_prices(state, app, write), import_error_prefix); !written) {
+  if (auto written = db::with_error_text(change_cost_prices(state, app, write), db::import_error_prefix); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return rows.size();
 }
 
 std::expected<std::vector<db::PlanValueRow>, std::string> get_plan_values(AppState& state) {
-  return with_error_text(db::list_plan_values(*state.db));
+  return db::with_error_text(db::list_plan_values(*state.db));
 }
 
 std::expected<void, std::string> save_plan_value(std::string date, std::int64_t product_id, std::string plan_metric,
                                                  double value, AppState& state) {
   if (auto refused = refused_value("", value)) return std::unexpected(*refused);
   const db::PlanValueRow row{std::nullopt, std::move(date), product_id, std::move(plan_metric), value};
-  return with_error_text(db::upsert_plan_value(*state.db, row));
+  return db::with_error_text(db::upsert_plan_value(*state.db, row));
 }
 
 std::expected<void, std::string> delete_plan_value(std::string date, std::int64_t product_id,
                                                    std::string plan_metric, AppState& state) {
-  return with_error_text(db::delete_plan_value_row(*state.db, date, product_id, plan_metric));
+  return db::with_error_text(db::delete_plan_value_row(*state.db, date, product_id, plan_metric));
 }
 
 std::expected<std::uint64_t, std::string> bulk_import_plans(std::vector<db::PlanValueRow> rows, AppState& state) {
   if (auto unstorable = refused_row(rows)) return std::unexpected(*unstorable);
-  if (auto written = with_error_text(db::bulk_upsert_plan_values(*state.db, rows), import_error_prefix); !written) {
+  if (auto written = db::with_error_text(db::bulk_upsert_plan_values(*state.db, rows), db::import_error_prefix);
+      !written) {
     return std::unexpected(std::move(written.error()));
   }
   return rows.size();

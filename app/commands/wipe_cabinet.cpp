@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "app/commands/raw_and_cursor_reset.h"
-#include "app/commands/storage_errors.h"
 #include "app/db/data_resets.h"
+#include "app/db/raw_and_cursor_reset.h"
+#include "app/db/storage_errors.h"
 #include "core/console.h"
 #include "core/files/atomic_write.h"
 #include "core/json/json.h"
@@ -152,9 +152,9 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state)
   const auto hold = WipeHold::take(state);
   if (!hold) return std::unexpected(hold.error());
   if (auto wiped = db::wipe_cabinet_tables(*state.db); !wiped) {
-    return std::unexpected(prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
+    return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
   }
-  auto reset = reset_raw_store_and_cursors(*state.db, state.vault_root);
+  auto reset = db::reset_raw_store_and_cursors(*state.db, state.vault_root);
   if (!reset) return std::unexpected(reset.error());
   const bool token_cleared = [&] {
     const std::lock_guard writing{*state.profile_writes};

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "core/sqlite/record_row.h"
 #include "core/text/white_space.h"
 
@@ -64,7 +64,7 @@ std::expected<WarehouseDistrictMap, sqlite::Error> load_warehouse_district_map(s
 }
 
 std::expected<WarehouseDistrictMap, std::string> read_warehouse_district_map(db::Database& database) {
-  return app::with_error_text(
+  return db::with_error_text(
       database.with_connection([](sqlite::Connection& connection) { return load_warehouse_district_map(connection); }),
       "Ошибка загрузки справочника складов: ");
 }
@@ -90,7 +90,7 @@ WarehousePlace WarehousePlaces::of(const std::string& name) {
 }
 
 std::expected<std::vector<WarehouseGeoRow>, std::string> list_wb_warehouses(app::AppState& state) {
-  return app::with_error_text(app::list_active_warehouse_districts(*state.db), "Ошибка чтения справочника складов: ");
+  return db::with_error_text(app::list_active_warehouse_districts(*state.db), "Ошибка чтения справочника складов: ");
 }
 
 }  // namespace quillon::logistics

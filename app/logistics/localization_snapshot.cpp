@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/logistics/localization_commands.h"
 #include "app/logistics/logistics_alerts.h"
 #include "app/logistics/rounding.h"
@@ -182,9 +182,9 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
       "computed",
   };
   auto snapshot_id =
-      app::with_error_text(app::upsert_localization_index(database, snapshot), "Ошибка сохранения снапшота ИЛ: ");
+      db::with_error_text(app::upsert_localization_index(database, snapshot), "Ошибка сохранения снапшота ИЛ: ");
   if (!snapshot_id) return std::unexpected(std::move(snapshot_id.error()));
-  auto history = app::with_error_text(app::list_localization_history(database, history_days_read),
+  auto history = db::with_error_text(app::list_localization_history(database, history_days_read),
                                       "Ошибка чтения истории ИЛ: ");
   if (!history) return std::unexpected(std::move(history.error()));
 
@@ -198,7 +198,7 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
 
 std::expected<std::vector<app::LocalizationHistoryRow>, std::string> get_localization_history(
     std::uint32_t days_back, app::AppState& state) {
-  return app::with_error_text(app::list_localization_history(*state.db, days_back), "Ошибка чтения истории ИЛ: ");
+  return db::with_error_text(app::list_localization_history(*state.db, days_back), "Ошибка чтения истории ИЛ: ");
 }
 
 }  // namespace quillon::logistics

@@ -2,7 +2,7 @@
 
 
 #include "app/analytics/rows/row_mappers.h"
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/events/log_lines.h"
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/office_stock_sync.h"
@@ -142,7 +142,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   if (!token) return fail(app_, std::move(token.error()));
   auto adapter = create_wb_adapter();
   if (!adapter) return fail(app_, "Ошибка создания WB adapter: " + adapter.error());
-  auto names = app::with_error_text(app::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
+  auto names = db::with_error_text(app::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
   if (!names) return fail(app_, std::move(names.error()));
   names_ = std::move(*names);
   std::vector<std::int64_t> skus;
@@ -236,7 +236,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::write_rows() {
     rows.push_back(to_stock_office_row(record, names_, period_.to));
   }
   app::emit_log_info(app_, fmt::format("💾 Запись {} строк в stocks_sizes_offices (атомарный DELETE+INSERT)…", rows.size()));
-  auto written = app::with_error_text(app::replace_stocks_sizes_offices(database_, period_.to, rows),
+  auto written = db::with_error_text(app::replace_stocks_sizes_offices(database_, period_.to, rows),
                                       "Ошибка записи stocks_sizes_offices: ");
   if (!written) return fail(app_, std::move(written.error()));
   report_.rows_inserted = *written;

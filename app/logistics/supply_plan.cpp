@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/logistics/districts.h"
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/rounding.h"
@@ -186,15 +186,15 @@ std::expected<SupplyPlan, std::string> get_supply_plan(std::optional<std::uint32
   db::Database& database = *state.db;
   auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
-  auto routes = app::with_error_text(app::list_order_routes(database, period->from, period->to),
+  auto routes = db::with_error_text(app::list_order_routes(database, period->from, period->to),
                                      "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
-  auto stock = app::with_error_text(app::list_latest_product_stock(database), "Ошибка чтения остатков: ");
+  auto stock = db::with_error_text(app::list_latest_product_stock(database), "Ошибка чтения остатков: ");
   if (!stock) return std::unexpected(std::move(stock.error()));
-  auto counts = app::with_error_text(app::count_orders_by_warehouse(database, period->from, period->to),
+  auto counts = db::with_error_text(app::count_orders_by_warehouse(database, period->from, period->to),
                                      "Ошибка чтения истории складов: ");
   if (!counts) return std::unexpected(std::move(counts.error()));
-  auto names = app::with_error_text(app::list_known_sku_names(database), "Ошибка чтения названий товаров: ");
+  auto names = db::with_error_text(app::list_known_sku_names(database), "Ошибка чтения названий товаров: ");
   if (!names) return std::unexpected(std::move(names.error()));
 
   std::vector<DemandOrder> orders;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/reputation/store/reputation_aggregates.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
@@ -213,7 +213,7 @@ ReputationInsights build_reputation_insights(std::span<const db::InsightReviewRo
 
 std::expected<ReputationInsights, std::string> get_reputation_insights(std::string date_from, std::string date_to,
                                                                        app::AppState& state) {
-  auto rows = app::with_error_text(db::get_reviews_for_insights(*state.db, seller_id, date_from, date_to),
+  auto rows = db::with_error_text(db::get_reviews_for_insights(*state.db, seller_id, date_from, date_to),
                                    "get_reviews_for_insights failed: ");
   if (!rows) return std::unexpected(std::move(rows.error()));
   return build_reputation_insights(*rows);

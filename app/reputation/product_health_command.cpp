@@ -4,7 +4,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/reputation/complaint_themes.h"
 #include "app/reputation/store/reputation_aggregates.h"
 #include "core/time/calendar_day.h"
@@ -101,19 +101,20 @@ std::string recent_window_start(const std::string& date_from, const std::string&
 std::expected<ProductHealthReport, std::string> get_product_health(std::string date_from, std::string date_to,
                                                                    app::AppState& state) {
   db::Database& database = *state.db;
-  auto reviews = app::with_error_text(db::aggregate_wb_reviews_abc(database, seller_id, date_from, date_to),
+  auto reviews = db::with_error_text(db::aggregate_wb_reviews_abc(database, seller_id, date_from, date_to),
                                       "aggregate_wb_reviews_abc failed: ");
   if (!reviews) return std::unexpected(std::move(reviews.error()));
-  auto sales = app::with_error_text(db::get_sku_sales(database, seller_id, date_from, date_to), "get_sku_sales failed: ");
+  auto sales =
+      db::with_error_text(db::get_sku_sales(database, seller_id, date_from, date_to), "get_sku_sales failed: ");
   if (!sales) return std::unexpected(std::move(sales.error()));
-  auto recent = app::with_error_text(
+  auto recent = db::with_error_text(
       db::nm_avg_rating_since(database, seller_id, recent_window_start(date_from, date_to), date_to),
       "nm_avg_rating_since failed: ");
   if (!recent) return std::unexpected(std::move(recent.error()));
   HealthLookups lookups{.reviews = by_nm_id(std::move(*reviews)),
                         .sales = by_nm_id(std::move(*sales)),
                         .recent_avg = by_nm_id(std::move(*recent), &db::NmAvgRatingRow::avg_rating)};
-  if (auto read = app::with_error_text(add_review_lookups(database, date_from, date_to, lookups),
+  if (auto read = db::with_error_text(add_review_lookups(database, date_from, date_to, lookups),
                                        "get_reviews_for_insights failed: ");
       !read) {
     return std::unexpected(std::move(read.error()));

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/reputation/store/reputation_store.h"
 #include "app/responses/store/audit_store.h"
 #include "app/responses/store/queue_store.h"
@@ -37,7 +37,7 @@ constexpr std::int64_t default_audit_page = 200;
 // The storage result with the database error's own text.
 template <class T>
 std::expected<T, std::string> answered(std::expected<T, sqlite::Error> result) {
-  return app::with_error_text(std::move(result), "");
+  return db::with_error_text(std::move(result), "");
 }
 
 // For the commands that answer null whatever the row count.

@@ -1,7 +1,7 @@
 #include "app/wb_public/refresh_commands.h"
 
-#include "app/commands/storage_errors.h"
 #include "app/db/database.h"
+#include "app/db/storage_errors.h"
 #include "app/state/cabinet_write_guard.h"
 #include "app/wb_public/refresh_run.h"
 #include "app/wb_public/texts.h"
@@ -25,10 +25,10 @@ bool claim_slot(app::SpeedRefreshSlot& slot) {
 }
 
 std::expected<SpeedRefreshStarted, std::string> count_work(db::Database& database) {
-  auto skus = app::with_error_text(list_seller_skus_for_polling(database, seller_id), texts::read_skus_failed);
+  auto skus = db::with_error_text(list_seller_skus_for_polling(database, seller_id), texts::read_skus_failed);
   if (!skus) return std::unexpected(skus.error());
   if (skus->empty()) return std::unexpected(std::string{texts::seller_has_no_skus});
-  auto catalogue = app::with_error_text(db::list_dest_catalog(database), texts::read_catalog_failed);
+  auto catalogue = db::with_error_text(db::list_dest_catalog(database), texts::read_catalog_failed);
   if (!catalogue) return std::unexpected(catalogue.error());
   if (catalogue->empty()) return std::unexpected(std::string{texts::catalog_empty});
   const std::uint64_t chunks = (skus->size() + chunk_size - 1) / chunk_size;
@@ -93,7 +93,7 @@ void cancel_warehouse_speed_refresh(app::AppState& state) { state.speed_refresh_
 
 std::expected<std::vector<db::SpeedRefreshRow>, std::string> list_warehouse_speed_refreshes(
     std::optional<std::uint32_t> limit, app::AppState& state) {
-  return app::with_error_text(db::list_speed_refreshes(*state.db, seller_id, limit.value_or(default_list_limit)),
+  return db::with_error_text(db::list_speed_refreshes(*state.db, seller_id, limit.value_or(default_list_limit)),
                               texts::read_refreshes_failed);
 }
 

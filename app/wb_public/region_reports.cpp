@@ -11,8 +11,8 @@
 #include "app/analytics/reads/geo_stock_aggregates.h"
 #include "app/analytics/reads/logistics_queries.h"
 #include "app/analytics/rows/demand_names.h"
-#include "app/commands/storage_errors.h"
 #include "app/db/database.h"
+#include "app/db/storage_errors.h"
 #include "app/logistics/districts.h"
 #include "app/logistics/logistics_period.h"
 #include "app/wb_public/texts.h"
@@ -32,11 +32,11 @@ constexpr std::array<std::string_view, 12> region_labels = {
 // The order counts of `read` (one of the two order aggregates) over the period ending today.
 template <class Read>
 auto orders_of_period(std::optional<std::uint32_t> period_days, db::Database& database, Read read)
-    -> decltype(app::with_error_text(read(database, "", ""))) {
+    -> decltype(db::with_error_text(read(database, "", ""))) {
   const std::uint32_t days = period_days.value_or(default_period_days);
   auto period = logistics::logistics_period(days, "periodDays");
   if (!period) return std::unexpected(fmt::format(fmt::runtime(texts::bad_period), days));
-  return app::with_error_text(read(database, period->from, period->to), texts::read_orders_failed);
+  return db::with_error_text(read(database, period->from, period->to), texts::read_orders_failed);
 }
 
 constexpr auto by_district = [](db::Database& database, std::string_view from, std::string_view to) {
@@ -77,7 +77,7 @@ std::expected<std::vector<ProductStock>, std::string> stock_by_product_and_code(
                                                                                 bool keep_unknown) {
   auto districts = logistics::read_warehouse_district_map(database);
   if (!districts) return std::unexpected(districts.error());
-  auto stock = app::with_error_text(app::sum_latest_stock_by_sku_and_office(database), texts::read_sku_stock_failed);
+  auto stock = db::with_error_text(app::sum_latest_stock_by_sku_and_office(database), texts::read_sku_stock_failed);
   if (!stock) return std::unexpected(stock.error());
   logistics::WarehousePlaces places(*districts);
   std::vector<ProductStock> products;
@@ -192,7 +192,7 @@ std::expected<std::vector<RegionDemandRow>, std::string> get_region_demand(std::
 }
 
 std::expected<std::vector<OfficeStockTotalRow>, std::string> get_office_stocks_total(app::AppState& state) {
-  auto totals = app::with_error_text(app::sum_latest_stock_by_office(*state.db), texts::read_office_totals_failed);
+  auto totals = db::with_error_text(app::sum_latest_stock_by_office(*state.db), texts::read_office_totals_failed);
   if (!totals) return std::unexpected(totals.error());
   std::vector<OfficeStockTotalRow> rows;
   for (app::OfficeStockRow& total : *totals) rows.push_back({std::move(total.office_name), total.stock});
@@ -213,7 +213,7 @@ std::expected<std::vector<SkuDemandRow>, std::string> get_demand_per_sku_in_fo(
     if (added) demand.emplace_back(count.nm_id, 0);
     demand[at->second].second += count.orders;
   }
-  auto names = app::with_error_text(app::list_known_sku_names(*state.db), texts::read_sku_names_failed);
+  auto names = db::with_error_text(app::list_known_sku_names(*state.db), texts::read_sku_names_failed);
   if (!names) return std::unexpected(names.error());
   std::vector<SkuDemandRow> rows;
   rows.reserve(demand.size());

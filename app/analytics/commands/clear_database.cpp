@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "app/commands/raw_and_cursor_reset.h"
-#include "app/commands/storage_errors.h"
 #include "app/db/data_resets.h"
+#include "app/db/raw_and_cursor_reset.h"
+#include "app/db/storage_errors.h"
 
 namespace quillon::app {
 
@@ -13,16 +13,16 @@ namespace {
 std::expected<std::string, std::string> clear_period(const std::string& date_from, const std::string& date_to,
                                                      db::Database& database) {
   if (auto deleted = db::delete_data_between(database, date_from, date_to); !deleted) {
-    return std::unexpected(std::string(sql_error_prefix) + deleted.error());
+    return std::unexpected(std::string(db::sql_error_prefix) + deleted.error());
   }
   return fmt::format("Данные за период {} — {} удалены", date_from, date_to);
 }
 
 std::expected<std::string, std::string> clear_everything(AppState& state) {
   if (auto cleared = db::clear_marketplace_data(*state.db); !cleared) {
-    return std::unexpected(prefixed_error("Ошибка очистки таблиц: ", cleared.error()));
+    return std::unexpected(db::prefixed_error("Ошибка очистки таблиц: ", cleared.error()));
   }
-  auto reset = reset_raw_store_and_cursors(*state.db, state.vault_root);
+  auto reset = db::reset_raw_store_and_cursors(*state.db, state.vault_root);
   if (!reset) return std::unexpected(reset.error());
   return fmt::format("Все данные удалены (raw_layer: {} файлов, {} байт; cursors сброшено: {})", reset->raw.files,
                      reset->raw.bytes_freed, reset->cursors);

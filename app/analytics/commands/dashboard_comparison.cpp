@@ -1,8 +1,8 @@
 #include "app/analytics/commands/dashboard_comparison.h"
 
 #include "app/analytics/commands/period_days.h"
-#include "app/commands/storage_errors.h"
 #include "app/db/database.h"
+#include "app/db/storage_errors.h"
 #include "core/json/record.h"
 #include "core/time/calendar_day.h"
 
@@ -47,7 +47,7 @@ std::expected<DashboardComparison, std::string> load_dashboard_comparison(std::s
   const auto prev = preceding_period(date_from, date_to);
   if (!prev) return std::unexpected(prev.error());
   db::Database& database = *state.db;
-  auto range = with_error_text(get_metrics_date_range(database));
+  auto range = db::with_error_text(get_metrics_date_range(database));
   if (!range) return std::unexpected(range.error());
   DashboardComparison comparison;
   comparison.data_min_date = range->min;
@@ -56,9 +56,9 @@ std::expected<DashboardComparison, std::string> load_dashboard_comparison(std::s
     comparison.insufficient_data = true;
     return comparison;
   }
-  auto metrics = with_error_text(list_normalized_metrics(database, prev->from, prev->to, sku_id));
+  auto metrics = db::with_error_text(list_normalized_metrics(database, prev->from, prev->to, sku_id));
   if (!metrics) return std::unexpected(metrics.error());
-  auto funnel = with_error_text(list_latest_analytics(database, prev->from, prev->to));
+  auto funnel = db::with_error_text(list_latest_analytics(database, prev->from, prev->to));
   if (!funnel) return std::unexpected(funnel.error());
   comparison.prev_metrics = std::move(*metrics);
   comparison.prev_analytics = std::move(*funnel);

@@ -1,11 +1,11 @@
 #include "app/ledger/commands/reference_commands.h"
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/ledger/store/reference_store.h"
 
 namespace quillon::ledger {
 
-using app::with_error_text;
+using db::with_error_text;
 
 std::expected<std::vector<DdsAccountRow>, std::string> dds_get_accounts(app::AppState& state) {
   return with_error_text(get_dds_accounts(*state.db));

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/ledger/reports/accounts_overview.h"
 #include "app/ledger/reports/open_amounts.h"
 #include "app/ledger/reports/overview.h"
@@ -17,7 +17,7 @@ std::expected<Report, std::string> answer(std::expected<Report, sqlite::Error> r
   if (!report && report.error().kind == sqlite::ErrorKind::lock_poisoned) {
     return std::unexpected(std::move(report.error().message));
   }
-  return app::with_error_text(std::move(report));
+  return db::with_error_text(std::move(report));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "app/ledger/commands/rule_commands.h"
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/ledger/store/mapping_rules.h"
 
 namespace quillon::ledger {
 
-using app::with_error_text;
+using db::with_error_text;
 
 std::expected<std::vector<DdsMappingRuleRow>, std::string> dds_get_mapping_rules(app::AppState& state) {
   return with_error_text(get_dds_mapping_rules(*state.db));

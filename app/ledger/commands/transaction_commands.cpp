@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/app_context.h"
-#include "app/commands/storage_errors.h"
 #include "app/db/data_resets.h"
+#include "app/db/storage_errors.h"
 #include "app/ledger/store/transactions.h"
 #include "vault/snapshots/snapshot_store.h"
 
@@ -17,7 +17,7 @@ constexpr std::string_view clear_failed_prefix = "Ошибка очистки Д
 
 }  // namespace
 
-using app::with_error_text;
+using db::with_error_text;
 
 std::expected<json::Written, std::string> dds_list_transactions(std::optional<DdsTransactionFilter> filter,
                                                                 app::AppState& state) {

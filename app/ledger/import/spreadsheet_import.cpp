@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/app_context.h"
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/ledger/import/import_hash.h"
 #include "app/ledger/import/raw_copy.h"
 #include "core/console.h"
@@ -154,7 +154,7 @@ std::expected<ImportCounts, sqlite::Error> commit_import_rows(
 
 std::expected<DdsImportRowsPreview, std::string> dds_preview_import_rows(std::vector<DdsImportRow> rows,
                                                                         app::AppState& state) {
-  return app::with_error_text(preview_import_rows(*state.db, rows), preview_error_prefix);
+  return db::with_error_text(preview_import_rows(*state.db, rows), preview_error_prefix);
 }
 
 std::expected<DdsCommitResult, std::string> dds_commit_import_rows(std::vector<DdsImportRow> rows,
@@ -169,7 +169,7 @@ std::expected<DdsCommitResult, std::string> dds_commit_import_rows(std::vector<D
   if (auto started = snapshot.start(); !started) return std::unexpected(std::move(started.error()));
   auto counts = commit_import_rows(*state.db, rows, *raw_ref_sha, [&] { return snapshot.wait(); });
   if (auto finished = snapshot.finish(); !finished) return std::unexpected(std::move(finished.error()));
-  if (!counts) return std::unexpected(app::prefixed_error(app::import_error_prefix, counts.error()));
+  if (!counts) return std::unexpected(db::prefixed_error(db::import_error_prefix, counts.error()));
   return DdsCommitResult{counts->inserted, counts->skipped, static_cast<std::int64_t>(rows.size()),
                          std::move(*raw_ref_sha)};
 }

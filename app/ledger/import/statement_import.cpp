@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "app/ledger/bank_parsers/bank_parser.h"
 #include "app/ledger/bank_parsers/statement_text.h"
 #include "app/ledger/import/import_hash.h"
@@ -193,7 +193,7 @@ std::expected<DdsStatementPreview, std::string> dds_parse_statement(std::vector<
   DdsStatementPreview preview{std::string(parser->bank_id()), {}, 0, 0, 0, {}, 0, std::move(*raw_ref_sha)};
   if (rows->empty()) return preview;
   if (auto filled = fill_preview(*state.db, std::move(*rows), preview); !filled) {
-    return std::unexpected(app::prefixed_error(preview_error_prefix, filled.error()));
+    return std::unexpected(db::prefixed_error(preview_error_prefix, filled.error()));
   }
   return preview;
 }
@@ -203,7 +203,7 @@ std::expected<DdsImportResult, std::string> dds_import_statement(std::vector<Dds
                                                                  std::optional<std::string> raw_ref_sha,
                                                                  app::AppState& state) {
   auto counts = import_statement_transactions(*state.db, transactions, account_id, raw_ref_sha);
-  if (!counts) return std::unexpected(app::prefixed_error(app::import_error_prefix, counts.error()));
+  if (!counts) return std::unexpected(db::prefixed_error(db::import_error_prefix, counts.error()));
   return DdsImportResult{counts->inserted, counts->skipped, static_cast<std::int64_t>(transactions.size())};
 }
 

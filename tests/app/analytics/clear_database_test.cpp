@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/commands/raw_and_cursor_reset.h"
+#include "app/db/raw_and_cursor_reset.h"
 #include "tests/app/commands/clearing_test_support.h"
 
 namespace quillon::app {
@@ -117,7 +117,7 @@ TEST_F(ClearDatabaseTest, ARefusedTableDeleteStopsBeforeTheRawStore) {
 
 TEST_F(ClearDatabaseTest, APoisonedLockTouchesNeitherTheRawStoreNorTheCursors) {
   poison_lock();
-  auto reset = reset_raw_store_and_cursors(db(), root());
+  auto reset = db::reset_raw_store_and_cursors(db(), root());
   ASSERT_FALSE(reset);
   EXPECT_EQ(reset.error(), "db mutex poisoned");
   EXPECT_EQ(raw_files(), 2u);

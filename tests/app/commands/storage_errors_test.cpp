@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 #include "tests/app/commands/command_test_support.h"
 
 namespace quillon::app::test {
@@ -32,7 +32,7 @@ TEST_F(CommandTest, APoisonedLockIsAnsweredWithEachCommandsPrefix) {
 }
 
 TEST(FormatSqlError, PutsTheDatabaseTextBehindTheSettingsPrefix) {
-  EXPECT_EQ(format_sql_error(sqlite::Error{sqlite::ErrorKind::sqlite, 19, "UNIQUE constraint failed: x.y"}),
+  EXPECT_EQ(db::format_sql_error(sqlite::Error{sqlite::ErrorKind::sqlite, 19, "UNIQUE constraint failed: x.y"}),
             "Ошибка: UNIQUE constraint failed: x.y");
 }
 

@@ -1,10 +1,10 @@
-#include "app/commands/raw_and_cursor_reset.h"
+#include "app/db/raw_and_cursor_reset.h"
 
 #include "vault/migrations/sync_cursors.h"
 
-namespace quillon::app {
+namespace quillon::db {
 
-std::expected<RawAndCursorReset, std::string> reset_raw_store_and_cursors(db::Database& database,
+std::expected<RawAndCursorReset, std::string> reset_raw_store_and_cursors(Database& database,
                                                                           const std::filesystem::path& vault_root) {
   using Reset = std::expected<RawAndCursorReset, std::string>;
   auto held = database.with_connection([&](sqlite::Connection& connection) -> std::expected<Reset, sqlite::Error> {
@@ -18,4 +18,4 @@ std::expected<RawAndCursorReset, std::string> reset_raw_store_and_cursors(db::Da
   return std::move(*held);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::db

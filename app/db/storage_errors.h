@@ -9,7 +9,7 @@
 
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::db {
 
 // The prefix of the settings, reference and shell commands.
 inline constexpr std::string_view sql_error_prefix = "Ошибка: ";
@@ -34,4 +34,4 @@ std::expected<T, std::string> with_error_text(std::expected<T, sqlite::Error> re
   }
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::db

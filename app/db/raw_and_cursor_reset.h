@@ -12,7 +12,7 @@
 #include "app/db/database.h"
 #include "vault/raw_store/raw_gc.h"
 
-namespace quillon::app {
+namespace quillon::db {
 
 struct RawAndCursorReset {
   vault::RawClearCounts raw;
@@ -21,7 +21,7 @@ struct RawAndCursorReset {
 
 // Fails with the lock's refusal ("db mutex poisoned"), touching nothing, or with
 // "Ошибка очистки raw_layer: " / "Ошибка сброса sync_cursors: " and the vault error's text.
-std::expected<RawAndCursorReset, std::string> reset_raw_store_and_cursors(db::Database& database,
+std::expected<RawAndCursorReset, std::string> reset_raw_store_and_cursors(Database& database,
                                                                           const std::filesystem::path& vault_root);
 
-}  // namespace quillon::app
+}  // namespace quillon::db

@@ -1,8 +1,8 @@
-#include "app/commands/storage_errors.h"
+#include "app/db/storage_errors.h"
 
 #include <fmt/format.h>
 
-namespace quillon::app {
+namespace quillon::db {
 
 std::string prefixed_error(std::string_view prefix, const sqlite::Error& error) {
   return fmt::format("{}{}", prefix, error.message);
@@ -10,4 +10,4 @@ std::string prefixed_error(std::string_view prefix, const sqlite::Error& error) 
 
 std::string format_sql_error(const sqlite::Error& error) { return prefixed_error(sql_error_prefix, error); }
 
-}  // namespace quillon::app
+}  // namespace quillon::db
