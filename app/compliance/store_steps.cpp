@@ -14,7 +14,7 @@
 #include "app/compliance/texts.h"
 #include "app/db/notifications.h"
 #include "app/events/run_alerts.h"
-#include "app/raw/raw_kinds.h"
+#include "app/sync_contract/raw_kinds.h"
 #include "vault/raw_store/raw_key.h"
 
 namespace quillon::compliance {

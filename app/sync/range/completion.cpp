@@ -9,7 +9,6 @@
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
 #include "app/raw/order_days.h"
-#include "app/raw/raw_kinds.h"
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/orders_geo.h"
 #include "app/sync/rows_without_key.h"
@@ -17,6 +16,7 @@
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 #include "app/sync_contract/passes.h"
+#include "app/sync_contract/raw_kinds.h"
 
 namespace quillon::app {
 namespace {

@@ -10,9 +10,9 @@
 #include "app/analytics/store/order_writers.h"
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
-#include "app/raw/raw_kinds.h"
 #include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
+#include "app/sync_contract/raw_kinds.h"
 #include "core/json/json.h"
 #include "market/wb/orders_fetch.h"
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/raw/materialize_records.h"
-#include "app/raw/raw_kinds.h"
+#include "app/sync_contract/raw_kinds.h"
 #include "core/json/json.h"
 #include "core/time/rfc3339.h"
 #include "market/records/advertising/full_stats.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/raw/raw_kinds.h"
+#include "app/sync_contract/raw_kinds.h"
 #include "core/json/record_table.h"
 #include "market/records/advertising/full_stats.h"
 #include "market/records/analytics_data.h"

@@ -1,4 +1,4 @@
-#include "app/raw/raw_kinds.h"
+#include "app/sync_contract/raw_kinds.h"
 
 #include <array>
 

@@ -8,6 +8,9 @@
 //
 // The eleven kinds that materialisation reads back are typed constants below; `raw_kind_names`
 // lists every kind the store holds, those eleven first.
+//
+// The synchronisation's steps (app/sync) and the compliance pass (app/compliance/store_steps.cpp)
+// write the answers under these values; materialisation (app/raw) reads them back.
 
 #include <cstdint>
 #include <expected>
