@@ -34,7 +34,4 @@ struct RangePasses {
   RangePass reputation;
 };
 
-// The process's passes; tests may put their own in place for a while.
-RangePasses& range_passes();
-
 }  // namespace quillon::app

@@ -11,11 +11,11 @@
 #include "app/raw/order_days.h"
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/orders_geo.h"
+#include "app/sync/range/passes.h"
 #include "app/sync/rows_without_key.h"
 #include "app/sync/run_end.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
-#include "app/sync_contract/passes.h"
 #include "app/sync_contract/raw_kinds.h"
 
 namespace quillon::app {

@@ -1,4 +1,4 @@
-#include "app/sync_contract/passes.h"
+#include "app/sync/range/passes.h"
 
 #include "app/compliance/range_pass.h"
 #include "app/reputation/range_pass.h"

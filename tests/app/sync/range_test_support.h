@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/state/app_state.h"
-#include "app/sync_contract/passes.h"
+#include "app/sync/range/passes.h"
 #include "core/console.h"
 #include "core/json/json.h"
 #include "core/json/value.h"

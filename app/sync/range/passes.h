@@ -1,0 +1,13 @@
+#pragma once
+// The slots of the interval synchronisation's two optional passes, which passes.cpp fills with the
+// compliance and reputation features' passes; the seam's types and what a pass may do are in
+// app/sync_contract/passes.h.
+
+#include "app/sync_contract/passes.h"
+
+namespace quillon::app {
+
+// The process's passes; tests may put their own in place for a while.
+RangePasses& range_passes();
+
+}  // namespace quillon::app
