@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/responses/answer_notifications.h"
+#include "core/json/json.h"
 #include "core/text/truncate.h"
 #include "market/http/build_query.h"
 
@@ -45,7 +45,7 @@ std::optional<db::NewNotification> build_review_notification(const db::WbReviewR
   notification.body = body_of(review);
   notification.action_url = review_details_route(review.id);
   notification.metadata_json = fmt::format(R"({{"rating":{},"nm_id":{},"review_id":{}}})", review.rating,
-                                           review.nm_id, responses::json_string_literal(review.id));
+                                           review.nm_id, json::json_string_literal(review.id));
   notification.created_at = std::string{created_at};
   notification.seller_id = review.seller_id;
   return notification;

@@ -21,10 +21,6 @@ db::NewNotification entry_notification(const db::ResponseQueueRow& entry, std::s
 
 }  // namespace
 
-std::string json_string_literal(std::string_view text) {
-  return json::write(std::string(text)).value_or("\"\"");
-}
-
 db::NewNotification build_answer_sent_notification(const db::ResponseQueueRow& entry, std::string_view now) {
   db::NewNotification notification = entry_notification(entry, now);
   notification.type = "response_sent";
@@ -33,7 +29,7 @@ db::NewNotification build_answer_sent_notification(const db::ResponseQueueRow& e
   notification.body = fmt::format("Auto-send успешно отправил ответ покупателю: «{}»",
                                   text::truncate_with_ellipsis(entry.rendered_text, 100));
   notification.metadata_json =
-      fmt::format(R"({{"queue_id":{},"review_id":{}}})", entry.id, json_string_literal(entry.review_id));
+      fmt::format(R"({{"queue_id":{},"review_id":{}}})", entry.id, json::json_string_literal(entry.review_id));
   return notification;
 }
 
@@ -46,8 +42,9 @@ db::NewNotification build_answer_failed_notification(const db::ResponseQueueRow&
   notification.body = fmt::format("Auto-send упал на review {}: {} — selller должен ответить вручную через Drill-down.",
                                   text::truncate_with_ellipsis(entry.review_id, 24),
                                   text::truncate_with_ellipsis(error, 200));
-  notification.metadata_json = fmt::format(R"({{"queue_id":{},"review_id":{},"error":{}}})", entry.id,
-                                           json_string_literal(entry.review_id), json_string_literal(error));
+  notification.metadata_json =
+      fmt::format(R"({{"queue_id":{},"review_id":{},"error":{}}})", entry.id,
+                  json::json_string_literal(entry.review_id), json::json_string_literal(error));
   return notification;
 }
 
@@ -61,7 +58,7 @@ db::NewNotification build_answer_unconfirmed_notification(const db::ResponseQueu
       "ответ. Проверьте отзыв, прежде чем отвечать вручную.",
       text::truncate_with_ellipsis(entry.review_id, 24));
   notification.metadata_json =
-      fmt::format(R"({{"queue_id":{},"review_id":{}}})", entry.id, json_string_literal(entry.review_id));
+      fmt::format(R"({{"queue_id":{},"review_id":{}}})", entry.id, json::json_string_literal(entry.review_id));
   return notification;
 }
 
@@ -77,7 +74,7 @@ db::NewNotification build_daily_cap_notification(std::string_view today, std::in
       "Все pending записи в очереди будут отправлены завтра. Чтобы ускорить — повысьте лимит в Настройки → Шаблоны "
       "ответов или используйте «⚡ Сейчас» для отдельных записей.";
   notification.action_url = "/settings#responseTemplates";
-  notification.metadata_json = fmt::format(R"({{"date":{},"cap":{}}})", json_string_literal(today), cap);
+  notification.metadata_json = fmt::format(R"({{"date":{},"cap":{}}})", json::json_string_literal(today), cap);
   notification.created_at = std::string(now);
   notification.seller_id = seller_id;
   return notification;

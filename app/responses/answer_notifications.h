@@ -29,7 +29,4 @@ db::NewNotification build_answer_unconfirmed_notification(const db::ResponseQueu
 db::NewNotification build_daily_cap_notification(std::string_view today, std::int32_t cap, std::int64_t seller_id,
                                                   std::string_view now);
 
-// The text as a JSON string literal; "\"\"" if it cannot be written.
-std::string json_string_literal(std::string_view text);
-
 }  // namespace quillon::responses

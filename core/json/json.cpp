@@ -10,4 +10,6 @@ std::expected<void, ReadError> read_into(std::string_view input, Use use, const 
   return {};
 }
 
+std::string json_string_literal(std::string_view text) { return json::write(std::string(text)).value_or("\"\""); }
+
 }  // namespace quillon::json

@@ -44,4 +44,7 @@ std::expected<std::string, WriteError> write(const T& value, Layout layout = Lay
   return std::move(writer).finish();
 }
 
+// The text as a JSON string literal; "\"\"" if it cannot be written.
+std::string json_string_literal(std::string_view text);
+
 }  // namespace quillon::json
