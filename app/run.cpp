@@ -10,6 +10,7 @@
 #include "app/initial_status.h"
 #include "app/request_pacing.h"
 #include "app/responses/answer_sender.h"
+#include "app/responses/queue_building.h"
 #include "app/shell_start.h"
 #include "app/sync/cut_runs.h"
 #include "app/sync/store/sync_log.h"
@@ -59,6 +60,8 @@ int run(const CommandLine& line) {
     console::err_line(fmt::format("[Vault] Starting in RECOVERY mode — DB stage '{}' failed. UI will route to /recovery.",
                                   startup.recovery->failed_step));
   }
+  // Before any run can store reviews: the answer queue takes the unanswered ones.
+  responses::fill_unanswered_reviews_slot();
   AppStatus status = initial_status(last_successful_sync(*startup.db));
   append_startup_line(startup);
   // Before anything can post: what the last process left "sending" is settled, sending on or off.

@@ -31,6 +31,7 @@
 #include "app/reputation/run.h"
 #include "app/reputation/store/reputation_store.h"
 #include "app/reputation/sync.h"
+#include "app/responses/queue_building.h"
 #include "app/wb_client.h"
 #include "bench/support/generated_vault.h"
 #include "bench/support/heap/heap_counter.h"
@@ -238,6 +239,8 @@ void BM_UnansweredReviewsPieceByPiece(benchmark::State& state) {
 BENCHMARK(BM_UnansweredReviewsPieceByPiece)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WholeRun(benchmark::State& state) {
+  // The run hands its unanswered reviews to the answer queue, as the application's start has it.
+  responses::fill_unanswered_reviews_slot();
   BenchMarketplace marketplace;
   const market::WildberriesAdapter* client = marketplace.client();
   for (auto _ : state) {

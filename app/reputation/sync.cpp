@@ -10,6 +10,7 @@
 #include "app/reputation/mapper.h"
 #include "app/reputation/notifications.h"
 #include "app/reputation/texts.h"
+#include "app/reputation/unanswered_reviews_stored.h"
 #include "core/time/clock.h"
 #include "market/wb/feedbacks/feedbacks_requests.h"
 #include "vault/raw_store/raw_key.h"
@@ -95,8 +96,8 @@ std::string batch_reference(std::string_view endpoint, const std::vector<Record>
   return vault::compute_raw_key(endpoint, "batch", write(records));
 }
 
-void add_queue_run(responses::ResponseQueueStats run, ReputationSyncResult& result) {
-  responses::ResponseQueueStats& sum = result.response_engine;
+void add_queue_run(ResponseQueueStats run, ReputationSyncResult& result) {
+  ResponseQueueStats& sum = result.response_engine;
   sum.reviews_seen += run.reviews_seen;
   sum.skipped_already_processed += run.skipped_already_processed;
   sum.queued_for_auto_send += run.queued_for_auto_send;
@@ -163,7 +164,9 @@ void store_feedbacks_batch(db::Database& database, const std::vector<market::WBF
       app::offer_run_notification(database, *notification, result);
     }
   }
-  add_queue_run(responses::build_response_queue(database, rows, seller_id), result);
+  if (const UnansweredReviewsStored& queue = unanswered_reviews_stored()) {
+    add_queue_run(queue(database, rows, seller_id), result);
+  }
 }
 
 void store_questions_batch(db::Database& database, const std::vector<market::WBQuestion>& questions,

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/responses/queue_building.h"
+#include "app/reputation/unanswered_reviews_stored.h"
 #include "core/json/fwd.h"
 #include "market/errors/marketplace_error.h"
 
@@ -46,7 +46,7 @@ struct ReputationSyncResult {
   std::uint64_t notifications_critical_created = 0;
   std::vector<std::string> warnings;
   std::uint64_t elapsed_ms = 0;
-  responses::ResponseQueueStats response_engine;
+  ResponseQueueStats response_engine;
   // One per request that failed after the client's tries, in the run's order: a list's page, or the
   // rating unless the marketplace only asked for a service token.
   std::vector<market::MarketplaceError> failed_requests;

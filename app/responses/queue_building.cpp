@@ -16,25 +16,10 @@
 #include "app/responses/store/settings_store.h"
 #include "app/responses/store/templates_store.h"
 #include "app/responses/template_rendering.h"
-#include "core/json/record.h"
 
 namespace quillon::responses {
 
-const json::RecordTable& ResponseQueueStats::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"ResponseQueueStats", {
-      field<&ResponseQueueStats::reviews_seen>("reviews_seen"),
-      field<&ResponseQueueStats::skipped_already_processed>("skipped_already_processed"),
-      field<&ResponseQueueStats::queued_for_auto_send>("queued_for_auto_send"),
-      field<&ResponseQueueStats::suggested>("suggested"),
-      field<&ResponseQueueStats::complained>("complained"),
-      field<&ResponseQueueStats::manual>("manual"),
-      field<&ResponseQueueStats::ignored>("ignored"),
-      field<&ResponseQueueStats::render_failures>("render_failures"),
-      field<&ResponseQueueStats::warnings>("warnings"),
-  }};
-  return table;
-}
+using reputation::ResponseQueueStats;
 
 namespace {
 
@@ -220,5 +205,7 @@ ResponseQueueStats build_response_queue(db::Database& database, std::span<const 
   for (const db::WbReviewRow& review : reviews) run.decide(review);
   return run.finish();
 }
+
+void fill_unanswered_reviews_slot() { reputation::unanswered_reviews_stored() = build_response_queue; }
 
 }  // namespace quillon::responses

@@ -16,7 +16,7 @@ namespace {
 
 class QueueBuilding : public ResponsesTest {
  protected:
-  ResponseQueueStats build(std::initializer_list<std::string_view> ids) {
+  reputation::ResponseQueueStats build(std::initializer_list<std::string_view> ids) {
     std::vector<db::WbReviewRow> page;
     for (std::string_view id : ids) page.push_back(fixture_review(id));
     return build_response_queue(db(), page, 1);
@@ -37,7 +37,7 @@ TEST_F(QueueBuilding, AnAutomaticAnswerIsQueuedOnceWithItsAuditRow) {
   EXPECT_EQ(rows("SELECT review_id, rule_id, template_id, action, final_text, actor, created_at FROM response_audit"),
             std::vector<std::string>{"R5|2|1|auto_queued|" + spoken_thanks + "|system|2026-12-15T12:00:00+00:00"});
 
-  const ResponseQueueStats again = build({"R5"});
+  const reputation::ResponseQueueStats again = build({"R5"});
   EXPECT_EQ(again.reviews_seen, 1u);
   EXPECT_EQ(again.skipped_already_processed, 1u);
   EXPECT_EQ(again.queued_for_auto_send, 0u);
@@ -48,11 +48,11 @@ TEST_F(QueueBuilding, EveryDecisionIsRecordedOnceAndAnsweredReviewsArePassedOver
   db::WbReviewRow answered = fixture_review("R2");
   answered.answer_state = "wbRu";
   const std::vector<db::WbReviewRow> with_answered{answered};
-  EXPECT_EQ(build_response_queue(db(), with_answered, 1), ResponseQueueStats{});
-  EXPECT_EQ(build_response_queue(db(), {}, 1), ResponseQueueStats{});
+  EXPECT_EQ(build_response_queue(db(), with_answered, 1), reputation::ResponseQueueStats{});
+  EXPECT_EQ(build_response_queue(db(), {}, 1), reputation::ResponseQueueStats{});
 
   run("UPDATE response_rules SET action = 'ignore' WHERE id = 4");
-  const ResponseQueueStats first = build({"R1", "R5", "R4", "R7"});
+  const reputation::ResponseQueueStats first = build({"R1", "R5", "R4", "R7"});
   EXPECT_EQ(first.reviews_seen, 4u);
   EXPECT_EQ(first.complained, 1u);
   EXPECT_EQ(first.suggested, 1u);  // sending is off by default
@@ -62,7 +62,7 @@ TEST_F(QueueBuilding, EveryDecisionIsRecordedOnceAndAnsweredReviewsArePassedOver
             (std::vector<std::string>{"R1|1|0|complained|system", "R5|2|1|suggested|system", "R7|9|0|manual|system"}));
   EXPECT_EQ(integer("SELECT count(*) FROM response_queue"), 0);
 
-  const ResponseQueueStats second = build({"R1", "R5", "R4", "R7"});
+  const reputation::ResponseQueueStats second = build({"R1", "R5", "R4", "R7"});
   EXPECT_EQ(second.skipped_already_processed, 3u);
   EXPECT_EQ(second.ignored, 1u);
   EXPECT_EQ(integer("SELECT count(*) FROM response_audit"), 3);
@@ -75,7 +75,7 @@ TEST_F(QueueBuilding, EveryDecisionIsRecordedOnceAndAnsweredReviewsArePassedOver
 TEST_F(QueueBuilding, FallbacksWarnAndRecordTheReviewAsManual) {
   send_thanks_automatically();
   run("UPDATE response_rules SET action = 'Manual' WHERE id = 9");
-  ResponseQueueStats stats = build({"R7"});
+  reputation::ResponseQueueStats stats = build({"R7"});
   EXPECT_EQ(stats.warnings, std::vector<std::string>{"unknown rule action 'Manual' for review R7 — falling back to manual"});
   EXPECT_EQ(stats.manual, 1u);
 
@@ -97,7 +97,7 @@ TEST_F(QueueBuilding, FallbacksWarnAndRecordTheReviewAsManual) {
 
 TEST_F(QueueBuilding, UnreadableRulesEndTheCallWithOneWarning) {
   run("UPDATE response_rules SET priority = 3000000000 WHERE id = 4");
-  const ResponseQueueStats stats = build({"R5", "R7"});
+  const reputation::ResponseQueueStats stats = build({"R5", "R7"});
   ASSERT_EQ(stats.warnings.size(), 1u);
   EXPECT_TRUE(stats.warnings[0].starts_with("list_response_rules failed: ")) << stats.warnings[0];
   EXPECT_EQ(stats.reviews_seen, 0u);
