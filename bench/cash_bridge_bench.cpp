@@ -96,13 +96,13 @@ std::expected<void, sqlite::Error> add_expenses(sqlite::Connection& connection) 
 // 200 recurring outflows of the three cadences and one scenario of 26 weeks with 500 planned outflows.
 std::expected<void, sqlite::Error> add_plan(db::Database& database) {
   for (int i = 0; i < 200; ++i) {
-    db::CashBridgeRecurringRow row;
+    CashBridgeRecurringRow row;
     row.label = fmt::format("Регулярный платёж {}", i);
     row.amount_kopecks = 10'000 + i * 113;
     row.cadence = i % 3 == 0 ? "weekly" : i % 3 == 1 ? "monthly_on_day" : "monthly_spread";
     row.day_of_month = i % 28 + 1;
     row.expense_class = i % 2 == 0 ? "fixed" : "discretionary";
-    if (auto saved = db::save_cash_bridge_recurring(database, row); !saved) return std::unexpected(saved.error());
+    if (auto saved = save_cash_bridge_recurring(database, row); !saved) return std::unexpected(saved.error());
   }
   const time::CalendarDay start = time::parse_day(anchor).value_or(time::CalendarDay{});
   std::string planned = "[";
@@ -116,7 +116,7 @@ std::expected<void, sqlite::Error> add_plan(db::Database& database) {
     payouts += fmt::format(R"({}{{"week_index":{},"amount_kopecks":{},"source":"{}"}})", week == 1 ? "" : ",", week,
                            2'000'000 + week, week % 2 == 0 ? "accrued" : "assumption");
   }
-  db::CashBridgeScenarioRow scenario;
+  CashBridgeScenarioRow scenario;
   scenario.name = "Полгода";
   scenario.horizon_weeks = 26;
   scenario.anchor_date = std::string(anchor);
@@ -126,7 +126,7 @@ std::expected<void, sqlite::Error> add_plan(db::Database& database) {
   scenario.wb_payouts_json = payouts + "]";
   scenario.accelerated_withdrawals_json = R"([{"week_index":3,"amount_kopecks":100000}])";
   scenario.created_at = scenario.updated_at = "2025-06-01T10:00:00+03:00";
-  auto saved = db::upsert_cash_bridge_scenario(database, scenario);
+  auto saved = upsert_cash_bridge_scenario(database, scenario);
   if (!saved) return std::unexpected(saved.error());
   return {};
 }
@@ -209,12 +209,12 @@ void BM_ForecastOf26WeeksWith200RecurringAnd500Planned(benchmark::State& state) 
         benchmark::DoNotOptimize(forecast);
       },
       [&] {
-        benchmark::DoNotOptimize(db::list_cash_bridge_scenarios(database, 1));
-        benchmark::DoNotOptimize(db::list_cash_bridge_recurring(database, 1));
+        benchmark::DoNotOptimize(list_cash_bridge_scenarios(database, 1));
+        benchmark::DoNotOptimize(list_cash_bridge_recurring(database, 1));
         benchmark::DoNotOptimize(ledger::get_dds_accounts_overview(database, time::format_day(current_month_start()),
                                                                    time::format_day(local_today()), "month"));
-        benchmark::DoNotOptimize(db::list_planned_dds_payments(database, 1, std::string(anchor), "2025-12-01"));
-        benchmark::DoNotOptimize(db::read_data_freshness(database, 1));
+        benchmark::DoNotOptimize(list_planned_dds_payments(database, 1, std::string(anchor), "2025-12-01"));
+        benchmark::DoNotOptimize(read_data_freshness(database, 1));
       });
   state.counters["lines"] = static_cast<double>(lines);
 }

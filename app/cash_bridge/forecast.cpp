@@ -33,22 +33,22 @@ constexpr std::string_view pending_payments_warning =
     "Не удалось получить плановые платежи из ДДС — они не учтены в прогнозе.";
 
 // Used when no scenario is named and none is stored; never stored itself.
-db::CashBridgeScenarioRow default_scenario() {
-  db::CashBridgeScenarioRow scenario;
+CashBridgeScenarioRow default_scenario() {
+  CashBridgeScenarioRow scenario;
   scenario.name = "Базовый";
   scenario.anchor_date = time::format_day(current_week_monday());
   return scenario;
 }
 
-std::expected<db::CashBridgeScenarioRow, std::string> choose_scenario(std::optional<std::int64_t> scenario_id,
-                                                                      db::Database& database) {
+std::expected<CashBridgeScenarioRow, std::string> choose_scenario(std::optional<std::int64_t> scenario_id,
+                                                                  db::Database& database) {
   if (scenario_id) {
-    auto stored = with_error_text(db::get_cash_bridge_scenario(database, *scenario_id), "Ошибка чтения сценария: ");
+    auto stored = with_error_text(get_cash_bridge_scenario(database, *scenario_id), "Ошибка чтения сценария: ");
     if (!stored) return std::unexpected(stored.error());
     if (!*stored) return std::unexpected(fmt::format("Сценарий {} не найден", *scenario_id));
     return std::move(**stored);
   }
-  auto listed = with_error_text(db::list_cash_bridge_scenarios(database, application_seller), "Ошибка чтения сценариев: ");
+  auto listed = with_error_text(list_cash_bridge_scenarios(database, application_seller), "Ошибка чтения сценариев: ");
   if (!listed) return std::unexpected(listed.error());
   if (listed->empty()) return default_scenario();
   return std::move(listed->front());
@@ -57,7 +57,7 @@ std::expected<db::CashBridgeScenarioRow, std::string> choose_scenario(std::optio
 // The scenario's own figure, else the ledger's operating balance up to today. The balance at the end
 // of a range does not depend on where the range starts, so the report starts at this month's first
 // day: it reads one month of flows and the opening balances, not every month since 1970.
-std::int64_t opening_balance(const db::CashBridgeScenarioRow& scenario, db::Database& database,
+std::int64_t opening_balance(const CashBridgeScenarioRow& scenario, db::Database& database,
                              std::vector<std::string>& warnings) {
   if (scenario.opening_balance_override_kopecks) return *scenario.opening_balance_override_kopecks;
   auto overview = ledger::get_dds_accounts_overview(database, time::format_day(current_month_start()),
@@ -71,13 +71,13 @@ std::int64_t opening_balance(const db::CashBridgeScenarioRow& scenario, db::Data
 
 // The active recurring outflows in list order, with this scenario's overrides (a later one for the
 // same outflow replacing an earlier).
-std::expected<std::vector<RecurringItem>, std::string> recurring_items(const db::CashBridgeScenarioRow& scenario,
+std::expected<std::vector<RecurringItem>, std::string> recurring_items(const CashBridgeScenarioRow& scenario,
                                                                        db::Database& database) {
   std::map<std::int64_t, RecurringOverrideDto> overrides;
   for (auto& item : read_recurring_overrides(scenario.recurring_overrides_json).value_or(std::vector<RecurringOverrideDto>{})) {
     overrides.insert_or_assign(item.recurring_id, item);
   }
-  auto rows = with_error_text(db::list_cash_bridge_recurring(database, application_seller), "Ошибка чтения регулярных: ");
+  auto rows = with_error_text(list_cash_bridge_recurring(database, application_seller), "Ошибка чтения регулярных: ");
   if (!rows) return std::unexpected(rows.error());
   std::vector<RecurringItem> items;
   for (const auto& row : *rows) {
@@ -93,7 +93,7 @@ std::expected<std::vector<RecurringItem>, std::string> recurring_items(const db:
 }
 
 // The document's payouts, else the sales assumption for every week; then the stress on assumed ones.
-std::vector<WbWeekPayout> payouts(const db::CashBridgeScenarioRow& scenario, const PayoutSettings& settings,
+std::vector<WbWeekPayout> payouts(const CashBridgeScenarioRow& scenario, const PayoutSettings& settings,
                                   std::optional<double> stress_pct, std::vector<std::string>& warnings) {
   std::vector<WbWeekPayout> payouts = read_wb_payouts(scenario.wb_payouts_json).value_or(std::vector<WbWeekPayout>{});
   if (payouts.empty()) {
@@ -112,7 +112,7 @@ std::vector<WbWeekPayout> payouts(const db::CashBridgeScenarioRow& scenario, con
 }
 
 // The loan when its document reads and it has a debt, rate and regular payment held at 0 or more.
-std::optional<LoanDto> scenario_loan(const db::CashBridgeScenarioRow& scenario) {
+std::optional<LoanDto> scenario_loan(const CashBridgeScenarioRow& scenario) {
   auto loan = read_loan(scenario.loan_json);
   if (!loan || loan->debt_start_kopecks < 1) return std::nullopt;
   loan->weekly_rate_bps = std::max<std::int64_t>(loan->weekly_rate_bps, 0);
@@ -121,7 +121,7 @@ std::optional<LoanDto> scenario_loan(const db::CashBridgeScenarioRow& scenario) 
 }
 
 // The scenario's own outflows, the ledger's pending payments in the window, then early loan repayments.
-std::vector<PlannedItem> planned_items(const db::CashBridgeScenarioRow& scenario, const PayoutSettings& settings,
+std::vector<PlannedItem> planned_items(const CashBridgeScenarioRow& scenario, const PayoutSettings& settings,
                                        const std::optional<LoanDto>& loan, db::Database& database,
                                        std::vector<std::string>& warnings) {
   std::vector<PlannedItem> items;
@@ -131,10 +131,10 @@ std::vector<PlannedItem> planned_items(const db::CashBridgeScenarioRow& scenario
     }
   }
   const auto window_end = settings.anchor + days{7 * settings.weeks};
-  auto pending = db::list_planned_dds_payments(database, application_seller, time::format_day(settings.anchor),
-                                               time::format_day(window_end));
+  auto pending = list_planned_dds_payments(database, application_seller, time::format_day(settings.anchor),
+                                           time::format_day(window_end));
   if (!pending) warnings.emplace_back(pending_payments_warning);
-  for (const auto& payment : pending.value_or(std::vector<db::PlannedDdsPaymentRow>{})) {
+  for (const auto& payment : pending.value_or(std::vector<PlannedDdsPaymentRow>{})) {
     if (auto expected = parse_date_prefix(payment.expected_date)) {
       items.push_back({payment.label, payment.amount_kopecks, *expected, false});
     }
@@ -148,7 +148,7 @@ std::vector<PlannedItem> planned_items(const db::CashBridgeScenarioRow& scenario
   return items;
 }
 
-std::vector<WeekAmountDto> early_withdrawals(const db::CashBridgeScenarioRow& scenario) {
+std::vector<WeekAmountDto> early_withdrawals(const CashBridgeScenarioRow& scenario) {
   auto withdrawals = read_week_amounts(scenario.accelerated_withdrawals_json).value_or(std::vector<WeekAmountDto>{});
   std::erase_if(withdrawals, [](const WeekAmountDto& item) { return item.amount_kopecks == 0; });
   return withdrawals;
@@ -162,7 +162,7 @@ std::expected<CashBridgeResult, std::string> compute_cash_bridge(std::optional<s
   db::Database& database = *state.db;
   auto chosen = choose_scenario(scenario_id, database);
   if (!chosen) return std::unexpected(chosen.error());
-  const db::CashBridgeScenarioRow& scenario = *chosen;
+  const CashBridgeScenarioRow& scenario = *chosen;
   const PayoutSettings settings = payout_settings(scenario);
 
   CashBridgeResult result;
@@ -207,7 +207,7 @@ std::expected<CashBridgeResult, std::string> compute_cash_bridge(std::optional<s
     result.loan = loan_schedule(loan->debt_start_kopecks, loan->weekly_rate_bps, loan->regular_payment_kopecks,
                                 loan->extra_payments, result.horizon_weeks);
   }
-  result.data_freshness = db::read_data_freshness(database, application_seller);
+  result.data_freshness = read_data_freshness(database, application_seller);
   return result;
 }
 

@@ -47,7 +47,7 @@ struct CashBridgeResult {
   std::int64_t personal_goal_kopecks = 0;
   std::optional<std::uint32_t> goal_reached_week;
   std::optional<LoanSchedule> loan;
-  db::DataFreshness data_freshness;
+  DataFreshness data_freshness;
   std::vector<std::string> warnings;
 
   static const json::RecordTable& json_table();

@@ -173,7 +173,7 @@ struct RecurringDetector::Payment {
   time::CalendarDay date;
 };
 
-void RecurringDetector::add(const db::RecurringLedgerRow& row) {
+void RecurringDetector::add(const RecurringLedgerRow& row) {
   if (row.direction != "expense") return;  // income never recurs as an outflow
   const auto date = parse_date_prefix(row.date);
   if (!date) return;

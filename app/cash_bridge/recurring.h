@@ -76,7 +76,7 @@ class RecurringDetector {
   RecurringDetector& operator=(const RecurringDetector&) = delete;
 
   // Taken when its direction is "expense" and its date reads; names are trimmed, none when blank.
-  void add(const db::RecurringLedgerRow& row);
+  void add(const RecurringLedgerRow& row);
   // Income (an amount of 0 or more) is skipped.
   void add(const RecurringSourceRow& row);
 

@@ -39,7 +39,7 @@ std::int64_t percentile_interpolated(std::span<const std::int64_t> sorted, doubl
   return round_to_int64(low + (static_cast<double>(sorted[hi]) - low) * (x - static_cast<double>(lo)));
 }
 
-ReserveSuggestion suggest_reserve(std::span<const db::DdsIncomeRow> outflows) {
+ReserveSuggestion suggest_reserve(std::span<const DdsIncomeRow> outflows) {
   std::map<std::chrono::year_month, std::int64_t> monthly;
   for (const auto& row : outflows) {
     const auto date = parse_date_prefix(row.date);

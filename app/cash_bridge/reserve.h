@@ -25,6 +25,6 @@ struct ReserveSuggestion {
 std::int64_t percentile_interpolated(std::span<const std::int64_t> sorted, double p);
 
 // Monthly totals of the outflows (date and roubles, sign ignored); at least three months are needed.
-ReserveSuggestion suggest_reserve(std::span<const db::DdsIncomeRow> outflows);
+ReserveSuggestion suggest_reserve(std::span<const DdsIncomeRow> outflows);
 
 }  // namespace quillon::cash_bridge

@@ -7,7 +7,7 @@
 
 namespace quillon::cash_bridge {
 
-PayoutSettings payout_settings(const std::optional<db::CashBridgeScenarioRow>& scenario) {
+PayoutSettings payout_settings(const std::optional<CashBridgeScenarioRow>& scenario) {
   if (!scenario) return PayoutSettings{8, 0, current_week_monday()};
   return PayoutSettings{std::clamp<std::int64_t>(scenario->horizon_weeks, 1, 26),
                         scenario->sales_assumption_kopecks_per_week.value_or(0),
@@ -29,7 +29,7 @@ std::vector<WbWeekPayout> suggest_wb_week_payouts(std::int64_t current_kopecks, 
   return payouts;
 }
 
-std::vector<WbWeekPayout> build_week_payouts(std::span<const db::DdsIncomeRow> income, const PayoutSettings& settings) {
+std::vector<WbWeekPayout> build_week_payouts(std::span<const DdsIncomeRow> income, const PayoutSettings& settings) {
   std::vector<std::int64_t> sums(static_cast<std::size_t>(settings.weeks), 0);
   for (const auto& row : income) {
     const auto date = parse_date_prefix(row.date);

@@ -21,7 +21,7 @@ struct PayoutSettings {
 };
 
 // The defaults (8 weeks, assumption 0, this week's Monday) without a scenario.
-PayoutSettings payout_settings(const std::optional<db::CashBridgeScenarioRow>& scenario);
+PayoutSettings payout_settings(const std::optional<CashBridgeScenarioRow>& scenario);
 
 // Week 1 the withdrawable part, weeks 2 and 3 the rest in halves (the odd kopeck in week 3),
 // later weeks the assumption.
@@ -30,6 +30,6 @@ std::vector<WbWeekPayout> suggest_wb_week_payouts(std::int64_t current_kopecks, 
 
 // Sums the dated income into the weeks counted from the anchor; a week summing to 0 answers the
 // assumption.
-std::vector<WbWeekPayout> build_week_payouts(std::span<const db::DdsIncomeRow> income, const PayoutSettings& settings);
+std::vector<WbWeekPayout> build_week_payouts(std::span<const DdsIncomeRow> income, const PayoutSettings& settings);
 
 }  // namespace quillon::cash_bridge

@@ -9,11 +9,11 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::cash_bridge {
 namespace {
 
 template <class Row, class Mapper>
-std::expected<std::vector<Row>, sqlite::Error> read_rows(Database& database, std::string_view sql,
+std::expected<std::vector<Row>, sqlite::Error> read_rows(db::Database& database, std::string_view sql,
                                                          std::vector<sqlite::Param> params, Mapper&& mapper) {
   return database.with_connection(
       [&](sqlite::Connection& connection) { return connection.query_rows(sql, std::span<const sqlite::Param>(params), mapper); });
@@ -62,7 +62,7 @@ const json::RecordTable& DataFreshness::json_table() {
 }
 
 std::expected<void, sqlite::Error> visit_recurring_ledger_rows(
-    Database& database, std::int64_t seller_id, const std::function<void(const RecurringLedgerRow&)>& visit) {
+    db::Database& database, std::int64_t seller_id, const std::function<void(const RecurringLedgerRow&)>& visit) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.visit_rows(
         "SELECT t.date, t.amount, t.direction, COALESCE(c.name, ''), COALESCE(p.name, ''), "
@@ -72,19 +72,19 @@ std::expected<void, sqlite::Error> visit_recurring_ledger_rows(
   });
 }
 
-std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,
-                                                                               std::int64_t seller_id,
-                                                                               const std::string& after,
-                                                                               const std::string& up_to) {
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(db::Database& database,
+                                                                                std::int64_t seller_id,
+                                                                                const std::string& after,
+                                                                                const std::string& up_to) {
   return read_rows<DdsIncomeRow>(database,
                                  "SELECT date, amount FROM dds_transactions WHERE seller_id = ?1 "
                                  "AND direction = 'income' AND date > ?2 AND date <= ?3 ORDER BY date",
                                  {seller_id, after, up_to}, sqlite::read_record<DdsIncomeRow>);
 }
 
-std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_paid_dds_expenses_before(Database& database,
-                                                                                     std::int64_t seller_id,
-                                                                                     const std::string& before) {
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_paid_dds_expenses_before(db::Database& database,
+                                                                                      std::int64_t seller_id,
+                                                                                      const std::string& before) {
   return read_rows<DdsIncomeRow>(database,
                                  "SELECT date, amount FROM dds_transactions WHERE seller_id = ?1 "
                                  "AND direction = 'expense' AND (payment_status = 'paid' OR payment_status IS NULL) "
@@ -92,10 +92,10 @@ std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_paid_dds_expenses_b
                                  {seller_id, before}, sqlite::read_record<DdsIncomeRow>);
 }
 
-std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds_payments(Database& database,
-                                                                                         std::int64_t seller_id,
-                                                                                         const std::string& from,
-                                                                                         const std::string& to) {
+std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds_payments(db::Database& database,
+                                                                                          std::int64_t seller_id,
+                                                                                          const std::string& from,
+                                                                                          const std::string& to) {
   return read_rows<PlannedDdsPaymentRow>(
       database,
       "SELECT COALESCE(NULLIF(TRIM(description), ''), 'Плановый платёж'), amount, expected_date "
@@ -104,7 +104,7 @@ std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds
       {seller_id, from, to}, map_planned_payment);
 }
 
-DataFreshness read_data_freshness(Database& database, std::int64_t seller_id) {
+DataFreshness read_data_freshness(db::Database& database, std::int64_t seller_id) {
   DataFreshness freshness;
   // A refused lock leaves every value at its fallback, as failed reads do.
   (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
@@ -127,4 +127,4 @@ DataFreshness read_data_freshness(Database& database, std::int64_t seller_id) {
   return freshness;
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::cash_bridge

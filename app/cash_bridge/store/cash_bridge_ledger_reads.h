@@ -15,7 +15,7 @@
 #include "core/json/fwd.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::cash_bridge {
 
 // One transaction for the recurring-outflow detector, its texts valid only while it is being
 // visited; names and description "" when there are none.
@@ -32,25 +32,25 @@ struct RecurringLedgerRow {
 // time as it is read, in no particular order, none kept: a ledger of 100 000 rows is never held.
 // The first row that cannot be read is the answer, after the rows before it were visited.
 std::expected<void, sqlite::Error> visit_recurring_ledger_rows(
-    Database& database, std::int64_t seller_id, const std::function<void(const RecurringLedgerRow&)>& visit);
+    db::Database& database, std::int64_t seller_id, const std::function<void(const RecurringLedgerRow&)>& visit);
 
 // Income of every payment status with `after` < date <= `up_to`, by date.
-std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(Database& database,
-                                                                               std::int64_t seller_id,
-                                                                               const std::string& after,
-                                                                               const std::string& up_to);
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_dds_income_between(db::Database& database,
+                                                                                std::int64_t seller_id,
+                                                                                const std::string& after,
+                                                                                const std::string& up_to);
 
 // Paid expenses (status 'paid' or none) dated before `before`, as date and roubles, for the reserve.
-std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_paid_dds_expenses_before(Database& database,
-                                                                                     std::int64_t seller_id,
-                                                                                     const std::string& before);
+std::expected<std::vector<DdsIncomeRow>, sqlite::Error> list_paid_dds_expenses_before(db::Database& database,
+                                                                                      std::int64_t seller_id,
+                                                                                      const std::string& before);
 
 // Pending expenses expected from `from` to `to`, both included, by expected date; the label is the
 // trimmed description or "Плановый платёж", the amount its absolute value in kopecks.
-std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds_payments(Database& database,
-                                                                                         std::int64_t seller_id,
-                                                                                         const std::string& from,
-                                                                                         const std::string& to);
+std::expected<std::vector<PlannedDdsPaymentRow>, sqlite::Error> list_planned_dds_payments(db::Database& database,
+                                                                                          std::int64_t seller_id,
+                                                                                          const std::string& from,
+                                                                                          const std::string& to);
 
 // How current the data behind a forecast is. Each value falls back on its own when its read fails:
 // an empty ledger, no import, no marketplace report.
@@ -63,6 +63,6 @@ struct DataFreshness {
 };
 
 // The three one-row reads under one hold of the lock.
-DataFreshness read_data_freshness(Database& database, std::int64_t seller_id);
+DataFreshness read_data_freshness(db::Database& database, std::int64_t seller_id);
 
-}  // namespace quillon::db
+}  // namespace quillon::cash_bridge

@@ -5,7 +5,7 @@
 #include "app/ledger/store/row_saving.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::cash_bridge {
 namespace {
 
 // The update writes the first 11 values; the insert adds the seller and `created_at` behind them.
@@ -20,8 +20,8 @@ constexpr ledger::SaveStatements recurring_saving{
 
 }  // namespace
 
-std::expected<std::vector<CashBridgeRecurringRow>, sqlite::Error> list_cash_bridge_recurring(Database& database,
-                                                                                            std::int64_t seller_id) {
+std::expected<std::vector<CashBridgeRecurringRow>, sqlite::Error> list_cash_bridge_recurring(db::Database& database,
+                                                                                             std::int64_t seller_id) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(
         "SELECT id, seller_id, label, counterparty, category, amount_kopecks, cadence, day_of_month, "
@@ -31,8 +31,8 @@ std::expected<std::vector<CashBridgeRecurringRow>, sqlite::Error> list_cash_brid
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> save_cash_bridge_recurring(Database& database,
-                                                                     const CashBridgeRecurringRow& row) {
+std::expected<std::int64_t, sqlite::Error> save_cash_bridge_recurring(db::Database& database,
+                                                                      const CashBridgeRecurringRow& row) {
   const std::array<sqlite::Param, 13> values{
       row.label,           row.counterparty, row.category, row.amount_kopecks, row.cadence,
       row.day_of_month,    row.weeks_per_month, row.expense_class, row.source, row.confidence,
@@ -41,8 +41,8 @@ std::expected<std::int64_t, sqlite::Error> save_cash_bridge_recurring(Database& 
   return ledger::save_row(database, row.id == 0 ? std::nullopt : std::optional(row.id), recurring_saving, values);
 }
 
-std::expected<void, sqlite::Error> delete_cash_bridge_recurring(Database& database, std::int64_t id) {
+std::expected<void, sqlite::Error> delete_cash_bridge_recurring(db::Database& database, std::int64_t id) {
   return ledger::delete_row(database, "DELETE FROM cash_bridge_recurring WHERE id = ?1", id);
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::cash_bridge

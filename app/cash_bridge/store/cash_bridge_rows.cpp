@@ -2,7 +2,7 @@
 
 #include "core/json/record.h"
 
-namespace quillon::db {
+namespace quillon::cash_bridge {
 
 using Scenario = CashBridgeScenarioRow;
 using Recurring = CashBridgeRecurringRow;
@@ -74,4 +74,4 @@ const json::RecordTable& PlannedDdsPaymentRow::json_table() {
   return table;
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::cash_bridge

@@ -10,7 +10,7 @@
 
 #include "core/json/fwd.h"
 
-namespace quillon::db {
+namespace quillon::cash_bridge {
 
 struct CashBridgeScenarioRow {
   std::int64_t id = 0;  // 0: not stored yet
@@ -73,4 +73,4 @@ struct PlannedDdsPaymentRow {
   static const json::RecordTable& json_table();
 };
 
-}  // namespace quillon::db
+}  // namespace quillon::cash_bridge

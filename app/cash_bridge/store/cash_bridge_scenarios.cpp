@@ -6,7 +6,7 @@
 #include "app/ledger/store/row_saving.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::cash_bridge {
 namespace {
 
 constexpr std::string_view scenario_select =
@@ -38,16 +38,16 @@ std::expected<CashBridgeScenarioRow, sqlite::Error> map_cash_bridge_scenario_row
   return sqlite::read_record<CashBridgeScenarioRow>(row);
 }
 
-std::expected<std::vector<CashBridgeScenarioRow>, sqlite::Error> list_cash_bridge_scenarios(Database& database,
-                                                                                           std::int64_t seller_id) {
+std::expected<std::vector<CashBridgeScenarioRow>, sqlite::Error> list_cash_bridge_scenarios(db::Database& database,
+                                                                                            std::int64_t seller_id) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(std::string(scenario_select) + "WHERE seller_id = ?1 ORDER BY updated_at DESC, id DESC",
                                  {seller_id}, map_cash_bridge_scenario_row);
   });
 }
 
-std::expected<std::optional<CashBridgeScenarioRow>, sqlite::Error> get_cash_bridge_scenario(Database& database,
-                                                                                           std::int64_t id) {
+std::expected<std::optional<CashBridgeScenarioRow>, sqlite::Error> get_cash_bridge_scenario(db::Database& database,
+                                                                                            std::int64_t id) {
   auto rows = database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(std::string(scenario_select) + "WHERE id = ?1", {id}, map_cash_bridge_scenario_row);
   });
@@ -56,8 +56,8 @@ std::expected<std::optional<CashBridgeScenarioRow>, sqlite::Error> get_cash_brid
   return std::move(rows->front());
 }
 
-std::expected<std::int64_t, sqlite::Error> upsert_cash_bridge_scenario(Database& database,
-                                                                      const CashBridgeScenarioRow& row) {
+std::expected<std::int64_t, sqlite::Error> upsert_cash_bridge_scenario(db::Database& database,
+                                                                       const CashBridgeScenarioRow& row) {
   const std::array<sqlite::Param, 19> values{
       row.name,
       row.horizon_weeks,
@@ -82,8 +82,8 @@ std::expected<std::int64_t, sqlite::Error> upsert_cash_bridge_scenario(Database&
   return ledger::save_row(database, row.id == 0 ? std::nullopt : std::optional(row.id), scenario_saving, values);
 }
 
-std::expected<void, sqlite::Error> delete_cash_bridge_scenario(Database& database, std::int64_t id) {
+std::expected<void, sqlite::Error> delete_cash_bridge_scenario(db::Database& database, std::int64_t id) {
   return ledger::delete_row(database, "DELETE FROM cash_bridge_scenario WHERE id = ?1", id);
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::cash_bridge

@@ -32,7 +32,7 @@ constexpr std::string_view missing_payouts =
 
 class CashBridgeForecast : public app::test::CommandTest {
  protected:
-  std::string save(const db::CashBridgeScenarioRow& scenario) {
+  std::string save(const CashBridgeScenarioRow& scenario) {
     return ok("cash_bridge_save_scenario", R"({"scenario":)" + json::write(scenario).value() + "}");
   }
   // R1–R3: rent on the 15th, weekly wages, advertising spread over the month.
@@ -58,8 +58,8 @@ class CashBridgeForecast : public app::test::CommandTest {
   time::ScopedClock in_use_{clock_};
 };
 
-db::CashBridgeScenarioRow may_scenario() {
-  db::CashBridgeScenarioRow may;
+CashBridgeScenarioRow may_scenario() {
+  CashBridgeScenarioRow may;
   may.name = "Май";
   may.horizon_weeks = 4;
   may.anchor_date = "2024-05-06";
@@ -145,7 +145,7 @@ TEST_F(CashBridgeForecast, AWorkedMonthAnswersItsWeeksSummaryAndFreshness) {
 TEST_F(CashBridgeForecast, TheNewestScenarioWithOverridesPendingPaymentsAndALoan) {
   save_recurring_outflows();
   save(may_scenario());
-  db::CashBridgeScenarioRow stress;
+  CashBridgeScenarioRow stress;
   stress.name = "Стресс";
   stress.anchor_date = "2024-05-08T10:00";
   stress.horizon_weeks = 3;
@@ -250,7 +250,7 @@ TEST_F(CashBridgeForecast, TheScenariosHorizonAnchorAndFeeAreHeldToWhatTheEngine
       {1000, "2024-05-08 09:00", 26, "2024-05-08"}, {26, "2024-5-8", 26, "2024-05-06"},
   };
   for (const auto& c : cases) {
-    db::CashBridgeScenarioRow scenario;
+    CashBridgeScenarioRow scenario;
     scenario.name = "S";
     scenario.horizon_weeks = c.horizon;
     scenario.anchor_date = c.anchor;
@@ -266,7 +266,7 @@ TEST_F(CashBridgeForecast, TheScenariosHorizonAnchorAndFeeAreHeldToWhatTheEngine
 }
 
 TEST_F(CashBridgeForecast, AFarAnchorPrintsItsOwnWeeks) {
-  db::CashBridgeScenarioRow scenario;
+  CashBridgeScenarioRow scenario;
   scenario.name = "S";
   scenario.anchor_date = "2300-05-06";
   scenario.horizon_weeks = 2;
@@ -280,7 +280,7 @@ TEST_F(CashBridgeForecast, AFarAnchorPrintsItsOwnWeeks) {
 
 TEST_F(CashBridgeForecast, DocumentsThatDoNotReadCountAsAbsent) {
   save_recurring_outflows();
-  db::CashBridgeScenarioRow plain = may_scenario();
+  CashBridgeScenarioRow plain = may_scenario();
   plain.wb_payouts_json.reset();
   const auto id = std::stoll(save(plain));
   const auto reference = forecast(id);
@@ -289,7 +289,7 @@ TEST_F(CashBridgeForecast, DocumentsThatDoNotReadCountAsAbsent) {
                               R"([{"week_index":1,"amount_kopecks":5,"source":"later"}])",
                               R"([{"week_index":1,"amount_kopecks":5,"source":"manual","source":"manual"}])",
                               R"([{"week_index":4294967296,"amount_kopecks":5,"source":"manual"}])"}) {
-    db::CashBridgeScenarioRow scenario = plain;
+    CashBridgeScenarioRow scenario = plain;
     scenario.id = id;
     scenario.wb_payouts_json = payouts;
     scenario.loan_json = "{}";
@@ -306,7 +306,7 @@ TEST_F(CashBridgeForecast, DocumentsThatDoNotReadCountAsAbsent) {
 }
 
 TEST_F(CashBridgeForecast, LevelsAtTheLimitSaturateInsteadOfOverflowing) {
-  db::CashBridgeScenarioRow scenario;
+  CashBridgeScenarioRow scenario;
   scenario.name = "S";
   scenario.anchor_date = "2024-05-06";
   scenario.buffer_kopecks = std::numeric_limits<std::int64_t>::max();
@@ -324,7 +324,7 @@ TEST_F(CashBridgeForecast, LevelsAtTheLimitSaturateInsteadOfOverflowing) {
 
 TEST_F(CashBridgeForecast, AFailedPendingPaymentReadIsNamedAndAFailedBalanceGivesZero) {
   run("DROP TABLE dds_transactions");
-  db::CashBridgeScenarioRow scenario;
+  CashBridgeScenarioRow scenario;
   scenario.name = "S";
   scenario.anchor_date = "2024-05-06";
   scenario.wb_payouts_json = R"([{"week_index":1,"amount_kopecks":5,"source":"manual"}])";
@@ -382,7 +382,7 @@ TEST_F(CashGapCheck, TheFirstWeekBelowTheBufferIsStoredOnceAsACriticalNotificati
 }
 
 TEST_F(CashGapCheck, NoBreachStoresNothingAndAFailedInsertIsOnlyReported) {
-  db::CashBridgeScenarioRow calm;
+  CashBridgeScenarioRow calm;
   calm.name = "Calm";
   calm.anchor_date = "2024-05-06";
   calm.opening_balance_override_kopecks = 500000;

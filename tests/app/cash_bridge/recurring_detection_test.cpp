@@ -117,7 +117,7 @@ TEST(RecurringDetector, DaysClassesAndGroupsAreReadFromTheRows) {
 
 TEST(RecurringDetector, LedgerRowsGroupByTheirTrimmedNamesAndKeepTheEarliestRowsNames) {
   // Out of date order, names padded with blanks and no-break spaces, blank names falling back.
-  const db::RecurringLedgerRow ledger[] = {
+  const RecurringLedgerRow ledger[] = {
       {"2024-01-15", 300, "expense", "", "ооо  ромашка", "a"},
       {"2024-01-08T09:30:00", 200, "expense", "", " \u00A0ООО Ромашка ", "b"},
       {"2024-01-01", 100, "expense", "", "\tООО Ромашка\u00A0", "c"},
