@@ -103,8 +103,8 @@ std::expected<std::uint64_t, sqlite::Error> in_one_transaction(db::Database& dat
 
 // The baseline insert: a plain INSERT of the same columns, prepared once.
 std::expected<std::uint64_t, sqlite::Error> bare_insert(sqlite::Connection& connection,
-                                                        const std::vector<db::WbDeductionRow>& rows) {
-  const auto& table = db::WbDeductionRow::json_table();
+                                                        const std::vector<WbDeductionRow>& rows) {
+  const auto& table = WbDeductionRow::json_table();
   auto statement = connection.prepare(fmt::format("INSERT INTO wb_deductions ({}) VALUES ({})",
                                                   sqlite::column_list(table), sqlite::numbered_placeholders(table.fields().size())));
   if (!statement) return std::unexpected(statement.error());
@@ -123,7 +123,7 @@ std::expected<std::uint64_t, sqlite::Error> bare_select(sqlite::Connection& conn
   auto statement = connection.prepare(
       fmt::format("SELECT {} FROM wb_deductions WHERE seller_id = ?1 AND dt_bonus >= ?2 AND dt_bonus <= ?3 "
                   "ORDER BY dt_bonus DESC",
-                  sqlite::column_list(db::WbDeductionRow::json_table())));
+                  sqlite::column_list(WbDeductionRow::json_table())));
   if (!statement) return std::unexpected(statement.error());
   if (auto bound = statement->bind({1, "2024-01-01", "2024-12-31T23:59:59Z"}); !bound) {
     return std::unexpected(bound.error());
@@ -149,7 +149,7 @@ void BM_DeductionsFromStoredCopyToList(benchmark::State& state) {
     const double read_ms = bench::milliseconds_of([&] { records = market::read_wb_deduction_list(stored); });
     if (!records || records->size() != deduction_count) return state.SkipWithError("read failed");
 
-    std::vector<db::WbDeductionRow> rows;
+    std::vector<WbDeductionRow> rows;
     const double map_ms = bench::milliseconds_of([&] {
       rows.reserve(records->size());
       for (const auto& record : *records) rows.push_back(map_deduction_row(record, "2025-01-01T00:00:00+00:00", sha, 1));
@@ -163,15 +163,16 @@ void BM_DeductionsFromStoredCopyToList(benchmark::State& state) {
     (void)vault.database()->with_connection([](sqlite::Connection& c) { return c.execute_batch("DELETE FROM wb_deductions"); });
     const double upsert_ms = bench::milliseconds_of([&] {
       upserted = in_one_transaction(*vault.database(),
-                                    [&](sqlite::Connection& c) { return db::upsert_wb_deductions(c, rows); });
+                                    [&](sqlite::Connection& c) { return upsert_wb_deductions(c, rows); });
     });
     if (!upserted || *upserted != deduction_count) return state.SkipWithError("upsert failed");
 
     std::expected<std::uint64_t, sqlite::Error> selected;
     const double bare_select_ms =
         bench::milliseconds_of([&] { selected = vault.database()->with_connection([](sqlite::Connection& c) { return bare_select(c); }); });
-    db::RowList<db::WbDeductionRow> listed;
-    const double list_ms = bench::milliseconds_of([&] { listed = db::list_wb_deductions(*vault.database(), "2024-01-01", "2024-12-31", 1); });
+    RowList<WbDeductionRow> listed;
+    const double list_ms =
+        bench::milliseconds_of([&] { listed = list_wb_deductions(*vault.database(), "2024-01-01", "2024-12-31", 1); });
     if (!selected || !listed || listed->size() != deduction_count || *selected != deduction_count) {
       return state.SkipWithError("list failed");
     }
@@ -233,11 +234,11 @@ void BM_StoreStep(benchmark::State& state) {
     });
     double bare_ms = 0;
     if (penalties) {
-      std::vector<db::WbPenaltyRow> rows;
+      std::vector<WbPenaltyRow> rows;
       for (const auto& record : penalty_records) rows.push_back(map_penalty_row(record, stamp, std::nullopt, 1));
       bare_ms = bare_inserts_ms(*vault.database(), "wb_penalties", rows);
     } else {
-      std::vector<db::WbDeductionRow> rows;
+      std::vector<WbDeductionRow> rows;
       for (const auto& record : deduction_records) rows.push_back(map_deduction_row(record, stamp, std::nullopt, 1));
       bare_ms = bare_inserts_ms(*vault.database(), "wb_deductions", rows);
     }
@@ -253,11 +254,11 @@ constexpr int summary_rows = 100'000;
 
 // 100 000 rows a table over 2024, written in one transaction.
 bool fill_five_tables(db::Database& database) {
-  std::vector<db::WbPenaltyRow> penalties;
-  std::vector<db::WbWarehouseMeasurementRow> measurements;
-  std::vector<db::WbDeductionRow> deductions;
-  std::vector<db::WbGoodsLabelingRow> fines;
-  std::vector<db::WbAntifraudOrderRow> orders;
+  std::vector<WbPenaltyRow> penalties;
+  std::vector<WbWarehouseMeasurementRow> measurements;
+  std::vector<WbDeductionRow> deductions;
+  std::vector<WbGoodsLabelingRow> fines;
+  std::vector<WbAntifraudOrderRow> orders;
   for (int i = 0; i < summary_rows; ++i) {
     const std::string day = fmt::format("2024-{:02}-{:02}", i % 12 + 1, i % 28 + 1);
     const std::string instant = day + "T00:00:00Z";
@@ -271,9 +272,9 @@ bool fill_five_tables(db::Database& database) {
     orders.push_back({.nm_id = i, .sum = 4.5, .date_from = day, .date_to = day, .seller_id = 1, .synced_at = "s"});
   }
   const auto filled = in_one_transaction(database, [&](sqlite::Connection& c) -> std::expected<std::uint64_t, sqlite::Error> {
-    for (auto written : {db::upsert_wb_penalties(c, penalties), db::upsert_wb_warehouse_measurements(c, measurements),
-                         db::upsert_wb_deductions(c, deductions), db::upsert_wb_goods_labeling(c, fines),
-                         db::upsert_wb_antifraud_orders(c, orders)}) {
+    for (auto written : {upsert_wb_penalties(c, penalties), upsert_wb_warehouse_measurements(c, measurements),
+                         upsert_wb_deductions(c, deductions), upsert_wb_goods_labeling(c, fines),
+                         upsert_wb_antifraud_orders(c, orders)}) {
       if (!written) return written;
     }
     return summary_rows;

@@ -400,21 +400,22 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       return;
     }
     case TableClass::wb_penalties:
-      return bare_compliance<market::WBMeasurementPenalty, db::WbPenaltyRow, compliance::map_penalty_row>(
+      return bare_compliance<market::WBMeasurementPenalty, compliance::WbPenaltyRow, compliance::map_penalty_row>(
           database, answers, wb_penalties.kind, "wb_penalties", market::read_wb_measurement_penalty_list);
     case TableClass::wb_warehouse_measurements:
-      return bare_compliance<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
+      return bare_compliance<market::WBWarehouseMeasurement, compliance::WbWarehouseMeasurementRow,
                              compliance::map_warehouse_measurement_row>(
           database, answers, wb_warehouse_measurements.kind, "wb_warehouse_measurements",
           market::read_wb_warehouse_measurement_list);
     case TableClass::wb_deductions:
-      return bare_compliance<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row>(
+      return bare_compliance<market::WBDeduction, compliance::WbDeductionRow, compliance::map_deduction_row>(
           database, answers, wb_deductions.kind, "wb_deductions", market::read_wb_deduction_list);
     case TableClass::wb_goods_labeling:
-      return bare_compliance<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow, compliance::map_goods_labeling_row>(
+      return bare_compliance<market::WBGoodsLabelingItem, compliance::WbGoodsLabelingRow,
+                             compliance::map_goods_labeling_row>(
           database, answers, wb_goods_labeling.kind, "wb_goods_labeling", market::read_wb_goods_labeling_item_list);
     case TableClass::wb_antifraud_orders:
-      return bare_compliance<market::WBAntifraudOrder, db::WbAntifraudOrderRow, compliance::map_antifraud_row>(
+      return bare_compliance<market::WBAntifraudOrder, compliance::WbAntifraudOrderRow, compliance::map_antifraud_row>(
           database, answers, wb_antifraud_details.kind, "wb_antifraud_orders", market::read_wb_antifraud_order_list);
   }
 }

@@ -56,7 +56,7 @@ std::string whole_number_text(double value) {
   return text;
 }
 
-db::NewNotification build_penalty_notification(const db::WbPenaltyRow& row, std::string_view created_at) {
+db::NewNotification build_penalty_notification(const WbPenaltyRow& row, std::string_view created_at) {
   const std::string difference = whole_number_text(row.prc_over.value_or(0));
   std::string body = row.subject_name && !row.subject_name->empty()
                          ? fmt::format(texts::penalty_body_with_subject, row.nm_id, *row.subject_name, difference)
@@ -69,7 +69,7 @@ db::NewNotification build_penalty_notification(const db::WbPenaltyRow& row, std:
                       created_at, row.seller_id);
 }
 
-db::NewNotification build_deduction_notification(const db::WbDeductionRow& row, std::string_view created_at) {
+db::NewNotification build_deduction_notification(const WbDeductionRow& row, std::string_view created_at) {
   const std::string_view type = row.bonus_type ? std::string_view{*row.bonus_type} : texts::deduction_default_type;
   return notification(
       "deduction", amount_severity(row.bonus_summ), "wb_deductions",
@@ -81,7 +81,7 @@ db::NewNotification build_deduction_notification(const db::WbDeductionRow& row, 
       created_at, row.seller_id);
 }
 
-db::NewNotification build_goods_labeling_notification(const db::WbGoodsLabelingRow& row,
+db::NewNotification build_goods_labeling_notification(const WbGoodsLabelingRow& row,
                                                       std::string_view created_at) {
   std::string body = row.income_id ? fmt::format(texts::labeling_body_with_income, row.nm_id, *row.income_id)
                                    : fmt::format(texts::labeling_body, row.nm_id);
@@ -95,7 +95,7 @@ db::NewNotification build_goods_labeling_notification(const db::WbGoodsLabelingR
       created_at, row.seller_id);
 }
 
-db::NewNotification build_antifraud_notification(const db::WbAntifraudOrderRow& first_row, double weekly_sum,
+db::NewNotification build_antifraud_notification(const WbAntifraudOrderRow& first_row, double weekly_sum,
                                                  std::uint64_t orders_count, std::string_view created_at) {
   std::string severity = "info";
   double estimated = 0;

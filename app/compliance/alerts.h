@@ -20,11 +20,11 @@
 
 namespace quillon::compliance {
 
-db::NewNotification build_penalty_notification(const db::WbPenaltyRow& row, std::string_view created_at);
-db::NewNotification build_deduction_notification(const db::WbDeductionRow& row, std::string_view created_at);
-db::NewNotification build_goods_labeling_notification(const db::WbGoodsLabelingRow& row,
+db::NewNotification build_penalty_notification(const WbPenaltyRow& row, std::string_view created_at);
+db::NewNotification build_deduction_notification(const WbDeductionRow& row, std::string_view created_at);
+db::NewNotification build_goods_labeling_notification(const WbGoodsLabelingRow& row,
                                                       std::string_view created_at);
-db::NewNotification build_antifraud_notification(const db::WbAntifraudOrderRow& first_row, double weekly_sum,
+db::NewNotification build_antifraud_notification(const WbAntifraudOrderRow& first_row, double weekly_sum,
                                                  std::uint64_t orders_count, std::string_view created_at);
 
 // The anti-fraud orders of one week (`date_from`, `date_to`), with their first row.
@@ -33,7 +33,7 @@ struct AntifraudWeekGroup {
   std::string date_to;
   double weekly_sum = 0;
   std::uint64_t orders_count = 0;
-  db::WbAntifraudOrderRow first_row;
+  WbAntifraudOrderRow first_row;
 };
 
 // The walk over a step's week groups: each call yields the next group's notification, none after

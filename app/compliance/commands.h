@@ -26,19 +26,19 @@ struct ComplianceSummary {
   static const json::RecordTable& json_table();
 };
 
-std::expected<std::vector<db::WbPenaltyRow>, std::string> list_penalties(std::string date_from, std::string date_to,
-                                                                         app::AppState& state);
-std::expected<std::vector<db::WbWarehouseMeasurementRow>, std::string> list_warehouse_measurements(
+std::expected<std::vector<WbPenaltyRow>, std::string> list_penalties(std::string date_from, std::string date_to,
+                                                                     app::AppState& state);
+std::expected<std::vector<WbWarehouseMeasurementRow>, std::string> list_warehouse_measurements(
     std::string date_from, std::string date_to, app::AppState& state);
-std::expected<std::vector<db::WbDeductionRow>, std::string> list_deductions(std::string date_from,
-                                                                            std::string date_to,
-                                                                            app::AppState& state);
-std::expected<std::vector<db::WbGoodsLabelingRow>, std::string> list_goods_labeling(std::string date_from,
-                                                                                    std::string date_to,
-                                                                                    app::AppState& state);
-std::expected<std::vector<db::WbAntifraudOrderRow>, std::string> list_antifraud_orders(std::string date_from,
-                                                                                      std::string date_to,
-                                                                                      app::AppState& state);
+std::expected<std::vector<WbDeductionRow>, std::string> list_deductions(std::string date_from,
+                                                                        std::string date_to,
+                                                                        app::AppState& state);
+std::expected<std::vector<WbGoodsLabelingRow>, std::string> list_goods_labeling(std::string date_from,
+                                                                                std::string date_to,
+                                                                                app::AppState& state);
+std::expected<std::vector<WbAntifraudOrderRow>, std::string> list_antifraud_orders(std::string date_from,
+                                                                                   std::string date_to,
+                                                                                   app::AppState& state);
 
 // The total, then the rows of the five lists counted in this order, each a separate read; stops at
 // the first failure.

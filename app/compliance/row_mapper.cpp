@@ -16,9 +16,9 @@ std::string photo_urls_json(const std::vector<std::string>& photo_urls) {
 
 }  // namespace
 
-db::WbPenaltyRow map_penalty_row(const market::WBMeasurementPenalty& penalty, std::string_view synced_at,
-                                 std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
-  return db::WbPenaltyRow{
+WbPenaltyRow map_penalty_row(const market::WBMeasurementPenalty& penalty, std::string_view synced_at,
+                             std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return WbPenaltyRow{
       .dim_id = penalty.dimId,
       .nm_id = penalty.nmId,
       .subject_name = penalty.subjectName,
@@ -43,11 +43,11 @@ db::WbPenaltyRow map_penalty_row(const market::WBMeasurementPenalty& penalty, st
   };
 }
 
-db::WbWarehouseMeasurementRow map_warehouse_measurement_row(const market::WBWarehouseMeasurement& measurement,
-                                                            std::string_view synced_at,
-                                                            std::optional<std::string> raw_ref_sha,
-                                                            std::int64_t seller_id) {
-  return db::WbWarehouseMeasurementRow{
+WbWarehouseMeasurementRow map_warehouse_measurement_row(const market::WBWarehouseMeasurement& measurement,
+                                                        std::string_view synced_at,
+                                                        std::optional<std::string> raw_ref_sha,
+                                                        std::int64_t seller_id) {
+  return WbWarehouseMeasurementRow{
       .dim_id = measurement.dimId,
       .nm_id = measurement.nmId,
       .subject_name = measurement.subjectName,
@@ -63,9 +63,9 @@ db::WbWarehouseMeasurementRow map_warehouse_measurement_row(const market::WBWare
   };
 }
 
-db::WbDeductionRow map_deduction_row(const market::WBDeduction& deduction, std::string_view synced_at,
-                                     std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
-  return db::WbDeductionRow{
+WbDeductionRow map_deduction_row(const market::WBDeduction& deduction, std::string_view synced_at,
+                                 std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return WbDeductionRow{
       .dt_bonus = deduction.dtBonus,
       .nm_id = deduction.nmId,
       .old_shk_id = deduction.oldShkId,
@@ -87,9 +87,9 @@ db::WbDeductionRow map_deduction_row(const market::WBDeduction& deduction, std::
   };
 }
 
-db::WbGoodsLabelingRow map_goods_labeling_row(const market::WBGoodsLabelingItem& item, std::string_view synced_at,
-                                              std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
-  return db::WbGoodsLabelingRow{
+WbGoodsLabelingRow map_goods_labeling_row(const market::WBGoodsLabelingItem& item, std::string_view synced_at,
+                                          std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return WbGoodsLabelingRow{
       .amount = item.amount,
       .date = item.date,
       .income_id = item.incomeId,
@@ -103,9 +103,9 @@ db::WbGoodsLabelingRow map_goods_labeling_row(const market::WBGoodsLabelingItem&
   };
 }
 
-db::WbAntifraudOrderRow map_antifraud_row(const market::WBAntifraudOrder& order, std::string_view synced_at,
-                                          std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
-  return db::WbAntifraudOrderRow{
+WbAntifraudOrderRow map_antifraud_row(const market::WBAntifraudOrder& order, std::string_view synced_at,
+                                      std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+  return WbAntifraudOrderRow{
       .nm_id = order.nmID,
       .sum = order.sum,
       .currency = order.currency,

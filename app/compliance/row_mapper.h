@@ -19,21 +19,21 @@
 
 namespace quillon::compliance {
 
-db::WbPenaltyRow map_penalty_row(const market::WBMeasurementPenalty& penalty, std::string_view synced_at,
+WbPenaltyRow map_penalty_row(const market::WBMeasurementPenalty& penalty, std::string_view synced_at,
+                             std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
+
+WbWarehouseMeasurementRow map_warehouse_measurement_row(const market::WBWarehouseMeasurement& measurement,
+                                                        std::string_view synced_at,
+                                                        std::optional<std::string> raw_ref_sha,
+                                                        std::int64_t seller_id);
+
+WbDeductionRow map_deduction_row(const market::WBDeduction& deduction, std::string_view synced_at,
                                  std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
 
-db::WbWarehouseMeasurementRow map_warehouse_measurement_row(const market::WBWarehouseMeasurement& measurement,
-                                                            std::string_view synced_at,
-                                                            std::optional<std::string> raw_ref_sha,
-                                                            std::int64_t seller_id);
-
-db::WbDeductionRow map_deduction_row(const market::WBDeduction& deduction, std::string_view synced_at,
-                                     std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
-
-db::WbGoodsLabelingRow map_goods_labeling_row(const market::WBGoodsLabelingItem& item, std::string_view synced_at,
-                                              std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
-
-db::WbAntifraudOrderRow map_antifraud_row(const market::WBAntifraudOrder& order, std::string_view synced_at,
+WbGoodsLabelingRow map_goods_labeling_row(const market::WBGoodsLabelingItem& item, std::string_view synced_at,
                                           std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
+
+WbAntifraudOrderRow map_antifraud_row(const market::WBAntifraudOrder& order, std::string_view synced_at,
+                                      std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
 
 }  // namespace quillon::compliance

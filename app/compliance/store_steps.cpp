@@ -32,7 +32,7 @@ struct StepTable {
   std::string_view table;
   std::function<std::string(const std::vector<Record>&)> write_body;
   std::function<Row(const Record&, std::string_view, std::optional<std::string>, std::int64_t)> build_row;
-  std::function<db::UpsertCount(db::Database&, std::span<const Row>)> upsert;
+  std::function<UpsertCount(db::Database&, std::span<const Row>)> upsert;
 };
 
 std::expected<std::string, std::string> raw_body(const std::function<std::string()>& write) {
@@ -91,7 +91,7 @@ void offer_each(db::Database& database, const std::vector<Row>& rows, Builder bu
 }
 
 // The week groups in first-appearance order.
-std::vector<AntifraudWeekGroup> week_groups(const std::vector<db::WbAntifraudOrderRow>& rows) {
+std::vector<AntifraudWeekGroup> week_groups(const std::vector<WbAntifraudOrderRow>& rows) {
   std::vector<AntifraudWeekGroup> groups;
   for (const auto& row : rows) {
     auto group = std::find_if(groups.begin(), groups.end(), [&](const AntifraudWeekGroup& candidate) {
@@ -110,33 +110,33 @@ std::vector<AntifraudWeekGroup> week_groups(const std::vector<db::WbAntifraudOrd
   return groups;
 }
 
-const StepTable<market::WBMeasurementPenalty, db::WbPenaltyRow> penalties_step{
+const StepTable<market::WBMeasurementPenalty, WbPenaltyRow> penalties_step{
     app::wb_penalties.kind, "wb_penalties", market::write_wb_measurement_penalty_list, map_penalty_row,
-    [](db::Database& database, std::span<const db::WbPenaltyRow> rows) { return db::upsert_wb_penalties(database, rows); }};
+    [](db::Database& database, std::span<const WbPenaltyRow> rows) { return upsert_wb_penalties(database, rows); }};
 
-const StepTable<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow> measurements_step{
+const StepTable<market::WBWarehouseMeasurement, WbWarehouseMeasurementRow> measurements_step{
     app::wb_warehouse_measurements.kind, "wb_warehouse_measurements", market::write_wb_warehouse_measurement_list,
     map_warehouse_measurement_row,
-    [](db::Database& database, std::span<const db::WbWarehouseMeasurementRow> rows) {
-      return db::upsert_wb_warehouse_measurements(database, rows);
+    [](db::Database& database, std::span<const WbWarehouseMeasurementRow> rows) {
+      return upsert_wb_warehouse_measurements(database, rows);
     }};
 
-const StepTable<market::WBDeduction, db::WbDeductionRow> deductions_step{
+const StepTable<market::WBDeduction, WbDeductionRow> deductions_step{
     app::wb_deductions.kind, "wb_deductions", market::write_wb_deduction_list, map_deduction_row,
-    [](db::Database& database, std::span<const db::WbDeductionRow> rows) {
-      return db::upsert_wb_deductions(database, rows);
+    [](db::Database& database, std::span<const WbDeductionRow> rows) {
+      return upsert_wb_deductions(database, rows);
     }};
 
-const StepTable<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow> labeling_step{
+const StepTable<market::WBGoodsLabelingItem, WbGoodsLabelingRow> labeling_step{
     app::wb_goods_labeling.kind, "wb_goods_labeling", market::write_wb_goods_labeling_item_list,
-    map_goods_labeling_row, [](db::Database& database, std::span<const db::WbGoodsLabelingRow> rows) {
-      return db::upsert_wb_goods_labeling(database, rows);
+    map_goods_labeling_row, [](db::Database& database, std::span<const WbGoodsLabelingRow> rows) {
+      return upsert_wb_goods_labeling(database, rows);
     }};
 
-const StepTable<market::WBAntifraudOrder, db::WbAntifraudOrderRow> antifraud_step{
+const StepTable<market::WBAntifraudOrder, WbAntifraudOrderRow> antifraud_step{
     app::wb_antifraud_details.kind, "wb_antifraud_orders", market::write_wb_antifraud_order_list, map_antifraud_row,
-    [](db::Database& database, std::span<const db::WbAntifraudOrderRow> rows) {
-      return db::upsert_wb_antifraud_orders(database, rows);
+    [](db::Database& database, std::span<const WbAntifraudOrderRow> rows) {
+      return upsert_wb_antifraud_orders(database, rows);
     }};
 
 }  // namespace

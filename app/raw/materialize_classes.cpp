@@ -355,7 +355,8 @@ std::size_t keep_compliance(std::vector<Record>& records, const StoredAnswer& an
   return 0;
 }
 
-template <class Row, db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>
+template <class Row, compliance::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>),
+          std::string Row::*day>
 Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows, DayReplacement& days,
                          std::int64_t seller, WriteMoment moment) {
   if (!due(rows.size(), moment)) return 0;
@@ -370,7 +371,7 @@ Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows,
 
 template <class Record, class Row,
           Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t),
-          db::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>
+          compliance::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>
 std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read, DayReplacement days) {
   return collector<Record, std::vector<Row>>(read, keep_compliance<Record, Row, map>,
                                              write_compliance<Row, upsert, day>, std::move(days));
@@ -444,34 +445,36 @@ const std::array<ClassPlan, 11> plans{{
      }},
     {penalties_kinds, oldest, false, penalties_days,
      [](DayReplacement days) {
-       return compliance_collector<market::WBMeasurementPenalty, db::WbPenaltyRow, compliance::map_penalty_row,
-                                   db::upsert_wb_penalties, &db::WbPenaltyRow::dt_bonus>(
+       return compliance_collector<market::WBMeasurementPenalty, compliance::WbPenaltyRow, compliance::map_penalty_row,
+                                   compliance::upsert_wb_penalties, &compliance::WbPenaltyRow::dt_bonus>(
            market::read_wb_measurement_penalty_list, std::move(days));
      }},
     {measurements_kinds, oldest, false, measurements_days,
      [](DayReplacement days) {
-       return compliance_collector<market::WBWarehouseMeasurement, db::WbWarehouseMeasurementRow,
-                                   compliance::map_warehouse_measurement_row, db::upsert_wb_warehouse_measurements,
-                                   &db::WbWarehouseMeasurementRow::dt>(market::read_wb_warehouse_measurement_list,
-                                                                       std::move(days));
+       return compliance_collector<market::WBWarehouseMeasurement, compliance::WbWarehouseMeasurementRow,
+                                   compliance::map_warehouse_measurement_row,
+                                   compliance::upsert_wb_warehouse_measurements,
+                                   &compliance::WbWarehouseMeasurementRow::dt>(
+           market::read_wb_warehouse_measurement_list, std::move(days));
      }},
     {deductions_kinds, newest, false, deductions_days,
      [](DayReplacement days) {
-       return compliance_collector<market::WBDeduction, db::WbDeductionRow, compliance::map_deduction_row,
-                                   db::upsert_wb_deductions, &db::WbDeductionRow::dt_bonus>(
+       return compliance_collector<market::WBDeduction, compliance::WbDeductionRow, compliance::map_deduction_row,
+                                   compliance::upsert_wb_deductions, &compliance::WbDeductionRow::dt_bonus>(
            market::read_wb_deduction_list, std::move(days));
      }},
     {labeling_kinds, newest, false, labeling_days,
      [](DayReplacement days) {
-       return compliance_collector<market::WBGoodsLabelingItem, db::WbGoodsLabelingRow,
-                                   compliance::map_goods_labeling_row, db::upsert_wb_goods_labeling,
-                                   &db::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list,
-                                                                  std::move(days));
+       return compliance_collector<market::WBGoodsLabelingItem, compliance::WbGoodsLabelingRow,
+                                   compliance::map_goods_labeling_row, compliance::upsert_wb_goods_labeling,
+                                   &compliance::WbGoodsLabelingRow::date>(market::read_wb_goods_labeling_item_list,
+                                                                          std::move(days));
      }},
     {antifraud_kinds, newest, false, antifraud_days,
      [](DayReplacement days) {
-       return compliance_collector<market::WBAntifraudOrder, db::WbAntifraudOrderRow, compliance::map_antifraud_row,
-                                   db::upsert_wb_antifraud_orders, &db::WbAntifraudOrderRow::date_from>(
+       return compliance_collector<market::WBAntifraudOrder, compliance::WbAntifraudOrderRow,
+                                   compliance::map_antifraud_row, compliance::upsert_wb_antifraud_orders,
+                                   &compliance::WbAntifraudOrderRow::date_from>(
            market::read_wb_antifraud_order_list, std::move(days));
      }},
 }};

@@ -6,7 +6,7 @@
 
 #include "core/sqlite/record_params.h"
 
-namespace quillon::db {
+namespace quillon::compliance {
 
 namespace {
 
@@ -55,7 +55,7 @@ std::expected<PeriodCount, sqlite::Error> read_period_count(const sqlite::Row& r
 }
 
 template <class Row>
-RowList<Row> locked_list(Database& database, std::string_view from, std::string_view to, std::int64_t seller_id,
+RowList<Row> locked_list(db::Database& database, std::string_view from, std::string_view to, std::int64_t seller_id,
                          RowList<Row> (*list)(sqlite::Connection&, std::string_view, std::string_view,
                                               std::int64_t)) {
   return database.with_connection(
@@ -101,34 +101,34 @@ RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(sqlite::Connection& connec
   return connection.query_rows(sql, {seller_id, from, to}, map_wb_antifraud_order_row);
 }
 
-RowList<WbPenaltyRow> list_wb_penalties(Database& database, std::string_view from, std::string_view to,
+RowList<WbPenaltyRow> list_wb_penalties(db::Database& database, std::string_view from, std::string_view to,
                                         std::int64_t seller_id) {
   return locked_list<WbPenaltyRow>(database, from, to, seller_id, list_wb_penalties);
 }
 
-RowList<WbWarehouseMeasurementRow> list_wb_warehouse_measurements(Database& database, std::string_view from,
+RowList<WbWarehouseMeasurementRow> list_wb_warehouse_measurements(db::Database& database, std::string_view from,
                                                                   std::string_view to, std::int64_t seller_id) {
   return locked_list<WbWarehouseMeasurementRow>(database, from, to, seller_id, list_wb_warehouse_measurements);
 }
 
-RowList<WbDeductionRow> list_wb_deductions(Database& database, std::string_view from, std::string_view to,
+RowList<WbDeductionRow> list_wb_deductions(db::Database& database, std::string_view from, std::string_view to,
                                            std::int64_t seller_id) {
   return locked_list<WbDeductionRow>(database, from, to, seller_id, list_wb_deductions);
 }
 
-RowList<WbGoodsLabelingRow> list_wb_goods_labeling(Database& database, std::string_view from, std::string_view to,
+RowList<WbGoodsLabelingRow> list_wb_goods_labeling(db::Database& database, std::string_view from, std::string_view to,
                                                    std::int64_t seller_id) {
   return locked_list<WbGoodsLabelingRow>(database, from, to, seller_id, list_wb_goods_labeling);
 }
 
-RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(Database& database, std::string_view from,
+RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(db::Database& database, std::string_view from,
                                                       std::string_view to, std::int64_t seller_id) {
   return locked_list<WbAntifraudOrderRow>(database, from, to, seller_id, list_wb_antifraud_orders);
 }
 
-std::expected<PeriodCount, sqlite::Error> count_compliance_rows(Database& database, ComplianceList list,
-                                                               std::string_view from, std::string_view to,
-                                                               std::int64_t seller_id) {
+std::expected<PeriodCount, sqlite::Error> count_compliance_rows(db::Database& database, ComplianceList list,
+                                                                std::string_view from, std::string_view to,
+                                                                std::int64_t seller_id) {
   static const std::string statements[] = {
       count_sql("wb_penalties", WbPenaltyRow::json_table(), "dt_bonus", "dt_bonus", "0"),
       count_sql("wb_warehouse_measurements", WbWarehouseMeasurementRow::json_table(), "dt", "dt", "0"),
@@ -142,8 +142,8 @@ std::expected<PeriodCount, sqlite::Error> count_compliance_rows(Database& databa
   });
 }
 
-std::expected<double, sqlite::Error> compliance_total(Database& database, std::string_view from, std::string_view to,
-                                                      std::int64_t seller_id) {
+std::expected<double, sqlite::Error> compliance_total(db::Database& database, std::string_view from,
+                                                      std::string_view to, std::int64_t seller_id) {
   static const std::string sums[] = {sum_sql("wb_penalties", "penalty_amount", "dt_bonus"),
                                      sum_sql("wb_deductions", "bonus_summ", "dt_bonus"),
                                      sum_sql("wb_goods_labeling", "amount", "date")};
@@ -158,4 +158,4 @@ std::expected<double, sqlite::Error> compliance_total(Database& database, std::s
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::compliance

@@ -25,33 +25,33 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::compliance {
 
 template <class Row>
 using RowList = std::expected<std::vector<Row>, sqlite::Error>;
 
-RowList<WbPenaltyRow> list_wb_penalties(Database& database, std::string_view from, std::string_view to,
+RowList<WbPenaltyRow> list_wb_penalties(db::Database& database, std::string_view from, std::string_view to,
                                         std::int64_t seller_id);
 RowList<WbPenaltyRow> list_wb_penalties(sqlite::Connection& connection, std::string_view from, std::string_view to,
                                         std::int64_t seller_id);
 
-RowList<WbWarehouseMeasurementRow> list_wb_warehouse_measurements(Database& database, std::string_view from,
+RowList<WbWarehouseMeasurementRow> list_wb_warehouse_measurements(db::Database& database, std::string_view from,
                                                                   std::string_view to, std::int64_t seller_id);
 RowList<WbWarehouseMeasurementRow> list_wb_warehouse_measurements(sqlite::Connection& connection,
                                                                   std::string_view from, std::string_view to,
                                                                   std::int64_t seller_id);
 
-RowList<WbDeductionRow> list_wb_deductions(Database& database, std::string_view from, std::string_view to,
+RowList<WbDeductionRow> list_wb_deductions(db::Database& database, std::string_view from, std::string_view to,
                                            std::int64_t seller_id);
 RowList<WbDeductionRow> list_wb_deductions(sqlite::Connection& connection, std::string_view from,
                                            std::string_view to, std::int64_t seller_id);
 
-RowList<WbGoodsLabelingRow> list_wb_goods_labeling(Database& database, std::string_view from, std::string_view to,
+RowList<WbGoodsLabelingRow> list_wb_goods_labeling(db::Database& database, std::string_view from, std::string_view to,
                                                    std::int64_t seller_id);
 RowList<WbGoodsLabelingRow> list_wb_goods_labeling(sqlite::Connection& connection, std::string_view from,
                                                    std::string_view to, std::int64_t seller_id);
 
-RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(Database& database, std::string_view from,
+RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(db::Database& database, std::string_view from,
                                                       std::string_view to, std::int64_t seller_id);
 RowList<WbAntifraudOrderRow> list_wb_antifraud_orders(sqlite::Connection& connection, std::string_view from,
                                                       std::string_view to, std::int64_t seller_id);
@@ -66,14 +66,14 @@ struct PeriodCount {
   std::uint64_t rows = 0;
   double sum = 0;
 };
-std::expected<PeriodCount, sqlite::Error> count_compliance_rows(Database& database, ComplianceList list,
-                                                               std::string_view from, std::string_view to,
-                                                               std::int64_t seller_id);
+std::expected<PeriodCount, sqlite::Error> count_compliance_rows(db::Database& database, ComplianceList list,
+                                                                std::string_view from, std::string_view to,
+                                                                std::int64_t seller_id);
 
 // The period's charges of the seller: penalty amounts, plus deduction sums, plus labelling fines,
 // over the rows the three lists give for the same bounds (0.0 for none). Measurements carry no
 // charge and anti-fraud withholdings are not counted. Holds the lock for the three sums.
-std::expected<double, sqlite::Error> compliance_total(Database& database, std::string_view from, std::string_view to,
-                                                      std::int64_t seller_id);
+std::expected<double, sqlite::Error> compliance_total(db::Database& database, std::string_view from,
+                                                      std::string_view to, std::int64_t seller_id);
 
-}  // namespace quillon::db
+}  // namespace quillon::compliance

@@ -3,7 +3,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::compliance {
 
 using namespace json::fields;
 
@@ -126,4 +126,4 @@ std::expected<WbAntifraudOrderRow, sqlite::Error> map_wb_antifraud_order_row(con
   return sqlite::read_record<WbAntifraudOrderRow>(row);
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::compliance

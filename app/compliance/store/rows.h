@@ -14,7 +14,7 @@
 #include "core/sqlite/error.h"
 #include "core/sqlite/row.h"
 
-namespace quillon::db {
+namespace quillon::compliance {
 
 // Table `wb_penalties`, keyed by `dim_id`: a charge for package dimensions measured larger than declared.
 struct WbPenaltyRow {
@@ -129,4 +129,4 @@ std::expected<WbDeductionRow, sqlite::Error> map_wb_deduction_row(const sqlite::
 std::expected<WbGoodsLabelingRow, sqlite::Error> map_wb_goods_labeling_row(const sqlite::Row& row);
 std::expected<WbAntifraudOrderRow, sqlite::Error> map_wb_antifraud_order_row(const sqlite::Row& row);
 
-}  // namespace quillon::db
+}  // namespace quillon::compliance

@@ -12,7 +12,7 @@
 #include "core/sqlite/record_params.h"
 #include "core/json/record_table.h"
 
-namespace quillon::db {
+namespace quillon::compliance {
 
 namespace {
 
@@ -96,7 +96,7 @@ UpsertCount run_upsert(sqlite::Connection& connection, const UpsertStatements& s
 }
 
 template <class Row>
-UpsertCount locked_upsert(Database& database, std::span<const Row> rows,
+UpsertCount locked_upsert(db::Database& database, std::span<const Row> rows,
                           UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>)) {
   if (rows.empty()) return 0;
   return database.with_connection([&](sqlite::Connection& connection) { return upsert(connection, rows); });
@@ -133,24 +133,24 @@ UpsertCount upsert_wb_antifraud_orders(sqlite::Connection& connection, std::span
   return run_upsert(connection, statements, rows);
 }
 
-UpsertCount upsert_wb_penalties(Database& database, std::span<const WbPenaltyRow> rows) {
+UpsertCount upsert_wb_penalties(db::Database& database, std::span<const WbPenaltyRow> rows) {
   return locked_upsert<WbPenaltyRow>(database, rows, upsert_wb_penalties);
 }
 
-UpsertCount upsert_wb_warehouse_measurements(Database& database, std::span<const WbWarehouseMeasurementRow> rows) {
+UpsertCount upsert_wb_warehouse_measurements(db::Database& database, std::span<const WbWarehouseMeasurementRow> rows) {
   return locked_upsert<WbWarehouseMeasurementRow>(database, rows, upsert_wb_warehouse_measurements);
 }
 
-UpsertCount upsert_wb_deductions(Database& database, std::span<const WbDeductionRow> rows) {
+UpsertCount upsert_wb_deductions(db::Database& database, std::span<const WbDeductionRow> rows) {
   return locked_upsert<WbDeductionRow>(database, rows, upsert_wb_deductions);
 }
 
-UpsertCount upsert_wb_goods_labeling(Database& database, std::span<const WbGoodsLabelingRow> rows) {
+UpsertCount upsert_wb_goods_labeling(db::Database& database, std::span<const WbGoodsLabelingRow> rows) {
   return locked_upsert<WbGoodsLabelingRow>(database, rows, upsert_wb_goods_labeling);
 }
 
-UpsertCount upsert_wb_antifraud_orders(Database& database, std::span<const WbAntifraudOrderRow> rows) {
+UpsertCount upsert_wb_antifraud_orders(db::Database& database, std::span<const WbAntifraudOrderRow> rows) {
   return locked_upsert<WbAntifraudOrderRow>(database, rows, upsert_wb_antifraud_orders);
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::compliance

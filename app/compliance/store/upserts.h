@@ -23,24 +23,24 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::compliance {
 
 using UpsertCount = std::expected<std::uint64_t, sqlite::Error>;
 
-UpsertCount upsert_wb_penalties(Database& database, std::span<const WbPenaltyRow> rows);
+UpsertCount upsert_wb_penalties(db::Database& database, std::span<const WbPenaltyRow> rows);
 UpsertCount upsert_wb_penalties(sqlite::Connection& connection, std::span<const WbPenaltyRow> rows);
 
-UpsertCount upsert_wb_warehouse_measurements(Database& database, std::span<const WbWarehouseMeasurementRow> rows);
+UpsertCount upsert_wb_warehouse_measurements(db::Database& database, std::span<const WbWarehouseMeasurementRow> rows);
 UpsertCount upsert_wb_warehouse_measurements(sqlite::Connection& connection,
                                              std::span<const WbWarehouseMeasurementRow> rows);
 
-UpsertCount upsert_wb_deductions(Database& database, std::span<const WbDeductionRow> rows);
+UpsertCount upsert_wb_deductions(db::Database& database, std::span<const WbDeductionRow> rows);
 UpsertCount upsert_wb_deductions(sqlite::Connection& connection, std::span<const WbDeductionRow> rows);
 
-UpsertCount upsert_wb_goods_labeling(Database& database, std::span<const WbGoodsLabelingRow> rows);
+UpsertCount upsert_wb_goods_labeling(db::Database& database, std::span<const WbGoodsLabelingRow> rows);
 UpsertCount upsert_wb_goods_labeling(sqlite::Connection& connection, std::span<const WbGoodsLabelingRow> rows);
 
-UpsertCount upsert_wb_antifraud_orders(Database& database, std::span<const WbAntifraudOrderRow> rows);
+UpsertCount upsert_wb_antifraud_orders(db::Database& database, std::span<const WbAntifraudOrderRow> rows);
 UpsertCount upsert_wb_antifraud_orders(sqlite::Connection& connection, std::span<const WbAntifraudOrderRow> rows);
 
-}  // namespace quillon::db
+}  // namespace quillon::compliance

@@ -18,9 +18,9 @@ namespace {
 
 constexpr const char* stamp = "2026-12-15T12:00:00+00:00";
 
-db::WbPenaltyRow penalty(double amount, std::optional<std::string> subject = std::nullopt,
-                         std::optional<double> prc_over = 12.5) {
-  db::WbPenaltyRow row;
+WbPenaltyRow penalty(double amount, std::optional<std::string> subject = std::nullopt,
+                     std::optional<double> prc_over = 12.5) {
+  WbPenaltyRow row;
   row.dim_id = 3;
   row.nm_id = 7;
   row.subject_name = std::move(subject);
@@ -30,8 +30,8 @@ db::WbPenaltyRow penalty(double amount, std::optional<std::string> subject = std
   return row;
 }
 
-db::WbDeductionRow deduction(double amount, std::optional<std::string> type = "t") {
-  db::WbDeductionRow row;
+WbDeductionRow deduction(double amount, std::optional<std::string> type = "t") {
+  WbDeductionRow row;
   row.dt_bonus = "<dt>";
   row.nm_id = 7;
   row.old_shk_id = 4;
@@ -42,8 +42,8 @@ db::WbDeductionRow deduction(double amount, std::optional<std::string> type = "t
   return row;
 }
 
-db::WbAntifraudOrderRow week_row(std::string from = "2024-05-06", std::string to = "2024-05-12") {
-  db::WbAntifraudOrderRow row;
+WbAntifraudOrderRow week_row(std::string from = "2024-05-06", std::string to = "2024-05-12") {
+  WbAntifraudOrderRow row;
   row.nm_id = 1;
   row.date_from = std::move(from);
   row.date_to = std::move(to);
@@ -64,7 +64,7 @@ TEST(ComplianceAlerts, AmountLadders) {
   for (const auto& c : cases) {
     EXPECT_EQ(build_penalty_notification(penalty(c.amount), stamp).severity, c.penalty) << c.amount;
     EXPECT_EQ(build_deduction_notification(deduction(c.amount), stamp).severity, c.deduction) << c.amount;
-    db::WbGoodsLabelingRow fine;
+    WbGoodsLabelingRow fine;
     fine.amount = c.amount;
     EXPECT_EQ(build_goods_labeling_notification(fine, stamp).severity, c.penalty) << c.amount;
   }
@@ -111,7 +111,7 @@ TEST(ComplianceAlerts, DeductionsWithAbsentValues) {
 }
 
 TEST(ComplianceAlerts, LabelingFineWithoutIncome) {
-  db::WbGoodsLabelingRow fine;
+  WbGoodsLabelingRow fine;
   fine.amount = 10;
   fine.date = "d";
   fine.nm_id = 7;

@@ -73,7 +73,7 @@ TEST(ComplianceRowMapper, FieldsAreCopiedAndNeverFilledFromEachOther) {
   EXPECT_EQ(fine.synced_at, synced_at);
 
   const auto order = map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, "t", std::nullopt, 3);
-  EXPECT_EQ(order, (db::WbAntifraudOrderRow{12, 1500.5, "RUB", "2024-05-06", "2024-05-12", std::nullopt, 3, "t"}));
+  EXPECT_EQ(order, (WbAntifraudOrderRow{12, 1500.5, "RUB", "2024-05-06", "2024-05-12", std::nullopt, 3, "t"}));
 }
 
 class MappedRows : public db::test::StoreTest {};
@@ -108,19 +108,19 @@ TEST_F(MappedRows, ComeBackFromTheirTablesUnchanged) {
   const std::vector orders{map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, synced_at, sha, 1),
                            map_antifraud_row({30, 0, {}, "2024-05-06", "2024-05-12"}, synced_at, std::nullopt, 1)};
 
-  ASSERT_TRUE(db::upsert_wb_penalties(db(), penalties));
-  ASSERT_TRUE(db::upsert_wb_warehouse_measurements(db(), measurements));
-  ASSERT_TRUE(db::upsert_wb_deductions(db(), deductions));
-  ASSERT_TRUE(db::upsert_wb_goods_labeling(db(), fines));
-  ASSERT_TRUE(db::upsert_wb_antifraud_orders(db(), orders));
+  ASSERT_TRUE(upsert_wb_penalties(db(), penalties));
+  ASSERT_TRUE(upsert_wb_warehouse_measurements(db(), measurements));
+  ASSERT_TRUE(upsert_wb_deductions(db(), deductions));
+  ASSERT_TRUE(upsert_wb_goods_labeling(db(), fines));
+  ASSERT_TRUE(upsert_wb_antifraud_orders(db(), orders));
 
   const char* from = "2024-05-01";
   const char* to = "2024-05-31";
-  EXPECT_EQ(text_of(db::list_wb_penalties(db(), from, to, 1).value()), text_of(penalties));
-  EXPECT_EQ(text_of(db::list_wb_warehouse_measurements(db(), from, to, 1).value()), text_of(measurements));
-  EXPECT_EQ(text_of(db::list_wb_deductions(db(), from, to, 1).value()), text_of(deductions));
-  EXPECT_EQ(text_of(db::list_wb_goods_labeling(db(), from, to, 1).value()), text_of(fines));
-  EXPECT_EQ(text_of(db::list_wb_antifraud_orders(db(), from, to, 1).value()), text_of(orders));
+  EXPECT_EQ(text_of(list_wb_penalties(db(), from, to, 1).value()), text_of(penalties));
+  EXPECT_EQ(text_of(list_wb_warehouse_measurements(db(), from, to, 1).value()), text_of(measurements));
+  EXPECT_EQ(text_of(list_wb_deductions(db(), from, to, 1).value()), text_of(deductions));
+  EXPECT_EQ(text_of(list_wb_goods_labeling(db(), from, to, 1).value()), text_of(fines));
+  EXPECT_EQ(text_of(list_wb_antifraud_orders(db(), from, to, 1).value()), text_of(orders));
 }
 
 }  // namespace

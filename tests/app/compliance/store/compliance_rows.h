@@ -8,7 +8,7 @@
 
 #include "app/compliance/store/rows.h"
 
-namespace quillon::db::test {
+namespace quillon::compliance::test {
 
 inline constexpr const char* compliance_synced_at = "2024-06-01T08:00:00+00:00";
 
@@ -69,4 +69,4 @@ inline WbAntifraudOrderRow antifraud_row(std::int64_t nm_id, std::string date_fr
   return row;
 }
 
-}  // namespace quillon::db::test
+}  // namespace quillon::compliance::test

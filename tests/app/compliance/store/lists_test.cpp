@@ -12,10 +12,10 @@
 #include "tests/app/compliance/store/compliance_rows.h"
 #include "tests/app/db/store_test_support.h"
 
-namespace quillon::db::test {
+namespace quillon::compliance::test {
 namespace {
 
-class ComplianceLists : public StoreTest {
+class ComplianceLists : public db::test::StoreTest {
  protected:
   // The listed penalties' `dt_bonus`, in list order.
   std::vector<std::string> penalty_days(std::string_view from, std::string_view to, std::int64_t seller_id = 1) {
@@ -119,4 +119,4 @@ TEST_F(ComplianceLists, StoredColumnsAreReadStrictly) {
 }
 
 }  // namespace
-}  // namespace quillon::db::test
+}  // namespace quillon::compliance::test

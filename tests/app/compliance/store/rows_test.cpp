@@ -14,10 +14,10 @@
 #include "tests/app/compliance/store/compliance_rows.h"
 #include "tests/app/db/store_test_support.h"
 
-namespace quillon::db::test {
+namespace quillon::compliance::test {
 namespace {
 
-class ComplianceRows : public StoreTest {};
+class ComplianceRows : public db::test::StoreTest {};
 
 TEST_F(ComplianceRows, TheFieldsAreTheMigratedColumnsWithoutTheSurrogateId) {
   const struct {
@@ -60,4 +60,4 @@ TEST(ComplianceRowJson, EveryKeyInColumnOrder) {
 }
 
 }  // namespace
-}  // namespace quillon::db::test
+}  // namespace quillon::compliance::test

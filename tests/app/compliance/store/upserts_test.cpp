@@ -13,10 +13,10 @@
 #include "tests/app/compliance/store/compliance_rows.h"
 #include "tests/app/db/store_test_support.h"
 
-namespace quillon::db::test {
+namespace quillon::compliance::test {
 namespace {
 
-class ComplianceUpserts : public StoreTest {
+class ComplianceUpserts : public db::test::StoreTest {
  protected:
   template <class Row>
   std::uint64_t upsert(const std::vector<Row>& rows) {
@@ -161,9 +161,10 @@ TEST_F(ComplianceUpserts, AFailingRowKeepsTheRowsBeforeItCommitted) {
   EXPECT_EQ(failed.error().message, "third row refused");
 
   // Another connection sees what was written: nothing of the batch is left uncommitted.
-  auto other = open_or_fail(path());
+  auto other = db::test::open_or_fail(path());
   ASSERT_TRUE(other);
-  EXPECT_EQ(test::rows(*other, "SELECT nm_id FROM wb_deductions ORDER BY nm_id"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(db::test::rows(*other, "SELECT nm_id FROM wb_deductions ORDER BY nm_id"),
+            (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(ComplianceUpserts, AntifraudRowsOfTwoSellersAreBothStored) {
@@ -193,4 +194,4 @@ TEST_F(ComplianceUpserts, TheConnectionFormRunsInsideTheCallersTransaction) {
 }
 
 }  // namespace
-}  // namespace quillon::db::test
+}  // namespace quillon::compliance::test
