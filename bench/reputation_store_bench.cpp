@@ -102,7 +102,7 @@ std::string stored_history() {
 
 // The same rows through the bare SQLite interface on a second connection: one prepared insert of
 // the 34 columns in one transaction, under ids of their own so that they are new rows too.
-double bare_insert_ms(const std::filesystem::path& path, const std::vector<db::WbReviewRow>& rows) {
+double bare_insert_ms(const std::filesystem::path& path, const std::vector<reputation::WbReviewRow>& rows) {
   sqlite3* raw = nullptr;
   sqlite3_open(path.c_str(), &raw);
   std::string sql = "INSERT INTO wb_reviews VALUES (?1";
@@ -158,7 +158,7 @@ void BM_MapAndUpsertFeedbackPage(benchmark::State& state) {
   bench::GeneratedVault vault{"reputation-bench", stored_history(), bench::Schema::current_vault};
   if (!vault.database()) return state.SkipWithError("vault set-up failed");
   const auto records = page_records();
-  std::vector<db::WbReviewRow> rows;
+  std::vector<reputation::WbReviewRow> rows;
   int round = 0;
   // Every round stores new reviews, as a first synchronisation of the page does.
   const auto map_and_upsert = [&] {
@@ -168,7 +168,7 @@ void BM_MapAndUpsertFeedbackPage(benchmark::State& state) {
       rows.push_back(reputation::map_feedback_to_review(record, "2025-03-01T09:15:42+00:00", "ref", 1));
       rows.back().id.insert(0, prefix);
     }
-    return db::upsert_wb_reviews(*vault.database(), rows);
+    return reputation::upsert_wb_reviews(*vault.database(), rows);
   };
   for (auto _ : state) {
     if (auto written = map_and_upsert(); !written) return state.SkipWithError(written.error().message.c_str());

@@ -188,7 +188,7 @@ void BM_UnansweredReviewsPieceByPiece(benchmark::State& state) {
       }
     });
 
-    std::vector<db::WbReviewRow> rows;
+    std::vector<WbReviewRow> rows;
     const auto [map_ms, map_mb] = measured([&] {
       rows.reserve(records->size());
       for (const auto& record : *records) rows.push_back(map_feedback_to_review(record, stamp, std::string(64, 'a'), 1));
@@ -196,7 +196,7 @@ void BM_UnansweredReviewsPieceByPiece(benchmark::State& state) {
     const double copy_ms = bench::milliseconds_of([&] { benchmark::DoNotOptimize(std::vector<market::WBFeedback>(*records)); });
 
     std::expected<std::int64_t, sqlite::Error> upserted;
-    const auto [upsert_ms, upsert_mb] = measured([&] { upserted = db::upsert_wb_reviews(database, rows); });
+    const auto [upsert_ms, upsert_mb] = measured([&] { upserted = upsert_wb_reviews(database, rows); });
     if (!upserted || static_cast<std::size_t>(*upserted) != rows.size()) return state.SkipWithError("upsert failed");
     (void)database.with_connection([](sqlite::Connection& c) { return c.execute_batch("DELETE FROM wb_reviews"); });
     const auto insert_ms = bare_inserts_ms(database, "wb_reviews", rows, Commit::one_transaction);

@@ -42,8 +42,8 @@ constexpr int pass_entries = 20;
 
 const char* const spam_pattern = R"((?i)(wildberries\.ru/seller=|купи у нас|t\.me/|telegram\.me/|ozon\.ru|яндекс\.маркет))";
 
-db::WbReviewRow generated_review(int i, const std::string& prefix = "g") {
-  db::WbReviewRow review;
+reputation::WbReviewRow generated_review(int i, const std::string& prefix = "g") {
+  reputation::WbReviewRow review;
   review.id = fmt::format("{}{:07}", prefix, i);
   review.nm_id = 1000 + i % 300;
   review.rating = 1 + i % 5;
@@ -87,7 +87,7 @@ void BM_EvaluateAndRender(benchmark::State& state) {
   bench::GeneratedVault vault{"responses-bench", "", bench::Schema::current_vault};
   const auto rules = db::list_response_rules(*vault.database(), 1).value();
   const auto templates = db::list_response_templates(*vault.database(), 1).value();
-  std::vector<db::WbReviewRow> reviews;
+  std::vector<reputation::WbReviewRow> reviews;
   for (int i = 0; i < generated_reviews; ++i) reviews.push_back(generated_review(i));
 
   const auto evaluate_all = [&] {
@@ -128,7 +128,7 @@ void BM_EvaluateAndRender(benchmark::State& state) {
 BENCHMARK(BM_EvaluateAndRender)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Per review the least any queue building does: look the review up in the queue, write one audit row.
-double bare_queue_ms(const std::filesystem::path& path, const std::vector<db::WbReviewRow>& page) {
+double bare_queue_ms(const std::filesystem::path& path, const std::vector<reputation::WbReviewRow>& page) {
   sqlite3* raw = nullptr;
   sqlite3_open(path.c_str(), &raw);
   const auto start = std::chrono::steady_clock::now();
@@ -166,7 +166,7 @@ void BM_BuildQueuePage(benchmark::State& state) {
   });
   int page_number = 0;
   const auto page = [&] {
-    std::vector<db::WbReviewRow> rows;
+    std::vector<reputation::WbReviewRow> rows;
     for (int i = 0; i < page_size; ++i) rows.push_back(generated_review(i, fmt::format("p{}_", page_number)));
     ++page_number;
     return rows;

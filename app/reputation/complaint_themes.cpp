@@ -52,7 +52,7 @@ constexpr std::size_t quotes_per_theme = 3;
 std::string normalised(const std::optional<std::string>& text) { return text::trimmed_lower_case(text.value_or("")); }
 
 // The drawbacks when they say something, else the text; on one line and cut to length.
-std::string quote_of(const db::InsightReviewRow& row) {
+std::string quote_of(const InsightReviewRow& row) {
   const std::optional<std::string>& source = is_empty_cons(row.cons) ? row.text : row.cons;
   if (!source) return {};
   return text::truncate_with_ellipsis(text::collapse_white_space(text::trim_white_space(*source)), quote_characters);
@@ -106,7 +106,7 @@ ThemeClusters::ThemeClusters() {
   }
 }
 
-void ThemeClusters::add(const db::InsightReviewRow& row) {
+void ThemeClusters::add(const InsightReviewRow& row) {
   const bool returned = is_rejected_or_returned(row.order_status);
   if (row.rating >= 4 && !returned && is_empty_cons(row.cons)) return;
   // Drawbacks, blank, text: "мал " also matches drawbacks that end in "мал".
@@ -128,9 +128,9 @@ std::vector<ReviewTheme> ThemeClusters::result() && {
   return std::move(clusters_);
 }
 
-std::vector<ReviewTheme> cluster_review_themes(std::span<const db::InsightReviewRow> rows) {
+std::vector<ReviewTheme> cluster_review_themes(std::span<const InsightReviewRow> rows) {
   ThemeClusters clusters;
-  for (const db::InsightReviewRow& row : rows) clusters.add(row);
+  for (const InsightReviewRow& row : rows) clusters.add(row);
   return std::move(clusters).result();
 }
 

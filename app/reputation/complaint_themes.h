@@ -40,13 +40,13 @@ bool is_rejected_or_returned(const std::optional<std::string>& order_status);
 // with real drawbacks), each theme counted at most once per review, matched by its keywords anywhere
 // in the drawbacks and text; quotes come from the reviews in `rows` order, cut to 120 characters and
 // "…". Themes no review matched are left out; the rest come most matched first, ties in theme order.
-std::vector<ReviewTheme> cluster_review_themes(std::span<const db::InsightReviewRow> rows);
+std::vector<ReviewTheme> cluster_review_themes(std::span<const InsightReviewRow> rows);
 
 // The same clustering fed one review at a time, in the order of `rows` above.
 class ThemeClusters {
  public:
   ThemeClusters();
-  void add(const db::InsightReviewRow& row);
+  void add(const InsightReviewRow& row);
   std::vector<ReviewTheme> result() &&;
 
  private:

@@ -33,7 +33,7 @@ std::vector<std::string> tags_of(const std::optional<std::string>& bables_json) 
 }
 
 double share_pct(std::int64_t part, std::int64_t whole) {
-  return whole > 0 ? db::percent_with_one_decimal(static_cast<double>(part) / static_cast<double>(whole)) : 0.0;
+  return whole > 0 ? percent_with_one_decimal(static_cast<double>(part) / static_cast<double>(whole)) : 0.0;
 }
 
 // The photo's URL: its "miniSize" when it has that key, else its "fullSize"; none unless a text.
@@ -117,13 +117,13 @@ const json::RecordTable& ReputationInsights::json_table() {
   return table;
 }
 
-TagThemes group_tag_themes(std::span<const db::InsightReviewRow> rows) {
+TagThemes group_tag_themes(std::span<const InsightReviewRow> rows) {
   struct Tally {
     std::int64_t count = 0;
     std::int64_t rating_sum = 0;
   };
   std::map<std::string, Tally> tallies;  // byte order of the label, the order of equal counts
-  for (const db::InsightReviewRow& row : rows) {
+  for (const InsightReviewRow& row : rows) {
     for (std::string& tag : tags_of(row.bables_json)) {
       Tally& tally = tallies[std::move(tag)];
       ++tally.count;
@@ -133,7 +133,7 @@ TagThemes group_tag_themes(std::span<const db::InsightReviewRow> rows) {
   std::vector<TagTheme> themes;
   for (const auto& [label, tally] : tallies) {
     const double average = static_cast<double>(tally.rating_sum) / static_cast<double>(tally.count);
-    themes.push_back({.label = label, .count = tally.count, .avg_rating = db::round_to_two_decimals(average)});
+    themes.push_back({.label = label, .count = tally.count, .avg_rating = round_to_two_decimals(average)});
   }
   std::ranges::stable_sort(themes, std::ranges::greater{}, &TagTheme::count);
   TagThemes split;
@@ -144,10 +144,10 @@ TagThemes group_tag_themes(std::span<const db::InsightReviewRow> rows) {
   return split;
 }
 
-SizeFitSummary compute_size_fit(std::span<const db::InsightReviewRow> rows) {
+SizeFitSummary compute_size_fit(std::span<const InsightReviewRow> rows) {
   std::map<std::int64_t, SizeFitRow> products;
   std::int64_t with_verdict = 0;
-  for (const db::InsightReviewRow& row : rows) {
+  for (const InsightReviewRow& row : rows) {
     const std::string verdict = text::trimmed_lower_case(row.matching_size.value_or(""));
     std::int64_t SizeFitRow::*slot = verdict == "ok"        ? &SizeFitRow::ok
                                      : verdict == "smaller" ? &SizeFitRow::smaller
@@ -181,9 +181,9 @@ std::vector<std::string> parse_photo_urls(const std::optional<std::string>& phot
   return urls;
 }
 
-ReviewPhotos collect_photo_samples(std::span<const db::InsightReviewRow> rows) {
+ReviewPhotos collect_photo_samples(std::span<const InsightReviewRow> rows) {
   ReviewPhotos photos;
-  for (const db::InsightReviewRow& row : rows) {
+  for (const InsightReviewRow& row : rows) {
     std::vector<std::string> urls = parse_photo_urls(row.photo_links_json);
     if (urls.empty()) continue;
     ++photos.count;
@@ -195,9 +195,9 @@ ReviewPhotos collect_photo_samples(std::span<const db::InsightReviewRow> rows) {
   return photos;
 }
 
-ReputationInsights build_reputation_insights(std::span<const db::InsightReviewRow> rows) {
+ReputationInsights build_reputation_insights(std::span<const InsightReviewRow> rows) {
   ReputationInsights insights{.total_reviews = static_cast<std::int64_t>(rows.size())};
-  for (const db::InsightReviewRow& row : rows) {
+  for (const InsightReviewRow& row : rows) {
     if (row.rating < 4) ++insights.attention.low_rating_count;
     if (is_rejected_or_returned(row.order_status)) ++insights.attention.rejected_returned_count;
     if (!is_empty_cons(row.cons)) ++insights.attention.cons_count;
@@ -213,8 +213,8 @@ ReputationInsights build_reputation_insights(std::span<const db::InsightReviewRo
 
 std::expected<ReputationInsights, std::string> get_reputation_insights(std::string date_from, std::string date_to,
                                                                        app::AppState& state) {
-  auto rows = db::with_error_text(db::get_reviews_for_insights(*state.db, seller_id, date_from, date_to),
-                                   "get_reviews_for_insights failed: ");
+  auto rows = db::with_error_text(get_reviews_for_insights(*state.db, seller_id, date_from, date_to),
+                                  "get_reviews_for_insights failed: ");
   if (!rows) return std::unexpected(std::move(rows.error()));
   return build_reputation_insights(*rows);
 }

@@ -85,14 +85,14 @@ struct TagThemes {
 };
 
 // Tags counted each time they occur, ordered by count (most first), then label in byte order.
-TagThemes group_tag_themes(std::span<const db::InsightReviewRow> rows);
+TagThemes group_tag_themes(std::span<const InsightReviewRow> rows);
 // Verdicts are "ok", "smaller" and "bigger" in any case, blanks around them allowed.
-SizeFitSummary compute_size_fit(std::span<const db::InsightReviewRow> rows);
+SizeFitSummary compute_size_fit(std::span<const InsightReviewRow> rows);
 // Each photo's "miniSize", or its "fullSize" when it has no "miniSize"; only texts count.
 std::vector<std::string> parse_photo_urls(const std::optional<std::string>& photo_links_json);
-ReviewPhotos collect_photo_samples(std::span<const db::InsightReviewRow> rows);
+ReviewPhotos collect_photo_samples(std::span<const InsightReviewRow> rows);
 
-ReputationInsights build_reputation_insights(std::span<const db::InsightReviewRow> rows);
+ReputationInsights build_reputation_insights(std::span<const InsightReviewRow> rows);
 
 // The insights of the reviews created within [date_from, date_to] (compared as text); a failed read
 // answers "get_reviews_for_insights failed: " and the database error's text.

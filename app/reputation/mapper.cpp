@@ -38,12 +38,12 @@ std::optional<std::string> video_link(const market::WBFeedbackVideo& video) {
 
 }  // namespace
 
-db::WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const std::string& synced_at,
-                                       std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const std::string& synced_at,
+                                   std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
   const auto& answer = feedback.answer;
   const auto& product = feedback.productDetails;
   const auto& video = feedback.video;
-  return db::WbReviewRow{
+  return WbReviewRow{
       .id = feedback.id,
       .nm_id = product.nmId,
       .rating = feedback.productValuation,
@@ -81,11 +81,11 @@ db::WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const
   };
 }
 
-db::WbQuestionRow map_question_row(const market::WBQuestion& question, const std::string& synced_at,
-                                   std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
+WbQuestionRow map_question_row(const market::WBQuestion& question, const std::string& synced_at,
+                               std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
   const auto& answer = question.answer;
   const auto& product = question.productDetails;
-  return db::WbQuestionRow{
+  return WbQuestionRow{
       .id = question.id,
       .nm_id = product.nmId,
       .text = unless_empty(question.text),

@@ -18,12 +18,12 @@ namespace quillon::reputation {
 // An answer gives the answer columns (its empty text as NULL, its state even when empty); without
 // one, `answer_state` is the review's own state unless empty. `video_link` is the video's `uri`, or
 // its "link" when it has no `uri`: the marketplace's published answers carry the address there.
-db::WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const std::string& synced_at,
-                                       std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
+WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const std::string& synced_at,
+                                   std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
 
 // Unlike a review's, an answer with an empty text gives `answer_text` "" (which still counts as
 // unanswered).
-db::WbQuestionRow map_question_row(const market::WBQuestion& question, const std::string& synced_at,
-                                   std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
+WbQuestionRow map_question_row(const market::WBQuestion& question, const std::string& synced_at,
+                               std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
 
 }  // namespace quillon::reputation

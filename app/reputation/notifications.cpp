@@ -15,13 +15,13 @@ constexpr std::size_t snippet_chars = 100;
 
 bool filled(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-std::string product_label(const db::WbReviewRow& review) {
+std::string product_label(const WbReviewRow& review) {
   if (filled(review.product_name)) return fmt::format("«{}»", *review.product_name);
   return fmt::format("nm_id {}", review.nm_id);
 }
 
 // The buyer's cons, else the text; pros never.
-std::string body_of(const db::WbReviewRow& review) {
+std::string body_of(const WbReviewRow& review) {
   if (filled(review.cons)) return text::truncate_with_ellipsis(*review.cons, snippet_chars);
   if (filled(review.text)) return text::truncate_with_ellipsis(*review.text, snippet_chars);
   return review.rating == 1 ? "Низкая оценка без текста — проверьте детали" : "Оценка ниже среднего — стоит ответить";
@@ -33,7 +33,7 @@ std::string review_details_route(std::string_view review_id) {
   return "/monitoring?tab=reputation&review=" + market::percent_encode(review_id);
 }
 
-std::optional<db::NewNotification> build_review_notification(const db::WbReviewRow& review,
+std::optional<db::NewNotification> build_review_notification(const WbReviewRow& review,
                                                              std::string_view created_at) {
   if (review.rating != 1 && review.rating != 2) return std::nullopt;
   db::NewNotification notification;

@@ -15,7 +15,7 @@ constexpr double class_a_share_pct = 80.0;
 constexpr double class_b_share_pct = 95.0;
 
 double share_pct(double part, double whole) {
-  return whole > 0 ? db::percent_with_one_decimal(part / whole) : 0.0;
+  return whole > 0 ? percent_with_one_decimal(part / whole) : 0.0;
 }
 
 HealthTier health_of(const ProductHealthInput& input, std::optional<AbcClass> tier, double return_rate_pct) {
@@ -109,9 +109,9 @@ ProductHealthRow compute_product_health_row(const ProductHealthInput& input, std
       .product_name = input.product_name,
       .subject_name = input.subject_name,
       .tier = tier,
-      .revenue = db::round_to_two_decimals(input.revenue),
+      .revenue = round_to_two_decimals(input.revenue),
       .revenue_share_pct = share_pct(input.revenue, total_revenue),
-      .avg_rating = db::round_to_two_decimals(input.avg_rating),
+      .avg_rating = round_to_two_decimals(input.avg_rating),
       .reviews_total = input.reviews_total,
       .unanswered = input.unanswered,
       .response_rate_pct = input.response_rate_pct,
@@ -121,8 +121,8 @@ ProductHealthRow compute_product_health_row(const ProductHealthInput& input, std
       .health = health_of(input, tier, return_rate_pct),
   };
   if (input.recent_avg) {
-    row.recent_avg = db::round_to_two_decimals(*input.recent_avg);
-    row.trend_delta = db::round_to_two_decimals(*input.recent_avg - input.avg_rating);
+    row.recent_avg = round_to_two_decimals(*input.recent_avg);
+    row.trend_delta = round_to_two_decimals(*input.recent_avg - input.avg_rating);
   }
   return row;
 }
@@ -162,7 +162,7 @@ ProductHealthReport compute_product_health(std::vector<ProductHealthInput> input
   summary.products_no_sales = static_cast<std::int64_t>(report.no_sales.size());
   summary.pareto_top_share_pct = share_pct(class_a_revenue, total);
   for (const ProductHealthInput& input : inputs) summary.total_unanswered += input.unanswered;
-  summary.total_revenue = db::round_to_two_decimals(total);
+  summary.total_revenue = round_to_two_decimals(total);
   return report;
 }
 

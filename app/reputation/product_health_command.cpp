@@ -25,8 +25,8 @@ void take_first_non_empty(std::string& kept, const std::optional<std::string>& c
 std::expected<void, sqlite::Error> add_review_lookups(db::Database& database, const std::string& date_from,
                                                       const std::string& date_to, HealthLookups& lookups) {
   std::map<std::int64_t, ThemeClusters> themes;
-  auto visited = db::visit_reviews_for_insights(database, seller_id, date_from, date_to,
-                                                [&](const db::InsightReviewRow& row) {
+  auto visited = visit_reviews_for_insights(database, seller_id, date_from, date_to,
+                                            [&](const InsightReviewRow& row) {
                                                   ProductNames& names = lookups.names[row.nm_id];
                                                   take_first_non_empty(names.product_name, row.product_name);
                                                   take_first_non_empty(names.subject_name, row.subject_name);
@@ -72,14 +72,14 @@ std::vector<ProductHealthInput> assemble_health_inputs(std::span<const std::int6
       input.product_name = names->product_name;
       input.subject_name = names->subject_name;
     }
-    if (const db::ReviewAbcRow* reviews = find_in(lookups.reviews, nm_id)) {
+    if (const ReviewAbcRow* reviews = find_in(lookups.reviews, nm_id)) {
       if (reviews->product_name && !reviews->product_name->empty()) input.product_name = *reviews->product_name;
       input.avg_rating = reviews->avg_rating;
       input.reviews_total = reviews->count_total;
       input.unanswered = reviews->count_unanswered;
       input.response_rate_pct = reviews->response_rate_pct;
     }
-    if (const db::SkuSalesRow* sales = find_in(lookups.sales, nm_id)) {
+    if (const SkuSalesRow* sales = find_in(lookups.sales, nm_id)) {
       input.revenue = sales->revenue;
       input.qty_sold = sales->qty_sold;
       input.qty_returned = sales->qty_returned;
@@ -101,19 +101,19 @@ std::string recent_window_start(const std::string& date_from, const std::string&
 std::expected<ProductHealthReport, std::string> get_product_health(std::string date_from, std::string date_to,
                                                                    app::AppState& state) {
   db::Database& database = *state.db;
-  auto reviews = db::with_error_text(db::aggregate_wb_reviews_abc(database, seller_id, date_from, date_to),
-                                      "aggregate_wb_reviews_abc failed: ");
+  auto reviews = db::with_error_text(aggregate_wb_reviews_abc(database, seller_id, date_from, date_to),
+                                     "aggregate_wb_reviews_abc failed: ");
   if (!reviews) return std::unexpected(std::move(reviews.error()));
   auto sales =
-      db::with_error_text(db::get_sku_sales(database, seller_id, date_from, date_to), "get_sku_sales failed: ");
+      db::with_error_text(get_sku_sales(database, seller_id, date_from, date_to), "get_sku_sales failed: ");
   if (!sales) return std::unexpected(std::move(sales.error()));
   auto recent = db::with_error_text(
-      db::nm_avg_rating_since(database, seller_id, recent_window_start(date_from, date_to), date_to),
+      nm_avg_rating_since(database, seller_id, recent_window_start(date_from, date_to), date_to),
       "nm_avg_rating_since failed: ");
   if (!recent) return std::unexpected(std::move(recent.error()));
   HealthLookups lookups{.reviews = by_nm_id(std::move(*reviews)),
                         .sales = by_nm_id(std::move(*sales)),
-                        .recent_avg = by_nm_id(std::move(*recent), &db::NmAvgRatingRow::avg_rating)};
+                        .recent_avg = by_nm_id(std::move(*recent), &NmAvgRatingRow::avg_rating)};
   if (auto read = db::with_error_text(add_review_lookups(database, date_from, date_to, lookups),
                                        "get_reviews_for_insights failed: ");
       !read) {

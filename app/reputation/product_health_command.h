@@ -25,8 +25,8 @@ struct ProductNames {
 
 // What is known of each product, by nm_id.
 struct HealthLookups {
-  std::map<std::int64_t, db::ReviewAbcRow> reviews;
-  std::map<std::int64_t, db::SkuSalesRow> sales;
+  std::map<std::int64_t, ReviewAbcRow> reviews;
+  std::map<std::int64_t, SkuSalesRow> sales;
   std::map<std::int64_t, double> recent_avg;
   std::map<std::int64_t, ProductNames> names;
   std::map<std::int64_t, HealthReason> reasons;

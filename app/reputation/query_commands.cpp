@@ -23,21 +23,21 @@ Page effective_page(std::optional<std::int64_t> limit, std::optional<std::int64_
 
 }  // namespace
 
-std::expected<std::vector<db::WbReviewRow>, std::string> list_reviews(ReviewFilter filter, app::AppState& state) {
+std::expected<std::vector<WbReviewRow>, std::string> list_reviews(ReviewFilter filter, app::AppState& state) {
   const Page page = effective_page(filter.limit, filter.offset);
-  return db::with_error_text(db::list_wb_reviews(*state.db, seller_id, filter, page.limit, page.offset),
-                              "list_reviews failed: ");
+  return db::with_error_text(list_wb_reviews(*state.db, seller_id, filter, page.limit, page.offset),
+                             "list_reviews failed: ");
 }
 
-std::expected<std::optional<db::WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state) {
-  return db::with_error_text(db::get_wb_review(*state.db, id, seller_id), "get_review_details failed: ");
+std::expected<std::optional<WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state) {
+  return db::with_error_text(get_wb_review(*state.db, id, seller_id), "get_review_details failed: ");
 }
 
-std::expected<std::vector<db::WbQuestionRow>, std::string> list_questions(QuestionFilter filter,
-                                                                         app::AppState& state) {
+std::expected<std::vector<WbQuestionRow>, std::string> list_questions(QuestionFilter filter,
+                                                                      app::AppState& state) {
   const Page page = effective_page(filter.limit, filter.offset);
-  return db::with_error_text(db::list_wb_questions(*state.db, seller_id, filter.is_answered, page.limit, page.offset),
-                              "list_questions failed: ");
+  return db::with_error_text(list_wb_questions(*state.db, seller_id, filter.is_answered, page.limit, page.offset),
+                             "list_questions failed: ");
 }
 
 }  // namespace quillon::reputation

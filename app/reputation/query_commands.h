@@ -17,11 +17,11 @@
 namespace quillon::reputation {
 
 // Newest first.
-std::expected<std::vector<db::WbReviewRow>, std::string> list_reviews(ReviewFilter filter, app::AppState& state);
+std::expected<std::vector<WbReviewRow>, std::string> list_reviews(ReviewFilter filter, app::AppState& state);
 // None (null) for an id that no review of the seller has.
-std::expected<std::optional<db::WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state);
+std::expected<std::optional<WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state);
 // Newest first.
-std::expected<std::vector<db::WbQuestionRow>, std::string> list_questions(QuestionFilter filter,
-                                                                         app::AppState& state);
+std::expected<std::vector<WbQuestionRow>, std::string> list_questions(QuestionFilter filter,
+                                                                      app::AppState& state);
 
 }  // namespace quillon::reputation

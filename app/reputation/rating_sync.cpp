@@ -32,18 +32,18 @@ void sync_seller_rating(db::Database& database, const market::WildberriesAdapter
     result.failed_requests.push_back(rating.error());
   }
   // A failed local read leaves both figures absent, unreported.
-  if (const auto local = db::compute_wb_reviews_avg(database, seller_id); local && local->second > 0) {
+  if (const auto local = compute_wb_reviews_avg(database, seller_id); local && local->second > 0) {
     snapshot.avg_from_db = local->first;
     snapshot.count_from_db = local->second;
   }
-  const db::WbSellerRatingHistoryRow row{.date = date,
-                                         .seller_id = seller_id,
-                                         .valuation = snapshot.valuation,
-                                         .feedbacks_count = snapshot.feedbacks_count,
-                                         .avg_from_db = snapshot.avg_from_db,
-                                         .count_from_db = snapshot.count_from_db,
-                                         .synced_at = synced_at};
-  if (const auto stored = db::upsert_wb_seller_rating_history(database, row); !stored) {
+  const WbSellerRatingHistoryRow row{.date = date,
+                                     .seller_id = seller_id,
+                                     .valuation = snapshot.valuation,
+                                     .feedbacks_count = snapshot.feedbacks_count,
+                                     .avg_from_db = snapshot.avg_from_db,
+                                     .count_from_db = snapshot.count_from_db,
+                                     .synced_at = synced_at};
+  if (const auto stored = upsert_wb_seller_rating_history(database, row); !stored) {
     result.warnings.push_back(fmt::format(texts::rating_history_failed, stored.error().message));
   }
   result.rating_snapshot = snapshot;

@@ -6,7 +6,7 @@ namespace quillon::reputation {
 
 const json::RecordTable& ReviewFilter::json_table() {
   using namespace json::fields;
-  using Conditions = db::ReviewConditions;
+  using Conditions = ReviewConditions;
   static const json::RecordTable table{"ReviewFilter", {
       field<&Conditions::date_from, ReviewFilter>("date_from", optional),
       field<&Conditions::date_to, ReviewFilter>("date_to", optional),

@@ -12,7 +12,7 @@
 namespace quillon::reputation {
 
 // The conditions first, in declaration order, then the page.
-struct ReviewFilter : db::ReviewConditions {
+struct ReviewFilter : ReviewConditions {
   std::optional<std::int64_t> limit;
   std::optional<std::int64_t> offset;
 

@@ -151,15 +151,15 @@ void store_feedbacks_batch(db::Database& database, const std::vector<market::WBF
                            std::int64_t seller_id, const std::string& synced_at, ReputationSyncResult& result,
                            bool unanswered) {
   const std::string reference = batch_reference(feedbacks_list.endpoint, feedbacks, feedbacks_list.write);
-  std::vector<db::WbReviewRow> rows;
+  std::vector<WbReviewRow> rows;
   rows.reserve(feedbacks.size());
   for (const market::WBFeedback& feedback : feedbacks) {
     rows.push_back(map_feedback_to_review(feedback, synced_at, reference, seller_id));
   }
-  const std::uint64_t written = upserted(db::upsert_wb_reviews(database, rows), "wb_reviews", result);
+  const std::uint64_t written = upserted(upsert_wb_reviews(database, rows), "wb_reviews", result);
   (unanswered ? result.reviews_unanswered : result.reviews_answered).inserted += written;
   if (!unanswered) return;
-  for (const db::WbReviewRow& row : rows) {
+  for (const WbReviewRow& row : rows) {
     if (auto notification = build_review_notification(row, synced_at)) {
       app::offer_run_notification(database, *notification, result);
     }
@@ -173,13 +173,13 @@ void store_questions_batch(db::Database& database, const std::vector<market::WBQ
                            std::int64_t seller_id, const std::string& synced_at, ReputationSyncResult& result,
                            bool unanswered) {
   const std::string reference = batch_reference(questions_list.endpoint, questions, questions_list.write);
-  std::vector<db::WbQuestionRow> rows;
+  std::vector<WbQuestionRow> rows;
   rows.reserve(questions.size());
   for (const market::WBQuestion& question : questions) {
     rows.push_back(map_question_row(question, synced_at, reference, seller_id));
   }
   const std::uint64_t written =
-      upserted(db::upsert_wb_questions(database, rows), "wb_questions", result);
+      upserted(upsert_wb_questions(database, rows), "wb_questions", result);
   (unanswered ? result.questions_unanswered : result.questions_answered).inserted += written;
 }
 

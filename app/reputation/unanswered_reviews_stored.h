@@ -33,7 +33,7 @@ struct ResponseQueueStats {
 };
 
 using UnansweredReviewsStored =
-    std::function<ResponseQueueStats(db::Database&, std::span<const db::WbReviewRow>, std::int64_t seller_id)>;
+    std::function<ResponseQueueStats(db::Database&, std::span<const WbReviewRow>, std::int64_t seller_id)>;
 
 // The process's slot; tests may put their own in place for a while.
 UnansweredReviewsStored& unanswered_reviews_stored();

@@ -44,7 +44,8 @@ std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& databas
                                                            std::int64_t limit, bool dry_run) {
   auto read_settings = db::get_response_settings(database, seller_id);
   const db::ResponseSettingsRow settings = read_settings ? *read_settings : db::default_response_settings(1);
-  auto reviews = db::list_unanswered_reviews_in_rating_range(database, seller_id, rating_min, rating_max, limit);
+  auto reviews =
+      reputation::list_unanswered_reviews_in_rating_range(database, seller_id, rating_min, rating_max, limit);
   if (!reviews) return std::unexpected("list_unanswered_reviews_in_rating_range failed: " + reviews.error().message);
   auto rules = db::list_response_rules(database, seller_id);
   if (!rules) return std::unexpected("list_response_rules failed: " + rules.error().message);
@@ -55,7 +56,7 @@ std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& databas
   BulkQueueResult result;
   result.auto_send_enabled = settings.auto_send_enabled;
   result.dry_run = dry_run;
-  for (const db::WbReviewRow& review : *reviews) {
+  for (const reputation::WbReviewRow& review : *reviews) {
     ++result.eligible;
     auto entry = db::find_queue_entry_for_review(database, seller_id, review.id);
     if (!entry) {

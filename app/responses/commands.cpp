@@ -167,7 +167,7 @@ std::expected<void, std::string> save_response_settings(db::ResponseSettingsRow 
 
 std::expected<TemplatePreview, std::string> preview_template(std::string template_text, std::string review_id,
                                                              app::AppState& state) {
-  auto review = db::get_wb_review(*state.db, review_id, seller_id);
+  auto review = reputation::get_wb_review(*state.db, review_id, seller_id);
   if (!review) return std::unexpected(review.error().message);
   if (!*review) return std::unexpected("Review " + review_id + " not found");
   const auto rules = db::list_response_rules(*state.db, seller_id).value_or(std::vector<db::ResponseRuleRow>{});

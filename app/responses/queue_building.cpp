@@ -23,7 +23,7 @@ using reputation::ResponseQueueStats;
 
 namespace {
 
-bool is_answered(const db::WbReviewRow& review) {
+bool is_answered(const reputation::WbReviewRow& review) {
   return review.answer_state && !review.answer_state->empty() && *review.answer_state != "none";
 }
 
@@ -36,7 +36,7 @@ class QueueRun {
       : database_(database), seller_id_(seller_id), rules_(rules), settings_(std::move(settings)),
         groups_(std::move(groups)), templates_(std::move(templates)), schedule_(std::move(schedule)) {}
 
-  void decide(const db::WbReviewRow& review) {
+  void decide(const reputation::WbReviewRow& review) {
     if (is_answered(review)) return;
     ++stats_.reviews_seen;
     auto entry = db::find_queue_entry_for_review(database_, seller_id_, review.id);
@@ -71,13 +71,13 @@ class QueueRun {
  private:
   void warn(std::string line) { stats_.warnings.push_back(std::move(line)); }
 
-  bool already_audited(const db::WbReviewRow& review, std::span<const std::string_view> actions) {
+  bool already_audited(const reputation::WbReviewRow& review, std::span<const std::string_view> actions) {
     if (!db::audit_has_action(database_, review.id, actions)) return false;
     ++stats_.skipped_already_processed;
     return true;
   }
 
-  void audit(const db::WbReviewRow& review, const RuleDecision& decision, std::string_view action,
+  void audit(const reputation::WbReviewRow& review, const RuleDecision& decision, std::string_view action,
              std::optional<std::int64_t> template_id = std::nullopt,
              std::optional<std::string> final_text = std::nullopt) {
     const db::ResponseAuditRow row{
@@ -96,21 +96,21 @@ class QueueRun {
     }
   }
 
-  void record_manual(const db::WbReviewRow& review, const RuleDecision& decision) {
+  void record_manual(const reputation::WbReviewRow& review, const RuleDecision& decision) {
     static constexpr std::array<std::string_view, 1> manual{"manual"};
     if (already_audited(review, manual)) return;
     audit(review, decision, "manual");
     ++stats_.manual;
   }
 
-  void record_complaint(const db::WbReviewRow& review, const RuleDecision& decision) {
+  void record_complaint(const reputation::WbReviewRow& review, const RuleDecision& decision) {
     static constexpr std::array<std::string_view, 1> complained{"complained"};
     if (already_audited(review, complained)) return;
     audit(review, decision, "complained");
     ++stats_.complained;
   }
 
-  void record_suggestion(const db::WbReviewRow& review, const RuleDecision& decision) {
+  void record_suggestion(const reputation::WbReviewRow& review, const RuleDecision& decision) {
     static constexpr std::array<std::string_view, 2> suggested{"suggested", "auto_queued"};
     if (already_audited(review, suggested)) return;
     std::optional<db::ResponseTemplateRow> picked;
@@ -135,7 +135,7 @@ class QueueRun {
     ++stats_.suggested;
   }
 
-  void queue_answer(const db::WbReviewRow& review, const RuleDecision& decision) {
+  void queue_answer(const reputation::WbReviewRow& review, const RuleDecision& decision) {
     if (!settings_.auto_send_enabled) {
       record_suggestion(review, decision);
       return;
@@ -185,7 +185,7 @@ class QueueRun {
 
 }  // namespace
 
-ResponseQueueStats build_response_queue(db::Database& database, std::span<const db::WbReviewRow> reviews,
+ResponseQueueStats build_response_queue(db::Database& database, std::span<const reputation::WbReviewRow> reviews,
                                         std::int64_t seller_id) {
   if (reviews.empty()) return {};
   auto rules = db::list_response_rules(database, seller_id);
@@ -202,7 +202,7 @@ ResponseQueueStats build_response_queue(db::Database& database, std::span<const 
   QueueRun run(database, seller_id, *rules, std::move(read_settings),
                groups ? std::move(*groups) : std::vector<db::ResponseTemplateGroupRow>{},
                templates ? std::move(*templates) : std::vector<db::ResponseTemplateRow>{}, schedule);
-  for (const db::WbReviewRow& review : reviews) run.decide(review);
+  for (const reputation::WbReviewRow& review : reviews) run.decide(review);
   return run.finish();
 }
 

@@ -22,7 +22,8 @@
 
 namespace quillon::responses {
 
-reputation::ResponseQueueStats build_response_queue(db::Database& database, std::span<const db::WbReviewRow> reviews,
+reputation::ResponseQueueStats build_response_queue(db::Database& database,
+                                                    std::span<const reputation::WbReviewRow> reviews,
                                                     std::int64_t seller_id);
 
 // Puts `build_response_queue` into the reputation run's slot (app/reputation/unanswered_reviews_stored.h);

@@ -47,16 +47,16 @@ struct IdFilter {
 
 bool non_empty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-bool has_text(const db::WbReviewRow& review) {
+bool has_text(const reputation::WbReviewRow& review) {
   return non_empty(review.text) || non_empty(review.pros) || non_empty(review.cons);
 }
 
-bool has_photos(const db::WbReviewRow& review) {
+bool has_photos(const reputation::WbReviewRow& review) {
   const auto& links = review.photo_links_json;
   return non_empty(links) && *links != "[]" && *links != "null";
 }
 
-std::string pattern_subject(const db::WbReviewRow& review) {
+std::string pattern_subject(const reputation::WbReviewRow& review) {
   std::string subject;
   if (review.text) subject += *review.text + " ";
   if (review.pros) subject += *review.pros + " ";
@@ -101,7 +101,7 @@ RuleEvaluator::RuleEvaluator(RuleEvaluator&&) noexcept = default;
 RuleEvaluator& RuleEvaluator::operator=(RuleEvaluator&&) noexcept = default;
 RuleEvaluator::~RuleEvaluator() = default;
 
-bool RuleEvaluator::matches(const Prepared& prepared, const db::WbReviewRow& review) const {
+bool RuleEvaluator::matches(const Prepared& prepared, const reputation::WbReviewRow& review) const {
   const db::ResponseRuleRow& rule = *prepared.rule;
   if (rule.rating_min && review.rating < *rule.rating_min) return false;
   if (rule.rating_max && review.rating > *rule.rating_max) return false;
@@ -125,7 +125,7 @@ bool RuleEvaluator::matches(const Prepared& prepared, const db::WbReviewRow& rev
   return true;
 }
 
-RuleDecision RuleEvaluator::decide(const db::WbReviewRow& review) const {
+RuleDecision RuleEvaluator::decide(const reputation::WbReviewRow& review) const {
   for (const Prepared& prepared : rules_) {
     const db::ResponseRuleRow& rule = *prepared.rule;
     if (!rule.enabled || !matches(prepared, review)) continue;
@@ -134,7 +134,7 @@ RuleDecision RuleEvaluator::decide(const db::WbReviewRow& review) const {
   return RuleDecision{std::nullopt, std::nullopt, "manual", std::nullopt, true};
 }
 
-RuleDecision evaluate_rules(const db::WbReviewRow& review, std::span<const db::ResponseRuleRow> rules) {
+RuleDecision evaluate_rules(const reputation::WbReviewRow& review, std::span<const db::ResponseRuleRow> rules) {
   return RuleEvaluator(rules).decide(review);
 }
 

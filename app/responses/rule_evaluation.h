@@ -50,16 +50,16 @@ class RuleEvaluator {
   RuleEvaluator& operator=(RuleEvaluator&&) noexcept;
   ~RuleEvaluator();
 
-  RuleDecision decide(const db::WbReviewRow& review) const;
+  RuleDecision decide(const reputation::WbReviewRow& review) const;
 
  private:
   struct Prepared;
 
-  bool matches(const Prepared& rule, const db::WbReviewRow& review) const;
+  bool matches(const Prepared& rule, const reputation::WbReviewRow& review) const;
 
   std::vector<Prepared> rules_;
 };
 
-RuleDecision evaluate_rules(const db::WbReviewRow& review, std::span<const db::ResponseRuleRow> rules);
+RuleDecision evaluate_rules(const reputation::WbReviewRow& review, std::span<const db::ResponseRuleRow> rules);
 
 }  // namespace quillon::responses

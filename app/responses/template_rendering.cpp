@@ -73,7 +73,7 @@ std::string display_text(const TemplateError& error) {
 }
 
 std::expected<std::string, TemplateError> render_template(std::string_view template_text,
-                                                          const db::WbReviewRow& review) {
+                                                          const reputation::WbReviewRow& review) {
   if (template_text.empty()) return std::unexpected(TemplateError{TemplateError::Empty{}});
   const bool named = review.user_name && !review.user_name->empty();
   const std::string user_name = named ? text::upper_case_first(*review.user_name) : std::string("покупатель");

@@ -47,7 +47,7 @@ struct TemplateError {
 std::string display_text(const TemplateError& error);
 
 std::expected<std::string, TemplateError> render_template(std::string_view template_text,
-                                                          const db::WbReviewRow& review);
+                                                          const reputation::WbReviewRow& review);
 
 // Among the enabled templates of the group, in the order given (the store's: by group, then id): the
 // one at the active clock's UTC nanoseconds modulo their number when `random`, else the first. None

@@ -5,7 +5,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::reputation {
 namespace {
 
 constexpr std::string_view period = "seller_id = ?1 AND created_date >= ?2 AND created_date <= ?3";
@@ -63,7 +63,7 @@ const std::string& insight_reviews_sql() {
 }
 
 template <class Mapper>
-auto query_period(Database& database, const std::string& sql, std::int64_t seller_id, const std::string& date_from,
+auto query_period(db::Database& database, const std::string& sql, std::int64_t seller_id, const std::string& date_from,
                   const std::string& date_to, Mapper mapper) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(sql, {seller_id, date_from, date_to}, mapper);
@@ -72,9 +72,10 @@ auto query_period(Database& database, const std::string& sql, std::int64_t selle
 
 }  // namespace
 
-std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(Database& database, std::int64_t seller_id,
-                                                                        const std::string& date_from,
-                                                                        const std::string& date_to) {
+std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(db::Database& database,
+                                                                          std::int64_t seller_id,
+                                                                          const std::string& date_from,
+                                                                          const std::string& date_to) {
   static const std::string sql = fmt::format(
       "SELECT rating, COUNT(*) AS cnt, SUM(CASE WHEN {0} THEN 1 ELSE 0 END) AS answered_cnt, "
       "SUM(CASE WHEN {0} AND answer_create_date IS NOT NULL "
@@ -86,10 +87,10 @@ std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(Databa
   return summarise(*ratings);
 }
 
-std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_trend(Database& database,
-                                                                                    std::int64_t seller_id,
-                                                                                    const std::string& date_from,
-                                                                                    const std::string& date_to) {
+std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_trend(db::Database& database,
+                                                                                     std::int64_t seller_id,
+                                                                                     const std::string& date_from,
+                                                                                     const std::string& date_to) {
   static const std::string sql = fmt::format(
       "SELECT substr(created_date, 1, 10) AS day, AVG(CAST(rating AS REAL)) AS avg_r, COUNT(*) AS cnt "
       "FROM wb_reviews WHERE {} GROUP BY day ORDER BY day ASC",
@@ -97,10 +98,10 @@ std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_t
   return query_period(database, sql, seller_id, date_from, date_to, map_rating_trend_row);
 }
 
-std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc(Database& database,
-                                                                                std::int64_t seller_id,
-                                                                                const std::string& date_from,
-                                                                                const std::string& date_to) {
+std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc(db::Database& database,
+                                                                                 std::int64_t seller_id,
+                                                                                 const std::string& date_from,
+                                                                                 const std::string& date_to) {
   static const std::string sql = fmt::format(
       "SELECT nm_id, MAX(product_name) AS product_name, AVG(CAST(rating AS REAL)) AS avg_rating, "
       "COUNT(*) AS cnt_total, SUM(CASE WHEN answer_state IS NULL OR answer_state = 'none' THEN 1 ELSE 0 END) "
@@ -109,34 +110,34 @@ std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc
   return query_period(database, sql, seller_id, date_from, date_to, map_review_abc_row);
 }
 
-std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insights(Database& database,
-                                                                                    std::int64_t seller_id,
-                                                                                    const std::string& date_from,
-                                                                                    const std::string& date_to) {
+std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insights(db::Database& database,
+                                                                                     std::int64_t seller_id,
+                                                                                     const std::string& date_from,
+                                                                                     const std::string& date_to) {
   return query_period(database, insight_reviews_sql(), seller_id, date_from, date_to, map_insight_review_row);
 }
 
 std::expected<void, sqlite::Error> visit_reviews_for_insights(
-    Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
     const std::function<void(const InsightReviewRow&)>& visit) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.visit_rows(insight_reviews_sql(), {seller_id, date_from, date_to}, map_insight_review_row, visit);
   });
 }
 
-std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(Database& database,
-                                                                             std::int64_t seller_id,
-                                                                             const std::string& date_from,
-                                                                             const std::string& date_to) {
+std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db::Database& database,
+                                                                              std::int64_t seller_id,
+                                                                              const std::string& date_from,
+                                                                              const std::string& date_to) {
   static const std::string sql = fmt::format(
       "SELECT nm_id, AVG(CAST(rating AS REAL)) AS avg_r, COUNT(*) AS cnt FROM wb_reviews WHERE {} GROUP BY nm_id",
       period);
   return query_period(database, sql, seller_id, date_from, date_to, map_nm_avg_rating_row);
 }
 
-std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(Database& database, std::int64_t seller_id,
-                                                                    const std::string& date_from,
-                                                                    const std::string& date_to) {
+std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(db::Database& database, std::int64_t seller_id,
+                                                                     const std::string& date_from,
+                                                                     const std::string& date_to) {
   static const std::string sql =
       "SELECT nm_id, SUM(CASE WHEN doc_type_name = 'Продажа' THEN ppvz_for_pay ELSE 0 END) AS revenue, "
       "SUM(CASE WHEN doc_type_name = 'Продажа' THEN quantity ELSE 0 END) AS qty_sold, "
@@ -147,8 +148,8 @@ std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(Database& d
   return query_period(database, sql, seller_id, date_from, date_to, map_sku_sales_row);
 }
 
-std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(Database& database,
-                                                                                    std::int64_t seller_id) {
+std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(db::Database& database,
+                                                                                     std::int64_t seller_id) {
   using Average = std::pair<double, std::int64_t>;
   const auto read_average = [](const sqlite::Row& row) -> std::expected<Average, sqlite::Error> {
     auto average = row.get<double>(0);
@@ -164,4 +165,4 @@ std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::reputation

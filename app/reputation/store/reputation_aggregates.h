@@ -16,47 +16,48 @@
 #include "app/reputation/store/reputation_rows.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::reputation {
 
 // A period without reviews gives every figure 0. A rating outside 1 to 5 counts in the totals but in
 // no slot of `by_rating`; a review counts within 24 hours when answered with an answer time no more
 // than one day after its creation (a time the database cannot read never counts).
-std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(Database& database, std::int64_t seller_id,
-                                                                        const std::string& date_from,
-                                                                        const std::string& date_to);
+std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(db::Database& database,
+                                                                          std::int64_t seller_id,
+                                                                          const std::string& date_from,
+                                                                          const std::string& date_to);
 // One row per day (the first ten characters of `created_date`), oldest first.
-std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_trend(Database& database,
-                                                                                    std::int64_t seller_id,
-                                                                                    const std::string& date_from,
-                                                                                    const std::string& date_to);
+std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_trend(db::Database& database,
+                                                                                     std::int64_t seller_id,
+                                                                                     const std::string& date_from,
+                                                                                     const std::string& date_to);
 // One row per product, most reviews first, then the lower unrounded average.
-std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc(Database& database,
-                                                                                std::int64_t seller_id,
-                                                                                const std::string& date_from,
-                                                                                const std::string& date_to);
+std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc(db::Database& database,
+                                                                                 std::int64_t seller_id,
+                                                                                 const std::string& date_from,
+                                                                                 const std::string& date_to);
 // The period's reviews, in no particular order.
-std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insights(Database& database,
-                                                                                    std::int64_t seller_id,
-                                                                                    const std::string& date_from,
-                                                                                    const std::string& date_to);
+std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insights(db::Database& database,
+                                                                                     std::int64_t seller_id,
+                                                                                     const std::string& date_from,
+                                                                                     const std::string& date_to);
 // The same reviews handed to `visit` one at a time as they are read, none kept; the first row that
 // cannot be read is the answer, after the rows before it were visited.
 std::expected<void, sqlite::Error> visit_reviews_for_insights(
-    Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
     const std::function<void(const InsightReviewRow&)>& visit);
 // One row per product, in no particular order.
-std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(Database& database,
-                                                                             std::int64_t seller_id,
-                                                                             const std::string& date_from,
-                                                                             const std::string& date_to);
+std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db::Database& database,
+                                                                              std::int64_t seller_id,
+                                                                              const std::string& date_from,
+                                                                              const std::string& date_to);
 // From `financial_reports`: the main report's lines of products above 0 whose day (the first ten
 // characters of `rr_dt`) lies within the bounds' days. Revenue and sold count the "Продажа" lines,
 // returned the "Возврат" lines; a product with lines of the period has a row. No particular order.
-std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(Database& database, std::int64_t seller_id,
-                                                                    const std::string& date_from,
-                                                                    const std::string& date_to);
+std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(db::Database& database, std::int64_t seller_id,
+                                                                     const std::string& date_from,
+                                                                     const std::string& date_to);
 // The average rating of all the seller's reviews, unrounded, and their number; (0.0, 0) for none.
-std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(Database& database,
-                                                                                    std::int64_t seller_id);
+std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(db::Database& database,
+                                                                                     std::int64_t seller_id);
 
-}  // namespace quillon::db
+}  // namespace quillon::reputation

@@ -6,7 +6,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::reputation {
 
 const json::RecordTable& WbReviewRow::json_table() {
   using namespace json::fields;
@@ -248,4 +248,4 @@ double round_to_two_decimals(double value) { return std::round(value * 100.0) / 
 
 double percent_with_one_decimal(double share) { return std::round(share * 1000.0) / 10.0; }
 
-}  // namespace quillon::db
+}  // namespace quillon::reputation

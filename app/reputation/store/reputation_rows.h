@@ -20,7 +20,7 @@
 #include "core/sqlite/error.h"
 #include "core/sqlite/row.h"
 
-namespace quillon::db {
+namespace quillon::reputation {
 
 struct WbReviewRow {
   std::string id;
@@ -186,4 +186,4 @@ double round_to_two_decimals(double value);
 // A share as a percentage with one decimal, half away from zero: 2/3 gives 66.7.
 double percent_with_one_decimal(double share);
 
-}  // namespace quillon::db
+}  // namespace quillon::reputation

@@ -11,7 +11,7 @@
 #include "core/sqlite/record_params.h"
 #include "core/sqlite/transaction.h"
 
-namespace quillon::db {
+namespace quillon::reputation {
 namespace {
 
 constexpr std::string_view review_columns =
@@ -72,13 +72,13 @@ const std::string upsert_rating_history_sql = fmt::format(
 // One transaction for the batch, for speed: nothing else reaches the connection while the lock is
 // held, so committing the rows before a failing one shows the same as writing them one by one.
 template <class Row>
-std::expected<std::int64_t, sqlite::Error> upsert_rows(Database& database, std::string_view sql,
+std::expected<std::int64_t, sqlite::Error> upsert_rows(db::Database& database, std::string_view sql,
                                                        std::span<const Row> rows) {
   if (rows.empty()) return 0;
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
-    auto written = run_for_each(connection, sql, rows, sqlite::record_params<Row>);
+    auto written = db::run_for_each(connection, sql, rows, sqlite::record_params<Row>);
     auto committed = transaction->commit();
     if (!written) return std::unexpected(written.error());
     if (!committed) return std::unexpected(committed.error());
@@ -121,7 +121,8 @@ ReviewListStatement review_list_statement(std::int64_t seller_id, const ReviewCo
   return statement;
 }
 
-std::expected<std::int64_t, sqlite::Error> count(Database& database, const std::string& sql, std::int64_t seller_id) {
+std::expected<std::int64_t, sqlite::Error> count(db::Database& database, const std::string& sql,
+                                                 std::int64_t seller_id) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_one(sql, {seller_id}, sqlite::first_column<std::int64_t>);
   });
@@ -129,26 +130,27 @@ std::expected<std::int64_t, sqlite::Error> count(Database& database, const std::
 
 }  // namespace
 
-std::expected<std::int64_t, sqlite::Error> upsert_wb_reviews(Database& database, std::span<const WbReviewRow> rows) {
+std::expected<std::int64_t, sqlite::Error> upsert_wb_reviews(db::Database& database,
+                                                             std::span<const WbReviewRow> rows) {
   return upsert_rows(database, upsert_review_sql, rows);
 }
 
-std::expected<std::int64_t, sqlite::Error> upsert_wb_questions(Database& database,
-                                                              std::span<const WbQuestionRow> rows) {
+std::expected<std::int64_t, sqlite::Error> upsert_wb_questions(db::Database& database,
+                                                               std::span<const WbQuestionRow> rows) {
   return upsert_rows(database, upsert_question_sql, rows);
 }
 
-std::expected<void, sqlite::Error> upsert_wb_seller_rating_history(Database& database,
-                                                                  const WbSellerRatingHistoryRow& row) {
+std::expected<void, sqlite::Error> upsert_wb_seller_rating_history(db::Database& database,
+                                                                   const WbSellerRatingHistoryRow& row) {
   return database.with_connection([&](sqlite::Connection& connection) {
     const auto params = sqlite::record_params(row);
-    return run_statement(connection, upsert_rating_history_sql, std::span<const sqlite::Param>(params));
+    return db::run_statement(connection, upsert_rating_history_sql, std::span<const sqlite::Param>(params));
   });
 }
 
-std::expected<std::vector<WbReviewRow>, sqlite::Error> list_wb_reviews(Database& database, std::int64_t seller_id,
-                                                                      const ReviewConditions& conditions,
-                                                                      std::int64_t limit, std::int64_t offset) {
+std::expected<std::vector<WbReviewRow>, sqlite::Error> list_wb_reviews(db::Database& database, std::int64_t seller_id,
+                                                                       const ReviewConditions& conditions,
+                                                                       std::int64_t limit, std::int64_t offset) {
   const std::string search_pattern = conditions.search_text ? "%" + *conditions.search_text + "%" : std::string();
   const ReviewListStatement statement = review_list_statement(seller_id, conditions, search_pattern, limit, offset);
   return database.with_connection([&](sqlite::Connection& connection) {
@@ -156,8 +158,8 @@ std::expected<std::vector<WbReviewRow>, sqlite::Error> list_wb_reviews(Database&
   });
 }
 
-std::expected<std::optional<WbReviewRow>, sqlite::Error> get_wb_review(Database& database, std::string_view id,
-                                                                      std::int64_t seller_id) {
+std::expected<std::optional<WbReviewRow>, sqlite::Error> get_wb_review(db::Database& database, std::string_view id,
+                                                                       std::int64_t seller_id) {
   static const std::string sql =
       fmt::format("SELECT {} FROM wb_reviews WHERE id = ?1 AND seller_id = ?2", review_columns);
   auto rows = database.with_connection([&](sqlite::Connection& connection) {
@@ -168,8 +170,11 @@ std::expected<std::optional<WbReviewRow>, sqlite::Error> get_wb_review(Database&
   return std::move(rows->front());
 }
 
-std::expected<std::vector<WbReviewRow>, sqlite::Error> list_unanswered_reviews_in_rating_range(
-    Database& database, std::int64_t seller_id, std::int64_t rating_min, std::int64_t rating_max, std::int64_t limit) {
+std::expected<std::vector<WbReviewRow>, sqlite::Error> list_unanswered_reviews_in_rating_range(db::Database& database,
+                                                                                               std::int64_t seller_id,
+                                                                                               std::int64_t rating_min,
+                                                                                               std::int64_t rating_max,
+                                                                                               std::int64_t limit) {
   static const std::string sql = fmt::format(
       "SELECT {} FROM wb_reviews WHERE seller_id = ?1 AND {} AND rating >= ?2 AND rating <= ?3 "
       "ORDER BY created_date DESC LIMIT ?4",
@@ -179,9 +184,10 @@ std::expected<std::vector<WbReviewRow>, sqlite::Error> list_unanswered_reviews_i
   });
 }
 
-std::expected<std::vector<WbQuestionRow>, sqlite::Error> list_wb_questions(Database& database, std::int64_t seller_id,
-                                                                          std::optional<bool> is_answered,
-                                                                          std::int64_t limit, std::int64_t offset) {
+std::expected<std::vector<WbQuestionRow>, sqlite::Error> list_wb_questions(db::Database& database,
+                                                                           std::int64_t seller_id,
+                                                                           std::optional<bool> is_answered,
+                                                                           std::int64_t limit, std::int64_t offset) {
   const std::string condition =
       is_answered ? fmt::format(" AND {}", *is_answered ? question_answered : question_unanswered) : std::string();
   const std::string sql = fmt::format(
@@ -192,9 +198,9 @@ std::expected<std::vector<WbQuestionRow>, sqlite::Error> list_wb_questions(Datab
   });
 }
 
-std::expected<std::vector<WbSellerRatingHistoryRow>, sqlite::Error> list_wb_rating_history(Database& database,
-                                                                                          std::int64_t seller_id,
-                                                                                          std::int64_t days) {
+std::expected<std::vector<WbSellerRatingHistoryRow>, sqlite::Error> list_wb_rating_history(db::Database& database,
+                                                                                           std::int64_t seller_id,
+                                                                                           std::int64_t days) {
   static const std::string sql = fmt::format(
       "SELECT {} FROM wb_seller_rating_history WHERE seller_id = ?1 AND date >= date('now', ?2) ORDER BY date DESC",
       rating_history_columns);
@@ -204,19 +210,19 @@ std::expected<std::vector<WbSellerRatingHistoryRow>, sqlite::Error> list_wb_rati
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> count_unanswered_reviews(Database& database, std::int64_t seller_id) {
+std::expected<std::int64_t, sqlite::Error> count_unanswered_reviews(db::Database& database, std::int64_t seller_id) {
   static const std::string sql =
       fmt::format("SELECT COUNT(*) FROM wb_reviews WHERE seller_id = ?1 AND {}", review_unanswered);
   return count(database, sql, seller_id);
 }
 
-std::expected<std::int64_t, sqlite::Error> count_unanswered_questions(Database& database, std::int64_t seller_id) {
+std::expected<std::int64_t, sqlite::Error> count_unanswered_questions(db::Database& database, std::int64_t seller_id) {
   static const std::string sql =
       fmt::format("SELECT COUNT(*) FROM wb_questions WHERE seller_id = ?1 AND {}", question_unanswered);
   return count(database, sql, seller_id);
 }
 
-std::expected<std::array<std::int64_t, 5>, sqlite::Error> count_unanswered_by_rating(Database& database,
+std::expected<std::array<std::int64_t, 5>, sqlite::Error> count_unanswered_by_rating(db::Database& database,
                                                                                      std::int64_t seller_id) {
   static const std::string sql = fmt::format(
       "SELECT COUNT(CASE WHEN rating = 1 THEN 1 END), COUNT(CASE WHEN rating = 2 THEN 1 END), "
@@ -237,4 +243,4 @@ std::expected<std::array<std::int64_t, 5>, sqlite::Error> count_unanswered_by_ra
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::reputation

@@ -19,22 +19,22 @@
 #include "app/reputation/store/reputation_rows.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::reputation {
 
 // Upserts by `id`, rows in order; an empty batch answers 0 without taking the lock. A stored
 // review keeps its `nm_id`, `user_name`, `created_date` and `was_viewed`, and its `raw_ref_sha`
 // when the new one is none; every other column takes the new value, none included. The first
 // failing row ends the batch with its error, the rows before it staying written. Returns the
 // number of rows of the batch.
-std::expected<std::int64_t, sqlite::Error> upsert_wb_reviews(Database& database, std::span<const WbReviewRow> rows);
+std::expected<std::int64_t, sqlite::Error> upsert_wb_reviews(db::Database& database, std::span<const WbReviewRow> rows);
 // The same for questions, which keep `nm_id`, `created_date`, `was_viewed`, `is_warned` and a
 // reference the new row lacks.
-std::expected<std::int64_t, sqlite::Error> upsert_wb_questions(Database& database,
-                                                              std::span<const WbQuestionRow> rows);
+std::expected<std::int64_t, sqlite::Error> upsert_wb_questions(db::Database& database,
+                                                               std::span<const WbQuestionRow> rows);
 // One row per seller and day: the marketplace's `valuation` and `feedbacks_count` survive a later
 // write of that day that has none; the counted figures and `synced_at` are replaced.
-std::expected<void, sqlite::Error> upsert_wb_seller_rating_history(Database& database,
-                                                                  const WbSellerRatingHistoryRow& row);
+std::expected<void, sqlite::Error> upsert_wb_seller_rating_history(db::Database& database,
+                                                                   const WbSellerRatingHistoryRow& row);
 
 // The conditions of the review list; each one present narrows it. The dates are compared as text
 // with `created_date` (so a bare day as `date_to` leaves that day's reviews out); `search_text`
@@ -50,30 +50,34 @@ struct ReviewConditions {
 };
 
 // Newest `created_date` first, `limit` rows after skipping `offset`.
-std::expected<std::vector<WbReviewRow>, sqlite::Error> list_wb_reviews(Database& database, std::int64_t seller_id,
-                                                                      const ReviewConditions& conditions,
-                                                                      std::int64_t limit, std::int64_t offset);
+std::expected<std::vector<WbReviewRow>, sqlite::Error> list_wb_reviews(db::Database& database, std::int64_t seller_id,
+                                                                       const ReviewConditions& conditions,
+                                                                       std::int64_t limit, std::int64_t offset);
 // None for an id that no review of the seller has.
-std::expected<std::optional<WbReviewRow>, sqlite::Error> get_wb_review(Database& database, std::string_view id,
-                                                                      std::int64_t seller_id);
+std::expected<std::optional<WbReviewRow>, sqlite::Error> get_wb_review(db::Database& database, std::string_view id,
+                                                                       std::int64_t seller_id);
 // The unanswered reviews rated `rating_min` to `rating_max` (both included), newest first.
-std::expected<std::vector<WbReviewRow>, sqlite::Error> list_unanswered_reviews_in_rating_range(
-    Database& database, std::int64_t seller_id, std::int64_t rating_min, std::int64_t rating_max, std::int64_t limit);
+std::expected<std::vector<WbReviewRow>, sqlite::Error> list_unanswered_reviews_in_rating_range(db::Database& database,
+                                                                                               std::int64_t seller_id,
+                                                                                               std::int64_t rating_min,
+                                                                                               std::int64_t rating_max,
+                                                                                               std::int64_t limit);
 // All questions, or only the answered or unanswered ones; newest first.
-std::expected<std::vector<WbQuestionRow>, sqlite::Error> list_wb_questions(Database& database, std::int64_t seller_id,
-                                                                          std::optional<bool> is_answered,
-                                                                          std::int64_t limit, std::int64_t offset);
+std::expected<std::vector<WbQuestionRow>, sqlite::Error> list_wb_questions(db::Database& database,
+                                                                           std::int64_t seller_id,
+                                                                           std::optional<bool> is_answered,
+                                                                           std::int64_t limit, std::int64_t offset);
 // The rows dated from the database's UTC today moved back `days` days on (days 1: yesterday and
 // today), newest first.
-std::expected<std::vector<WbSellerRatingHistoryRow>, sqlite::Error> list_wb_rating_history(Database& database,
-                                                                                          std::int64_t seller_id,
-                                                                                          std::int64_t days);
+std::expected<std::vector<WbSellerRatingHistoryRow>, sqlite::Error> list_wb_rating_history(db::Database& database,
+                                                                                           std::int64_t seller_id,
+                                                                                           std::int64_t days);
 
 // Over all time.
-std::expected<std::int64_t, sqlite::Error> count_unanswered_reviews(Database& database, std::int64_t seller_id);
-std::expected<std::int64_t, sqlite::Error> count_unanswered_questions(Database& database, std::int64_t seller_id);
+std::expected<std::int64_t, sqlite::Error> count_unanswered_reviews(db::Database& database, std::int64_t seller_id);
+std::expected<std::int64_t, sqlite::Error> count_unanswered_questions(db::Database& database, std::int64_t seller_id);
 // [0] one star ... [4] five; other ratings are left out.
-std::expected<std::array<std::int64_t, 5>, sqlite::Error> count_unanswered_by_rating(Database& database,
+std::expected<std::array<std::int64_t, 5>, sqlite::Error> count_unanswered_by_rating(db::Database& database,
                                                                                      std::int64_t seller_id);
 
-}  // namespace quillon::db
+}  // namespace quillon::reputation

@@ -18,7 +18,7 @@
 namespace quillon::reputation {
 namespace {
 
-db::InsightReviewRow rated(std::int64_t rating, std::string cons, std::string text = "") {
+InsightReviewRow rated(std::int64_t rating, std::string cons, std::string text = "") {
   return {.rating = rating, .nm_id = 100, .text = std::move(text), .cons = std::move(cons)};
 }
 
@@ -37,17 +37,17 @@ TEST(ReviewInsights, DrawbacksThatSayNothingAreEmpty) {
 }
 
 TEST(ReviewInsights, OnlyLowRatingsReturnsOrRealDrawbacksAreClustered) {
-  const std::vector<db::InsightReviewRow> four_stars{rated(4, "нет", "брак")};
+  const std::vector<InsightReviewRow> four_stars{rated(4, "нет", "брак")};
   EXPECT_TRUE(cluster_review_themes(four_stars).empty());
 
-  const std::vector<db::InsightReviewRow> three_stars{rated(3, "нет", "Брак, шов разошёлся и сломан замок")};
+  const std::vector<InsightReviewRow> three_stars{rated(3, "нет", "Брак, шов разошёлся и сломан замок")};
   EXPECT_EQ(json_of(cluster_review_themes(three_stars)),
             R"([{"key":"quality","label":"Качество / пошив / брак","icon":"🧵","count":1,)"
             R"("sample_quotes":["Брак, шов разошёлся и сломан замок"],"linked_to_returns":false}])");
 
-  db::InsightReviewRow returned = rated(5, "", "Пришло с пятном");
+  InsightReviewRow returned = rated(5, "", "Пришло с пятном");
   returned.order_status = " Returned";
-  const std::vector<db::InsightReviewRow> five_stars{returned};
+  const std::vector<InsightReviewRow> five_stars{returned};
   const auto clusters = cluster_review_themes(five_stars);
   ASSERT_EQ(clusters.size(), 1u);
   EXPECT_EQ(clusters[0].key, "delivery");
@@ -58,7 +58,7 @@ TEST(ReviewInsights, OnlyLowRatingsReturnsOrRealDrawbacksAreClustered) {
 }
 
 TEST(ReviewInsights, ClustersCountEachReviewOncePerThemeMostMatchedFirst) {
-  const std::vector<db::InsightReviewRow> rows{
+  const std::vector<InsightReviewRow> rows{
       rated(2, "размер не тот и брак"),       // size and quality
       rated(1, "Цвет другой", "Мал в плечах"), // mismatch, and size through the text
       rated(3, "совсем мал", "пришёл"),        // size through the blank joining drawbacks and text
@@ -83,7 +83,7 @@ std::string repeated(std::string_view piece, int times) {
 
 TEST(ReviewInsights, QuotesAreOneLineCutAtOneHundredTwentyCharactersAndAtMostThree) {
   const std::string long_cons = "Брак" + repeated("а", 126);  // 130 characters
-  const std::vector<db::InsightReviewRow> rows{
+  const std::vector<InsightReviewRow> rows{
       rated(1, "  Брак\n\n  на \u00A0 рукаве  "), rated(1, long_cons), rated(2, "брак третий"), rated(2, "брак четвёртый")};
   const auto clusters = cluster_review_themes(rows);
   ASSERT_EQ(clusters.size(), 1u);
@@ -94,9 +94,9 @@ TEST(ReviewInsights, QuotesAreOneLineCutAtOneHundredTwentyCharactersAndAtMostThr
 
 TEST(ReviewInsights, TagsSplitOnTheirRoundedAverageAndKeepTwentyFourOfEach) {
   const auto tagged = [](std::int64_t rating, std::string bables) {
-    return db::InsightReviewRow{.rating = rating, .bables_json = std::move(bables)};
+    return InsightReviewRow{.rating = rating, .bables_json = std::move(bables)};
   };
-  std::vector<db::InsightReviewRow> rows;
+  std::vector<InsightReviewRow> rows;
   // "цена": 4, 4, 4, 4 → 4.0; "размер": 3.99 needs 399 / 100.
   for (int i = 0; i < 4; ++i) rows.push_back(tagged(4, R"(["цена"," "])"));
   for (int i = 0; i < 99; ++i) rows.push_back(tagged(4, R"(["размер"])"));
@@ -121,11 +121,11 @@ TEST(ReviewInsights, TagsSplitOnTheirRoundedAverageAndKeepTwentyFourOfEach) {
 
 TEST(ReviewInsights, SizeFitNeedsFifteenPercentOfTheReviews) {
   const auto with_size = [](std::int64_t nm_id, std::optional<std::string> name, std::optional<std::string> size) {
-    return db::InsightReviewRow{.rating = 5, .nm_id = nm_id, .product_name = std::move(name),
-                                .matching_size = std::move(size)};
+    return InsightReviewRow{.rating = 5, .nm_id = nm_id, .product_name = std::move(name),
+                            .matching_size = std::move(size)};
   };
-  std::vector<db::InsightReviewRow> rows{with_size(7, "", "Smaller "), with_size(7, "Платье", "ok"),
-                                         with_size(3, std::nullopt, "bigger")};
+  std::vector<InsightReviewRow> rows{with_size(7, "", "Smaller "), with_size(7, "Платье", "ok"),
+                                     with_size(3, std::nullopt, "bigger")};
   for (int i = 0; i < 17; ++i) rows.push_back(with_size(9, "Без отметки", i % 2 ? "" : "fits"));
   EXPECT_EQ(json_of(compute_size_fit(rows)),
             R"({"available":true,"coverage_pct":15.0,"skus":[)"
@@ -155,7 +155,7 @@ TEST(ReviewInsights, PhotosTakeTheMiniSizeAndTwelveSamples) {
   std::string twenty = "[";
   for (int i = 0; i < 20; ++i) twenty += fmt::format(R"({}{{"miniSize":"p{}"}})", i ? "," : "", i);
   twenty += "]";
-  const std::vector<db::InsightReviewRow> rows{
+  const std::vector<InsightReviewRow> rows{
       {.rating = 5, .photo_links_json = twenty}, {.rating = 4, .photo_links_json = "[]"},
       {.rating = 3, .photo_links_json = R"([{"miniSize":"later"}])"}};
   const ReviewPhotos photos = collect_photo_samples(rows);
@@ -189,7 +189,7 @@ TEST_F(ReputationInsightsCommand, ReadsThePeriodsStoredReviews) {
   in_may.bables_json = R"(["качество"])";
   auto in_june = review("out", "2024-06-01T10:00:00Z", 1);
   in_june.cons = "брак";
-  ASSERT_TRUE(db::upsert_wb_reviews(db(), std::vector{in_may, in_june}).has_value());
+  ASSERT_TRUE(upsert_wb_reviews(db(), std::vector{in_may, in_june}).has_value());
   const std::string answer = ok("get_reputation_insights", may);
   EXPECT_TRUE(answer.starts_with(R"({"total_reviews":1,"themes_positive":[],"themes_negative":[{"label":"качество",)"
                                  R"("count":1,"avg_rating":2.0}],"attention":{"low_rating_count":1,)"

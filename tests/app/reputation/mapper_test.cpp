@@ -35,7 +35,7 @@ TEST(ReviewMapping, ThePublishedReviewFillsEveryColumn) {
     return R"({"fullSize":")" + photo_base + std::string(folder) + R"(/123456789/photos/fs.jpg","miniSize":")" +
            photo_base + std::string(folder) + R"(/123456789/photos/ms.jpg"})";
   };
-  const db::WbReviewRow expected{
+  const WbReviewRow expected{
       .id = "YX52RZEBhH9mrcYdEJuD",
       .nm_id = 987654321,
       .rating = 5,
@@ -72,7 +72,7 @@ TEST(ReviewMapping, ThePublishedReviewFillsEveryColumn) {
       .seller_id = 1,
       .synced_at = "T",
   };
-  const db::WbReviewRow row = map_feedback_to_review(page.feedbacks.front(), "T", "R", 1);
+  const WbReviewRow row = map_feedback_to_review(page.feedbacks.front(), "T", "R", 1);
   EXPECT_EQ(row, expected) << json::write(row).value();
 }
 
@@ -129,7 +129,7 @@ TEST(ReviewMapping, EmptyValuesBecomeNullWhereTheColumnMeansNothing) {
 TEST(QuestionMapping, ThePublishedQuestionAndAnEmptyAnswer) {
   const auto page = published<market::WBQuestionsListData>("feedbacks/api.v1.questions.json");
   ASSERT_EQ(page.questions.size(), 1u);
-  const db::WbQuestionRow expected{
+  const WbQuestionRow expected{
       .id = "2ncBtX4B9I0UHoornoqG",
       .nm_id = 14917842,
       .text = "Question text",
@@ -152,7 +152,7 @@ TEST(QuestionMapping, ThePublishedQuestionAndAnEmptyAnswer) {
   answered.text = "";
   answered.state = "";
   answered.answer = market::WBFeedbackAnswer{.text = "", .state = "wbRu", .createDate = "c"};
-  const db::WbQuestionRow row = map_question_row(answered, "T2", std::nullopt, 2);
+  const WbQuestionRow row = map_question_row(answered, "T2", std::nullopt, 2);
   EXPECT_EQ(row.answer_text, "");
   EXPECT_EQ(row.answer_create_date, "c");
   EXPECT_EQ(row.text, std::nullopt);

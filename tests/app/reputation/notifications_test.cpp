@@ -21,7 +21,7 @@ std::string repeat(std::string_view text, int count) {
 }
 
 TEST(ReviewNotification, OneStarIsCriticalWithTheProductAndTheCons) {
-  db::WbReviewRow row = review("fb-1star", "2024-09-26T10:20:48+03:00", 1);
+  WbReviewRow row = review("fb-1star", "2024-09-26T10:20:48+03:00", 1);
   row.nm_id = 987654321;
   row.product_name = "ВАЗ";
   row.text = "Спасибо, всё подошло";
@@ -59,7 +59,7 @@ TEST(ReviewNotification, TextsOfTheCases) {
       {"101 cut to 100", 1, {}, {}, repeat("я", 101), "Новый 1★ отзыв на nm_id 100", repeat("я", 100) + "…"},
   };
   for (const Case& c : cases) {
-    db::WbReviewRow row = review("r", "2024-05-20T10:00:00Z", c.rating);
+    WbReviewRow row = review("r", "2024-05-20T10:00:00Z", c.rating);
     row.product_name = c.product_name;
     row.text = c.text;
     row.cons = c.cons;

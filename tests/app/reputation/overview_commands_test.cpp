@@ -25,11 +25,11 @@ using reputation::test::review;
 class ReputationOverviewCommands : public CommandTest {
  protected:
   void store_reviews(const std::vector<std::int32_t>& ratings, std::optional<std::string> answer_state = std::nullopt) {
-    std::vector<db::WbReviewRow> rows;
+    std::vector<reputation::WbReviewRow> rows;
     for (const std::int32_t rating : ratings) {
       rows.push_back(review(fmt::format("r{}", next_++), "2024-05-20T10:00:00Z", rating, answer_state));
     }
-    ASSERT_TRUE(db::upsert_wb_reviews(db(), rows).has_value());
+    ASSERT_TRUE(reputation::upsert_wb_reviews(db(), rows).has_value());
   }
 
   // A snapshot dated `days_back` days before the database's UTC today.
@@ -56,8 +56,8 @@ TEST_F(ReputationOverviewCommands, AnEmptyVaultAnswersZerosAndNoRating) {
 TEST_F(ReputationOverviewCommands, TheOverviewCountsAllTimeAndTakesTodaysSnapshot) {
   store_reviews({5, 5, 4, 4, 4}, "wbRu");
   store_reviews({4, 4, 3, 1, 1, 1, 0});  // 0 counts as unanswered but in no star of the backlog
-  ASSERT_TRUE(db::upsert_wb_questions(db(), std::vector{question("q1", "2024-05-01T00:00:00"),
-                                                        question("q2", "2024-05-01T00:00:00", "Да")})
+  ASSERT_TRUE(reputation::upsert_wb_questions(db(), std::vector{question("q1", "2024-05-01T00:00:00"),
+                                                                question("q2", "2024-05-01T00:00:00", "Да")})
                   .has_value());
   snapshot(2, 4.1);
   snapshot(1, 4.5);

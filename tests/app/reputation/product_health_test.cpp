@@ -155,7 +155,7 @@ class ProductHealthCommand : public CommandTest {
                       answered ? std::optional<std::string>{"wbRu"} : std::nullopt);
     row.nm_id = nm_id;
     row.cons = std::move(cons);
-    ASSERT_TRUE(db::upsert_wb_reviews(db(), std::vector{row}).has_value());
+    ASSERT_TRUE(upsert_wb_reviews(db(), std::vector{row}).has_value());
   }
 
  private:
@@ -229,7 +229,7 @@ TEST_F(ProductHealthCommand, TakesNamesFromTheReviewsAndAnswersTheFirstFailedRea
   auto first = review("first", "2024-05-21T10:00:00Z");
   first.nm_id = 301;
   first.product_name = "";
-  ASSERT_TRUE(db::upsert_wb_reviews(db(), std::vector{first, named}).has_value());
+  ASSERT_TRUE(upsert_wb_reviews(db(), std::vector{first, named}).has_value());
   EXPECT_TRUE(ok("get_product_health", may).contains(R"({"nm_id":301,"product_name":"","subject_name":"Платья",)"));
   run("UPDATE wb_reviews SET product_name = 'Платье' WHERE id = 'named'");
   EXPECT_TRUE(ok("get_product_health", may).contains(R"({"nm_id":301,"product_name":"Платье","subject_name":"Платья",)"));

@@ -22,18 +22,18 @@ using reputation::test::question;
 using reputation::test::review;
 
 // Review i of seller 1 is created on 2024-04-(1 + i / 24) at hour i % 24; odd ones have five stars.
-db::WbReviewRow numbered_review(int i) {
+reputation::WbReviewRow numbered_review(int i) {
   const std::int32_t rating = i % 2 == 1 ? 5 : 1 + (i / 2) % 4;
   const std::optional<std::string> states[] = {std::nullopt, "none", "wbRu", ""};
-  db::WbReviewRow row = review(fmt::format("r{:03}", i), fmt::format("2024-04-{:02}T{:02}:00:00Z", 1 + i / 24, i % 24),
-                               rating, states[i % 4]);
+  reputation::WbReviewRow row = review(
+      fmt::format("r{:03}", i), fmt::format("2024-04-{:02}T{:02}:00:00Z", 1 + i / 24, i % 24), rating, states[i % 4]);
   return row;
 }
 
 class ReputationQueries : public CommandTest {
  protected:
   ReputationQueries() {
-    std::vector<db::WbReviewRow> rows;
+    std::vector<reputation::WbReviewRow> rows;
     for (int i = 0; i < 60; ++i) rows.push_back(numbered_review(i));
     rows[1].text = "Очень хороший ОТЗЫВ";
     rows[2].pros = "xABy";
@@ -45,7 +45,9 @@ class ReputationQueries : public CommandTest {
     store(rows);
   }
 
-  void store(const std::vector<db::WbReviewRow>& rows) { EXPECT_EQ(db::upsert_wb_reviews(db(), rows), rows.size()); }
+  void store(const std::vector<reputation::WbReviewRow>& rows) {
+    EXPECT_EQ(reputation::upsert_wb_reviews(db(), rows), rows.size());
+  }
 
   // The listed rows' ids, in answer order.
   std::vector<std::string> listed(std::string_view command, std::string_view filter) {
@@ -75,7 +77,7 @@ TEST_F(ReputationQueries, ReviewPagesAreTheNewestOfSellerOneWithinTheirBounds) {
   EXPECT_EQ(reviews(R"({"limit":3,"offset":2})"), newest(57, 55));
   EXPECT_EQ(reviews(R"({"limit":1000,"offset":null})"), newest(59, 0));
 
-  std::vector<db::WbReviewRow> more;
+  std::vector<reputation::WbReviewRow> more;
   for (int i = 0; i < 450; ++i) more.push_back(review(fmt::format("m{}", i), "2023-01-01", 3));
   store(more);
   EXPECT_EQ(reviews(R"({"limit":1000})").size(), 500u);
@@ -144,12 +146,12 @@ TEST_F(ReputationQueries, OneReviewIsTheWholeRowOrNull) {
 }
 
 TEST_F(ReputationQueries, QuestionsAnsweredOrNotNewestFirst) {
-  std::vector<db::WbQuestionRow> rows;
+  std::vector<reputation::WbQuestionRow> rows;
   for (int i = 0; i < 60; ++i) rows.push_back(question(fmt::format("q{:02}", i), fmt::format("2024-05-01T00:{:02}:00", i)));
   rows[10].answer_text = "";
   rows[11].answer_text = "a";
   rows[59].answer_text = "b";
-  ASSERT_EQ(db::upsert_wb_questions(db(), rows), 60);
+  ASSERT_EQ(reputation::upsert_wb_questions(db(), rows), 60);
   EXPECT_EQ(listed("list_questions", R"({"is_answered":true})"), (std::vector<std::string>{"q59", "q11"}));
   EXPECT_EQ(listed("list_questions", R"({"is_answered":false})").size(), 50u);
   EXPECT_EQ(listed("list_questions", R"([false,2,47])"), (std::vector<std::string>{"q10", "q09"}));

@@ -11,9 +11,9 @@
 
 namespace quillon::reputation::test {
 
-inline db::WbReviewRow review(std::string id, std::string created_date, std::int32_t rating = 5,
-                              std::optional<std::string> answer_state = std::nullopt, std::int64_t seller_id = 1) {
-  db::WbReviewRow row;
+inline WbReviewRow review(std::string id, std::string created_date, std::int32_t rating = 5,
+                          std::optional<std::string> answer_state = std::nullopt, std::int64_t seller_id = 1) {
+  WbReviewRow row;
   row.id = std::move(id);
   row.nm_id = 100;
   row.rating = rating;
@@ -24,9 +24,9 @@ inline db::WbReviewRow review(std::string id, std::string created_date, std::int
   return row;
 }
 
-inline db::WbQuestionRow question(std::string id, std::string created_date,
-                                  std::optional<std::string> answer_text = std::nullopt) {
-  db::WbQuestionRow row;
+inline WbQuestionRow question(std::string id, std::string created_date,
+                              std::optional<std::string> answer_text = std::nullopt) {
+  WbQuestionRow row;
   row.id = std::move(id);
   row.nm_id = 100;
   row.created_date = std::move(created_date);

@@ -37,7 +37,7 @@ class AnswerSender : public ResponsesTest {
   }
 
   void build(std::initializer_list<std::string_view> ids) {
-    std::vector<db::WbReviewRow> page;
+    std::vector<reputation::WbReviewRow> page;
     for (std::string_view id : ids) page.push_back(fixture_review(id));
     (void)build_response_queue(db(), page, 1);
   }

@@ -17,7 +17,7 @@ namespace {
 class QueueBuilding : public ResponsesTest {
  protected:
   reputation::ResponseQueueStats build(std::initializer_list<std::string_view> ids) {
-    std::vector<db::WbReviewRow> page;
+    std::vector<reputation::WbReviewRow> page;
     for (std::string_view id : ids) page.push_back(fixture_review(id));
     return build_response_queue(db(), page, 1);
   }
@@ -45,9 +45,9 @@ TEST_F(QueueBuilding, AnAutomaticAnswerIsQueuedOnceWithItsAuditRow) {
 }
 
 TEST_F(QueueBuilding, EveryDecisionIsRecordedOnceAndAnsweredReviewsArePassedOver) {
-  db::WbReviewRow answered = fixture_review("R2");
+  reputation::WbReviewRow answered = fixture_review("R2");
   answered.answer_state = "wbRu";
-  const std::vector<db::WbReviewRow> with_answered{answered};
+  const std::vector<reputation::WbReviewRow> with_answered{answered};
   EXPECT_EQ(build_response_queue(db(), with_answered, 1), reputation::ResponseQueueStats{});
   EXPECT_EQ(build_response_queue(db(), {}, 1), reputation::ResponseQueueStats{});
 

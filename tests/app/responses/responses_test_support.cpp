@@ -10,9 +10,9 @@ time::UtcInstant december_15_noon() {
   return sys_days{2026y / December / 15} + 12h;
 }
 
-std::vector<db::WbReviewRow> fixture_reviews() {
-  std::vector<db::WbReviewRow> rows;
-  const auto add = [&rows](std::string id, std::int32_t rating) -> db::WbReviewRow& {
+std::vector<reputation::WbReviewRow> fixture_reviews() {
+  std::vector<reputation::WbReviewRow> rows;
+  const auto add = [&rows](std::string id, std::int32_t rating) -> reputation::WbReviewRow& {
     const std::string created = "2026-12-0" + std::to_string(rows.size() + 1) + "T10:00:00Z";
     rows.push_back(reputation::test::review(std::move(id), created, rating, "none"));
     return rows.back();
@@ -22,7 +22,7 @@ std::vector<db::WbReviewRow> fixture_reviews() {
   add("R3", 5).photo_links_json = R"(["https://x/1.jpg"])";
   add("R4", 4).pros = "Удобно";
   add("R5", 5).user_name = "анна";
-  db::WbReviewRow& r6 = add("R6", 2);
+  reputation::WbReviewRow& r6 = add("R6", 2);
   r6.text = "Мало";
   r6.matching_size = "smaller";
   add("R7", 2).text = "Плохо";
@@ -30,8 +30,8 @@ std::vector<db::WbReviewRow> fixture_reviews() {
   return rows;
 }
 
-db::WbReviewRow fixture_review(std::string_view id) {
-  for (db::WbReviewRow& row : fixture_reviews()) {
+reputation::WbReviewRow fixture_review(std::string_view id) {
+  for (reputation::WbReviewRow& row : fixture_reviews()) {
     if (row.id == id) return row;
   }
   return {};
@@ -39,7 +39,7 @@ db::WbReviewRow fixture_review(std::string_view id) {
 
 ResponsesTest::ResponsesTest() : clock_(december_15_noon()) {
   const auto rows = fixture_reviews();
-  EXPECT_EQ(db::upsert_wb_reviews(db(), rows), rows.size());
+  EXPECT_EQ(reputation::upsert_wb_reviews(db(), rows), rows.size());
   state_ = std::make_shared<app::AppState>();
   state_->db = shared_db();
 }

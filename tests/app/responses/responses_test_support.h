@@ -17,8 +17,8 @@ namespace quillon::responses::test {
 // R1 5★ "Купи у нас дешевле"; R2 5★ photos "[]"; R3 5★ one photo; R4 4★ pros "Удобно"; R5 5★ user
 // "анна"; R6 2★ "Мало", size "smaller"; R7 2★ "Плохо"; R8 5★ photos "[ ]". R1 is the oldest, R8 the
 // newest.
-std::vector<db::WbReviewRow> fixture_reviews();
-db::WbReviewRow fixture_review(std::string_view id);
+std::vector<reputation::WbReviewRow> fixture_reviews();
+reputation::WbReviewRow fixture_review(std::string_view id);
 
 // The stamp the seed wrote (the store tests' start).
 inline constexpr std::string_view seed_stamp = "2025-03-01T09:15:42+00:00";

@@ -48,8 +48,8 @@ db::ResponseRuleRow rule(std::int64_t id) {
   return row;
 }
 
-db::WbReviewRow plain_review() {
-  db::WbReviewRow review;
+reputation::WbReviewRow plain_review() {
+  reputation::WbReviewRow review;
   review.id = "x";
   review.rating = 5;
   review.nm_id = 123;
@@ -59,13 +59,13 @@ db::WbReviewRow plain_review() {
 struct ConditionCase {
   const char* name;
   std::function<void(db::ResponseRuleRow&)> set_rule;
-  std::function<void(db::WbReviewRow&)> set_review;
+  std::function<void(reputation::WbReviewRow&)> set_review;
   bool matches;
 };
 
 TEST(RuleConditions, EachHoldsOrFailsAsItsFieldSays) {
   using R = db::ResponseRuleRow;
-  using V = db::WbReviewRow;
+  using V = reputation::WbReviewRow;
   const auto none = [](V&) {};
   const ConditionCase cases[] = {
       {"min above max", [](R& r) { r.rating_min = 4; r.rating_max = 2; }, [](V& v) { v.rating = 3; }, false},
@@ -105,7 +105,7 @@ TEST(RuleConditions, EachHoldsOrFailsAsItsFieldSays) {
   for (const ConditionCase& c : cases) {
     db::ResponseRuleRow tested = rule(1);
     c.set_rule(tested);
-    db::WbReviewRow review = plain_review();
+    reputation::WbReviewRow review = plain_review();
     c.set_review(review);
     const std::vector<db::ResponseRuleRow> rules{tested, rule(2)};
     EXPECT_EQ(evaluate_rules(review, rules).rule_id, c.matches ? 1 : 2) << c.name;

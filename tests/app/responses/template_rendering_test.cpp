@@ -16,7 +16,7 @@ namespace {
 
 struct RenderCase {
   std::string template_text;
-  std::function<void(db::WbReviewRow&)> set_review;
+  std::function<void(reputation::WbReviewRow&)> set_review;
   std::string expected;  // the text, or the error's display text
 };
 
@@ -27,7 +27,7 @@ std::string repeated(std::string_view text, std::size_t times) {
 }
 
 TEST(TemplateRendering, GivesTheTextOrTheReason) {
-  using V = db::WbReviewRow;
+  using V = reputation::WbReviewRow;
   const auto none = [](V&) {};
   const RenderCase cases[] = {
       {"Спасибо, {userName}! Рады, что вам понравилось 💚", [](V& v) { v.user_name = "анна"; },
@@ -55,7 +55,7 @@ TEST(TemplateRendering, GivesTheTextOrTheReason) {
       {"", [](V& v) { v.user_name = "{x}"; }, "Template is empty"},
   };
   for (const RenderCase& c : cases) {
-    db::WbReviewRow review;
+    reputation::WbReviewRow review;
     review.rating = 5;
     c.set_review(review);
     const auto rendered = render_template(c.template_text, review);

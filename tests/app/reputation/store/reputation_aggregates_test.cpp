@@ -13,12 +13,12 @@
 #include "tests/app/db/store_test_support.h"
 #include "tests/app/reputation/reputation_test_support.h"
 
-namespace quillon::db::test {
+namespace quillon::reputation::test {
 namespace {
 
 using reputation::test::review;
 
-class ReputationAggregates : public StoreTest {
+class ReputationAggregates : public db::test::StoreTest {
  protected:
   void store(const std::vector<WbReviewRow>& rows) { ASSERT_EQ(upsert_wb_reviews(db(), rows), rows.size()); }
   std::string summary(const std::string& from, const std::string& to) {
@@ -142,4 +142,4 @@ TEST_F(ReputationAggregates, SalesCountOnlyMainReportLinesOfThePeriodsDays) {
 }
 
 }  // namespace
-}  // namespace quillon::db::test
+}  // namespace quillon::reputation::test

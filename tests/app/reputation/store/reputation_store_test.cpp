@@ -11,13 +11,13 @@
 #include "tests/app/db/store_test_support.h"
 #include "tests/app/reputation/reputation_test_support.h"
 
-namespace quillon::db::test {
+namespace quillon::reputation::test {
 namespace {
 
 using reputation::test::question;
 using reputation::test::review;
 
-class ReputationStore : public StoreTest {
+class ReputationStore : public db::test::StoreTest {
  protected:
   void store(const std::vector<WbReviewRow>& rows) { ASSERT_EQ(upsert_wb_reviews(db(), rows), rows.size()); }
   std::vector<std::string> ids(const std::expected<std::vector<WbReviewRow>, sqlite::Error>& rows) {
@@ -64,7 +64,7 @@ TEST_F(ReputationStore, AReviewUpsertedAgainKeepsFourColumnsAndAReferenceTheNewR
 
   again.raw_ref_sha = "second";
   store({again});
-  EXPECT_EQ(text(db(), "SELECT raw_ref_sha FROM wb_reviews"), "second");
+  EXPECT_EQ(db::test::text(db(), "SELECT raw_ref_sha FROM wb_reviews"), "second");
   EXPECT_EQ(get_wb_review(db(), "r1", 2).value(), std::nullopt);
   EXPECT_EQ(get_wb_review(db(), "nope", 1).value(), std::nullopt);
 }
@@ -144,7 +144,7 @@ TEST_F(ReputationStore, TheRatingHistoryOfOneDayIsYesterdayAndToday) {
   EXPECT_EQ(history->at(0).synced_at, "today");
   EXPECT_EQ(history->at(1).synced_at, "yesterday");
   EXPECT_EQ(json::write(history->at(0)).value(),
-            R"({"date":")" + text(db(), "SELECT date('now')") +
+            R"({"date":")" + db::test::text(db(), "SELECT date('now')") +
                 R"(","seller_id":1,"valuation":null,"feedbacks_count":null,"avg_from_db":null,"count_from_db":null,)"
                 R"("synced_at":"today"})");
   EXPECT_EQ(list_wb_rating_history(db(), 1, 30)->size(), 3u);
@@ -161,4 +161,4 @@ TEST_F(ReputationStore, AStoredValueThatDoesNotFitFailsTheWholeRead) {
 }
 
 }  // namespace
-}  // namespace quillon::db::test
+}  // namespace quillon::reputation::test
