@@ -76,7 +76,7 @@ class SenderPass {
       : database_(database), post_(post), seller_id_(seller_id) {}
 
   SenderTickReport run() {
-    auto settings = db::get_response_settings(database_, seller_id_);
+    auto settings = db::read_response_settings(database_, seller_id_);
     if (!settings) return failed("get_response_settings failed: ", settings.error());
     if (!settings->auto_send_enabled) return std::move(report_);
     const time::UtcInstant instant = time::active_clock().now().utc;
@@ -99,7 +99,7 @@ class SenderPass {
     for (std::size_t i = 0; i < ready->size() && i < answers_per_pass; ++i) {
       ++report_.taken;
       // The count as stored now, raised by every post of this pass too.
-      auto current = db::get_response_settings(database_, seller_id_);
+      auto current = db::read_response_settings(database_, seller_id_);
       if ((current ? current->daily_count_today : count) >= cap_) {
         reach_cap();
         break;

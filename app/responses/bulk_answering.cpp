@@ -42,7 +42,7 @@ bool gives_text_answer(const RuleDecision& decision) {
 std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& database, std::int64_t seller_id,
                                                            std::int64_t rating_min, std::int64_t rating_max,
                                                            std::int64_t limit, bool dry_run) {
-  auto read_settings = db::get_response_settings(database, seller_id);
+  auto read_settings = db::read_response_settings(database, seller_id);
   const db::ResponseSettingsRow settings = read_settings ? *read_settings : db::default_response_settings(1);
   auto reviews =
       reputation::list_unanswered_reviews_in_rating_range(database, seller_id, rating_min, rating_max, limit);

@@ -156,7 +156,7 @@ std::expected<std::vector<db::ResponseAuditRow>, std::string> list_response_audi
 }
 
 std::expected<db::ResponseSettingsRow, std::string> get_response_settings(app::AppState& state) {
-  return answered(db::get_response_settings(*state.db, seller_id));
+  return answered(db::read_response_settings(*state.db, seller_id));
 }
 
 std::expected<void, std::string> save_response_settings(db::ResponseSettingsRow settings, app::AppState& state) {

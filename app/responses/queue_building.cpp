@@ -194,7 +194,7 @@ ResponseQueueStats build_response_queue(db::Database& database, std::span<const 
     failed.warnings.push_back("list_response_rules failed: " + rules.error().message);
     return failed;
   }
-  auto settings = db::get_response_settings(database, seller_id);
+  auto settings = db::read_response_settings(database, seller_id);
   db::ResponseSettingsRow read_settings = settings ? std::move(*settings) : db::default_response_settings(1);
   auto groups = db::list_response_template_groups(database, seller_id);
   auto templates = db::list_response_templates(database, seller_id);

@@ -17,7 +17,7 @@
 
 namespace quillon::db {
 
-std::expected<ResponseSettingsRow, sqlite::Error> get_response_settings(Database& database, std::int64_t seller_id) {
+std::expected<ResponseSettingsRow, sqlite::Error> read_response_settings(Database& database, std::int64_t seller_id) {
   static const std::string sql = fmt::format("SELECT {} FROM response_settings WHERE seller_id = ?1",
                                              sqlite::column_list(ResponseSettingsRow::json_table()));
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<ResponseSettingsRow, sqlite::Error> {

@@ -14,7 +14,7 @@ namespace quillon::db {
 
 // The seller's row, or default_response_settings when it has none. A row that does not fit the
 // record (a count beyond 32 bits) fails; no defaults stand in for it.
-std::expected<ResponseSettingsRow, sqlite::Error> get_response_settings(Database& database, std::int64_t seller_id);
+std::expected<ResponseSettingsRow, sqlite::Error> read_response_settings(Database& database, std::int64_t seller_id);
 
 // Inserts the row or replaces every column of the seller's row; `updated_at` as given.
 std::expected<void, sqlite::Error> upsert_response_settings(Database& database, const ResponseSettingsRow& settings);
