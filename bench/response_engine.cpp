@@ -85,8 +85,8 @@ std::string stored_history() {
 
 void BM_EvaluateAndRender(benchmark::State& state) {
   bench::GeneratedVault vault{"responses-bench", "", bench::Schema::current_vault};
-  const auto rules = db::list_response_rules(*vault.database(), 1).value();
-  const auto templates = db::list_response_templates(*vault.database(), 1).value();
+  const auto rules = responses::list_response_rules(*vault.database(), 1).value();
+  const auto templates = responses::list_response_templates(*vault.database(), 1).value();
   std::vector<reputation::WbReviewRow> reviews;
   for (int i = 0; i < generated_reviews; ++i) reviews.push_back(generated_review(i));
 

@@ -9,7 +9,7 @@
 namespace quillon::responses {
 namespace {
 
-db::NewNotification entry_notification(const db::ResponseQueueRow& entry, std::string_view now) {
+db::NewNotification entry_notification(const ResponseQueueRow& entry, std::string_view now) {
   db::NewNotification notification;
   notification.source_table = "response_queue";
   notification.source_id = std::to_string(entry.id);
@@ -21,7 +21,7 @@ db::NewNotification entry_notification(const db::ResponseQueueRow& entry, std::s
 
 }  // namespace
 
-db::NewNotification build_answer_sent_notification(const db::ResponseQueueRow& entry, std::string_view now) {
+db::NewNotification build_answer_sent_notification(const ResponseQueueRow& entry, std::string_view now) {
   db::NewNotification notification = entry_notification(entry, now);
   notification.type = "response_sent";
   notification.severity = "info";
@@ -33,7 +33,7 @@ db::NewNotification build_answer_sent_notification(const db::ResponseQueueRow& e
   return notification;
 }
 
-db::NewNotification build_answer_failed_notification(const db::ResponseQueueRow& entry, std::string_view error,
+db::NewNotification build_answer_failed_notification(const ResponseQueueRow& entry, std::string_view error,
                                                      std::string_view now) {
   db::NewNotification notification = entry_notification(entry, now);
   notification.type = "response_failed";
@@ -48,7 +48,7 @@ db::NewNotification build_answer_failed_notification(const db::ResponseQueueRow&
   return notification;
 }
 
-db::NewNotification build_answer_unconfirmed_notification(const db::ResponseQueueRow& entry, std::string_view now) {
+db::NewNotification build_answer_unconfirmed_notification(const ResponseQueueRow& entry, std::string_view now) {
   db::NewNotification notification = entry_notification(entry, now);
   notification.type = "response_unconfirmed";
   notification.severity = "warning";

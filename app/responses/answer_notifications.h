@@ -14,16 +14,16 @@ namespace quillon::responses {
 
 // "response_sent", "info": the title with the review id cut to 16 characters, the body with the
 // answer cut to 100.
-db::NewNotification build_answer_sent_notification(const db::ResponseQueueRow& entry, std::string_view now);
+db::NewNotification build_answer_sent_notification(const ResponseQueueRow& entry, std::string_view now);
 
 // "response_failed", "critical": the title with the review id cut to 16 characters, the body with the
 // id cut to 24 and the error to 200; the metadata carries both whole.
-db::NewNotification build_answer_failed_notification(const db::ResponseQueueRow& entry, std::string_view error,
+db::NewNotification build_answer_failed_notification(const ResponseQueueRow& entry, std::string_view error,
                                                      std::string_view now);
 
 // "response_unconfirmed", "warning": a post whose process ended before its outcome was stored; the
 // title with the review id cut to 16 characters, the body with it cut to 24.
-db::NewNotification build_answer_unconfirmed_notification(const db::ResponseQueueRow& entry, std::string_view now);
+db::NewNotification build_answer_unconfirmed_notification(const ResponseQueueRow& entry, std::string_view now);
 
 // "daily_cap_reached", "warning", source "daily_cap:" and today.
 db::NewNotification build_daily_cap_notification(std::string_view today, std::int32_t cap, std::int64_t seller_id,

@@ -7,9 +7,9 @@
 
 namespace quillon::responses {
 
-db::ResponseQueueRow AnswerSchedule::entry(std::string_view review_id, std::int64_t rule_id, std::int64_t template_id,
-                                           std::string_view rendered_text, std::int64_t seller_id) const {
-  return db::ResponseQueueRow{
+ResponseQueueRow AnswerSchedule::entry(std::string_view review_id, std::int64_t rule_id, std::int64_t template_id,
+                                       std::string_view rendered_text, std::int64_t seller_id) const {
+  return ResponseQueueRow{
       .id = 0,
       .review_id = std::string(review_id),
       .rule_id = rule_id,

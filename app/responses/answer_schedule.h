@@ -16,8 +16,8 @@ struct AnswerSchedule {
   std::string scheduled_at;
 
   // A pending entry of this run.
-  db::ResponseQueueRow entry(std::string_view review_id, std::int64_t rule_id, std::int64_t template_id,
-                             std::string_view rendered_text, std::int64_t seller_id) const;
+  ResponseQueueRow entry(std::string_view review_id, std::int64_t rule_id, std::int64_t template_id,
+                         std::string_view rendered_text, std::int64_t seller_id) const;
 };
 
 // Now, from the active clock, and now plus `delay_minutes` (negative delays move it back).

@@ -29,9 +29,9 @@ namespace {
 constexpr std::chrono::seconds tick_interval{60};
 constexpr std::chrono::seconds catch_up_span{604800};
 
-db::ResponseAuditRow outcome_audit(const db::ResponseQueueRow& entry, std::string_view action, std::int64_t seller_id,
-                                   std::string_view now) {
-  return db::ResponseAuditRow{
+ResponseAuditRow outcome_audit(const ResponseQueueRow& entry, std::string_view action, std::int64_t seller_id,
+                               std::string_view now) {
+  return ResponseAuditRow{
       .id = 0,
       .review_id = entry.review_id,
       .rule_id = entry.rule_id,
@@ -50,21 +50,21 @@ std::expected<std::int64_t, sqlite::Error> store_outcome(db::Database& database,
                                                          std::string_view status,
                                                          std::optional<std::string_view> sent_at,
                                                          std::optional<std::string_view> error) {
-  auto stored = db::update_response_queue_status(database, id, status, sent_at, error);
+  auto stored = update_response_queue_status(database, id, status, sent_at, error);
   for (std::size_t tried = 1; !stored && tried < outcome_write_tries; ++tried) {
     time::active_clock().pause(std::chrono::seconds{1} * (1 << (tried - 1)));
-    stored = db::update_response_queue_status(database, id, status, sent_at, error);
+    stored = update_response_queue_status(database, id, status, sent_at, error);
   }
   return stored;
 }
 
 // One entry that an ended process left "sending", settled by this caller alone.
-std::expected<void, std::string> settle_interrupted_send(db::Database& database, const db::ResponseQueueRow& entry,
+std::expected<void, std::string> settle_interrupted_send(db::Database& database, const ResponseQueueRow& entry,
                                                          std::int64_t seller_id, std::string_view now) {
-  auto settled = db::settle_interrupted_send(database, entry.id, sender_run_id(), interrupted_send_error);
+  auto settled = responses::settle_interrupted_send(database, entry.id, sender_run_id(), interrupted_send_error);
   if (!settled) return std::unexpected("settle_interrupted_send failed: " + settled.error().message);
   if (*settled == 0) return {};
-  (void)db::insert_response_audit(database, outcome_audit(entry, "unconfirmed", seller_id, now));
+  (void)insert_response_audit(database, outcome_audit(entry, "unconfirmed", seller_id, now));
   (void)db::insert_notification(database, build_answer_unconfirmed_notification(entry, now));
   return {};
 }
@@ -76,7 +76,7 @@ class SenderPass {
       : database_(database), post_(post), seller_id_(seller_id) {}
 
   SenderTickReport run() {
-    auto settings = db::read_response_settings(database_, seller_id_);
+    auto settings = read_response_settings(database_, seller_id_);
     if (!settings) return failed("get_response_settings failed: ", settings.error());
     if (!settings->auto_send_enabled) return std::move(report_);
     const time::UtcInstant instant = time::active_clock().now().utc;
@@ -85,7 +85,7 @@ class SenderPass {
     std::int32_t count = settings->daily_count_today;
     if (settings->daily_count_date != today_) {
       count = 0;
-      if (auto reset = db::reset_daily_send_count(database_, seller_id_, today_, now_); !reset) {
+      if (auto reset = reset_daily_send_count(database_, seller_id_, today_, now_); !reset) {
         report_.errors.push_back("daily counter reset failed: " + reset.error().message);
       }
     }
@@ -94,12 +94,12 @@ class SenderPass {
       reach_cap();
       return std::move(report_);
     }
-    auto ready = db::list_response_queue_ready(database_, seller_id_, now_);
+    auto ready = list_response_queue_ready(database_, seller_id_, now_);
     if (!ready) return failed("list_response_queue_ready failed: ", ready.error());
     for (std::size_t i = 0; i < ready->size() && i < answers_per_pass; ++i) {
       ++report_.taken;
       // The count as stored now, raised by every post of this pass too.
-      auto current = db::read_response_settings(database_, seller_id_);
+      auto current = read_response_settings(database_, seller_id_);
       if ((current ? current->daily_count_today : count) >= cap_) {
         reach_cap();
         break;
@@ -120,8 +120,8 @@ class SenderPass {
     (void)db::insert_notification(database_, build_daily_cap_notification(today_, cap_, seller_id_, now_));
   }
 
-  void send(const db::ResponseQueueRow& entry) {
-    auto claimed = db::claim_queue_entry(database_, entry.id, sender_run_id());
+  void send(const ResponseQueueRow& entry) {
+    auto claimed = claim_queue_entry(database_, entry.id, sender_run_id());
     if (!claimed) {
       report_.errors.push_back("claim_queue_entry failed: " + claimed.error().message);
       return;
@@ -164,11 +164,11 @@ const std::string& sender_run_id() {
 
 std::expected<void, std::string> settle_interrupted_sends(db::Database& database, std::int64_t seller_id,
                                                           std::optional<std::string_view> review_id) {
-  auto interrupted = db::list_interrupted_sends(database, seller_id, sender_run_id(), review_id);
+  auto interrupted = list_interrupted_sends(database, seller_id, sender_run_id(), review_id);
   if (!interrupted) return std::unexpected("list_interrupted_sends failed: " + interrupted.error().message);
   const std::string now = time::format_rfc3339_utc_offset(time::active_clock().now().utc);
   std::expected<void, std::string> outcome;
-  for (const db::ResponseQueueRow& entry : *interrupted) {
+  for (const ResponseQueueRow& entry : *interrupted) {
     if (auto settled = settle_interrupted_send(database, entry, seller_id, now); !settled && outcome) outcome = settled;
   }
   return outcome;
@@ -226,7 +226,7 @@ SenderTickReport run_sender_pass(db::Database& database, const AnswerPoster& pos
   return SenderPass(database, post, seller_id).run();
 }
 
-std::int32_t effective_daily_cap(const db::ResponseSettingsRow& settings, time::UtcInstant now) {
+std::int32_t effective_daily_cap(const ResponseSettingsRow& settings, time::UtcInstant now) {
   if (!settings.catch_up_mode) return settings.daily_auto_send_cap;
   if (!settings.catch_up_started_at) return catch_up_cap;
   const auto started = time::parse_rfc3339(*settings.catch_up_started_at);
@@ -235,30 +235,30 @@ std::int32_t effective_daily_cap(const db::ResponseSettingsRow& settings, time::
   return elapsed < catch_up_span ? catch_up_cap : settings.daily_auto_send_cap;
 }
 
-void mark_answer_sent(db::Database& database, const db::ResponseQueueRow& entry, std::string_view now,
+void mark_answer_sent(db::Database& database, const ResponseQueueRow& entry, std::string_view now,
                       std::int64_t seller_id, std::string_view today, SenderTickReport& report) {
   if (auto updated = store_outcome(database, entry.id, "sent", now, std::nullopt); !updated) {
     report.errors.push_back("update_response_queue_status sent failed: " + updated.error().message);
   }
-  if (auto answered = db::mark_review_answered(database, entry.review_id, entry.rendered_text, now); !answered) {
+  if (auto answered = mark_review_answered(database, entry.review_id, entry.rendered_text, now); !answered) {
     report.errors.push_back("mark_review_answered failed: " + answered.error().message);
   }
-  if (auto audited = db::insert_response_audit(database, outcome_audit(entry, "sent", seller_id, now)); !audited) {
+  if (auto audited = insert_response_audit(database, outcome_audit(entry, "sent", seller_id, now)); !audited) {
     report.errors.push_back("insert_response_audit sent failed: " + audited.error().message);
   }
-  (void)db::record_template_use(database, entry.template_id);
-  (void)db::increment_daily_send_count(database, seller_id, today);
+  (void)record_template_use(database, entry.template_id);
+  (void)increment_daily_send_count(database, seller_id, today);
   (void)db::insert_notification(database, build_answer_sent_notification(entry, now));
   ++report.sent;
 }
 
-void mark_answer_failed(db::Database& database, const db::ResponseQueueRow& entry, std::string_view error,
+void mark_answer_failed(db::Database& database, const ResponseQueueRow& entry, std::string_view error,
                         std::string_view now, std::int64_t seller_id, SenderTickReport& report) {
   if (auto updated = store_outcome(database, entry.id, "failed", std::nullopt, error); !updated) {
     report.errors.push_back(
         fmt::format("update_response_queue_status failed for entry {}: {}", entry.id, updated.error().message));
   }
-  (void)db::insert_response_audit(database, outcome_audit(entry, "failed", seller_id, now));
+  (void)insert_response_audit(database, outcome_audit(entry, "failed", seller_id, now));
   (void)db::insert_notification(database, build_answer_failed_notification(entry, error, now));
   ++report.failed;
 }

@@ -94,15 +94,15 @@ SenderTickReport run_sender_pass(db::Database& database, const AnswerPoster& pos
 
 // The day's cap: 200 while catch-up runs (without a start for good, else for 604800 seconds from an
 // RFC 3339 start), else `daily_auto_send_cap`; an unreadable start counts as no catch-up.
-std::int32_t effective_daily_cap(const db::ResponseSettingsRow& settings, time::UtcInstant now);
+std::int32_t effective_daily_cap(const ResponseSettingsRow& settings, time::UtcInstant now);
 
 // The outcome of one post. Each step runs whatever the ones before did; failures of the entry, the
 // review and the audit go to the report, the others are dropped. The entry's status is written up to
 // outcome_write_tries times, with growing pauses between. A failure touches neither the review, nor
 // the use count, nor the daily count.
-void mark_answer_sent(db::Database& database, const db::ResponseQueueRow& entry, std::string_view now,
+void mark_answer_sent(db::Database& database, const ResponseQueueRow& entry, std::string_view now,
                       std::int64_t seller_id, std::string_view today, SenderTickReport& report);
-void mark_answer_failed(db::Database& database, const db::ResponseQueueRow& entry, std::string_view error,
+void mark_answer_failed(db::Database& database, const ResponseQueueRow& entry, std::string_view error,
                         std::string_view now, std::int64_t seller_id, SenderTickReport& report);
 
 }  // namespace quillon::responses

@@ -42,14 +42,14 @@ bool gives_text_answer(const RuleDecision& decision) {
 std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& database, std::int64_t seller_id,
                                                            std::int64_t rating_min, std::int64_t rating_max,
                                                            std::int64_t limit, bool dry_run) {
-  auto read_settings = db::read_response_settings(database, seller_id);
-  const db::ResponseSettingsRow settings = read_settings ? *read_settings : db::default_response_settings(1);
+  auto read_settings = read_response_settings(database, seller_id);
+  const ResponseSettingsRow settings = read_settings ? *read_settings : default_response_settings(1);
   auto reviews =
       reputation::list_unanswered_reviews_in_rating_range(database, seller_id, rating_min, rating_max, limit);
   if (!reviews) return std::unexpected("list_unanswered_reviews_in_rating_range failed: " + reviews.error().message);
-  auto rules = db::list_response_rules(database, seller_id);
+  auto rules = list_response_rules(database, seller_id);
   if (!rules) return std::unexpected("list_response_rules failed: " + rules.error().message);
-  const auto templates = db::list_response_templates(database, seller_id).value_or(std::vector<db::ResponseTemplateRow>{});
+  const auto templates = list_response_templates(database, seller_id).value_or(std::vector<ResponseTemplateRow>{});
   const AnswerSchedule schedule = answer_schedule(settings.auto_send_delay_minutes);
   const RuleEvaluator evaluator(*rules);
 
@@ -58,7 +58,7 @@ std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& databas
   result.dry_run = dry_run;
   for (const reputation::WbReviewRow& review : *reviews) {
     ++result.eligible;
-    auto entry = db::find_queue_entry_for_review(database, seller_id, review.id);
+    auto entry = find_queue_entry_for_review(database, seller_id, review.id);
     if (!entry) {
       result.warnings.push_back(fmt::format("queue lookup {}: {}", review.id, entry.error().message));
       continue;
@@ -86,7 +86,7 @@ std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& databas
       ++result.queued;
       continue;
     }
-    auto inserted = db::insert_response_queue(
+    auto inserted = insert_response_queue(
         database, schedule.entry(review.id, decision.rule_id.value_or(0), picked->id, *rendered, seller_id));
     if (!inserted) {
       result.warnings.push_back(fmt::format("insert_response_queue {}: {}", review.id, inserted.error().message));
@@ -94,7 +94,7 @@ std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& databas
       ++result.skipped_already_queued;
     } else {
       ++result.queued;
-      (void)db::insert_response_audit(database, db::ResponseAuditRow{
+      (void)insert_response_audit(database, ResponseAuditRow{
                                                     .id = 0,
                                                     .review_id = review.id,
                                                     .rule_id = decision.rule_id,

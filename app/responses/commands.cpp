@@ -58,76 +58,76 @@ void stamp_created(Row& row, const std::string& stamp) {
 
 }  // namespace
 
-std::expected<std::vector<db::ResponseRuleRow>, std::string> get_response_rules(app::AppState& state) {
-  return answered(db::list_response_rules(*state.db, seller_id));
+std::expected<std::vector<ResponseRuleRow>, std::string> get_response_rules(app::AppState& state) {
+  return answered(list_response_rules(*state.db, seller_id));
 }
 
-std::expected<std::int64_t, std::string> save_response_rule(db::ResponseRuleRow rule, app::AppState& state) {
+std::expected<std::int64_t, std::string> save_response_rule(ResponseRuleRow rule, app::AppState& state) {
   const std::string stamp = now_stamp();
   stamp_created(rule, stamp);
   rule.updated_at = stamp;
-  return answered(db::upsert_response_rule(*state.db, rule));
+  return answered(upsert_response_rule(*state.db, rule));
 }
 
 std::expected<void, std::string> delete_response_rule(std::int64_t id, app::AppState& state) {
-  return done(db::remove_response_rule(*state.db, id));
+  return done(remove_response_rule(*state.db, id));
 }
 
 std::expected<void, std::string> reorder_response_rules(std::vector<std::int64_t> ids, app::AppState& state) {
   std::vector<std::pair<std::int64_t, std::int32_t>> priorities;
   priorities.reserve(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) priorities.emplace_back(ids[i], static_cast<std::int32_t>(i + 1));
-  return done(db::set_response_rule_priorities(*state.db, priorities));
+  return done(set_response_rule_priorities(*state.db, priorities));
 }
 
-std::expected<std::vector<db::ResponseTemplateGroupRow>, std::string> get_response_template_groups(
+std::expected<std::vector<ResponseTemplateGroupRow>, std::string> get_response_template_groups(
     app::AppState& state) {
-  return answered(db::list_response_template_groups(*state.db, seller_id));
+  return answered(list_response_template_groups(*state.db, seller_id));
 }
 
-std::expected<std::int64_t, std::string> save_response_template_group(db::ResponseTemplateGroupRow group,
+std::expected<std::int64_t, std::string> save_response_template_group(ResponseTemplateGroupRow group,
                                                                       app::AppState& state) {
   stamp_created(group, now_stamp());
-  return answered(db::upsert_response_template_group(*state.db, group));
+  return answered(upsert_response_template_group(*state.db, group));
 }
 
 std::expected<void, std::string> delete_response_template_group(std::int64_t id, app::AppState& state) {
-  return done(db::remove_response_template_group(*state.db, id));
+  return done(remove_response_template_group(*state.db, id));
 }
 
-std::expected<std::vector<db::ResponseTemplateRow>, std::string> get_response_templates(app::AppState& state) {
-  return answered(db::list_response_templates(*state.db, seller_id));
+std::expected<std::vector<ResponseTemplateRow>, std::string> get_response_templates(app::AppState& state) {
+  return answered(list_response_templates(*state.db, seller_id));
 }
 
-std::expected<std::vector<db::ResponseTemplateRow>, std::string> list_response_templates_for_group(
+std::expected<std::vector<ResponseTemplateRow>, std::string> list_response_templates_for_group(
     std::int64_t group_id, app::AppState& state) {
-  return answered(db::list_enabled_templates_of_group(*state.db, seller_id, group_id));
+  return answered(list_enabled_templates_of_group(*state.db, seller_id, group_id));
 }
 
-std::expected<std::int64_t, std::string> save_response_template(db::ResponseTemplateRow template_row,
+std::expected<std::int64_t, std::string> save_response_template(ResponseTemplateRow template_row,
                                                                 app::AppState& state) {
   stamp_created(template_row, now_stamp());
-  return answered(db::upsert_response_template(*state.db, template_row));
+  return answered(upsert_response_template(*state.db, template_row));
 }
 
 std::expected<void, std::string> delete_response_template(std::int64_t id, app::AppState& state) {
-  return done(db::remove_response_template(*state.db, id));
+  return done(remove_response_template(*state.db, id));
 }
 
-std::expected<std::vector<db::ResponseQueueRow>, std::string> list_response_queue(std::optional<std::string> status,
-                                                                                 app::AppState& state) {
-  return answered(db::list_response_queue_entries(*state.db, seller_id,
-                                                  status ? std::optional<std::string_view>(*status) : std::nullopt));
+std::expected<std::vector<ResponseQueueRow>, std::string> list_response_queue(std::optional<std::string> status,
+                                                                              app::AppState& state) {
+  return answered(list_response_queue_entries(*state.db, seller_id,
+                                              status ? std::optional<std::string_view>(*status) : std::nullopt));
 }
 
 std::expected<void, std::string> cancel_response_queue_entry(std::int64_t id, app::AppState& state) {
-  auto cancelled = db::cancel_pending_queue_entry(*state.db, id);
+  auto cancelled = cancel_pending_queue_entry(*state.db, id);
   if (!cancelled) return std::unexpected(cancelled.error().message);
   if (*cancelled == 0) return {};
   const std::string stamp = now_stamp();
-  auto review_id = db::get_queue_entry_review_id(*state.db, id);
+  auto review_id = get_queue_entry_review_id(*state.db, id);
   if (!review_id) return {};
-  (void)db::insert_response_audit(*state.db, db::ResponseAuditRow{
+  (void)insert_response_audit(*state.db, ResponseAuditRow{
                                                  .id = 0,
                                                  .review_id = std::move(*review_id),
                                                  .rule_id = std::nullopt,
@@ -142,27 +142,27 @@ std::expected<void, std::string> cancel_response_queue_entry(std::int64_t id, ap
 }
 
 std::expected<void, std::string> send_queue_entry_now(std::int64_t id, app::AppState& state) {
-  auto moved = db::reschedule_pending_queue_entry(*state.db, id, now_stamp());
+  auto moved = reschedule_pending_queue_entry(*state.db, id, now_stamp());
   if (!moved) return std::unexpected(moved.error().message);
   if (*moved == 0) return std::unexpected(std::string("Queue entry not found or no longer pending — cannot expedite"));
   return {};
 }
 
-std::expected<std::vector<db::ResponseAuditRow>, std::string> list_response_audit(std::optional<std::int64_t> limit,
-                                                                                 std::optional<std::int64_t> offset,
-                                                                                 app::AppState& state) {
+std::expected<std::vector<ResponseAuditRow>, std::string> list_response_audit(std::optional<std::int64_t> limit,
+                                                                              std::optional<std::int64_t> offset,
+                                                                              app::AppState& state) {
   return answered(
-      db::list_response_audit_entries(*state.db, seller_id, limit.value_or(default_audit_page), offset.value_or(0)));
+      list_response_audit_entries(*state.db, seller_id, limit.value_or(default_audit_page), offset.value_or(0)));
 }
 
-std::expected<db::ResponseSettingsRow, std::string> get_response_settings(app::AppState& state) {
-  return answered(db::read_response_settings(*state.db, seller_id));
+std::expected<ResponseSettingsRow, std::string> get_response_settings(app::AppState& state) {
+  return answered(read_response_settings(*state.db, seller_id));
 }
 
-std::expected<void, std::string> save_response_settings(db::ResponseSettingsRow settings, app::AppState& state) {
+std::expected<void, std::string> save_response_settings(ResponseSettingsRow settings, app::AppState& state) {
   settings.seller_id = seller_id;
   settings.updated_at = now_stamp();
-  return answered(db::upsert_response_settings(*state.db, settings));
+  return answered(upsert_response_settings(*state.db, settings));
 }
 
 std::expected<TemplatePreview, std::string> preview_template(std::string template_text, std::string review_id,
@@ -170,7 +170,7 @@ std::expected<TemplatePreview, std::string> preview_template(std::string templat
   auto review = reputation::get_wb_review(*state.db, review_id, seller_id);
   if (!review) return std::unexpected(review.error().message);
   if (!*review) return std::unexpected("Review " + review_id + " not found");
-  const auto rules = db::list_response_rules(*state.db, seller_id).value_or(std::vector<db::ResponseRuleRow>{});
+  const auto rules = list_response_rules(*state.db, seller_id).value_or(std::vector<ResponseRuleRow>{});
   TemplatePreview preview{.rendered = std::nullopt, .error = std::nullopt,
                           .matching_rule = evaluate_rules(**review, rules), .review_id = std::move(review_id),
                           .char_count = std::nullopt};

@@ -31,27 +31,27 @@ struct TemplatePreview {
   static const json::RecordTable& json_table();
 };
 
-std::expected<std::vector<db::ResponseRuleRow>, std::string> get_response_rules(app::AppState& state);
-std::expected<std::int64_t, std::string> save_response_rule(db::ResponseRuleRow rule, app::AppState& state);
+std::expected<std::vector<ResponseRuleRow>, std::string> get_response_rules(app::AppState& state);
+std::expected<std::int64_t, std::string> save_response_rule(ResponseRuleRow rule, app::AppState& state);
 std::expected<void, std::string> delete_response_rule(std::int64_t id, app::AppState& state);
 // Each id gets the priority of its place, from 1; all or nothing.
 std::expected<void, std::string> reorder_response_rules(std::vector<std::int64_t> ids, app::AppState& state);
 
-std::expected<std::vector<db::ResponseTemplateGroupRow>, std::string> get_response_template_groups(
+std::expected<std::vector<ResponseTemplateGroupRow>, std::string> get_response_template_groups(
     app::AppState& state);
-std::expected<std::int64_t, std::string> save_response_template_group(db::ResponseTemplateGroupRow group,
+std::expected<std::int64_t, std::string> save_response_template_group(ResponseTemplateGroupRow group,
                                                                       app::AppState& state);
 // The group's templates go with it; rules keep its id.
 std::expected<void, std::string> delete_response_template_group(std::int64_t id, app::AppState& state);
-std::expected<std::vector<db::ResponseTemplateRow>, std::string> get_response_templates(app::AppState& state);
-std::expected<std::vector<db::ResponseTemplateRow>, std::string> list_response_templates_for_group(
+std::expected<std::vector<ResponseTemplateRow>, std::string> get_response_templates(app::AppState& state);
+std::expected<std::vector<ResponseTemplateRow>, std::string> list_response_templates_for_group(
     std::int64_t group_id, app::AppState& state);
-std::expected<std::int64_t, std::string> save_response_template(db::ResponseTemplateRow template_row,
+std::expected<std::int64_t, std::string> save_response_template(ResponseTemplateRow template_row,
                                                                 app::AppState& state);
 std::expected<void, std::string> delete_response_template(std::int64_t id, app::AppState& state);
 
-std::expected<std::vector<db::ResponseQueueRow>, std::string> list_response_queue(std::optional<std::string> status,
-                                                                                 app::AppState& state);
+std::expected<std::vector<ResponseQueueRow>, std::string> list_response_queue(std::optional<std::string> status,
+                                                                              app::AppState& state);
 // A pending entry becomes "cancelled" with a "cancelled" audit row of the user; anything else
 // changes nothing and still succeeds.
 std::expected<void, std::string> cancel_response_queue_entry(std::int64_t id, app::AppState& state);
@@ -59,11 +59,11 @@ std::expected<void, std::string> cancel_response_queue_entry(std::int64_t id, ap
 // cannot expedite".
 std::expected<void, std::string> send_queue_entry_now(std::int64_t id, app::AppState& state);
 // Newest first; 200 from 0 unless given.
-std::expected<std::vector<db::ResponseAuditRow>, std::string> list_response_audit(std::optional<std::int64_t> limit,
-                                                                                 std::optional<std::int64_t> offset,
-                                                                                 app::AppState& state);
-std::expected<db::ResponseSettingsRow, std::string> get_response_settings(app::AppState& state);
-std::expected<void, std::string> save_response_settings(db::ResponseSettingsRow settings, app::AppState& state);
+std::expected<std::vector<ResponseAuditRow>, std::string> list_response_audit(std::optional<std::int64_t> limit,
+                                                                              std::optional<std::int64_t> offset,
+                                                                              app::AppState& state);
+std::expected<ResponseSettingsRow, std::string> get_response_settings(app::AppState& state);
+std::expected<void, std::string> save_response_settings(ResponseSettingsRow settings, app::AppState& state);
 
 // Writes nothing; "Review {} not found" for an id no review of seller 1 has. Unreadable rules count
 // as none.

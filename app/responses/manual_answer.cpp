@@ -42,7 +42,7 @@ std::expected<void, std::string> check_length(std::string_view text) {
 
 void audit_manual(db::Database& database, std::string_view review_id, std::string_view action,
                   std::string_view answer_text, std::string_view now) {
-  (void)db::insert_response_audit(database, db::ResponseAuditRow{
+  (void)insert_response_audit(database, ResponseAuditRow{
                                                 .id = 0,
                                                 .review_id = std::string(review_id),
                                                 .rule_id = std::nullopt,
@@ -58,10 +58,10 @@ void audit_manual(db::Database& database, std::string_view review_id, std::strin
 // Takes the review's pending entry out of the sender's way: the id set aside, none when the entry is
 // final, or the refusal when the sender holds it or took it since `entry` was read.
 std::expected<std::optional<std::int64_t>, std::string> set_aside(db::Database& database,
-                                                                  const db::ResponseQueueRow& entry) {
+                                                                  const ResponseQueueRow& entry) {
   if (entry.status == "sending") return std::unexpected(std::string(answer_in_flight_error));
   if (entry.status != "pending") return std::nullopt;
-  auto cancelled = db::cancel_pending_queue_entry(database, entry.id);
+  auto cancelled = cancel_pending_queue_entry(database, entry.id);
   if (!cancelled) return std::unexpected(std::move(cancelled.error().message));
   if (*cancelled == 0) return std::unexpected(std::string(answer_in_flight_error));
   return entry.id;
@@ -74,7 +74,7 @@ std::expected<SendAnswerResult, std::string> answer_review(db::Database& databas
                                                            const std::function<void()>& after_lookup) {
   // A failure leaves the entry "sending", and the answer is then refused below.
   (void)settle_interrupted_sends(database, seller_id, review_id);
-  auto entry = db::find_queue_entry_for_review(database, seller_id, review_id);
+  auto entry = find_queue_entry_for_review(database, seller_id, review_id);
   if (!entry) return std::unexpected(std::move(entry.error().message));
   if (after_lookup) after_lookup();
   std::optional<std::int64_t> set_aside_id;
@@ -91,12 +91,12 @@ std::expected<SendAnswerResult, std::string> answer_review(db::Database& databas
     // The sender would answer a review given back to it: only a post that surely did not arrive may
     // leave the review to it, or the buyer could read two answers.
     const bool not_taken = market::surely_not_taken(posted.error());
-    if (set_aside_id && not_taken) (void)db::restore_cancelled_queue_entry(database, *set_aside_id);
+    if (set_aside_id && not_taken) (void)restore_cancelled_queue_entry(database, *set_aside_id);
     result.error = market::display_text(posted.error());
     if (!not_taken) result.error = fmt::format("{}; {}", *result.error, answer_may_be_delivered_note);
     return result;
   }
-  (void)db::mark_review_answered(database, review_id, answer_text, now);
+  (void)mark_review_answered(database, review_id, answer_text, now);
   audit_manual(database, review_id, "manual", answer_text, now);
   result.sent = true;
   return result;

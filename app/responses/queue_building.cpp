@@ -30,16 +30,16 @@ bool is_answered(const reputation::WbReviewRow& review) {
 // One call: what it read once, and what it counts.
 class QueueRun {
  public:
-  QueueRun(db::Database& database, std::int64_t seller_id, std::span<const db::ResponseRuleRow> rules,
-           db::ResponseSettingsRow settings, std::vector<db::ResponseTemplateGroupRow> groups,
-           std::vector<db::ResponseTemplateRow> templates, AnswerSchedule schedule)
+  QueueRun(db::Database& database, std::int64_t seller_id, std::span<const ResponseRuleRow> rules,
+           ResponseSettingsRow settings, std::vector<ResponseTemplateGroupRow> groups,
+           std::vector<ResponseTemplateRow> templates, AnswerSchedule schedule)
       : database_(database), seller_id_(seller_id), rules_(rules), settings_(std::move(settings)),
         groups_(std::move(groups)), templates_(std::move(templates)), schedule_(std::move(schedule)) {}
 
   void decide(const reputation::WbReviewRow& review) {
     if (is_answered(review)) return;
     ++stats_.reviews_seen;
-    auto entry = db::find_queue_entry_for_review(database_, seller_id_, review.id);
+    auto entry = find_queue_entry_for_review(database_, seller_id_, review.id);
     if (!entry) {
       warn(fmt::format("queue lookup failed for {}: {}", review.id, entry.error().message));
       return;
@@ -72,7 +72,7 @@ class QueueRun {
   void warn(std::string line) { stats_.warnings.push_back(std::move(line)); }
 
   bool already_audited(const reputation::WbReviewRow& review, std::span<const std::string_view> actions) {
-    if (!db::audit_has_action(database_, review.id, actions)) return false;
+    if (!audit_has_action(database_, review.id, actions)) return false;
     ++stats_.skipped_already_processed;
     return true;
   }
@@ -80,7 +80,7 @@ class QueueRun {
   void audit(const reputation::WbReviewRow& review, const RuleDecision& decision, std::string_view action,
              std::optional<std::int64_t> template_id = std::nullopt,
              std::optional<std::string> final_text = std::nullopt) {
-    const db::ResponseAuditRow row{
+    const ResponseAuditRow row{
         .id = 0,
         .review_id = review.id,
         .rule_id = decision.rule_id,
@@ -91,7 +91,7 @@ class QueueRun {
         .seller_id = seller_id_,
         .created_at = schedule_.stamp,
     };
-    if (auto inserted = db::insert_response_audit(database_, row); !inserted) {
+    if (auto inserted = insert_response_audit(database_, row); !inserted) {
       warn("insert_response_audit failed: " + inserted.error().message);
     }
   }
@@ -113,7 +113,7 @@ class QueueRun {
   void record_suggestion(const reputation::WbReviewRow& review, const RuleDecision& decision) {
     static constexpr std::array<std::string_view, 2> suggested{"suggested", "auto_queued"};
     if (already_audited(review, suggested)) return;
-    std::optional<db::ResponseTemplateRow> picked;
+    std::optional<ResponseTemplateRow> picked;
     std::optional<std::string> text;
     if (const auto group_id = decision.template_group_id) {
       if (std::ranges::none_of(groups_, [&](const auto& group) { return group.id == *group_id; })) {
@@ -161,7 +161,7 @@ class QueueRun {
       record_manual(review, decision);
       return;
     }
-    auto inserted = db::insert_response_queue(
+    auto inserted = insert_response_queue(
         database_, schedule_.entry(review.id, decision.rule_id.value_or(0), picked->id, *rendered, seller_id_));
     if (!inserted) {
       warn("insert_response_queue failed: " + inserted.error().message);
@@ -176,9 +176,9 @@ class QueueRun {
   db::Database& database_;
   std::int64_t seller_id_;
   RuleEvaluator rules_;
-  db::ResponseSettingsRow settings_;
-  std::vector<db::ResponseTemplateGroupRow> groups_;
-  std::vector<db::ResponseTemplateRow> templates_;
+  ResponseSettingsRow settings_;
+  std::vector<ResponseTemplateGroupRow> groups_;
+  std::vector<ResponseTemplateRow> templates_;
   AnswerSchedule schedule_;
   ResponseQueueStats stats_;
 };
@@ -188,20 +188,20 @@ class QueueRun {
 ResponseQueueStats build_response_queue(db::Database& database, std::span<const reputation::WbReviewRow> reviews,
                                         std::int64_t seller_id) {
   if (reviews.empty()) return {};
-  auto rules = db::list_response_rules(database, seller_id);
+  auto rules = list_response_rules(database, seller_id);
   if (!rules) {
     ResponseQueueStats failed;
     failed.warnings.push_back("list_response_rules failed: " + rules.error().message);
     return failed;
   }
-  auto settings = db::read_response_settings(database, seller_id);
-  db::ResponseSettingsRow read_settings = settings ? std::move(*settings) : db::default_response_settings(1);
-  auto groups = db::list_response_template_groups(database, seller_id);
-  auto templates = db::list_response_templates(database, seller_id);
+  auto settings = read_response_settings(database, seller_id);
+  ResponseSettingsRow read_settings = settings ? std::move(*settings) : default_response_settings(1);
+  auto groups = list_response_template_groups(database, seller_id);
+  auto templates = list_response_templates(database, seller_id);
   const AnswerSchedule schedule = answer_schedule(read_settings.auto_send_delay_minutes);
   QueueRun run(database, seller_id, *rules, std::move(read_settings),
-               groups ? std::move(*groups) : std::vector<db::ResponseTemplateGroupRow>{},
-               templates ? std::move(*templates) : std::vector<db::ResponseTemplateRow>{}, schedule);
+               groups ? std::move(*groups) : std::vector<ResponseTemplateGroupRow>{},
+               templates ? std::move(*templates) : std::vector<ResponseTemplateRow>{}, schedule);
   for (const reputation::WbReviewRow& review : reviews) run.decide(review);
   return run.finish();
 }

@@ -72,7 +72,7 @@ bool equal_when_set(const std::optional<std::string>& wanted, const std::optiona
 }  // namespace
 
 struct RuleEvaluator::Prepared {
-  const db::ResponseRuleRow* rule;
+  const ResponseRuleRow* rule;
   // Lower-cased; none when the rule sets no keywords, an empty list when they cannot be read.
   std::optional<std::vector<std::string>> keywords;
   std::optional<RulePattern> pattern;
@@ -80,9 +80,9 @@ struct RuleEvaluator::Prepared {
   std::optional<IdFilter> subjects;
 };
 
-RuleEvaluator::RuleEvaluator(std::span<const db::ResponseRuleRow> rules) {
+RuleEvaluator::RuleEvaluator(std::span<const ResponseRuleRow> rules) {
   rules_.reserve(rules.size());
-  for (const db::ResponseRuleRow& rule : rules) {
+  for (const ResponseRuleRow& rule : rules) {
     Prepared prepared{.rule = &rule, .keywords = {}, .pattern = {}, .products = {}, .subjects = {}};
     if (rule.bable_keywords_json) {
       prepared.keywords.emplace();
@@ -102,7 +102,7 @@ RuleEvaluator& RuleEvaluator::operator=(RuleEvaluator&&) noexcept = default;
 RuleEvaluator::~RuleEvaluator() = default;
 
 bool RuleEvaluator::matches(const Prepared& prepared, const reputation::WbReviewRow& review) const {
-  const db::ResponseRuleRow& rule = *prepared.rule;
+  const ResponseRuleRow& rule = *prepared.rule;
   if (rule.rating_min && review.rating < *rule.rating_min) return false;
   if (rule.rating_max && review.rating > *rule.rating_max) return false;
   if (rule.has_text && *rule.has_text != has_text(review)) return false;
@@ -127,14 +127,14 @@ bool RuleEvaluator::matches(const Prepared& prepared, const reputation::WbReview
 
 RuleDecision RuleEvaluator::decide(const reputation::WbReviewRow& review) const {
   for (const Prepared& prepared : rules_) {
-    const db::ResponseRuleRow& rule = *prepared.rule;
+    const ResponseRuleRow& rule = *prepared.rule;
     if (!rule.enabled || !matches(prepared, review)) continue;
     return RuleDecision{rule.id, rule.name, rule.action, rule.template_group_id, false};
   }
   return RuleDecision{std::nullopt, std::nullopt, "manual", std::nullopt, true};
 }
 
-RuleDecision evaluate_rules(const reputation::WbReviewRow& review, std::span<const db::ResponseRuleRow> rules) {
+RuleDecision evaluate_rules(const reputation::WbReviewRow& review, std::span<const ResponseRuleRow> rules) {
   return RuleEvaluator(rules).decide(review);
 }
 

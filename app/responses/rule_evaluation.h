@@ -45,7 +45,7 @@ bool id_filter_matches(std::string_view filter, std::int64_t value);
 // must outlive the evaluator.
 class RuleEvaluator {
  public:
-  explicit RuleEvaluator(std::span<const db::ResponseRuleRow> rules);
+  explicit RuleEvaluator(std::span<const ResponseRuleRow> rules);
   RuleEvaluator(RuleEvaluator&&) noexcept;
   RuleEvaluator& operator=(RuleEvaluator&&) noexcept;
   ~RuleEvaluator();
@@ -60,6 +60,6 @@ class RuleEvaluator {
   std::vector<Prepared> rules_;
 };
 
-RuleDecision evaluate_rules(const reputation::WbReviewRow& review, std::span<const db::ResponseRuleRow> rules);
+RuleDecision evaluate_rules(const reputation::WbReviewRow& review, std::span<const ResponseRuleRow> rules);
 
 }  // namespace quillon::responses

@@ -96,10 +96,10 @@ std::expected<std::string, TemplateError> render_template(std::string_view templ
   return rendered;
 }
 
-std::optional<db::ResponseTemplateRow> pick_template(std::span<const db::ResponseTemplateRow> templates,
-                                                     std::int64_t group_id, bool random) {
-  std::vector<const db::ResponseTemplateRow*> candidates;
-  for (const db::ResponseTemplateRow& row : templates) {
+std::optional<ResponseTemplateRow> pick_template(std::span<const ResponseTemplateRow> templates,
+                                                 std::int64_t group_id, bool random) {
+  std::vector<const ResponseTemplateRow*> candidates;
+  for (const ResponseTemplateRow& row : templates) {
     if (row.group_id == group_id && row.enabled) candidates.push_back(&row);
   }
   if (candidates.empty()) return std::nullopt;

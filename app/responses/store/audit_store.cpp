@@ -7,9 +7,9 @@
 #include "core/sqlite/record_params.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 
-std::expected<std::int64_t, sqlite::Error> insert_response_audit(Database& database, const ResponseAuditRow& row) {
+std::expected<std::int64_t, sqlite::Error> insert_response_audit(db::Database& database, const ResponseAuditRow& row) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.execute(
         "INSERT INTO response_audit (review_id, rule_id, template_id, action, final_text, actor, seller_id, "
@@ -19,10 +19,10 @@ std::expected<std::int64_t, sqlite::Error> insert_response_audit(Database& datab
   });
 }
 
-std::expected<std::vector<ResponseAuditRow>, sqlite::Error> list_response_audit_entries(Database& database,
-                                                                                       std::int64_t seller_id,
-                                                                                       std::int64_t limit,
-                                                                                       std::int64_t offset) {
+std::expected<std::vector<ResponseAuditRow>, sqlite::Error> list_response_audit_entries(db::Database& database,
+                                                                                        std::int64_t seller_id,
+                                                                                        std::int64_t limit,
+                                                                                        std::int64_t offset) {
   static const std::string sql = fmt::format(
       "SELECT {} FROM response_audit WHERE seller_id = ?1 ORDER BY created_at DESC, id DESC LIMIT ?2 OFFSET ?3",
       sqlite::column_list(ResponseAuditRow::json_table()));
@@ -31,7 +31,7 @@ std::expected<std::vector<ResponseAuditRow>, sqlite::Error> list_response_audit_
   });
 }
 
-bool audit_has_action(Database& database, std::string_view review_id, std::span<const std::string_view> actions) {
+bool audit_has_action(db::Database& database, std::string_view review_id, std::span<const std::string_view> actions) {
   std::string placeholders;
   std::vector<sqlite::Param> params{review_id};
   for (std::string_view action : actions) {
@@ -48,4 +48,4 @@ bool audit_has_action(Database& database, std::string_view review_id, std::span<
   return found.value_or(false);
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

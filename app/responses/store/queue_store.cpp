@@ -5,7 +5,7 @@
 #include "core/sqlite/record_params.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 namespace {
 
 // The entries of seller ?1 that `condition` keeps, in `order`.
@@ -14,20 +14,23 @@ std::string select_entries(std::string_view condition, std::string_view order) {
                      sqlite::column_list(ResponseQueueRow::json_table()), condition, order);
 }
 
-std::expected<std::vector<ResponseQueueRow>, sqlite::Error> query_entries(Database& database, const std::string& sql,
+std::expected<std::vector<ResponseQueueRow>, sqlite::Error> query_entries(db::Database& database,
+                                                                          const std::string& sql,
                                                                           sqlite::Params params) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(sql, params, sqlite::read_record<ResponseQueueRow>);
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> execute(Database& database, std::string_view sql, sqlite::Params params) {
+std::expected<std::int64_t, sqlite::Error> execute(db::Database& database, std::string_view sql,
+                                                   sqlite::Params params) {
   return database.with_connection([&](sqlite::Connection& connection) { return connection.execute(sql, params); });
 }
 
 }  // namespace
 
-std::expected<std::int64_t, sqlite::Error> insert_response_queue(Database& database, const ResponseQueueRow& entry) {
+std::expected<std::int64_t, sqlite::Error> insert_response_queue(db::Database& database,
+                                                                 const ResponseQueueRow& entry) {
   return execute(database,
                  "INSERT OR IGNORE INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, "
                  "status, sent_at, error, seller_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
@@ -36,22 +39,22 @@ std::expected<std::int64_t, sqlite::Error> insert_response_queue(Database& datab
 }
 
 std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_entries(
-    Database& database, std::int64_t seller_id, std::optional<std::string_view> status) {
+    db::Database& database, std::int64_t seller_id, std::optional<std::string_view> status) {
   static const std::string by_status = select_entries(" AND status = ?2", "scheduled_at ASC");
   static const std::string all = select_entries("", "created_at DESC");
   if (status) return query_entries(database, by_status, {seller_id, *status});
   return query_entries(database, all, {seller_id});
 }
 
-std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_ready(Database& database,
-                                                                                     std::int64_t seller_id,
-                                                                                     std::string_view now) {
+std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_ready(db::Database& database,
+                                                                                      std::int64_t seller_id,
+                                                                                      std::string_view now) {
   static const std::string sql =
       select_entries(" AND status = 'pending' AND scheduled_at <= ?2", "scheduled_at ASC");
   return query_entries(database, sql, {seller_id, now});
 }
 
-std::expected<std::int64_t, sqlite::Error> update_response_queue_status(Database& database, std::int64_t id,
+std::expected<std::int64_t, sqlite::Error> update_response_queue_status(db::Database& database, std::int64_t id,
                                                                         std::string_view status,
                                                                         std::optional<std::string_view> sent_at,
                                                                         std::optional<std::string_view> error) {
@@ -59,29 +62,29 @@ std::expected<std::int64_t, sqlite::Error> update_response_queue_status(Database
                  {id, status, sent_at, error});
 }
 
-std::expected<std::int64_t, sqlite::Error> cancel_pending_queue_entry(Database& database, std::int64_t id) {
+std::expected<std::int64_t, sqlite::Error> cancel_pending_queue_entry(db::Database& database, std::int64_t id) {
   return execute(database, "UPDATE response_queue SET status = 'cancelled' WHERE id = ?1 AND status = 'pending'", {id});
 }
 
-std::expected<std::int64_t, sqlite::Error> restore_cancelled_queue_entry(Database& database, std::int64_t id) {
+std::expected<std::int64_t, sqlite::Error> restore_cancelled_queue_entry(db::Database& database, std::int64_t id) {
   return execute(database, "UPDATE response_queue SET status = 'pending' WHERE id = ?1 AND status = 'cancelled'", {id});
 }
 
-std::expected<std::int64_t, sqlite::Error> claim_queue_entry(Database& database, std::int64_t id,
+std::expected<std::int64_t, sqlite::Error> claim_queue_entry(db::Database& database, std::int64_t id,
                                                              std::string_view run) {
   return execute(database,
                  "UPDATE response_queue SET status = 'sending', claimed_by = ?2 WHERE id = ?1 AND status = 'pending'",
                  {id, run});
 }
 
-std::expected<std::int64_t, sqlite::Error> reschedule_pending_queue_entry(Database& database, std::int64_t id,
+std::expected<std::int64_t, sqlite::Error> reschedule_pending_queue_entry(db::Database& database, std::int64_t id,
                                                                           std::string_view now) {
   return execute(database, "UPDATE response_queue SET scheduled_at = ?2 WHERE id = ?1 AND status = 'pending'",
                  {id, now});
 }
 
 std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_interrupted_sends(
-    Database& database, std::int64_t seller_id, std::string_view run, std::optional<std::string_view> review_id) {
+    db::Database& database, std::int64_t seller_id, std::string_view run, std::optional<std::string_view> review_id) {
   static const std::string all = select_entries(" AND status = 'sending' AND claimed_by IS NOT ?2", "scheduled_at ASC");
   static const std::string of_review =
       select_entries(" AND status = 'sending' AND claimed_by IS NOT ?2 AND review_id = ?3", "scheduled_at ASC");
@@ -89,7 +92,7 @@ std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_interrupted_sen
   return query_entries(database, all, {seller_id, run});
 }
 
-std::expected<std::int64_t, sqlite::Error> settle_interrupted_send(Database& database, std::int64_t id,
+std::expected<std::int64_t, sqlite::Error> settle_interrupted_send(db::Database& database, std::int64_t id,
                                                                    std::string_view run, std::string_view error) {
   return execute(database,
                  "UPDATE response_queue SET status = 'unconfirmed', sent_at = NULL, error = ?3 "
@@ -97,9 +100,9 @@ std::expected<std::int64_t, sqlite::Error> settle_interrupted_send(Database& dat
                  {id, run, error});
 }
 
-std::expected<std::optional<ResponseQueueRow>, sqlite::Error> find_queue_entry_for_review(Database& database,
-                                                                                         std::int64_t seller_id,
-                                                                                         std::string_view review_id) {
+std::expected<std::optional<ResponseQueueRow>, sqlite::Error> find_queue_entry_for_review(db::Database& database,
+                                                                                          std::int64_t seller_id,
+                                                                                          std::string_view review_id) {
   static const std::string sql = select_entries(" AND review_id = ?2", "id ASC");
   auto entries = query_entries(database, sql, {seller_id, review_id});
   if (!entries) return std::unexpected(entries.error());
@@ -107,11 +110,11 @@ std::expected<std::optional<ResponseQueueRow>, sqlite::Error> find_queue_entry_f
   return std::move(entries->front());
 }
 
-std::expected<std::string, sqlite::Error> get_queue_entry_review_id(Database& database, std::int64_t id) {
+std::expected<std::string, sqlite::Error> get_queue_entry_review_id(db::Database& database, std::int64_t id) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_one("SELECT review_id FROM response_queue WHERE id = ?1", {id},
                                 sqlite::first_column<std::string>);
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

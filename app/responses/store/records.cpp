@@ -2,7 +2,7 @@
 
 #include "core/json/record.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 
 using namespace json::fields;
 
@@ -110,4 +110,4 @@ const json::RecordTable& ResponseAuditRow::json_table() {
   return table;
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

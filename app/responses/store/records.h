@@ -17,7 +17,7 @@
 
 #include "core/json/fwd.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 
 // Required: name, priority, action, created_at, updated_at. The conditions that are set must all
 // hold; a none condition holds for every review.
@@ -131,4 +131,4 @@ struct ResponseAuditRow {
   static const json::RecordTable& json_table();
 };
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

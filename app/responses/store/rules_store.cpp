@@ -11,10 +11,10 @@
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 
-std::expected<std::vector<ResponseRuleRow>, sqlite::Error> list_response_rules(Database& database,
-                                                                              std::int64_t seller_id) {
+std::expected<std::vector<ResponseRuleRow>, sqlite::Error> list_response_rules(db::Database& database,
+                                                                               std::int64_t seller_id) {
   static const std::string sql =
       fmt::format("SELECT {} FROM response_rules WHERE seller_id = ?1 ORDER BY priority ASC, id ASC",
                   sqlite::column_list(ResponseRuleRow::json_table()));
@@ -23,7 +23,7 @@ std::expected<std::vector<ResponseRuleRow>, sqlite::Error> list_response_rules(D
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> upsert_response_rule(Database& database, const ResponseRuleRow& rule) {
+std::expected<std::int64_t, sqlite::Error> upsert_response_rule(db::Database& database, const ResponseRuleRow& rule) {
   // The parameters are the record's 19 fields in column order: ?1 is the id, ?18 `created_at`.
   static constexpr std::string_view update =
       "UPDATE response_rules SET name = ?2, priority = ?3, enabled = ?4, rating_min = ?5, rating_max = ?6, "
@@ -40,14 +40,14 @@ std::expected<std::int64_t, sqlite::Error> upsert_response_rule(Database& databa
   return upsert_by_id(database, rule.id, update, params, insert, params);
 }
 
-std::expected<std::int64_t, sqlite::Error> remove_response_rule(Database& database, std::int64_t id) {
+std::expected<std::int64_t, sqlite::Error> remove_response_rule(db::Database& database, std::int64_t id) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.execute("DELETE FROM response_rules WHERE id = ?1", {id});
   });
 }
 
 std::expected<std::int64_t, sqlite::Error> set_response_rule_priorities(
-    Database& database, std::span<const std::pair<std::int64_t, std::int32_t>> priorities) {
+    db::Database& database, std::span<const std::pair<std::int64_t, std::int32_t>> priorities) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
@@ -64,4 +64,4 @@ std::expected<std::int64_t, sqlite::Error> set_response_rule_priorities(
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

@@ -15,9 +15,10 @@
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 
-std::expected<ResponseSettingsRow, sqlite::Error> read_response_settings(Database& database, std::int64_t seller_id) {
+std::expected<ResponseSettingsRow, sqlite::Error> read_response_settings(db::Database& database,
+                                                                         std::int64_t seller_id) {
   static const std::string sql = fmt::format("SELECT {} FROM response_settings WHERE seller_id = ?1",
                                              sqlite::column_list(ResponseSettingsRow::json_table()));
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<ResponseSettingsRow, sqlite::Error> {
@@ -27,10 +28,11 @@ std::expected<ResponseSettingsRow, sqlite::Error> read_response_settings(Databas
   });
 }
 
-std::expected<void, sqlite::Error> upsert_response_settings(Database& database, const ResponseSettingsRow& settings) {
+std::expected<void, sqlite::Error> upsert_response_settings(db::Database& database,
+                                                            const ResponseSettingsRow& settings) {
   const auto values = sqlite::record_params(settings);
   return database.with_connection([&](sqlite::Connection& connection) {
-    return run_statement(
+    return db::run_statement(
         connection,
         "INSERT INTO response_settings (seller_id, auto_send_enabled, auto_send_delay_minutes, daily_auto_send_cap, "
         "daily_count_today, daily_count_date, catch_up_mode, catch_up_started_at, template_variability_random, "
@@ -44,8 +46,8 @@ std::expected<void, sqlite::Error> upsert_response_settings(Database& database, 
   });
 }
 
-std::expected<std::int32_t, sqlite::Error> increment_daily_send_count(Database& database, std::int64_t seller_id,
-                                                                     std::string_view today) {
+std::expected<std::int32_t, sqlite::Error> increment_daily_send_count(db::Database& database, std::int64_t seller_id,
+                                                                      std::string_view today) {
   using Counted = std::pair<std::optional<std::string>, std::int32_t>;
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int32_t, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
@@ -65,10 +67,10 @@ std::expected<std::int32_t, sqlite::Error> increment_daily_send_count(Database& 
             ? counted->second + (counted->second < std::numeric_limits<std::int32_t>::max() ? 1 : 0)
             : 1;
     const std::string now = time::format_rfc3339_utc_offset(time::active_clock().now().utc);
-    if (auto updated = run_statement(connection,
-                                     "UPDATE response_settings SET daily_count_today = ?2, daily_count_date = ?3, "
-                                     "updated_at = ?4 WHERE seller_id = ?1",
-                                     {seller_id, count, today, now});
+    if (auto updated = db::run_statement(connection,
+                                         "UPDATE response_settings SET daily_count_today = ?2, daily_count_date = ?3, "
+                                         "updated_at = ?4 WHERE seller_id = ?1",
+                                         {seller_id, count, today, now});
         !updated) {
       return std::unexpected(updated.error());
     }
@@ -77,14 +79,15 @@ std::expected<std::int32_t, sqlite::Error> increment_daily_send_count(Database& 
   });
 }
 
-std::expected<void, sqlite::Error> reset_daily_send_count(Database& database, std::int64_t seller_id,
+std::expected<void, sqlite::Error> reset_daily_send_count(db::Database& database, std::int64_t seller_id,
                                                           std::string_view today, std::string_view now) {
   return database.with_connection([&](sqlite::Connection& connection) {
-    return run_statement(connection,
-                         "UPDATE response_settings SET daily_count_today = 0, daily_count_date = ?2, updated_at = ?3 "
-                         "WHERE seller_id = ?1",
-                         {seller_id, today, now});
+    return db::run_statement(
+        connection,
+        "UPDATE response_settings SET daily_count_today = 0, daily_count_date = ?2, updated_at = ?3 "
+        "WHERE seller_id = ?1",
+        {seller_id, today, now});
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

@@ -11,7 +11,7 @@
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 namespace {
 
 const std::string& template_columns() {
@@ -22,7 +22,7 @@ const std::string& template_columns() {
 }  // namespace
 
 std::expected<std::vector<ResponseTemplateGroupRow>, sqlite::Error> list_response_template_groups(
-    Database& database, std::int64_t seller_id) {
+    db::Database& database, std::int64_t seller_id) {
   static const std::string sql = fmt::format("SELECT {} FROM response_template_groups WHERE seller_id = ?1 ORDER BY id ASC",
                                              sqlite::column_list(ResponseTemplateGroupRow::json_table()));
   return database.with_connection([&](sqlite::Connection& connection) {
@@ -30,8 +30,8 @@ std::expected<std::vector<ResponseTemplateGroupRow>, sqlite::Error> list_respons
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> upsert_response_template_group(Database& database,
-                                                                         const ResponseTemplateGroupRow& group) {
+std::expected<std::int64_t, sqlite::Error> upsert_response_template_group(db::Database& database,
+                                                                          const ResponseTemplateGroupRow& group) {
   return upsert_by_id(database, group.id, "UPDATE response_template_groups SET name = ?2, description = ?3 WHERE id = ?1",
                       {group.id, group.name, group.description},
                       "INSERT INTO response_template_groups (name, description, seller_id, created_at) "
@@ -39,7 +39,7 @@ std::expected<std::int64_t, sqlite::Error> upsert_response_template_group(Databa
                       {group.name, group.description, group.seller_id, group.created_at});
 }
 
-std::expected<std::int64_t, sqlite::Error> remove_response_template_group(Database& database, std::int64_t id) {
+std::expected<std::int64_t, sqlite::Error> remove_response_template_group(db::Database& database, std::int64_t id) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
@@ -53,8 +53,8 @@ std::expected<std::int64_t, sqlite::Error> remove_response_template_group(Databa
   });
 }
 
-std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_response_templates(Database& database,
-                                                                                      std::int64_t seller_id) {
+std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_response_templates(db::Database& database,
+                                                                                       std::int64_t seller_id) {
   static const std::string sql = fmt::format(
       "SELECT {} FROM response_templates WHERE seller_id = ?1 ORDER BY group_id ASC, id ASC", template_columns());
   return database.with_connection([&](sqlite::Connection& connection) {
@@ -63,7 +63,7 @@ std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_response_tem
 }
 
 std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_enabled_templates_of_group(
-    Database& database, std::int64_t seller_id, std::int64_t group_id) {
+    db::Database& database, std::int64_t seller_id, std::int64_t group_id) {
   static const std::string sql = fmt::format(
       "SELECT {} FROM response_templates WHERE seller_id = ?1 AND group_id = ?2 AND enabled = 1 ORDER BY id ASC",
       template_columns());
@@ -72,8 +72,8 @@ std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_enabled_temp
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> upsert_response_template(Database& database,
-                                                                   const ResponseTemplateRow& template_row) {
+std::expected<std::int64_t, sqlite::Error> upsert_response_template(db::Database& database,
+                                                                    const ResponseTemplateRow& template_row) {
   const ResponseTemplateRow& row = template_row;
   return upsert_by_id(database, row.id, "UPDATE response_templates SET group_id = ?2, text = ?3, enabled = ?4 WHERE id = ?1",
                       {row.id, row.group_id, row.text, row.enabled},
@@ -83,13 +83,13 @@ std::expected<std::int64_t, sqlite::Error> upsert_response_template(Database& da
                        row.created_at});
 }
 
-std::expected<std::int64_t, sqlite::Error> remove_response_template(Database& database, std::int64_t id) {
+std::expected<std::int64_t, sqlite::Error> remove_response_template(db::Database& database, std::int64_t id) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.execute("DELETE FROM response_templates WHERE id = ?1", {id});
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> record_template_use(Database& database, std::int64_t template_id) {
+std::expected<std::int64_t, sqlite::Error> record_template_use(db::Database& database, std::int64_t template_id) {
   const std::string now = time::format_rfc3339_utc_offset(time::active_clock().now().utc);
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.execute(
@@ -97,4 +97,4 @@ std::expected<std::int64_t, sqlite::Error> record_template_use(Database& databas
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

@@ -13,38 +13,38 @@
 #include "app/responses/store/records.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 
 // By `id`.
 std::expected<std::vector<ResponseTemplateGroupRow>, sqlite::Error> list_response_template_groups(
-    Database& database, std::int64_t seller_id);
+    db::Database& database, std::int64_t seller_id);
 
 // `id` 0 inserts name, description, seller and `created_at` and answers the new id; any other id
 // updates the name and the description only and answers that id, also when no row has it. A second
 // group of one name for a seller fails with the unique key's error.
-std::expected<std::int64_t, sqlite::Error> upsert_response_template_group(Database& database,
-                                                                         const ResponseTemplateGroupRow& group);
+std::expected<std::int64_t, sqlite::Error> upsert_response_template_group(db::Database& database,
+                                                                          const ResponseTemplateGroupRow& group);
 
 // The group's templates, then the group, in one deferred transaction; answers the groups deleted
 // (0 or 1; templates naming the id go even without a group row). Rules naming the group keep it.
-std::expected<std::int64_t, sqlite::Error> remove_response_template_group(Database& database, std::int64_t id);
+std::expected<std::int64_t, sqlite::Error> remove_response_template_group(db::Database& database, std::int64_t id);
 
 // Disabled ones included, by `group_id` and then `id`.
-std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_response_templates(Database& database,
-                                                                                      std::int64_t seller_id);
+std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_response_templates(db::Database& database,
+                                                                                       std::int64_t seller_id);
 
 // The group's enabled templates, by `id`.
 std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_enabled_templates_of_group(
-    Database& database, std::int64_t seller_id, std::int64_t group_id);
+    db::Database& database, std::int64_t seller_id, std::int64_t group_id);
 
 // `id` 0 inserts every column but `id` and answers the new id; any other id updates `group_id`,
 // `text` and `enabled` only (the use count survives an edit) and answers that id.
-std::expected<std::int64_t, sqlite::Error> upsert_response_template(Database& database,
-                                                                   const ResponseTemplateRow& template_row);
+std::expected<std::int64_t, sqlite::Error> upsert_response_template(db::Database& database,
+                                                                    const ResponseTemplateRow& template_row);
 
-std::expected<std::int64_t, sqlite::Error> remove_response_template(Database& database, std::int64_t id);
+std::expected<std::int64_t, sqlite::Error> remove_response_template(db::Database& database, std::int64_t id);
 
 // One more sent answer from the template, `last_used_at` now; answers the rows changed.
-std::expected<std::int64_t, sqlite::Error> record_template_use(Database& database, std::int64_t template_id);
+std::expected<std::int64_t, sqlite::Error> record_template_use(db::Database& database, std::int64_t template_id);
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

@@ -11,9 +11,9 @@
 #include "core/sqlite/error.h"
 #include "core/sqlite/param.h"
 
-namespace quillon::db {
+namespace quillon::responses {
 
-inline std::expected<std::int64_t, sqlite::Error> upsert_by_id(Database& database, std::int64_t id,
+inline std::expected<std::int64_t, sqlite::Error> upsert_by_id(db::Database& database, std::int64_t id,
                                                                std::string_view update, sqlite::Params update_params,
                                                                std::string_view insert, sqlite::Params insert_params) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
@@ -23,4 +23,4 @@ inline std::expected<std::int64_t, sqlite::Error> upsert_by_id(Database& databas
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::responses

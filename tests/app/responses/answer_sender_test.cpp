@@ -318,7 +318,7 @@ TEST(DailyCap, CatchUpRaisesItForSevenDays) {
       {true, "yesterday", 50},
   };
   for (const auto& c : cases) {
-    db::ResponseSettingsRow settings = db::default_response_settings(1);
+    ResponseSettingsRow settings = default_response_settings(1);
     settings.catch_up_mode = c.catch_up;
     settings.catch_up_started_at = c.started;
     EXPECT_EQ(effective_daily_cap(settings, now), c.cap) << c.started.value_or("none");
@@ -326,7 +326,7 @@ TEST(DailyCap, CatchUpRaisesItForSevenDays) {
 }
 
 TEST(AnswerNotifications, LongIdsAreCutInTextsAndWholeInRouteAndMetadata) {
-  db::ResponseQueueRow entry;
+  ResponseQueueRow entry;
   entry.id = 7;
   entry.review_id = "abcdefghijklmnopqrstuvwxyz\"1234";
   entry.rendered_text = std::string(120, 'x');

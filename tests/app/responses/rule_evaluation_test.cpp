@@ -25,7 +25,7 @@ struct SeededCase {
 };
 
 TEST_F(SeededRules, DecideTheFixtureReviews) {
-  const auto rules = db::list_response_rules(db(), 1).value();
+  const auto rules = list_response_rules(db(), 1).value();
   const SeededCase cases[] = {
       {"R1", 1, "complain", std::nullopt}, {"R2", 2, "suggest", 1}, {"R3", 3, "suggest", 2},
       {"R8", 3, "suggest", 2},             {"R4", 4, "suggest", 3}, {"R6", 5, "suggest", 4},
@@ -40,8 +40,8 @@ TEST_F(SeededRules, DecideTheFixtureReviews) {
   }
 }
 
-db::ResponseRuleRow rule(std::int64_t id) {
-  db::ResponseRuleRow row;
+ResponseRuleRow rule(std::int64_t id) {
+  ResponseRuleRow row;
   row.id = id;
   row.name = "rule " + std::to_string(id);
   row.action = "suggest";
@@ -58,13 +58,13 @@ reputation::WbReviewRow plain_review() {
 
 struct ConditionCase {
   const char* name;
-  std::function<void(db::ResponseRuleRow&)> set_rule;
+  std::function<void(ResponseRuleRow&)> set_rule;
   std::function<void(reputation::WbReviewRow&)> set_review;
   bool matches;
 };
 
 TEST(RuleConditions, EachHoldsOrFailsAsItsFieldSays) {
-  using R = db::ResponseRuleRow;
+  using R = ResponseRuleRow;
   using V = reputation::WbReviewRow;
   const auto none = [](V&) {};
   const ConditionCase cases[] = {
@@ -103,28 +103,28 @@ TEST(RuleConditions, EachHoldsOrFailsAsItsFieldSays) {
        false},
   };
   for (const ConditionCase& c : cases) {
-    db::ResponseRuleRow tested = rule(1);
+    ResponseRuleRow tested = rule(1);
     c.set_rule(tested);
     reputation::WbReviewRow review = plain_review();
     c.set_review(review);
-    const std::vector<db::ResponseRuleRow> rules{tested, rule(2)};
+    const std::vector<ResponseRuleRow> rules{tested, rule(2)};
     EXPECT_EQ(evaluate_rules(review, rules).rule_id, c.matches ? 1 : 2) << c.name;
   }
 }
 
 TEST(RuleConditions, NoRuleOrOnlyDisabledOnesFallBackToManual) {
-  db::ResponseRuleRow disabled = rule(1);
+  ResponseRuleRow disabled = rule(1);
   disabled.enabled = false;
-  for (const std::vector<db::ResponseRuleRow>& rules : {std::vector<db::ResponseRuleRow>{}, {disabled}}) {
+  for (const std::vector<ResponseRuleRow>& rules : {std::vector<ResponseRuleRow>{}, {disabled}}) {
     EXPECT_EQ(json::write(evaluate_rules(plain_review(), rules)).value(),
               R"({"rule_id":null,"rule_name":null,"action":"manual","template_group_id":null,"is_default_fallback":true})");
   }
 }
 
 TEST(RuleConditions, AnUnknownActionIsReturnedAsStored) {
-  db::ResponseRuleRow odd = rule(3);
+  ResponseRuleRow odd = rule(3);
   odd.action = "Manual";
-  const std::vector<db::ResponseRuleRow> rules{odd, rule(4)};
+  const std::vector<ResponseRuleRow> rules{odd, rule(4)};
   EXPECT_EQ(evaluate_rules(plain_review(), rules).action, "Manual");
 }
 

@@ -148,19 +148,19 @@ TEST_F(ResponseTables, ReorderAndGroupDeletionAreWholeAndLeaveRulesAlone) {
 
 TEST_F(ResponseTables, TheDailyCountStartsAgainOnAnotherDay) {
   run("UPDATE response_settings SET daily_count_date = '2026-12-14', daily_count_today = 37");
-  EXPECT_EQ(db::increment_daily_send_count(db(), 1, "2026-12-15"), 1);
+  EXPECT_EQ(increment_daily_send_count(db(), 1, "2026-12-15"), 1);
   run("UPDATE response_settings SET daily_count_today = 37");
-  EXPECT_EQ(db::increment_daily_send_count(db(), 1, "2026-12-15"), 38);
+  EXPECT_EQ(increment_daily_send_count(db(), 1, "2026-12-15"), 38);
   EXPECT_EQ(rows("SELECT daily_count_date, updated_at FROM response_settings"),
             std::vector<std::string>{"2026-12-15|2026-12-15T12:00:00+00:00"});
   run("DELETE FROM response_settings");
-  EXPECT_EQ(db::increment_daily_send_count(db(), 1, "2026-12-15"), 1);
+  EXPECT_EQ(increment_daily_send_count(db(), 1, "2026-12-15"), 1);
   EXPECT_EQ(integer("SELECT count(*) FROM response_settings"), 0);
 }
 
 TEST_F(ResponseTables, AStoredValueOutOfItsRangeFailsTheWholeList) {
   run("UPDATE response_rules SET priority = 3000000000 WHERE id = 4");
-  const auto rules = db::list_response_rules(db(), 1);
+  const auto rules = list_response_rules(db(), 1);
   ASSERT_FALSE(rules.has_value());
   EXPECT_EQ(refused("get_response_rules"), rules.error().message);
 }
