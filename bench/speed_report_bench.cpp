@@ -72,8 +72,8 @@ SpeedVault& speed_vault() {
 }
 
 // One request's rows: 100 SKUs at three warehouses for one destination of a run of its own.
-std::vector<db::NewSpeedSnapshot> request_rows(std::int64_t refresh_id) {
-  std::vector<db::NewSpeedSnapshot> rows;
+std::vector<NewSpeedSnapshot> request_rows(std::int64_t refresh_id) {
+  std::vector<NewSpeedSnapshot> rows;
   for (std::int64_t nm = 1; nm <= 100; ++nm) {
     for (const std::int64_t wh : {507, 117986, 999}) {
       rows.push_back({.refresh_id = refresh_id, .nm_id = nm, .dest_id = -1298976, .wh_id = wh, .time1_days = 1,
@@ -83,7 +83,7 @@ std::vector<db::NewSpeedSnapshot> request_rows(std::int64_t refresh_id) {
   return rows;
 }
 
-void bare_insert(sqlite3* bare, const std::vector<db::NewSpeedSnapshot>& rows) {
+void bare_insert(sqlite3* bare, const std::vector<NewSpeedSnapshot>& rows) {
   sqlite3_exec(bare, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(bare,
@@ -114,7 +114,7 @@ void BM_InsertSnapshotsOfOneRequest(benchmark::State& state) {
   for (auto _ : state) {
     const auto rows = request_rows(++refresh_id);
     const double took =
-        bench::seconds_of([&] { benchmark::DoNotOptimize(db::insert_speed_snapshots(*vault.state->db, rows)); });
+        bench::seconds_of([&] { benchmark::DoNotOptimize(insert_speed_snapshots(*vault.state->db, rows)); });
     const auto bare_rows = request_rows(++refresh_id);
     bare += bench::seconds_of([&] { bare_insert(writer, bare_rows); });
     ours += took;

@@ -59,7 +59,7 @@ std::string advice(const RegionPriorityRow& row) {
   }
 }
 
-RegionPriorityRow priority_row(const db::DestCatalogRow& first_destination, std::span<const RegionCoverageRow> coverage,
+RegionPriorityRow priority_row(const DestCatalogRow& first_destination, std::span<const RegionCoverageRow> coverage,
                                const logistics::WarehouseDistrictMap& districts) {
   RegionPriorityRow row{.region_id = first_destination.region_id,
                         .region_name = first_destination.region_name,
@@ -128,19 +128,19 @@ const json::RecordTable& RegionPriorityRow::json_table() {
   return table;
 }
 
-std::vector<RegionCoverageRow> compute_region_coverage_rows(std::span<const db::SpeedSnapshotRow> snapshots,
-                                                            std::span<const db::DestCatalogRow> catalogue,
+std::vector<RegionCoverageRow> compute_region_coverage_rows(std::span<const SpeedSnapshotRow> snapshots,
+                                                            std::span<const DestCatalogRow> catalogue,
                                                             const WarehouseIndex& warehouses) {
-  std::unordered_map<std::int64_t, const db::DestCatalogRow*> destinations;
-  for (const db::DestCatalogRow& destination : catalogue) destinations.emplace(destination.dest_id, &destination);
+  std::unordered_map<std::int64_t, const DestCatalogRow*> destinations;
+  for (const DestCatalogRow& destination : catalogue) destinations.emplace(destination.dest_id, &destination);
 
   std::unordered_map<std::int32_t, std::string> region_names;
   std::vector<RegionWarehouseGroup> groups;
   std::map<std::pair<std::int32_t, std::int64_t>, std::size_t> group_of;
-  for (const db::SpeedSnapshotRow& row : snapshots) {
+  for (const SpeedSnapshotRow& row : snapshots) {
     const auto destination = destinations.find(row.dest_id);
     if (destination == destinations.end()) continue;
-    const db::DestCatalogRow& region = *destination->second;
+    const DestCatalogRow& region = *destination->second;
     region_names.try_emplace(region.region_id, region.region_name);
     auto [at, added] = group_of.try_emplace({region.region_id, row.wh_id}, groups.size());
     if (added) groups.push_back(RegionWarehouseGroup{.region_id = region.region_id, .wh_id = row.wh_id});
@@ -179,13 +179,13 @@ RegionCoverageRow region_coverage_row(const RegionWarehouseGroup& group, const W
   };
 }
 
-std::vector<RegionPriorityRow> compute_region_priority(std::span<const db::SpeedSnapshotRow> snapshots,
-                                                       std::span<const db::DestCatalogRow> catalogue,
+std::vector<RegionPriorityRow> compute_region_priority(std::span<const SpeedSnapshotRow> snapshots,
+                                                       std::span<const DestCatalogRow> catalogue,
                                                        const WarehouseIndex& warehouses,
                                                        const logistics::WarehouseDistrictMap& districts) {
   // Each region's first catalogue row (its lowest dest_id), by ascending region_id.
-  std::map<std::int32_t, const db::DestCatalogRow*> regions;
-  for (const db::DestCatalogRow& destination : catalogue) {
+  std::map<std::int32_t, const DestCatalogRow*> regions;
+  for (const DestCatalogRow& destination : catalogue) {
     auto [at, added] = regions.try_emplace(destination.region_id, &destination);
     if (!added && destination.dest_id < at->second->dest_id) at->second = &destination;
   }

@@ -63,8 +63,8 @@ struct RegionWarehouseGroup {
 
 // By `region_id` ascending, then `selection_rate` descending; rows of destinations missing from the
 // catalogue are left out.
-std::vector<RegionCoverageRow> compute_region_coverage_rows(std::span<const db::SpeedSnapshotRow> snapshots,
-                                                            std::span<const db::DestCatalogRow> catalogue,
+std::vector<RegionCoverageRow> compute_region_coverage_rows(std::span<const SpeedSnapshotRow> snapshots,
+                                                            std::span<const DestCatalogRow> catalogue,
                                                             const WarehouseIndex& warehouses);
 
 RegionCoverageRow region_coverage_row(const RegionWarehouseGroup& group, const WarehouseIndex& warehouses,
@@ -72,8 +72,8 @@ RegionCoverageRow region_coverage_row(const RegionWarehouseGroup& group, const W
 
 // One row per catalogue region: the slow ones first, then medium, fast and those without data;
 // within a tier the slower first.
-std::vector<RegionPriorityRow> compute_region_priority(std::span<const db::SpeedSnapshotRow> snapshots,
-                                                       std::span<const db::DestCatalogRow> catalogue,
+std::vector<RegionPriorityRow> compute_region_priority(std::span<const SpeedSnapshotRow> snapshots,
+                                                       std::span<const DestCatalogRow> catalogue,
                                                        const WarehouseIndex& warehouses,
                                                        const logistics::WarehouseDistrictMap& districts);
 

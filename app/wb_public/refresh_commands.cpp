@@ -28,7 +28,7 @@ std::expected<SpeedRefreshStarted, std::string> count_work(db::Database& databas
   auto skus = db::with_error_text(list_seller_skus_for_polling(database, seller_id), texts::read_skus_failed);
   if (!skus) return std::unexpected(skus.error());
   if (skus->empty()) return std::unexpected(std::string{texts::seller_has_no_skus});
-  auto catalogue = db::with_error_text(db::list_dest_catalog(database), texts::read_catalog_failed);
+  auto catalogue = db::with_error_text(list_dest_catalog(database), texts::read_catalog_failed);
   if (!catalogue) return std::unexpected(catalogue.error());
   if (catalogue->empty()) return std::unexpected(std::string{texts::catalog_empty});
   const std::uint64_t chunks = (skus->size() + chunk_size - 1) / chunk_size;
@@ -91,10 +91,10 @@ std::expected<SpeedRefreshStarted, std::string> start_warehouse_speed_refresh(ap
 
 void cancel_warehouse_speed_refresh(app::AppState& state) { state.speed_refresh_cancel->set(); }
 
-std::expected<std::vector<db::SpeedRefreshRow>, std::string> list_warehouse_speed_refreshes(
+std::expected<std::vector<SpeedRefreshRow>, std::string> list_warehouse_speed_refreshes(
     std::optional<std::uint32_t> limit, app::AppState& state) {
-  return db::with_error_text(db::list_speed_refreshes(*state.db, seller_id, limit.value_or(default_list_limit)),
-                              texts::read_refreshes_failed);
+  return db::with_error_text(list_speed_refreshes(*state.db, seller_id, limit.value_or(default_list_limit)),
+                             texts::read_refreshes_failed);
 }
 
 }  // namespace quillon::wb_public

@@ -38,7 +38,7 @@ std::expected<SpeedRefreshStarted, std::string> start_warehouse_speed_refresh(ap
                                                                               const webview::AppHandle& app);
 void cancel_warehouse_speed_refresh(app::AppState& state);
 // The newest `limit` (10 when none) runs, or "Ошибка чтения списка refresh'ов: " and the storage error.
-std::expected<std::vector<db::SpeedRefreshRow>, std::string> list_warehouse_speed_refreshes(
+std::expected<std::vector<SpeedRefreshRow>, std::string> list_warehouse_speed_refreshes(
     std::optional<std::uint32_t> limit, app::AppState& state);
 
 }  // namespace quillon::wb_public

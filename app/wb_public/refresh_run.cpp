@@ -56,10 +56,10 @@ class Run {
   // Polls everything, or until a cancel or too many failures; then finishes the row.
   std::expected<SpeedRefreshOutcome, SpeedRefreshError> poll(const CardClient& client,
                                                              std::span<const std::int64_t> skus,
-                                                             std::span<const db::DestCatalogRow> catalogue) {
+                                                             std::span<const DestCatalogRow> catalogue) {
     for (std::size_t first = 0; first < skus.size(); first += params_.chunk_size) {
       const auto chunk = skus.subspan(first, std::min(params_.chunk_size, skus.size() - first));
-      for (const db::DestCatalogRow& destination : catalogue) {
+      for (const DestCatalogRow& destination : catalogue) {
         if (params_.cancel->is_set()) return cancelled();
         request(client, chunk, destination);
         if (requests_sent_ >= abort_after_requests && 2 * std::uint64_t{requests_failed_} > requests_sent_) {
@@ -78,7 +78,7 @@ class Run {
   }
 
  private:
-  void request(const CardClient& client, std::span<const std::int64_t> chunk, const db::DestCatalogRow& destination) {
+  void request(const CardClient& client, std::span<const std::int64_t> chunk, const DestCatalogRow& destination) {
     ++current_step_;
     progress(SpeedRefreshStage::polling_destinations,
              fmt::format(fmt::runtime(texts::progress_request), current_step_, total_steps_, destination.city_name,
@@ -99,9 +99,9 @@ class Run {
     time::active_clock().pause(std::chrono::milliseconds{params_.pause_ms});
   }
 
-  void store(const std::vector<db::NewSpeedSnapshot>& rows, std::int64_t dest_id) {
+  void store(const std::vector<NewSpeedSnapshot>& rows, std::int64_t dest_id) {
     if (rows.empty()) return;
-    auto inserted = db::insert_speed_snapshots(*params_.db, rows);
+    auto inserted = insert_speed_snapshots(*params_.db, rows);
     if (inserted) {
       snapshots_inserted_ += *inserted;
     } else {
@@ -113,7 +113,7 @@ class Run {
   std::expected<SpeedRefreshOutcome, SpeedRefreshError> completed() {
     current_step_ = total_steps_;
     progress(SpeedRefreshStage::persisting, std::string{texts::progress_persisting});
-    if (auto pruned = db::prune_speed_refreshes(*params_.db, params_.seller_id, retention_runs); !pruned) {
+    if (auto pruned = prune_speed_refreshes(*params_.db, params_.seller_id, retention_runs); !pruned) {
       warnings_.push_back(fmt::format(fmt::runtime(texts::warning_prune_failed), pruned.error().message));
     }
     auto outcome = finish("completed", std::nullopt);
@@ -141,7 +141,7 @@ class Run {
     const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(
         time::active_clock().monotonic_now() - started_);
     auto warnings_json = json::write(warnings_);
-    const db::SpeedRefreshEnding ending{
+    const SpeedRefreshEnding ending{
         .status = status,
         .completed_at = local_now(),
         .requests_sent = static_cast<std::int32_t>(requests_sent_),
@@ -150,7 +150,7 @@ class Run {
         .error_message = std::move(error_message),
         .warnings_json = warnings_json ? std::optional<std::string>(std::move(*warnings_json)) : std::nullopt,
     };
-    if (auto finished = db::finish_speed_refresh(*params_.db, refresh_id_, ending); !finished) {
+    if (auto finished = finish_speed_refresh(*params_.db, refresh_id_, ending); !finished) {
       return std::unexpected(db_error(finished.error()));
     }
     return SpeedRefreshOutcome{
@@ -248,11 +248,11 @@ std::expected<SpeedRefreshOutcome, SpeedRefreshError> run_speed_refresh(const Sp
   auto skus = list_seller_skus_for_polling(*params.db, params.seller_id);
   if (!skus) return std::unexpected(db_error(skus.error()));
   if (skus->empty()) return std::unexpected(SpeedRefreshError{.kind = SpeedRefreshError::Kind::no_skus});
-  auto catalogue = db::list_dest_catalog(*params.db);
+  auto catalogue = list_dest_catalog(*params.db);
   if (!catalogue) return std::unexpected(db_error(catalogue.error()));
-  auto refresh_id = db::insert_speed_refresh(*params.db, params.seller_id, started_at,
-                                             static_cast<std::int32_t>(skus->size()),
-                                             static_cast<std::int32_t>(catalogue->size()));
+  auto refresh_id = insert_speed_refresh(*params.db, params.seller_id, started_at,
+                                         static_cast<std::int32_t>(skus->size()),
+                                         static_cast<std::int32_t>(catalogue->size()));
   if (!refresh_id) return std::unexpected(db_error(refresh_id.error()));
 
   const std::uint64_t chunks = (skus->size() + params.chunk_size - 1) / params.chunk_size;
@@ -284,25 +284,25 @@ std::expected<std::vector<std::int64_t>, sqlite::Error> list_seller_skus_for_pol
   });
 }
 
-std::vector<db::NewSpeedSnapshot> build_speed_snapshot_rows(const PublicCardResponse& answer,
-                                                            std::int64_t refresh_id, std::int64_t seller_id,
-                                                            std::int64_t dest_id) {
-  std::vector<db::NewSpeedSnapshot> rows;
+std::vector<NewSpeedSnapshot> build_speed_snapshot_rows(const PublicCardResponse& answer,
+                                                        std::int64_t refresh_id, std::int64_t seller_id,
+                                                        std::int64_t dest_id) {
+  std::vector<NewSpeedSnapshot> rows;
   for (const PublicCardProduct& product : answer.products) {
     std::set<std::int64_t> warehouses_seen;
     const auto add = [&](std::int64_t wh, std::uint32_t time1, std::uint32_t time2, std::uint32_t dist,
                          std::int64_t priority, std::uint32_t qty, bool top) {
-      rows.push_back(db::NewSpeedSnapshot{.refresh_id = refresh_id,
-                                          .seller_id = seller_id,
-                                          .nm_id = product.id,
-                                          .dest_id = dest_id,
-                                          .wh_id = wh,
-                                          .time1_days = time1,
-                                          .time2_hours = time2,
-                                          .dist_km = dist,
-                                          .priority = priority,
-                                          .qty = qty,
-                                          .is_top_choice = top});
+      rows.push_back(NewSpeedSnapshot{.refresh_id = refresh_id,
+                                      .seller_id = seller_id,
+                                      .nm_id = product.id,
+                                      .dest_id = dest_id,
+                                      .wh_id = wh,
+                                      .time1_days = time1,
+                                      .time2_hours = time2,
+                                      .dist_km = dist,
+                                      .priority = priority,
+                                      .qty = qty,
+                                      .is_top_choice = top});
     };
     for (const PublicCardSize& size : product.sizes) {
       for (const PublicCardStock& stock : size.stocks) {

@@ -49,12 +49,12 @@ const json::RecordTable& WarehouseSpeedRow::json_table() {
   return table;
 }
 
-std::vector<WarehouseSpeedRow> compute_warehouse_speed_rows(std::span<const db::SpeedSnapshotRow> snapshots,
+std::vector<WarehouseSpeedRow> compute_warehouse_speed_rows(std::span<const SpeedSnapshotRow> snapshots,
                                                             const WarehouseIndex& warehouses,
                                                             const logistics::WarehouseDistrictMap& districts) {
   std::vector<WarehouseGroup> groups;
   std::unordered_map<std::int64_t, std::size_t> group_of;
-  for (const db::SpeedSnapshotRow& row : snapshots) {
+  for (const SpeedSnapshotRow& row : snapshots) {
     auto [at, added] = group_of.try_emplace(row.wh_id, groups.size());
     if (added) groups.push_back(WarehouseGroup{.wh_id = row.wh_id});
     WarehouseGroup& group = groups[at->second];

@@ -20,7 +20,7 @@
 namespace quillon::wb_public {
 
 // `wh_id` → the warehouse's row of `wb_stores_data`.
-using WarehouseIndex = std::unordered_map<std::int64_t, db::WbStoreRow>;
+using WarehouseIndex = std::unordered_map<std::int64_t, WbStoreRow>;
 
 struct WarehouseSpeedRow {
   std::int64_t wh_id = 0;
@@ -53,7 +53,7 @@ struct WarehouseGroup {
 };
 
 // Sorted by `recommended_priority` descending, then rounded `avg_time1_days` ascending.
-std::vector<WarehouseSpeedRow> compute_warehouse_speed_rows(std::span<const db::SpeedSnapshotRow> snapshots,
+std::vector<WarehouseSpeedRow> compute_warehouse_speed_rows(std::span<const SpeedSnapshotRow> snapshots,
                                                             const WarehouseIndex& warehouses,
                                                             const logistics::WarehouseDistrictMap& districts);
 

@@ -12,13 +12,13 @@ namespace {
 
 constexpr std::int64_t seller_id = 1;
 
-std::expected<std::optional<db::SpeedRefreshRow>, std::string> chosen_run(db::Database& database,
-                                                                         std::optional<std::int64_t> refresh_id) {
+std::expected<std::optional<SpeedRefreshRow>, std::string> chosen_run(db::Database& database,
+                                                                      std::optional<std::int64_t> refresh_id) {
   if (refresh_id) {
-    return db::with_error_text(db::get_speed_refresh(database, *refresh_id), texts::read_refresh_row_failed);
+    return db::with_error_text(get_speed_refresh(database, *refresh_id), texts::read_refresh_row_failed);
   }
   auto newest =
-      db::with_error_text(db::list_speed_refreshes(database, seller_id, 1), texts::read_latest_refresh_failed);
+      db::with_error_text(list_speed_refreshes(database, seller_id, 1), texts::read_latest_refresh_failed);
   if (!newest) return std::unexpected(newest.error());
   if (newest->empty()) return std::nullopt;
   return std::move(newest->front());
@@ -45,17 +45,17 @@ std::expected<std::optional<WarehouseSpeedReport>, std::string> get_warehouse_sp
   auto run = chosen_run(database, refresh_id);
   if (!run) return std::unexpected(run.error());
   if (!*run) return std::nullopt;
-  auto snapshots = db::with_error_text(db::list_speed_snapshots(database, (*run)->id), texts::read_snapshots_failed);
+  auto snapshots = db::with_error_text(list_speed_snapshots(database, (*run)->id), texts::read_snapshots_failed);
   if (!snapshots) return std::unexpected(snapshots.error());
-  auto stores = db::with_error_text(db::list_wb_stores(database), texts::read_stores_failed);
+  auto stores = db::with_error_text(list_wb_stores(database), texts::read_stores_failed);
   if (!stores) return std::unexpected(stores.error());
-  auto catalogue = db::with_error_text(db::list_dest_catalog(database), texts::read_dest_catalog_failed);
+  auto catalogue = db::with_error_text(list_dest_catalog(database), texts::read_dest_catalog_failed);
   if (!catalogue) return std::unexpected(catalogue.error());
-  auto districts = db::with_error_text(db::list_warehouse_districts(database), texts::read_warehouse_geo_failed);
+  auto districts = db::with_error_text(list_warehouse_districts(database), texts::read_warehouse_geo_failed);
   if (!districts) return std::unexpected(districts.error());
 
   WarehouseIndex warehouses;
-  for (db::WbStoreRow& store : *stores) warehouses.emplace(store.wh_id, std::move(store));
+  for (WbStoreRow& store : *stores) warehouses.emplace(store.wh_id, std::move(store));
   WarehouseSpeedReport report{
       .refresh = std::move(**run),
       .per_warehouse = compute_warehouse_speed_rows(*snapshots, warehouses, *districts),

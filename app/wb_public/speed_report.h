@@ -19,7 +19,7 @@
 namespace quillon::wb_public {
 
 struct WarehouseSpeedReport {
-  db::SpeedRefreshRow refresh;
+  SpeedRefreshRow refresh;
   std::vector<WarehouseSpeedRow> per_warehouse;
   std::vector<RegionCoverageRow> priority_map;
   std::vector<RegionPriorityRow> region_coverage;

@@ -7,7 +7,7 @@
 #include "core/sqlite/record_row.h"
 #include "core/sqlite/transaction.h"
 
-namespace quillon::db {
+namespace quillon::wb_public {
 namespace {
 
 std::vector<json::Field> snapshot_fields() {
@@ -97,7 +97,7 @@ const json::RecordTable& SpeedSnapshotRow::json_table() {
   return table;
 }
 
-std::expected<std::vector<WbStoreRow>, sqlite::Error> list_wb_stores(Database& database) {
+std::expected<std::vector<WbStoreRow>, sqlite::Error> list_wb_stores(db::Database& database) {
   return database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(
         "SELECT wh_id, name, office_name, country, is_virtual FROM wb_stores_data ORDER BY wh_id", {},
@@ -105,7 +105,7 @@ std::expected<std::vector<WbStoreRow>, sqlite::Error> list_wb_stores(Database& d
   });
 }
 
-std::expected<std::vector<DestCatalogRow>, sqlite::Error> list_dest_catalog(Database& database) {
+std::expected<std::vector<DestCatalogRow>, sqlite::Error> list_dest_catalog(db::Database& database) {
   return database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(
         "SELECT dest_id, region_id, region_name, city_name, address, population_thousand, is_seo, "
@@ -114,12 +114,12 @@ std::expected<std::vector<DestCatalogRow>, sqlite::Error> list_dest_catalog(Data
   });
 }
 
-std::expected<logistics::WarehouseDistrictMap, sqlite::Error> list_warehouse_districts(Database& database) {
+std::expected<logistics::WarehouseDistrictMap, sqlite::Error> list_warehouse_districts(db::Database& database) {
   return database.with_connection(
       [](sqlite::Connection& connection) { return logistics::load_warehouse_district_map(connection); });
 }
 
-std::expected<std::int64_t, sqlite::Error> insert_speed_refresh(Database& database, std::int64_t seller_id,
+std::expected<std::int64_t, sqlite::Error> insert_speed_refresh(db::Database& database, std::int64_t seller_id,
                                                                 std::string_view started_at, std::int32_t skus_total,
                                                                 std::int32_t dests_total) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
@@ -132,7 +132,7 @@ std::expected<std::int64_t, sqlite::Error> insert_speed_refresh(Database& databa
   });
 }
 
-std::expected<void, sqlite::Error> finish_speed_refresh(Database& database, std::int64_t refresh_id,
+std::expected<void, sqlite::Error> finish_speed_refresh(db::Database& database, std::int64_t refresh_id,
                                                         const SpeedRefreshEnding& ending) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto updated = connection.execute(
@@ -145,17 +145,17 @@ std::expected<void, sqlite::Error> finish_speed_refresh(Database& database, std:
   });
 }
 
-std::expected<std::vector<SpeedRefreshRow>, sqlite::Error> list_speed_refreshes(Database& database,
-                                                                               std::int64_t seller_id,
-                                                                               std::uint32_t limit) {
+std::expected<std::vector<SpeedRefreshRow>, sqlite::Error> list_speed_refreshes(db::Database& database,
+                                                                                std::int64_t seller_id,
+                                                                                std::uint32_t limit) {
   const std::string sql = refresh_select() + " WHERE seller_id = ?1 ORDER BY started_at DESC, id DESC LIMIT ?2";
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(sql, {seller_id, limit}, sqlite::read_record<SpeedRefreshRow>);
   });
 }
 
-std::expected<std::optional<SpeedRefreshRow>, sqlite::Error> get_speed_refresh(Database& database,
-                                                                              std::int64_t refresh_id) {
+std::expected<std::optional<SpeedRefreshRow>, sqlite::Error> get_speed_refresh(db::Database& database,
+                                                                               std::int64_t refresh_id) {
   const std::string sql = refresh_select() + " WHERE id = ?1";
   return database.with_connection(
       [&](sqlite::Connection& connection) -> std::expected<std::optional<SpeedRefreshRow>, sqlite::Error> {
@@ -166,8 +166,8 @@ std::expected<std::optional<SpeedRefreshRow>, sqlite::Error> get_speed_refresh(D
       });
 }
 
-std::expected<std::uint64_t, sqlite::Error> insert_speed_snapshots(Database& database,
-                                                                  std::span<const NewSpeedSnapshot> rows) {
+std::expected<std::uint64_t, sqlite::Error> insert_speed_snapshots(db::Database& database,
+                                                                   std::span<const NewSpeedSnapshot> rows) {
   if (rows.empty()) return 0;
   const json::RecordTable& table = NewSpeedSnapshot::json_table();
   const std::string sql = fmt::format("INSERT OR IGNORE INTO wb_warehouse_speed_snapshot ({}) VALUES ({})",
@@ -187,8 +187,8 @@ std::expected<std::uint64_t, sqlite::Error> insert_speed_snapshots(Database& dat
   });
 }
 
-std::expected<std::vector<SpeedSnapshotRow>, sqlite::Error> list_speed_snapshots(Database& database,
-                                                                                std::int64_t refresh_id) {
+std::expected<std::vector<SpeedSnapshotRow>, sqlite::Error> list_speed_snapshots(db::Database& database,
+                                                                                 std::int64_t refresh_id) {
   const std::string sql = "SELECT " + sqlite::column_list(SpeedSnapshotRow::json_table()) +
                           " FROM wb_warehouse_speed_snapshot WHERE refresh_id = ?1 ORDER BY id";
   return database.with_connection([&](sqlite::Connection& connection) {
@@ -196,8 +196,8 @@ std::expected<std::vector<SpeedSnapshotRow>, sqlite::Error> list_speed_snapshots
   });
 }
 
-std::expected<std::uint64_t, sqlite::Error> prune_speed_refreshes(Database& database, std::int64_t seller_id,
-                                                                 std::uint32_t keep) {
+std::expected<std::uint64_t, sqlite::Error> prune_speed_refreshes(db::Database& database, std::int64_t seller_id,
+                                                                  std::uint32_t keep) {
   const std::string delete_snapshots = fmt::format(
       "DELETE FROM wb_warehouse_speed_snapshot WHERE seller_id = ?1 AND refresh_id IN ({})", pruned_runs);
   const std::string delete_runs = fmt::format("DELETE FROM wb_warehouse_speed_refresh WHERE id IN ({})", pruned_runs);
@@ -214,4 +214,4 @@ std::expected<std::uint64_t, sqlite::Error> prune_speed_refreshes(Database& data
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::wb_public

@@ -23,7 +23,7 @@
 #include "core/json/fwd.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::wb_public {
 
 struct WbStoreRow {
   std::int64_t wh_id = 0;
@@ -89,14 +89,14 @@ struct SpeedSnapshotRow : NewSpeedSnapshot {
 };
 
 // Ordered by `wh_id`.
-std::expected<std::vector<WbStoreRow>, sqlite::Error> list_wb_stores(Database& database);
+std::expected<std::vector<WbStoreRow>, sqlite::Error> list_wb_stores(db::Database& database);
 // Ordered by `region_id`, then `dest_id`.
-std::expected<std::vector<DestCatalogRow>, sqlite::Error> list_dest_catalog(Database& database);
+std::expected<std::vector<DestCatalogRow>, sqlite::Error> list_dest_catalog(db::Database& database);
 // The active rows of `wb_warehouse_geo`, office name → district, in one read.
-std::expected<logistics::WarehouseDistrictMap, sqlite::Error> list_warehouse_districts(Database& database);
+std::expected<logistics::WarehouseDistrictMap, sqlite::Error> list_warehouse_districts(db::Database& database);
 
 // A "running" run started at `started_at`; returns its id.
-std::expected<std::int64_t, sqlite::Error> insert_speed_refresh(Database& database, std::int64_t seller_id,
+std::expected<std::int64_t, sqlite::Error> insert_speed_refresh(db::Database& database, std::int64_t seller_id,
                                                                 std::string_view started_at, std::int32_t skus_total,
                                                                 std::int32_t dests_total);
 
@@ -111,28 +111,28 @@ struct SpeedRefreshEnding {
 };
 
 // Writes the ending into the run's row; an id without a row changes nothing.
-std::expected<void, sqlite::Error> finish_speed_refresh(Database& database, std::int64_t refresh_id,
+std::expected<void, sqlite::Error> finish_speed_refresh(db::Database& database, std::int64_t refresh_id,
                                                         const SpeedRefreshEnding& ending);
 
 // The seller's newest `limit` runs by `started_at`, then `id`, both descending.
-std::expected<std::vector<SpeedRefreshRow>, sqlite::Error> list_speed_refreshes(Database& database,
-                                                                               std::int64_t seller_id,
-                                                                               std::uint32_t limit);
+std::expected<std::vector<SpeedRefreshRow>, sqlite::Error> list_speed_refreshes(db::Database& database,
+                                                                                std::int64_t seller_id,
+                                                                                std::uint32_t limit);
 // The run of that id, of any seller.
-std::expected<std::optional<SpeedRefreshRow>, sqlite::Error> get_speed_refresh(Database& database,
-                                                                              std::int64_t refresh_id);
+std::expected<std::optional<SpeedRefreshRow>, sqlite::Error> get_speed_refresh(db::Database& database,
+                                                                               std::int64_t refresh_id);
 
 // Stores the rows in one transaction, skipping any that repeats a stored (refresh, nm, dest, wh,
 // seller); returns how many were stored. An empty list does not touch the database.
-std::expected<std::uint64_t, sqlite::Error> insert_speed_snapshots(Database& database,
-                                                                  std::span<const NewSpeedSnapshot> rows);
+std::expected<std::uint64_t, sqlite::Error> insert_speed_snapshots(db::Database& database,
+                                                                   std::span<const NewSpeedSnapshot> rows);
 // The run's rows by `id`.
-std::expected<std::vector<SpeedSnapshotRow>, sqlite::Error> list_speed_snapshots(Database& database,
-                                                                                std::int64_t refresh_id);
+std::expected<std::vector<SpeedSnapshotRow>, sqlite::Error> list_speed_snapshots(db::Database& database,
+                                                                                 std::int64_t refresh_id);
 
 // Removes the seller's runs after its newest `keep` (with their snapshots) in one transaction;
 // returns the number of runs removed.
-std::expected<std::uint64_t, sqlite::Error> prune_speed_refreshes(Database& database, std::int64_t seller_id,
-                                                                 std::uint32_t keep);
+std::expected<std::uint64_t, sqlite::Error> prune_speed_refreshes(db::Database& database, std::int64_t seller_id,
+                                                                  std::uint32_t keep);
 
-}  // namespace quillon::db
+}  // namespace quillon::wb_public

@@ -94,7 +94,7 @@ TEST(SnapshotRows, OneRowPerProductAndWarehouseTheFirstStockWinning) {
   const auto rows = build_speed_snapshot_rows(*answer, 5, 1, moscow_east);
   const auto row = [](std::int64_t nm, std::int64_t wh, std::uint32_t t1, std::uint32_t t2, std::uint32_t dist,
                       std::int64_t priority, std::uint32_t qty, bool top) {
-    return db::NewSpeedSnapshot{5, 1, nm, moscow_east, wh, t1, t2, dist, priority, qty, top};
+    return NewSpeedSnapshot{5, 1, nm, moscow_east, wh, t1, t2, dist, priority, qty, top};
   };
   EXPECT_EQ(rows, (std::vector{row(1001, 507, 1, 14, 30, 20000, 8, true),
                                row(1001, 117986, 2, 40, 800, 15000, 4, false),

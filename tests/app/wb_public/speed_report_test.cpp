@@ -50,10 +50,10 @@ std::vector<std::string> rendered(const std::vector<Row>& rows) {
 }
 
 // One warehouse's rows with these times; `tops` of them top choices.
-std::vector<db::SpeedSnapshotRow> warehouse_rows(const std::vector<std::uint32_t>& time1, std::size_t tops) {
-  std::vector<db::SpeedSnapshotRow> rows;
+std::vector<SpeedSnapshotRow> warehouse_rows(const std::vector<std::uint32_t>& time1, std::size_t tops) {
+  std::vector<SpeedSnapshotRow> rows;
   for (std::size_t i = 0; i < time1.size(); ++i) {
-    db::SpeedSnapshotRow row;
+    SpeedSnapshotRow row;
     row.wh_id = 1;
     row.dest_id = static_cast<std::int64_t>(i);
     row.time1_days = time1[i];
@@ -67,14 +67,14 @@ std::vector<db::SpeedSnapshotRow> warehouse_rows(const std::vector<std::uint32_t
 class SpeedReport : public WbPublicTest {
  protected:
   std::int64_t add_run(const std::vector<Snap>& snaps, std::optional<std::string> warnings = "[]") {
-    const auto id = db::insert_speed_refresh(db(), 1, "2025-03-01T12:00:00+03:00", 2, 69).value();
-    EXPECT_TRUE(db::finish_speed_refresh(db(), id, {.status = "completed", .warnings_json = std::move(warnings)}));
-    std::vector<db::NewSpeedSnapshot> rows;
+    const auto id = insert_speed_refresh(db(), 1, "2025-03-01T12:00:00+03:00", 2, 69).value();
+    EXPECT_TRUE(finish_speed_refresh(db(), id, {.status = "completed", .warnings_json = std::move(warnings)}));
+    std::vector<NewSpeedSnapshot> rows;
     for (const Snap& s : snaps) {
       rows.push_back({.refresh_id = id, .nm_id = s.nm, .dest_id = s.dest, .wh_id = s.wh, .time1_days = s.time1,
                       .time2_hours = s.time2, .qty = s.qty, .is_top_choice = s.top});
     }
-    EXPECT_TRUE(db::insert_speed_snapshots(db(), rows));
+    EXPECT_TRUE(insert_speed_snapshots(db(), rows));
     return id;
   }
   WarehouseSpeedReport report(std::string_view payload = "{}") {
@@ -184,10 +184,10 @@ TEST(SpeedEngine, MediansPrioritiesAndTiers) {
     EXPECT_EQ(rows[0].recommended_priority, c.priority) << fmt::format("{} {}", c.time1, c.tops);
   }
 
-  const std::vector<db::DestCatalogRow> catalogue = {{.dest_id = 1, .region_id = 1, .region_name = "R"}};
+  const std::vector<DestCatalogRow> catalogue = {{.dest_id = 1, .region_id = 1, .region_name = "R"}};
   for (const auto& [hours, tier] : std::vector<std::pair<std::uint32_t, SpeedTier>>{
            {24, SpeedTier::fast}, {72, SpeedTier::medium}, {73, SpeedTier::slow}}) {
-    db::SpeedSnapshotRow row;
+    SpeedSnapshotRow row;
     row.dest_id = 1;
     row.wh_id = 5;
     row.time2_hours = hours;
@@ -199,10 +199,10 @@ TEST(SpeedEngine, MediansPrioritiesAndTiers) {
 
 TEST_F(SpeedReport, RunsAreListedAsTheirRowsNewestFirst) {
   for (int i = 0; i < 12; ++i) {
-    ASSERT_TRUE(db::insert_speed_refresh(db(), 1, fmt::format("2025-03-{:02}T10:00:00+03:00", i + 1), 3, 69));
+    ASSERT_TRUE(insert_speed_refresh(db(), 1, fmt::format("2025-03-{:02}T10:00:00+03:00", i + 1), 3, 69));
   }
   const auto body = ok("list_warehouse_speed_refreshes");
-  const auto runs = json::read<std::vector<db::SpeedRefreshRow>>(body, json::Use::stored_data).value();
+  const auto runs = json::read<std::vector<SpeedRefreshRow>>(body, json::Use::stored_data).value();
   EXPECT_EQ(runs.size(), 10u);
   EXPECT_TRUE(body.starts_with(R"([{"id":12,"seller_id":1,"started_at":"2025-03-12T10:00:00+03:00",)"
                                R"("completed_at":null,"skus_total":3,"dests_total":69,"requests_sent":0,)"

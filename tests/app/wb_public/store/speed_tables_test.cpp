@@ -9,7 +9,7 @@
 
 #include "tests/app/db/store_test_support.h"
 
-namespace quillon::db::test {
+namespace quillon::wb_public::test {
 namespace {
 
 template <class T>
@@ -25,7 +25,7 @@ NewSpeedSnapshot snapshot(std::int64_t refresh_id, std::int64_t nm_id, std::int6
                           .qty = 2, .is_top_choice = true};
 }
 
-class SpeedTables : public StoreTest {
+class SpeedTables : public db::test::StoreTest {
  protected:
   std::int64_t add_run(std::int64_t seller_id, std::string_view started_at) {
     return ok(insert_speed_refresh(db(), seller_id, started_at, 3, 69));
@@ -141,4 +141,4 @@ TEST_F(SpeedTables, AStorageOperationAfterAFailedHolderAnswersThePoisonedLock) {
 }
 
 }  // namespace
-}  // namespace quillon::db::test
+}  // namespace quillon::wb_public::test
