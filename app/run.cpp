@@ -89,7 +89,7 @@ int run(const CommandLine& line) {
                     .detach();
               }
               // A recompute of the profit that the last process did not finish goes on in the background.
-              if (!state->recovery) resume_kept_pnl_recompute(*state, app);
+              if (!state->recovery) analytics::resume_kept_pnl_recompute(*state, app);
               return {};
             })
             .on_stop([state](runtime::Runtime& runtime) { stop_runs(*state, runtime); });

@@ -89,7 +89,7 @@ void compare(benchmark::State& state, const std::string& command, const std::str
     rows = 0;
     read_seconds += bench::seconds_of([&] {
       for (const Window& window : windows) {
-        auto listed = list_normalized_metrics(*vault.database(), window.from, window.to, window.product);
+        auto listed = analytics::list_normalized_metrics(*vault.database(), window.from, window.to, window.product);
         rows += listed ? listed->size() : 0;
       }
     });

@@ -142,12 +142,12 @@ void time_period_read(benchmark::State& state, Statements statements_of, Read re
 }
 
 void BM_OrdersDtStats(benchmark::State& state) {
-  time_period_read(state, orders_dt_stats_statements, [](db::Database& database, const Period& period) {
-    return get_orders_dt_stats_query(database, period.from, period.to, period.sku);
+  time_period_read(state, analytics::orders_dt_stats_statements, [](db::Database& database, const Period& period) {
+    return analytics::get_orders_dt_stats_query(database, period.from, period.to, period.sku);
   });
   // The hour pattern's statement on its own, the one that reads the realization lines.
   const Period period = period_of(state);
-  const std::string by_hour = orders_dt_stats_statements(period.sku.has_value())[0];
+  const std::string by_hour = analytics::orders_dt_stats_statements(period.sku.has_value())[0];
   state.counters["by_hour_ms"] =
       bench::seconds_per_run([&] { benchmark::DoNotOptimize(bare_rows(orders_vault().bare(), by_hour, period.texts())); },
                              state.iterations()) *
@@ -156,9 +156,9 @@ void BM_OrdersDtStats(benchmark::State& state) {
 
 void BM_GeoHierarchy(benchmark::State& state) {
   time_period_read(
-      state, [](bool of_one_product) { return geo_hierarchy_statements("region", false, of_one_product); },
+      state, [](bool of_one_product) { return analytics::geo_hierarchy_statements("region", false, of_one_product); },
       [](db::Database& database, const Period& period) {
-        return query_geo_hierarchy(database, period.from, period.to, period.sku, "region", std::nullopt);
+        return analytics::query_geo_hierarchy(database, period.from, period.to, period.sku, "region", std::nullopt);
       });
 }
 
@@ -189,8 +189,8 @@ void BM_UnitEconomicsBySku(benchmark::State& state) {
   bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   std::size_t rows = 0;
-  compare(state, vault.bare(), {std::string(unit_economics_statement())}, {"14"}, [&] {
-    auto sums = sum_unit_economics_by_sku(*vault.database(), 14);
+  compare(state, vault.bare(), {std::string(analytics::unit_economics_statement())}, {"14"}, [&] {
+    auto sums = analytics::sum_unit_economics_by_sku(*vault.database(), 14);
     if (!sums) state.SkipWithError(sums.error().message.c_str());
     rows = sums ? sums->size() : 0;
     return sums.has_value();

@@ -60,7 +60,7 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
       product ? one_product_ids(vault, from, to, *product) : std::vector<std::int64_t>();
   // One product's rows are few: a first read from cold pages would be most of what is timed.
   if (product) {
-    (void)list_normalized_metrics(*vault.database(), from, to, product);
+    (void)analytics::list_normalized_metrics(*vault.database(), from, to, product);
     benchmark::DoNotOptimize(bench::bare_metric_rows(vault.bare(), from, to, product));
     benchmark::DoNotOptimize(bench::bare_read_each(vault.bare(), metric_by_id_sql, ids));
   }
@@ -70,7 +70,7 @@ void BM_ListNormalizedMetrics(benchmark::State& state) {
   std::size_t rows = 0;
   for (auto _ : state) {
     const double mapped = bench::seconds_of([&] {
-      auto listed = list_normalized_metrics(*vault.database(), from, to, product);
+      auto listed = analytics::list_normalized_metrics(*vault.database(), from, to, product);
       if (!listed) return state.SkipWithError(listed.error().message.c_str());
       rows = listed->size();
     });
@@ -119,7 +119,7 @@ void BM_ListDashboardSkus(benchmark::State& state) {
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   std::size_t rows = 0;
   for (auto _ : state) {
-    auto listed = list_dashboard_skus(*vault.database());
+    auto listed = analytics::list_dashboard_skus(*vault.database());
     if (!listed) return state.SkipWithError(listed.error().message.c_str());
     rows = listed->size();
   }
@@ -131,7 +131,7 @@ void BM_MetricsDateRange(benchmark::State& state) {
   bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   for (auto _ : state) {
-    auto range = get_metrics_date_range(*vault.database());
+    auto range = analytics::get_metrics_date_range(*vault.database());
     if (!range) return state.SkipWithError(range.error().message.c_str());
     benchmark::DoNotOptimize(range);
   }
@@ -143,15 +143,15 @@ BENCHMARK(BM_MetricsDateRange)->Unit(benchmark::kMicrosecond)->Iterations(10);
 void BM_InsertOneDay(benchmark::State& state) {
   bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
-  std::vector<NormalizedMetricRow> rows;
+  std::vector<market::NormalizedMetricRow> rows;
   for (int sku = 1; sku <= skus; ++sku) {
     for (std::string_view key : bench::metric_keys) {
       rows.push_back(
-          NormalizedMetricRow{"2025-01-01", sku, fmt::format("Товар {}", sku), std::string(key), 1.5, "руб", "api"});
+          market::NormalizedMetricRow{"2025-01-01", sku, fmt::format("Товар {}", sku), std::string(key), 1.5, "руб", "api"});
     }
   }
   for (auto _ : state) {
-    if (auto written = insert_normalized_metric(*vault.database(), rows); !written) {
+    if (auto written = analytics::insert_normalized_metric(*vault.database(), rows); !written) {
       return state.SkipWithError(written.error().message.c_str());
     }
   }

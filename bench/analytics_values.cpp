@@ -64,7 +64,7 @@ void BM_ListLatestAnalytics(benchmark::State& state) {
   const bench::LoopTimes times = bench::time_loop_against(
       state,
       [&] {
-        auto listed = list_latest_analytics(*generated.database(), from, to);
+        auto listed = analytics::list_latest_analytics(*generated.database(), from, to);
         if (!listed) return state.SkipWithError(listed.error().message.c_str());
         rows = listed->size();
       },

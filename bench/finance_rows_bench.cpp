@@ -89,7 +89,7 @@ BENCHMARK(read_snake_list)->Unit(benchmark::kMillisecond);
 
 void finance_table_rows(benchmark::State& state) {
   const auto rows = converted_page();
-  for (auto _ : state) benchmark::DoNotOptimize(app::detail_items_to_financial_rows(rows));
+  for (auto _ : state) benchmark::DoNotOptimize(analytics::detail_items_to_financial_rows(rows));
   count(state, 0);
 }
 BENCHMARK(finance_table_rows)->Unit(benchmark::kMillisecond);

@@ -211,8 +211,8 @@ struct Inputs {
   WarehouseDistrictMap warehouses;
   std::vector<OrderRoute> routes;
   std::vector<LogisticsDelivery> deliveries;
-  app::AbcClasses abc_classes;
-  app::SkuNames names;
+  analytics::AbcClasses abc_classes;
+  analytics::SkuNames names;
   std::string error;
 };
 
@@ -226,9 +226,9 @@ const Inputs& inputs() {
     }
     db::Database& database = *vault.vault.database();
     auto warehouses = read_warehouse_district_map(database);
-    auto routes = app::list_order_routes(database, days_ago(91), days_ago(0));
-    auto deliveries = app::list_logistics_with_districts(database, days_ago(30), days_ago(0));
-    auto names = app::list_known_sku_names(database);
+    auto routes = analytics::list_order_routes(database, days_ago(91), days_ago(0));
+    auto deliveries = analytics::list_logistics_with_districts(database, days_ago(30), days_ago(0));
+    auto names = analytics::list_known_sku_names(database);
     if (!warehouses || !routes || !deliveries || !names) {
       inputs.error = "reading the inputs failed";
       return inputs;
@@ -304,16 +304,16 @@ std::map<std::int64_t, market::StocksSizesData> office_answers() {
   return answers;
 }
 
-std::vector<app::StockSizeOfficeRow> office_rows(const std::map<std::int64_t, market::StocksSizesData>& answers,
-                                                 const app::SkuNames& names, const std::string& day) {
-  std::vector<app::StockSizeOfficeRow> rows;
+std::vector<analytics::StockSizeOfficeRow> office_rows(const std::map<std::int64_t, market::StocksSizesData>& answers,
+                                                 const analytics::SkuNames& names, const std::string& day) {
+  std::vector<analytics::StockSizeOfficeRow> rows;
   for (const auto& record : market::flatten_sizes_offices(answers, {})) rows.push_back(to_stock_office_row(record, names, day));
   return rows;
 }
 
 void BM_OfficeRunFlatten(benchmark::State& state) {
   const auto answers = office_answers();
-  const app::SkuNames names = inputs().names;
+  const analytics::SkuNames names = inputs().names;
   const std::string day = days_ago(0);
   std::size_t rows = 0;
   for (auto _ : state) {
@@ -337,7 +337,7 @@ void bare_replace(const std::filesystem::path& file, const std::string& day,
   sqlite3_finalize(erase);
   std::string insert = "INSERT INTO stocks_sizes_offices (";
   std::string values = ") VALUES (";
-  const auto& table = app::StockSizeOfficeRow::json_table();
+  const auto& table = analytics::StockSizeOfficeRow::json_table();
   for (std::size_t i = 0; i < table.fields().size(); ++i) {
     insert += fmt::format("{}{}", i ? ", " : "", table.fields()[i].key);
     values += fmt::format("{}?{}", i ? ", " : "", i + 1);
@@ -378,7 +378,7 @@ void BM_OfficeRunWrite(benchmark::State& state) {
   for (auto _ : state) {
     std::string failure;
     const double took = bench::seconds_of([&] {
-      auto written = app::replace_stocks_sizes_offices(*vault.vault.database(), day, rows);
+      auto written = analytics::replace_stocks_sizes_offices(*vault.vault.database(), day, rows);
       if (!written) failure = written.error().message;
     });
     if (!failure.empty()) return state.SkipWithError(failure.c_str());

@@ -324,11 +324,11 @@ void bare_compliance(db::Database& database, const std::vector<Answer>& answers,
 void bare_class(TableClass table_class, db::Database& database, const std::vector<Answer>& answers) {
   switch (table_class) {
     case TableClass::financial_reports: {
-      std::vector<FinancialReportRow> reports;
-      std::vector<OrderRow> orders;
+      std::vector<analytics::FinancialReportRow> reports;
+      std::vector<analytics::OrderRow> orders;
       bare_records<market::WBDetailReportItem>(answers, wb_financial.kind, market::read_wb_detail_report_items,
                                                [&](const auto& lines, const Answer&) {
-                                                 std::vector<FinancialReportRow> mapped;
+                                                 std::vector<analytics::FinancialReportRow> mapped;
                                                  for (const auto& line : lines) {
                                                    if (auto row = map_financial_row(line)) mapped.push_back(*row);
                                                  }
@@ -341,7 +341,7 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       return;
     }
     case TableClass::orders_geo: {
-      std::vector<OrderGeoRow> rows;
+      std::vector<analytics::OrderGeoRow> rows;
       bare_records<market::WBOrdersItem>(answers, wb_orders.kind, market::read_stored_wb_orders_items,
                                          [&](const auto& orders, const Answer&) {
                                            for (const auto& order : orders) {
@@ -353,7 +353,7 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       return;
     }
     case TableClass::campaign_stats: {
-      std::vector<CampaignStatRow> rows;
+      std::vector<analytics::CampaignStatRow> rows;
       bare_records<market::CampaignStat>(
           answers, wb_campaigns.kind, market::read_stored_campaign_stats, [&](const auto& campaigns, const Answer&) {
             std::ranges::move(map_campaign_stats_rows(campaigns), std::back_inserter(rows));
@@ -362,30 +362,30 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       return;
     }
     case TableClass::analytics: {
-      std::vector<AnalyticsRow> rows;
+      std::vector<analytics::AnalyticsRow> rows;
       bare_records<market::AnalyticsData>(answers, wb_analytics.kind, market::read_stored_analytics_data_list,
                                           [&](const auto& records, const Answer& answer) {
                                             for (const auto& record : records)
-                                              rows.push_back(map_analytics_row(record, answer.day));
+                                              rows.push_back(analytics::map_analytics_row(record, answer.day));
                                           });
       bare_records<market::StockProductData>(
           answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
           [&](const auto& products, const Answer& answer) {
             for (const auto& record : market::stock_products_to_analytics(products)) {
-              rows.push_back(map_analytics_row(record, answer.day));
+              rows.push_back(analytics::map_analytics_row(record, answer.day));
             }
           });
       bare_table(database, "analytics", rows);
       return;
     }
     case TableClass::stocks_products: {
-      std::vector<StockPlanRow> rows;
+      std::vector<analytics::StockPlanRow> rows;
       bare_records<market::StockProductData>(answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
                                              [&](const auto& products, const Answer& answer) {
                                                for (const auto& product : products)
-                                                 rows.push_back(map_stock_product_row(product, answer.day));
+                                                 rows.push_back(analytics::map_stock_product_row(product, answer.day));
                                              });
-      bare_table(database, "stocks_products", rows, stock_plan_stored_fields);
+      bare_table(database, "stocks_products", rows, analytics::stock_plan_stored_fields);
       return;
     }
     case TableClass::supplies: {

@@ -37,7 +37,7 @@ void BM_MaterializePnlYear(benchmark::State& state) {
     const console::Capture quiet;
     const std::size_t heap_before = bench::start_heap_peak();
     seconds += bench::seconds_of([&] {
-      auto result = materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31");
+      auto result = analytics::materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31");
       if (!result) state.SkipWithError(result.error().message.c_str());
       written = result.value_or(0);
     });

@@ -44,7 +44,7 @@ std::vector<market::WBOrdersItem> sample_orders() {
 
 struct EngineInputs {
   BuyoutRates rates;
-  CostPriceHistory costs;
+  analytics::CostPriceHistory costs;
   UnitEconomicsBySku unit_economics;
 };
 
@@ -63,11 +63,11 @@ EngineInputs sample_inputs() {
 // The engine's steps in the command's order.
 RealtimeToday run_engine(const std::vector<market::WBOrdersItem>& items, const EngineInputs& inputs,
                          const time::Now& now, unsigned hour) {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   orders.reserve(items.size());
-  for (const market::WBOrdersItem& item : items) orders.push_back(realtime_order_from_item(item));
+  for (const market::WBOrdersItem& item : items) orders.push_back(app::realtime_order_from_item(item));
   const std::string today_text = time::format_day(today);
-  HourlyOrders hourly = build_hourly_orders(select_today_orders(orders, today_text));
+  HourlyOrders hourly = build_hourly_orders(analytics::select_today_orders(orders, today_text));
   const HourlyBaseline baseline = build_baseline_by_hour(orders, today, window_days);
   const auto vs = compute_vs_last_week_pct(hourly.by_hour, baseline, today, hour);
   RealtimeToday result = predict_buyouts_and_profit(std::move(hourly), inputs.rates, inputs.costs,

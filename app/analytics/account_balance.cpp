@@ -23,7 +23,7 @@
 #include "market/wb/published_limits.h"
 #include "vault/vault_layout.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 constexpr std::string_view balance_path = "/api/v1/account/balance";
@@ -153,4 +153,4 @@ std::expected<AccountBalanceResponse, std::string> get_account_balance() {
   return account_balance_for_profile(vault::profile_file_path_string());
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

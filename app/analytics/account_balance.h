@@ -14,7 +14,7 @@
 #include "app/analytics/store/normalized_metrics.h"
 #include "core/json/read_error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // The answer body read strictly: an object, unknown keys ignored, "for_withdraw" also spelled
 // "forwithdraw" (both, or one twice, is a duplicate), numbers only for the two amounts.
@@ -26,4 +26,4 @@ std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(c
 // The command: the vault's profile file.
 std::expected<AccountBalanceResponse, std::string> get_account_balance();
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

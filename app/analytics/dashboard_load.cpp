@@ -5,13 +5,13 @@
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 std::expected<DashboardData, std::string> load_dashboard_data(std::optional<std::string> date_from,
                                                               std::optional<std::string> date_to,
-                                                              std::optional<std::int64_t> sku_id, AppState& state,
+                                                              std::optional<std::int64_t> sku_id, app::AppState& state,
                                                               const webview::AppHandle& app) {
-  emit_log_info(app, "Загрузка данных дашборда из SQLite...");
+  app::emit_log_info(app, "Загрузка данных дашборда из SQLite...");
   // A state without a vault (start-up failed) has no database to read.
   if (!state.db) return std::unexpected(std::string("Ошибка чтения диапазона дат: база данных не открыта"));
   db::Database& database = *state.db;
@@ -23,8 +23,8 @@ std::expected<DashboardData, std::string> load_dashboard_data(std::optional<std:
   if (!metrics) return std::unexpected("Ошибка чтения метрик: " + metrics.error().message);
   auto skus = list_dashboard_skus(database);
   if (!skus) return std::unexpected("Ошибка чтения SKU: " + skus.error().message);
-  emit_log_success(app, fmt::format("Загружено {} метрик, {} SKU", metrics->size(), skus->size()));
+  app::emit_log_success(app, fmt::format("Загружено {} метрик, {} SKU", metrics->size(), skus->size()));
   return DashboardData{std::move(*metrics), std::move(*skus), std::move(*range)};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

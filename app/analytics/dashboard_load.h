@@ -12,13 +12,13 @@
 #include "app/state/app_state.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // An absent `date_from` / `date_to` is the table's first / last day; a given one is used as it is,
 // "" included. `sku_id` 0 selects the account-level rows.
 std::expected<DashboardData, std::string> load_dashboard_data(std::optional<std::string> date_from,
                                                               std::optional<std::string> date_to,
-                                                              std::optional<std::int64_t> sku_id, AppState& state,
+                                                              std::optional<std::int64_t> sku_id, app::AppState& state,
                                                               const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

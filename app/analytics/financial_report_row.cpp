@@ -5,7 +5,7 @@
 
 #include "core/json/record.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using market::WBDetailReportItem;
@@ -142,4 +142,4 @@ std::vector<FinancialReportRow> detail_items_to_financial_rows(std::span<const W
   return rows;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

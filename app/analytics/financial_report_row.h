@@ -12,7 +12,7 @@
 #include "core/json/fwd.h"
 #include "market/records/finance/detail_report_item.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct FinancialReportRow {
   std::int64_t realizationreport_id = 0;
@@ -74,4 +74,4 @@ struct FinancialReportRow {
 // default when that is absent. The lines are only read.
 std::vector<FinancialReportRow> detail_items_to_financial_rows(std::span<const market::WBDetailReportItem> lines);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

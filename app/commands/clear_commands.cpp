@@ -12,7 +12,7 @@ std::expected<std::int64_t, std::string> clear_all_plans(AppState& state) {
 
 std::expected<std::int64_t, std::string> clear_all_product_attributes(AppState& state, const webview::AppHandle& app) {
   std::int64_t deleted = 0;
-  auto cleared = change_cost_prices(state, app, [&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+  auto cleared = analytics::change_cost_prices(state, app, [&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto count = db::clear_product_attributes(connection);
     if (!count) return std::unexpected(std::move(count.error()));
     deleted = *count;

@@ -84,7 +84,7 @@ std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std:
   const db::ProductAttributeRow row{std::nullopt,      nm_id,           std::move(product_name),
                                     std::move(attribute_key), value,    std::move(unit),
                                     std::move(description),   std::move(date), wb_supply_id};
-  return db::with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
+  return db::with_error_text(analytics::change_cost_prices(state, app, [&](sqlite::Connection& connection) {
     return db::bulk_upsert_product_attributes(connection, std::span(&row, 1));
   }));
 }
@@ -92,7 +92,7 @@ std::expected<void, std::string> save_product_attribute(std::int64_t nm_id, std:
 std::expected<void, std::string> delete_product_attribute(std::int64_t nm_id, std::string attribute_key,
                                                           std::string date, AppState& state,
                                                           const webview::AppHandle& app) {
-  return db::with_error_text(change_cost_prices(state, app, [&](sqlite::Connection& connection) {
+  return db::with_error_text(analytics::change_cost_prices(state, app, [&](sqlite::Connection& connection) {
     return db::delete_product_attribute_row(connection, nm_id, attribute_key, date);
   }));
 }
@@ -102,7 +102,7 @@ std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::ve
                                                                          const webview::AppHandle& app) {
   if (auto unstorable = refused_row(rows)) return std::unexpected(*unstorable);
   const auto write = [&](sqlite::Connection& connection) { return db::bulk_upsert_product_attributes(connection, rows); };
-  if (auto written = db::with_error_text(change_cost_prices(state, app, write), db::import_error_prefix); !written) {
+  if (auto written = db::with_error_text(analytics::change_cost_prices(state, app, write), db::import_error_prefix); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return rows.size();

@@ -103,15 +103,15 @@ std::vector<CommandEntry> build_table() {
       command("load_dashboard_data", Run::async,
               arguments<std::optional<std::string>, std::optional<std::string>, std::optional<std::int64_t>>(
                   "dateFrom", "dateTo", "skuId"),
-              load_dashboard_data),
+              analytics::load_dashboard_data),
       command("load_dashboard_comparison", Run::sync,
               arguments<std::string, std::string, std::optional<std::int64_t>>("dateFrom", "dateTo", "skuId"),
-              load_dashboard_comparison),
+              analytics::load_dashboard_comparison),
       command("compute_factor_analysis", Run::sync,
               arguments<std::string, std::string, std::string, std::string, std::optional<std::int64_t>>(
                   "currFrom", "currTo", "prevFrom", "prevTo", "skuId"),
-              compute_factor_analysis),
-      command("get_metrics_help", Run::sync, no_arguments, get_metrics_help),
+              analytics::compute_factor_analysis),
+      command("get_metrics_help", Run::sync, no_arguments, analytics::get_metrics_help),
 
       // Constants
       command("get_constants", Run::sync, no_arguments, get_constants),
@@ -143,16 +143,16 @@ std::vector<CommandEntry> build_table() {
       command("bulk_import_plans", Run::sync, arguments<std::vector<db::PlanValueRow>>("plansJson"), bulk_import_plans),
 
       // Marketplace tables
-      command("get_campaign_stats", Run::sync, date_range, get_campaign_stats),
-      command("get_stocks_products", Run::sync, date_range, get_stocks_products),
-      command("get_stocks_sizes_offices", Run::sync, date_range, get_stocks_sizes_offices),
+      command("get_campaign_stats", Run::sync, date_range, analytics::get_campaign_stats),
+      command("get_stocks_products", Run::sync, date_range, analytics::get_stocks_products),
+      command("get_stocks_sizes_offices", Run::sync, date_range, analytics::get_stocks_sizes_offices),
       command("get_orders_dt_stats", Run::sync,
               arguments<std::string, std::string, std::optional<std::int64_t>>("dateFrom", "dateTo", "skuId"),
-              get_orders_dt_stats),
+              analytics::get_orders_dt_stats),
       command("get_geo_hierarchy", Run::sync,
               arguments<std::string, std::string, std::optional<std::int64_t>, std::string, std::optional<std::string>>(
                   "dateFrom", "dateTo", "skuId", "level", "parent"),
-              geo_hierarchy_command),
+              analytics::geo_hierarchy_command),
 
       // Supplies
       command("get_supplies", Run::sync, no_arguments, get_supplies),
@@ -160,15 +160,15 @@ std::vector<CommandEntry> build_table() {
       command("sync_supply_details", Run::async, arguments<std::int64_t>("wbSupplyId"), sync_supply_details),
 
       // Sales funnel and clearing
-      command("get_analytics", Run::sync, date_range, get_analytics),
+      command("get_analytics", Run::sync, date_range, analytics::get_analytics),
       command("clear_database", Run::sync,
-              arguments<std::optional<std::string>, std::optional<std::string>>("dateFrom", "dateTo"), clear_database),
+              arguments<std::optional<std::string>, std::optional<std::string>>("dateFrom", "dateTo"), analytics::clear_database),
       command("wipe_cabinet_data", Run::sync, no_arguments, wipe_cabinet_data),
       command("clear_all_plans", Run::sync, no_arguments, clear_all_plans),
       command("clear_all_product_attributes", Run::sync, no_arguments, clear_all_product_attributes),
 
       // Products and chart events
-      command("get_unique_skus", Run::sync, no_arguments, get_unique_skus),
+      command("get_unique_skus", Run::sync, no_arguments, analytics::get_unique_skus),
       command("get_chart_events", Run::sync, no_arguments, get_chart_events),
       command("save_chart_event", Run::sync,
               arguments<std::string, std::string, std::string, std::string, std::optional<std::string>,
@@ -186,7 +186,7 @@ std::vector<CommandEntry> build_table() {
 
       // Export, balance and files
       command("export_to_google_sheets", Run::async, arguments<std::string>("tabName"), export_to_google_sheets),
-      command("get_account_balance", Run::async, no_arguments, no_state, get_account_balance),
+      command("get_account_balance", Run::async, no_arguments, no_state, analytics::get_account_balance),
       command("save_template_file", Run::sync, arguments<std::vector<std::uint8_t>, std::string>("data", "filename"),
               no_state, save_template_file),
       command("open_file_in_system", Run::sync, arguments<std::string>("path"), no_state, open_file_in_system),

@@ -72,7 +72,7 @@ std::expected<std::size_t, std::string> write_tab(const ExportContext& context, 
     std::vector<market::SheetRow> cells;
     cells.reserve(rows->size());
     for (const Row& row : *rows) cells.push_back(sheet_row(row));
-    written = market::rewrite_sheet_period(context.client, context.spreadsheet_id, sheet, sheet_header<Row>(), cells,
+    written = market::rewrite_sheet_period(context.client, context.spreadsheet_id, sheet, analytics::sheet_header<Row>(), cells,
                                            context.date_from, context.date_to);
   }
   if (!written) return std::unexpected("Ошибка записи в Google Sheets: " + written.error());
@@ -88,23 +88,23 @@ const std::array<ExportTab, 5>& export_tabs() {
   static const std::array<ExportTab, 5> tabs{{
       {"analytics",
        [](const ExportContext& c) {
-         return write_tab(c, "Analytics", list_latest_analytics(c.database, c.date_from, c.date_to));
+         return write_tab(c, "Analytics", analytics::list_latest_analytics(c.database, c.date_from, c.date_to));
        }},
       {"campaign_stats",
        [](const ExportContext& c) {
-         return write_tab(c, "CampaignStats", list_campaign_stats(c.database, c.date_from, c.date_to));
+         return write_tab(c, "CampaignStats", analytics::list_campaign_stats(c.database, c.date_from, c.date_to));
        }},
       {"stocks_products",
        [](const ExportContext& c) {
-         return write_tab(c, "StocksProducts", list_stocks_products_with_rates(c.database, c.date_from, c.date_to));
+         return write_tab(c, "StocksProducts", analytics::list_stocks_products_with_rates(c.database, c.date_from, c.date_to));
        }},
       {"normalized_metrics",
        [](const ExportContext& c) {
-         return write_tab(c, metrics_sheet_name, list_normalized_metrics(c.database, c.date_from, c.date_to, std::nullopt));
+         return write_tab(c, metrics_sheet_name, analytics::list_normalized_metrics(c.database, c.date_from, c.date_to, std::nullopt));
        }},
       {"stocks_sizes_offices",
        [](const ExportContext& c) {
-         return write_tab(c, "SizeOffices", list_stocks_sizes_offices(c.database, c.date_from, c.date_to));
+         return write_tab(c, "SizeOffices", analytics::list_stocks_sizes_offices(c.database, c.date_from, c.date_to));
        }},
   }};
   return tabs;
@@ -181,7 +181,7 @@ std::expected<std::string, std::string> export_to_google_sheets(std::string tab_
   auto client = market::create_sheets_hub((*job)->access_token);
   if (!client) return std::unexpected("Ошибка создания клиента Sheets: " + market::display_text(client.error()));
 
-  auto period = get_metrics_date_range(*state.db);
+  auto period = analytics::get_metrics_date_range(*state.db);
   if (!period) return std::unexpected("Ошибка: " + period.error().message);
   const auto& tabs = export_tabs();
   const auto tab = std::ranges::find(tabs, std::string_view{tab_name}, &ExportTab::key);

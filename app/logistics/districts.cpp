@@ -56,7 +56,7 @@ bool same_macro_region(std::string_view a, std::string_view b) {
 }
 
 std::expected<WarehouseDistrictMap, sqlite::Error> load_warehouse_district_map(sqlite::Connection& connection) {
-  auto rows = connection.query_rows(active_warehouses_sql, {}, sqlite::read_record<app::WarehouseDistrictRow>);
+  auto rows = connection.query_rows(active_warehouses_sql, {}, sqlite::read_record<analytics::WarehouseDistrictRow>);
   if (!rows) return std::unexpected(std::move(rows.error()));
   WarehouseDistrictMap map;
   for (auto& row : *rows) map.insert_or_assign(std::move(row.office_name), std::move(row.federal_district));
@@ -90,7 +90,7 @@ WarehousePlace WarehousePlaces::of(const std::string& name) {
 }
 
 std::expected<std::vector<WarehouseGeoRow>, std::string> list_wb_warehouses(app::AppState& state) {
-  return db::with_error_text(app::list_active_warehouse_districts(*state.db), "Ошибка чтения справочника складов: ");
+  return db::with_error_text(analytics::list_active_warehouse_districts(*state.db), "Ошибка чтения справочника складов: ");
 }
 
 }  // namespace quillon::logistics

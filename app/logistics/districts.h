@@ -27,7 +27,7 @@
 namespace quillon::logistics {
 
 // One row of `list_wb_warehouses`.
-using WarehouseGeoRow = app::WarehouseDistrictRow;
+using WarehouseGeoRow = analytics::WarehouseDistrictRow;
 
 // Active warehouse name → district text as stored (a code, or "Зарубеж" abroad). Ordered by bytes,
 // so that the fallback walk of `resolve_warehouse_district` gives the same answer every run.

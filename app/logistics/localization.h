@@ -22,7 +22,7 @@
 namespace quillon::logistics {
 
 // One order: `warehouse` ships it, `oblast_okrug_name` is the buyer's district text.
-using OrderRoute = app::OrderRouteRow;
+using OrderRoute = analytics::OrderRouteRow;
 
 struct LocalizationSkuRow {
   std::int64_t nm_id = 0;
@@ -98,8 +98,8 @@ struct LocalizationSimulation {
 // The maps the computations read beside the orders; owned by the caller.
 struct LocalizationLookups {
   const WarehouseDistrictMap& warehouses;
-  const app::AbcClasses& abc_classes;
-  const app::SkuNames& names;
+  const analytics::AbcClasses& abc_classes;
+  const analytics::SkuNames& names;
 };
 
 // `computed_for_date` and `period_end` both take `period_end`.

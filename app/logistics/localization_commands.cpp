@@ -20,8 +20,8 @@ struct LocalizationInputs {
   std::string period_end;
   WarehouseDistrictMap warehouses;
   std::vector<OrderRoute> routes;
-  app::AbcClasses abc_classes;
-  app::SkuNames names;
+  analytics::AbcClasses abc_classes;
+  analytics::SkuNames names;
 
   LocalizationLookups lookups() const { return {warehouses, abc_classes, names}; }
 };
@@ -36,14 +36,14 @@ std::expected<LocalizationInputs, std::string> gather_inputs(db::Database& datab
   auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
   inputs.warehouses = std::move(*warehouses);
-  auto routes = db::with_error_text(app::list_order_routes(database, inputs.period_start, inputs.period_end),
+  auto routes = db::with_error_text(analytics::list_order_routes(database, inputs.period_start, inputs.period_end),
                                      "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   inputs.routes = std::move(*routes);
-  auto abc_classes = db::with_error_text(app::list_abc_classes(database), "Ошибка чтения ABC-классов: ");
+  auto abc_classes = db::with_error_text(analytics::list_abc_classes(database), "Ошибка чтения ABC-классов: ");
   if (!abc_classes) return std::unexpected(std::move(abc_classes.error()));
   inputs.abc_classes = std::move(*abc_classes);
-  auto names = db::with_error_text(app::list_known_sku_names(database), "Ошибка чтения названий товаров: ");
+  auto names = db::with_error_text(analytics::list_known_sku_names(database), "Ошибка чтения названий товаров: ");
   if (!names) return std::unexpected(std::move(names.error()));
   inputs.names = std::move(*names);
   return inputs;

@@ -67,7 +67,7 @@ db::NewNotification notification(std::string_view type, std::string_view severit
 }
 
 // The newest row of another date: the rows come newest date first, then higher id.
-PreviousSnapshot previous_of(const std::vector<app::LocalizationHistoryRow>& history, std::string_view date) {
+PreviousSnapshot previous_of(const std::vector<analytics::LocalizationHistoryRow>& history, std::string_view date) {
   const auto row = std::ranges::find_if(history, [&](const auto& row) { return row.computed_for_date != date; });
   if (row == history.end()) return {};
   return {true, row->localization_index};
@@ -169,7 +169,7 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
   auto report = compute_localization_report(database);
   if (!report) return std::unexpected(std::move(report.error()));
 
-  const app::LocalizationHistoryRow snapshot{
+  const analytics::LocalizationHistoryRow snapshot{
       0,
       report->computed_at,
       report->computed_for_date,
@@ -182,9 +182,9 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
       "computed",
   };
   auto snapshot_id =
-      db::with_error_text(app::upsert_localization_index(database, snapshot), "Ошибка сохранения снапшота ИЛ: ");
+      db::with_error_text(analytics::upsert_localization_index(database, snapshot), "Ошибка сохранения снапшота ИЛ: ");
   if (!snapshot_id) return std::unexpected(std::move(snapshot_id.error()));
-  auto history = db::with_error_text(app::list_localization_history(database, history_days_read),
+  auto history = db::with_error_text(analytics::list_localization_history(database, history_days_read),
                                       "Ошибка чтения истории ИЛ: ");
   if (!history) return std::unexpected(std::move(history.error()));
 
@@ -196,9 +196,9 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
   return LocalizationSnapshotResult{*snapshot_id, stored.created, stored.critical_created};
 }
 
-std::expected<std::vector<app::LocalizationHistoryRow>, std::string> get_localization_history(
+std::expected<std::vector<analytics::LocalizationHistoryRow>, std::string> get_localization_history(
     std::uint32_t days_back, app::AppState& state) {
-  return db::with_error_text(app::list_localization_history(*state.db, days_back), "Ошибка чтения истории ИЛ: ");
+  return db::with_error_text(analytics::list_localization_history(*state.db, days_back), "Ошибка чтения истории ИЛ: ");
 }
 
 }  // namespace quillon::logistics

@@ -68,7 +68,7 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
 
 // The history from `days_back` days before the database's UTC date on, newest date first, then
 // higher id; "Ошибка чтения истории ИЛ: {}" on a failed read.
-std::expected<std::vector<app::LocalizationHistoryRow>, std::string> get_localization_history(
+std::expected<std::vector<analytics::LocalizationHistoryRow>, std::string> get_localization_history(
     std::uint32_t days_back, app::AppState& state);
 
 }  // namespace quillon::logistics

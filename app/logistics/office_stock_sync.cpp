@@ -120,7 +120,7 @@ class OfficeStockRun {
   const webview::AppHandle& app_;
   time::MonotonicInstant started_;
   LogisticsPeriod period_;
-  app::SkuNames names_;
+  analytics::SkuNames names_;
   Answers answers_;
   OfficeStockSyncReport report_;
 };
@@ -142,7 +142,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   if (!token) return fail(app_, std::move(token.error()));
   auto adapter = create_wb_adapter();
   if (!adapter) return fail(app_, "Ошибка создания WB adapter: " + adapter.error());
-  auto names = db::with_error_text(app::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
+  auto names = db::with_error_text(analytics::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
   if (!names) return fail(app_, std::move(names.error()));
   names_ = std::move(*names);
   std::vector<std::int64_t> skus;
@@ -231,12 +231,12 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::write_rows() {
     return finished();
   }
   app::emit_log_info(app_, "🔄 Flatten sizes/offices в строки `stocks_sizes_offices`…");
-  std::vector<app::StockSizeOfficeRow> rows;
+  std::vector<analytics::StockSizeOfficeRow> rows;
   for (const auto& record : market::flatten_sizes_offices(answers_, {})) {
     rows.push_back(to_stock_office_row(record, names_, period_.to));
   }
   app::emit_log_info(app_, fmt::format("💾 Запись {} строк в stocks_sizes_offices (атомарный DELETE+INSERT)…", rows.size()));
-  auto written = db::with_error_text(app::replace_stocks_sizes_offices(database_, period_.to, rows),
+  auto written = db::with_error_text(analytics::replace_stocks_sizes_offices(database_, period_.to, rows),
                                       "Ошибка записи stocks_sizes_offices: ");
   if (!written) return fail(app_, std::move(written.error()));
   report_.rows_inserted = *written;
@@ -267,9 +267,9 @@ OfficeStockSyncReport OfficeStockRun::cancelled_after(std::size_t handled) {
 
 }  // namespace
 
-app::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record, const app::SkuNames& names,
+analytics::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record, const analytics::SkuNames& names,
                                             std::string_view date) {
-  app::StockSizeOfficeRow row = app::map_size_office_row(record, date);
+  analytics::StockSizeOfficeRow row = analytics::map_size_office_row(record, date);
   if (const auto name = names.find(record.nm_id); name != names.end()) row.product_name = name->second;
   return row;
 }

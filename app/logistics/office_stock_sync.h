@@ -42,7 +42,7 @@ struct OfficeStockSyncReport {
 
 // The table row of one flattened record, dated `date`, named from `names` when it knows the SKU;
 // without office measures the 13 `_office` columns are -1.
-app::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record, const app::SkuNames& names,
+analytics::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record, const analytics::SkuNames& names,
                                             std::string_view date);
 
 // Errors (each also sent as an error line): "Ошибка загрузки профиля: {}", "Токен Wildberries не

@@ -28,7 +28,7 @@
 
 namespace quillon::logistics {
 
-using LogisticsDelivery = app::LogisticsDeliveryRow;
+using LogisticsDelivery = analytics::LogisticsDeliveryRow;
 
 enum class RouteClass { local, transfer, unknown };
 std::span<const std::string_view> enum_names(RouteClass);

@@ -59,11 +59,11 @@ constexpr std::string_view no_district = "—";
 constexpr std::string_view live_error_prefix = "Ошибка WB /stocks-report/offices: ";
 
 std::expected<std::vector<StockCellRow>, std::string> read_cells(db::Database& database) {
-  auto read = db::with_error_text(app::list_latest_stock_by_size_and_office(database), "Ошибка чтения ячеек стока: ");
+  auto read = db::with_error_text(analytics::list_latest_stock_by_size_and_office(database), "Ошибка чтения ячеек стока: ");
   if (!read) return std::unexpected(std::move(read.error()));
   std::vector<StockCellRow> cells;
   cells.reserve(read->size());
-  for (app::SizeOfficeStockRow& row : *read) {
+  for (analytics::SizeOfficeStockRow& row : *read) {
     cells.push_back({row.nm_id, std::move(row.product_name), std::move(row.size_name), std::move(row.office_name),
                      row.stock});
   }
@@ -149,18 +149,18 @@ std::vector<OfficeStockTotal> flatten_live_offices(const market::OfficesReportRe
 
 std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distribution(app::AppState& state) {
   db::Database& database = *state.db;
-  auto totals = db::with_error_text(app::sum_latest_stock_by_office(database), "Ошибка чтения остатков по складам: ");
+  auto totals = db::with_error_text(analytics::sum_latest_stock_by_office(database), "Ошибка чтения остатков по складам: ");
   if (!totals) return std::unexpected(std::move(totals.error()));
   auto cells = read_cells(database);
   if (!cells) return std::unexpected(std::move(cells.error()));
   auto as_of_date =
-      db::with_error_text(app::latest_stock_snapshot_date(database), "Ошибка чтения даты снапшота остатков: ");
+      db::with_error_text(analytics::latest_stock_snapshot_date(database), "Ошибка чтения даты снапшота остатков: ");
   if (!as_of_date) return std::unexpected(std::move(as_of_date.error()));
   auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
 
   std::vector<OfficeStockTotal> offices;
-  for (app::OfficeStockRow& row : *totals) offices.push_back({std::move(row.office_name), row.stock});
+  for (analytics::OfficeStockRow& row : *totals) offices.push_back({std::move(row.office_name), row.stock});
   return build_stock_distribution(offices, std::move(*cells), *warehouses, std::move(*as_of_date));
 }
 

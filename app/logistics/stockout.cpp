@@ -77,7 +77,7 @@ bool comes_before(const StockoutRow& a, const StockoutRow& b) {
 
 }  // namespace
 
-std::vector<StockoutRow> evaluate_stockouts(std::span<const app::SkuOfficeUnitsRow> stock,
+std::vector<StockoutRow> evaluate_stockouts(std::span<const analytics::SkuOfficeUnitsRow> stock,
                                             std::span<const ShippedOrder> orders, std::uint32_t window) {
   std::vector<StockoutRow> rows;
   if (window == 0) return rows;
@@ -85,7 +85,7 @@ std::vector<StockoutRow> evaluate_stockouts(std::span<const app::SkuOfficeUnitsR
   for (const ShippedOrder& order : orders) {
     if (!order.warehouse.empty()) ++shipped[{order.nm_id, order.warehouse}];
   }
-  for (const app::SkuOfficeUnitsRow& cell : stock) {
+  for (const analytics::SkuOfficeUnitsRow& cell : stock) {
     if (cell.units == 0) continue;
     const auto found = shipped.find({cell.nm_id, cell.office_name});
     const std::uint32_t orders_count = found == shipped.end() ? 0 : found->second;
@@ -140,7 +140,7 @@ std::expected<StockoutEvalResult, std::string> evaluate_stockouts_now(app::AppSt
                                                                       const webview::AppHandle& app) {
   db::Database& database = *state.db;
   const time::Now now = time::active_clock().now();
-  auto stock = db::with_error_text(app::sum_stock_by_sku_and_office(database), "Ошибка чтения остатков по складам: ");
+  auto stock = db::with_error_text(analytics::sum_stock_by_sku_and_office(database), "Ошибка чтения остатков по складам: ");
   if (!stock) return std::unexpected(std::move(stock.error()));
   StockoutEvalResult result;
   if (stock->empty()) {
@@ -151,12 +151,12 @@ std::expected<StockoutEvalResult, std::string> evaluate_stockouts_now(app::AppSt
   }
   const auto period = logistics_period(window_days, "window", now);
   if (!period) return std::unexpected(period.error());
-  auto routes = db::with_error_text(app::list_order_routes(database, period->from, period->to),
+  auto routes = db::with_error_text(analytics::list_order_routes(database, period->from, period->to),
                                      "Ошибка чтения orders_geo: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   std::vector<ShippedOrder> orders;
   orders.reserve(routes->size());
-  for (const app::OrderRouteRow& route : *routes) orders.push_back({route.warehouse, route.nm_id});
+  for (const analytics::OrderRouteRow& route : *routes) orders.push_back({route.warehouse, route.nm_id});
 
   result.burn_rates = evaluate_stockouts(*stock, orders, window_days);
   result.burn_rates_total = result.burn_rates.size();

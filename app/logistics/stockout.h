@@ -57,7 +57,7 @@ struct ShippedOrder {
 
 // The pairs at risk, critical first, then fewest days left, then by nm_id and office name. None for
 // a window of 0 days.
-std::vector<StockoutRow> evaluate_stockouts(std::span<const app::SkuOfficeUnitsRow> stock,
+std::vector<StockoutRow> evaluate_stockouts(std::span<const analytics::SkuOfficeUnitsRow> stock,
                                             std::span<const ShippedOrder> orders, std::uint32_t window_days);
 
 // `created_at` is the "+00:00" UTC time; `day` ("%Y-%m-%d", the local date) goes into the source id.

@@ -54,8 +54,8 @@ struct DemandOrder {
 
 struct SupplyPlanInput {
   std::span<const DemandOrder> orders;
-  const app::ProductStock& stock;
-  const app::SkuNames& names;
+  const analytics::ProductStock& stock;
+  const analytics::SkuNames& names;
   // District code → the recommended warehouse.
   const std::map<std::string_view, std::string>& warehouse_of_district;
   std::uint32_t window_days = 0;

@@ -386,7 +386,7 @@ void recompute_pnl(db::Database& database, MaterializeReport& report) {
   // A span that cannot be read is no span.
   if (!*span || !**span) return;
   const auto& [first, last] = ***span;
-  if (auto done = materialize_pnl_metrics(database, first, last); !done) {
+  if (auto done = analytics::materialize_pnl_metrics(database, first, last); !done) {
     report.normalized_metrics_recompute_error = std::move(done.error().message);
     return;
   }

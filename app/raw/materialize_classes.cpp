@@ -156,7 +156,7 @@ Written write_all(sqlite::Connection& connection, std::vector<Row>& rows, DayRep
 // stored report. A line whose `rrd_id` a newer answer already gave is skipped; a line without one
 // gives no row, but its report day is emptied all the same.
 struct FinanceRows {
-  std::vector<FinancialReportRow> reports;
+  std::vector<analytics::FinancialReportRow> reports;
   std::unordered_set<std::int64_t> taken_lines;
   std::set<std::string> order_days;
   std::set<std::string> days_without_key;  // of the lines without `rrd_id`, not emptied yet
@@ -196,12 +196,12 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
   }
   rows.days_without_key.clear();
   if (due(rows.reports.size(), moment)) {
-    if (auto emptied = empty_row_days<FinancialReportRow, &FinancialReportRow::rr_dt>(connection, rows.reports, days,
+    if (auto emptied = empty_row_days<analytics::FinancialReportRow, &analytics::FinancialReportRow::rr_dt>(connection, rows.reports, days,
                                                                                      seller, deleted);
         !emptied) {
       return std::unexpected(std::move(emptied.error()));
     }
-    if (auto written = insert_financial_report_rows(connection, rows.reports, seller); !written) {
+    if (auto written = analytics::insert_financial_report_rows(connection, rows.reports, seller); !written) {
       return std::unexpected(failed(std::move(written.error())));
     }
     rows.order_days.merge(sale_order_days(rows.reports));
@@ -223,7 +223,7 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
 // none), kept by its order's day and written after the last answer over each run of consecutive
 // days that have orders, so that a day without one keeps its rows.
 struct GeoRows {
-  std::map<std::string, std::vector<OrderGeoRow>, std::less<>> by_day;  // a day of orders without srid has none
+  std::map<std::string, std::vector<analytics::OrderGeoRow>, std::less<>> by_day;  // a day of orders without srid has none
   std::unordered_set<std::string> taken_srids;
 };
 
@@ -235,7 +235,7 @@ std::size_t keep_orders_geo(std::vector<market::WBOrdersItem>& orders, const Sto
     auto row = map_orders_geo_row(order);
     if (row && !into.taken_srids.insert(row->srid).second) continue;
     auto of_day = into.by_day.find(*day);
-    if (of_day == into.by_day.end()) of_day = into.by_day.emplace(*day, std::vector<OrderGeoRow>{}).first;
+    if (of_day == into.by_day.end()) of_day = into.by_day.emplace(*day, std::vector<analytics::OrderGeoRow>{}).first;
     if (row) {
       of_day->second.push_back(std::move(*row));
     } else {
@@ -258,13 +258,13 @@ Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, DayReplac
   std::erase_if(geo.by_day, [&](const auto& day) { return days.keeps(day.first); });
   std::uint64_t count = 0;
   for (auto first = geo.by_day.begin(); first != geo.by_day.end();) {
-    std::vector<OrderGeoRow> rows = std::move(first->second);
+    std::vector<analytics::OrderGeoRow> rows = std::move(first->second);
     auto last = first;
     for (auto next = std::next(first); next != geo.by_day.end() && follows(last->first, next->first); ++next) {
       std::ranges::move(next->second, std::back_inserter(rows));
       last = next;
     }
-    auto written = replace_orders_geo_range(connection, first->first, last->first, rows, seller);
+    auto written = analytics::replace_orders_geo_range(connection, first->first, last->first, rows, seller);
     if (!written) return std::unexpected(failed(std::move(written.error())));
     count += static_cast<std::uint64_t>(*written);
     const auto end = std::next(last);
@@ -274,13 +274,13 @@ Written write_orders_geo(sqlite::Connection& connection, GeoRows& geo, DayReplac
 }
 
 std::size_t keep_campaigns(std::vector<market::CampaignStat>& campaigns, const StoredAnswer&,
-                           std::vector<CampaignStatRow>& into) {
+                           std::vector<analytics::CampaignStatRow>& into) {
   std::ranges::move(map_campaign_stats_rows(campaigns), std::back_inserter(into));
   return 0;
 }
 
 std::size_t keep_stocks(std::vector<market::StockProductData>& products, const StoredAnswer& answer,
-                        std::vector<StockPlanRow>& into) {
+                        std::vector<analytics::StockPlanRow>& into) {
   auto mapped = map_stock_product_rows(products, answer.day);
   std::ranges::move(mapped.rows, std::back_inserter(into));
   return mapped.left_out_without_key;
@@ -289,7 +289,7 @@ std::size_t keep_stocks(std::vector<market::StockProductData>& products, const S
 // analytics: the funnel rows of the "wb_analytics" answers, then the stock-derived rows of the
 // "wb_stocks" answers (the interval synchronisation writes both into the one table). A product
 // without its id gives no stock-derived rows; the stock class counts it.
-class AnalyticsCollector final : public KeptRows<std::vector<AnalyticsRow>> {
+class AnalyticsCollector final : public KeptRows<std::vector<analytics::AnalyticsRow>> {
  public:
   explicit AnalyticsCollector(DayReplacement days) : KeptRows(std::move(days)) {}
 
@@ -307,7 +307,7 @@ class AnalyticsCollector final : public KeptRows<std::vector<AnalyticsRow>> {
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    return counted(write_all<AnalyticsRow, upsert_analytics_value, &AnalyticsRow::business_date>(
+    return counted(write_all<analytics::AnalyticsRow, analytics::upsert_analytics_value, &analytics::AnalyticsRow::business_date>(
         connection, collected_, days_, seller, moment));
   }
 
@@ -424,9 +424,9 @@ const std::array<ClassPlan, 11> plans{{
      }},
     {campaign_kinds, oldest, false, campaign_days,
      [](DayReplacement days) {
-       return collector<market::CampaignStat, std::vector<CampaignStatRow>>(
+       return collector<market::CampaignStat, std::vector<analytics::CampaignStatRow>>(
            market::read_stored_campaign_stats, keep_campaigns,
-           write_all<CampaignStatRow, upsert_campaign_stat, &CampaignStatRow::date>, std::move(days));
+           write_all<analytics::CampaignStatRow, analytics::upsert_campaign_stat, &analytics::CampaignStatRow::date>, std::move(days));
      }},
     {analytics_kinds, oldest, true, analytics_days,
      [](DayReplacement days) -> std::unique_ptr<ClassCollector> {
@@ -434,9 +434,9 @@ const std::array<ClassPlan, 11> plans{{
      }},
     {stocks_kinds, oldest, true, stocks_days,
      [](DayReplacement days) {
-       return collector<market::StockProductData, std::vector<StockPlanRow>>(
+       return collector<market::StockProductData, std::vector<analytics::StockPlanRow>>(
            market::read_stored_stock_product_data_list, keep_stocks,
-           write_all<StockPlanRow, upsert_stocks_products, &StockPlanRow::date>, std::move(days));
+           write_all<analytics::StockPlanRow, analytics::upsert_stocks_products, &analytics::StockPlanRow::date>, std::move(days));
      }},
     {supplies_kinds, newest, false, no_days,
      [](DayReplacement days) {

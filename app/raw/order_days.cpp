@@ -17,8 +17,8 @@ constexpr std::string_view sale_columns =
     "brand_name, barcode";
 
 // A stored line as the report row the mapping reads; its other fields keep their defaults.
-std::expected<FinancialReportRow, sqlite::Error> read_sale_line(const sqlite::Row& row) {
-  FinancialReportRow line;
+std::expected<analytics::FinancialReportRow, sqlite::Error> read_sale_line(const sqlite::Row& row) {
+  analytics::FinancialReportRow line;
   std::expected<void, sqlite::Error> read;
   int index = 0;
   const auto take = [&](auto& field) {
@@ -55,9 +55,9 @@ std::string stored_sales_sql(bool of_one_seller) {
       sale_columns, of_one_seller ? " AND seller_id = ?2" : "");
 }
 
-std::set<std::string> sale_order_days(std::span<const FinancialReportRow> lines) {
+std::set<std::string> sale_order_days(std::span<const analytics::FinancialReportRow> lines) {
   std::set<std::string> days;
-  for (const FinancialReportRow& line : lines) {
+  for (const analytics::FinancialReportRow& line : lines) {
     if (const auto day = sale_order_day(line.doc_type_name, line.order_dt)) days.emplace(*day);
   }
   return days;
@@ -65,14 +65,14 @@ std::set<std::string> sale_order_days(std::span<const FinancialReportRow> lines)
 
 std::expected<std::size_t, sqlite::Error> rewrite_order_day(sqlite::Connection& connection, std::string_view day,
                                                             std::optional<std::int64_t> seller_id) {
-  const SellerColumn seller{seller_id};
+  const analytics::SellerColumn seller{seller_id};
   const auto params = seller.bound({day});
   auto lines = connection.query_rows(stored_sales_sql(seller_id.has_value()), std::span<const sqlite::Param>(params),
                                      read_sale_line);
   if (!lines) return std::unexpected(std::move(lines.error()));
   auto by_day = map_sales_to_orders_by_date(*lines);
-  const std::vector<OrderRow>& orders = by_day[std::string(day)];
-  if (auto replaced = replace_orders_for_date(connection, day, orders, seller_id); !replaced) {
+  const std::vector<analytics::OrderRow>& orders = by_day[std::string(day)];
+  if (auto replaced = analytics::replace_orders_for_date(connection, day, orders, seller_id); !replaced) {
     return std::unexpected(std::move(replaced.error()));
   }
   return orders.size();

@@ -25,7 +25,7 @@
 namespace quillon::app {
 
 // The order days of the sale lines among `lines`.
-std::set<std::string> sale_order_days(std::span<const FinancialReportRow> lines);
+std::set<std::string> sale_order_days(std::span<const analytics::FinancialReportRow> lines);
 
 // Replaces the `orders` rows of `day` with the stored sale lines of that order day, all or nothing,
 // and answers the number of rows written. With a seller only its lines are read and only its rows

@@ -11,8 +11,8 @@ namespace {
 constexpr std::string_view sale_prefix = "Продажа";
 
 // The fields it reads are the columns that order_days.cpp reads back from the stored report.
-OrderRow order_of_sale(const FinancialReportRow& line, std::string_view day) {
-  OrderRow row;
+analytics::OrderRow order_of_sale(const analytics::FinancialReportRow& line, std::string_view day) {
+  analytics::OrderRow row;
   row.date = day;
   row.nm_id = line.nm_id;
   row.product_name = line.subject_name;
@@ -37,9 +37,9 @@ auto map_keyed(std::span<const Record> records, Map map) {
   return mapped;
 }
 
-CampaignStatRow campaign_stat_row(const market::CampaignStat& campaign, const std::string& date,
+analytics::CampaignStatRow campaign_stat_row(const market::CampaignStat& campaign, const std::string& date,
                                   const market::AppStat& app, const market::NmStat& nm) {
-  return CampaignStatRow{date,    campaign.advertId, app.appType, nm.nmId, nm.name, nm.views, nm.clicks, nm.ctr,
+  return analytics::CampaignStatRow{date,    campaign.advertId, app.appType, nm.nmId, nm.name, nm.views, nm.clicks, nm.ctr,
                          nm.cpc,  nm.atbs,           nm.orders,   nm.cr,   nm.shks, nm.sum,   nm.sum_price};
 }
 
@@ -52,12 +52,12 @@ std::optional<std::string_view> day_part(std::string_view date_time) {
   return date_time.substr(0, day_length);
 }
 
-std::optional<FinancialReportRow> map_financial_row(const market::WBDetailReportItem& line) {
+std::optional<analytics::FinancialReportRow> map_financial_row(const market::WBDetailReportItem& line) {
   if (!line.rrd_id) return std::nullopt;
-  return detail_items_to_financial_rows(std::span(&line, 1)).front();
+  return analytics::detail_items_to_financial_rows(std::span(&line, 1)).front();
 }
 
-KeyedRows<FinancialReportRow> map_financial_rows(std::span<const market::WBDetailReportItem> lines) {
+KeyedRows<analytics::FinancialReportRow> map_financial_rows(std::span<const market::WBDetailReportItem> lines) {
   return map_keyed(lines, map_financial_row);
 }
 
@@ -66,9 +66,9 @@ std::optional<std::string_view> sale_order_day(std::string_view doc_type_name, s
   return day_part(order_dt);
 }
 
-std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_date(
-    std::span<const FinancialReportRow> lines) {
-  std::unordered_map<std::string, std::vector<OrderRow>> by_date;
+std::unordered_map<std::string, std::vector<analytics::OrderRow>> map_sales_to_orders_by_date(
+    std::span<const analytics::FinancialReportRow> lines) {
+  std::unordered_map<std::string, std::vector<analytics::OrderRow>> by_date;
   for (const auto& line : lines) {
     const auto day = sale_order_day(line.doc_type_name, line.order_dt);
     if (!day) continue;
@@ -86,37 +86,37 @@ std::optional<std::string_view> order_geo_day(const market::WBOrdersItem& order,
   return day;
 }
 
-std::optional<OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order) {
+std::optional<analytics::OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order) {
   if (!order.srid || order.srid->empty()) return std::nullopt;
-  return order_geo_row(order);
+  return analytics::order_geo_row(order);
 }
 
-KeyedRows<AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day) {
-  return map_keyed(records, [&](const market::AnalyticsData& record) -> std::optional<AnalyticsRow> {
-    AnalyticsRow row = map_analytics_row(record, day);
+KeyedRows<analytics::AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day) {
+  return map_keyed(records, [&](const market::AnalyticsData& record) -> std::optional<analytics::AnalyticsRow> {
+    analytics::AnalyticsRow row = analytics::map_analytics_row(record, day);
     if (row.nm_id == 0) return std::nullopt;
     return row;
   });
 }
 
-KeyedRows<StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
+KeyedRows<analytics::StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
                                                std::string_view day) {
-  return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<StockPlanRow> {
+  return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<analytics::StockPlanRow> {
     if (!market::has_product_id(product)) return std::nullopt;
-    return map_stock_product_row(product, day);
+    return analytics::map_stock_product_row(product, day);
   });
 }
 
-KeyedRows<KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
+KeyedRows<analytics::KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
                                           std::string_view updated_at) {
-  return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<KnownSkuRow> {
+  return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<analytics::KnownSkuRow> {
     if (!market::has_product_id(product)) return std::nullopt;
-    return map_known_sku_row(product, updated_at);
+    return analytics::map_known_sku_row(product, updated_at);
   });
 }
 
-std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns) {
-  std::vector<CampaignStatRow> rows;
+std::vector<analytics::CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns) {
+  std::vector<analytics::CampaignStatRow> rows;
   for (const auto& campaign : campaigns) {
     for (const auto& day : campaign.days) {
       const std::string date = time::format_day(time::day_of(day.date));

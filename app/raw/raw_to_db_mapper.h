@@ -57,8 +57,8 @@ struct KeyedRows {
 
 // Every used field by its own name; an absent `report_type` is 1, a line of the main report. None
 // without `rrd_id`.
-std::optional<FinancialReportRow> map_financial_row(const market::WBDetailReportItem& line);
-KeyedRows<FinancialReportRow> map_financial_rows(std::span<const market::WBDetailReportItem> lines);
+std::optional<analytics::FinancialReportRow> map_financial_row(const market::WBDetailReportItem& line);
+KeyedRows<analytics::FinancialReportRow> map_financial_rows(std::span<const market::WBDetailReportItem> lines);
 
 // The order day of a sale line (its kind begins with "Продажа") with an order date: the date's
 // day part; none for another line, or when the day would end inside a character.
@@ -66,8 +66,8 @@ std::optional<std::string_view> sale_order_day(std::string_view doc_type_name, s
 
 // The sale lines with an order day as `orders` rows grouped by that day, in the lines' order within
 // a day; the order of the days is unspecified. The lines are report rows as mapped or as stored.
-std::unordered_map<std::string, std::vector<OrderRow>> map_sales_to_orders_by_date(
-    std::span<const FinancialReportRow> lines);
+std::unordered_map<std::string, std::vector<analytics::OrderRow>> map_sales_to_orders_by_date(
+    std::span<const analytics::FinancialReportRow> lines);
 
 // The day of the order's `orders_geo` row: the day part of its date; none without a usable one or,
 // when a range (from, to) is given, with a day outside it, both ends included and compared as text.
@@ -78,24 +78,24 @@ std::optional<std::string_view> order_geo_day(
 
 // The order's `orders_geo` row (order_geo_row) for an order of a usable day (order_geo_day); none
 // without srid (absent or empty).
-std::optional<OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order);
+std::optional<analytics::OrderGeoRow> map_orders_geo_row(const market::WBOrdersItem& order);
 
 // The analytics rows of `day` (map_analytics_row); a record whose "nm_id" reads as 0 (absent, 0 or
 // no number) names no product and gives none.
-KeyedRows<AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day);
+KeyedRows<analytics::AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day);
 
 // The stock rows of `day` (map_stock_product_row); a product without its id gives none.
-KeyedRows<StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
+KeyedRows<analytics::StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
                                                std::string_view day);
 
 // The `known_skus` rows of the products (map_known_sku_row), all updated at `updated_at`; a product
 // without its id gives none.
-KeyedRows<KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
+KeyedRows<analytics::KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
                                           std::string_view updated_at);
 
 // One row per product of every app type of every day of every campaign, in answer order, dated by
 // the day's UTC date.
-std::vector<CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns);
+std::vector<analytics::CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns);
 
 // None without `supplyID`. The list answer carries no warehouses, acceptance cost or quantity:
 // those stay absent (or "" and 0) so that the supplies writer keeps the stored ones.

@@ -61,18 +61,18 @@ std::expected<RealtimeToday, std::string> compute_today(db::Database& database,
                                                         const time::Now& now) {
   const time::CalendarDay today = time::day_of(now.utc, now.local_offset);
   const std::string today_text = time::format_day(today);
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   orders.reserve(items.size());
-  for (const market::WBOrdersItem& item : items) orders.push_back(realtime_order_from_item(item));
+  for (const market::WBOrdersItem& item : items) orders.push_back(app::realtime_order_from_item(item));
 
-  HourlyOrders hourly = build_hourly_orders(select_today_orders(orders, today_text));
+  HourlyOrders hourly = build_hourly_orders(analytics::select_today_orders(orders, today_text));
   const HourlyBaseline baseline = build_baseline_by_hour(orders, today, baseline_window_days);
   const unsigned hour = time::civil_time(now.utc, now.local_offset).hour;
   const std::vector<std::int64_t> skus = skus_of(hourly);
 
   auto rates = load_buyout_rates(database, skus, weekday_number(today));
   if (!rates) return std::unexpected(std::move(rates.error()));
-  auto costs = list_cost_price_history(database);
+  auto costs = analytics::list_cost_price_history(database);
   if (!costs) return std::unexpected("Ошибка чтения себестоимости: " + costs.error().message);
   auto unit_economics = load_unit_economics(database, skus);
   if (!unit_economics) return std::unexpected(std::move(unit_economics.error()));

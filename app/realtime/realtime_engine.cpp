@@ -30,7 +30,7 @@ void add_order(HourBucket& bucket, double price) {
   bucket.value_rub += price;
 }
 
-void add_to_hour(std::vector<HourBucket>& hours, const RealtimeOrder& order) {
+void add_to_hour(std::vector<HourBucket>& hours, const analytics::RealtimeOrder& order) {
   if (const auto hour = order_hour(order.date_time)) add_order(hours[*hour], order.price);
 }
 
@@ -132,9 +132,9 @@ std::optional<std::uint8_t> order_hour(std::string_view date_text) {
   return static_cast<std::uint8_t>(hour);
 }
 
-RealtimeOrder realtime_order_from_item(const market::WBOrdersItem& item) {
+analytics::RealtimeOrder realtime_order_from_item(const market::WBOrdersItem& item) {
   const auto named = [](const std::optional<std::string>& text) { return text && !text->empty(); };
-  RealtimeOrder order;
+  analytics::RealtimeOrder order;
   order.date_time = item.date.value_or("");
   if (named(item.subject)) {
     order.name = *item.subject;
@@ -147,10 +147,10 @@ RealtimeOrder realtime_order_from_item(const market::WBOrdersItem& item) {
   return order;
 }
 
-HourlyOrders build_hourly_orders(std::span<const RealtimeOrder> today_orders) {
+HourlyOrders build_hourly_orders(std::span<const analytics::RealtimeOrder> today_orders) {
   HourlyOrders hourly;
   hourly.by_hour = empty_hours();
-  for (const RealtimeOrder& order : today_orders) {
+  for (const analytics::RealtimeOrder& order : today_orders) {
     if (order.is_cancel) {
       hourly.cancelled += 1;
       continue;
@@ -166,13 +166,13 @@ HourlyOrders build_hourly_orders(std::span<const RealtimeOrder> today_orders) {
   return hourly;
 }
 
-HourlyBaseline build_baseline_by_hour(std::span<const RealtimeOrder> orders, time::CalendarDay today,
+HourlyBaseline build_baseline_by_hour(std::span<const analytics::RealtimeOrder> orders, time::CalendarDay today,
                                       std::uint32_t window_days) {
   const std::string today_text = time::format_day(today);
   const std::string start_text = time::format_day(today - std::chrono::days{window_days});
   // Keyed by the day text; looked up by a view so that an order of a known day allocates nothing.
   std::map<std::string, BaselineDay, std::less<>> by_day;
-  for (const RealtimeOrder& order : orders) {
+  for (const analytics::RealtimeOrder& order : orders) {
     if (order.is_cancel || !is_dated_text(order.date_time)) continue;
     const std::string_view day = std::string_view(order.date_time).substr(0, day_length);
     if (day < start_text || day >= today_text) continue;
@@ -209,20 +209,20 @@ HourlyBaseline build_baseline_by_hour(std::span<const RealtimeOrder> orders, tim
   return baseline;
 }
 
-std::optional<double> cost_price_for_sku_at(const CostPriceHistory& history, std::int64_t nm_id,
+std::optional<double> cost_price_for_sku_at(const analytics::CostPriceHistory& history, std::int64_t nm_id,
                                             std::string_view date) {
   const auto found = history.find(nm_id);
   if (found == history.end() || found->second.empty()) return std::nullopt;
-  const std::vector<CostPricePoint>& points = found->second;
+  const std::vector<analytics::CostPricePoint>& points = found->second;
   std::optional<double> cost;
-  for (const CostPricePoint& point : points) {
+  for (const analytics::CostPricePoint& point : points) {
     if (point.date > date) break;
     cost = point.value;
   }
   return cost.value_or(points.front().value);
 }
 
-RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates& rates, const CostPriceHistory& costs,
+RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates& rates, const analytics::CostPriceHistory& costs,
                                          const UnitEconomicsBySku& unit_economics, double tax_rate,
                                          std::int32_t tax_mode, std::string_view today,
                                          std::optional<double> vs_last_week_pct, const time::Now& now,
@@ -245,12 +245,12 @@ RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates&
     } else {
       ++without_cost;
     }
-    result.by_sku_top.push_back(SkuTop{nm_id, std::move(sku.product_name), sku.orders, sku.value_rub, rate.rate,
+    result.by_sku_top.push_back(app::SkuTop{nm_id, std::move(sku.product_name), sku.orders, sku.value_rub, rate.rate,
                                        std::string(buyout_source_text(rate.source))});
   }
 
   // Stable over the map's nm_id order, so that equal rows come out alike from run to run.
-  std::stable_sort(result.by_sku_top.begin(), result.by_sku_top.end(), [](const SkuTop& a, const SkuTop& b) {
+  std::stable_sort(result.by_sku_top.begin(), result.by_sku_top.end(), [](const app::SkuTop& a, const SkuTop& b) {
     if (a.orders != b.orders) return a.orders > b.orders;
     return a.value_rub > b.value_rub;
   });

@@ -27,7 +27,7 @@
 namespace quillon::app {
 
 // The top-SKU row of the result is the row the realtime readers copy.
-using SkuTop = SkuTodayRow;
+using SkuTop = analytics::SkuTodayRow;
 
 inline constexpr std::size_t hours_per_day = 24;
 inline constexpr std::size_t sku_top_limit = 10;
@@ -152,7 +152,7 @@ struct RealtimeToday {
   std::optional<double> tempo_pct;
   std::optional<RealtimeForecast> forecast;
   std::optional<AdToday> ad_today;
-  std::vector<SkuTop> by_sku_top;
+  std::vector<app::SkuTop> by_sku_top;
   DataQuality data_quality;
 
   bool operator==(const RealtimeToday&) const = default;
@@ -162,22 +162,22 @@ struct RealtimeToday {
 // The hour of a date text: characters 12 and 13 as two digits or "+" and one digit, below 24.
 std::optional<std::uint8_t> order_hour(std::string_view date_text);
 
-RealtimeOrder realtime_order_from_item(const market::WBOrdersItem& item);
+analytics::RealtimeOrder realtime_order_from_item(const market::WBOrdersItem& item);
 
 // Over today's orders only.
-HourlyOrders build_hourly_orders(std::span<const RealtimeOrder> today_orders);
+HourlyOrders build_hourly_orders(std::span<const analytics::RealtimeOrder> today_orders);
 
 // The non-cancelled orders of the `window_days` days before `today` (today never enters).
-HourlyBaseline build_baseline_by_hour(std::span<const RealtimeOrder> orders, time::CalendarDay today,
+HourlyBaseline build_baseline_by_hour(std::span<const analytics::RealtimeOrder> orders, time::CalendarDay today,
                                       std::uint32_t window_days);
 
 // The last cost dated at most `date` (as text); the first one when all are later; none without costs.
-std::optional<double> cost_price_for_sku_at(const CostPriceHistory& history, std::int64_t nm_id,
+std::optional<double> cost_price_for_sku_at(const analytics::CostPriceHistory& history, std::int64_t nm_id,
                                             std::string_view date);
 
 // Today's totals, the predictions and the top SKUs. The baseline parts, `tempo_pct`, `forecast`
 // and `ad_today` are left empty for the command to fill.
-RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates& rates, const CostPriceHistory& costs,
+RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates& rates, const analytics::CostPriceHistory& costs,
                                          const UnitEconomicsBySku& unit_economics, double tax_rate,
                                          std::int32_t tax_mode, std::string_view today,
                                          std::optional<double> vs_last_week_pct, const time::Now& now,

@@ -86,6 +86,6 @@ RealtimeToday clone_realtime_today(const RealtimeToday& today) {
   return copy;
 }
 
-std::vector<SkuTop> clone_sku_top_rows(const std::vector<SkuTop>& rows) { return rows; }
+std::vector<app::SkuTop> clone_sku_top_rows(const std::vector<app::SkuTop>& rows) { return rows; }
 
 }  // namespace quillon::app

@@ -14,6 +14,6 @@ std::string serialize_realtime_today(const RealtimeToday& today);
 
 // Deep copies: the cache keeps its own, and every answer from it is a copy of its own.
 RealtimeToday clone_realtime_today(const RealtimeToday& today);
-std::vector<SkuTop> clone_sku_top_rows(const std::vector<SkuTop>& rows);
+std::vector<app::SkuTop> clone_sku_top_rows(const std::vector<app::SkuTop>& rows);
 
 }  // namespace quillon::app

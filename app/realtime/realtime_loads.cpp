@@ -24,7 +24,7 @@ struct CostSums {
   double storage = 0;
   double ads = 0;
 
-  void add(const UnitEconomicsSumRow& row) {
+  void add(const analytics::UnitEconomicsSumRow& row) {
     value += row.buyouts_rub;
     units += row.buyouts_units;
     commission += row.commission_rub;
@@ -50,12 +50,12 @@ std::int32_t saturated_mode(double value) {
 
 std::expected<BuyoutRates, std::string> load_buyout_rates(db::Database& database, std::span<const std::int64_t> skus,
                                                           int weekday) {
-  const auto account = sum_units_for_weekday(database, weekday, rate_weeks);
+  const auto account = analytics::sum_units_for_weekday(database, weekday, rate_weeks);
   if (!account) return std::unexpected("Ошибка расчёта buyout_rate по кабинету: " + account.error().message);
   const BuyoutRate fallback = *account ? BuyoutRate{**account, BuyoutSource::kabinet_avg} : default_buyout_rate;
   BuyoutRates rates;
   for (const std::int64_t sku : skus) {
-    const auto own = sum_units_for_weekday_by_sku(database, sku, weekday, rate_weeks);
+    const auto own = analytics::sum_units_for_weekday_by_sku(database, sku, weekday, rate_weeks);
     if (!own) return std::unexpected("Ошибка расчёта buyout_rate: " + own.error().message);
     rates[sku] = *own ? BuyoutRate{**own, BuyoutSource::weekday_match} : fallback;
   }
@@ -64,18 +64,18 @@ std::expected<BuyoutRates, std::string> load_buyout_rates(db::Database& database
 
 TaxSettings load_tax_settings(db::Database& database) {
   TaxSettings settings;
-  if (const auto mode = get_constant_value(database, "tax_mode")) settings.tax_mode = saturated_mode(*mode);
-  if (const auto percent = get_constant_value(database, "Налог")) settings.tax_rate = *percent / 100;
+  if (const auto mode = analytics::get_constant_value(database, "tax_mode")) settings.tax_mode = saturated_mode(*mode);
+  if (const auto percent = analytics::get_constant_value(database, "Налог")) settings.tax_rate = *percent / 100;
   return settings;
 }
 
 std::expected<UnitEconomicsBySku, std::string> load_unit_economics(db::Database& database,
                                                                    std::span<const std::int64_t> skus) {
-  const auto rows = sum_unit_economics_by_sku(database, unit_economics_days);
+  const auto rows = analytics::sum_unit_economics_by_sku(database, unit_economics_days);
   if (!rows) return std::unexpected("Ошибка чтения юнит-экономики: " + rows.error().message);
   CostSums account;
   std::unordered_map<std::int64_t, CostSums> by_product;
-  for (const UnitEconomicsSumRow& row : *rows) {
+  for (const analytics::UnitEconomicsSumRow& row : *rows) {
     account.add(row);
     by_product[row.product_id].add(row);
   }

@@ -58,7 +58,7 @@ std::expected<void, sqlite::Error> rewrite_days(sqlite::Connection& connection, 
     if (auto written = rewrite_order_day(connection, day); !written) return std::unexpected(std::move(written.error()));
   }
   for (const std::string& day : removal.report_days) {
-    if (auto written = materialize_pnl_metrics(connection, day, day); !written) {
+    if (auto written = analytics::materialize_pnl_metrics(connection, day, day); !written) {
       return std::unexpected(std::move(written.error()));
     }
   }

@@ -28,6 +28,13 @@ class VaultLockGuard;
 struct RecoveryInfo;
 }  // namespace quillon::vault
 
+namespace quillon::analytics {
+// The background recompute of the profit and loss after cost prices changed
+// (app/analytics/pnl/pnl_recompute.h).
+class PnlRecomputeQueue;
+std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue();
+}  // namespace quillon::analytics
+
 namespace quillon::app {
 
 // The intervals between marketplace requests per category; built at start, never read.
@@ -35,10 +42,6 @@ struct RequestPacing;
 // The last answer of today's live view and the local time, with its offset, it was computed at
 // (completed in app/realtime/realtime_command.h).
 struct RealtimeCacheEntry;
-// The background recompute of the profit and loss after cost prices changed
-// (app/analytics/pnl/pnl_recompute.h).
-class PnlRecomputeQueue;
-std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue();
 
 // The id of the running warehouse-speed refresh, when one runs.
 using SpeedRefreshSlot = Locked<std::optional<std::int64_t>>;
@@ -60,7 +63,7 @@ struct AppState {
   std::shared_ptr<std::atomic<bool>> office_sync_active = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<SpeedRefreshSlot> speed_refresh_slot = std::make_shared<SpeedRefreshSlot>();
   std::shared_ptr<time::CancelFlag> speed_refresh_cancel = std::make_shared<time::CancelFlag>();
-  std::shared_ptr<PnlRecomputeQueue> pnl_recompute = new_pnl_recompute_queue();
+  std::shared_ptr<analytics::PnlRecomputeQueue> pnl_recompute = analytics::new_pnl_recompute_queue();
   std::shared_ptr<const RequestPacing> request_pacing;
   // Held by each writer of the profile file from its read to its save (the connection, the end of a
   // synchronisation, the cabinet wipe), so that none writes back what another has just replaced.

@@ -41,7 +41,7 @@ std::expected<std::uint64_t, std::string> refresh_skus(AppState& state, const we
   if (mapped.left_out_without_key > 0) {
     emit_log_warning(app, texts::format(texts::stocks_without_key, yesterday, mapped.left_out_without_key));
   }
-  const auto written = upsert_known_sku(*state.db, mapped.rows);
+  const auto written = analytics::upsert_known_sku(*state.db, mapped.rows);
   if (!written) return std::unexpected("Ошибка сохранения артикулов: " + written.error().message);
   emit_log_success(app, texts::format("Сохранено {} артикулов в базу данных", *written));
   return *written;

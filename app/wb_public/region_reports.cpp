@@ -40,10 +40,10 @@ auto orders_of_period(std::optional<std::uint32_t> period_days, db::Database& da
 }
 
 constexpr auto by_district = [](db::Database& database, std::string_view from, std::string_view to) {
-  return app::count_orders_by_district(database, from, to);
+  return analytics::count_orders_by_district(database, from, to);
 };
 constexpr auto by_sku_and_district = [](db::Database& database, std::string_view from, std::string_view to) {
-  return app::count_orders_by_sku_and_district(database, from, to);
+  return analytics::count_orders_by_sku_and_district(database, from, to);
 };
 
 std::expected<std::string_view, std::string> district_code(const std::string& fo) {
@@ -77,12 +77,12 @@ std::expected<std::vector<ProductStock>, std::string> stock_by_product_and_code(
                                                                                 bool keep_unknown) {
   auto districts = logistics::read_warehouse_district_map(database);
   if (!districts) return std::unexpected(districts.error());
-  auto stock = db::with_error_text(app::sum_latest_stock_by_sku_and_office(database), texts::read_sku_stock_failed);
+  auto stock = db::with_error_text(analytics::sum_latest_stock_by_sku_and_office(database), texts::read_sku_stock_failed);
   if (!stock) return std::unexpected(stock.error());
   logistics::WarehousePlaces places(*districts);
   std::vector<ProductStock> products;
   std::map<std::int64_t, std::size_t> product_of;
-  for (const app::SkuOfficeStockRow& row : *stock) {
+  for (const analytics::SkuOfficeStockRow& row : *stock) {
     const auto code = places.of(row.office_name).code;
     if (!code && !keep_unknown) continue;
     auto [at, added] = product_of.try_emplace(row.nm_id, products.size());
@@ -178,11 +178,11 @@ std::expected<std::vector<RegionDemandRow>, std::string> get_region_demand(std::
   for (std::size_t index = 0; index < region_labels.size(); ++index) {
     rows.push_back(RegionDemandRow{static_cast<std::int32_t>(index) + 1, std::string{region_labels[index]}, 0});
   }
-  for (const app::DistrictOrdersRow& count : *counts) {
+  for (const analytics::DistrictOrdersRow& count : *counts) {
     std::optional<std::int32_t> region;
-    if (count.scope == app::russian_districts_scope) {
+    if (count.scope == analytics::russian_districts_scope) {
       if (const auto code = logistics::federal_district_of(count.name)) region = federal_district_region_id(*code);
-    } else if (count.scope == app::foreign_countries_scope) {
+    } else if (count.scope == analytics::foreign_countries_scope) {
       region = foreign_region_id;
     }
     if (region) rows[static_cast<std::size_t>(*region - 1)].orders += count.orders;
@@ -192,10 +192,10 @@ std::expected<std::vector<RegionDemandRow>, std::string> get_region_demand(std::
 }
 
 std::expected<std::vector<OfficeStockTotalRow>, std::string> get_office_stocks_total(app::AppState& state) {
-  auto totals = db::with_error_text(app::sum_latest_stock_by_office(*state.db), texts::read_office_totals_failed);
+  auto totals = db::with_error_text(analytics::sum_latest_stock_by_office(*state.db), texts::read_office_totals_failed);
   if (!totals) return std::unexpected(totals.error());
   std::vector<OfficeStockTotalRow> rows;
-  for (app::OfficeStockRow& total : *totals) rows.push_back({std::move(total.office_name), total.stock});
+  for (analytics::OfficeStockRow& total : *totals) rows.push_back({std::move(total.office_name), total.stock});
   return rows;
 }
 
@@ -207,17 +207,17 @@ std::expected<std::vector<SkuDemandRow>, std::string> get_demand_per_sku_in_fo(
   if (!counts) return std::unexpected(counts.error());
   std::vector<std::pair<std::int64_t, std::int64_t>> demand;
   std::map<std::int64_t, std::size_t> entry_of;
-  for (const app::SkuDistrictOrdersRow& count : *counts) {
+  for (const analytics::SkuDistrictOrdersRow& count : *counts) {
     if (logistics::federal_district_of(count.federal_district) != *code) continue;
     auto [at, added] = entry_of.try_emplace(count.nm_id, demand.size());
     if (added) demand.emplace_back(count.nm_id, 0);
     demand[at->second].second += count.orders;
   }
-  auto names = db::with_error_text(app::list_known_sku_names(*state.db), texts::read_sku_names_failed);
+  auto names = db::with_error_text(analytics::list_known_sku_names(*state.db), texts::read_sku_names_failed);
   if (!names) return std::unexpected(names.error());
   std::vector<SkuDemandRow> rows;
   rows.reserve(demand.size());
-  for (app::NamedDemand& named : app::demand_with_names(demand, *names)) {
+  for (analytics::NamedDemand& named : analytics::demand_with_names(demand, *names)) {
     rows.push_back(SkuDemandRow{.nm_id = named.nm_id, .product_name = std::move(named.name), .orders = named.demand});
   }
   std::ranges::stable_sort(rows, std::ranges::greater{}, &SkuDemandRow::orders);
@@ -240,7 +240,7 @@ std::expected<std::vector<RegionStockHealthRow>, std::string> get_region_stock_h
   auto counts = orders_of_period(period_days, *state.db, by_sku_and_district);
   if (!counts) return std::unexpected(counts.error());
   std::map<std::pair<std::string_view, std::int64_t>, std::int64_t> demand;
-  for (const app::SkuDistrictOrdersRow& count : *counts) {
+  for (const analytics::SkuDistrictOrdersRow& count : *counts) {
     if (const auto code = logistics::federal_district_of(count.federal_district)) {
       demand[{*code, count.nm_id}] += count.orders;
     }

@@ -92,7 +92,7 @@ void read_day_lookups(sqlite3* db, const std::string& day, Lookups& lookups) {
   each_row(db,
            "SELECT SUM(storage_fee) FROM financial_reports WHERE report_type = 1 AND supplier_oper_name = 'Хранение' "
            "AND rr_dt >= ?1 AND rr_dt < ?2 AND substr(rr_dt, 1, 10) = ?1 HAVING count(*) > 0",
-           {day, app::day_end(day)},
+           {day, analytics::day_end(day)},
            [&](sqlite3_stmt* row) { lookups.storage_by_day[day] = sqlite3_column_double(row, 0); });
   read_day_values(db, "SELECT date, nm_id, SUM(sum) FROM campaign_stats WHERE date = ?1 GROUP BY date, nm_id", {day},
                   lookups.ad_spend, &lookups.ad_by_day);
@@ -246,7 +246,7 @@ void write_day(const std::vector<Record>& records, const Lookups& lookups, Write
 
 std::vector<Record> read_day_records(sqlite3* db, const std::string& day) {
   std::vector<Record> records;
-  each_row(db, app::pnl_day_sql, {day, app::day_end(day)}, [&](sqlite3_stmt* row) {
+  each_row(db, analytics::pnl_day_sql, {day, analytics::day_end(day)}, [&](sqlite3_stmt* row) {
     Record record{text_of(row, day_column), sqlite3_column_int64(row, nm_column), text_of(row, name_column), {}};
     for (int column = sales_amount; column < column_count; ++column) {
       record.sums[column] = sqlite3_column_double(row, column);
@@ -286,7 +286,7 @@ std::size_t bare_pnl_materialize(const std::filesystem::path& database, const st
     for (const std::string& day : texts_of(db,
                                            "SELECT DISTINCT substr(rr_dt, 1, 10) AS day FROM financial_reports "
                                            "WHERE rr_dt >= ?1 AND rr_dt < ?2 AND day >= ?1 AND day <= ?3 ORDER BY day",
-                                           {from, app::day_end(to), to})) {
+                                           {from, analytics::day_end(to), to})) {
       const std::vector<Record> records = read_day_records(db, day);
       if (records.empty()) continue;
       read_day_lookups(db, day, lookups);

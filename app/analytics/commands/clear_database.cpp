@@ -6,7 +6,7 @@
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 namespace {
 
@@ -18,7 +18,7 @@ std::expected<std::string, std::string> clear_period(const std::string& date_fro
   return fmt::format("Данные за период {} — {} удалены", date_from, date_to);
 }
 
-std::expected<std::string, std::string> clear_everything(AppState& state) {
+std::expected<std::string, std::string> clear_everything(app::AppState& state) {
   if (auto cleared = db::clear_marketplace_data(*state.db); !cleared) {
     return std::unexpected(db::prefixed_error("Ошибка очистки таблиц: ", cleared.error()));
   }
@@ -31,9 +31,9 @@ std::expected<std::string, std::string> clear_everything(AppState& state) {
 }  // namespace
 
 std::expected<std::string, std::string> clear_database(std::optional<std::string> date_from,
-                                                       std::optional<std::string> date_to, AppState& state) {
+                                                       std::optional<std::string> date_to, app::AppState& state) {
   if (date_from && date_to) return clear_period(*date_from, *date_to, *state.db);
   return clear_everything(state);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

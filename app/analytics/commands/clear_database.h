@@ -15,9 +15,9 @@
 
 #include "app/state/app_state.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 std::expected<std::string, std::string> clear_database(std::optional<std::string> date_from,
-                                                       std::optional<std::string> date_to, AppState& state);
+                                                       std::optional<std::string> date_to, app::AppState& state);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

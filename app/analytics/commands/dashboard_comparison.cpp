@@ -6,7 +6,7 @@
 #include "core/json/record.h"
 #include "core/time/calendar_day.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 namespace {
 
@@ -43,7 +43,7 @@ const json::RecordTable& DashboardComparison::json_table() {
 
 std::expected<DashboardComparison, std::string> load_dashboard_comparison(std::string date_from, std::string date_to,
                                                                           std::optional<std::int64_t> sku_id,
-                                                                          AppState& state) {
+                                                                          app::AppState& state) {
   const auto prev = preceding_period(date_from, date_to);
   if (!prev) return std::unexpected(prev.error());
   db::Database& database = *state.db;
@@ -65,4 +65,4 @@ std::expected<DashboardComparison, std::string> load_dashboard_comparison(std::s
   return comparison;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -16,7 +16,7 @@
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct DashboardComparison {
   std::vector<NormalizedMetricRow> prev_metrics;
@@ -34,6 +34,6 @@ struct DashboardComparison {
 // rows only; the funnel rows are of every product.
 std::expected<DashboardComparison, std::string> load_dashboard_comparison(std::string date_from, std::string date_to,
                                                                           std::optional<std::int64_t> sku_id,
-                                                                          AppState& state);
+                                                                          app::AppState& state);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

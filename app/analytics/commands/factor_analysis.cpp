@@ -10,7 +10,7 @@
 #include "core/json/record.h"
 #include "core/time/calendar_day.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 namespace {
 
@@ -205,7 +205,7 @@ FactorRow build_factor_row(std::string_view key, std::string_view label, std::st
 std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::string curr_from, std::string curr_to,
                                                                          std::string prev_from, std::string prev_to,
                                                                          std::optional<std::int64_t> sku_id,
-                                                                         AppState& state) {
+                                                                         app::AppState& state) {
   auto request = read_request(curr_from, curr_to, prev_from, prev_to);
   if (!request) return std::unexpected(request.error());
   db::Database& database = *state.db;
@@ -278,4 +278,4 @@ std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::st
   return result;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

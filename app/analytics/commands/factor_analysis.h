@@ -21,7 +21,7 @@
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // The two directions of a factor.
 inline constexpr std::string_view factor_income = "income";
@@ -93,6 +93,6 @@ FactorRow build_factor_row(std::string_view key, std::string_view label, std::st
 std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::string curr_from, std::string curr_to,
                                                                          std::string prev_from, std::string prev_to,
                                                                          std::optional<std::int64_t> sku_id,
-                                                                         AppState& state);
+                                                                         app::AppState& state);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

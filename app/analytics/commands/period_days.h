@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 inline constexpr std::string_view outside_calendar = "Период выходит за пределы календаря";
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -18,30 +18,30 @@
 #include "app/analytics/store/stocks_products.h"
 #include "app/state/app_state.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
-std::expected<std::vector<db::MetricHelpRow>, std::string> get_metrics_help(AppState& state);
+std::expected<std::vector<MetricHelpRow>, std::string> get_metrics_help(app::AppState& state);
 
 // The period's arguments are the days `date_from` to `date_to`, both included.
 std::expected<std::vector<CampaignStatRow>, std::string> get_campaign_stats(std::string date_from,
-                                                                            std::string date_to, AppState& state);
+                                                                            std::string date_to, app::AppState& state);
 std::expected<std::vector<StockPlanRow>, std::string> get_stocks_products(std::string date_from, std::string date_to,
-                                                                          AppState& state);
+                                                                          app::AppState& state);
 std::expected<std::vector<StockSizeOfficeRow>, std::string> get_stocks_sizes_offices(std::string date_from,
                                                                                      std::string date_to,
-                                                                                     AppState& state);
+                                                                                     app::AppState& state);
 std::expected<std::vector<AnalyticsRow>, std::string> get_analytics(std::string date_from, std::string date_to,
-                                                                    AppState& state);
+                                                                    app::AppState& state);
 
 // Of product `sku_id` when given, else of every product.
 std::expected<OrdersDtStats, std::string> get_orders_dt_stats(std::string date_from, std::string date_to,
-                                                              std::optional<std::int64_t> sku_id, AppState& state);
+                                                              std::optional<std::int64_t> sku_id, app::AppState& state);
 // The command `get_geo_hierarchy`; the drill-down's own name is taken by the read it wraps.
 std::expected<GeoHierarchy, std::string> geo_hierarchy_command(std::string date_from, std::string date_to,
                                                                std::optional<std::int64_t> sku_id, std::string level,
-                                                               std::optional<std::string> parent, AppState& state);
+                                                               std::optional<std::string> parent, app::AppState& state);
 
 // The products of the dashboard's picker, as {"nm_id","name"}.
-std::expected<std::vector<DashboardSku>, std::string> get_unique_skus(AppState& state);
+std::expected<std::vector<DashboardSku>, std::string> get_unique_skus(app::AppState& state);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

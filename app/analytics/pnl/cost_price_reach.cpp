@@ -7,7 +7,7 @@
 
 #include "app/analytics/pnl/pnl_aggregate.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using Entries = std::vector<CostPricePoint>;
@@ -66,4 +66,4 @@ std::expected<CostPriceHistory, sqlite::Error> read_pnl_cost_history(sqlite::Con
   return std::move(lookups.cost_history);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

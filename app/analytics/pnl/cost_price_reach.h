@@ -16,7 +16,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // What a change asks to be written again: each product from the first day its unit cost may differ
 // ("" for every day), or, when what changed is not known, every product of every day.
@@ -39,4 +39,4 @@ CostPriceReach cost_change_reach(const CostPriceHistory& before, const CostPrice
 // The cost history exactly as the materialisation reads it, on a connection whose lock the caller holds.
 std::expected<CostPriceHistory, sqlite::Error> read_pnl_cost_history(sqlite::Connection& connection);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -9,7 +9,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& PnlSourceRow::json_table() {
   using namespace json::fields;
@@ -240,4 +240,4 @@ std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connect
                                });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -20,7 +20,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // One product on one day of the main report. Sale rows are "Продажа", return rows "Возврат"; each
 // sum is over the group's rows. Never serialised: the field table maps the query's columns.
@@ -100,4 +100,4 @@ std::expected<void, sqlite::Error> read_day_lookups(sqlite::Connection& connecti
 
 std::expected<void, sqlite::Error> read_cost_history(sqlite::Connection& connection, PnlLookups& lookups);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -11,7 +11,7 @@
 #include "app/db/run_statement.h"
 #include "core/console.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 constexpr std::string_view source = "fin_report";
@@ -207,4 +207,4 @@ std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(db::Database& 
       [&](sqlite::Connection& connection) { return materialize_pnl_metrics(connection, date_from, date_to); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -26,7 +26,7 @@
 #include "core/sqlite/error.h"
 #include "market/records/normalized_metric_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 using market::NormalizedMetricRow;
 
@@ -56,4 +56,4 @@ std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(db::Database& 
                                                                   std::string_view date_from,
                                                                   std::string_view date_to);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -12,7 +12,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/transaction.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 constexpr std::string_view failed_line = "Пересчёт прибыли после изменения себестоимости не удался: {}";
@@ -31,7 +31,7 @@ void widen(std::optional<PnlDaySpan>& span, const PnlDaySpan& more) {
 }
 
 void notify(const webview::AppHandle& app, const PnlRecomputeNotice& notice) {
-  if (const auto payload = json::write(notice)) (void)emit_event(app, pnl_recompute_event, *payload);
+  if (const auto payload = json::write(notice)) (void)app::emit_event(app, pnl_recompute_event, *payload);
 }
 
 PnlRecomputeNotice finished(const std::optional<PnlDaySpan>& recomputed,
@@ -113,7 +113,7 @@ void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, CostP
     if (!outcome) {
       const std::string line = fmt::format(fmt::runtime(failed_line), outcome.error().message);
       console::err_line("[pnl_recompute] " + line);
-      emit_log_error(app, line);
+      app::emit_log_error(app, line);
     }
     std::lock_guard lock(mutex_);
     if (!pending_) {
@@ -128,7 +128,7 @@ void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, CostP
   }
 }
 
-std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
+std::expected<void, sqlite::Error> change_cost_prices(app::AppState& state, const webview::AppHandle& app,
                                                       const CostPriceWrite& write) {
   std::optional<CostPriceReach> to_run;
   auto written = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
@@ -157,7 +157,7 @@ std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const web
   return written;
 }
 
-void resume_kept_pnl_recompute(AppState& state, const webview::AppHandle& app) {
+void resume_kept_pnl_recompute(app::AppState& state, const webview::AppHandle& app) {
   auto kept = state.db->with_connection(read_kept_pnl_recompute);
   if (!kept) {
     console::err_line(fmt::format(fmt::runtime(unread_kept_line), kept.error().message));
@@ -168,4 +168,4 @@ void resume_kept_pnl_recompute(AppState& state, const webview::AppHandle& app) {
   state.pnl_recompute->request(state.db, std::move(**kept), app);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -37,7 +37,7 @@
 #include "core/sqlite/error.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 inline constexpr std::string_view pnl_recompute_event = "pnl_recompute";
 
@@ -82,12 +82,12 @@ class PnlRecomputeQueue : public std::enable_shared_from_this<PnlRecomputeQueue>
 // answered, or the error of the first reading, of keeping the request or of the commit, with
 // nothing written.
 using CostPriceWrite = std::function<std::expected<void, sqlite::Error>(sqlite::Connection&)>;
-std::expected<void, sqlite::Error> change_cost_prices(AppState& state, const webview::AppHandle& app,
+std::expected<void, sqlite::Error> change_cost_prices(app::AppState& state, const webview::AppHandle& app,
                                                       const CostPriceWrite& write);
 
 // At start: runs the recompute the vault keeps, as a change would have asked for it; a vault
 // without one asks for nothing. A kept request that cannot be read is left for the next start,
 // with a line on standard error.
-void resume_kept_pnl_recompute(AppState& state, const webview::AppHandle& app);
+void resume_kept_pnl_recompute(app::AppState& state, const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

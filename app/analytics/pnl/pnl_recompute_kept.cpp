@@ -9,7 +9,7 @@
 #include "core/json/record.h"
 #include "vault/meta.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 struct KeptProduct {
@@ -69,4 +69,4 @@ std::expected<void, sqlite::Error> keep_pnl_recompute(sqlite::Connection& connec
   return {};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -16,7 +16,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 inline constexpr std::string_view kept_pnl_recompute_key = "pnl_recompute_pending";
 
@@ -27,4 +27,4 @@ std::expected<std::optional<CostPriceReach>, sqlite::Error> read_kept_pnl_recomp
 // Keeps `reach`, or removes the key when it is empty.
 std::expected<void, sqlite::Error> keep_pnl_recompute(sqlite::Connection& connection, const CostPriceReach& reach);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -17,7 +17,7 @@
 #include "app/db/wal_checkpoint.h"
 #include "core/console.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 constexpr std::size_t rows_per_record = 30;
@@ -246,4 +246,4 @@ std::expected<PnlStepsWritten, sqlite::Error> recompute_pnl_in_steps(db::Databas
   return StepRun(database, reach, limits, with_last).run();
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

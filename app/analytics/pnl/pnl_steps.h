@@ -32,7 +32,7 @@
 #include "app/db/database.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // First and last day, "%Y-%m-%d".
 using PnlDaySpan = std::pair<std::string, std::string>;
@@ -57,4 +57,4 @@ std::expected<PnlStepsWritten, sqlite::Error> recompute_pnl_in_steps(db::Databas
                                                                      const PnlStepLimits& limits = {},
                                                                      const PnlLastStepWrite& with_last = {});
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

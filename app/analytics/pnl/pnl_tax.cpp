@@ -5,7 +5,7 @@
 #include <limits>
 #include <map>
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 double get_tax_setting(sqlite::Connection& connection, std::string_view key) {
   return get_constant_value(connection, key).value_or(0.0);
@@ -90,4 +90,4 @@ double PnlTax::record_tax(const std::string& day, double ra, double p, double c,
   return compute_tax(day, day_total, 0) * (ra / day_total);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

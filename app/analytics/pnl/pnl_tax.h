@@ -17,7 +17,7 @@
 #include "app/analytics/pnl/pnl_aggregate.h"
 #include "core/sqlite/connection.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 enum class TaxMode { revenue, profit, threshold };
 
@@ -66,4 +66,4 @@ class PnlTax {
   double running_ = 0;
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -10,7 +10,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& GeoBucket::json_table() {
   using namespace json::fields;
@@ -148,4 +148,4 @@ std::expected<GeoHierarchy, std::string> get_geo_hierarchy(std::string_view date
   return std::move(*hierarchy);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -21,7 +21,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // A geographic bucket or a warehouse (never an empty name).
 struct GeoBucket {
@@ -69,4 +69,4 @@ std::expected<GeoHierarchy, std::string> get_geo_hierarchy(std::string_view date
                                                            const std::optional<std::string>& parent,
                                                            db::Database& database);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

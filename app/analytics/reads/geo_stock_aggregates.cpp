@@ -5,7 +5,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& DistrictOrdersRow::json_table() {
   using namespace json::fields;
@@ -170,4 +170,4 @@ std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_
       [](sqlite::Connection& connection) { return list_latest_stock_by_size_and_office(connection); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -21,7 +21,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 inline constexpr std::string_view russian_districts_scope = "ru_fo";
 inline constexpr std::string_view foreign_countries_scope = "foreign";
@@ -105,4 +105,4 @@ std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_
 std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_by_size_and_office(
     db::Database& database);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

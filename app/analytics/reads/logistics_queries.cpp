@@ -10,7 +10,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& LocalizationHistoryRow::json_table() {
   using namespace json::fields;
@@ -280,4 +280,4 @@ std::expected<std::vector<SkuOfficeUnitsRow>, sqlite::Error> sum_stock_by_sku_an
       [](sqlite::Connection& connection) { return sum_stock_by_sku_and_office(connection); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -22,7 +22,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // A saved localization index (`localization_index_history`); one row per day, seller and source.
 struct LocalizationHistoryRow {
@@ -154,4 +154,4 @@ std::expected<std::vector<SkuOfficeUnitsRow>, sqlite::Error> sum_stock_by_sku_an
     sqlite::Connection& connection);
 std::expected<std::vector<SkuOfficeUnitsRow>, sqlite::Error> sum_stock_by_sku_and_office(db::Database& database);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -9,7 +9,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 std::vector<json::Field> slot_figures_fields(auto derived) {
@@ -171,4 +171,4 @@ std::expected<OrdersDtStats, sqlite::Error> get_orders_dt_stats_query(db::Databa
   });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -17,7 +17,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // The figures every slot carries after its own key.
 struct OrderSlotFigures {
@@ -74,4 +74,4 @@ std::expected<OrdersDtStats, sqlite::Error> get_orders_dt_stats_query(db::Databa
 // The three statements the analysis runs (hour, weekday, day), for the benchmarks' baselines.
 std::array<std::string, 3> orders_dt_stats_statements(bool of_one_product);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

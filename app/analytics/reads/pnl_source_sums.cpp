@@ -1,6 +1,6 @@
 #include "app/analytics/reads/pnl_source_sums.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 // The bounds on `rr_dt` take the same lines as those on its day, and let them come through its index.
@@ -41,4 +41,4 @@ std::optional<double> find_by_name_and_id(const DayProductValues& values, std::s
   return found->second;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -20,7 +20,7 @@
 #include "core/sqlite/error.h"
 #include "market/records/normalized_metric_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // Over the main report's product lines whose `rr_dt` day is >= `date_from` and < `date_to` (the end
 // excluded): "Продажа" amounts added, "Возврат" amounts taken off, every other line ignored; 0.0
@@ -54,4 +54,4 @@ using DayProductValues = std::unordered_map<DayProductKey, double, DayProductKey
 // The entry stored under exactly (`day`, `nm_id`), or none.
 std::optional<double> find_by_name_and_id(const DayProductValues& values, std::string_view day, std::int64_t nm_id);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -7,7 +7,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& UnitEconomicsSumRow::json_table() {
   using namespace json::fields;
@@ -202,4 +202,4 @@ std::vector<RealtimeOrder> select_today_orders(std::span<const RealtimeOrder> or
   return selected;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -22,7 +22,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // Per product, the sums of six metrics over a window; 0 for a metric the product lacks there.
 struct UnitEconomicsSumRow {
@@ -108,4 +108,4 @@ std::string_view unit_economics_statement();
 // characters long ("%Y-%m-%d"); any other `today` selects nothing.
 std::vector<RealtimeOrder> select_today_orders(std::span<const RealtimeOrder> orders, std::string_view today);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -1,6 +1,6 @@
 #include "app/analytics/rows/demand_names.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 std::vector<NamedDemand> demand_with_names(std::span<const std::pair<std::int64_t, std::int64_t>> demand,
                                            const std::unordered_map<std::int64_t, std::string>& names) {
@@ -13,4 +13,4 @@ std::vector<NamedDemand> demand_with_names(std::span<const std::pair<std::int64_
   return named;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

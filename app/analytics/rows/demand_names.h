@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct NamedDemand {
   std::string name;  // "" for a SKU missing from the name map
@@ -22,4 +22,4 @@ struct NamedDemand {
 std::vector<NamedDemand> demand_with_names(std::span<const std::pair<std::int64_t, std::int64_t>> demand,
                                            const std::unordered_map<std::int64_t, std::string>& names);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

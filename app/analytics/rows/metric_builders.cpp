@@ -1,6 +1,6 @@
 #include "app/analytics/rows/metric_builders.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using market::NormalizedMetricRow;
@@ -60,4 +60,4 @@ std::vector<NormalizedMetricRow> ad_spend_rows_for_chunk(const AmountByDay& amou
   return rows;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

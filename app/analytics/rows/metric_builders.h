@@ -12,7 +12,7 @@
 
 #include "market/records/normalized_metric_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 using AmountBySku = std::map<std::int64_t, double>;
 using AmountByDayAndSku = std::map<std::pair<std::string, std::int64_t>, double>;
@@ -29,4 +29,4 @@ std::vector<market::NormalizedMetricRow> acceptance_rows_for_chunk(const AmountB
 // "затраты_рекламу_факт_руб" of the whole account (product 0, "Все кампании") on each day.
 std::vector<market::NormalizedMetricRow> ad_spend_rows_for_chunk(const AmountByDay& amounts);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

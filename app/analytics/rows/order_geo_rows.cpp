@@ -1,6 +1,6 @@
 #include "app/analytics/rows/order_geo_rows.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 constexpr std::size_t day_length = 10;
@@ -45,4 +45,4 @@ std::vector<OrderGeoRow> order_geo_rows_of_day(std::span<const market::WBOrdersI
   return rows;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

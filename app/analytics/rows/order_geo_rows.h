@@ -11,7 +11,7 @@
 #include "app/analytics/store/order_writers.h"
 #include "market/records/orders_item.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // `date` the first ten bytes of the record's date; `total_price` the first present of
 // finishedPrice, priceWithDisc and totalPrice (a present 0 stops the fallback), else 0; every other
@@ -25,4 +25,4 @@ bool is_of_day(std::string_view date_time, std::string_view day);
 // The rows of the records dated `day`, in answer order; a `day` not ten bytes long keeps nothing.
 std::vector<OrderGeoRow> order_geo_rows_of_day(std::span<const market::WBOrdersItem> orders, std::string_view day);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -6,7 +6,7 @@
 #include "core/time/calendar_day.h"
 #include "core/time/pattern.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using market::StockFigures;
@@ -134,4 +134,4 @@ std::string known_sku_updated_at(const time::Now& now) {
   return time::format_pattern(now.utc, time::date_time_form, now.local_offset);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -18,7 +18,7 @@
 #include "market/records/stocks/stocks_products.h"
 #include "market/wb/transform/flat_sizes_offices.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // The stored fields of the day's snapshot; the planning fields stay 0, `buyout_rate_30d` none.
 StockPlanRow map_stock_product_row(const market::StockProductData& product, std::string_view day);
@@ -42,4 +42,4 @@ KnownSkuRow map_known_sku_row(const market::StockProductData& product, std::stri
 // "%Y-%m-%d %H:%M:%S".
 std::string known_sku_updated_at(const time::Now& now);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

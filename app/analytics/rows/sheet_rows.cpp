@@ -8,7 +8,7 @@
 #include "core/sqlite/record_params.h"
 #include "core/json/record_table.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 constexpr SheetColumn normalized_metric_columns[] = {
@@ -93,4 +93,4 @@ SheetRow sheet_row(const StockPlanRow& row) { return cells_of(row); }
 SheetRow sheet_row(const CampaignStatRow& row) { return cells_of(row); }
 SheetRow sheet_row(const StockSizeOfficeRow& row) { return cells_of(row); }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -16,7 +16,7 @@
 #include "core/json/value.h"
 #include "market/records/normalized_metric_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 using SheetCell = json::Value;
 using SheetRow = std::vector<SheetCell>;
@@ -45,4 +45,4 @@ SheetRow sheet_row(const StockPlanRow& row);
 SheetRow sheet_row(const CampaignStatRow& row);
 SheetRow sheet_row(const StockSizeOfficeRow& row);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -8,7 +8,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& AnalyticsRow::json_table() {
   using namespace json::fields;
@@ -80,4 +80,4 @@ std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(db
       [&](sqlite::Connection& connection) { return list_latest_analytics(connection, date_from, date_to); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -20,7 +20,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct AnalyticsRow {
   std::string date;           // the day the value was fetched
@@ -55,4 +55,4 @@ std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(db
                                                                               std::string_view date_from,
                                                                               std::string_view date_to);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -8,7 +8,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& CampaignStatRow::json_table() {
   using namespace json::fields;
@@ -88,4 +88,4 @@ std::expected<std::vector<CampaignStatRow>, sqlite::Error> list_campaign_stats(d
       [&](sqlite::Connection& connection) { return list_campaign_stats(connection, date_from, date_to); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -20,7 +20,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // `app_type` is stored but not written to JSON (14 keys), and is 0 in rows read back.
 struct CampaignStatRow {
@@ -61,4 +61,4 @@ std::expected<std::vector<CampaignStatRow>, sqlite::Error> list_campaign_stats(d
                                                                                std::string_view date_from,
                                                                                std::string_view date_to);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

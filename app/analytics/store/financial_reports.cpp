@@ -11,7 +11,7 @@
 #include "app/db/run_statement.h"
 #include "core/json/record_table.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 // What a repeated line may change; the rest stays as the line was first stored.
@@ -47,4 +47,4 @@ std::expected<void, sqlite::Error> insert_financial_report_rows(db::Database& da
       [&](sqlite::Connection& connection) { return insert_financial_report_rows(connection, rows, seller_id); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

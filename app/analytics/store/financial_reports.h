@@ -15,7 +15,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // Inserts the 50 columns; a stored `rrd_id` takes only the new date, product, kind, quantity,
 // amounts, fees and geography (19 columns) and keeps every other column as first stored.
@@ -26,4 +26,4 @@ std::expected<void, sqlite::Error> insert_financial_report_rows(db::Database& da
                                                                 std::span<const FinancialReportRow> rows,
                                                                 std::optional<std::int64_t> seller_id = std::nullopt);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -3,7 +3,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::db {
+namespace quillon::analytics {
 
 const json::RecordTable& MetricHelpRow::json_table() {
   using namespace json::fields;
@@ -18,7 +18,7 @@ const json::RecordTable& MetricHelpRow::json_table() {
   return table;
 }
 
-std::expected<std::vector<MetricHelpRow>, sqlite::Error> list_metrics_help(Database& database) {
+std::expected<std::vector<MetricHelpRow>, sqlite::Error> list_metrics_help(db::Database& database) {
   return database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(
         "SELECT metric, title, description, formula, interpretation FROM metrics_help ORDER BY metric", {},
@@ -26,4 +26,4 @@ std::expected<std::vector<MetricHelpRow>, sqlite::Error> list_metrics_help(Datab
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::analytics

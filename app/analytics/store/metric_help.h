@@ -9,7 +9,7 @@
 #include "core/json/fwd.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::analytics {
 
 struct MetricHelpRow {
   std::string metric;
@@ -22,6 +22,6 @@ struct MetricHelpRow {
 };
 
 // Every row in SQLite's binary text order of the key: capital Latin, lower-case Latin, Cyrillic.
-std::expected<std::vector<MetricHelpRow>, sqlite::Error> list_metrics_help(Database& database);
+std::expected<std::vector<MetricHelpRow>, sqlite::Error> list_metrics_help(db::Database& database);
 
-}  // namespace quillon::db
+}  // namespace quillon::analytics

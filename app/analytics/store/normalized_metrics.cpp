@@ -6,7 +6,7 @@
 #include "core/sqlite/record_row.h"
 #include "market/records/record_text.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& DashboardSku::json_table() {
   using namespace json::fields;
@@ -170,4 +170,4 @@ std::string serialize_account_balance_response(const AccountBalanceResponse& bal
   return market::write_record_text(balance);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

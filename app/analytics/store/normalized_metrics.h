@@ -22,7 +22,7 @@
 #include "core/sqlite/error.h"
 #include "market/records/normalized_metric_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 using market::NormalizedMetricRow;
 
@@ -96,4 +96,4 @@ std::expected<DashboardDateRange, sqlite::Error> get_metrics_date_range(db::Data
 std::string serialize_dashboard_data(const DashboardData& data);
 std::string serialize_account_balance_response(const AccountBalanceResponse& balance);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -8,7 +8,7 @@
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& OrderRow::json_table() {
   using namespace json::fields;
@@ -138,4 +138,4 @@ std::expected<std::int64_t, sqlite::Error> replace_orders_geo_range(db::Database
   });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -22,7 +22,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct OrderRow {
   std::string date;
@@ -81,4 +81,4 @@ std::expected<std::int64_t, sqlite::Error> replace_orders_geo_range(db::Database
                                                                     std::span<const OrderGeoRow> rows,
                                                                     std::optional<std::int64_t> seller_id = std::nullopt);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

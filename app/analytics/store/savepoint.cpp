@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 std::expected<Savepoint, sqlite::Error> Savepoint::begin(sqlite::Connection& connection) {
   if (auto begun = connection.execute_batch("SAVEPOINT all_or_nothing"); !begun) {
@@ -25,4 +25,4 @@ std::expected<void, sqlite::Error> Savepoint::release() {
   return released;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -9,7 +9,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 class Savepoint {
  public:
@@ -42,4 +42,4 @@ auto all_or_nothing(sqlite::Connection& connection, Steps&& steps) -> decltype(s
   return done;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

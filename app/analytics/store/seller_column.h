@@ -14,7 +14,7 @@
 
 #include "core/sqlite/param.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct SellerColumn {
   std::optional<std::int64_t> seller;
@@ -34,4 +34,4 @@ struct SellerColumn {
   }
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -5,7 +5,7 @@
 
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 // Each constant has its own statement, as it is read: a failure gives the default.
@@ -89,4 +89,4 @@ std::expected<std::vector<StockPlanRow>, sqlite::Error> list_stocks_products_wit
   });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -18,7 +18,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 // The planning constants and their defaults.
 struct PlanningConstants {
@@ -37,4 +37,4 @@ std::expected<std::vector<StockPlanRow>, sqlite::Error> list_stocks_products_wit
 std::expected<std::vector<StockPlanRow>, sqlite::Error> list_stocks_products_with_rates(
     db::Database& database, std::string_view date_from, std::string_view date_to);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

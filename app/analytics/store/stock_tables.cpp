@@ -8,7 +8,7 @@
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& KnownSkuRow::json_table() {
   using namespace json::fields;
@@ -165,4 +165,4 @@ std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(db::Datab
       [&](sqlite::Connection& connection) { return replace_stocks_sizes_offices(connection, date, rows); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -19,7 +19,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct KnownSkuRow {
   std::int64_t nm_id = 0;
@@ -103,4 +103,4 @@ std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(sqlite::C
 std::expected<std::size_t, sqlite::Error> replace_stocks_sizes_offices(db::Database& database, std::string_view date,
                                                                        std::span<const StockSizeOfficeRow> rows);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

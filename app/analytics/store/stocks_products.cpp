@@ -9,7 +9,7 @@
 #include "app/db/run_statement.h"
 #include "core/json/record.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 const json::RecordTable& StockPlanRow::json_table() {
   using namespace json::fields;
@@ -76,4 +76,4 @@ std::expected<void, sqlite::Error> upsert_stocks_products(db::Database& database
       [&](sqlite::Connection& connection) { return upsert_stocks_products(connection, rows, seller_id); });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -19,7 +19,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 
 struct StockPlanRow {
   // Stored.
@@ -60,4 +60,4 @@ std::expected<void, sqlite::Error> upsert_stocks_products(sqlite::Connection& co
 std::expected<void, sqlite::Error> upsert_stocks_products(db::Database& database, std::span<const StockPlanRow> rows,
                                                           std::optional<std::int64_t> seller_id = std::nullopt);
 
-}  // namespace quillon::app
+}  // namespace quillon::analytics

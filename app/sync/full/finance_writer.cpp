@@ -20,9 +20,9 @@ void FinanceWriter::begin_page(std::size_t rows) {
 void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
   rows_taken_ += rows.size();
   if (finance_write_failed_) return;
-  const KeyedRows<FinancialReportRow> mapped = map_financial_rows(rows);
+  const KeyedRows<analytics::FinancialReportRow> mapped = map_financial_rows(rows);
   pending_without_key_ += mapped.left_out_without_key;
-  if (auto written = insert_financial_report_rows(database_, mapped.rows); !written) {
+  if (auto written = analytics::insert_financial_report_rows(database_, mapped.rows); !written) {
     finance_write_failed_ = true;
     emit_log_warning(app_, texts::format(texts::full_write_dropped, "финансового отчёта", written.error().message));
     losses_.lose(texts::set_finance, {report_day_, report_day_}, written.error().message);

@@ -104,24 +104,24 @@ std::expected<void, std::string> write_tables(const FullRun& run,
   const std::string& day = run.data.date;
   emit_log_package(run.app, texts::full_writing);
   auto written = write_table(run, "NormalizedMetrics", metrics,
-                             [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return insert_normalized_metric(d, r); });
+                             [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return analytics::insert_normalized_metric(d, r); });
   if (!written) return written;
   const auto stock_rows = map_stock_product_rows(run.data.stock_products, day);
   count_left_out(run.app, run.losses, texts::set_stocks, run.day, stock_rows.left_out_without_key,
                  texts::stocks_without_key, day);
   written = write_table(run, "StocksProducts", stock_rows.rows,
-                        [](db::Database& d, std::span<const StockPlanRow> r) { return upsert_stocks_products(d, r); });
+                        [](db::Database& d, std::span<const analytics::StockPlanRow> r) { return analytics::upsert_stocks_products(d, r); });
   if (!written) return written;
-  std::vector<CampaignStatRow> campaign_rows = map_campaign_stats_rows(run.data.campaign_stats);
+  std::vector<analytics::CampaignStatRow> campaign_rows = map_campaign_stats_rows(run.data.campaign_stats);
   for (auto& row : campaign_rows) row.date = day;
   written = write_table(run, "CampaignStats", campaign_rows,
-                        [](db::Database& d, std::span<const CampaignStatRow> r) { return upsert_campaign_stat(d, r); });
+                        [](db::Database& d, std::span<const analytics::CampaignStatRow> r) { return analytics::upsert_campaign_stat(d, r); });
   if (!written) return written;
   if (!run.data.sizes_by_product.empty()) {
     const auto flat = market::flatten_sizes_offices(run.data.sizes_by_product, run.data.stock_products);
-    const auto size_rows = mapped(flat, [&](const auto& record) { return map_size_office_row(record, day); });
+    const auto size_rows = mapped(flat, [&](const auto& record) { return analytics::map_size_office_row(record, day); });
     written = write_table(run, "StocksSizesOffices", size_rows,
-                          [](db::Database& d, std::span<const StockSizeOfficeRow> r) { return upsert_stock_size_office(d, r); });
+                          [](db::Database& d, std::span<const analytics::StockSizeOfficeRow> r) { return analytics::upsert_stock_size_office(d, r); });
     if (!written) return written;
   }
   if (!run.data.analytics.empty()) {
@@ -129,7 +129,7 @@ std::expected<void, std::string> write_tables(const FullRun& run,
     count_left_out(run.app, run.losses, texts::set_funnel, run.day, analytics_rows.left_out_without_key,
                    texts::analytics_without_key, day);
     written = write_table(run, "Analytics", analytics_rows.rows,
-                          [](db::Database& d, std::span<const AnalyticsRow> r) { return upsert_analytics_value(d, r); });
+                          [](db::Database& d, std::span<const analytics::AnalyticsRow> r) { return analytics::upsert_analytics_value(d, r); });
     if (!written) return written;
   }
   return {};
@@ -148,12 +148,12 @@ void write_orders_geo(const FullRun& run) {
   }
   run.losses.note_answered(texts::set_geography);
   const std::pair<std::string_view, std::string_view> of_the_day{day, day};
-  KeyedRows<OrderGeoRow> rows;
+  KeyedRows<analytics::OrderGeoRow> rows;
   for (const auto& order : *orders) {
     if (order_geo_day(order, of_the_day)) rows.add(map_orders_geo_row(order));
   }
   count_left_out(run.app, run.losses, texts::set_geography, run.day, rows.left_out_without_key, texts::geo_without_key);
-  if (auto written = replace_orders_geo_range(run.database, day, day, rows.rows); written) {
+  if (auto written = analytics::replace_orders_geo_range(run.database, day, day, rows.rows); written) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
@@ -163,8 +163,8 @@ void write_orders_geo(const FullRun& run) {
 
 // The day's totals per product: a report line of another date is summed into the day it was
 // asked for.
-AmountBySku per_sku(const AmountByDayAndSku& sums) {
-  AmountBySku totals;
+analytics::AmountBySku per_sku(const analytics::AmountByDayAndSku& sums) {
+  analytics::AmountBySku totals;
   for (const auto& [key, amount] : sums) {
     if (auto [at, added] = totals.try_emplace(key.second, amount); !added) at->second += amount;
   }
@@ -184,8 +184,8 @@ template <class Line>
 bool write_cost_report(const FullRun& run, const CostReport& report,
                        std::expected<std::vector<Line>, market::MarketplaceError> (*fetch)(
                            const market::WildberriesAdapter&, std::string_view, std::string_view, std::string_view),
-                       AmountByDayAndSku (*sums_of)(const std::vector<Line>&),
-                       std::vector<market::NormalizedMetricRow> (*rows_for_day)(std::string_view, const AmountBySku&)) {
+                       analytics::AmountByDayAndSku (*sums_of)(const std::vector<Line>&),
+                       std::vector<market::NormalizedMetricRow> (*rows_for_day)(std::string_view, const analytics::AmountBySku&)) {
   emit_log_info(run.app, report.loading);
   const auto lines = fetch(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
@@ -196,7 +196,7 @@ bool write_cost_report(const FullRun& run, const CostReport& report,
   run.losses.note_answered(report.set);
   const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
   emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
-  if (auto written = insert_normalized_metric(run.database, rows); !written) {
+  if (auto written = analytics::insert_normalized_metric(run.database, rows); !written) {
     warn_dropped(run, report.what, report.set, written.error());
   }
   return true;
@@ -216,8 +216,8 @@ bool write_ad_spend(const FullRun& run) {
   for (const auto& line : *lines) sum += line.updSum.value_or(0);
   emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));
   if (sum <= 0) return true;
-  const auto rows = ad_spend_rows_for_chunk({{run.data.date, sum}});
-  if (auto written = insert_normalized_metric(run.database, rows); !written) {
+  const auto rows = analytics::ad_spend_rows_for_chunk({{run.data.date, sum}});
+  if (auto written = analytics::insert_normalized_metric(run.database, rows); !written) {
     warn_dropped(run, "рекламных расходов", texts::set_ad_spend, written.error());
   }
   return true;
@@ -225,7 +225,7 @@ bool write_ad_spend(const FullRun& run) {
 
 void recompute_pnl(const FullRun& run) {
   emit_log_package(run.app, texts::full_pnl_running);
-  if (auto count = materialize_pnl_metrics(run.database, run.data.date, run.data.date); count) {
+  if (auto count = analytics::materialize_pnl_metrics(run.database, run.data.date, run.data.date); count) {
     emit_log_success(run.app, texts::format(texts::full_pnl_done, *count));
   } else {
     // The dashboard would keep figures of a report it no longer matches.
@@ -274,14 +274,14 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
       write_cost_report<market::WBPaidStorageItem>(
           run, {texts::set_storage, texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows,
                 "хранения"},
-          &market::fetch_paid_storage_report, &storage_sums, &storage_rows_for_day);
+          &market::fetch_paid_storage_report, &app::storage_sums, &analytics::storage_rows_for_day);
   const bool acceptance_received =
       losses.may_ask(texts::set_acceptance) &&
       write_cost_report<market::WBAcceptanceItem>(
           run,
           {texts::set_acceptance, texts::full_acceptance_loading, texts::full_acceptance_failed,
            texts::full_acceptance_rows, "приёмки"},
-          &market::fetch_acceptance_report, &acceptance_sums, &acceptance_rows_for_day);
+          &market::fetch_acceptance_report, &app::acceptance_sums, &analytics::acceptance_rows_for_day);
   const bool spend_received = losses.may_ask(texts::set_ad_spend) && write_ad_spend(run);
   recompute_pnl(run);
   result.fetched_nothing = !collected.main_answer_received && !collected.campaign_stats_received &&

@@ -93,12 +93,12 @@ void sync_advertising(RangeRun& run) {
   run.chunks_fetched += chunks.size();
   if (chunks.empty()) return;
   keep_campaign_chunks(run, chunks);
-  std::vector<CampaignStatRow> rows;
+  std::vector<analytics::CampaignStatRow> rows;
   for (const market::CampaignStatsChunk& chunk : chunks) {
     auto chunk_rows = map_campaign_stats_rows(chunk.stats);
     rows.insert(rows.end(), std::make_move_iterator(chunk_rows.begin()), std::make_move_iterator(chunk_rows.end()));
   }
-  if (auto written = upsert_campaign_stat(run.database(), rows); written) {
+  if (auto written = analytics::upsert_campaign_stat(run.database(), rows); written) {
     emit_log_success(run.app, texts::format(texts::campaigns_written, rows.size()));
   } else {
     emit_log_warning(run.app, texts::format(texts::campaigns_write_failed, written.error().message));
@@ -191,7 +191,7 @@ void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::Calenda
   const auto stock_rows = map_stock_product_rows(data.stock_products, data.date);
   count_left_out(run.app, run.losses, texts::set_stocks, {day, day}, stock_rows.left_out_without_key,
                  texts::stocks_without_key, data.date);
-  if (auto written = upsert_stocks_products(run.database(), stock_rows.rows); !written) {
+  if (auto written = analytics::upsert_stocks_products(run.database(), stock_rows.rows); !written) {
     emit_log_warning(run.app, texts::format(texts::stocks_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_stocks, {day, day}, written.error().message);
   }
@@ -199,16 +199,16 @@ void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::Calenda
   const auto analytics_rows = map_analytics_rows(data.analytics, data.date);
   count_left_out(run.app, run.losses, texts::set_funnel, {day, day}, analytics_rows.left_out_without_key,
                  texts::analytics_without_key, data.date);
-  if (auto written = upsert_analytics_value(run.database(), analytics_rows.rows); !written) {
+  if (auto written = analytics::upsert_analytics_value(run.database(), analytics_rows.rows); !written) {
     emit_log_warning(run.app, texts::format(texts::analytics_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_funnel, {day, day}, written.error().message);
   }
 }
 
-std::vector<NormalizedMetricRow> walk_days(RangeRun& run) {
+std::vector<market::NormalizedMetricRow> walk_days(RangeRun& run) {
   const auto day_count = (run.range.last - run.range.first).count() + 1;
   emit_log_progress(run.app, texts::format(texts::day_loop_start, day_count));
-  std::vector<NormalizedMetricRow> collected;
+  std::vector<market::NormalizedMetricRow> collected;
   std::int64_t index = 0;
   for (time::CalendarDay day = run.range.first; day <= run.range.last; day += std::chrono::days{1}) {
     if (run.cancelled()) {
@@ -241,9 +241,9 @@ std::vector<NormalizedMetricRow> walk_days(RangeRun& run) {
 std::expected<void, std::string> sync_advert_and_days(RangeRun& run) {
   sync_advertising(run);
   if (run.losses.token_refused()) return {};
-  const std::vector<NormalizedMetricRow> collected = walk_days(run);
+  const std::vector<market::NormalizedMetricRow> collected = walk_days(run);
   emit_log_package(run.app, texts::format(texts::writing_metrics, collected.size()));
-  if (auto written = insert_normalized_metric(run.database(), collected); !written) {
+  if (auto written = analytics::insert_normalized_metric(run.database(), collected); !written) {
     return std::unexpected(texts::format(texts::metrics_write_failed, written.error().message));
   }
   return {};

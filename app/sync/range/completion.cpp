@@ -88,11 +88,11 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
 
 // The run's report lines, then every order day of their sales rewritten from the stored report.
 void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailReportItem> lines) {
-  const KeyedRows<FinancialReportRow> mapped = map_financial_rows(lines);
-  const std::vector<FinancialReportRow>& rows = mapped.rows;
+  const KeyedRows<analytics::FinancialReportRow> mapped = map_financial_rows(lines);
+  const std::vector<analytics::FinancialReportRow>& rows = mapped.rows;
   count_left_out(run.app, run.losses, texts::set_finance, run.finance, mapped.left_out_without_key,
                  texts::finance_without_key);
-  if (auto written = insert_financial_report_rows(run.database(), rows); written) {
+  if (auto written = analytics::insert_financial_report_rows(run.database(), rows); written) {
     emit_log_success(run.app, texts::format(texts::finance_written, rows.size()));
   } else {
     emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
@@ -113,7 +113,7 @@ void recompute_pnl(RangeRun& run) {
   const std::string first = time::format_day(run.finance.first);
   const std::string last = time::format_day(run.finance.last);
   emit_log_package(run.app, texts::format(texts::pnl_running, first, last));
-  if (auto count = materialize_pnl_metrics(run.database(), first, last); count) {
+  if (auto count = analytics::materialize_pnl_metrics(run.database(), first, last); count) {
     emit_log_success(run.app, texts::format(texts::pnl_done, *count));
   } else {
     // The dashboard would keep figures of a report it no longer matches.

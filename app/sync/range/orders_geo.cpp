@@ -101,7 +101,7 @@ void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download) {
                  texts::geo_without_key);
   const std::string first = time::format_day(run.range.first);
   const std::string last = time::format_day(run.range.last);
-  if (auto written = replace_orders_geo_range(run.database(), first, last, download->rows.rows); written) {
+  if (auto written = analytics::replace_orders_geo_range(run.database(), first, last, download->rows.rows); written) {
     emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
     emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));

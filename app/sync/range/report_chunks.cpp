@@ -99,7 +99,7 @@ void run_report(RangeRun& run, const ChunkReport& report) {
       total_rows += chunk->rows.size();
       const double chunk_sum = sum_of(chunk->rows);
       total_sum += chunk_sum;
-      if (auto written = insert_normalized_metric(run.database(), chunk->rows); !written) {
+      if (auto written = analytics::insert_normalized_metric(run.database(), chunk->rows); !written) {
         emit_log_warning(run.app, texts::format(report.write_failed, first, last, written.error().message));
         run.losses.lose(report.set, chunks[index], written.error().message);
       }
@@ -125,8 +125,8 @@ std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days) {
   return chunks;
 }
 
-AmountByDayAndSku storage_sums(const std::vector<market::WBPaidStorageItem>& lines) {
-  AmountByDayAndSku sums;
+analytics::AmountByDayAndSku storage_sums(const std::vector<market::WBPaidStorageItem>& lines) {
+  analytics::AmountByDayAndSku sums;
   for (const auto& line : lines) {
     const std::int64_t nm_id = line.nmId.value_or(0);
     const std::string day = line.date.value_or("");
@@ -136,8 +136,8 @@ AmountByDayAndSku storage_sums(const std::vector<market::WBPaidStorageItem>& lin
   return sums;
 }
 
-AmountByDayAndSku acceptance_sums(const std::vector<market::WBAcceptanceItem>& lines) {
-  AmountByDayAndSku sums;
+analytics::AmountByDayAndSku acceptance_sums(const std::vector<market::WBAcceptanceItem>& lines) {
+  analytics::AmountByDayAndSku sums;
   for (const auto& line : lines) {
     const std::int64_t nm_id = line.nmID.value_or(0);
     if (nm_id < 1 || !line.shkCreateDate || line.shkCreateDate->empty()) continue;
@@ -147,20 +147,20 @@ AmountByDayAndSku acceptance_sums(const std::vector<market::WBAcceptanceItem>& l
 }
 
 std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::WBPaidStorageItem>& lines) {
-  return storage_rows_for_chunk(storage_sums(lines));
+  return analytics::storage_rows_for_chunk(app::storage_sums(lines));
 }
 
 std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines) {
-  return acceptance_rows_for_chunk(acceptance_sums(lines));
+  return analytics::acceptance_rows_for_chunk(app::acceptance_sums(lines));
 }
 
 std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WBAdSpendItem>& lines) {
-  AmountByDay sums;
+  analytics::AmountByDay sums;
   for (const auto& line : lines) {
     if (!line.updTime || line.updTime->size() < 10) continue;
     sums[line.updTime->substr(0, 10)] += line.updSum.value_or(0);
   }
-  return ad_spend_rows_for_chunk(sums);
+  return analytics::ad_spend_rows_for_chunk(sums);
 }
 
 void sync_report_chunks(RangeRun& run) {

@@ -30,8 +30,8 @@ std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days);
 // One chunk's lines summed per day and product: the storage cost per (date, nmId) of
 // warehousePrice × volume, the acceptance cost per (day of shkCreateDate, nmID) of total; lines
 // without a product or a day count nowhere.
-AmountByDayAndSku storage_sums(const std::vector<market::WBPaidStorageItem>& lines);
-AmountByDayAndSku acceptance_sums(const std::vector<market::WBAcceptanceItem>& lines);
+analytics::AmountByDayAndSku storage_sums(const std::vector<market::WBPaidStorageItem>& lines);
+analytics::AmountByDayAndSku acceptance_sums(const std::vector<market::WBAcceptanceItem>& lines);
 
 // One chunk's cost rows: "хранение_детализация_руб" and "приёмка_детализация_руб" of the sums
 // above, "затраты_рекламу_факт_руб" per day of updTime of updSum (product 0, "Все кампании").

@@ -15,7 +15,7 @@
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/platform/system_test_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 constexpr char wb_connection[] =
@@ -173,4 +173,4 @@ TEST_F(AccountBalanceTest, NoAnswerWithinFifteenSecondsIsARequestFailure) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -9,7 +9,7 @@
 #include "core/json/json.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 namespace {
 
 using Stats = std::vector<CampaignStatRow>;
@@ -156,4 +156,4 @@ TEST_F(AnalyticsStoreTest, StockReportCountsReadUnderTheirOwnPeriodBesideTheFunn
 }
 
 }  // namespace
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

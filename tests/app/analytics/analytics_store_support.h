@@ -13,7 +13,7 @@
 #include "core/sqlite/error.h"
 #include "tests/app/db/store_test_support.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 
 class AnalyticsStoreTest : public db::test::StoreTest {
  protected:
@@ -37,4 +37,4 @@ inline void ok(std::expected<void, sqlite::Error> result) {
   EXPECT_TRUE(result.has_value()) << result.error().message;
 }
 
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

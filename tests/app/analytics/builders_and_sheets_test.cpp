@@ -10,7 +10,7 @@
 #include "app/analytics/rows/sheet_rows.h"
 #include "core/json/json.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using market::NormalizedMetricRow;
@@ -75,4 +75,4 @@ TEST(DemandNames, SkusAreNamedFromTheMapOrLeftEmpty) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -13,7 +13,7 @@
 #include "app/db/raw_and_cursor_reset.h"
 #include "tests/app/commands/clearing_test_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 const std::vector<std::string_view> period_tables = {
@@ -28,7 +28,7 @@ const std::vector<std::string_view> marketplace_tables = {
 const std::vector<std::string_view> user_tables = {"product_attributes", "global_constants", "chart_events",
                                                    "dds_transactions", "notifications"};
 
-class ClearDatabaseTest : public test::ClearingTest {
+class ClearDatabaseTest : public app::test::ClearingTest {
  protected:
   ClearDatabaseTest() {
     fill_marketplace_tables();
@@ -124,4 +124,4 @@ TEST_F(ClearDatabaseTest, APoisonedLockTouchesNeitherTheRawStoreNorTheCursors) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

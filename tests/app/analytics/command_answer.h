@@ -10,7 +10,7 @@
 #include "core/json/json.h"
 #include "core/json/value.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 
 inline json::Value parsed(std::string_view answer) {
   auto value = json::read<json::Value>(answer, json::Use::stored_data);
@@ -53,4 +53,4 @@ inline std::vector<std::string> column(const json::Value& list, const std::vecto
   return values;
 }
 
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

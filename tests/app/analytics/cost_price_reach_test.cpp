@@ -9,7 +9,7 @@
 
 #include "app/analytics/pnl/cost_price_reach.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 TEST(CostPriceReach, FromTheFirstDifferingEntryOrEveryDayWhenTheEarliestDiffers) {
@@ -70,4 +70,4 @@ TEST(CostPriceReach, MergedRequestsKeepEachProductsEarlierDay) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -12,7 +12,7 @@
 #include "tests/app/analytics/command_answer.h"
 #include "tests/app/commands/command_test_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using test::column;
@@ -21,7 +21,7 @@ using test::parsed;
 
 // Metric rows of products 0 (the account), 5 and 7 on every day 2024-03-03..2024-03-16; funnel
 // rows of business days 2024-03-05 (products 5 and 7) and 2024-03-12 (product 5).
-class DashboardComparisonTest : public test::CommandTest {
+class DashboardComparisonTest : public app::test::CommandTest {
  protected:
   DashboardComparisonTest() {
     run("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < 13) "
@@ -140,4 +140,4 @@ TEST_F(DashboardComparisonTest, AStorageFailureAnswersTheDatabaseError) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

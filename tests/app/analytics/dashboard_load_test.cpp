@@ -9,11 +9,11 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/support/invoke_harness.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
-using testing::InvokeHarness;
-using testing::RecordedEvent;
+using app::testing::InvokeHarness;
+using app::testing::RecordedEvent;
 
 class DashboardLoadTest : public test::AnalyticsStoreTest {
  protected:
@@ -47,7 +47,7 @@ TEST_F(DashboardLoadTest, AnEmptyTableStillListsTheKnownProducts) {
   ASSERT_TRUE(answer.ok) << answer.body;
   EXPECT_EQ(answer.body,
             R"({"normalized_metrics":[],"unique_skus":[{"nm_id":5,"name":"A"}],"date_range":{"min":"","max":""}})");
-  EXPECT_EQ(harness.events(), (std::vector<RecordedEvent>{{"app_log", "\"ℹ️  Загрузка данных дашборда из SQLite...\""},
+  EXPECT_EQ(harness.events(), (std::vector<app::testing::RecordedEvent>{{"app_log", "\"ℹ️  Загрузка данных дашборда из SQLite...\""},
                                                           {"app_log", "\"✅ Загружено 0 метрик, 1 SKU\""}}));
 }
 
@@ -104,4 +104,4 @@ TEST_F(DashboardLoadTest, AWrongArgumentTypeIsRefusedBeforeTheBody) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -12,7 +12,7 @@
 #include "tests/app/analytics/command_answer.h"
 #include "tests/app/commands/command_test_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using test::column;
@@ -25,7 +25,7 @@ constexpr std::string_view week_pair =
 
 std::string request(std::string_view more = "") { return fmt::format("{}{}}}", week_pair, more); }
 
-class FactorAnalysisTest : public test::CommandTest {
+class FactorAnalysisTest : public app::test::CommandTest {
  protected:
   void metric(std::string_view date, int product, std::string_view key, double value) {
     run(fmt::format("INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('{}', {}, '{}', {})",
@@ -243,4 +243,4 @@ TEST_F(FactorAnalysisTest, AStoredFirstDayThatIsNoDayAndAMissingTableAreErrors) 
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -8,7 +8,7 @@
 #include "core/json/json.h"
 #include "tests/market/records/distinct_values.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using market::WBDetailReportItem;
@@ -92,4 +92,4 @@ TEST(FinancialReportRow, EveryColumnTakesTheLineFieldOfItsName) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

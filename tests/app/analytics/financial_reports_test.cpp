@@ -13,7 +13,7 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/market/records/distinct_values.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 namespace {
 
 json::Value::Object fields_of(const FinancialReportRow& row) {
@@ -57,4 +57,4 @@ TEST_F(AnalyticsStoreTest, RepeatedReportLineChangesExactlyItsNineteenColumns) {
 }
 
 }  // namespace
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

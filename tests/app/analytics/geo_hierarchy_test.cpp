@@ -8,7 +8,7 @@
 #include "core/json/json.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using test::ok;
@@ -138,4 +138,4 @@ TEST_F(GeoHierarchyTest, AStorageErrorBecomesTheCommandsErrorText) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

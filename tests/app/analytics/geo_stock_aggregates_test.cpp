@@ -10,7 +10,7 @@
 
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using test::ok;
@@ -116,4 +116,4 @@ TEST_F(GeoStockAggregatesTest, AFailingSecondStatementFailsTheWholeCount) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

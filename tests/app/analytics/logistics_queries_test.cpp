@@ -15,7 +15,7 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/analytics/utc_days.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using test::ok;
@@ -61,7 +61,7 @@ LocalizationHistoryRow localization(std::string day, std::string computed_at, do
 }
 
 TEST_F(LogisticsQueriesTest, LocalizationUpsertKeepsOneRowPerDaySellerAndSource) {
-  const std::string today = test::utc_day(0);
+  const std::string today = app::test::utc_day(0);
   const std::int64_t first = ok(upsert_localization_index(db(), localization(today, "2024-05-01T10:00:00", 0.5)));
   const std::int64_t again = ok(upsert_localization_index(db(), localization(today, "2024-05-01T11:00:00", 0.7)));
   EXPECT_EQ(first, again);
@@ -83,15 +83,15 @@ TEST_F(LogisticsQueriesTest, LocalizationUpsertKeepsOneRowPerDaySellerAndSource)
 
 TEST_F(LogisticsQueriesTest, LocalizationHistoryIsNewestDayFirstThenHigherId) {
   for (int offset : {-1, 2, 0}) {
-    ok(upsert_localization_index(db(), localization(test::utc_day(offset), "t", offset)));
+    ok(upsert_localization_index(db(), localization(app::test::utc_day(offset), "t", offset)));
   }
-  ok(upsert_localization_index(db(), localization(test::utc_day(0), "t", 10, "wb_official")));
+  ok(upsert_localization_index(db(), localization(app::test::utc_day(0), "t", 10, "wb_official")));
   std::vector<std::pair<std::string, double>> listed;
   for (const auto& row : ok(list_localization_history(db(), 0))) {
     listed.emplace_back(row.computed_for_date, row.localization_index);
   }
   EXPECT_EQ(listed, (std::vector<std::pair<std::string, double>>{
-                        {test::utc_day(2), 2}, {test::utc_day(0), 10}, {test::utc_day(0), 0}}));
+                        {app::test::utc_day(2), 2}, {app::test::utc_day(0), 10}, {app::test::utc_day(0), 0}}));
   EXPECT_EQ(ok(list_localization_history(db(), 1)).size(), 4u);
 }
 
@@ -177,4 +177,4 @@ TEST_F(LogisticsQueriesTest, ReadsFailWholeOnAPoisonedLock) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -11,7 +11,7 @@
 
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 namespace {
 
 using Rows = std::vector<NormalizedMetricRow>;
@@ -145,4 +145,4 @@ TEST_F(AnalyticsStoreTest, OperationsOnAPoisonedLockFailWithoutStopping) {
 }
 
 }  // namespace
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 market::WBOrdersItem order_on(std::optional<std::string> date, std::int64_t nm_id = 1) {
@@ -87,4 +87,4 @@ TEST(OrderGeoRows, FieldsComeFromTheRecordOrTheirDefaults) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -8,7 +8,7 @@
 #include "core/json/json.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using test::ok;
@@ -102,4 +102,4 @@ TEST_F(OrderPatternsTest, AnUnreadableDateFailsTheAnalysis) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -10,7 +10,7 @@
 #include "core/sqlite/transaction.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 namespace {
 
 using Geo = std::vector<OrderGeoRow>;
@@ -104,4 +104,4 @@ TEST_F(AnalyticsStoreTest, ReplacementsInsideARolledBackTransactionChangeNothing
 }
 
 }  // namespace
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

@@ -13,7 +13,7 @@
 #include "core/console.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 // One line of the realization report; only the columns the aggregate reads.
@@ -360,4 +360,4 @@ TEST_F(PnlMetricsTest, ARecordThatDoesNotConvertIsLeftOutAndReported) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -16,8 +16,11 @@
 #include "tests/app/raw/materialize_test_support.h"
 #include "tests/app/sync/range_test_support.h"
 
-namespace quillon::app::testing {
+namespace quillon::analytics::testing {
 namespace {
+
+using app::testing::RangeSyncTest;
+using app::testing::RecordedEvent;
 
 const std::string running = R"({"state":"running","date_from":null,"date_to":null,"error":null})";
 
@@ -97,7 +100,7 @@ class CostChangeAfterSync : public RangeSyncTest {
   // The rows after a rebuild of the finance report from the raw store.
   std::vector<std::string> rebuilt() {
     const auto report =
-        test::materialize_report(harness_.invoke("materialize_from_raw", R"({"classes":["financial_reports"]})"));
+        app::test::materialize_report(harness_.invoke("materialize_from_raw", R"({"classes":["financial_reports"]})"));
     EXPECT_TRUE(report.normalized_metrics_recomputed);
     return pnl();
   }
@@ -224,4 +227,4 @@ TEST_F(AccountRowsAfterSync, ACostImportedForOneProductChangesOnlyItsRowsAsARebu
 }
 
 }  // namespace
-}  // namespace quillon::app::testing
+}  // namespace quillon::analytics::testing

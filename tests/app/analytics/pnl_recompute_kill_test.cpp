@@ -25,8 +25,13 @@
 #include "tests/app/analytics/pnl_rows.h"
 #include "tests/app/support/invoke_harness.h"
 
-namespace quillon::app::testing {
+namespace quillon::analytics::testing {
 namespace {
+
+using app::testing::InvokeHarness;
+using app::testing::RecordedEvent;
+using app::testing::RecordingEventSink;
+using app::testing::TaskRunner;
 
 constexpr int products = 100;
 constexpr int day_count = 8;
@@ -103,7 +108,7 @@ class PnlRecomputeKill : public test::AnalyticsStoreTest {
       rows.push_back(
           {.nm_id = nm_id, .attribute_key = "cost_price", .value = imported_cost, .unit = "руб", .date = day_of(0)});
     }
-    if (!bulk_import_product_attributes(rows, *state, app)) {
+    if (!app::bulk_import_product_attributes(rows, *state, app)) {
       tell('f');
       ::_exit(1);
     }
@@ -168,4 +173,4 @@ TEST_F(PnlRecomputeKill, TheNextStartRunsWhatTheCutRecomputeLeftAndTheRowsAreARe
 }
 
 }  // namespace
-}  // namespace quillon::app::testing
+}  // namespace quillon::analytics::testing

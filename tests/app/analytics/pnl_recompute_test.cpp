@@ -18,8 +18,11 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/support/invoke_harness.h"
 
-namespace quillon::app::testing {
+namespace quillon::analytics::testing {
 namespace {
+
+using app::testing::InvokeHarness;
+using app::testing::TaskRunner;
 
 const std::string running = R"({"state":"running","date_from":null,"date_to":null,"error":null})";
 
@@ -86,7 +89,7 @@ class PnlRecompute : public test::AnalyticsStoreTest {
     return values.empty() ? "" : values.front();
   }
 
-  std::shared_ptr<AppState> state_ = InvokeHarness::start_state();
+  std::shared_ptr<app::AppState> state_ = InvokeHarness::start_state();
   InvokeHarness harness_{state_, TaskRunner::manual};
   console::Capture console_;
 };
@@ -243,4 +246,4 @@ TEST_F(PnlRecompute, AStartRunsWhatTheVaultKeepsAndAKeptValueThatDoesNotReadAsks
 }
 
 }  // namespace
-}  // namespace quillon::app::testing
+}  // namespace quillon::analytics::testing

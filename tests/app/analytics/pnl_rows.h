@@ -12,7 +12,7 @@
 #include "core/sqlite/connection.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 
 // (day, product, metric, value) of a "fin_report" row, the value exactly as stored.
 using PnlRow = std::tuple<std::string, std::int64_t, std::string, double>;
@@ -30,4 +30,4 @@ inline std::vector<PnlRow> pnl_rows(db::Database& database) {
   }));
 }
 
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

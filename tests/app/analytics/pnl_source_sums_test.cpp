@@ -8,7 +8,7 @@
 #include "app/analytics/store/financial_reports.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 struct ReportLine {
@@ -105,4 +105,4 @@ TEST(PnlSourceSums, CountAndLookupMatchTheExactDayAndProduct) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

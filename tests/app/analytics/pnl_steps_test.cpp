@@ -27,7 +27,7 @@
 #include "tests/app/db/db_test_support.h"
 #include "vault/snapshots/snapshot_locks.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 // (day, product, metric, name, value) of a "fin_report" row, the value exactly as stored.
@@ -242,4 +242,4 @@ TEST_F(PnlSteps, TheStepsLeaveTheLogToTheRunsOwnCheckpointsAndTheSettingsAsTheyW
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

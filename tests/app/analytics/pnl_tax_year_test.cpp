@@ -17,7 +17,7 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/analytics/pnl_rows.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using Settings = std::vector<std::pair<std::string, double>>;
@@ -122,4 +122,4 @@ TEST_F(PnlTaxYear, ACostChangeOfOneProductGivesTheRowsOfARebuildInEveryRegime) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -12,17 +12,17 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/analytics/utc_days.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using test::ok;
-using test::utc_day;
+using app::test::utc_day;
 
 class RealtimeInputsTest : public test::AnalyticsStoreTest {
  protected:
   void metric(int days_from_today, std::int64_t product, std::string name, double value) {
     NormalizedMetricRow row;
-    row.date = utc_day(days_from_today);
+    row.date = app::test::utc_day(days_from_today);
     row.product_id = product;
     row.metric = std::move(name);
     row.value = value;
@@ -38,7 +38,7 @@ class RealtimeInputsTest : public test::AnalyticsStoreTest {
   }
 
   std::optional<double> product_rate(std::uint32_t weeks = 4) {
-    return ok(sum_units_for_weekday_by_sku(db(), 5, test::utc_weekday(), weeks));
+    return ok(sum_units_for_weekday_by_sku(db(), 5, app::test::utc_weekday(), weeks));
   }
 };
 
@@ -77,10 +77,10 @@ TEST_F(RealtimeInputsTest, WeekdayWindowReachesBackItsWeeksAndStaysOpenAhead) {
 }
 
 TEST_F(RealtimeInputsTest, AccountWeekdayRateNeedsAnyOrderedUnit) {
-  EXPECT_EQ(ok(sum_units_for_weekday(db(), test::utc_weekday(), 4)), std::nullopt);
+  EXPECT_EQ(ok(sum_units_for_weekday(db(), app::test::utc_weekday(), 4)), std::nullopt);
   metric(-28, 8, "заказы_шт", 1);
   metric(0, 9, "выкупы_шт", 0.5);
-  EXPECT_DOUBLE_EQ(ok(sum_units_for_weekday(db(), test::utc_weekday(), 4)).value_or(-1), 0.5);
+  EXPECT_DOUBLE_EQ(ok(sum_units_for_weekday(db(), app::test::utc_weekday(), 4)).value_or(-1), 0.5);
 }
 
 TEST_F(RealtimeInputsTest, UnitEconomicsSumsSixMetricsPerProduct) {
@@ -149,4 +149,4 @@ TEST(RealtimeInputs, TodaysOrdersKeepTheirSourceOrder) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -10,7 +10,7 @@
 
 #include "core/time/fake_clock.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 using namespace std::chrono;
@@ -119,4 +119,4 @@ TEST(RowMappers, StockProductGivesTheStoredFieldsOfItsDay) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -8,7 +8,7 @@
 #include "app/analytics/store/stocks_products.h"
 #include "core/json/json.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
 TEST(StockPlanRowJson, MembersInOrderWithNullForTheUnknown) {
@@ -31,4 +31,4 @@ TEST(StockPlanRowJson, MembersInOrderWithNullForTheUnknown) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

@@ -11,7 +11,7 @@
 #include "core/json/json.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 namespace {
 
 struct Setting {
@@ -123,4 +123,4 @@ TEST_F(StockPlanning, RepeatedSnapshotKeepsTheLaterStoredFields) {
 }
 
 }  // namespace
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

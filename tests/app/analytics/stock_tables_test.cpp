@@ -11,7 +11,7 @@
 #include "tests/market/records/distinct_values.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
-namespace quillon::app::test {
+namespace quillon::analytics::test {
 namespace {
 
 using Stocks = std::vector<StockSizeOfficeRow>;
@@ -113,4 +113,4 @@ TEST_F(AnalyticsStoreTest, SnapshotReplacementOfOneDateIsAllOrNothing) {
 }
 
 }  // namespace
-}  // namespace quillon::app::test
+}  // namespace quillon::analytics::test

@@ -14,10 +14,10 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/support/invoke_harness.h"
 
-namespace quillon::app {
+namespace quillon::analytics {
 namespace {
 
-using testing::InvokeHarness;
+using app::testing::InvokeHarness;
 
 // The keys of the first object in `body`, in their order, joined by ",".
 std::string first_object_keys(std::string_view body) {
@@ -226,4 +226,4 @@ TEST_F(TableReadsTest, AMissingTableAnswersTheDatabaseError) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon::analytics

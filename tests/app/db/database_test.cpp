@@ -39,7 +39,7 @@ TEST(Database, HolderLeavingByAnExceptionPoisonsEveryLaterOperation) {
   }),
                std::runtime_error);
 
-  auto listed = list_metrics_help(*database);
+  auto listed = analytics::list_metrics_help(*database);
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().kind, sqlite::ErrorKind::lock_poisoned);
   EXPECT_EQ(listed.error().message, "db mutex poisoned");

@@ -45,7 +45,7 @@ constexpr std::string_view read_index_names =
 TEST(ReadIndexes, ThePatternsOfAllProductsReadAPeriodFromTheirCoveringIndexes) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database) << database.error().message;
-  const auto [by_hour, by_weekday, by_day] = app::orders_dt_stats_statements(false);
+  const auto [by_hour, by_weekday, by_day] = analytics::orders_dt_stats_statements(false);
   EXPECT_NE(plan_of(**database, by_hour).find("COVERING INDEX idx_fr_sale_order_day"), std::string::npos)
       << plan_of(**database, by_hour);
   for (const std::string& sql : {by_weekday, by_day}) {
@@ -89,7 +89,7 @@ TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database) << database.error().message;
   const std::string plan =
-      plan_of(**database, std::string(app::pnl_day_sql), {"2024-05-02", app::day_end("2024-05-02")});
+      plan_of(**database, std::string(analytics::pnl_day_sql), {"2024-05-02", analytics::day_end("2024-05-02")});
   EXPECT_NE(plan.find("USING INDEX idx_fr_rr_dt (rr_dt>? AND rr_dt<?)"), std::string::npos) << plan;
 }
 

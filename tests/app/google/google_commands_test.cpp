@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::InvokeHarness;
-using test::ok;
+using analytics::test::ok;
 
 // The profile and token paths are set once per process, as start-up does; every test starts them empty.
 void reset_vault_files() {
@@ -43,7 +43,7 @@ std::string file_text(const fs::path& path) {
 
 void write_profile(const std::string& text) { std::ofstream(vault::profile_file_path(), std::ios::binary) << text; }
 
-class GoogleCommands : public test::AnalyticsStoreTest {
+class GoogleCommands : public analytics::test::AnalyticsStoreTest {
  protected:
   GoogleCommands() : fake_(fakes::FakeGoogle::start().value()), base_(market::google_base_url_variable, fake_->base_url().c_str()) {
     reset_vault_files();
@@ -153,11 +153,11 @@ TEST_F(GoogleCommands, ExportOfCampaignStatsWritesTheHeaderAndTheRowsOfThePeriod
   write_profile(R"({"sellers": [], "spreadsheet_id": "S"})");
   connected();
   fake_->add_spreadsheet("S");
-  ok(insert_normalized_metric(db(), std::vector<NormalizedMetricRow>{{"2024-05-01", 1, "a", "m", 1, "шт", "api"},
+  analytics::test::ok(analytics::insert_normalized_metric(db(), std::vector<market::NormalizedMetricRow>{{"2024-05-01", 1, "a", "m", 1, "шт", "api"},
                                                                      {"2024-05-12", 1, "a", "m", 2, "шт", "api"}}));
-  std::vector<CampaignStatRow> stats;
+  std::vector<analytics::CampaignStatRow> stats;
   for (int day = 1; day <= 12; ++day) {
-    CampaignStatRow row{};
+    analytics::CampaignStatRow row{};
     row.date = fmt::format("2024-05-{:02}", day);
     row.advert_id = 10;
     row.nm_id = 5;
@@ -165,10 +165,10 @@ TEST_F(GoogleCommands, ExportOfCampaignStatsWritesTheHeaderAndTheRowsOfThePeriod
     row.views = 100;
     stats.push_back(row);
   }
-  CampaignStatRow outside{};
+  analytics::CampaignStatRow outside{};
   outside.date = "2024-06-01";
   stats.push_back(outside);
-  ok(upsert_campaign_stat(db(), stats));
+  analytics::test::ok(analytics::upsert_campaign_stat(db(), stats));
 
   const auto answer = call("export_to_google_sheets", R"({"tabName":"campaign_stats"})");
   EXPECT_EQ(answer.body, "\"OK\"");

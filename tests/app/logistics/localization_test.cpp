@@ -14,8 +14,8 @@ namespace {
 
 const WarehouseDistrictMap warehouses{
     {"Коледино", "ЦФО"}, {"Казань", "ПФО"}, {"Подольск 3 СГТ", "ЦФО"}, {"Краснодар", "ЮФО"}, {"Астана", "Зарубеж"}};
-const app::AbcClasses no_classes;
-const app::SkuNames no_names;
+const analytics::AbcClasses no_classes;
+const analytics::SkuNames no_names;
 const LocalizationLookups lookups{warehouses, no_classes, no_names};
 
 // `count` orders of `nm_id` from `warehouse` to `destination`.

@@ -65,9 +65,9 @@ std::string LogisticsTest::local_time_stamp() {
 }
 
 void LogisticsTest::add_orders(const std::vector<Order>& orders) {
-  std::vector<app::OrderGeoRow> rows;
+  std::vector<analytics::OrderGeoRow> rows;
   for (const Order& order : orders) {
-    app::OrderGeoRow row;
+    analytics::OrderGeoRow row;
     row.date = local_day(-order.days_ago);
     row.nm_id = order.nm_id;
     row.srid = order.srid.empty() ? fmt::format("order-{}", ++next_srid_) : order.srid;
@@ -77,14 +77,14 @@ void LogisticsTest::add_orders(const std::vector<Order>& orders) {
     rows.push_back(row);
   }
   // A range no fixture reaches, so that nothing stored is deleted.
-  const auto written = app::replace_orders_geo_range(db(), "1900-01-01", "1900-01-01", rows);
+  const auto written = analytics::replace_orders_geo_range(db(), "1900-01-01", "1900-01-01", rows);
   ASSERT_TRUE(written) << written.error().message;
 }
 
 void LogisticsTest::add_charges(const std::vector<Charge>& charges) {
-  std::vector<app::FinancialReportRow> rows;
+  std::vector<analytics::FinancialReportRow> rows;
   for (const Charge& charge : charges) {
-    app::FinancialReportRow row;
+    analytics::FinancialReportRow row;
     row.rrd_id = static_cast<std::int64_t>(rows.size()) + 1000;
     row.rr_dt = local_day(-charge.days_ago);
     row.srid = charge.srid;
@@ -94,13 +94,13 @@ void LogisticsTest::add_charges(const std::vector<Charge>& charges) {
     row.delivery_rub = charge.fee;
     rows.push_back(row);
   }
-  const auto written = app::insert_financial_report_rows(db(), rows);
+  const auto written = analytics::insert_financial_report_rows(db(), rows);
   ASSERT_TRUE(written) << written.error().message;
 }
 
 void LogisticsTest::add_product_names() {
-  const std::vector<app::KnownSkuRow> rows{{101, "Шарф"}, {202, "Куртка"}};
-  const auto written = app::upsert_known_sku(db(), rows);
+  const std::vector<analytics::KnownSkuRow> rows{{101, "Шарф"}, {202, "Куртка"}};
+  const auto written = analytics::upsert_known_sku(db(), rows);
   ASSERT_TRUE(written) << written.error().message;
 }
 

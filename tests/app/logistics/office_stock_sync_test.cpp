@@ -40,9 +40,9 @@ class OfficeStockSyncTest : public test::MarketplaceTest {
   }
 
   void know_skus(const std::vector<std::int64_t>& skus) {
-    std::vector<app::KnownSkuRow> rows;
+    std::vector<analytics::KnownSkuRow> rows;
     for (const std::int64_t nm_id : skus) rows.push_back({nm_id, fmt::format("Товар {}", nm_id)});
-    ASSERT_TRUE(app::upsert_known_sku(db(), rows));
+    ASSERT_TRUE(analytics::upsert_known_sku(db(), rows));
   }
   // The answers to the sizes requests of the SKU given (in the body's "nmID").
   void answer_sizes(std::string_view answers) { answer_analytics(sizes_path, answers); }
@@ -241,9 +241,9 @@ TEST(OfficeStockRow, NamesComeFromTheKnownSkusWhenThereIsOne) {
   record.nm_id = 5;
   record.product_name = "из ответа";
   record.office_name = "Коледино";
-  const app::SkuNames names{{5, "Шарф"}};
+  const analytics::SkuNames names{{5, "Шарф"}};
   EXPECT_EQ(to_stock_office_row(record, names, "2026-12-15").product_name, "Шарф");
-  const app::StockSizeOfficeRow unnamed = to_stock_office_row(record, {}, "2026-12-15");
+  const analytics::StockSizeOfficeRow unnamed = to_stock_office_row(record, {}, "2026-12-15");
   EXPECT_EQ(unnamed.product_name, "из ответа");
   EXPECT_EQ(unnamed.date, "2026-12-15");
   EXPECT_EQ(unnamed.stock_count_office, -1);

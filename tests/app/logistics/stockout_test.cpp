@@ -94,7 +94,7 @@ TEST(StockoutForecast, PaceAndDaysDecideTheSeverity) {
       {0, 14, "", 0},  {6, 14, "warning", 6.0},                 {1, 3, "warning", 4.67},
   };
   for (const Case& c : cases) {
-    const app::SkuOfficeUnitsRow stock[] = {{1, "Коледино", c.units}};
+    const analytics::SkuOfficeUnitsRow stock[] = {{1, "Коледино", c.units}};
     std::vector<ShippedOrder> orders(c.orders, ShippedOrder{"Коледино", 1});
     orders.push_back({"коледино", 1});  // names are compared byte for byte
     const auto rows = evaluate_stockouts(stock, orders, 14);
@@ -106,13 +106,13 @@ TEST(StockoutForecast, PaceAndDaysDecideTheSeverity) {
     EXPECT_EQ(json::write(rows[0].severity).value(), fmt::format("\"{}\"", c.severity));
     EXPECT_EQ(rows[0].days_left, c.days_left);
   }
-  const app::SkuOfficeUnitsRow stock[] = {{1, "Коледино", 1}};
+  const analytics::SkuOfficeUnitsRow stock[] = {{1, "Коледино", 1}};
   const std::vector<ShippedOrder> orders(14, ShippedOrder{"Коледино", 1});
   EXPECT_TRUE(evaluate_stockouts(stock, orders, 0).empty());
 }
 
 TEST(StockoutForecast, EqualRowsComeByProductThenOffice) {
-  const app::SkuOfficeUnitsRow stock[] = {{2, "Б", 1}, {1, "Б", 1}, {1, "А", 1}, {3, "А", 5}};
+  const analytics::SkuOfficeUnitsRow stock[] = {{2, "Б", 1}, {1, "Б", 1}, {1, "А", 1}, {3, "А", 5}};
   std::vector<ShippedOrder> orders;
   for (const auto& cell : stock) {
     for (int i = 0; i < 14; ++i) orders.push_back({cell.office_name, cell.nm_id});

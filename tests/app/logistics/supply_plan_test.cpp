@@ -79,8 +79,8 @@ TEST(SupplyPlanSplit, ConfidenceFollowsTheOrdersAndRowsSortByUnits) {
   for (int i = 0; i < 30; ++i) orders.push_back({"ЦФО", 1});
   for (int i = 0; i < 10; ++i) orders.push_back({"ПФО", 2});
   orders.push_back({"ЮФО", 3});
-  const app::ProductStock stock{{1, 3}, {2, 100}, {3, 3}, {4, 5}, {5, 0}};
-  const app::SkuNames names;
+  const analytics::ProductStock stock{{1, 3}, {2, 100}, {3, 3}, {4, 5}, {5, 0}};
+  const analytics::SkuNames names;
   const std::map<std::string_view, std::string> warehouses{{"ЦФО", "Коледино"}};
   const SupplyPlan plan = build_supply_plan({orders, stock, names, warehouses, 7});
   std::vector<std::string> rows;

@@ -48,14 +48,14 @@ class MaterializeOverlapTest : public MaterializeTest {
   std::vector<std::string> orders_of_newest_lines(const std::vector<Lines>& answers) {
     run("DELETE FROM orders");
     std::set<std::int64_t> taken;
-    std::vector<FinancialReportRow> lines;
+    std::vector<analytics::FinancialReportRow> lines;
     for (auto answer = answers.rbegin(); answer != answers.rend(); ++answer) {
       for (const auto& line : *answer) {
         if (taken.insert(*line.rrd_id).second) lines.push_back(*map_financial_row(line));
       }
     }
     for (const auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
-      EXPECT_TRUE(replace_orders_for_date(*state_->db, day, orders));
+      EXPECT_TRUE(analytics::replace_orders_for_date(*state_->db, day, orders));
     }
     return rows(orders_sql);
   }

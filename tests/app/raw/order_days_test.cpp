@@ -16,8 +16,8 @@
 namespace quillon::app {
 namespace {
 
-FinancialReportRow line(std::int64_t rrd_id, std::string doc_type, std::string order_dt, std::int64_t nm_id) {
-  FinancialReportRow row;
+analytics::FinancialReportRow line(std::int64_t rrd_id, std::string doc_type, std::string order_dt, std::int64_t nm_id) {
+  analytics::FinancialReportRow row;
   row.rrd_id = rrd_id;
   row.rr_dt = "2024-05-13";
   row.doc_type_name = std::move(doc_type);
@@ -35,16 +35,16 @@ FinancialReportRow line(std::int64_t rrd_id, std::string doc_type, std::string o
 
 class OrderDays : public db::test::StoreTest {
  protected:
-  std::vector<OrderRow> orders_of(std::string_view day, std::string_view seller_condition = "") {
+  std::vector<analytics::OrderRow> orders_of(std::string_view day, std::string_view seller_condition = "") {
     auto read = db().with_connection([&](sqlite::Connection& connection) {
       return connection.query_rows(
           "SELECT date, nm_id, product_name, quantity, total_price, warehouse, region, category, subject, brand, "
           "barcode, order_type, cancel_dt, is_cancel FROM orders WHERE date = ?1" +
               std::string(seller_condition) + " ORDER BY id",
-          {day}, sqlite::read_record<OrderRow>);
+          {day}, sqlite::read_record<analytics::OrderRow>);
     });
     EXPECT_TRUE(read) << read.error().message;
-    return read.value_or(std::vector<OrderRow>{});
+    return read.value_or(std::vector<analytics::OrderRow>{});
   }
 
   std::size_t rewrite(std::string_view day, std::optional<std::int64_t> seller = std::nullopt) {
@@ -57,17 +57,17 @@ class OrderDays : public db::test::StoreTest {
 
 TEST_F(OrderDays, ADayTakesEveryStoredSaleOfItAsTheMappingMakesIt) {
   // Two runs' sales of the 11th, a return and a sale of another day; a stale row of the 11th.
-  const std::vector<FinancialReportRow> first{line(1, "Продажа", "2024-05-11T09:00:00Z", 7),
+  const std::vector<analytics::FinancialReportRow> first{line(1, "Продажа", "2024-05-11T09:00:00Z", 7),
                                               line(2, "Возврат", "2024-05-11T10:00:00Z", 7),
                                               line(3, "Продажа", "2024-05-12T10:00:00Z", 9)};
-  const std::vector<FinancialReportRow> second{line(4, "Продажа корректировка", "2024-05-11T15:00:00", 8)};
-  ASSERT_TRUE(insert_financial_report_rows(db(), first));
-  ASSERT_TRUE(insert_financial_report_rows(db(), second));
+  const std::vector<analytics::FinancialReportRow> second{line(4, "Продажа корректировка", "2024-05-11T15:00:00", 8)};
+  ASSERT_TRUE(analytics::insert_financial_report_rows(db(), first));
+  ASSERT_TRUE(analytics::insert_financial_report_rows(db(), second));
   run("INSERT INTO orders (date, nm_id) VALUES ('2024-05-11', 5), ('2024-05-12', 5)");
 
   EXPECT_EQ(sale_order_days(first), (std::set<std::string>{"2024-05-11", "2024-05-12"}));
   EXPECT_EQ(rewrite("2024-05-11"), 2u);
-  const std::vector<FinancialReportRow> sales{first[0], second[0]};
+  const std::vector<analytics::FinancialReportRow> sales{first[0], second[0]};
   EXPECT_EQ(orders_of("2024-05-11"), map_sales_to_orders_by_date(sales).at("2024-05-11"));
   // Another day is left to its own rewrite; a day without sales is emptied.
   EXPECT_EQ(orders_of("2024-05-12").size(), 1u);
@@ -76,10 +76,10 @@ TEST_F(OrderDays, ADayTakesEveryStoredSaleOfItAsTheMappingMakesIt) {
 }
 
 TEST_F(OrderDays, ASellersDayTakesItsOwnSalesAndLeavesTheOthers) {
-  const std::vector<FinancialReportRow> own{line(1, "Продажа", "2024-05-11T09:00:00Z", 7)};
-  const std::vector<FinancialReportRow> other{line(2, "Продажа", "2024-05-11T10:00:00Z", 8)};
-  ASSERT_TRUE(insert_financial_report_rows(db(), own, 2));
-  ASSERT_TRUE(insert_financial_report_rows(db(), other, 1));
+  const std::vector<analytics::FinancialReportRow> own{line(1, "Продажа", "2024-05-11T09:00:00Z", 7)};
+  const std::vector<analytics::FinancialReportRow> other{line(2, "Продажа", "2024-05-11T10:00:00Z", 8)};
+  ASSERT_TRUE(analytics::insert_financial_report_rows(db(), own, 2));
+  ASSERT_TRUE(analytics::insert_financial_report_rows(db(), other, 1));
   run("INSERT INTO orders (date, nm_id, seller_id) VALUES ('2024-05-11', 5, 1)");
 
   EXPECT_EQ(rewrite("2024-05-11", 2), 1u);

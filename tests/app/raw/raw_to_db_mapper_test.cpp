@@ -46,8 +46,8 @@ TEST(MapSalesToOrdersByDate, KeepsSaleLinesWithAnOrderDayInReportOrder) {
   ASSERT_EQ(day.size(), 2u);
   EXPECT_EQ(day[0].nm_id, 1);
   EXPECT_EQ(day[1].nm_id, 4);
-  const OrderRow& row = day[0];
-  EXPECT_EQ(row, (OrderRow{"2024-05-02", 1, "Платья", 1, 990.5, "Коледино", "Россия", "Платья", "Платья", "Бренд", "460",
+  const analytics::OrderRow& row = day[0];
+  EXPECT_EQ(row, (analytics::OrderRow{"2024-05-02", 1, "Платья", 1, 990.5, "Коледино", "Россия", "Платья", "Платья", "Бренд", "460",
                            "sale", "", false}));
   EXPECT_EQ(by_date.at("2024-05-03").front().nm_id, 7);
 }
@@ -138,7 +138,7 @@ TEST(KeyedRows, ARecordWithoutTheKeyItIsStoredUnderGivesNoRowAndIsCounted) {
        [&] {
          const std::vector orders{order_of(day, "a"), order_of(day, std::nullopt), order_of(day, ""),
                                   order_of(std::nullopt, std::nullopt), order_of(day, "b")};
-         KeyedRows<OrderGeoRow> mapped;
+         KeyedRows<analytics::OrderGeoRow> mapped;
          for (const auto& order : orders) {
            if (order_geo_day(order)) mapped.add(map_orders_geo_row(order));
          }
@@ -219,7 +219,7 @@ TEST(MapAnalyticsRow, ReadsDimensionsAndDatesTheSyncWay) {
   };
   for (const auto& c : cases) {
     record.dimensions = c.dimensions;
-    const AnalyticsRow row = map_analytics_row(record, "2024-05-02");
+    const analytics::AnalyticsRow row = analytics::map_analytics_row(record, "2024-05-02");
     EXPECT_EQ(row.nm_id, c.nm_id);
     EXPECT_EQ(row.period, c.period);
     EXPECT_EQ(row.date, "2024-05-01");
@@ -231,7 +231,7 @@ TEST(MapAnalyticsRow, ReadsDimensionsAndDatesTheSyncWay) {
 TEST(MapFinancialRow, AbsentFieldsTakeTheColumnDefaults) {
   market::WBDetailReportItem bare;
   bare.rrd_id = 1;
-  const FinancialReportRow row = *map_financial_row(bare);
+  const analytics::FinancialReportRow row = *map_financial_row(bare);
   EXPECT_EQ(row.report_type, 1);
   EXPECT_EQ(row.penalty, 0.0);
   EXPECT_EQ(row.srid, "");
@@ -241,7 +241,7 @@ TEST(MapFinancialRow, AbsentFieldsTakeTheColumnDefaults) {
   line.srid = "s1";
   line.rrd_id = 77;
   line.doc_type_name = "Продажа";
-  const FinancialReportRow filled = *map_financial_row(line);
+  const analytics::FinancialReportRow filled = *map_financial_row(line);
   EXPECT_EQ(filled.report_type, 2);
   EXPECT_EQ(filled.penalty, 12.5);
   EXPECT_EQ(filled.srid, "s1");

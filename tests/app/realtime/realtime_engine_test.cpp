@@ -29,13 +29,13 @@ std::string day_text(int offset, std::string_view clock = "") {
   return text;
 }
 
-RealtimeOrder order(std::string date, std::int64_t nm_id = 1, double price = 100, bool cancelled = false,
+analytics::RealtimeOrder order(std::string date, std::int64_t nm_id = 1, double price = 100, bool cancelled = false,
                     std::string name = "") {
-  return RealtimeOrder{std::move(date), std::move(name), nm_id, price, cancelled};
+  return analytics::RealtimeOrder{std::move(date), std::move(name), nm_id, price, cancelled};
 }
 
 // `count` orders of one SKU at hour `hour` of the day `offset` from today.
-void add_orders(std::vector<RealtimeOrder>& orders, int offset, int hour, int count, std::int64_t nm_id = 1,
+void add_orders(std::vector<analytics::RealtimeOrder>& orders, int offset, int hour, int count, std::int64_t nm_id = 1,
                 double price = 100) {
   const std::string clock = (hour < 10 ? "0" : "") + std::to_string(hour) + ":30:00";
   for (int i = 0; i < count; ++i) orders.push_back(order(day_text(offset, clock), nm_id, price));
@@ -77,7 +77,7 @@ TEST(RealtimeEngine, AnOrderLineBecomesTheEnginesOrder) {
 }
 
 TEST(RealtimeEngine, TodaysBucketsCountOrdersWithAnHourAndTotalsEveryOrder) {
-  const std::vector<RealtimeOrder> orders = {
+  const std::vector<analytics::RealtimeOrder> orders = {
       order(day_text(0, "14:05:00"), 1, 100, false, ""),
       order(day_text(0), 1, 50, false, "Платье"),       // no hour: totals and SKU only
       order(day_text(0, "24:00:00"), 2, 30),            // no hour either
@@ -100,7 +100,7 @@ TEST(RealtimeEngine, TodaysBucketsCountOrdersWithAnHourAndTotalsEveryOrder) {
 }
 
 TEST(RealtimeEngine, TheBaselineAveragesTheDaysFromItsEarliestToToday) {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, -1, 10, 3);
   add_orders(orders, -2, 10, 1);
   add_orders(orders, -3, 11, 2, 1, 50);
@@ -138,14 +138,14 @@ TEST(RealtimeEngine, TheBaselineSpanAndItsRounding) {
       {{-5, -5, -5, -5, -5}, 5, 1},
   };
   for (const Case& c : cases) {
-    std::vector<RealtimeOrder> orders;
+    std::vector<analytics::RealtimeOrder> orders;
     for (int offset : c.day_offsets) add_orders(orders, offset, 10, 1);
     const HourlyBaseline baseline = build_baseline_by_hour(orders, today, 14);
     EXPECT_EQ(baseline.span_days, c.span) << c.day_offsets.size();
     EXPECT_EQ(bucket_orders(baseline.by_hour, 10), c.hour_10_orders) << c.span;
   }
   // An earliest day that is no date counts the days instead.
-  std::vector<RealtimeOrder> odd = {order("2025-02-30T10:00:00"), order(day_text(-1, "10:00:00"))};
+  std::vector<analytics::RealtimeOrder> odd = {order("2025-02-30T10:00:00"), order(day_text(-1, "10:00:00"))};
   EXPECT_EQ(build_baseline_by_hour(odd, today, 14).span_days, 2u);
 
   const HourlyBaseline empty = build_baseline_by_hour({}, today, 14);
@@ -156,7 +156,7 @@ TEST(RealtimeEngine, TheBaselineSpanAndItsRounding) {
 }
 
 TEST(RealtimeEngine, CostPriceIsTheLastOneDatedUpToTheDay) {
-  const CostPriceHistory history = {{5, {{"2025-01-10", 300}, {"2025-02-01", 320}}}, {6, {}}};
+  const analytics::CostPriceHistory history = {{5, {{"2025-01-10", 300}, {"2025-02-01", 320}}}, {6, {}}};
   struct Case {
     std::int64_t nm_id;
     std::string date;
@@ -172,13 +172,13 @@ TEST(RealtimeEngine, CostPriceIsTheLastOneDatedUpToTheDay) {
 
 // Today's orders of `skus` SKUs, SKU n with n orders of 100 each at 09:00.
 HourlyOrders orders_of_skus(int skus) {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   for (int sku = 1; sku <= skus; ++sku) add_orders(orders, 0, 9, sku, sku, 100);
   return build_hourly_orders(orders);
 }
 
 TEST(RealtimeEngine, TheTopKeepsTenSkusByOrdersThenValue) {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   for (int sku = 1; sku <= 12; ++sku) add_orders(orders, 0, 9, sku <= 2 ? 3 : 1, sku, sku == 2 ? 200 : 100);
   const BuyoutRates rates = {};
   const RealtimeToday result =
@@ -202,11 +202,11 @@ TEST(RealtimeEngine, TheTopKeepsTenSkusByOrdersThenValue) {
 TEST(RealtimeEngine, PredictionsUseEachSkusRateCostAndTax) {
   // SKU 1: 2 orders of 1000 (weekday rate 0.5, cost 300, own unit economics); SKU 2: 1 order of 500
   // (no rate, no cost).
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, 0, 9, 2, 1, 1000);
   add_orders(orders, 0, 9, 1, 2, 500);
   const BuyoutRates rates = {{1, {0.5, BuyoutSource::weekday_match}}};
-  const CostPriceHistory costs = {{1, {{"2025-01-01", 300}}}};
+  const analytics::CostPriceHistory costs = {{1, {{"2025-01-01", 300}}}};
   const UnitEconomicsBySku economics = {{1, {0.1, 50, 10, 40}}};
   // q = 1000 − 100 − 300 − 50 − 10 − 40 = 500 per unit.
   struct Case {
@@ -228,7 +228,7 @@ TEST(RealtimeEngine, PredictionsUseEachSkusRateCostAndTax) {
   // A loss per unit: mode 1 takes no tax, any other mode the rate of the price. Default economics:
   // q = 100 − 22 − 200 − 60 = −182.
   const HourlyOrders cheap = orders_of_skus(1);
-  const CostPriceHistory dear = {{1, {{"", 200}}}};
+  const analytics::CostPriceHistory dear = {{1, {{"", 200}}}};
   const BuyoutRates full = {{1, {1.0, BuyoutSource::weekday_match}}};
   EXPECT_DOUBLE_EQ(predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 1, day_text(0), {}, noon_utc(), 0)
                        .predicted_profit_rub,
@@ -255,7 +255,7 @@ TEST(RealtimeEngine, FetchedAtIsLocalWithItsOffsetAndAFractionOnlyWhenThere) {
 
 // Baseline days at offsets −1 and −2 of 10 orders each, 4 and 6 of them before noon.
 HourlyBaseline worked_baseline() {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, -1, 9, 4);
   add_orders(orders, -1, 15, 6);
   add_orders(orders, -2, 11, 6);
@@ -264,7 +264,7 @@ HourlyBaseline worked_baseline() {
 }
 
 std::vector<HourBucket> today_hours(int hour, int count) {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, 0, hour, count);
   return build_hourly_orders(orders).by_hour;
 }
@@ -309,7 +309,7 @@ TEST(RealtimeEngine, PaceAndForecastNeedHoursBaselineAndOrders) {
 
 TEST(RealtimeEngine, ForecastShareLimits) {
   // 100 baseline orders over two days, 2 of them (1 %) before 10:00 and every one before 23:00.
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, -1, 9, 2);
   add_orders(orders, -1, 20, 48);
   add_orders(orders, -2, 22, 50);
@@ -330,7 +330,7 @@ TEST(RealtimeEngine, ForecastShareLimits) {
 }
 
 TEST(RealtimeEngine, ConfidenceNeedsTwoBaselineDays) {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, -1, 9, 4);
   add_orders(orders, -1, 15, 6);
   const HourlyBaseline one_day = build_baseline_by_hour(orders, today, 14);
@@ -347,7 +347,7 @@ TEST(RealtimeEngine, ConfidenceNeedsTwoBaselineDays) {
 }
 
 TEST(RealtimeEngine, LastWeekIsTheSameHoursSevenDaysBefore) {
-  std::vector<RealtimeOrder> orders;
+  std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, -7, 9, 4);
   add_orders(orders, -7, 15, 4);
   add_orders(orders, -6, 9, 50);
@@ -355,7 +355,7 @@ TEST(RealtimeEngine, LastWeekIsTheSameHoursSevenDaysBefore) {
   EXPECT_DOUBLE_EQ(compute_vs_last_week_pct(today_hours(10, 6), baseline, today, 12).value_or(0), 50.0);
   EXPECT_EQ(compute_vs_last_week_pct(today_hours(10, 6), baseline, today, 9), std::nullopt);  // none before 9
   const HourlyBaseline without_week_ago = build_baseline_by_hour(
-      std::vector<RealtimeOrder>(orders.begin() + 8, orders.end()), today, 14);
+      std::vector<analytics::RealtimeOrder>(orders.begin() + 8, orders.end()), today, 14);
   EXPECT_EQ(compute_vs_last_week_pct(today_hours(10, 6), without_week_ago, today, 12), std::nullopt);
 }
 

@@ -16,18 +16,18 @@
 namespace quillon::app {
 namespace {
 
-using test::ok;
+using analytics::test::ok;
 
-class RealtimeLoads : public test::AnalyticsStoreTest {
+class RealtimeLoads : public analytics::test::AnalyticsStoreTest {
  protected:
   // One row of `metric` for `product` dated `days_from_today` from SQLite's UTC today.
   void metric(std::int64_t product, std::string name, double value, int days_from_today = 0) {
-    NormalizedMetricRow row;
+    market::NormalizedMetricRow row;
     row.date = test::utc_day(days_from_today);
     row.product_id = product;
     row.metric = std::move(name);
     row.value = value;
-    ok(insert_normalized_metric(db(), std::span<const NormalizedMetricRow>(&row, 1)));
+    analytics::test::ok(analytics::insert_normalized_metric(db(), std::span<const market::NormalizedMetricRow>(&row, 1)));
   }
   void constant(std::string_view key, double value) {
     run(fmt::format("INSERT INTO global_constants (key, value) VALUES ('{}', {})", key, value));

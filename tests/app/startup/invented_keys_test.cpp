@@ -22,11 +22,11 @@ namespace quillon::app {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<FinancialReportRow>;
-using Orders = std::vector<OrderGeoRow>;
+using Lines = std::vector<analytics::FinancialReportRow>;
+using Orders = std::vector<analytics::OrderGeoRow>;
 
-FinancialReportRow line(std::int64_t rrd_id, std::string day) {
-  FinancialReportRow line;
+analytics::FinancialReportRow line(std::int64_t rrd_id, std::string day) {
+  analytics::FinancialReportRow line;
   line.rrd_id = rrd_id;
   line.rr_dt = day;
   line.nm_id = 8;
@@ -36,8 +36,8 @@ FinancialReportRow line(std::int64_t rrd_id, std::string day) {
   return line;
 }
 
-FinancialReportRow sale(std::int64_t rrd_id, std::string day, double price) {
-  FinancialReportRow sold = line(rrd_id, day);
+analytics::FinancialReportRow sale(std::int64_t rrd_id, std::string day, double price) {
+  analytics::FinancialReportRow sold = line(rrd_id, day);
   sold.doc_type_name = "Продажа";
   sold.supplier_oper_name = "Продажа";
   sold.order_dt = day + "T09:30:00";
@@ -49,16 +49,16 @@ FinancialReportRow sale(std::int64_t rrd_id, std::string day, double price) {
   return sold;
 }
 
-FinancialReportRow delivery(std::int64_t rrd_id, std::string day, double cost) {
-  FinancialReportRow delivered = line(rrd_id, day);
+analytics::FinancialReportRow delivery(std::int64_t rrd_id, std::string day, double cost) {
+  analytics::FinancialReportRow delivered = line(rrd_id, day);
   delivered.supplier_oper_name = "Логистика";
   delivered.bonus_type_name = "К клиенту при продаже";
   delivered.delivery_rub = cost;
   return delivered;
 }
 
-OrderGeoRow geo(std::string srid, std::string day, std::int64_t nm_id = 8) {
-  return OrderGeoRow{.date = std::move(day), .nm_id = nm_id, .srid = std::move(srid), .total_price = 1000.5,
+analytics::OrderGeoRow geo(std::string srid, std::string day, std::int64_t nm_id = 8) {
+  return analytics::OrderGeoRow{.date = std::move(day), .nm_id = nm_id, .srid = std::move(srid), .total_price = 1000.5,
                      .region_name = "Москва"};
 }
 
@@ -85,10 +85,10 @@ Orders with(Orders orders, const Orders& more) {
 void write_as_a_run(const fs::path& file, const Lines& lines, const Orders& orders) {
   auto database = db::test::open_or_fail(file);
   ASSERT_TRUE(database);
-  ASSERT_TRUE(insert_financial_report_rows(*database, lines).has_value());
+  ASSERT_TRUE(analytics::insert_financial_report_rows(*database, lines).has_value());
   EXPECT_TRUE(rewrite_order_days(*database, sale_order_days(lines)).failed.empty());
-  ASSERT_TRUE(materialize_pnl_metrics(*database, "2024-05-01", "2024-05-02").has_value());
-  ASSERT_TRUE(replace_orders_geo_range(*database, "2024-05-01", "2024-05-02", orders).has_value());
+  ASSERT_TRUE(analytics::materialize_pnl_metrics(*database, "2024-05-01", "2024-05-02").has_value());
+  ASSERT_TRUE(analytics::replace_orders_geo_range(*database, "2024-05-01", "2024-05-02", orders).has_value());
 }
 
 // A vault one schema version behind, as an earlier version left it.
@@ -204,7 +204,7 @@ TEST_F(InventedKeysAtStart, AVaultWithoutThemIsLeftAsItWasAndMarkedDone) {
     expected.push_back("SELECT key, value FROM _meta WHERE key = 'invented_keys_removed': invented_keys_removed|true");
     EXPECT_EQ(stored_rows(*startup.db), expected);
     // A row that comes under rrd_id 0 after the vault was done is no longer the step's.
-    ASSERT_TRUE(insert_financial_report_rows(*startup.db, invented_lines).has_value());
+    ASSERT_TRUE(analytics::insert_financial_report_rows(*startup.db, invented_lines).has_value());
   }
   const VaultStartup again = start();
   EXPECT_EQ(removal_step(again), std::nullopt);

@@ -18,10 +18,10 @@ namespace quillon::app {
 namespace {
 
 namespace fs = std::filesystem;
-using Rows = std::vector<AnalyticsRow>;
+using Rows = std::vector<analytics::AnalyticsRow>;
 
-AnalyticsRow value_row(std::int64_t nm_id, std::string fetched, std::string period, std::string metric, double value) {
-  AnalyticsRow row;
+analytics::AnalyticsRow value_row(std::int64_t nm_id, std::string fetched, std::string period, std::string metric, double value) {
+  analytics::AnalyticsRow row;
   row.date = std::move(fetched);
   row.business_date = "2024-03-01";
   row.nm_id = nm_id;
@@ -54,7 +54,7 @@ void write_vault(const fs::path& file, const Rows& rows, std::string_view extra_
   testing::write_database_at(file, vault::CURRENT_SCHEMA_VERSION, extra_sql);
   auto database = db::test::open_or_fail(file);
   ASSERT_TRUE(database);
-  ASSERT_TRUE(upsert_analytics_value(*database, rows).has_value());
+  ASSERT_TRUE(analytics::upsert_analytics_value(*database, rows).has_value());
 }
 
 constexpr std::string_view analytics_sql =
@@ -77,10 +77,10 @@ std::vector<std::string> stored_rows(const fs::path& file) {
 
 // "nm_id|period|metric|value|fetch day" of every row listed for 2024-03-01.
 std::vector<std::string> listed_day(db::Database& database) {
-  auto listed = list_latest_analytics(database, "2024-03-01", "2024-03-01");
+  auto listed = analytics::list_latest_analytics(database, "2024-03-01", "2024-03-01");
   EXPECT_TRUE(listed.has_value());
   std::vector<std::string> lines;
-  for (const AnalyticsRow& row : listed.value_or(Rows{})) {
+  for (const analytics::AnalyticsRow& row : listed.value_or(Rows{})) {
     lines.push_back(std::to_string(row.nm_id) + "|" + row.period + "|" + row.metric + "|" +
                     std::to_string(static_cast<int>(row.value)) + "|" + row.date);
   }

@@ -33,9 +33,9 @@ class OfficeStocksCommand : public logistics::test::MarketplaceTest {
     std::filesystem::create_directories(state().vault_root);
   }
   void know_skus(const std::vector<std::int64_t>& skus) {
-    std::vector<KnownSkuRow> rows;
+    std::vector<analytics::KnownSkuRow> rows;
     for (const std::int64_t nm_id : skus) rows.push_back({nm_id, fmt::format("Товар {}", nm_id)});
-    ASSERT_TRUE(upsert_known_sku(db(), rows));
+    ASSERT_TRUE(analytics::upsert_known_sku(db(), rows));
   }
   AppState& state() { return app_state(); }
   // The answer's body with the elapsed time set to 0.
