@@ -321,18 +321,18 @@ void bare_compliance(db::Database& database, const std::vector<Answer>& answers,
 }
 
 // The baseline of one class: the answers' rows written into `database`.
-void bare_class(TableClass table_class, db::Database& database, const std::vector<Answer>& answers) {
+void bare_class(raw::TableClass table_class, db::Database& database, const std::vector<Answer>& answers) {
   switch (table_class) {
-    case TableClass::financial_reports: {
+    case raw::TableClass::financial_reports: {
       std::vector<analytics::FinancialReportRow> reports;
       std::vector<analytics::OrderRow> orders;
       bare_records<market::WBDetailReportItem>(answers, wb_financial.kind, market::read_wb_detail_report_items,
                                                [&](const auto& lines, const Answer&) {
                                                  std::vector<analytics::FinancialReportRow> mapped;
                                                  for (const auto& line : lines) {
-                                                   if (auto row = map_financial_row(line)) mapped.push_back(*row);
+                                                   if (auto row = raw::map_financial_row(line)) mapped.push_back(*row);
                                                  }
-                                                 for (auto& [day, rows] : map_sales_to_orders_by_date(mapped))
+                                                 for (auto& [day, rows] : raw::map_sales_to_orders_by_date(mapped))
                                                    std::ranges::move(rows, std::back_inserter(orders));
                                                  std::ranges::move(mapped, std::back_inserter(reports));
                                                });
@@ -340,28 +340,28 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       bare_table(database, "orders", orders);
       return;
     }
-    case TableClass::orders_geo: {
+    case raw::TableClass::orders_geo: {
       std::vector<analytics::OrderGeoRow> rows;
       bare_records<market::WBOrdersItem>(answers, wb_orders.kind, market::read_stored_wb_orders_items,
                                          [&](const auto& orders, const Answer&) {
                                            for (const auto& order : orders) {
-                                             if (!order_geo_day(order)) continue;
-                                             if (auto row = map_orders_geo_row(order)) rows.push_back(std::move(*row));
+                                             if (!raw::order_geo_day(order)) continue;
+                                             if (auto row = raw::map_orders_geo_row(order)) rows.push_back(std::move(*row));
                                            }
                                          });
       bare_table(database, "orders_geo", rows);
       return;
     }
-    case TableClass::campaign_stats: {
+    case raw::TableClass::campaign_stats: {
       std::vector<analytics::CampaignStatRow> rows;
       bare_records<market::CampaignStat>(
           answers, wb_campaigns.kind, market::read_stored_campaign_stats, [&](const auto& campaigns, const Answer&) {
-            std::ranges::move(map_campaign_stats_rows(campaigns), std::back_inserter(rows));
+            std::ranges::move(raw::map_campaign_stats_rows(campaigns), std::back_inserter(rows));
           });
       bare_table(database, "campaign_stats", rows);
       return;
     }
-    case TableClass::analytics: {
+    case raw::TableClass::analytics: {
       std::vector<analytics::AnalyticsRow> rows;
       bare_records<market::AnalyticsData>(answers, wb_analytics.kind, market::read_stored_analytics_data_list,
                                           [&](const auto& records, const Answer& answer) {
@@ -378,7 +378,7 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       bare_table(database, "analytics", rows);
       return;
     }
-    case TableClass::stocks_products: {
+    case raw::TableClass::stocks_products: {
       std::vector<analytics::StockPlanRow> rows;
       bare_records<market::StockProductData>(answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
                                              [&](const auto& products, const Answer& answer) {
@@ -388,44 +388,44 @@ void bare_class(TableClass table_class, db::Database& database, const std::vecto
       bare_table(database, "stocks_products", rows, analytics::stock_plan_stored_fields);
       return;
     }
-    case TableClass::supplies: {
+    case raw::TableClass::supplies: {
       std::vector<db::SupplyRow> rows;
       bare_records<market::WBSupply>(answers, wb_supplies.kind, market::read_stored_wb_supplies,
                                      [&](const auto& supplies, const Answer&) {
                                        for (const auto& supply : supplies) {
-                                         if (auto row = map_supply_row(supply)) rows.push_back(std::move(*row));
+                                         if (auto row = raw::map_supply_row(supply)) rows.push_back(std::move(*row));
                                        }
                                      });
       bare_table(database, "supplies", rows, 15);
       return;
     }
-    case TableClass::wb_penalties:
+    case raw::TableClass::wb_penalties:
       return bare_compliance<market::WBMeasurementPenalty, compliance::WbPenaltyRow, compliance::map_penalty_row>(
           database, answers, wb_penalties.kind, "wb_penalties", market::read_wb_measurement_penalty_list);
-    case TableClass::wb_warehouse_measurements:
+    case raw::TableClass::wb_warehouse_measurements:
       return bare_compliance<market::WBWarehouseMeasurement, compliance::WbWarehouseMeasurementRow,
                              compliance::map_warehouse_measurement_row>(
           database, answers, wb_warehouse_measurements.kind, "wb_warehouse_measurements",
           market::read_wb_warehouse_measurement_list);
-    case TableClass::wb_deductions:
+    case raw::TableClass::wb_deductions:
       return bare_compliance<market::WBDeduction, compliance::WbDeductionRow, compliance::map_deduction_row>(
           database, answers, wb_deductions.kind, "wb_deductions", market::read_wb_deduction_list);
-    case TableClass::wb_goods_labeling:
+    case raw::TableClass::wb_goods_labeling:
       return bare_compliance<market::WBGoodsLabelingItem, compliance::WbGoodsLabelingRow,
                              compliance::map_goods_labeling_row>(
           database, answers, wb_goods_labeling.kind, "wb_goods_labeling", market::read_wb_goods_labeling_item_list);
-    case TableClass::wb_antifraud_orders:
+    case raw::TableClass::wb_antifraud_orders:
       return bare_compliance<market::WBAntifraudOrder, compliance::WbAntifraudOrderRow, compliance::map_antifraud_row>(
           database, answers, wb_antifraud_details.kind, "wb_antifraud_orders", market::read_wb_antifraud_order_list);
   }
 }
 
 // The class's answers read and decompressed as the baseline does, with their "date" parameter.
-std::vector<Answer> bare_answers(BenchVault& store, TableClass table_class) {
+std::vector<Answer> bare_answers(BenchVault& store, raw::TableClass table_class) {
   std::vector<Answer> answers;
   (void)store.vault.database()->with_connection(
       [&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-        for (const std::string_view kind : class_plan(table_class).kinds) {
+        for (const std::string_view kind : raw::class_plan(table_class).kinds) {
           auto listed = vault::list_raw_entries(connection, {.endpoint = std::string(kind), .seller_id = 1});
           if (!listed) continue;
           for (auto& entry : *listed) answers.push_back({std::move(entry), {}, {}});
@@ -434,7 +434,7 @@ std::vector<Answer> bare_answers(BenchVault& store, TableClass table_class) {
       });
   for (Answer& answer : answers) {
     answer.body = bare_body(store.root(), answer.entry.sha256);
-    answer.day = params_date(answer.entry.params_json).value_or("");
+    answer.day = raw::params_date(answer.entry.params_json).value_or("");
   }
   return answers;
 }
@@ -457,17 +457,17 @@ void BM_MaterializeOneYear(benchmark::State& state) {
     // The peak so far at every progress event; the last one comes after the last class's write,
     // before the profit-and-loss step.
     double classes_mb = 0;
-    const auto sample = [&](const MaterializeProgress&) { classes_mb = peak_rss_mb(); };
+    const auto sample = [&](const raw::MaterializeProgress&) { classes_mb = peak_rss_mb(); };
     const auto started = steady_clock::now();
-    const MaterializeReport report =
-        run_materialization(*store.vault.database(), store.root(), all_table_classes(), 1, sample);
+    const raw::MaterializeReport report =
+        raw::run_materialization(*store.vault.database(), store.root(), raw::all_table_classes(), 1, sample);
     const double total_ms = duration<double, std::milli>(steady_clock::now() - started).count();
     const double peak_mb = peak_rss_mb();
     state.counters["peak_rss_mb"] = peak_mb;
     state.counters["classes_peak_rss_mb"] = classes_mb;
     double baseline_total_ms = 0;
-    std::map<TableClass, double> baseline_ms;
-    for (const TableClass table_class : all_table_classes()) {
+    std::map<raw::TableClass, double> baseline_ms;
+    for (const raw::TableClass table_class : raw::all_table_classes()) {
       const auto class_started = steady_clock::now();
       bare_class(table_class, *baseline.vault.database(), bare_answers(store, table_class));
       baseline_ms[table_class] = duration<double, std::milli>(steady_clock::now() - class_started).count();
@@ -477,7 +477,7 @@ void BM_MaterializeOneYear(benchmark::State& state) {
       if (!stats.errors.empty()) return state.SkipWithError(stats.errors.front().c_str());
       const double bare = baseline_ms[stats.table_class];
       fmt::print("{:<27} {:>8} rows  materialize {:>9.1f} ms  baseline {:>9.1f} ms  ratio {:.2f}\n",
-                 table_class_name(stats.table_class), stats.rows_inserted, static_cast<double>(stats.duration_ms), bare,
+                 raw::table_class_name(stats.table_class), stats.rows_inserted, static_cast<double>(stats.duration_ms), bare,
                  static_cast<double>(stats.duration_ms) / bare);
     }
     fmt::print(

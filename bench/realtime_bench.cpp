@@ -43,9 +43,9 @@ std::vector<market::WBOrdersItem> sample_orders() {
 }
 
 struct EngineInputs {
-  BuyoutRates rates;
+  realtime::BuyoutRates rates;
   analytics::CostPriceHistory costs;
-  UnitEconomicsBySku unit_economics;
+  realtime::UnitEconomicsBySku unit_economics;
 };
 
 // Half the SKUs with their own rate and all but every tenth with a cost price.
@@ -53,7 +53,7 @@ EngineInputs sample_inputs() {
   EngineInputs inputs;
   for (int s = 0; s < skus; ++s) {
     const std::int64_t nm_id = 100000 + s;
-    if (s % 2 == 0) inputs.rates[nm_id] = {0.8, BuyoutSource::weekday_match};
+    if (s % 2 == 0) inputs.rates[nm_id] = {0.8, realtime::BuyoutSource::weekday_match};
     if (s % 10 != 0) inputs.costs[nm_id] = {{"2025-01-01", 200}, {"2025-03-01", 220}};
     inputs.unit_economics[nm_id] = {0.2, 55, 3, 12};
   }
@@ -61,16 +61,16 @@ EngineInputs sample_inputs() {
 }
 
 // The engine's steps in the command's order.
-RealtimeToday run_engine(const std::vector<market::WBOrdersItem>& items, const EngineInputs& inputs,
+realtime::RealtimeToday run_engine(const std::vector<market::WBOrdersItem>& items, const EngineInputs& inputs,
                          const time::Now& now, unsigned hour) {
   std::vector<analytics::RealtimeOrder> orders;
   orders.reserve(items.size());
-  for (const market::WBOrdersItem& item : items) orders.push_back(app::realtime_order_from_item(item));
+  for (const market::WBOrdersItem& item : items) orders.push_back(realtime::realtime_order_from_item(item));
   const std::string today_text = time::format_day(today);
-  HourlyOrders hourly = build_hourly_orders(analytics::select_today_orders(orders, today_text));
-  const HourlyBaseline baseline = build_baseline_by_hour(orders, today, window_days);
+  realtime::HourlyOrders hourly = realtime::build_hourly_orders(analytics::select_today_orders(orders, today_text));
+  const realtime::HourlyBaseline baseline = realtime::build_baseline_by_hour(orders, today, window_days);
   const auto vs = compute_vs_last_week_pct(hourly.by_hour, baseline, today, hour);
-  RealtimeToday result = predict_buyouts_and_profit(std::move(hourly), inputs.rates, inputs.costs,
+  realtime::RealtimeToday result = predict_buyouts_and_profit(std::move(hourly), inputs.rates, inputs.costs,
                                                     inputs.unit_economics, 0.06, 1, today_text, vs, now, 0);
   result.tempo_pct = compute_tempo_pct(result.by_hour, baseline, hour);
   result.forecast = forecast_end_of_day(result.by_hour, result.orders_today, result.orders_value_rub,

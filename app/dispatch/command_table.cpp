@@ -270,14 +270,14 @@ std::vector<CommandEntry> build_table() {
       command("recovery_restore_snapshot", Run::sync, text_id, recovery_restore_snapshot),
 
       // Raw store
-      command("raw_get_stats", Run::sync, no_arguments, raw_get_stats),
-      command("raw_gc_by_ttl", Run::sync, ttl_months, raw_gc_by_ttl),
-      command("raw_gc_orphans", Run::sync, no_arguments, raw_gc_orphans),
-      command("raw_get_ttl_months", Run::sync, no_arguments, raw_get_ttl_months),
-      command("raw_set_ttl_months", Run::sync, ttl_months, raw_set_ttl_months),
+      command("raw_get_stats", Run::sync, no_arguments, raw::raw_get_stats),
+      command("raw_gc_by_ttl", Run::sync, ttl_months, raw::raw_gc_by_ttl),
+      command("raw_gc_orphans", Run::sync, no_arguments, raw::raw_gc_orphans),
+      command("raw_get_ttl_months", Run::sync, no_arguments, raw::raw_get_ttl_months),
+      command("raw_set_ttl_months", Run::sync, ttl_months, raw::raw_set_ttl_months),
       command("materialize_from_raw", Run::sync,
-              arguments<std::optional<std::vector<TableClass>>, std::optional<std::int64_t>>("classes", "sellerId"),
-              materialize_from_raw),
+              arguments<std::optional<std::vector<raw::TableClass>>, std::optional<std::int64_t>>("classes", "sellerId"),
+              raw::materialize_from_raw),
 
       // Promotions
       command("sync_wb_promotions", Run::async, no_arguments, promotions::sync_wb_promotions),
@@ -353,7 +353,7 @@ std::vector<CommandEntry> build_table() {
       command("bulk_queue_answers", Run::sync, rating_range, responses::bulk_queue_answers),
 
       // Today's orders
-      command("get_realtime_today", Run::async, no_arguments, get_realtime_today),
+      command("get_realtime_today", Run::async, no_arguments, realtime::get_realtime_today),
 
       // Logistics
       command("compute_localization_index_now", Run::sync, no_arguments, logistics::compute_localization_index_now),

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 // The texts that begin with a day are those from the day up to the day with its last byte raised.
@@ -48,4 +48,4 @@ std::expected<void, sqlite::Error> DayReplacement::empty(sqlite::Connection& con
   return {};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

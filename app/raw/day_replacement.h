@@ -22,7 +22,7 @@
 #include "core/sqlite/error.h"
 #include "core/sqlite/row.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 // The column that dates a class's rows. Without a table the class deletes nothing: its writer
 // updates the rows of the keys it is given and keeps every other row. `returning` names columns of
@@ -93,4 +93,4 @@ class DayReplacement {
   std::set<std::string> emptied_;
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -22,7 +22,7 @@
 #include "vault/raw_store/raw_index.h"
 #include "vault/snapshots/snapshot_store.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 constexpr std::string_view financial_span_sql =
@@ -252,7 +252,7 @@ std::string named_days(const std::set<std::string>& days) {
       others.push_back(day);
     }
   }
-  std::string text = days_text(calendar_days);
+  std::string text = app::days_text(calendar_days);
   for (const std::string_view other : others) text += fmt::format("{}{}", text.empty() ? "" : ", ", other);
   return text;
 }
@@ -436,4 +436,4 @@ MaterializeReport run_materialization(db::Database& database, const std::filesys
   return report;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -31,7 +31,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 using MaterializeProgressCallback = std::function<void(const MaterializeProgress&)>;
 
@@ -52,4 +52,4 @@ std::optional<std::string> params_date(std::string_view params_json);
 std::expected<std::optional<std::pair<std::string, std::string>>, sqlite::Error> read_financial_date_span(
     sqlite::Connection& connection);
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -34,7 +34,7 @@
 #include "market/wb/transform/stock_analytics.h"
 #include "vault/raw_store/raw_index.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 template <class Record>
@@ -294,7 +294,7 @@ class AnalyticsCollector final : public KeptRows<std::vector<analytics::Analytic
   explicit AnalyticsCollector(DayReplacement days) : KeptRows(std::move(days)) {}
 
   std::expected<void, json::ReadError> collect(const StoredAnswer& answer) override {
-    if (answer.entry.endpoint == wb_stocks.kind) {
+    if (answer.entry.endpoint == app::wb_stocks.kind) {
       auto products = market::read_stored_stock_product_data_list(answer.body);
       if (!products) return std::unexpected(std::move(products.error()));
       keep(market::stock_products_to_analytics(*products), answer.day);
@@ -380,17 +380,17 @@ std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read, Da
 template <std::size_t N>
 using Texts = std::array<std::string_view, N>;
 
-constexpr Texts<1> financial_kinds{wb_financial.kind};
-constexpr Texts<1> orders_kinds{wb_orders.kind};
-constexpr Texts<1> campaign_kinds{wb_campaigns.kind};
-constexpr Texts<2> analytics_kinds{wb_analytics.kind, wb_stocks.kind};
-constexpr Texts<1> stocks_kinds{wb_stocks.kind};
-constexpr Texts<1> supplies_kinds{wb_supplies.kind};
-constexpr Texts<1> penalties_kinds{wb_penalties.kind};
-constexpr Texts<1> measurements_kinds{wb_warehouse_measurements.kind};
-constexpr Texts<1> deductions_kinds{wb_deductions.kind};
-constexpr Texts<1> labeling_kinds{wb_goods_labeling.kind};
-constexpr Texts<1> antifraud_kinds{wb_antifraud_details.kind};
+constexpr Texts<1> financial_kinds{app::wb_financial.kind};
+constexpr Texts<1> orders_kinds{app::wb_orders.kind};
+constexpr Texts<1> campaign_kinds{app::wb_campaigns.kind};
+constexpr Texts<2> analytics_kinds{app::wb_analytics.kind, app::wb_stocks.kind};
+constexpr Texts<1> stocks_kinds{app::wb_stocks.kind};
+constexpr Texts<1> supplies_kinds{app::wb_supplies.kind};
+constexpr Texts<1> penalties_kinds{app::wb_penalties.kind};
+constexpr Texts<1> measurements_kinds{app::wb_warehouse_measurements.kind};
+constexpr Texts<1> deductions_kinds{app::wb_deductions.kind};
+constexpr Texts<1> labeling_kinds{app::wb_goods_labeling.kind};
+constexpr Texts<1> antifraud_kinds{app::wb_antifraud_details.kind};
 
 // The report's days are its lines' own days; a deleted line tells whether it was a sale and of
 // which order day.
@@ -483,4 +483,4 @@ const std::array<ClassPlan, 11> plans{{
 
 const ClassPlan& class_plan(TableClass table_class) { return plans[static_cast<std::size_t>(table_class)]; }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -40,7 +40,7 @@
 #include "core/sqlite/connection.h"
 #include "vault/raw_store/raw_index_entry.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 // One stored answer as a collector sees it.
 struct StoredAnswer {
@@ -104,4 +104,4 @@ struct ClassPlan {
 
 const ClassPlan& class_plan(TableClass table_class);
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -11,7 +11,7 @@
 #include "app/raw/materialize.h"
 #include "core/json/json.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 // The run's summary line, with the days it left as they were and why.
@@ -39,11 +39,11 @@ std::string unread_days_named(const MaterializeReport& report) {
 
 void emit_materialize_progress(const webview::AppHandle& app, const MaterializeProgress& progress) {
   const auto payload = json::write(progress);
-  if (payload) (void)emit_event(app, "materialize_progress", *payload);
+  if (payload) (void)app::emit_event(app, "materialize_progress", *payload);
 }
 
 MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> classes,
-                                       std::optional<std::int64_t> seller_id, AppState& state,
+                                       std::optional<std::int64_t> seller_id, app::AppState& state,
                                        const webview::AppHandle& app) {
   const std::vector<TableClass> requested = classes && !classes->empty()
                                                 ? std::move(*classes)
@@ -52,13 +52,13 @@ MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> cl
   MaterializeReport report =
       run_materialization(*state.db, state.vault_root, requested, seller_id.value_or(1),
                           [&](const MaterializeProgress& progress) { emit_materialize_progress(app, progress); });
-  emit_log_info(app, fmt::format(fmt::runtime(rebuilt_line), report.total_rows_inserted, report.total_blobs_read,
+  app::emit_log_info(app, fmt::format(fmt::runtime(rebuilt_line), report.total_rows_inserted, report.total_blobs_read,
                                  report.total_errors, report.total_days_kept_no_answer, report.total_days_kept_unread) +
                          unread_days_named(report));
   if (report.total_rows_without_key > 0) {
-    emit_log_warning(app, fmt::format(fmt::runtime(without_key_line), report.total_rows_without_key));
+    app::emit_log_warning(app, fmt::format(fmt::runtime(without_key_line), report.total_rows_without_key));
   }
   return report;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

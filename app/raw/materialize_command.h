@@ -13,13 +13,13 @@
 #include "app/state/app_state.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 // Sends the event; a refused send is ignored.
 void emit_materialize_progress(const webview::AppHandle& app, const MaterializeProgress& progress);
 
 MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> classes,
-                                       std::optional<std::int64_t> seller_id, AppState& state,
+                                       std::optional<std::int64_t> seller_id, app::AppState& state,
                                        const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -2,7 +2,7 @@
 
 #include "core/json/record.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 const json::RecordTable& MaterializeProgress::json_table() {
   using namespace json::fields;
@@ -56,4 +56,4 @@ const json::RecordTable& MaterializeReport::json_table() {
   return table;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -11,7 +11,7 @@
 #include "app/raw/table_class.h"
 #include "core/json/fwd.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 // The payload of the event `materialize_progress`.
 struct MaterializeProgress {
@@ -68,4 +68,4 @@ struct MaterializeReport {
   static const json::RecordTable& json_table();
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

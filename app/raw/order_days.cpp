@@ -8,7 +8,7 @@
 #include "app/analytics/store/seller_column.h"
 #include "app/raw/raw_to_db_mapper.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 // The stored columns that map_sales_to_orders_by_date reads, in the order read_sale_line takes them.
@@ -96,4 +96,4 @@ RewrittenOrderDays rewrite_order_days(db::Database& database, const std::set<std
   return rewritten;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -22,7 +22,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 // The order days of the sale lines among `lines`.
 std::set<std::string> sale_order_days(std::span<const analytics::FinancialReportRow> lines);
@@ -47,4 +47,4 @@ struct RewrittenOrderDays {
 // its rows and the others go on.
 RewrittenOrderDays rewrite_order_days(db::Database& database, const std::set<std::string>& days);
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -12,7 +12,7 @@
 #include "vault/meta.h"
 #include "vault/raw_store/raw_stats.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 constexpr std::string_view ttl_key = "raw_ttl_months";
@@ -40,33 +40,33 @@ std::optional<time::UtcInstant> raw_ttl_cutoff(time::UtcInstant now, std::uint32
   return time::UtcInstant(seconds(cutoff)) + fraction;
 }
 
-std::expected<vault::RawStats, std::string> raw_get_stats(AppState& state) {
-  return with_live_connection(*state.db, [](sqlite::Connection& connection) { return vault::raw_store_stats(connection); });
+std::expected<vault::RawStats, std::string> raw_get_stats(app::AppState& state) {
+  return app::with_live_connection(*state.db, [](sqlite::Connection& connection) { return vault::raw_store_stats(connection); });
 }
 
-std::expected<vault::RawGcResult, std::string> raw_gc_by_ttl(std::uint32_t months, AppState& state) {
+std::expected<vault::RawGcResult, std::string> raw_gc_by_ttl(std::uint32_t months, app::AppState& state) {
   if (months == 0) {
     return std::unexpected(
         "TTL должен быть ≥ 1 месяца. Используйте «Очистить всё» если нужно стереть весь raw layer.");
   }
   const auto cutoff = raw_ttl_cutoff(time::active_clock().now().utc, months);
-  return with_live_connection(*state.db, [&](sqlite::Connection& connection) -> std::expected<vault::RawGcResult, vault::VaultError> {
+  return app::with_live_connection(*state.db, [&](sqlite::Connection& connection) -> std::expected<vault::RawGcResult, vault::VaultError> {
     // Nothing was fetched before the earliest instant there is.
     if (!cutoff) return vault::RawGcResult{};
     return vault::gc_raw_older_than(connection, state.vault_root, *cutoff);
   });
 }
 
-std::expected<RawOrphanGcResult, std::string> raw_gc_orphans(AppState& state) {
-  return with_live_connection(*state.db, [&](sqlite::Connection& connection) -> std::expected<RawOrphanGcResult, vault::VaultError> {
+std::expected<RawOrphanGcResult, std::string> raw_gc_orphans(app::AppState& state) {
+  return app::with_live_connection(*state.db, [&](sqlite::Connection& connection) -> std::expected<RawOrphanGcResult, vault::VaultError> {
     auto deleted = vault::gc_raw_orphans(connection, state.vault_root);
     if (!deleted) return std::unexpected(std::move(deleted.error()));
     return RawOrphanGcResult{*deleted};
   });
 }
 
-std::expected<std::optional<std::uint32_t>, std::string> raw_get_ttl_months(AppState& state) {
-  return with_live_connection(
+std::expected<std::optional<std::uint32_t>, std::string> raw_get_ttl_months(app::AppState& state) {
+  return app::with_live_connection(
       *state.db, [](sqlite::Connection& connection) -> std::expected<std::optional<std::uint32_t>, vault::VaultError> {
         auto stored = vault::meta_get(connection, ttl_key);
         if (!stored) return std::unexpected(std::move(stored.error()));
@@ -75,14 +75,14 @@ std::expected<std::optional<std::uint32_t>, std::string> raw_get_ttl_months(AppS
       });
 }
 
-std::expected<void, std::string> raw_set_ttl_months(std::uint32_t months, AppState& state) {
+std::expected<void, std::string> raw_set_ttl_months(std::uint32_t months, app::AppState& state) {
   if (months > max_raw_ttl_months) {
     return std::unexpected(fmt::format("TTL слишком велик ({} мес.); максимум {}.", months, max_raw_ttl_months));
   }
   const std::string text = months == 0 ? std::string() : std::to_string(months);
-  return with_live_connection(*state.db, [&](sqlite::Connection& connection) {
+  return app::with_live_connection(*state.db, [&](sqlite::Connection& connection) {
     return vault::meta_set(connection, ttl_key, text);
   });
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -17,7 +17,7 @@
 #include "vault/raw_store/raw_gc.h"
 #include "vault/records/raw_stats.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 inline constexpr std::uint32_t max_raw_ttl_months = 240;
 
@@ -31,12 +31,12 @@ struct RawOrphanGcResult {
 // an instant can hold.
 std::optional<time::UtcInstant> raw_ttl_cutoff(time::UtcInstant now, std::uint32_t months);
 
-std::expected<vault::RawStats, std::string> raw_get_stats(AppState& state);
+std::expected<vault::RawStats, std::string> raw_get_stats(app::AppState& state);
 // Refuses 0 months without touching anything.
-std::expected<vault::RawGcResult, std::string> raw_gc_by_ttl(std::uint32_t months, AppState& state);
-std::expected<RawOrphanGcResult, std::string> raw_gc_orphans(AppState& state);
-std::expected<std::optional<std::uint32_t>, std::string> raw_get_ttl_months(AppState& state);
+std::expected<vault::RawGcResult, std::string> raw_gc_by_ttl(std::uint32_t months, app::AppState& state);
+std::expected<RawOrphanGcResult, std::string> raw_gc_orphans(app::AppState& state);
+std::expected<std::optional<std::uint32_t>, std::string> raw_get_ttl_months(app::AppState& state);
 // Refuses more than 240 months; 0 clears the setting.
-std::expected<void, std::string> raw_set_ttl_months(std::uint32_t months, AppState& state);
+std::expected<void, std::string> raw_set_ttl_months(std::uint32_t months, app::AppState& state);
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -5,7 +5,7 @@
 #include "core/text/truncate.h"
 #include "core/time/calendar_day.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 constexpr std::string_view sale_prefix = "Продажа";
@@ -142,4 +142,4 @@ std::optional<db::SupplyRow> map_supply_row(const market::WBSupply& supply) {
   return row;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -36,7 +36,7 @@
 #include "market/records/stocks/stocks_products.h"
 #include "market/records/supplies/supply.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 // The rows of a list of records, in the records' order, and how many records gave none for
 // lacking their key.
@@ -105,4 +105,4 @@ std::optional<db::SupplyRow> map_supply_row(const market::WBSupply& supply);
 // they end inside a character.
 std::optional<std::string_view> day_part(std::string_view date_time);
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -8,7 +8,7 @@
 #include "core/text/truncate.h"
 #include "core/text/utf8.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 constexpr std::size_t day_length = 10;
@@ -58,4 +58,4 @@ std::expected<void, sqlite::Error> visit_stored_days(sqlite::Connection& connect
   }
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

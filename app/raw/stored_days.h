@@ -13,7 +13,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::app {
+namespace quillon::raw {
 
 // Hands every stored day of `days` of the seller to `visit`, in ascending order, each once.
 std::expected<void, sqlite::Error> visit_stored_days(sqlite::Connection& connection, const DayColumn& days,
@@ -23,4 +23,4 @@ std::expected<void, sqlite::Error> visit_stored_days(sqlite::Connection& connect
 // The statement that finds the seller's first day text after ?2 (for its query plan's test).
 std::string next_stored_text_sql(const DayColumn& days);
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace quillon::app {
+namespace quillon::raw {
 namespace {
 
 constexpr std::array<std::string_view, 11> names{
@@ -26,4 +26,4 @@ std::string_view table_class_name(TableClass table_class) { return names[static_
 
 std::span<const TableClass> all_table_classes() { return classes; }
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace quillon::app {
+namespace quillon::raw {
 
 enum class TableClass : std::uint8_t {
   financial_reports,
@@ -30,4 +30,4 @@ std::string_view table_class_name(TableClass table_class);
 // The eleven classes in declaration order.
 std::span<const TableClass> all_table_classes();
 
-}  // namespace quillon::app
+}  // namespace quillon::raw

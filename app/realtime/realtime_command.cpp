@@ -17,7 +17,7 @@
 #include "market/wb/advert/campaigns_period.h"
 #include "market/wb/orders_fetch.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 namespace {
 
 constexpr std::int64_t fresh_seconds = 239;
@@ -63,7 +63,7 @@ std::expected<RealtimeToday, std::string> compute_today(db::Database& database,
   const std::string today_text = time::format_day(today);
   std::vector<analytics::RealtimeOrder> orders;
   orders.reserve(items.size());
-  for (const market::WBOrdersItem& item : items) orders.push_back(app::realtime_order_from_item(item));
+  for (const market::WBOrdersItem& item : items) orders.push_back(realtime_order_from_item(item));
 
   HourlyOrders hourly = build_hourly_orders(analytics::select_today_orders(orders, today_text));
   const HourlyBaseline baseline = build_baseline_by_hour(orders, today, baseline_window_days);
@@ -126,12 +126,12 @@ std::optional<AdToday> ad_today_from(std::span<const market::CampaignStat> stats
   return ad;
 }
 
-std::expected<RealtimeToday, std::string> get_realtime_today(AppState& state) {
+std::expected<RealtimeToday, std::string> get_realtime_today(app::AppState& state) {
   const time::Now now = time::active_clock().now();
   if (const auto cached = state.realtime_cache.copy(); cached && age_seconds(*cached, now) <= fresh_seconds) {
     return aged_copy(*cached, now);
   }
-  auto token = require_wb_token();
+  auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(std::move(adapter.error()));
@@ -149,4 +149,4 @@ std::expected<RealtimeToday, std::string> get_realtime_today(AppState& state) {
   return result;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

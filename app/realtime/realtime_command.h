@@ -20,7 +20,7 @@
 #include "core/time/clock.h"
 #include "market/records/advertising/full_stats.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 
 // The last complete result and the moment, with its local offset, it was computed at.
 struct RealtimeCacheEntry {
@@ -31,6 +31,6 @@ struct RealtimeCacheEntry {
 // Today's advertising figures of the campaigns' totals; none with no spend and no views.
 std::optional<AdToday> ad_today_from(std::span<const market::CampaignStat> stats, double orders_value_rub);
 
-std::expected<RealtimeToday, std::string> get_realtime_today(AppState& state);
+std::expected<RealtimeToday, std::string> get_realtime_today(app::AppState& state);
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

@@ -10,7 +10,7 @@
 
 #include "core/time/rfc3339.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 namespace {
 
 constexpr std::size_t day_length = 10;
@@ -245,12 +245,12 @@ RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates&
     } else {
       ++without_cost;
     }
-    result.by_sku_top.push_back(app::SkuTop{nm_id, std::move(sku.product_name), sku.orders, sku.value_rub, rate.rate,
+    result.by_sku_top.push_back(SkuTop{nm_id, std::move(sku.product_name), sku.orders, sku.value_rub, rate.rate,
                                        std::string(buyout_source_text(rate.source))});
   }
 
   // Stable over the map's nm_id order, so that equal rows come out alike from run to run.
-  std::stable_sort(result.by_sku_top.begin(), result.by_sku_top.end(), [](const app::SkuTop& a, const SkuTop& b) {
+  std::stable_sort(result.by_sku_top.begin(), result.by_sku_top.end(), [](const SkuTop& a, const SkuTop& b) {
     if (a.orders != b.orders) return a.orders > b.orders;
     return a.value_rub > b.value_rub;
   });
@@ -321,4 +321,4 @@ std::optional<RealtimeForecast> forecast_end_of_day(std::span<const HourBucket> 
   return forecast;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

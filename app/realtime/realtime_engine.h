@@ -24,7 +24,7 @@
 #include "core/time/clock.h"
 #include "market/records/orders_item.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 
 // The top-SKU row of the result is the row the realtime readers copy.
 using SkuTop = analytics::SkuTodayRow;
@@ -152,7 +152,7 @@ struct RealtimeToday {
   std::optional<double> tempo_pct;
   std::optional<RealtimeForecast> forecast;
   std::optional<AdToday> ad_today;
-  std::vector<app::SkuTop> by_sku_top;
+  std::vector<SkuTop> by_sku_top;
   DataQuality data_quality;
 
   bool operator==(const RealtimeToday&) const = default;
@@ -202,4 +202,4 @@ std::optional<RealtimeForecast> forecast_end_of_day(std::span<const HourBucket> 
                                                     double profit_today, const HourlyBaseline& baseline,
                                                     unsigned hour);
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

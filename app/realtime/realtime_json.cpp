@@ -3,7 +3,7 @@
 #include "core/json/json.h"
 #include "core/json/record.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 
 const json::RecordTable& HourBucket::json_table() {
   using namespace json::fields;
@@ -86,6 +86,6 @@ RealtimeToday clone_realtime_today(const RealtimeToday& today) {
   return copy;
 }
 
-std::vector<app::SkuTop> clone_sku_top_rows(const std::vector<app::SkuTop>& rows) { return rows; }
+std::vector<SkuTop> clone_sku_top_rows(const std::vector<SkuTop>& rows) { return rows; }
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

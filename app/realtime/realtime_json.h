@@ -8,12 +8,12 @@
 
 #include "app/realtime/realtime_engine.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 
 std::string serialize_realtime_today(const RealtimeToday& today);
 
 // Deep copies: the cache keeps its own, and every answer from it is a copy of its own.
 RealtimeToday clone_realtime_today(const RealtimeToday& today);
-std::vector<app::SkuTop> clone_sku_top_rows(const std::vector<app::SkuTop>& rows);
+std::vector<SkuTop> clone_sku_top_rows(const std::vector<SkuTop>& rows);
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

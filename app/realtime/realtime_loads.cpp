@@ -7,7 +7,7 @@
 
 #include "app/analytics/reads/realtime_inputs.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 namespace {
 
 constexpr std::uint32_t rate_weeks = 4;
@@ -88,4 +88,4 @@ std::expected<UnitEconomicsBySku, std::string> load_unit_economics(db::Database&
   return economics;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

@@ -12,7 +12,7 @@
 #include "app/db/database.h"
 #include "app/realtime/realtime_engine.h"
 
-namespace quillon::app {
+namespace quillon::realtime {
 
 struct TaxSettings {
   std::int32_t tax_mode = 0;
@@ -35,4 +35,4 @@ TaxSettings load_tax_settings(db::Database& database);
 std::expected<UnitEconomicsBySku, std::string> load_unit_economics(db::Database& database,
                                                                    std::span<const std::int64_t> skus);
 
-}  // namespace quillon::app
+}  // namespace quillon::realtime

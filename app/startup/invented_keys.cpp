@@ -37,8 +37,8 @@ std::expected<LineDates, sqlite::Error> read_line_dates(const sqlite::Row& row) 
 // metrics of that day).
 std::expected<void, sqlite::Error> note_days(sqlite::Connection& connection, InventedKeysRemoval& removal) {
   return connection.visit_rows(keyless_line_dates_sql, {}, read_line_dates, [&](const LineDates& line) {
-    if (const auto day = sale_order_day(line.doc_type_name, line.order_dt)) removal.order_days.emplace(*day);
-    if (const auto day = day_part(line.rr_dt)) removal.report_days.emplace(*day);
+    if (const auto day = raw::sale_order_day(line.doc_type_name, line.order_dt)) removal.order_days.emplace(*day);
+    if (const auto day = raw::day_part(line.rr_dt)) removal.report_days.emplace(*day);
   });
 }
 
@@ -55,7 +55,7 @@ std::expected<void, sqlite::Error> remove_rows(sqlite::Connection& connection, I
 // Each day alone, as a run of that day writes it.
 std::expected<void, sqlite::Error> rewrite_days(sqlite::Connection& connection, const InventedKeysRemoval& removal) {
   for (const std::string& day : removal.order_days) {
-    if (auto written = rewrite_order_day(connection, day); !written) return std::unexpected(std::move(written.error()));
+    if (auto written = raw::rewrite_order_day(connection, day); !written) return std::unexpected(std::move(written.error()));
   }
   for (const std::string& day : removal.report_days) {
     if (auto written = analytics::materialize_pnl_metrics(connection, day, day); !written) {

@@ -23,6 +23,12 @@ namespace quillon::db {
 class Database;
 }  // namespace quillon::db
 
+namespace quillon::realtime {
+// The last answer of today's live view and the local time, with its offset, it was computed at
+// (completed in app/realtime/realtime_command.h).
+struct RealtimeCacheEntry;
+}  // namespace quillon::realtime
+
 namespace quillon::vault {
 class VaultLockGuard;
 struct RecoveryInfo;
@@ -39,10 +45,6 @@ namespace quillon::app {
 
 // The intervals between marketplace requests per category; built at start, never read.
 struct RequestPacing;
-// The last answer of today's live view and the local time, with its offset, it was computed at
-// (completed in app/realtime/realtime_command.h).
-struct RealtimeCacheEntry;
-
 // The id of the running warehouse-speed refresh, when one runs.
 using SpeedRefreshSlot = Locked<std::optional<std::int64_t>>;
 
@@ -71,7 +73,7 @@ struct AppState {
   std::shared_ptr<std::mutex> profile_writes = std::make_shared<std::mutex>();
   Locked<AppStatus> app_status;
   // Empty until today's live view has computed its first answer.
-  Locked<std::shared_ptr<const RealtimeCacheEntry>> realtime_cache;
+  Locked<std::shared_ptr<const realtime::RealtimeCacheEntry>> realtime_cache;
 };
 
 }  // namespace quillon::app

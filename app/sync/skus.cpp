@@ -37,7 +37,7 @@ std::expected<std::uint64_t, std::string> refresh_skus(AppState& state, const we
   if (!products) return std::unexpected("Ошибка загрузки товаров: " + market::display_text(products.error()));
   emit_log_success(app, texts::format("Получено {} товаров из API", products->size()));
   const std::string updated_at = time::format_pattern(time::active_clock().now().utc, time::date_time_form);
-  const auto mapped = map_known_sku_rows(*products, updated_at);
+  const auto mapped = raw::map_known_sku_rows(*products, updated_at);
   if (mapped.left_out_without_key > 0) {
     emit_log_warning(app, texts::format(texts::stocks_without_key, yesterday, mapped.left_out_without_key));
   }

@@ -184,7 +184,7 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   }
   std::vector<db::SupplyRow> rows;
   for (const auto& supply : paging.supplies) {
-    if (auto row = map_supply_row(supply)) rows.push_back(std::move(*row));
+    if (auto row = raw::map_supply_row(supply)) rows.push_back(std::move(*row));
   }
   const auto written = db::upsert_supplies(*state.db, rows);
   if (!written) return std::unexpected("Ошибка upsert поставок: " + written.error().message);

@@ -20,7 +20,7 @@ void FinanceWriter::begin_page(std::size_t rows) {
 void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
   rows_taken_ += rows.size();
   if (finance_write_failed_) return;
-  const KeyedRows<analytics::FinancialReportRow> mapped = map_financial_rows(rows);
+  const raw::KeyedRows<analytics::FinancialReportRow> mapped = raw::map_financial_rows(rows);
   pending_without_key_ += mapped.left_out_without_key;
   if (auto written = analytics::insert_financial_report_rows(database_, mapped.rows); !written) {
     finance_write_failed_ = true;
@@ -28,13 +28,13 @@ void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
     losses_.lose(texts::set_finance, {report_day_, report_day_}, written.error().message);
   }
   // The rows before a failing one are stored: their days are rewritten too.
-  order_days_.merge(sale_order_days(mapped.rows));
+  order_days_.merge(raw::sale_order_days(mapped.rows));
 }
 
 void FinanceWriter::write_orders() {
   count_left_out(app_, losses_, texts::set_finance, {report_day_, report_day_}, std::exchange(pending_without_key_, 0),
                  texts::finance_without_key);
-  const RewrittenOrderDays rewritten = rewrite_order_days(database_, order_days_);
+  const raw::RewrittenOrderDays rewritten = raw::rewrite_order_days(database_, order_days_);
   for (const auto& [day, message] : rewritten.failed) {
     emit_log_warning(app_, texts::format(texts::full_write_dropped, texts::format("заказов за {}", day), message));
     if (const auto parsed = time::parse_day(day)) losses_.lose(texts::set_orders, {*parsed, *parsed}, message);

@@ -106,13 +106,13 @@ std::expected<void, std::string> write_tables(const FullRun& run,
   auto written = write_table(run, "NormalizedMetrics", metrics,
                              [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return analytics::insert_normalized_metric(d, r); });
   if (!written) return written;
-  const auto stock_rows = map_stock_product_rows(run.data.stock_products, day);
+  const auto stock_rows = raw::map_stock_product_rows(run.data.stock_products, day);
   count_left_out(run.app, run.losses, texts::set_stocks, run.day, stock_rows.left_out_without_key,
                  texts::stocks_without_key, day);
   written = write_table(run, "StocksProducts", stock_rows.rows,
                         [](db::Database& d, std::span<const analytics::StockPlanRow> r) { return analytics::upsert_stocks_products(d, r); });
   if (!written) return written;
-  std::vector<analytics::CampaignStatRow> campaign_rows = map_campaign_stats_rows(run.data.campaign_stats);
+  std::vector<analytics::CampaignStatRow> campaign_rows = raw::map_campaign_stats_rows(run.data.campaign_stats);
   for (auto& row : campaign_rows) row.date = day;
   written = write_table(run, "CampaignStats", campaign_rows,
                         [](db::Database& d, std::span<const analytics::CampaignStatRow> r) { return analytics::upsert_campaign_stat(d, r); });
@@ -125,7 +125,7 @@ std::expected<void, std::string> write_tables(const FullRun& run,
     if (!written) return written;
   }
   if (!run.data.analytics.empty()) {
-    const auto analytics_rows = map_analytics_rows(run.data.analytics, day);
+    const auto analytics_rows = raw::map_analytics_rows(run.data.analytics, day);
     count_left_out(run.app, run.losses, texts::set_funnel, run.day, analytics_rows.left_out_without_key,
                    texts::analytics_without_key, day);
     written = write_table(run, "Analytics", analytics_rows.rows,
@@ -148,9 +148,9 @@ void write_orders_geo(const FullRun& run) {
   }
   run.losses.note_answered(texts::set_geography);
   const std::pair<std::string_view, std::string_view> of_the_day{day, day};
-  KeyedRows<analytics::OrderGeoRow> rows;
+  raw::KeyedRows<analytics::OrderGeoRow> rows;
   for (const auto& order : *orders) {
-    if (order_geo_day(order, of_the_day)) rows.add(map_orders_geo_row(order));
+    if (raw::order_geo_day(order, of_the_day)) rows.add(raw::map_orders_geo_row(order));
   }
   count_left_out(run.app, run.losses, texts::set_geography, run.day, rows.left_out_without_key, texts::geo_without_key);
   if (auto written = analytics::replace_orders_geo_range(run.database, day, day, rows.rows); written) {

@@ -95,7 +95,7 @@ void sync_advertising(RangeRun& run) {
   keep_campaign_chunks(run, chunks);
   std::vector<analytics::CampaignStatRow> rows;
   for (const market::CampaignStatsChunk& chunk : chunks) {
-    auto chunk_rows = map_campaign_stats_rows(chunk.stats);
+    auto chunk_rows = raw::map_campaign_stats_rows(chunk.stats);
     rows.insert(rows.end(), std::make_move_iterator(chunk_rows.begin()), std::make_move_iterator(chunk_rows.end()));
   }
   if (auto written = analytics::upsert_campaign_stat(run.database(), rows); written) {
@@ -188,7 +188,7 @@ void keep_day_answers(RangeRun& run, const FetchedDay& fetched, time::CalendarDa
 }
 
 void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::CalendarDay day) {
-  const auto stock_rows = map_stock_product_rows(data.stock_products, data.date);
+  const auto stock_rows = raw::map_stock_product_rows(data.stock_products, data.date);
   count_left_out(run.app, run.losses, texts::set_stocks, {day, day}, stock_rows.left_out_without_key,
                  texts::stocks_without_key, data.date);
   if (auto written = analytics::upsert_stocks_products(run.database(), stock_rows.rows); !written) {
@@ -196,7 +196,7 @@ void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::Calenda
     run.losses.lose(texts::set_stocks, {day, day}, written.error().message);
   }
   if (data.analytics.empty()) return;
-  const auto analytics_rows = map_analytics_rows(data.analytics, data.date);
+  const auto analytics_rows = raw::map_analytics_rows(data.analytics, data.date);
   count_left_out(run.app, run.losses, texts::set_funnel, {day, day}, analytics_rows.left_out_without_key,
                  texts::analytics_without_key, data.date);
   if (auto written = analytics::upsert_analytics_value(run.database(), analytics_rows.rows); !written) {

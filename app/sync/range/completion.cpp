@@ -88,7 +88,7 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
 
 // The run's report lines, then every order day of their sales rewritten from the stored report.
 void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailReportItem> lines) {
-  const KeyedRows<analytics::FinancialReportRow> mapped = map_financial_rows(lines);
+  const raw::KeyedRows<analytics::FinancialReportRow> mapped = raw::map_financial_rows(lines);
   const std::vector<analytics::FinancialReportRow>& rows = mapped.rows;
   count_left_out(run.app, run.losses, texts::set_finance, run.finance, mapped.left_out_without_key,
                  texts::finance_without_key);
@@ -98,8 +98,8 @@ void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailRep
     emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
     run.losses.lose(texts::set_finance, run.finance, written.error().message);
   }
-  const std::set<std::string> order_days = sale_order_days(rows);
-  const RewrittenOrderDays rewritten = rewrite_order_days(run.database(), order_days);
+  const std::set<std::string> order_days = raw::sale_order_days(rows);
+  const raw::RewrittenOrderDays rewritten = raw::rewrite_order_days(run.database(), order_days);
   for (const auto& [day, message] : rewritten.failed) {
     emit_log_warning(run.app, texts::format(texts::orders_day_write_failed, day, message));
     if (const auto parsed = time::parse_day(day)) run.losses.lose(texts::set_orders, {*parsed, *parsed}, message);

@@ -24,9 +24,9 @@ namespace texts = sync_texts;
 void keep_page(RangeOrders& kept, std::vector<market::WBOrdersItem>& page,
                const std::pair<std::string_view, std::string_view>& range) {
   for (market::WBOrdersItem& order : page) {
-    const auto in_range = order_geo_day(order, range);
+    const auto in_range = raw::order_geo_day(order, range);
     if (!in_range) continue;
-    auto row = map_orders_geo_row(order);
+    auto row = raw::map_orders_geo_row(order);
     if (row && !kept.srids.insert(row->srid).second) continue;
     kept.rows.add(std::move(row));
     std::string day(*in_range);

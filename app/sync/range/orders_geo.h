@@ -28,7 +28,7 @@ namespace quillon::app {
 // The orders of the range, kept per day as they came, and their geography rows.
 struct RangeOrders {
   std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
-  KeyedRows<analytics::OrderGeoRow> rows;
+  raw::KeyedRows<analytics::OrderGeoRow> rows;
   std::unordered_set<std::string> srids;  // a page starts with the last order of the one before
 };
 

@@ -57,7 +57,7 @@ TEST(ReadIndexes, ThePatternsOfAllProductsReadAPeriodFromTheirCoveringIndexes) {
 TEST(ReadIndexes, AnOrderDaysStoredSalesAreFoundByTheirOrderDay) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database) << database.error().message;
-  const std::string plan = plan_of(**database, app::stored_sales_sql(false), {"2024-05-02"});
+  const std::string plan = plan_of(**database, raw::stored_sales_sql(false), {"2024-05-02"});
   EXPECT_NE(plan.find("USING INDEX idx_fr_sale_day"), std::string::npos) << plan;
   // The index gives the lines in storage order.
   EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;

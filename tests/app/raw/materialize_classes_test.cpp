@@ -43,7 +43,7 @@ TEST(ParamsDate, IsTheDateMemberWhenItIsAText) {
       {R"({"date":"2024-05-01")", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(params_date(c.params), c.date) << c.params;
+  for (const auto& c : cases) EXPECT_EQ(raw::params_date(c.params), c.date) << c.params;
 }
 
 TEST_F(MaterializeClassTest, AClassOfTwoAnswersSendsThreeEvents) {
@@ -224,10 +224,10 @@ TEST_F(MaterializeClassTest, RowsUnderAnInventedKeyGoWithTheDaysTheirAnswersBrin
   const auto report = materialize(R"({"classes":["financial_reports","orders_geo"]})");
   ASSERT_EQ(report.per_class.size(), 2u);
   for (const auto& stats : report.per_class) {
-    EXPECT_TRUE(stats.errors.empty()) << table_class_name(stats.table_class);
-    EXPECT_EQ(stats.rows_without_key, 2u) << table_class_name(stats.table_class);
-    EXPECT_EQ(stats.rows_inserted, 0u) << table_class_name(stats.table_class);
-    EXPECT_EQ(stats.days_kept_no_answer, 1u) << table_class_name(stats.table_class);
+    EXPECT_TRUE(stats.errors.empty()) << raw::table_class_name(stats.table_class);
+    EXPECT_EQ(stats.rows_without_key, 2u) << raw::table_class_name(stats.table_class);
+    EXPECT_EQ(stats.rows_inserted, 0u) << raw::table_class_name(stats.table_class);
+    EXPECT_EQ(stats.days_kept_no_answer, 1u) << raw::table_class_name(stats.table_class);
   }
   EXPECT_EQ(report.total_rows_without_key, 4u);
   EXPECT_EQ(rows("SELECT rrd_id, rr_dt FROM financial_reports"), std::vector<std::string>{"900|2024-05-20"});

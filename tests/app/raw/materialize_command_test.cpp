@@ -58,7 +58,7 @@ TEST_F(MaterializeCommandTest, AnEmptyStoreSkipsEveryClassInTableOrderAndChanges
     const std::set<std::string_view> with_a_day{"financial_reports", "orders_geo", "campaign_stats", "analytics",
                                                 "stocks_products"};
     std::string per_class;
-    for (const std::string_view name : enum_names(TableClass{})) {
+    for (const std::string_view name : enum_names(raw::TableClass{})) {
       if (!per_class.empty()) per_class += ",";
       per_class +=
           R"({"class":")" + std::string(name) +
@@ -110,7 +110,7 @@ TEST_F(MaterializeCommandTest, ARepeatedClassIsRebuiltTwice) {
   const auto report = materialize(R"({"classes":["analytics","analytics"]})");
   ASSERT_EQ(report.per_class.size(), 2u);
   for (const auto& stats : report.per_class) {
-    EXPECT_EQ(stats.table_class, TableClass::analytics);
+    EXPECT_EQ(stats.table_class, raw::TableClass::analytics);
     EXPECT_EQ(stats.blobs_read, 1u);
     EXPECT_EQ(stats.rows_inserted, 1u);
   }
@@ -127,7 +127,7 @@ TEST_F(MaterializeCommandTest, AnotherSellerFindsNoAnswersAndChangesNothing) {
   const auto before = table_rows();
   const auto report = materialize(R"({"sellerId":7})");
   ASSERT_EQ(report.per_class.size(), 11u);
-  for (const auto& stats : report.per_class) EXPECT_TRUE(stats.skipped_empty) << table_class_name(stats.table_class);
+  for (const auto& stats : report.per_class) EXPECT_TRUE(stats.skipped_empty) << raw::table_class_name(stats.table_class);
   EXPECT_EQ(table_rows(), before);
 }
 

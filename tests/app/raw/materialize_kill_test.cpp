@@ -100,7 +100,7 @@ class MaterializeKillTest : public MaterializeTest {
       auto connection = db::open_connection(db_path().native(), db::file_pragmas);
       if (!connection) ::_exit(2);
       db::Database database(std::move(*connection));
-      (void)run_materialization(database, root(), all_table_classes(), 1);
+      (void)raw::run_materialization(database, root(), raw::all_table_classes(), 1);
       ::_exit(0);
     }
     if (delay) {

@@ -51,10 +51,10 @@ class MaterializeOverlapTest : public MaterializeTest {
     std::vector<analytics::FinancialReportRow> lines;
     for (auto answer = answers.rbegin(); answer != answers.rend(); ++answer) {
       for (const auto& line : *answer) {
-        if (taken.insert(*line.rrd_id).second) lines.push_back(*map_financial_row(line));
+        if (taken.insert(*line.rrd_id).second) lines.push_back(*raw::map_financial_row(line));
       }
     }
-    for (const auto& [day, orders] : map_sales_to_orders_by_date(lines)) {
+    for (const auto& [day, orders] : raw::map_sales_to_orders_by_date(lines)) {
       EXPECT_TRUE(analytics::replace_orders_for_date(*state_->db, day, orders));
     }
     return rows(orders_sql);
@@ -134,9 +134,9 @@ TEST_F(MaterializeOverlapTest, TheNewerOfTwoAnswersGivesTheRowOfAKey) {
       R"("wb_goods_labeling","wb_antifraud_orders"]})");
   for (const auto& stats : report.per_class) {
     // The analytics class reads the funnel and the stock answers.
-    EXPECT_EQ(stats.blobs_read, stats.table_class == TableClass::analytics ? 4u : 2u)
-        << table_class_name(stats.table_class);
-    EXPECT_TRUE(stats.errors.empty()) << table_class_name(stats.table_class);
+    EXPECT_EQ(stats.blobs_read, stats.table_class == raw::TableClass::analytics ? 4u : 2u)
+        << raw::table_class_name(stats.table_class);
+    EXPECT_TRUE(stats.errors.empty()) << raw::table_class_name(stats.table_class);
   }
   EXPECT_EQ(report.per_class.at(0).rows_inserted, 1u);
   const std::pair<std::string_view, std::vector<std::string>> newest[] = {
@@ -183,8 +183,8 @@ TEST_F(MaterializeOverlapTest, AnotherSellersRebuildWritesItsRowsAndLeavesSeller
 
   const auto report = materialize(R"({"sellerId":2})");
   for (const auto& stats : report.per_class) {
-    EXPECT_TRUE(stats.errors.empty()) << table_class_name(stats.table_class);
-    EXPECT_FALSE(stats.skipped_empty) << table_class_name(stats.table_class);
+    EXPECT_TRUE(stats.errors.empty()) << raw::table_class_name(stats.table_class);
+    EXPECT_FALSE(stats.skipped_empty) << raw::table_class_name(stats.table_class);
   }
   EXPECT_EQ(rows_of_seller(1), seller_one);
   for (const auto& [table, rows] : rows_of_seller(2)) EXPECT_FALSE(rows.empty()) << table;

@@ -77,8 +77,8 @@ TEST_F(MaterializeAfterSync, DeletedRowsComeBackAsTheRunsWroteThem) {
   }
   ASSERT_EQ(report.per_class.size(), 11u);
   for (const auto& stats : report.per_class) {
-    EXPECT_FALSE(stats.skipped_empty) << table_class_name(stats.table_class);
-    EXPECT_TRUE(stats.errors.empty()) << table_class_name(stats.table_class);
+    EXPECT_FALSE(stats.skipped_empty) << raw::table_class_name(stats.table_class);
+    EXPECT_TRUE(stats.errors.empty()) << raw::table_class_name(stats.table_class);
   }
   EXPECT_EQ(report.total_errors, 0u);
   EXPECT_TRUE(report.normalized_metrics_recomputed);
@@ -145,7 +145,7 @@ TEST_F(MaterializeAfterSync, ARebuildKeepsWhatAFullRunWroteAndTheDaysOfAnAnswerT
   EXPECT_GT(integer("SELECT count(*) FROM normalized_metrics WHERE source = 'fin_report' AND date = '2024-05-14'"), 0);
 
   const auto rebuilt = test::materialize_report(harness_.invoke("materialize_from_raw", "{}"));
-  const MaterializeClassStats& finance = rebuilt.per_class.at(0);
+  const raw::MaterializeClassStats& finance = rebuilt.per_class.at(0);
   EXPECT_EQ(finance.blobs_read, 1u);
   EXPECT_TRUE(finance.errors.empty());
   EXPECT_EQ(finance.days_kept_no_answer, 1u);  // yesterday's report day
@@ -158,7 +158,7 @@ TEST_F(MaterializeAfterSync, ARebuildKeepsWhatAFullRunWroteAndTheDaysOfAnAnswerT
   ASSERT_TRUE(std::filesystem::remove(vault::raw_blob_path(state_->vault_root, key).value()));
   const auto unread =
       test::materialize_report(harness_.invoke("materialize_from_raw", R"({"classes":["financial_reports"]})"));
-  const MaterializeClassStats& without = unread.per_class.at(0);
+  const raw::MaterializeClassStats& without = unread.per_class.at(0);
   EXPECT_EQ(without.blobs_failed, 1u);
   ASSERT_EQ(without.errors.size(), 1u);
   EXPECT_TRUE(without.errors[0].starts_with("blob " + key.substr(0, 8) + ": ")) << without.errors[0];
@@ -207,11 +207,11 @@ TEST_F(MaterializeAfterSync, TheDaysOfLaterAnswersThatDoNotReadStayAsTheLaterRun
   EXPECT_EQ(metrics(), synced_metrics);
   for (const auto& stats : report.per_class) {
     const bool of_later =
-        stats.table_class == TableClass::financial_reports || stats.table_class == TableClass::orders_geo;
-    EXPECT_EQ(stats.blobs_failed, of_later ? 1u : 0u) << table_class_name(stats.table_class);
-    EXPECT_EQ(stats.days_kept_unread, of_later ? 1u : 0u) << table_class_name(stats.table_class);
+        stats.table_class == raw::TableClass::financial_reports || stats.table_class == raw::TableClass::orders_geo;
+    EXPECT_EQ(stats.blobs_failed, of_later ? 1u : 0u) << raw::table_class_name(stats.table_class);
+    EXPECT_EQ(stats.days_kept_unread, of_later ? 1u : 0u) << raw::table_class_name(stats.table_class);
     EXPECT_EQ(stats.kept_unread_days, of_later ? std::optional(day) : std::nullopt)
-        << table_class_name(stats.table_class);
+        << raw::table_class_name(stats.table_class);
   }
   EXPECT_EQ(report.total_days_kept_unread, 2u);
   const auto lines = log_lines();

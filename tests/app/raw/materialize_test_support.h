@@ -170,9 +170,9 @@ inline market::WBAntifraudOrder antifraud_order(std::int64_t nm_id, std::string 
 }
 
 // The command's report; the test fails when the command answers an error.
-inline MaterializeReport materialize_report(const webview::Answer& answer) {
+inline raw::MaterializeReport materialize_report(const webview::Answer& answer) {
   EXPECT_TRUE(answer.ok) << answer.body;
-  auto report = json::read<MaterializeReport>(answer.body, json::Use::stored_data);
+  auto report = json::read<raw::MaterializeReport>(answer.body, json::Use::stored_data);
   if (!report) throw std::runtime_error("report does not read: " + report.error().text() + "\n" + answer.body);
   return std::move(*report);
 }
@@ -192,11 +192,11 @@ class MaterializeTest : public VaultCommandsTest {
     return **entry;
   }
 
-  MaterializeReport materialize(std::string_view payload = "{}") {
+  raw::MaterializeReport materialize(std::string_view payload = "{}") {
     return materialize_report(invoke("materialize_from_raw", payload));
   }
 
-  MaterializeClassStats only_class(const MaterializeReport& report) {
+  raw::MaterializeClassStats only_class(const raw::MaterializeReport& report) {
     EXPECT_EQ(report.per_class.size(), 1u);
     return report.per_class.at(0);
   }

@@ -49,7 +49,7 @@ class OrderDays : public db::test::StoreTest {
 
   std::size_t rewrite(std::string_view day, std::optional<std::int64_t> seller = std::nullopt) {
     auto written = db().with_connection(
-        [&](sqlite::Connection& connection) { return rewrite_order_day(connection, day, seller); });
+        [&](sqlite::Connection& connection) { return raw::rewrite_order_day(connection, day, seller); });
     EXPECT_TRUE(written) << written.error().message;
     return written.value_or(0);
   }
@@ -65,10 +65,10 @@ TEST_F(OrderDays, ADayTakesEveryStoredSaleOfItAsTheMappingMakesIt) {
   ASSERT_TRUE(analytics::insert_financial_report_rows(db(), second));
   run("INSERT INTO orders (date, nm_id) VALUES ('2024-05-11', 5), ('2024-05-12', 5)");
 
-  EXPECT_EQ(sale_order_days(first), (std::set<std::string>{"2024-05-11", "2024-05-12"}));
+  EXPECT_EQ(raw::sale_order_days(first), (std::set<std::string>{"2024-05-11", "2024-05-12"}));
   EXPECT_EQ(rewrite("2024-05-11"), 2u);
   const std::vector<analytics::FinancialReportRow> sales{first[0], second[0]};
-  EXPECT_EQ(orders_of("2024-05-11"), map_sales_to_orders_by_date(sales).at("2024-05-11"));
+  EXPECT_EQ(orders_of("2024-05-11"), raw::map_sales_to_orders_by_date(sales).at("2024-05-11"));
   // Another day is left to its own rewrite; a day without sales is emptied.
   EXPECT_EQ(orders_of("2024-05-12").size(), 1u);
   EXPECT_EQ(rewrite("2024-05-10"), 0u);
@@ -83,7 +83,7 @@ TEST_F(OrderDays, ASellersDayTakesItsOwnSalesAndLeavesTheOthers) {
   run("INSERT INTO orders (date, nm_id, seller_id) VALUES ('2024-05-11', 5, 1)");
 
   EXPECT_EQ(rewrite("2024-05-11", 2), 1u);
-  EXPECT_EQ(orders_of("2024-05-11", " AND seller_id = 2"), map_sales_to_orders_by_date(own).at("2024-05-11"));
+  EXPECT_EQ(orders_of("2024-05-11", " AND seller_id = 2"), raw::map_sales_to_orders_by_date(own).at("2024-05-11"));
   ASSERT_EQ(orders_of("2024-05-11", " AND seller_id = 1").size(), 1u);
   EXPECT_EQ(orders_of("2024-05-11", " AND seller_id = 1")[0].nm_id, 5);
 }

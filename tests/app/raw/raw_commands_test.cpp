@@ -126,11 +126,11 @@ TEST_F(RawCommandsTest, CleanUpByAgeRefusesZeroAndSaturatesHugeMonthCounts) {
 
 TEST(RawTtlCutoff, IsThirtyDaysAMonthAndNoneBeforeTheEarliestInstant) {
   const auto now = vault::instant("2025-03-01T08:15:42.25Z");
-  EXPECT_EQ(raw_ttl_cutoff(now, 1), vault::instant("2025-01-30T08:15:42.25Z"));
-  EXPECT_EQ(raw_ttl_cutoff(now, 3000), vault::instant("1778-10-02T08:15:42.25Z"));
-  EXPECT_EQ(raw_ttl_cutoff(now, 4200), vault::instant("1680-03-09T08:15:42.25Z"));
-  EXPECT_EQ(raw_ttl_cutoff(now, 4300), std::nullopt);
-  EXPECT_EQ(raw_ttl_cutoff(now, 4294967295u), std::nullopt);
+  EXPECT_EQ(raw::raw_ttl_cutoff(now, 1), vault::instant("2025-01-30T08:15:42.25Z"));
+  EXPECT_EQ(raw::raw_ttl_cutoff(now, 3000), vault::instant("1778-10-02T08:15:42.25Z"));
+  EXPECT_EQ(raw::raw_ttl_cutoff(now, 4200), vault::instant("1680-03-09T08:15:42.25Z"));
+  EXPECT_EQ(raw::raw_ttl_cutoff(now, 4300), std::nullopt);
+  EXPECT_EQ(raw::raw_ttl_cutoff(now, 4294967295u), std::nullopt);
 }
 
 TEST_F(RawCommandsTest, OrphanSweep) {

@@ -40,7 +40,7 @@ TEST(MapSalesToOrdersByDate, KeepsSaleLinesWithAnOrderDayInReportOrder) {
       report_line("Продажа корректировка", "2024-05-03", 7),
   };
   // As mapped for the report table, as the stored lines are read back.
-  const auto by_date = map_sales_to_orders_by_date(map_financial_rows(lines).rows);
+  const auto by_date = raw::map_sales_to_orders_by_date(raw::map_financial_rows(lines).rows);
   ASSERT_EQ(by_date.size(), 2u);
   const auto& day = by_date.at("2024-05-02");
   ASSERT_EQ(day.size(), 2u);
@@ -65,17 +65,17 @@ TEST(OrderGeoDay, KeepsOrdersDatedInsideTheRange) {
   for (const auto& c : cases) {
     market::WBOrdersItem order;
     order.date = c.date;
-    EXPECT_EQ(order_geo_day(order, may).has_value(), c.row_in_may) << c.date.value_or("none");
+    EXPECT_EQ(raw::order_geo_day(order, may).has_value(), c.row_in_may) << c.date.value_or("none");
     // Without a range every order with a usable day has one.
-    EXPECT_EQ(order_geo_day(order).has_value(), c.date && c.date->size() >= 19) << c.date.value_or("none");
+    EXPECT_EQ(raw::order_geo_day(order).has_value(), c.date && c.date->size() >= 19) << c.date.value_or("none");
   }
   market::WBOrdersItem order;
   order.date = "2024-05-02T10:00:00";
   order.priceWithDisc = 5;
   order.totalPrice = 9;
   order.srid = "s-1";
-  EXPECT_EQ(order_geo_day(order, may), "2024-05-02");
-  const auto row = map_orders_geo_row(order);
+  EXPECT_EQ(raw::order_geo_day(order, may), "2024-05-02");
+  const auto row = raw::map_orders_geo_row(order);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->date, "2024-05-02");
   EXPECT_EQ(row->total_price, 5);
@@ -86,7 +86,7 @@ TEST(OrderGeoDay, KeepsOrdersDatedInsideTheRange) {
 using Mapped = std::pair<std::vector<std::string>, std::size_t>;
 
 template <class Row, class KeyOf>
-Mapped keys_of(const KeyedRows<Row>& keyed, KeyOf key_of) {
+Mapped keys_of(const raw::KeyedRows<Row>& keyed, KeyOf key_of) {
   std::vector<std::string> keys;
   for (const Row& row : keyed.rows) keys.push_back(key_of(row));
   return {keys, keyed.left_out_without_key};
@@ -130,7 +130,7 @@ TEST(KeyedRows, ARecordWithoutTheKeyItIsStoredUnderGivesNoRowAndIsCounted) {
       {"finance lines",
        [] {
          const std::vector lines{line_of(7), line_of(std::nullopt), line_of(0), line_of(std::nullopt)};
-         return keys_of(map_financial_rows(lines), [](const auto& row) { return std::to_string(row.rrd_id); });
+         return keys_of(raw::map_financial_rows(lines), [](const auto& row) { return std::to_string(row.rrd_id); });
        },
        {{"7", "0"}, 2}},
       // An order without a usable day is no order of the table at all: neither a row nor counted.
@@ -138,9 +138,9 @@ TEST(KeyedRows, ARecordWithoutTheKeyItIsStoredUnderGivesNoRowAndIsCounted) {
        [&] {
          const std::vector orders{order_of(day, "a"), order_of(day, std::nullopt), order_of(day, ""),
                                   order_of(std::nullopt, std::nullopt), order_of(day, "b")};
-         KeyedRows<analytics::OrderGeoRow> mapped;
+         raw::KeyedRows<analytics::OrderGeoRow> mapped;
          for (const auto& order : orders) {
-           if (order_geo_day(order)) mapped.add(map_orders_geo_row(order));
+           if (raw::order_geo_day(order)) mapped.add(raw::map_orders_geo_row(order));
          }
          return keys_of(mapped, [](const auto& row) { return row.srid; });
        },
@@ -149,19 +149,19 @@ TEST(KeyedRows, ARecordWithoutTheKeyItIsStoredUnderGivesNoRowAndIsCounted) {
        [&] {
          const std::vector records{record_of({{"nm_id", "5"}}), record_of({}), record_of({{"nm_id", "0"}}),
                                    record_of({{"nm_id", "x"}}), record_of({{"nm_id", "-3"}})};
-         return keys_of(map_analytics_rows(records, "2024-05-02"), nm_id);
+         return keys_of(raw::map_analytics_rows(records, "2024-05-02"), nm_id);
        },
        {{"5", "-3"}, 3}},
       {"stock products",
        [&] {
          const std::vector products{product_of(5), product_of(0), product_of(6)};
-         return keys_of(map_stock_product_rows(products, "2024-05-02"), nm_id);
+         return keys_of(raw::map_stock_product_rows(products, "2024-05-02"), nm_id);
        },
        {{"5", "6"}, 1}},
       {"known articles",
        [&] {
          const std::vector products{product_of(0), product_of(5), product_of(0)};
-         return keys_of(map_known_sku_rows(products, "2024-05-02 10:00:00"), nm_id);
+         return keys_of(raw::map_known_sku_rows(products, "2024-05-02 10:00:00"), nm_id);
        },
        {{"5"}, 2}},
   };
@@ -190,7 +190,7 @@ TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
   market::CampaignStat empty;
   empty.days.resize(1);
   const std::vector<market::CampaignStat> campaigns = {campaign, empty};
-  const auto rows = map_campaign_stats_rows(campaigns);
+  const auto rows = raw::map_campaign_stats_rows(campaigns);
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0].date, "2024-05-01");
   EXPECT_EQ(rows[3].date, "2024-05-01");  // midnight at +03:00 is still the 1st in UTC
@@ -231,7 +231,7 @@ TEST(MapAnalyticsRow, ReadsDimensionsAndDatesTheSyncWay) {
 TEST(MapFinancialRow, AbsentFieldsTakeTheColumnDefaults) {
   market::WBDetailReportItem bare;
   bare.rrd_id = 1;
-  const analytics::FinancialReportRow row = *map_financial_row(bare);
+  const analytics::FinancialReportRow row = *raw::map_financial_row(bare);
   EXPECT_EQ(row.report_type, 1);
   EXPECT_EQ(row.penalty, 0.0);
   EXPECT_EQ(row.srid, "");
@@ -241,7 +241,7 @@ TEST(MapFinancialRow, AbsentFieldsTakeTheColumnDefaults) {
   line.srid = "s1";
   line.rrd_id = 77;
   line.doc_type_name = "Продажа";
-  const analytics::FinancialReportRow filled = *map_financial_row(line);
+  const analytics::FinancialReportRow filled = *raw::map_financial_row(line);
   EXPECT_EQ(filled.report_type, 2);
   EXPECT_EQ(filled.penalty, 12.5);
   EXPECT_EQ(filled.srid, "s1");
@@ -250,14 +250,14 @@ TEST(MapFinancialRow, AbsentFieldsTakeTheColumnDefaults) {
 }
 
 TEST(MapSupplyRow, NeedsASupplyIdAndLeavesWhatTheListLacksAbsent) {
-  EXPECT_EQ(map_supply_row({}), std::nullopt);
+  EXPECT_EQ(raw::map_supply_row({}), std::nullopt);
   market::WBSupply supply;
   supply.supplyID = 42;
   supply.statusID = 5;
   supply.boxTypeID = 2;
   supply.factDate = "2024-05-02T10:00:00+03:00";
   supply.phone = "+7 900";
-  const auto row = map_supply_row(supply);
+  const auto row = raw::map_supply_row(supply);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->wb_supply_id, 42);
   EXPECT_EQ(row->wb_preorder_id, std::nullopt);
@@ -272,7 +272,7 @@ TEST(MapSupplyRow, NeedsASupplyIdAndLeavesWhatTheListLacksAbsent) {
   EXPECT_EQ(row->total_quantity, 0);
   EXPECT_EQ(row->notes, "");
   supply.preorderID = 9;
-  EXPECT_EQ(map_supply_row(supply)->wb_preorder_id, 9);
+  EXPECT_EQ(raw::map_supply_row(supply)->wb_preorder_id, 9);
 }
 
 }  // namespace

@@ -14,25 +14,25 @@
 #include "tests/app/db/store_test_support.h"
 
 using namespace quillon;
-using namespace quillon::app;
+using namespace quillon::raw;
 
 namespace {
 
 class StoredDays : public db::test::StoreTest {
  protected:
-  std::vector<std::string> stored_days(const DayColumn& days, std::int64_t seller_id) {
+  std::vector<std::string> stored_days(const raw::DayColumn& days, std::int64_t seller_id) {
     std::vector<std::string> visited;
     auto held = db().with_connection([&](sqlite::Connection& connection) {
-      return visit_stored_days(connection, days, seller_id, [&](const std::string& day) { visited.push_back(day); });
+      return raw::visit_stored_days(connection, days, seller_id, [&](const std::string& day) { visited.push_back(day); });
     });
     EXPECT_TRUE(held) << held.error().message;
     return visited;
   }
 
   // The query plan's detail lines of the seek for a seller's first text.
-  std::string seek_plan(const DayColumn& days) {
+  std::string seek_plan(const raw::DayColumn& days) {
     auto details = db().with_connection([&](sqlite::Connection& connection) {
-      return connection.query_rows("EXPLAIN QUERY PLAN " + next_stored_text_sql(days), {1, ""},
+      return connection.query_rows("EXPLAIN QUERY PLAN " + raw::next_stored_text_sql(days), {1, ""},
                                    [](const sqlite::Row& row) { return row.get<std::string>(3); });
     });
     EXPECT_TRUE(details) << details.error().message;
@@ -53,7 +53,7 @@ TEST_F(StoredDays, AreTheDistinctDayPrefixesOfTheSellersTexts) {
         "('2024', 'd', 1), ('2024-05-03', 'e', 1), ('не дата вовсе', 'f', 1), ('', 'g', 1), "
         "(x'32303234', 'h', 1), ('2024-05-04', 'i', 2), ('2024-05-0', 'j', 1), ('2024-05-10x', 'k', 1), "
       "(CAST(x'323032342D30352D3031FF61' AS TEXT), 'l', 1), (CAST(x'323032342D30352D3031FF62' AS TEXT), 'm', 1);");
-  const DayColumn geo{"orders_geo", "date"};
+  const raw::DayColumn geo{"orders_geo", "date"};
   const std::vector<std::string> expected = rows(
       "SELECT DISTINCT substr(date, 1, 10) FROM orders_geo WHERE seller_id = 1 AND typeof(date) = 'text' "
       "AND length(date) >= 10 ORDER BY 1");
@@ -65,8 +65,8 @@ TEST_F(StoredDays, AreTheDistinctDayPrefixesOfTheSellersTexts) {
 }
 
 TEST_F(StoredDays, EveryClassSeeksItsDaysOnTheIndexOfItsDayColumn) {
-  for (const TableClass table_class : all_table_classes()) {
-    const DayColumn& days = class_plan(table_class).days;
+  for (const raw::TableClass table_class : raw::all_table_classes()) {
+    const raw::DayColumn& days = class_plan(table_class).days;
     if (days.table.empty()) continue;
     const std::string details = seek_plan(days);
     EXPECT_NE(details.find(fmt::format("({0}>? AND {0}<?)", days.column)), std::string::npos)

@@ -78,10 +78,10 @@ class RealtimeCommand : public test::CommandTest {
   void advance_to(time::UtcInstant start, seconds elapsed) {
     clock().advance(start + elapsed - time::active_clock().now().utc);
   }
-  RealtimeToday read_answer(const std::string& body) {
-    auto read = json::read<RealtimeToday>(body, json::Use::answer_text);
+  realtime::RealtimeToday read_answer(const std::string& body) {
+    auto read = json::read<realtime::RealtimeToday>(body, json::Use::answer_text);
     EXPECT_TRUE(read) << body;
-    return read.value_or(RealtimeToday{});
+    return read.value_or(realtime::RealtimeToday{});
   }
 
   std::unique_ptr<fakes::FakeWb> fake_ = fakes::FakeWb::start({.token = "T"}).value();
@@ -144,7 +144,7 @@ TEST_F(RealtimeCommand, AFirstCallAsksForFourteenDaysOfOrdersThenTheAdvertising)
               std::string::npos)
         << body;
 
-    const RealtimeToday result = read_answer(body);
+    const realtime::RealtimeToday result = read_answer(body);
     EXPECT_EQ(result.fetched_at, c.fetched_at);
     EXPECT_EQ(result.orders_today, 1u);
     EXPECT_EQ(result.baseline_days, 2u);
@@ -161,11 +161,11 @@ TEST_F(RealtimeCommand, AFirstCallAsksForFourteenDaysOfOrdersThenTheAdvertising)
 TEST_F(RealtimeCommand, WithoutYesterdaysOrdersItsHoursAreEmptyAndWithoutSpendNoAdvertising) {
   answer_orders({order_line(day(-2, "10:00:00")), order_line(day(-1, "10:00:00"), 7, 10, true)});
   answer_campaigns("[" + campaign(0, 0, 5) + "]");
-  const RealtimeToday result = read_answer(ok("get_realtime_today"));
+  const realtime::RealtimeToday result = read_answer(ok("get_realtime_today"));
   EXPECT_TRUE(result.yesterday_by_hour.empty());
   EXPECT_EQ(result.baseline_days, 1u);
   EXPECT_EQ(result.ad_today, std::nullopt);
-  EXPECT_EQ(result.data_quality, (DataQuality{std::nullopt, 0, 0}));
+  EXPECT_EQ(result.data_quality, (realtime::DataQuality{std::nullopt, 0, 0}));
 }
 
 TEST_F(RealtimeCommand, ACachedResultIsAnsweredFor239Seconds) {
@@ -185,7 +185,7 @@ TEST_F(RealtimeCommand, ACachedResultIsAnsweredFor239Seconds) {
   }
 
   advance_to(start, seconds{240});
-  const RealtimeToday fresh = read_answer(ok("get_realtime_today"));
+  const realtime::RealtimeToday fresh = read_answer(ok("get_realtime_today"));
   EXPECT_EQ(orders_requests(), 2u);
   EXPECT_EQ(fresh.fetched_at, "2025-03-01T09:19:42+00:00");
   EXPECT_EQ(fresh.orders_today, 0u);  // the script was used up; the route's fixture is of 2022
@@ -209,14 +209,14 @@ TEST_F(RealtimeCommand, FailedOrdersAnswerTheLastResultWithItsAgeAndAPauseNote) 
     state().realtime_cache.replace(nullptr);
     const time::UtcInstant start = time::active_clock().now().utc;
     answer_orders(c.orders);
-    const RealtimeToday stored = read_answer(ok("get_realtime_today"));
+    const realtime::RealtimeToday stored = read_answer(ok("get_realtime_today"));
     ASSERT_EQ(stored.data_quality.warning, c.stored_warning);
 
     const std::string shown = c.stored_warning ? pause_note + " · " + *c.stored_warning : pause_note;
     for (const int elapsed : {600, 700}) {
       advance_to(start, seconds{elapsed});
       fail_orders();
-      RealtimeToday stale = read_answer(ok("get_realtime_today"));
+      realtime::RealtimeToday stale = read_answer(ok("get_realtime_today"));
       EXPECT_EQ(stale.data_quality.cache_age_seconds, static_cast<std::uint64_t>(elapsed));
       EXPECT_EQ(stale.data_quality.warning, shown);  // the cache keeps its own warning
       stale.data_quality = stored.data_quality;
@@ -252,13 +252,13 @@ TEST_F(RealtimeCommand, OverlappingCallsBothFetchAndTheOneThatStoresLastStays) {
   answer_orders({order_line(day(0, "08:00:00")), order_line(day(0, "09:00:00"))});
 
   std::atomic<bool> first_done = false;
-  std::expected<RealtimeToday, std::string> first;
+  std::expected<realtime::RealtimeToday, std::string> first;
   std::thread slow([&] {
-    first = get_realtime_today(state());
+    first = realtime::get_realtime_today(state());
     first_done = true;
   });
   while (orders_requests() == 0 && !first_done) std::this_thread::sleep_for(std::chrono::milliseconds{5});
-  const auto second = get_realtime_today(state());
+  const auto second = realtime::get_realtime_today(state());
   EXPECT_FALSE(first_done) << "the second call waited for the first one's request";
   slow.join();
   ASSERT_TRUE(first && second);
@@ -279,16 +279,16 @@ TEST(RealtimeAdToday, FiguresOfTheCampaignTotals) {
   struct Case {
     std::vector<market::CampaignStat> stats;
     double orders_value;
-    std::optional<AdToday> ad;
+    std::optional<realtime::AdToday> ad;
   };
   const Case cases[] = {
       {{}, 100, std::nullopt},
       {{stat(0, 0, 3), stat(-5, 0, 0)}, 100, std::nullopt},
-      {{stat(50, 0, 0)}, 0, AdToday{50, 0, 0, 0, 0, 0, 1}},
-      {{stat(0, 10, 0)}, 100, AdToday{0, 0, 10, 0, 0, 0, 1}},
-      {{stat(60, 200, 10), stat(40, 300, 10), stat(0, 0, 0)}, 1000, AdToday{100, 10, 500, 20, 4, 5, 2}},
+      {{stat(50, 0, 0)}, 0, realtime::AdToday{50, 0, 0, 0, 0, 0, 1}},
+      {{stat(0, 10, 0)}, 100, realtime::AdToday{0, 0, 10, 0, 0, 0, 1}},
+      {{stat(60, 200, 10), stat(40, 300, 10), stat(0, 0, 0)}, 1000, realtime::AdToday{100, 10, 500, 20, 4, 5, 2}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ad_today_from(c.stats, c.orders_value), c.ad) << c.stats.size();
+  for (const Case& c : cases) EXPECT_EQ(realtime::ad_today_from(c.stats, c.orders_value), c.ad) << c.stats.size();
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void add_orders(std::vector<analytics::RealtimeOrder>& orders, int offset, int h
   for (int i = 0; i < count; ++i) orders.push_back(order(day_text(offset, clock), nm_id, price));
 }
 
-std::uint64_t bucket_orders(const std::vector<HourBucket>& hours, int hour) { return hours.at(hour).orders; }
+std::uint64_t bucket_orders(const std::vector<realtime::HourBucket>& hours, int hour) { return hours.at(hour).orders; }
 
 time::Now noon_utc() { return {std::chrono::sys_days(today) + std::chrono::hours{12}, std::chrono::seconds{0}}; }
 
@@ -56,12 +56,12 @@ TEST(RealtimeEngine, TheHourIsTwoDigitsOrAPlusAndOneDigitBelow24) {
       {"2025-03-01T5:00", std::nullopt}, {"2025-03-01T-5:00", std::nullopt}, {"2025-03-01T0", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(order_hour(c.date), c.hour) << c.date;
+  for (const Case& c : cases) EXPECT_EQ(realtime::order_hour(c.date), c.hour) << c.date;
 }
 
 TEST(RealtimeEngine, AnOrderLineBecomesTheEnginesOrder) {
   market::WBOrdersItem item;
-  EXPECT_EQ(realtime_order_from_item(item), order("", 0, 0, false, ""));
+  EXPECT_EQ(realtime::realtime_order_from_item(item), order("", 0, 0, false, ""));
   item.date = "2025-03-01T14:05:00";
   item.brand = "Бренд";
   item.subject = "";
@@ -69,11 +69,11 @@ TEST(RealtimeEngine, AnOrderLineBecomesTheEnginesOrder) {
   item.totalPrice = 3;
   item.finishedPrice = 2;
   item.isCancel = false;
-  EXPECT_EQ(realtime_order_from_item(item), order("2025-03-01T14:05:00", 7, 2, false, "Бренд"));
+  EXPECT_EQ(realtime::realtime_order_from_item(item), order("2025-03-01T14:05:00", 7, 2, false, "Бренд"));
   item.subject = "Платья";
   item.priceWithDisc = 1;
   item.isCancel = true;
-  EXPECT_EQ(realtime_order_from_item(item), order("2025-03-01T14:05:00", 7, 1, true, "Платья"));
+  EXPECT_EQ(realtime::realtime_order_from_item(item), order("2025-03-01T14:05:00", 7, 1, true, "Платья"));
 }
 
 TEST(RealtimeEngine, TodaysBucketsCountOrdersWithAnHourAndTotalsEveryOrder) {
@@ -84,7 +84,7 @@ TEST(RealtimeEngine, TodaysBucketsCountOrdersWithAnHourAndTotalsEveryOrder) {
       order(day_text(0, "+5:00"), 2, 20, false, "Юбка"),
       order(day_text(0, "10:00:00"), 3, 999, true),     // cancelled: only the count
   };
-  const HourlyOrders hourly = build_hourly_orders(orders);
+  const realtime::HourlyOrders hourly = realtime::build_hourly_orders(orders);
   ASSERT_EQ(hourly.by_hour.size(), 24u);
   for (int h = 0; h < 24; ++h) EXPECT_EQ(hourly.by_hour[h].hour, h);
   EXPECT_EQ(bucket_orders(hourly.by_hour, 14), 1u);
@@ -95,8 +95,8 @@ TEST(RealtimeEngine, TodaysBucketsCountOrdersWithAnHourAndTotalsEveryOrder) {
   EXPECT_EQ(hourly.cancelled, 1u);
   EXPECT_DOUBLE_EQ(hourly.value_rub, 200);
   ASSERT_EQ(hourly.per_sku.size(), 2u);
-  EXPECT_EQ(hourly.per_sku.at(1), (SkuDayTotals{"Платье", 2, 150}));
-  EXPECT_EQ(hourly.per_sku.at(2), (SkuDayTotals{"Юбка", 2, 50}));
+  EXPECT_EQ(hourly.per_sku.at(1), (realtime::SkuDayTotals{"Платье", 2, 150}));
+  EXPECT_EQ(hourly.per_sku.at(2), (realtime::SkuDayTotals{"Юбка", 2, 50}));
 }
 
 TEST(RealtimeEngine, TheBaselineAveragesTheDaysFromItsEarliestToToday) {
@@ -109,7 +109,7 @@ TEST(RealtimeEngine, TheBaselineAveragesTheDaysFromItsEarliestToToday) {
   add_orders(orders, 0, 10, 9);                                 // today never enters
   add_orders(orders, -15, 10, 9);                               // before the window
   orders.push_back(order("2025-03-0", 1, 100));                 // too short to have a day
-  const HourlyBaseline baseline = build_baseline_by_hour(orders, today, 14);
+  const realtime::HourlyBaseline baseline = realtime::build_baseline_by_hour(orders, today, 14);
   EXPECT_EQ(baseline.span_days, 3u);
   ASSERT_EQ(baseline.days.size(), 3u);
   EXPECT_EQ(baseline.days[0].day, day_text(-3));
@@ -140,15 +140,15 @@ TEST(RealtimeEngine, TheBaselineSpanAndItsRounding) {
   for (const Case& c : cases) {
     std::vector<analytics::RealtimeOrder> orders;
     for (int offset : c.day_offsets) add_orders(orders, offset, 10, 1);
-    const HourlyBaseline baseline = build_baseline_by_hour(orders, today, 14);
+    const realtime::HourlyBaseline baseline = realtime::build_baseline_by_hour(orders, today, 14);
     EXPECT_EQ(baseline.span_days, c.span) << c.day_offsets.size();
     EXPECT_EQ(bucket_orders(baseline.by_hour, 10), c.hour_10_orders) << c.span;
   }
   // An earliest day that is no date counts the days instead.
   std::vector<analytics::RealtimeOrder> odd = {order("2025-02-30T10:00:00"), order(day_text(-1, "10:00:00"))};
-  EXPECT_EQ(build_baseline_by_hour(odd, today, 14).span_days, 2u);
+  EXPECT_EQ(realtime::build_baseline_by_hour(odd, today, 14).span_days, 2u);
 
-  const HourlyBaseline empty = build_baseline_by_hour({}, today, 14);
+  const realtime::HourlyBaseline empty = realtime::build_baseline_by_hour({}, today, 14);
   EXPECT_EQ(empty.span_days, 0u);
   EXPECT_TRUE(empty.days.empty());
   EXPECT_EQ(empty.by_hour.size(), 24u);
@@ -166,27 +166,27 @@ TEST(RealtimeEngine, CostPriceIsTheLastOneDatedUpToTheDay) {
       {5, "2025-01-20", 300}, {5, "2025-02-01", 320}, {5, "2025-01-05", 300}, {5, "2025-12-31", 320},
       {6, "2025-01-20", std::nullopt}, {7, "2025-01-20", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(cost_price_for_sku_at(history, c.nm_id, c.date), c.cost) << c.date;
-  EXPECT_EQ(cost_price_for_sku_at({{5, {{"", 100}, {"2025-01-10", 300}}}}, 5, "2025-01-01"), 100);
+  for (const Case& c : cases) EXPECT_EQ(realtime::cost_price_for_sku_at(history, c.nm_id, c.date), c.cost) << c.date;
+  EXPECT_EQ(realtime::cost_price_for_sku_at({{5, {{"", 100}, {"2025-01-10", 300}}}}, 5, "2025-01-01"), 100);
 }
 
 // Today's orders of `skus` SKUs, SKU n with n orders of 100 each at 09:00.
-HourlyOrders orders_of_skus(int skus) {
+realtime::HourlyOrders orders_of_skus(int skus) {
   std::vector<analytics::RealtimeOrder> orders;
   for (int sku = 1; sku <= skus; ++sku) add_orders(orders, 0, 9, sku, sku, 100);
-  return build_hourly_orders(orders);
+  return realtime::build_hourly_orders(orders);
 }
 
 TEST(RealtimeEngine, TheTopKeepsTenSkusByOrdersThenValue) {
   std::vector<analytics::RealtimeOrder> orders;
   for (int sku = 1; sku <= 12; ++sku) add_orders(orders, 0, 9, sku <= 2 ? 3 : 1, sku, sku == 2 ? 200 : 100);
-  const BuyoutRates rates = {};
-  const RealtimeToday result =
-      predict_buyouts_and_profit(build_hourly_orders(orders), rates, {}, {}, 0.06, 0, day_text(0), 5.0, noon_utc(), 7);
+  const realtime::BuyoutRates rates = {};
+  const realtime::RealtimeToday result =
+      predict_buyouts_and_profit(realtime::build_hourly_orders(orders), rates, {}, {}, 0.06, 0, day_text(0), 5.0, noon_utc(), 7);
   ASSERT_EQ(result.by_sku_top.size(), 10u);
   EXPECT_EQ(result.by_sku_top[0].nm_id, 2);  // 3 orders, 600
   EXPECT_EQ(result.by_sku_top[1].nm_id, 1);  // 3 orders, 300
-  for (const SkuTop& row : result.by_sku_top) {
+  for (const realtime::SkuTop& row : result.by_sku_top) {
     EXPECT_EQ(row.buyout_rate_used, 0.7);
     EXPECT_EQ(row.buyout_rate_source, "default");
   }
@@ -205,9 +205,9 @@ TEST(RealtimeEngine, PredictionsUseEachSkusRateCostAndTax) {
   std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, 0, 9, 2, 1, 1000);
   add_orders(orders, 0, 9, 1, 2, 500);
-  const BuyoutRates rates = {{1, {0.5, BuyoutSource::weekday_match}}};
+  const realtime::BuyoutRates rates = {{1, {0.5, realtime::BuyoutSource::weekday_match}}};
   const analytics::CostPriceHistory costs = {{1, {{"2025-01-01", 300}}}};
-  const UnitEconomicsBySku economics = {{1, {0.1, 50, 10, 40}}};
+  const realtime::UnitEconomicsBySku economics = {{1, {0.1, 50, 10, 40}}};
   // q = 1000 − 100 − 300 − 50 − 10 − 40 = 500 per unit.
   struct Case {
     std::int32_t tax_mode;
@@ -215,7 +215,7 @@ TEST(RealtimeEngine, PredictionsUseEachSkusRateCostAndTax) {
   };
   const Case cases[] = {{1, (500 - 30) * 1.0}, {0, (500 - 60) * 1.0}, {2, (500 - 60) * 1.0}};
   for (const Case& c : cases) {
-    const RealtimeToday result = predict_buyouts_and_profit(build_hourly_orders(orders), rates, costs, economics,
+    const realtime::RealtimeToday result = predict_buyouts_and_profit(realtime::build_hourly_orders(orders), rates, costs, economics,
                                                             0.06, c.tax_mode, day_text(0), {}, noon_utc(), 0);
     EXPECT_DOUBLE_EQ(result.predicted_buyouts_rub, 0.5 * 2000 + 0.7 * 500) << c.tax_mode;
     EXPECT_DOUBLE_EQ(result.predicted_profit_rub, c.profit) << c.tax_mode;
@@ -227,54 +227,54 @@ TEST(RealtimeEngine, PredictionsUseEachSkusRateCostAndTax) {
 
   // A loss per unit: mode 1 takes no tax, any other mode the rate of the price. Default economics:
   // q = 100 − 22 − 200 − 60 = −182.
-  const HourlyOrders cheap = orders_of_skus(1);
+  const realtime::HourlyOrders cheap = orders_of_skus(1);
   const analytics::CostPriceHistory dear = {{1, {{"", 200}}}};
-  const BuyoutRates full = {{1, {1.0, BuyoutSource::weekday_match}}};
-  EXPECT_DOUBLE_EQ(predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 1, day_text(0), {}, noon_utc(), 0)
+  const realtime::BuyoutRates full = {{1, {1.0, realtime::BuyoutSource::weekday_match}}};
+  EXPECT_DOUBLE_EQ(realtime::predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 1, day_text(0), {}, noon_utc(), 0)
                        .predicted_profit_rub,
                    -182);
-  EXPECT_DOUBLE_EQ(predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 0, day_text(0), {}, noon_utc(), 0)
+  EXPECT_DOUBLE_EQ(realtime::predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 0, day_text(0), {}, noon_utc(), 0)
                        .predicted_profit_rub,
                    -188);
-  const RealtimeToday complete = predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 0, day_text(0), {}, noon_utc(), 0);
+  const realtime::RealtimeToday complete = predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 0, day_text(0), {}, noon_utc(), 0);
   EXPECT_EQ(complete.data_quality.warning, std::nullopt);
   EXPECT_EQ(complete.data_quality.skus_with_low_history, 0u);
 }
 
 TEST(RealtimeEngine, FetchedAtIsLocalWithItsOffsetAndAFractionOnlyWhenThere) {
-  const HourlyOrders none = build_hourly_orders({});
+  const realtime::HourlyOrders none = realtime::build_hourly_orders({});
   time::Now now = noon_utc();
   now.local_offset = std::chrono::hours{3};
-  EXPECT_EQ(predict_buyouts_and_profit(none, {}, {}, {}, 0, 0, day_text(0), {}, now, 0).fetched_at,
+  EXPECT_EQ(realtime::predict_buyouts_and_profit(none, {}, {}, {}, 0, 0, day_text(0), {}, now, 0).fetched_at,
             "2025-03-10T15:00:00+03:00");
   now.utc += std::chrono::milliseconds{120};
   now.local_offset = std::chrono::hours{14};
-  EXPECT_EQ(predict_buyouts_and_profit(none, {}, {}, {}, 0, 0, day_text(0), {}, now, 0).fetched_at,
+  EXPECT_EQ(realtime::predict_buyouts_and_profit(none, {}, {}, {}, 0, 0, day_text(0), {}, now, 0).fetched_at,
             "2025-03-11T02:00:00.120+14:00");
 }
 
 // Baseline days at offsets −1 and −2 of 10 orders each, 4 and 6 of them before noon.
-HourlyBaseline worked_baseline() {
+realtime::HourlyBaseline worked_baseline() {
   std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, -1, 9, 4);
   add_orders(orders, -1, 15, 6);
   add_orders(orders, -2, 11, 6);
   add_orders(orders, -2, 13, 4);
-  return build_baseline_by_hour(orders, today, 14);
+  return realtime::build_baseline_by_hour(orders, today, 14);
 }
 
-std::vector<HourBucket> today_hours(int hour, int count) {
+std::vector<realtime::HourBucket> today_hours(int hour, int count) {
   std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, 0, hour, count);
-  return build_hourly_orders(orders).by_hour;
+  return realtime::build_hourly_orders(orders).by_hour;
 }
 
 TEST(RealtimeEngine, TheWorkedExampleAtNoon) {
-  const HourlyBaseline baseline = worked_baseline();
+  const realtime::HourlyBaseline baseline = worked_baseline();
   ASSERT_EQ(baseline.span_days, 2u);
   const auto hours = today_hours(10, 8);
-  EXPECT_DOUBLE_EQ(compute_tempo_pct(hours, baseline, 12).value_or(0), 60.0);
-  const auto forecast = forecast_end_of_day(hours, 8, 8000.0, 1000.0, baseline, 12);
+  EXPECT_DOUBLE_EQ(realtime::compute_tempo_pct(hours, baseline, 12).value_or(0), 60.0);
+  const auto forecast = realtime::forecast_end_of_day(hours, 8, 8000.0, 1000.0, baseline, 12);
   ASSERT_TRUE(forecast);
   EXPECT_EQ(forecast->orders_eod, 16u);
   EXPECT_DOUBLE_EQ(forecast->value_eod_rub, 16000.0);
@@ -285,26 +285,26 @@ TEST(RealtimeEngine, TheWorkedExampleAtNoon) {
 }
 
 TEST(RealtimeEngine, PaceAndForecastNeedHoursBaselineAndOrders) {
-  const HourlyBaseline baseline = worked_baseline();
+  const realtime::HourlyBaseline baseline = worked_baseline();
   const auto no_orders = today_hours(10, 0);
   const auto hours = today_hours(10, 8);
 
   // At hour 0 nothing is before the hour.
-  EXPECT_EQ(compute_tempo_pct(hours, baseline, 0), std::nullopt);
-  EXPECT_EQ(compute_vs_last_week_pct(hours, baseline, today, 0), std::nullopt);
-  EXPECT_EQ(forecast_end_of_day(hours, 8, 800, 0, baseline, 0), std::nullopt);
+  EXPECT_EQ(realtime::compute_tempo_pct(hours, baseline, 0), std::nullopt);
+  EXPECT_EQ(realtime::compute_vs_last_week_pct(hours, baseline, today, 0), std::nullopt);
+  EXPECT_EQ(realtime::forecast_end_of_day(hours, 8, 800, 0, baseline, 0), std::nullopt);
 
   // No order today with a typical pace of at least 0.5 before the hour.
-  EXPECT_DOUBLE_EQ(compute_tempo_pct(no_orders, baseline, 12).value_or(0), -100.0);
-  EXPECT_EQ(forecast_end_of_day(no_orders, 0, 0, 0, baseline, 12), std::nullopt);
+  EXPECT_DOUBLE_EQ(realtime::compute_tempo_pct(no_orders, baseline, 12).value_or(0), -100.0);
+  EXPECT_EQ(realtime::forecast_end_of_day(no_orders, 0, 0, 0, baseline, 12), std::nullopt);
   // No baseline order comes before 9:00, so the typical pace is below 0.5.
-  EXPECT_EQ(compute_tempo_pct(hours, baseline, 9), std::nullopt);
+  EXPECT_EQ(realtime::compute_tempo_pct(hours, baseline, 9), std::nullopt);
   // Orders today but none before the hour.
-  EXPECT_EQ(forecast_end_of_day(hours, 8, 800, 0, baseline, 10), std::nullopt);
+  EXPECT_EQ(realtime::forecast_end_of_day(hours, 8, 800, 0, baseline, 10), std::nullopt);
   // Without a baseline.
-  const HourlyBaseline empty = build_baseline_by_hour({}, today, 14);
-  EXPECT_EQ(compute_tempo_pct(hours, empty, 12), std::nullopt);
-  EXPECT_EQ(forecast_end_of_day(hours, 8, 800, 0, empty, 12), std::nullopt);
+  const realtime::HourlyBaseline empty = realtime::build_baseline_by_hour({}, today, 14);
+  EXPECT_EQ(realtime::compute_tempo_pct(hours, empty, 12), std::nullopt);
+  EXPECT_EQ(realtime::forecast_end_of_day(hours, 8, 800, 0, empty, 12), std::nullopt);
 }
 
 TEST(RealtimeEngine, ForecastShareLimits) {
@@ -313,12 +313,12 @@ TEST(RealtimeEngine, ForecastShareLimits) {
   add_orders(orders, -1, 9, 2);
   add_orders(orders, -1, 20, 48);
   add_orders(orders, -2, 22, 50);
-  const HourlyBaseline baseline = build_baseline_by_hour(orders, today, 14);
+  const realtime::HourlyBaseline baseline = realtime::build_baseline_by_hour(orders, today, 14);
   const auto hours = today_hours(9, 3);
-  EXPECT_EQ(forecast_end_of_day(hours, 3, 300, 0, baseline, 10), std::nullopt);  // share 0.02 < 0.05
+  EXPECT_EQ(realtime::forecast_end_of_day(hours, 3, 300, 0, baseline, 10), std::nullopt);  // share 0.02 < 0.05
 
   // The whole typical day lies before the hour: orders_eod = the orders before it, at least today's.
-  const auto at_23 = forecast_end_of_day(hours, 3, 300, 30, baseline, 23);
+  const auto at_23 = realtime::forecast_end_of_day(hours, 3, 300, 30, baseline, 23);
   ASSERT_TRUE(at_23);
   EXPECT_EQ(at_23->orders_eod, 3u);
   EXPECT_DOUBLE_EQ(at_23->value_eod_rub, 300);
@@ -333,15 +333,15 @@ TEST(RealtimeEngine, ConfidenceNeedsTwoBaselineDays) {
   std::vector<analytics::RealtimeOrder> orders;
   add_orders(orders, -1, 9, 4);
   add_orders(orders, -1, 15, 6);
-  const HourlyBaseline one_day = build_baseline_by_hour(orders, today, 14);
-  const auto forecast = forecast_end_of_day(today_hours(10, 8), 8, 800, 0, one_day, 12);
+  const realtime::HourlyBaseline one_day = realtime::build_baseline_by_hour(orders, today, 14);
+  const auto forecast = realtime::forecast_end_of_day(today_hours(10, 8), 8, 800, 0, one_day, 12);
   ASSERT_TRUE(forecast);
   EXPECT_EQ(forecast->confidence_pct, 60);
 
   // Equal shares give no spread, held up to 3.
   add_orders(orders, -2, 9, 4);
   add_orders(orders, -2, 15, 6);
-  const auto steady = forecast_end_of_day(today_hours(10, 8), 8, 800, 0, build_baseline_by_hour(orders, today, 14), 12);
+  const auto steady = forecast_end_of_day(today_hours(10, 8), 8, 800, 0, realtime::build_baseline_by_hour(orders, today, 14), 12);
   ASSERT_TRUE(steady);
   EXPECT_EQ(steady->confidence_pct, 3);
 }
@@ -351,22 +351,22 @@ TEST(RealtimeEngine, LastWeekIsTheSameHoursSevenDaysBefore) {
   add_orders(orders, -7, 9, 4);
   add_orders(orders, -7, 15, 4);
   add_orders(orders, -6, 9, 50);
-  const HourlyBaseline baseline = build_baseline_by_hour(orders, today, 14);
-  EXPECT_DOUBLE_EQ(compute_vs_last_week_pct(today_hours(10, 6), baseline, today, 12).value_or(0), 50.0);
-  EXPECT_EQ(compute_vs_last_week_pct(today_hours(10, 6), baseline, today, 9), std::nullopt);  // none before 9
-  const HourlyBaseline without_week_ago = build_baseline_by_hour(
+  const realtime::HourlyBaseline baseline = realtime::build_baseline_by_hour(orders, today, 14);
+  EXPECT_DOUBLE_EQ(realtime::compute_vs_last_week_pct(today_hours(10, 6), baseline, today, 12).value_or(0), 50.0);
+  EXPECT_EQ(realtime::compute_vs_last_week_pct(today_hours(10, 6), baseline, today, 9), std::nullopt);  // none before 9
+  const realtime::HourlyBaseline without_week_ago = realtime::build_baseline_by_hour(
       std::vector<analytics::RealtimeOrder>(orders.begin() + 8, orders.end()), today, 14);
-  EXPECT_EQ(compute_vs_last_week_pct(today_hours(10, 6), without_week_ago, today, 12), std::nullopt);
+  EXPECT_EQ(realtime::compute_vs_last_week_pct(today_hours(10, 6), without_week_ago, today, 12), std::nullopt);
 }
 
 TEST(RealtimeEngine, TheResultIsWrittenWithEveryKeyInOrder) {
-  RealtimeToday result;
+  realtime::RealtimeToday result;
   result.fetched_at = "2025-03-10T12:00:00+03:00";
   result.orders_value_rub = 12;
   result.predicted_profit_rub = std::numeric_limits<double>::infinity();
-  result.by_hour = {HourBucket{3, 2, 1.5}};
-  result.by_sku_top = {SkuTop{5, "Платье \"макси\"\n", 2, 10, 0.7, "default"}};
-  result.forecast = RealtimeForecast{16, 16000, 2000, 20, 60, 1};
+  result.by_hour = {realtime::HourBucket{3, 2, 1.5}};
+  result.by_sku_top = {realtime::SkuTop{5, "Платье \"макси\"\n", 2, 10, 0.7, "default"}};
+  result.forecast = realtime::RealtimeForecast{16, 16000, 2000, 20, 60, 1};
   EXPECT_EQ(serialize_realtime_today(result),
             R"({"fetched_at":"2025-03-10T12:00:00+03:00","orders_today":0,"orders_value_rub":12.0,)"
             R"("cancelled_today":0,"predicted_buyouts_rub":0.0,"predicted_profit_rub":null,"vs_last_week_pct":null,)"

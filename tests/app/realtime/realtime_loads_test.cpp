@@ -32,15 +32,15 @@ class RealtimeLoads : public analytics::test::AnalyticsStoreTest {
   void constant(std::string_view key, double value) {
     run(fmt::format("INSERT INTO global_constants (key, value) VALUES ('{}', {})", key, value));
   }
-  BuyoutRates rates(const std::vector<std::int64_t>& skus) {
-    auto loaded = load_buyout_rates(db(), skus, test::utc_weekday());
+  realtime::BuyoutRates rates(const std::vector<std::int64_t>& skus) {
+    auto loaded = realtime::load_buyout_rates(db(), skus, test::utc_weekday());
     EXPECT_TRUE(loaded) << loaded.error();
-    return loaded.value_or(BuyoutRates{});
+    return loaded.value_or(realtime::BuyoutRates{});
   }
-  UnitEconomicsBySku economics(const std::vector<std::int64_t>& skus) {
-    auto loaded = load_unit_economics(db(), skus);
+  realtime::UnitEconomicsBySku economics(const std::vector<std::int64_t>& skus) {
+    auto loaded = realtime::load_unit_economics(db(), skus);
     EXPECT_TRUE(loaded) << loaded.error();
-    return loaded.value_or(UnitEconomicsBySku{});
+    return loaded.value_or(realtime::UnitEconomicsBySku{});
   }
 };
 
@@ -50,19 +50,19 @@ TEST_F(RealtimeLoads, BuyoutRatesFallBackToTheAccountThenToTheDefault) {
   metric(1, "выкупы_шт", 4);
   metric(2, "заказы_шт", 4, -7);
   metric(2, "выкупы_шт", 1, -7);
-  const BuyoutRates loaded = rates({1, 2, 3});
-  EXPECT_EQ(loaded.at(1), (BuyoutRate{0.8, BuyoutSource::weekday_match}));
-  EXPECT_EQ(loaded.at(2), (BuyoutRate{5.0 / 9, BuyoutSource::kabinet_avg}));
-  EXPECT_EQ(loaded.at(3), (BuyoutRate{5.0 / 9, BuyoutSource::kabinet_avg}));
+  const realtime::BuyoutRates loaded = rates({1, 2, 3});
+  EXPECT_EQ(loaded.at(1), (realtime::BuyoutRate{0.8, realtime::BuyoutSource::weekday_match}));
+  EXPECT_EQ(loaded.at(2), (realtime::BuyoutRate{5.0 / 9, realtime::BuyoutSource::kabinet_avg}));
+  EXPECT_EQ(loaded.at(3), (realtime::BuyoutRate{5.0 / 9, realtime::BuyoutSource::kabinet_avg}));
 
   run("DELETE FROM normalized_metrics");
   metric(2, "заказы_шт", 4, -1);  // another weekday: the account has no ordered units on this one
-  EXPECT_EQ(rates({2}).at(2), default_buyout_rate);
-  EXPECT_EQ(buyout_source_text(default_buyout_rate.source), "default");
+  EXPECT_EQ(rates({2}).at(2), realtime::default_buyout_rate);
+  EXPECT_EQ(realtime::buyout_source_text(realtime::default_buyout_rate.source), "default");
 }
 
 TEST_F(RealtimeLoads, TaxSettingsReadTheModeAndThePercent) {
-  EXPECT_EQ(load_tax_settings(db()), (TaxSettings{0, 0.06}));
+  EXPECT_EQ(realtime::load_tax_settings(db()), (realtime::TaxSettings{0, 0.06}));
   struct Case {
     double stored_mode;
     std::int32_t mode;
@@ -72,7 +72,7 @@ TEST_F(RealtimeLoads, TaxSettingsReadTheModeAndThePercent) {
     run("DELETE FROM global_constants");
     constant("tax_mode", c.stored_mode);
     constant("Налог", 15);
-    EXPECT_EQ(load_tax_settings(db()), (TaxSettings{c.mode, 0.15})) << c.stored_mode;
+    EXPECT_EQ(realtime::load_tax_settings(db()), (realtime::TaxSettings{c.mode, 0.15})) << c.stored_mode;
   }
 }
 
@@ -87,24 +87,24 @@ TEST_F(RealtimeLoads, UnitEconomicsFallBackToTheAccountThenToTheDefaults) {
   metric(2, "выкупы_шт", 4, -3);
   metric(2, "выкупы_руб", 1000, -3);
   metric(2, "логистика_общая_руб", 140, -3);
-  const UnitEconomicsBySku loaded = economics({1, 2, 3});
-  EXPECT_EQ(loaded.at(1), (UnitEconomics{0.95, 50, 0, 10}));
+  const realtime::UnitEconomicsBySku loaded = economics({1, 2, 3});
+  EXPECT_EQ(loaded.at(1), (realtime::UnitEconomics{0.95, 50, 0, 10}));
   // The account: 14 units, 2000 roubles, commission 2000, logistics 640, storage −30, ads 100.
-  const UnitEconomics account{0.95, 640.0 / 14, 0, 100.0 / 14};
+  const realtime::UnitEconomics account{0.95, 640.0 / 14, 0, 100.0 / 14};
   EXPECT_EQ(loaded.at(2), account);
   EXPECT_EQ(loaded.at(3), account);
 
   run("DELETE FROM normalized_metrics WHERE product_id = 1");
-  EXPECT_EQ(economics({2}).at(2), UnitEconomics{});
-  EXPECT_EQ(UnitEconomics{}, (UnitEconomics{0.22, 60, 0, 0}));
+  EXPECT_EQ(economics({2}).at(2), realtime::UnitEconomics{});
+  EXPECT_EQ(realtime::UnitEconomics{}, (realtime::UnitEconomics{0.22, 60, 0, 0}));
 }
 
 TEST_F(RealtimeLoads, DatabaseFailuresAreWorded) {
   run("DROP TABLE normalized_metrics");
   const std::vector<std::int64_t> skus = {1};
-  EXPECT_TRUE(test::failure(load_buyout_rates(db(), skus, 1)).starts_with("Ошибка расчёта buyout_rate по кабинету: "));
-  EXPECT_TRUE(test::failure(load_unit_economics(db(), skus)).starts_with("Ошибка чтения юнит-экономики: "));
-  EXPECT_EQ(load_tax_settings(db()), (TaxSettings{0, 0.06}));
+  EXPECT_TRUE(test::failure(realtime::load_buyout_rates(db(), skus, 1)).starts_with("Ошибка расчёта buyout_rate по кабинету: "));
+  EXPECT_TRUE(test::failure(realtime::load_unit_economics(db(), skus)).starts_with("Ошибка чтения юнит-экономики: "));
+  EXPECT_EQ(realtime::load_tax_settings(db()), (realtime::TaxSettings{0, 0.06}));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void write_as_a_run(const fs::path& file, const Lines& lines, const Orders& orde
   auto database = db::test::open_or_fail(file);
   ASSERT_TRUE(database);
   ASSERT_TRUE(analytics::insert_financial_report_rows(*database, lines).has_value());
-  EXPECT_TRUE(rewrite_order_days(*database, sale_order_days(lines)).failed.empty());
+  EXPECT_TRUE(raw::rewrite_order_days(*database, raw::sale_order_days(lines)).failed.empty());
   ASSERT_TRUE(analytics::materialize_pnl_metrics(*database, "2024-05-01", "2024-05-02").has_value());
   ASSERT_TRUE(analytics::replace_orders_geo_range(*database, "2024-05-01", "2024-05-02", orders).has_value());
 }
