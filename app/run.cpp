@@ -25,7 +25,7 @@ namespace {
 
 // A database error, no successful run or an empty finish time all start without a last sync.
 std::optional<std::string> last_successful_sync(db::Database& database) {
-  auto finished = db::read_last_sync(database);
+  auto finished = sync::read_last_sync(database);
   if (!finished || !*finished || (*finished)->empty()) return std::nullopt;
   return std::move(*finished);
 }
@@ -72,7 +72,7 @@ int run(const CommandLine& line) {
   }
   // Before any run can start: the runs that the last process's end cut short are closed.
   if (!startup.recovery) {
-    if (auto closed = close_cut_runs(*startup.db); !closed) console::err_line("[sync] " + closed.error());
+    if (auto closed = sync::close_cut_runs(*startup.db); !closed) console::err_line("[sync] " + closed.error());
   }
   std::shared_ptr<AppState> state = build_app_state(std::move(startup), std::move(status));
 
@@ -92,7 +92,7 @@ int run(const CommandLine& line) {
               if (!state->recovery) analytics::resume_kept_pnl_recompute(*state, app);
               return {};
             })
-            .on_stop([state](runtime::Runtime& runtime) { stop_runs(*state, runtime); });
+            .on_stop([state](runtime::Runtime& runtime) { sync::stop_runs(*state, runtime); });
       });
 }
 

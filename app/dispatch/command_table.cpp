@@ -91,13 +91,13 @@ std::vector<CommandEntry> build_table() {
 
       // Connections and synchronisation
       command("connect_google", Run::async, arguments<std::string>("sheetsId"), connect_google),
-      command("connect_wildberries", Run::async, arguments<std::string>("token"), connect_wildberries),
-      command("refresh_skus", Run::async, no_arguments, refresh_skus),
-      command("sync_data", Run::async, arguments<bool>("loadSizes"), sync_data),
+      command("connect_wildberries", Run::async, arguments<std::string>("token"), sync::connect_wildberries),
+      command("refresh_skus", Run::async, no_arguments, sync::refresh_skus),
+      command("sync_data", Run::async, arguments<bool>("loadSizes"), sync::sync_data),
       command("sync_data_range", Run::async,
-              arguments<std::string, std::string, std::optional<SyncRangeOptions>>("dateFrom", "dateTo", "options"),
-              sync_data_range),
-      command("get_sync_gaps", Run::sync, no_arguments, get_sync_gaps),
+              arguments<std::string, std::string, std::optional<sync::SyncRangeOptions>>("dateFrom", "dateTo", "options"),
+              sync::sync_data_range),
+      command("get_sync_gaps", Run::sync, no_arguments, sync::get_sync_gaps),
 
       // Dashboard
       command("load_dashboard_data", Run::async,
@@ -156,8 +156,8 @@ std::vector<CommandEntry> build_table() {
 
       // Supplies
       command("get_supplies", Run::sync, no_arguments, get_supplies),
-      command("sync_supplies", Run::async, arguments<std::optional<std::int64_t>>("daysBack"), sync_supplies),
-      command("sync_supply_details", Run::async, arguments<std::int64_t>("wbSupplyId"), sync_supply_details),
+      command("sync_supplies", Run::async, arguments<std::optional<std::int64_t>>("daysBack"), sync::sync_supplies),
+      command("sync_supply_details", Run::async, arguments<std::int64_t>("wbSupplyId"), sync::sync_supply_details),
 
       // Sales funnel and clearing
       command("get_analytics", Run::sync, date_range, analytics::get_analytics),
@@ -371,7 +371,7 @@ std::vector<CommandEntry> build_table() {
               logistics::get_warehouse_stock_distribution),
       command("get_warehouse_distribution_live", Run::async, no_arguments,
               logistics::get_warehouse_distribution_live),
-      command("sync_office_stocks", Run::async, no_arguments, sync_office_stocks),
+      command("sync_office_stocks", Run::async, no_arguments, sync::sync_office_stocks),
       command("get_route_breakdown", Run::sync,
               arguments<std::string, std::string, std::optional<std::uint32_t>>("warehouseFo", "destinationFo",
                                                                                   "periodDays"),

@@ -16,10 +16,10 @@
 #include "market/wb/seller_info_fetch.h"
 #include "vault/vault_layout.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 constexpr std::string_view checking_text = "Проверка токена Wildberries...";
 constexpr std::string_view syncing_text =
@@ -43,7 +43,7 @@ std::expected<std::string, std::string> token_to_check(std::string token, const 
                                                        const webview::AppHandle& app) {
   if (!token.empty()) return token;
   if (const auto* stored = stored_connection(profile)) {
-    emit_log_success(app, texts::format("Найден сохраненный токен Wildberries для '{}'", profile.sellers.front().name));
+    app::emit_log_success(app, texts::format("Найден сохраненный токен Wildberries для '{}'", profile.sellers.front().name));
     return stored->token;
   }
   return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
@@ -57,18 +57,18 @@ struct TokenCheckFailure {
 std::expected<void, TokenCheckFailure> check_token(const std::string& token, const webview::AppHandle& app) {
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(TokenCheckFailure{adapter.error()});
-  emit_log_info(app, "Проверка валидности токена...");
+  app::emit_log_info(app, "Проверка валидности токена...");
   const auto valid = market::validate_token(*adapter, token);
   if (!valid) {
     const std::string error = market::display_text(valid.error());
-    emit_log_error(app, "Ошибка проверки токена Wildberries: " + error);
-    return std::unexpected(TokenCheckFailure{"Ошибка проверки токена: " + error, seller_info_refuses(valid.error())});
+    app::emit_log_error(app, "Ошибка проверки токена Wildberries: " + error);
+    return std::unexpected(TokenCheckFailure{"Ошибка проверки токена: " + error, app::seller_info_refuses(valid.error())});
   }
   if (!*valid) {
-    emit_log_error(app, "Токен Wildberries недействителен");
+    app::emit_log_error(app, "Токен Wildberries недействителен");
     return std::unexpected(TokenCheckFailure{"Недействительный токен Wildberries", true});
   }
-  emit_log_success(app, "Токен Wildberries действителен");
+  app::emit_log_success(app, "Токен Wildberries действителен");
   return {};
 }
 
@@ -91,7 +91,7 @@ std::expected<std::string, std::string> store_connection(market::ManagerProfile&
   return seller_id;
 }
 
-void show_connected(AppState& state, const market::ManagerProfile& profile, const std::string& seller_id) {
+void show_connected(app::AppState& state, const market::ManagerProfile& profile, const std::string& seller_id) {
   std::optional<std::string> name;
   std::optional<std::string> validated;
   for (const market::Seller& seller : profile.sellers) {
@@ -103,7 +103,7 @@ void show_connected(AppState& state, const market::ManagerProfile& profile, cons
     }
     break;
   }
-  state.app_status.with([&](AppStatus& status) {
+  state.app_status.with([&](app::AppStatus& status) {
     status.wildberries_connected = true;
     status.wb_seller_name = std::move(name);
     status.wb_token_last_validated = std::move(validated);
@@ -136,7 +136,7 @@ struct ConnectionShown {
 
 // The checked token into the profile as the file holds it now, read again under the profile lock
 // so that what another writer saved meanwhile stays.
-std::expected<void, ConnectFailure> save_connection(std::string token, AppState& state, const webview::AppHandle& app) {
+std::expected<void, ConnectFailure> save_connection(std::string token, app::AppState& state, const webview::AppHandle& app) {
   const std::lock_guard writing{*state.profile_writes};
   auto profile = load_or_start_profile();
   if (!profile) {
@@ -144,7 +144,7 @@ std::expected<void, ConnectFailure> save_connection(std::string token, AppState&
   }
   auto seller_id = store_connection(*profile, std::move(token));
   if (!seller_id) return std::unexpected(ConnectFailure{seller_id.error()});
-  emit_log_info(app, "Сохранение профиля...");
+  app::emit_log_info(app, "Сохранение профиля...");
   if (auto saved = market::save_profile(*profile); !saved) {
     return std::unexpected(ConnectFailure{"Ошибка сохранения профиля: " + market::display_text(saved.error())});
   }
@@ -152,7 +152,7 @@ std::expected<void, ConnectFailure> save_connection(std::string token, AppState&
   return {};
 }
 
-std::expected<void, ConnectFailure> check_and_store(std::string token, AppState& state, const webview::AppHandle& app) {
+std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppState& state, const webview::AppHandle& app) {
   auto profile = load_or_start_profile();
   if (!profile) {
     return std::unexpected(unreadable_profile(profile.error()));
@@ -166,16 +166,16 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, AppState&
   }
   if (auto saved = save_connection(std::move(*chosen), state, app); !saved) return saved;
   // Only once the profile holds the token: a page that reloads on the event reads it from there.
-  (void)emit_event(app, "token_changed", "true");
+  (void)app::emit_event(app, "token_changed", "true");
   return {};
 }
 
 }  // namespace
 
-std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app) {
+std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state, const webview::AppHandle& app) {
   // A running synchronisation took the stored token at its start and writes the profile at its end.
   const std::optional<ConnectionShown> before =
-      state.app_status.with([](AppStatus& status) -> std::optional<ConnectionShown> {
+      state.app_status.with([](app::AppStatus& status) -> std::optional<ConnectionShown> {
         if (status.is_syncing) return std::nullopt;
         ConnectionShown shown{status.wildberries_connected, status.wb_seller_name, status.wb_token_last_validated};
         status.wildberries_connected = false;
@@ -183,11 +183,11 @@ std::expected<bool, std::string> connect_wildberries(std::string token, AppState
         return shown;
       });
   if (!before) return std::unexpected(std::string{syncing_text});
-  emit_log_info(app, checking_text);
+  app::emit_log_info(app, checking_text);
   if (auto stored = check_and_store(std::move(token), state, app); !stored) {
     // A token that failed its check leaves the cabinet as it was: the profile still holds the
     // working one. Unless the token refused is the stored one, which works no more.
-    state.app_status.with([&](AppStatus& status) {
+    state.app_status.with([&](app::AppStatus& status) {
       status.wildberries_connected = before->connected && !stored.error().stored_token_refused;
       status.wb_seller_name = before->seller_name;
       status.wb_token_last_validated = before->last_validated;
@@ -195,8 +195,8 @@ std::expected<bool, std::string> connect_wildberries(std::string token, AppState
     });
     return std::unexpected(std::move(stored.error().text));
   }
-  emit_log_success(app, "Подключение к Wildberries завершено");
+  app::emit_log_success(app, "Подключение к Wildberries завершено");
   return true;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -20,8 +20,8 @@
 #include "app/state/app_state.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
-std::expected<bool, std::string> connect_wildberries(std::string token, AppState& state, const webview::AppHandle& app);
+std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state, const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -4,23 +4,23 @@
 #include "app/sync/texts.h"
 #include "core/console.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
-void stop_runs(AppState& state, runtime::Runtime& runtime) {
+void stop_runs(app::AppState& state, runtime::Runtime& runtime) {
   state.sync_cancel->set();
   state.office_sync_cancel->set();
   state.speed_refresh_cancel->set();
   (void)runtime.shutdown(stop_grace);
   if (!state.db) return;
-  if (auto closed = db::close_running_sync_logs(*state.db, "cancelled", sync_texts::cancelled_log_message); !closed) {
+  if (auto closed = close_running_sync_logs(*state.db, "cancelled", app::sync_texts::cancelled_log_message); !closed) {
     console::err_line("[sync] " + closed.error().message);
   }
 }
 
 std::expected<void, std::string> close_cut_runs(db::Database& database) {
-  auto closed = db::close_running_sync_logs(database, "error", sync_texts::cut_short_log_message);
+  auto closed = close_running_sync_logs(database, "error", app::sync_texts::cut_short_log_message);
   if (!closed) return std::unexpected(closed.error().message);
   return {};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -17,15 +17,15 @@
 #include "app/state/app_state.h"
 #include "platform/runtime/runtime.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // On the scale of the pauses, like every wait of the native code.
 inline constexpr std::chrono::seconds stop_grace{5};
 
 // The shell's stop hook. A failed close of a row is written to standard error.
-void stop_runs(AppState& state, runtime::Runtime& runtime);
+void stop_runs(app::AppState& state, runtime::Runtime& runtime);
 
 // The start-up step; answers the database's error text when the rows could not be closed.
 std::expected<void, std::string> close_cut_runs(db::Database& database);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

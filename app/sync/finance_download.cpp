@@ -2,7 +2,7 @@
 
 #include "app/wb_client.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
 constexpr std::int64_t chunk_days = 31;
@@ -19,4 +19,4 @@ std::expected<std::vector<market::FinanceChunkEntry>, std::string> download_fina
   return market::fetch_finance_report_chunked(*adapter, token, date_from, date_to, chunk_days, &halt, skipped, taken);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -12,7 +12,7 @@
 #include "core/time/cancel_flag.h"
 #include "market/wb/finance/finance_chunked.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // The chunks of date_from .. date_to (31 days at most each), or
 // "Не удалось создать adapter для финансов: ..." when no client could be built. The download ends at
@@ -24,4 +24,4 @@ std::expected<std::vector<market::FinanceChunkEntry>, std::string> download_fina
     time::CalendarDay date_from, time::CalendarDay date_to, std::vector<market::FailedSpan>* skipped = nullptr,
     const market::FinanceEntryTaken& taken = {});
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -11,10 +11,10 @@
 #include "app/sync/texts.h"
 #include "core/time/clock.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-std::set<time::CalendarDay> covered_days(const std::vector<DayRange>& pairs) {
+std::set<time::CalendarDay> covered_days(const std::vector<app::DayRange>& pairs) {
   std::set<time::CalendarDay> days;
   for (const auto& [from, to] : pairs) {
     const auto first = time::parse_day(from);
@@ -45,9 +45,9 @@ std::optional<time::CalendarDay> reputation_day(const OwedPassDays& owed, const 
 
 }  // namespace
 
-SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today, const OwedPassDays& owed) {
+app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time::CalendarDay today, const OwedPassDays& owed) {
   const time::CalendarDay yesterday = today - std::chrono::days{1};
-  SyncGaps gaps{.yesterday = time::format_day(yesterday)};
+  app::SyncGaps gaps{.yesterday = time::format_day(yesterday)};
   for (const time::CalendarDay day : owed.compliance) gaps.compliance_owed_days.push_back(time::format_day(day));
   const std::set<time::CalendarDay> days = covered_days(covered);
   std::set<time::CalendarDay> missing;
@@ -86,11 +86,11 @@ SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarD
   return gaps;
 }
 
-std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state) {
+std::expected<app::SyncGaps, std::string> get_sync_gaps(app::AppState& state) {
   const auto failed = [](const sqlite::Error& error) {
-    return std::unexpected(sync_texts::format("Ошибка чтения sync_log: {}", error.message));
+    return std::unexpected(app::sync_texts::format("Ошибка чтения sync_log: {}", error.message));
   };
-  const auto pairs = db::list_synced_ranges(*state.db);
+  const auto pairs = list_synced_ranges(*state.db);
   if (!pairs) return failed(pairs.error());
   const auto owed = read_owed_pass_days(*state.db);
   if (!owed) return failed(owed.error());
@@ -98,4 +98,4 @@ std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state) {
   return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset), *owed);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

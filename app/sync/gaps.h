@@ -21,13 +21,13 @@
 #include "app/sync/pass_days.h"
 #include "core/time/calendar_day.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // Failure: "Ошибка чтения sync_log: <database error>".
-std::expected<SyncGaps, std::string> get_sync_gaps(AppState& state);
+std::expected<app::SyncGaps, std::string> get_sync_gaps(app::AppState& state);
 
 // The gaps of `covered` (the counted rows' pairs) and of the days passes owe, as seen on `today`.
-SyncGaps compute_sync_gaps(const std::vector<DayRange>& covered, time::CalendarDay today,
+app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time::CalendarDay today,
                            const OwedPassDays& owed = {});
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -6,7 +6,7 @@
 #include "app/state/cabinet_write_guard.h"
 #include "app/sync/run_guard.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
 // Lowers the active mark when the run's frame is left, whichever way.
@@ -23,11 +23,11 @@ class ActiveMark {
 
 }  // namespace
 
-std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(AppState& state,
+std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(app::AppState& state,
                                                                                 const webview::AppHandle& app) {
   // Only a state built without a vault (the dispatcher's own tests) lacks the database.
   if (!state.db) return std::unexpected(std::string{"Ошибка чтения known_skus: база данных не открыта"});
-  const auto writing = CabinetWriteGuard::begin(state);
+  const auto writing = app::CabinetWriteGuard::begin(state);
   if (!writing) return std::unexpected(writing.error());
   if (state.office_sync_active->exchange(true)) return std::unexpected(std::string{sync_already_running_text});
   const ActiveMark mark(state.office_sync_active);
@@ -37,4 +37,4 @@ std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(
   return logistics::run_office_stock_sync(*state.db, state.vault_root, *cancel, app);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

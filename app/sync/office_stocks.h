@@ -15,11 +15,11 @@
 #include "app/state/app_state.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // The run's report (also after a cancel), or its error text unchanged; without a database
 // "Ошибка чтения known_skus: база данных не открыта".
-std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(AppState& state,
+std::expected<logistics::OfficeStockSyncReport, std::string> sync_office_stocks(app::AppState& state,
                                                                                 const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

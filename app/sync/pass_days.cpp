@@ -5,7 +5,7 @@
 #include "core/json/json.h"
 #include "core/json/record.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
 // One run's outcome of `pass` on `day`: having it settles what the pass owed (that day for
@@ -47,9 +47,9 @@ const std::set<time::CalendarDay>& OwedPassDays::of(std::string_view pass) const
   return pass == pass_reputation ? reputation : compliance;
 }
 
-OwedPassDays owed_pass_days(const std::vector<db::LoggedPasses>& runs) {
+OwedPassDays owed_pass_days(const std::vector<LoggedPasses>& runs) {
   OwedPassDays owed;
-  for (const db::LoggedPasses& run : runs) {
+  for (const LoggedPasses& run : runs) {
     const auto day = time::parse_day(run.day);
     const auto outcomes = json::read<PassOutcomes>(run.passes, json::Use::stored_data);
     if (!day || !outcomes) continue;
@@ -60,9 +60,9 @@ OwedPassDays owed_pass_days(const std::vector<db::LoggedPasses>& runs) {
 }
 
 std::expected<OwedPassDays, sqlite::Error> read_owed_pass_days(db::Database& database) {
-  auto runs = db::list_logged_passes(database);
+  auto runs = list_logged_passes(database);
   if (!runs) return std::unexpected(runs.error());
   return owed_pass_days(*runs);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

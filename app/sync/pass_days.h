@@ -19,7 +19,7 @@
 #include "core/sqlite/error.h"
 #include "core/time/calendar_day.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 inline constexpr std::string_view pass_compliance = "compliance";
 inline constexpr std::string_view pass_reputation = "reputation";
@@ -47,8 +47,8 @@ struct OwedPassDays {
 };
 
 // By the logged runs in the order they started; a row whose day or passes do not read is skipped.
-OwedPassDays owed_pass_days(const std::vector<db::LoggedPasses>& runs);
+OwedPassDays owed_pass_days(const std::vector<LoggedPasses>& runs);
 
 std::expected<OwedPassDays, sqlite::Error> read_owed_pass_days(db::Database& database);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

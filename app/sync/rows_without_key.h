@@ -11,17 +11,17 @@
 #include "app/sync_contract/run_losses.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // When `left_out` is above 0: logs the warning `text` filled with `args` and then `left_out`, and
 // loses `set` over `days` with that text as its cause.
 template <class... Args>
-void count_left_out(const webview::AppHandle& app, RunLosses& losses, std::string_view set, DaySpan days,
+void count_left_out(const webview::AppHandle& app, app::RunLosses& losses, std::string_view set, app::DaySpan days,
                     std::size_t left_out, std::string_view text, const Args&... args) {
   if (left_out == 0) return;
-  std::string warning = sync_texts::format(text, args..., left_out);
-  emit_log_warning(app, warning);
+  std::string warning = app::sync_texts::format(text, args..., left_out);
+  app::emit_log_warning(app, warning);
   losses.lose(set, days, std::move(warning));
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

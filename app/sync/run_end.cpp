@@ -5,21 +5,21 @@
 #include "app/sync/texts.h"
 #include "app/token/missing_categories.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 std::unexpected<std::string> fail(const RunClosing& closing, std::string error) {
-  (void)db::finish_sync_log(*closing.state.db, closing.sync_log_id, "error", error);
+  (void)finish_sync_log(*closing.state.db, closing.sync_log_id, "error", error);
   closing.guard.end_failed(error);
   return std::unexpected(std::move(error));
 }
 
 // The message followed by the categories the token was found to lack, when there are any.
-std::string naming_missing_categories(std::string message, const RunLosses& losses) {
+std::string naming_missing_categories(std::string message, const app::RunLosses& losses) {
   std::string names;
-  for (const TokenCategory* category : losses.missing_categories()) {
+  for (const app::TokenCategory* category : losses.missing_categories()) {
     if (!names.empty()) names += ", ";
     names += texts::format(texts::category_quoted, category->name);
   }
@@ -29,49 +29,49 @@ std::string naming_missing_categories(std::string message, const RunLosses& loss
 
 }  // namespace
 
-void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, const RunEndTexts& end_texts) {
+void emit_closing_lines(const webview::AppHandle& app, const app::RunLosses& losses, const RunEndTexts& end_texts) {
   if (losses.empty()) {
-    emit_log_success(app, end_texts.finished_line);
-    emit_log_notice(app, end_texts.finished_notice);
+    app::emit_log_success(app, end_texts.finished_line);
+    app::emit_log_notice(app, end_texts.finished_notice);
     return;
   }
-  for (const std::string& lost : losses.causes()) emit_log_warning(app, texts::format(texts::lost_set_line, lost));
-  emit_log_warning(app, end_texts.partial_line);
+  for (const std::string& lost : losses.causes()) app::emit_log_warning(app, texts::format(texts::lost_set_line, lost));
+  app::emit_log_warning(app, end_texts.partial_line);
 }
 
-void note_missing_categories(AppState& state, const webview::AppHandle& app, const RunLosses& losses) {
-  for (const TokenCategory* category : losses.missing_categories()) emit_log_warning(app, category->missing_line);
+void note_missing_categories(app::AppState& state, const webview::AppHandle& app, const app::RunLosses& losses) {
+  for (const app::TokenCategory* category : losses.missing_categories()) app::emit_log_warning(app, category->missing_line);
   remember_missing_categories(state, losses.token_access().token(), losses.missing_categories(),
                               losses.answered_categories());
 }
 
-std::string refused_token_failure(AppState& state, const webview::AppHandle& app, const RunLosses& losses) {
+std::string refused_token_failure(app::AppState& state, const webview::AppHandle& app, const app::RunLosses& losses) {
   std::string error = texts::format(texts::token_refused, losses.refusal().value_or(""));
-  state.app_status.with([](AppStatus& status) { status.wildberries_connected = false; });
-  emit_log_error(app, error);
+  state.app_status.with([](app::AppStatus& status) { status.wildberries_connected = false; });
+  app::emit_log_error(app, error);
   return error;
 }
 
-std::expected<std::string, std::string> close_run(const RunClosing& closing, const RunLosses& losses,
+std::expected<std::string, std::string> close_run(const RunClosing& closing, const app::RunLosses& losses,
                                                   bool fetched_nothing, const RunEndTexts& end_texts) {
   if (losses.token_refused()) return fail(closing, refused_token_failure(closing.state, closing.app, losses));
   note_missing_categories(closing.state, closing.app, losses);
   if (fetched_nothing) {
-    emit_log_error(closing.app, texts::nothing_fetched);
+    app::emit_log_error(closing.app, texts::nothing_fetched);
     return fail(closing, std::string{texts::nothing_fetched});
   }
   emit_closing_lines(closing.app, losses, end_texts);
   if (!losses.empty()) {
     const std::string message =
         naming_missing_categories(texts::format(texts::lost_summary, losses.summary()), losses);
-    (void)db::finish_sync_log(*closing.state.db, closing.sync_log_id, sync_partial_status, message);
+    (void)finish_sync_log(*closing.state.db, closing.sync_log_id, sync_partial_status, message);
     closing.guard.end(end_texts.partial_status, false);
     return texts::format(texts::reply_partial, message);
   }
   std::string message = naming_missing_categories(std::string{texts::reply_ok}, losses);
-  (void)db::finish_sync_log(*closing.state.db, closing.sync_log_id, "success", message);
+  (void)finish_sync_log(*closing.state.db, closing.sync_log_id, "success", message);
   closing.guard.end(end_texts.finished_status, true);
   return message;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

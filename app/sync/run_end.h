@@ -31,7 +31,7 @@
 #include "app/sync_contract/run_losses.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 inline constexpr std::string_view sync_partial_status = "partial";
 
@@ -45,25 +45,25 @@ struct RunEndTexts {
 };
 
 struct RunClosing {
-  AppState& state;
+  app::AppState& state;
   const webview::AppHandle& app;
   SyncRunGuard& guard;
   std::int64_t sync_log_id;
 };
 
-std::expected<std::string, std::string> close_run(const RunClosing& closing, const RunLosses& losses,
+std::expected<std::string, std::string> close_run(const RunClosing& closing, const app::RunLosses& losses,
                                                   bool fetched_nothing, const RunEndTexts& texts);
 
 // The closing log lines of a run that went its whole way: the lost sets' warnings and the partial
 // line, or the finished lines.
-void emit_closing_lines(const webview::AppHandle& app, const RunLosses& losses, const RunEndTexts& texts);
+void emit_closing_lines(const webview::AppHandle& app, const app::RunLosses& losses, const RunEndTexts& texts);
 
 // The categories the token was found to lack, as every end of a run that was not refused tells
 // them: one warning line each, and the cabinet's record of them (app/token/missing_categories.h).
-void note_missing_categories(AppState& state, const webview::AppHandle& app, const RunLosses& losses);
+void note_missing_categories(app::AppState& state, const webview::AppHandle& app, const app::RunLosses& losses);
 
 // For a run that stops at a refused token before its closing: shows the cabinet as not connected,
 // logs the error line and answers the failure's text, which the caller closes the run with.
-std::string refused_token_failure(AppState& state, const webview::AppHandle& app, const RunLosses& losses);
+std::string refused_token_failure(app::AppState& state, const webview::AppHandle& app, const app::RunLosses& losses);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -5,10 +5,10 @@
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
-std::expected<SyncRunGuard, std::string> SyncRunGuard::begin(AppState& state, std::string running_message) {
-  auto refusal = state.app_status.with([&](AppStatus& status) -> std::optional<std::string_view> {
+std::expected<SyncRunGuard, std::string> SyncRunGuard::begin(app::AppState& state, std::string running_message) {
+  auto refusal = state.app_status.with([&](app::AppStatus& status) -> std::optional<std::string_view> {
     if (status.is_syncing) return sync_already_running_text;
     if (status.wiping_cabinet) return cabinet_wipe_running_text;
     if (!status.wildberries_connected) return wildberries_not_connected_text;
@@ -24,7 +24,7 @@ SyncRunGuard::SyncRunGuard(SyncRunGuard&& other) noexcept : state_(std::exchange
 
 SyncRunGuard::~SyncRunGuard() {
   if (state_ == nullptr) return;
-  state_->app_status.with([](AppStatus& status) { status.is_syncing = false; });
+  state_->app_status.with([](app::AppStatus& status) { status.is_syncing = false; });
 }
 
 void SyncRunGuard::end_failed(std::string_view error) { end(sync_failed_message(error), false); }
@@ -36,7 +36,7 @@ void SyncRunGuard::end(std::string message, bool stamp_last_sync) {
     const time::Now now = time::active_clock().now();
     last_sync = time::format_pattern(now.utc, time::date_time_form, now.local_offset);
   }
-  state_->app_status.with([&](AppStatus& status) {
+  state_->app_status.with([&](app::AppStatus& status) {
     status.message = std::move(message);
     if (last_sync) status.last_sync = std::move(last_sync);
     status.is_syncing = false;
@@ -46,4 +46,4 @@ void SyncRunGuard::end(std::string message, bool stamp_last_sync) {
 
 std::string sync_failed_message(std::string_view error) { return fmt::format("❌ Ошибка: {}", error); }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -15,7 +15,7 @@
 
 #include "app/state/app_state.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 inline constexpr std::string_view sync_already_running_text = "Синхронизация уже выполняется.";
 inline constexpr std::string_view wildberries_not_connected_text = "❌ Не подключен к Wildberries";
@@ -27,7 +27,7 @@ class SyncRunGuard {
   // Refuses with sync_already_running_text while a run goes on, with cabinet_wipe_running_text
   // while the cabinet wipe works, else with wildberries_not_connected_text when no marketplace
   // connection is set; otherwise sets `is_syncing` and `message` = `running_message`.
-  static std::expected<SyncRunGuard, std::string> begin(AppState& state, std::string running_message);
+  static std::expected<SyncRunGuard, std::string> begin(app::AppState& state, std::string running_message);
 
   SyncRunGuard(SyncRunGuard&& other) noexcept;
   SyncRunGuard& operator=(SyncRunGuard&&) = delete;
@@ -41,11 +41,11 @@ class SyncRunGuard {
   void end(std::string message, bool stamp_last_sync);
 
  private:
-  explicit SyncRunGuard(AppState& state) : state_(&state) {}
-  AppState* state_;  // null once ended or moved from
+  explicit SyncRunGuard(app::AppState& state) : state_(&state) {}
+  app::AppState* state_;  // null once ended or moved from
 };
 
 // "❌ Ошибка: <error>", the status line of a failed run.
 std::string sync_failed_message(std::string_view error);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -17,34 +17,34 @@
 #include "market/errors/marketplace_error.h"
 #include "market/wb/stocks/stock_products_fetch.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
-std::expected<std::uint64_t, std::string> refresh_skus(AppState& state, const webview::AppHandle& app) {
-  namespace texts = sync_texts;
-  const auto writing = CabinetWriteGuard::begin(state);
+std::expected<std::uint64_t, std::string> refresh_skus(app::AppState& state, const webview::AppHandle& app) {
+  namespace texts = app::sync_texts;
+  const auto writing = app::CabinetWriteGuard::begin(state);
   if (!writing) return std::unexpected(writing.error());
-  emit_log_info(app, "Загрузка списка артикулов из Wildberries...");
-  const bool connected = state.app_status.with([](const AppStatus& status) { return status.wildberries_connected; });
+  app::emit_log_info(app, "Загрузка списка артикулов из Wildberries...");
+  const bool connected = state.app_status.with([](const app::AppStatus& status) { return status.wildberries_connected; });
   if (!connected) return std::unexpected(std::string{wildberries_not_connected_text});
-  auto token = load_wb_token(app);
+  auto token = app::load_wb_token(app);
   if (!token) return std::unexpected(token.error());
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(adapter.error());
   const std::string yesterday =
       time::format_day(time::day_of(time::active_clock().now().utc) - std::chrono::days{1});
-  emit_log_info(app, "Запрос списка товаров из API...");
+  app::emit_log_info(app, "Запрос списка товаров из API...");
   const auto products = market::fetch_stock_products_all(*adapter, *token, yesterday, yesterday, "wb");
   if (!products) return std::unexpected("Ошибка загрузки товаров: " + market::display_text(products.error()));
-  emit_log_success(app, texts::format("Получено {} товаров из API", products->size()));
+  app::emit_log_success(app, texts::format("Получено {} товаров из API", products->size()));
   const std::string updated_at = time::format_pattern(time::active_clock().now().utc, time::date_time_form);
   const auto mapped = raw::map_known_sku_rows(*products, updated_at);
   if (mapped.left_out_without_key > 0) {
-    emit_log_warning(app, texts::format(texts::stocks_without_key, yesterday, mapped.left_out_without_key));
+    app::emit_log_warning(app, texts::format(texts::stocks_without_key, yesterday, mapped.left_out_without_key));
   }
   const auto written = analytics::upsert_known_sku(*state.db, mapped.rows);
   if (!written) return std::unexpected("Ошибка сохранения артикулов: " + written.error().message);
-  emit_log_success(app, texts::format("Сохранено {} артикулов в базу данных", *written));
+  app::emit_log_success(app, texts::format("Сохранено {} артикулов в базу данных", *written));
   return *written;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

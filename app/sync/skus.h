@@ -13,9 +13,9 @@
 #include "app/state/app_state.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // The number of rows written.
-std::expected<std::uint64_t, std::string> refresh_skus(AppState& state, const webview::AppHandle& app);
+std::expected<std::uint64_t, std::string> refresh_skus(app::AppState& state, const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -23,10 +23,10 @@
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 constexpr std::int64_t default_days_back = 90;
 constexpr std::int32_t page_limit = 1000;
@@ -77,15 +77,15 @@ std::expected<Window, std::string> window_of(std::optional<std::int64_t> days_ba
 }
 
 // The run's failure for a failed page, with its error line where the rule gives one.
-std::string page_failure(const webview::AppHandle& app, TokenAccess& access, const market::MarketplaceError& error) {
-  if (auto refused = refusal_text(access, error, scope_help_text())) {
-    emit_log_error(app, *refused);
+std::string page_failure(const webview::AppHandle& app, app::TokenAccess& access, const market::MarketplaceError& error) {
+  if (auto refused = app::refusal_text(access, error, scope_help_text())) {
+    app::emit_log_error(app, *refused);
     return std::move(*refused);
   }
   const std::string text = market::display_text(error);
   if (text.find("402") != std::string::npos || text.find("payment required") != std::string::npos) {
     std::string payment = payment_text();
-    emit_log_error(app, payment);
+    app::emit_log_error(app, payment);
     return payment;
   }
   return "Ошибка WB API /supplies: " + text;
@@ -121,20 +121,20 @@ std::expected<std::vector<market::WBSupply>, market::MarketplaceError> fetch_pag
   return std::move(*page);
 }
 
-void keep_page(const webview::AppHandle& app, AppState& state, const Window& window, std::int32_t offset,
+void keep_page(const webview::AppHandle& app, app::AppState& state, const Window& window, std::int32_t offset,
                const std::vector<market::WBSupply>& page, Paging& paging) {
-  const std::string params = wb_supplies.params(window.from, window.till, accepted_or_shipped, offset, page_limit);
+  const std::string params = app::wb_supplies.params(window.from, window.till, accepted_or_shipped, offset, page_limit);
   const std::string body = market::write_wb_supplies(page);
   std::optional<std::string> failure;
   const auto held = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    const auto put = put_raw_answer(connection, state.vault_root, wb_supplies, params, body);
+    const auto put = app::put_raw_answer(connection, state.vault_root, app::wb_supplies, params, body);
     if (!put) failure = put.error().message();
     return {};
   });
   if (!held) failure = held.error().message;
   if (failure) {
     ++paging.pages_failed;
-    emit_log_warning(app, texts::format("⚠️  raw_store::put fail wb_supplies offset={}: {}", offset, *failure));
+    app::emit_log_warning(app, texts::format("⚠️  raw_store::put fail wb_supplies offset={}: {}", offset, *failure));
   } else {
     ++paging.pages_saved;
   }
@@ -142,12 +142,12 @@ void keep_page(const webview::AppHandle& app, AppState& state, const Window& win
 
 }  // namespace
 
-std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHandle& app, AppState& state,
+std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHandle& app, app::AppState& state,
                                                             std::optional<std::int64_t> days_back) {
-  const auto writing = CabinetWriteGuard::begin(state);
+  const auto writing = app::CabinetWriteGuard::begin(state);
   if (!writing) return std::unexpected(writing.error());
-  emit_log_info(app, "🚚 Синхронизация поставок FBW...");
-  const auto token = require_wb_token();
+  app::emit_log_info(app, "🚚 Синхронизация поставок FBW...");
+  const auto token = app::require_wb_token();
   if (!token) return std::unexpected(token.error());
   // The window is checked before the client is built or anything is asked.
   const auto window = window_of(days_back);
@@ -157,16 +157,16 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   const market::SuppliesFilter filter{
       .dates = {{.from = window->from, .till = window->till, .type = "factDate"}},
       .statusIDs = {accepted_or_shipped.begin(), accepted_or_shipped.end()}};
-  emit_log_info(app, texts::format("Фильтр: с {} по {} (factDate), статусы 5 (Принято) и 6 (Отгружено)", window->from,
+  app::emit_log_info(app, texts::format("Фильтр: с {} по {} (factDate), статусы 5 (Принято) и 6 (Отгружено)", window->from,
                                    window->till));
   const std::string body = market::write_supplies_filter(filter);
   const market::BaseAdapter& client = adapter->client(market::HostRole::supplies);
   Paging paging;
-  TokenAccess access{*adapter, *token};
+  app::TokenAccess access{*adapter, *token};
   for (std::int32_t offset = 0;;) {
     auto page = fetch_page(client, *token, body, offset);
     if (!page) return std::unexpected(page_failure(app, access, page.error()));
-    emit_log_info(app, texts::format("Страница offset={}: {} поставок", offset, page->size()));
+    app::emit_log_info(app, texts::format("Страница offset={}: {} поставок", offset, page->size()));
     if (!page->empty()) keep_page(app, state, *window, offset, *page, paging);
     const bool full = page->size() >= static_cast<std::size_t>(page_limit);
     paging.supplies.insert(paging.supplies.end(), std::make_move_iterator(page->begin()),
@@ -174,12 +174,12 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
     if (!full) break;
     offset += page_limit;
     if (offset >= offset_limit) {
-      emit_log_info(app, "⚠️ Достигнут лимит 10 000 поставок, прерываем пагинацию");
+      app::emit_log_info(app, "⚠️ Достигнут лимит 10 000 поставок, прерываем пагинацию");
       break;
     }
   }
   if (paging.pages_saved + paging.pages_failed > 0) {
-    emit_log_info(app, texts::format("📦 raw_store wb_supplies: {} страниц сохранено, {} ошибок", paging.pages_saved,
+    app::emit_log_info(app, texts::format("📦 raw_store wb_supplies: {} страниц сохранено, {} ошибок", paging.pages_saved,
                                      paging.pages_failed));
   }
   std::vector<db::SupplyRow> rows;
@@ -188,20 +188,20 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   }
   const auto written = db::upsert_supplies(*state.db, rows);
   if (!written) return std::unexpected("Ошибка upsert поставок: " + written.error().message);
-  emit_log_success(app, texts::format("✅ Синхронизировано {} поставок", *written));
+  app::emit_log_success(app, texts::format("✅ Синхронизировано {} поставок", *written));
   return static_cast<std::uint64_t>(*written);
 }
 
-std::expected<std::uint64_t, std::string> sync_supplies(std::optional<std::int64_t> days_back, AppState& state,
+std::expected<std::uint64_t, std::string> sync_supplies(std::optional<std::int64_t> days_back, app::AppState& state,
                                                         const webview::AppHandle& app) {
   return sync_fbw_supplies(app, state, days_back);
 }
 
-std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, AppState& state) {
-  const auto writing = CabinetWriteGuard::begin(state);
+std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, app::AppState& state) {
+  const auto writing = app::CabinetWriteGuard::begin(state);
   if (!writing) return std::unexpected(writing.error());
-  const auto token = lookup_wb_token();
-  if (!token) return std::unexpected(describe_wb_token_missing(token.error(), "Токен Wildberries не найден"));
+  const auto token = app::lookup_wb_token();
+  if (!token) return std::unexpected(app::describe_wb_token_missing(token.error(), "Токен Wildberries не найден"));
   const auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(adapter.error());
   const std::string url = market::host_address(market::HostRole::supplies) +
@@ -215,8 +215,8 @@ std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, 
     return std::move(*read);
   }();
   if (!details) {
-    TokenAccess access{*adapter, *token};
-    if (auto refused = refusal_text(access, details.error(), "Токен WB не имеет scope «Поставки» — обновите токен.")) {
+    app::TokenAccess access{*adapter, *token};
+    if (auto refused = app::refusal_text(access, details.error(), "Токен WB не имеет scope «Поставки» — обновите токен.")) {
       return std::unexpected(std::move(*refused));
     }
     return std::unexpected("Ошибка WB API: " + market::display_text(details.error()));
@@ -242,4 +242,4 @@ std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, 
   return {};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

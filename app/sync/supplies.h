@@ -20,14 +20,14 @@
 #include "app/state/app_state.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // The number of rows written.
-std::expected<std::uint64_t, std::string> sync_supplies(std::optional<std::int64_t> days_back, AppState& state,
+std::expected<std::uint64_t, std::string> sync_supplies(std::optional<std::int64_t> days_back, app::AppState& state,
                                                         const webview::AppHandle& app);
-std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHandle& app, AppState& state,
+std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHandle& app, app::AppState& state,
                                                             std::optional<std::int64_t> days_back);
 
-std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, AppState& state);
+std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, app::AppState& state);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

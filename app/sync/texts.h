@@ -4,7 +4,7 @@
 // its own "⚠️" shows two; the newer warnings leave it to the function), status lines, replies and
 // sync-log messages. "{}" are fmt placeholders. The texts that the token's reading and the features'
 // passes share with the runs stand below them, in app/token/token_texts.h and
-// app/sync_contract/loss_texts.h; this header brings them in, so that `sync_texts::` names them all.
+// app/sync_contract/loss_texts.h; this header brings them in, so that `app::sync_texts::` names them all.
 
 #include <string_view>
 

@@ -18,10 +18,10 @@
 #include "market/wb/stocks/stocks_sizes_fetch.h"
 #include "market/wb/transform/stock_analytics.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 using namespace std::chrono_literals;
 using market::WbSyncData;
 
@@ -34,7 +34,7 @@ struct Day {
   std::string text;
   bool today_is_monday = false;
 
-  DaySpan span() const { return {day, day}; }
+  app::DaySpan span() const { return {day, day}; }
 };
 
 Day local_yesterday() {
@@ -46,7 +46,7 @@ Day local_yesterday() {
 
 // The report's rows go to `finance` as they are read. Whether a report answer came.
 bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    FinanceWriter& finance, RunLosses& losses) {
+                    FinanceWriter& finance, app::RunLosses& losses) {
   const auto period = day.today_is_monday ? market::ReportPeriod::Weekly : market::ReportPeriod::Daily;
   console::out_line(texts::format(texts::full_finance_loading, market::report_period_text(period)));
   auto rows = market::stream_finance_report_v1_page(adapter, token, day.day, day.day, period, finance);
@@ -75,14 +75,14 @@ bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view 
 // The report, then the order days of its sales rewritten, also after a report that broke off (the
 // rows it wrote are stored).
 bool collect_finance(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                     FinanceWriter& finance, RunLosses& losses) {
+                     FinanceWriter& finance, app::RunLosses& losses) {
   const bool answered = stream_finance(adapter, token, day, finance, losses);
   finance.write_orders();
   return answered;
 }
 
 bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    WbSyncData& data, RunLosses& losses) {
+                    WbSyncData& data, app::RunLosses& losses) {
   console::out_line(texts::full_funnel_loading);
   const time::UtcInstant start{day.day};
   const market::AnalyticsParams params{.filters = {}, .date_from = start, .date_to = start + 86399s};
@@ -104,7 +104,7 @@ void append(std::vector<market::AnalyticsData>& to, std::vector<market::Analytic
 
 // False when the stocks request failed, which skips the sizes.
 bool collect_stocks(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    WbSyncData& data, RunLosses& losses) {
+                    WbSyncData& data, app::RunLosses& losses) {
   console::out_line(texts::format(texts::console_stocks_loading, day.text));
   auto products = market::fetch_stock_products_all(adapter, token, day.text, day.text, stock_type);
   if (!products) {
@@ -138,7 +138,7 @@ bool is_rate_limited(const market::MarketplaceError& error) {
 
 // One product's sizes, with up to three attempts on 429 (40 s, then 60 s apart).
 void collect_product_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                           std::int64_t nm_id, WbSyncData& data, RunLosses& losses) {
+                           std::int64_t nm_id, WbSyncData& data, app::RunLosses& losses) {
   for (int attempt = 0;;) {
     auto answer = market::fetch_stocks_sizes(adapter, token, nm_id, day.text, day.text, stock_type, true);
     if (answer) {
@@ -166,7 +166,7 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
 }
 
 void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                   WbSyncData& data, RunLosses& losses) {
+                   WbSyncData& data, app::RunLosses& losses) {
   const std::size_t count = data.stock_products.size();
   console::out_line(texts::format(texts::full_sizes_start, count));
   for (std::size_t index = 0; index < count && losses.may_ask(texts::set_sizes); ++index) {
@@ -189,7 +189,7 @@ bool is_active_status(std::int64_t status) { return status == 7 || status == 9 |
 
 // True when the campaigns' statistics came back.
 bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                       WbSyncData& data, RunLosses& losses) {
+                       WbSyncData& data, app::RunLosses& losses) {
   console::out_line(texts::full_campaigns_loading);
   const auto counts = market::fetch_advert_counts(adapter, token);
   if (!counts) {
@@ -225,7 +225,7 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
 }  // namespace
 
 CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
-                                    bool load_sizes, FinanceWriter& finance_writer, RunLosses& losses) {
+                                    bool load_sizes, FinanceWriter& finance_writer, app::RunLosses& losses) {
   CollectedDay collected;
   WbSyncData& data = collected.data;
   const Day day = local_yesterday();
@@ -252,4 +252,4 @@ CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, s
   return collected;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

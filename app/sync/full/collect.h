@@ -19,7 +19,7 @@
 #include "market/wb/sync/wb_sync_data.h"
 #include "market/wb/wildberries_adapter.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 struct CollectedDay {
   market::WbSyncData data;
@@ -30,6 +30,6 @@ struct CollectedDay {
 };
 
 CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
-                                    bool load_sizes, FinanceWriter& finance, RunLosses& losses);
+                                    bool load_sizes, FinanceWriter& finance, app::RunLosses& losses);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

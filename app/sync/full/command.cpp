@@ -11,10 +11,10 @@
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 RunEndTexts full_end_texts() {
   return RunEndTexts{
@@ -26,10 +26,10 @@ RunEndTexts full_end_texts() {
   };
 }
 
-std::expected<std::string, std::string> run_started(bool load_sizes, AppState& state, const webview::AppHandle& app,
+std::expected<std::string, std::string> run_started(bool load_sizes, app::AppState& state, const webview::AppHandle& app,
                                                     SyncRunGuard& guard, std::optional<std::int64_t>& row) {
   state.sync_cancel->clear();
-  const auto opened = db::start_sync_log(*state.db, std::nullopt, std::nullopt);
+  const auto opened = start_sync_log(*state.db, std::nullopt, std::nullopt);
   if (!opened) {
     const std::string error = texts::format(texts::sync_log_failed, opened.error().message);
     guard.end_failed(error);
@@ -39,7 +39,7 @@ std::expected<std::string, std::string> run_started(bool load_sizes, AppState& s
   auto body = sync_data_body(app, state, load_sizes);
   const bool cancelled = state.sync_cancel->is_set();
   if (!body) {
-    (void)db::finish_sync_log(*state.db, *row, "error", body.error());
+    (void)finish_sync_log(*state.db, *row, "error", body.error());
     guard.end_failed(body.error());
     return std::unexpected(body.error());
   }
@@ -49,7 +49,7 @@ std::expected<std::string, std::string> run_started(bool load_sizes, AppState& s
   if (cancelled && !body->losses.token_refused()) {
     note_missing_categories(state, app, body->losses);
     if (!body->fetched_nothing) emit_closing_lines(app, body->losses, end_texts);
-    (void)db::finish_sync_log(*state.db, *row, "cancelled", texts::cancelled_log_message);
+    (void)finish_sync_log(*state.db, *row, "cancelled", texts::cancelled_log_message);
     guard.end(std::string{texts::full_cancelled_status}, false);
     return std::string{texts::reply_ok};
   }
@@ -58,8 +58,8 @@ std::expected<std::string, std::string> run_started(bool load_sizes, AppState& s
 
 }  // namespace
 
-std::expected<std::string, std::string> sync_data(bool load_sizes, AppState& state, const webview::AppHandle& app) {
-  emit_log_info(app, texts::full_started);
+std::expected<std::string, std::string> sync_data(bool load_sizes, app::AppState& state, const webview::AppHandle& app) {
+  app::emit_log_info(app, texts::full_started);
   auto guard = SyncRunGuard::begin(state, std::string{texts::full_running_status});
   if (!guard) return std::unexpected(guard.error());
   std::optional<std::int64_t> row;
@@ -67,10 +67,10 @@ std::expected<std::string, std::string> sync_data(bool load_sizes, AppState& sta
     return run_started(load_sizes, state, app, *guard, row);
   } catch (const std::exception& failure) {
     const std::string error = failure.what();
-    if (row) (void)db::finish_sync_log(*state.db, *row, "error", error);
+    if (row) (void)finish_sync_log(*state.db, *row, "error", error);
     guard->end_failed(error);
     return std::unexpected(error);
   }
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

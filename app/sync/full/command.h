@@ -17,8 +17,8 @@
 #include "app/state/app_state.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
-std::expected<std::string, std::string> sync_data(bool load_sizes, AppState& state, const webview::AppHandle& app);
+std::expected<std::string, std::string> sync_data(bool load_sizes, app::AppState& state, const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

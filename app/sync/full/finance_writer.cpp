@@ -9,12 +9,12 @@
 #include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 void FinanceWriter::begin_page(std::size_t rows) {
-  emit_log_info(app_, texts::format(texts::full_finance_writing, rows));
+  app::emit_log_info(app_, texts::format(texts::full_finance_writing, rows));
 }
 
 void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
@@ -24,7 +24,7 @@ void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
   pending_without_key_ += mapped.left_out_without_key;
   if (auto written = analytics::insert_financial_report_rows(database_, mapped.rows); !written) {
     finance_write_failed_ = true;
-    emit_log_warning(app_, texts::format(texts::full_write_dropped, "финансового отчёта", written.error().message));
+    app::emit_log_warning(app_, texts::format(texts::full_write_dropped, "финансового отчёта", written.error().message));
     losses_.lose(texts::set_finance, {report_day_, report_day_}, written.error().message);
   }
   // The rows before a failing one are stored: their days are rewritten too.
@@ -36,13 +36,13 @@ void FinanceWriter::write_orders() {
                  texts::finance_without_key);
   const raw::RewrittenOrderDays rewritten = raw::rewrite_order_days(database_, order_days_);
   for (const auto& [day, message] : rewritten.failed) {
-    emit_log_warning(app_, texts::format(texts::full_write_dropped, texts::format("заказов за {}", day), message));
+    app::emit_log_warning(app_, texts::format(texts::full_write_dropped, texts::format("заказов за {}", day), message));
     if (const auto parsed = time::parse_day(day)) losses_.lose(texts::set_orders, {*parsed, *parsed}, message);
   }
   if (rewritten.rows > 0) {
-    emit_log_info(app_, texts::format(texts::full_orders_written, rewritten.rows, order_days_.size()));
+    app::emit_log_info(app_, texts::format(texts::full_orders_written, rewritten.rows, order_days_.size()));
   }
   order_days_.clear();
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

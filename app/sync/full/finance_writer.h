@@ -20,12 +20,12 @@
 #include "market/wb/finance/finance_report.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 class FinanceWriter final : public market::FinanceRowSink {
  public:
   // `report_day`: the day the report is asked for, which a failed write loses.
-  FinanceWriter(const webview::AppHandle& app, db::Database& database, RunLosses& losses, time::CalendarDay report_day)
+  FinanceWriter(const webview::AppHandle& app, db::Database& database, app::RunLosses& losses, time::CalendarDay report_day)
       : app_(app), database_(database), losses_(losses), report_day_(report_day) {}
 
   void begin_page(std::size_t rows) override;
@@ -41,7 +41,7 @@ class FinanceWriter final : public market::FinanceRowSink {
  private:
   const webview::AppHandle& app_;
   db::Database& database_;
-  RunLosses& losses_;
+  app::RunLosses& losses_;
   time::CalendarDay report_day_;
   std::size_t rows_taken_ = 0;
   std::size_t pending_without_key_ = 0;  // of the report being read
@@ -49,4 +49,4 @@ class FinanceWriter final : public market::FinanceRowSink {
   std::set<std::string> order_days_;
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -34,10 +34,10 @@
 #include "market/wb/transform/flat_sizes_offices.h"
 #include "market/wb/transform/stock_metric_rows.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 struct FullRun {
   const webview::AppHandle& app;
@@ -45,8 +45,8 @@ struct FullRun {
   const market::WildberriesAdapter& adapter;
   const std::string& token;
   const market::WbSyncData& data;
-  RunLosses& losses;
-  DaySpan day;  // the run's one day, as lost sets name it
+  app::RunLosses& losses;
+  app::DaySpan day;  // the run's one day, as lost sets name it
 };
 
 // The local day before now: the day of the plans and of the finance report.
@@ -82,12 +82,12 @@ std::expected<void, std::string> write_table(const FullRun& run, std::string_vie
   if (auto written = write(run.database, std::span<const Row>{rows}); !written) {
     return std::unexpected(texts::format(texts::full_table_write_failed, table, written.error().message));
   }
-  emit_log_success(run.app, texts::format(texts::full_table_written, table, rows.size()));
+  app::emit_log_success(run.app, texts::format(texts::full_table_written, table, rows.size()));
   return {};
 }
 
 void warn_dropped(const FullRun& run, std::string_view what, std::string_view set, const sqlite::Error& error) {
-  emit_log_warning(run.app, texts::format(texts::full_write_dropped, what, error.message));
+  app::emit_log_warning(run.app, texts::format(texts::full_write_dropped, what, error.message));
   run.losses.lose(set, run.day, error.message);
 }
 
@@ -102,7 +102,7 @@ auto mapped(const std::vector<Source>& sources, Map map) {
 std::expected<void, std::string> write_tables(const FullRun& run,
                                               const std::vector<market::NormalizedMetricRow>& metrics) {
   const std::string& day = run.data.date;
-  emit_log_package(run.app, texts::full_writing);
+  app::emit_log_package(run.app, texts::full_writing);
   auto written = write_table(run, "NormalizedMetrics", metrics,
                              [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return analytics::insert_normalized_metric(d, r); });
   if (!written) return written;
@@ -139,10 +139,10 @@ void write_orders_geo(const FullRun& run) {
   const std::string& day = run.data.date;
   const auto parsed = time::parse_day(day);
   if (!parsed) return;
-  emit_log_info(run.app, texts::format(texts::geo_loading, day));
+  app::emit_log_info(run.app, texts::format(texts::geo_loading, day));
   const auto orders = market::fetch_orders_v1(run.adapter, run.token, *parsed, 1);
   if (!orders) {
-    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
+    app::emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(orders.error())));
     run.losses.lose(texts::set_geography, run.day, orders.error());
     return;
   }
@@ -154,9 +154,9 @@ void write_orders_geo(const FullRun& run) {
   }
   count_left_out(run.app, run.losses, texts::set_geography, run.day, rows.left_out_without_key, texts::geo_without_key);
   if (auto written = analytics::replace_orders_geo_range(run.database, day, day, rows.rows); written) {
-    emit_log_success(run.app, texts::format(texts::geo_written, *written));
+    app::emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
-    emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
     run.losses.lose(texts::set_geography, run.day, written.error().message);
   }
 }
@@ -186,16 +186,16 @@ bool write_cost_report(const FullRun& run, const CostReport& report,
                            const market::WildberriesAdapter&, std::string_view, std::string_view, std::string_view),
                        analytics::AmountByDayAndSku (*sums_of)(const std::vector<Line>&),
                        std::vector<market::NormalizedMetricRow> (*rows_for_day)(std::string_view, const analytics::AmountBySku&)) {
-  emit_log_info(run.app, report.loading);
+  app::emit_log_info(run.app, report.loading);
   const auto lines = fetch(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
-    emit_log_warning(run.app, texts::format(report.failed, market::display_text(lines.error())));
+    app::emit_log_warning(run.app, texts::format(report.failed, market::display_text(lines.error())));
     run.losses.lose(report.set, run.day, lines.error());
     return false;
   }
   run.losses.note_answered(report.set);
   const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
-  emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
+  app::emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
   if (auto written = analytics::insert_normalized_metric(run.database, rows); !written) {
     warn_dropped(run, report.what, report.set, written.error());
   }
@@ -204,17 +204,17 @@ bool write_cost_report(const FullRun& run, const CostReport& report,
 
 // True when the spend report came back.
 bool write_ad_spend(const FullRun& run) {
-  emit_log_info(run.app, texts::full_spend_loading);
+  app::emit_log_info(run.app, texts::full_spend_loading);
   const auto lines = market::fetch_ad_spend(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
-    emit_log_warning(run.app, texts::format(texts::full_spend_failed, market::display_text(lines.error())));
+    app::emit_log_warning(run.app, texts::format(texts::full_spend_failed, market::display_text(lines.error())));
     run.losses.lose(texts::set_ad_spend, run.day, lines.error());
     return false;
   }
   run.losses.note_answered(texts::set_ad_spend);
   double sum = 0;
   for (const auto& line : *lines) sum += line.updSum.value_or(0);
-  emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));
+  app::emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));
   if (sum <= 0) return true;
   const auto rows = analytics::ad_spend_rows_for_chunk({{run.data.date, sum}});
   if (auto written = analytics::insert_normalized_metric(run.database, rows); !written) {
@@ -224,41 +224,41 @@ bool write_ad_spend(const FullRun& run) {
 }
 
 void recompute_pnl(const FullRun& run) {
-  emit_log_package(run.app, texts::full_pnl_running);
+  app::emit_log_package(run.app, texts::full_pnl_running);
   if (auto count = analytics::materialize_pnl_metrics(run.database, run.data.date, run.data.date); count) {
-    emit_log_success(run.app, texts::format(texts::full_pnl_done, *count));
+    app::emit_log_success(run.app, texts::format(texts::full_pnl_done, *count));
   } else {
     // The dashboard would keep figures of a report it no longer matches.
-    emit_log_warning(run.app, texts::format(texts::full_pnl_failed, count.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::full_pnl_failed, count.error().message));
     run.losses.lose(texts::set_pnl, run.day, count.error().message);
   }
 }
 
 }  // namespace
 
-std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, AppState& state,
+std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, app::AppState& state,
                                                          bool load_sizes) {
-  emit_log_package(app, texts::full_adapter);
+  app::emit_log_package(app, texts::full_adapter);
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(adapter.error());
-  auto token = load_wb_token(app);
+  auto token = app::load_wb_token(app);
   if (!token) return std::unexpected(token.error());
-  emit_log_package(app, load_sizes ? texts::full_loading_with_sizes : texts::full_loading_without_sizes);
-  emit_log_progress(app, texts::full_be_patient);
+  app::emit_log_package(app, load_sizes ? texts::full_loading_with_sizes : texts::full_loading_without_sizes);
+  app::emit_log_progress(app, texts::full_be_patient);
   db::Database& database = *state.db;
-  FullRunResult result{.losses = RunLosses{TokenAccess{*adapter, *token}}};
-  RunLosses& losses = result.losses;
+  FullRunResult result{.losses = app::RunLosses{app::TokenAccess{*adapter, *token}}};
+  app::RunLosses& losses = result.losses;
   const time::CalendarDay yesterday = local_yesterday();
   FinanceWriter finance{app, database, losses, yesterday};
   CollectedDay collected = collect_full_sync_data(*adapter, *token, load_sizes, finance, losses);
   market::WbSyncData& data = collected.data;
-  emit_log_success(app, texts::full_loaded);
-  emit_log_stats(app, texts::full_reading_context);
+  app::emit_log_success(app, texts::full_loaded);
+  app::emit_log_stats(app, texts::full_reading_context);
   if (auto context = read_context(database, data); !context) return std::unexpected(context.error());
 
-  emit_log_stats(app, texts::full_computing_metrics);
+  app::emit_log_stats(app, texts::full_computing_metrics);
   const auto metrics = market::stock_products_to_normalized_metrics(data);
-  emit_log_success(app, texts::format(texts::full_metrics_computed, metrics.size()));
+  app::emit_log_success(app, texts::format(texts::full_metrics_computed, metrics.size()));
   const FullRun run{app, database, *adapter, *token, data, losses, {yesterday, yesterday}};
   if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
   // After a refused token the run asks nothing more; what came is written.
@@ -266,7 +266,7 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
     write_orders_geo(run);
   } else if (losses.lost(texts::set_finance) && losses.may_ask(texts::set_geography)) {
     // The geography is asked for the report's orders: without the report it is lost with it.
-    emit_log_warning(app, texts::geo_skipped);
+    app::emit_log_warning(app, texts::geo_skipped);
     losses.lose(texts::set_geography, run.day, std::string{texts::geo_without_finance});
   }
   const bool storage_received =
@@ -274,14 +274,14 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
       write_cost_report<market::WBPaidStorageItem>(
           run, {texts::set_storage, texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows,
                 "хранения"},
-          &market::fetch_paid_storage_report, &app::storage_sums, &analytics::storage_rows_for_day);
+          &market::fetch_paid_storage_report, &storage_sums, &analytics::storage_rows_for_day);
   const bool acceptance_received =
       losses.may_ask(texts::set_acceptance) &&
       write_cost_report<market::WBAcceptanceItem>(
           run,
           {texts::set_acceptance, texts::full_acceptance_loading, texts::full_acceptance_failed,
            texts::full_acceptance_rows, "приёмки"},
-          &market::fetch_acceptance_report, &app::acceptance_sums, &analytics::acceptance_rows_for_day);
+          &market::fetch_acceptance_report, &acceptance_sums, &analytics::acceptance_rows_for_day);
   const bool spend_received = losses.may_ask(texts::set_ad_spend) && write_ad_spend(run);
   recompute_pnl(run);
   result.fetched_nothing = !collected.main_answer_received && !collected.campaign_stats_received &&
@@ -289,4 +289,4 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   return result;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

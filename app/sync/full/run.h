@@ -23,16 +23,16 @@
 #include "app/sync_contract/run_losses.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 struct FullRunResult {
-  RunLosses losses;
+  app::RunLosses losses;
   // The finance, funnel, stocks, campaign statistics, storage, acceptance and spend requests all
   // failed.
   bool fetched_nothing = false;
 };
 
-std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, AppState& state,
+std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, app::AppState& state,
                                                          bool load_sizes);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

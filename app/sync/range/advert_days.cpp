@@ -25,10 +25,10 @@
 #include "market/wb/transform/stock_analytics.h"
 #include "market/wb/transform/stock_metric_rows.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 using namespace std::chrono_literals;
 
 constexpr auto pause_after_day = 500ms;
@@ -52,28 +52,28 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
       }
       const auto body = json::write(chunk.stats);
       if (!body) {
-        emit_log_warning(run.app, texts::format(texts::campaigns_serialize_failed, first, last, body.error().message));
+        app::emit_log_warning(run.app, texts::format(texts::campaigns_serialize_failed, first, last, body.error().message));
         ++counts.errors;
         continue;
       }
-      const auto put = put_raw_answer(connection, run.state.vault_root, wb_campaigns,
-                                      wb_campaigns.params(chunk.chunk_from, chunk.chunk_to), *body);
+      const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_campaigns,
+                                      app::wb_campaigns.params(chunk.chunk_from, chunk.chunk_to), *body);
       if (put) {
         ++counts.saved;
       } else {
-        emit_log_warning(run.app, texts::format(texts::campaigns_put_failed, first, last, put.error().message()));
+        app::emit_log_warning(run.app, texts::format(texts::campaigns_put_failed, first, last, put.error().message()));
         ++counts.errors;
       }
     }
     return {};
   });
   if (!held) {
-    emit_log_warning(run.app, texts::format(texts::campaigns_put_failed, time::format_day(run.range.first),
+    app::emit_log_warning(run.app, texts::format(texts::campaigns_put_failed, time::format_day(run.range.first),
                                             time::format_day(run.range.last), held.error().message));
     ++counts.errors;
   }
   if (counts.any()) {
-    emit_log_info(run.app, texts::format(texts::campaigns_raw_summary, counts.saved, counts.empty, counts.errors));
+    app::emit_log_info(run.app, texts::format(texts::campaigns_raw_summary, counts.saved, counts.empty, counts.errors));
   }
 }
 
@@ -83,8 +83,8 @@ void sync_advertising(RangeRun& run) {
   const auto chunks = market::fetch_campaigns_period(run.adapter, run.token, run.state.sync_cancel.get(),
                                                      run.range.first, run.range.last, &failed);
   for (const market::FailedSpan& span : failed) {
-    const DaySpan days{span.first_day, span.last_day};
-    emit_log_warning(run.app, texts::format(texts::campaigns_failed, days_text(days),
+    const app::DaySpan days{span.first_day, span.last_day};
+    app::emit_log_warning(run.app, texts::format(texts::campaigns_failed, app::days_text(days),
                                             market::display_text(span.error)));
     run.losses.lose(texts::set_campaign_stats, days, span.error);
   }
@@ -99,9 +99,9 @@ void sync_advertising(RangeRun& run) {
     rows.insert(rows.end(), std::make_move_iterator(chunk_rows.begin()), std::make_move_iterator(chunk_rows.end()));
   }
   if (auto written = analytics::upsert_campaign_stat(run.database(), rows); written) {
-    emit_log_success(run.app, texts::format(texts::campaigns_written, rows.size()));
+    app::emit_log_success(run.app, texts::format(texts::campaigns_written, rows.size()));
   } else {
-    emit_log_warning(run.app, texts::format(texts::campaigns_write_failed, written.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::campaigns_write_failed, written.error().message));
     run.losses.lose(texts::set_campaign_stats, run.range, written.error().message);
   }
 }
@@ -115,7 +115,7 @@ struct FetchedDay {
 // A request of the day that failed after the client's tries: its line, and the set lost.
 void lose_day_set(RangeRun& run, FetchedDay& fetched, time::CalendarDay day, std::string_view set,
                   std::string_view failed_line, const market::MarketplaceError& error) {
-  emit_log_warning(run.app, texts::format(failed_line, fetched.data.date, market::display_text(error)));
+  app::emit_log_warning(run.app, texts::format(failed_line, fetched.data.date, market::display_text(error)));
   run.losses.lose(set, {day, day}, error);
   if (!fetched.lost.empty()) fetched.lost += ", ";
   fetched.lost += set;
@@ -169,21 +169,21 @@ void keep_day_answers(RangeRun& run, const FetchedDay& fetched, time::CalendarDa
     if (!funnel.empty()) {
       // A body that cannot be written is skipped without a line.
       if (const auto body = json::write(std::vector<market::AnalyticsData>{funnel.begin(), funnel.end()})) {
-        const auto put = put_raw_answer(connection, run.state.vault_root, wb_analytics, wb_analytics.params(day), *body);
-        if (!put) emit_log_warning(run.app, texts::format(texts::analytics_put_failed, day_text, put.error().message()));
+        const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_analytics, app::wb_analytics.params(day), *body);
+        if (!put) app::emit_log_warning(run.app, texts::format(texts::analytics_put_failed, day_text, put.error().message()));
       }
     }
     if (!fetched.data.stock_products.empty()) {
       if (const auto body = json::write(fetched.data.stock_products)) {
-        const auto put = put_raw_answer(connection, run.state.vault_root, wb_stocks, wb_stocks.params(day), *body);
-        if (!put) emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, put.error().message()));
+        const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_stocks, app::wb_stocks.params(day), *body);
+        if (!put) app::emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, put.error().message()));
       }
     }
     return {};
   };
   if (funnel.empty() && fetched.data.stock_products.empty()) return;
   if (const auto held = run.database().with_connection(put_both); !held) {
-    emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, held.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, held.error().message));
   }
 }
 
@@ -192,7 +192,7 @@ void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::Calenda
   count_left_out(run.app, run.losses, texts::set_stocks, {day, day}, stock_rows.left_out_without_key,
                  texts::stocks_without_key, data.date);
   if (auto written = analytics::upsert_stocks_products(run.database(), stock_rows.rows); !written) {
-    emit_log_warning(run.app, texts::format(texts::stocks_write_failed, data.date, written.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::stocks_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_stocks, {day, day}, written.error().message);
   }
   if (data.analytics.empty()) return;
@@ -200,31 +200,31 @@ void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::Calenda
   count_left_out(run.app, run.losses, texts::set_funnel, {day, day}, analytics_rows.left_out_without_key,
                  texts::analytics_without_key, data.date);
   if (auto written = analytics::upsert_analytics_value(run.database(), analytics_rows.rows); !written) {
-    emit_log_warning(run.app, texts::format(texts::analytics_write_failed, data.date, written.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::analytics_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_funnel, {day, day}, written.error().message);
   }
 }
 
 std::vector<market::NormalizedMetricRow> walk_days(RangeRun& run) {
   const auto day_count = (run.range.last - run.range.first).count() + 1;
-  emit_log_progress(run.app, texts::format(texts::day_loop_start, day_count));
+  app::emit_log_progress(run.app, texts::format(texts::day_loop_start, day_count));
   std::vector<market::NormalizedMetricRow> collected;
   std::int64_t index = 0;
   for (time::CalendarDay day = run.range.first; day <= run.range.last; day += std::chrono::days{1}) {
     if (run.cancelled()) {
-      emit_log_warning(run.app, texts::day_loop_cancelled);
+      app::emit_log_warning(run.app, texts::day_loop_cancelled);
       break;
     }
     ++index;
     const std::string day_text = time::format_day(day);
-    emit_log_info(run.app, texts::format(texts::day_start, index, day_count, day_text));
+    app::emit_log_info(run.app, texts::format(texts::day_start, index, day_count, day_text));
     const FetchedDay fetched = fetch_day(run, day, day_text);
     keep_day_answers(run, fetched, day);
     auto metrics = market::stock_products_to_normalized_metrics(fetched.data);
     if (fetched.lost.empty()) {
-      emit_log_stats(run.app, texts::format(texts::day_metrics, day_text, metrics.size()));
+      app::emit_log_stats(run.app, texts::format(texts::day_metrics, day_text, metrics.size()));
     } else {
-      emit_log_warning(run.app, texts::format(texts::day_metrics_lost, day_text, metrics.size(), fetched.lost));
+      app::emit_log_warning(run.app, texts::format(texts::day_metrics_lost, day_text, metrics.size(), fetched.lost));
     }
     collected.insert(collected.end(), std::make_move_iterator(metrics.begin()), std::make_move_iterator(metrics.end()));
     write_day_rows(run, fetched.data, day);
@@ -242,11 +242,11 @@ std::expected<void, std::string> sync_advert_and_days(RangeRun& run) {
   sync_advertising(run);
   if (run.losses.token_refused()) return {};
   const std::vector<market::NormalizedMetricRow> collected = walk_days(run);
-  emit_log_package(run.app, texts::format(texts::writing_metrics, collected.size()));
+  app::emit_log_package(run.app, texts::format(texts::writing_metrics, collected.size()));
   if (auto written = analytics::insert_normalized_metric(run.database(), collected); !written) {
     return std::unexpected(texts::format(texts::metrics_write_failed, written.error().message));
   }
   return {};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

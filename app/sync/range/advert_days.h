@@ -19,9 +19,9 @@
 
 #include "app/sync/range/range_run.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // Fails only when the collected metrics cannot be written: "Ошибка записи NormalizedMetrics: ...".
 std::expected<void, std::string> sync_advert_and_days(RangeRun& run);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -22,10 +22,10 @@
 #include "app/wb_client.h"
 #include "core/time/clock.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 time::CalendarDay local_today() {
   const time::Now now = time::active_clock().now();
@@ -33,42 +33,42 @@ time::CalendarDay local_today() {
 }
 
 // The checks that refuse a run before anything changes, in their order.
-std::expected<DaySpan, std::string> checked_range(const std::string& date_from, const std::string& date_to) {
+std::expected<app::DaySpan, std::string> checked_range(const std::string& date_from, const std::string& date_to) {
   const auto first = parse_day_argument(date_from);
   if (!first) return std::unexpected(texts::format(texts::bad_date_from, first.error()));
   const auto last = parse_day_argument(date_to);
   if (!last) return std::unexpected(texts::format(texts::bad_date_to, last.error()));
   if (*last < *first) return std::unexpected(std::string{texts::from_after_to});
   if (*last >= local_today()) return std::unexpected(std::string{texts::to_not_before_today});
-  return DaySpan{*first, *last};
+  return app::DaySpan{*first, *last};
 }
 
 // A started run that ends before its completion: its row closed as 'error' when there is one, its
 // background download told to stop (not awaited), the status set, the text answered.
 class FailureExit {
  public:
-  FailureExit(AppState& state, SyncRunGuard& guard) : state_(state), guard_(guard) {}
+  FailureExit(app::AppState& state, SyncRunGuard& guard) : state_(state), guard_(guard) {}
 
   void opened_row(std::int64_t id) { row_ = id; }
   void started_download(std::shared_ptr<time::CancelFlag> stop) { download_stop_ = std::move(stop); }
 
   std::unexpected<std::string> fail(std::string error) {
     if (download_stop_) download_stop_->set();
-    if (row_) (void)db::finish_sync_log(*state_.db, *row_, "error", error);
+    if (row_) (void)finish_sync_log(*state_.db, *row_, "error", error);
     guard_.end_failed(error);
     return std::unexpected(std::move(error));
   }
 
  private:
-  AppState& state_;
+  app::AppState& state_;
   SyncRunGuard& guard_;
   std::optional<std::int64_t> row_;
   std::shared_ptr<time::CancelFlag> download_stop_;
 };
 
-std::vector<market::SyncPlanValue> read_context(AppState& state, const webview::AppHandle& app,
+std::vector<market::SyncPlanValue> read_context(app::AppState& state, const webview::AppHandle& app,
                                                 const std::string& date_from, const std::string& date_to) {
-  emit_log_stats(app, texts::reading_context);
+  app::emit_log_stats(app, texts::reading_context);
   // A failed read is an empty list, silently: the run goes on without that context.
   const auto constants = db::list_global_constants(*state.db);
   const auto plan_rows = db::list_plan_values_between(*state.db, date_from, date_to);
@@ -78,15 +78,15 @@ std::vector<market::SyncPlanValue> read_context(AppState& state, const webview::
       plans.push_back({.date = row.date, .metric = row.plan_metric, .product_id = row.product_id, .value = row.value});
     }
   }
-  emit_log_success(app, texts::format(texts::context_counts, constants ? constants->size() : 0, plans.size()));
+  app::emit_log_success(app, texts::format(texts::context_counts, constants ? constants->size() : 0, plans.size()));
   return plans;
 }
 
 // The finance period, widened to the last closed week when the range touches it.
-DaySpan finance_period_of(const webview::AppHandle& app, DaySpan range) {
-  const DaySpan finance = extend_finance_period(range, local_today());
+app::DaySpan finance_period_of(const webview::AppHandle& app, app::DaySpan range) {
+  const app::DaySpan finance = extend_finance_period(range, local_today());
   if (finance != range) {
-    emit_log_info(app, texts::format(texts::finance_widened, time::format_day(range.first), time::format_day(range.last),
+    app::emit_log_info(app, texts::format(texts::finance_widened, time::format_day(range.first), time::format_day(range.last),
                                      time::format_day(finance.first), time::format_day(finance.last)));
   }
   return finance;
@@ -94,9 +94,9 @@ DaySpan finance_period_of(const webview::AppHandle& app, DaySpan range) {
 
 // Starts the download as a blocking job of the runtime (the run awaits it, so it must not queue
 // behind tasks), with its own copy of the token, the user's cancel flag and the run's stop flag.
-FinanceTask start_finance_download(const webview::AppHandle& app, AppState& state, const std::string& token,
-                                   DaySpan finance, std::shared_ptr<time::CancelFlag> stop) {
-  emit_log_package(app, texts::format(texts::finance_in_background, time::format_day(finance.first),
+FinanceTask start_finance_download(const webview::AppHandle& app, app::AppState& state, const std::string& token,
+                                   app::DaySpan finance, std::shared_ptr<time::CancelFlag> stop) {
+  app::emit_log_package(app, texts::format(texts::finance_in_background, time::format_day(finance.first),
                                       time::format_day(finance.last)));
   auto [sender, receiver] = runtime::one_shot<FinanceTaskResult>();
   auto [lines_sender, lines_receiver] = runtime::one_shot<FinanceLinesArrived>();
@@ -123,26 +123,26 @@ FinanceTask start_finance_download(const webview::AppHandle& app, AppState& stat
 }
 
 std::expected<std::string, std::string> run_started(std::string date_from, std::string date_to, SyncRangeOptions options,
-                                                    DaySpan range, AppState& state, const webview::AppHandle& app,
+                                                    app::DaySpan range, app::AppState& state, const webview::AppHandle& app,
                                                     SyncRunGuard& guard, FailureExit& exit) {
   state.sync_cancel->clear();
-  const auto row = db::start_sync_log(*state.db, date_from, date_to);
+  const auto row = start_sync_log(*state.db, date_from, date_to);
   if (!row) return exit.fail(texts::format(texts::sync_log_failed, row.error().message));
   exit.opened_row(*row);
   // Owed from here on, so that a run that stops before its passes leaves their day to fetch.
   const bool single_day = date_from == date_to;
   RunPassRecord passes = single_day ? RunPassRecord::open(*state.db, *row, range.first, options) : RunPassRecord{};
-  emit_log_info(app, texts::format(texts::run_started, date_from, date_to));
+  app::emit_log_info(app, texts::format(texts::run_started, date_from, date_to));
   auto adapter = create_wb_adapter();
   if (!adapter) return exit.fail(adapter.error());
-  auto token = load_wb_token(app);
+  auto token = app::load_wb_token(app);
   if (!token) return exit.fail(token.error());
   auto plans = read_context(state, app, date_from, date_to);
-  const DaySpan finance = finance_period_of(app, range);
+  const app::DaySpan finance = finance_period_of(app, range);
   auto stop = std::make_shared<time::CancelFlag>();
   exit.started_download(stop);
   FinanceTask finance_task = start_finance_download(app, state, *token, finance, stop);
-  emit_log_package(app, texts::format(texts::advert_loading, date_from, date_to));
+  app::emit_log_package(app, texts::format(texts::advert_loading, date_from, date_to));
 
   RangeRun run{.state = state,
                .app = app,
@@ -156,7 +156,7 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
                .adapter = std::move(*adapter),
                .token = std::move(*token),
                .plans = std::move(plans)};
-  run.losses = RunLosses{TokenAccess{run.adapter, run.token}};
+  run.losses = app::RunLosses{app::TokenAccess{run.adapter, run.token}};
   if (auto days = sync_advert_and_days(run); !days) return exit.fail(days.error());
   if (run.losses.token_refused()) return exit.fail(refused_token_failure(state, app, run.losses));
   sync_report_chunks(run);
@@ -167,7 +167,7 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
 }  // namespace
 
 std::expected<std::string, std::string> sync_data_range(std::string date_from, std::string date_to,
-                                                        std::optional<SyncRangeOptions> options, AppState& state,
+                                                        std::optional<SyncRangeOptions> options, app::AppState& state,
                                                         const webview::AppHandle& app) {
   const auto range = checked_range(date_from, date_to);
   if (!range) return std::unexpected(range.error());
@@ -182,4 +182,4 @@ std::expected<std::string, std::string> sync_data_range(std::string date_from, s
   }
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

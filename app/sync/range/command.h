@@ -23,10 +23,10 @@
 #include "app/sync/range/options.h"
 #include "platform/webview/app_handle.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 std::expected<std::string, std::string> sync_data_range(std::string date_from, std::string date_to,
-                                                        std::optional<SyncRangeOptions> options, AppState& state,
+                                                        std::optional<SyncRangeOptions> options, app::AppState& state,
                                                         const webview::AppHandle& app);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -18,14 +18,14 @@
 #include "app/sync/texts.h"
 #include "app/sync_contract/raw_kinds.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 // A download that did not end with its chunks loses the whole finance period.
 std::vector<market::FinanceChunkEntry> finance_lost(RangeRun& run, std::string_view line, const std::string& cause) {
-  emit_log_warning(run.app, texts::format(line, cause));
+  app::emit_log_warning(run.app, texts::format(line, cause));
   run.losses.lose(texts::set_finance, run.finance, cause);
   return {};
 }
@@ -38,8 +38,8 @@ std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& 
   FinanceDownloaded& downloaded = ***joined;
   if (!downloaded.chunks.empty()) run.losses.note_answered(texts::set_finance);
   for (const market::FailedSpan& span : downloaded.skipped) {
-    const DaySpan days{span.first_day, span.last_day};
-    emit_log_warning(run.app, texts::format(texts::finance_skipped, days_text(days), market::display_text(span.error)));
+    const app::DaySpan days{span.first_day, span.last_day};
+    app::emit_log_warning(run.app, texts::format(texts::finance_skipped, app::days_text(days), market::display_text(span.error)));
     run.losses.lose(texts::set_finance, days, span.error);
   }
   return std::move(downloaded.chunks);
@@ -48,7 +48,7 @@ std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& 
 // The geography is asked for the report's orders: without the report it is lost with it.
 void name_geography_skipped(RangeRun& run) {
   if (!run.losses.lost(texts::set_finance) || !run.losses.may_ask(texts::set_geography)) return;
-  emit_log_warning(run.app, texts::geo_skipped);
+  app::emit_log_warning(run.app, texts::geo_skipped);
   run.losses.lose(texts::set_geography, run.range, std::string{texts::geo_without_finance});
 }
 
@@ -64,12 +64,12 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
       }
       std::string body;
       market::write_wb_detail_report_items(chunk.rows, body);
-      const auto put = put_raw_answer(connection, run.state.vault_root, wb_financial,
-                                      wb_financial.params(chunk.first_day, chunk.last_day), body);
+      const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_financial,
+                                      app::wb_financial.params(chunk.first_day, chunk.last_day), body);
       if (put) {
         ++saved;
       } else {
-        emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(chunk.first_day),
+        app::emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(chunk.first_day),
                                                 time::format_day(chunk.last_day), put.error().message()));
         ++errors;
       }
@@ -77,12 +77,12 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
     return {};
   });
   if (!held) {
-    emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(run.finance.first),
+    app::emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(run.finance.first),
                                             time::format_day(run.finance.last), held.error().message));
     ++errors;
   }
   if (saved + empty + errors > 0) {
-    emit_log_info(run.app, texts::format(texts::finance_raw_summary, saved, empty, errors));
+    app::emit_log_info(run.app, texts::format(texts::finance_raw_summary, saved, empty, errors));
   }
 }
 
@@ -93,31 +93,31 @@ void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailRep
   count_left_out(run.app, run.losses, texts::set_finance, run.finance, mapped.left_out_without_key,
                  texts::finance_without_key);
   if (auto written = analytics::insert_financial_report_rows(run.database(), rows); written) {
-    emit_log_success(run.app, texts::format(texts::finance_written, rows.size()));
+    app::emit_log_success(run.app, texts::format(texts::finance_written, rows.size()));
   } else {
-    emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
     run.losses.lose(texts::set_finance, run.finance, written.error().message);
   }
   const std::set<std::string> order_days = raw::sale_order_days(rows);
   const raw::RewrittenOrderDays rewritten = raw::rewrite_order_days(run.database(), order_days);
   for (const auto& [day, message] : rewritten.failed) {
-    emit_log_warning(run.app, texts::format(texts::orders_day_write_failed, day, message));
+    app::emit_log_warning(run.app, texts::format(texts::orders_day_write_failed, day, message));
     if (const auto parsed = time::parse_day(day)) run.losses.lose(texts::set_orders, {*parsed, *parsed}, message);
   }
   if (rewritten.rows > 0) {
-    emit_log_success(run.app, texts::format(texts::orders_written, rewritten.rows, order_days.size()));
+    app::emit_log_success(run.app, texts::format(texts::orders_written, rewritten.rows, order_days.size()));
   }
 }
 
 void recompute_pnl(RangeRun& run) {
   const std::string first = time::format_day(run.finance.first);
   const std::string last = time::format_day(run.finance.last);
-  emit_log_package(run.app, texts::format(texts::pnl_running, first, last));
+  app::emit_log_package(run.app, texts::format(texts::pnl_running, first, last));
   if (auto count = analytics::materialize_pnl_metrics(run.database(), first, last); count) {
-    emit_log_success(run.app, texts::format(texts::pnl_done, *count));
+    app::emit_log_success(run.app, texts::format(texts::pnl_done, *count));
   } else {
     // The dashboard would keep figures of a report it no longer matches.
-    emit_log_warning(run.app, texts::format(texts::pnl_failed, count.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::pnl_failed, count.error().message));
     run.losses.lose(texts::set_pnl, run.finance, count.error().message);
   }
 }
@@ -133,13 +133,13 @@ struct PassTexts {
 
 // A single day runs a pass its options ask for or the day still owes. The pass has the day unless
 // it lost something of it or the token was refused meanwhile.
-void decide_pass(RangeRun& run, const PassTexts& pass_texts, const RangePass& pass) {
-  if (!run.single_day) return emit_log_info(run.app, pass_texts.multi_day);
-  if (!run.passes.wants(pass_texts.pass)) return emit_log_info(run.app, pass_texts.off);
-  if (run.cancelled()) return emit_log_info(run.app, pass_texts.cancelled);
+void decide_pass(RangeRun& run, const PassTexts& pass_texts, const app::RangePass& pass) {
+  if (!run.single_day) return app::emit_log_info(run.app, pass_texts.multi_day);
+  if (!run.passes.wants(pass_texts.pass)) return app::emit_log_info(run.app, pass_texts.off);
+  if (run.cancelled()) return app::emit_log_info(run.app, pass_texts.cancelled);
   if (run.losses.may_ask(pass_texts.set)) {
-    emit_log_info(run.app, pass_texts.running);
-    if (pass) pass(RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
+    app::emit_log_info(run.app, pass_texts.running);
+    if (pass) pass(app::RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
     if (run.losses.token_refused() || run.losses.lost(pass_texts.set)) return;
   }
   run.passes.had(pass_texts.pass);
@@ -153,7 +153,7 @@ bool fetched_nothing(const RangeRun& run, bool no_finance_chunk) {
 }  // namespace
 
 std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard) {
-  emit_log_info(run.app, texts::finance_waiting);
+  app::emit_log_info(run.app, texts::finance_waiting);
   // The geography and the finance report wait on limits of their own: its pages go out while the
   // download waits for its next one, once there are report lines to want it for.
   std::optional<OrdersGeoDownload> geography;
@@ -162,7 +162,7 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   if (!geography) name_geography_skipped(run);
   std::vector<market::WBDetailReportItem> lines;
   for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
-  emit_log_success(run.app, texts::format(texts::finance_received, lines.size(), chunks.size()));
+  app::emit_log_success(run.app, texts::format(texts::finance_received, lines.size(), chunks.size()));
   if (!chunks.empty()) keep_finance_chunks(run, chunks);
   if (!lines.empty()) {
     write_finance_and_orders(run, lines);
@@ -170,7 +170,7 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   }
   recompute_pnl(run);
   if (!run.losses.token_refused()) {
-    const RangePasses& passes = range_passes();
+    const app::RangePasses& passes = range_passes();
     decide_pass(run,
                 {pass_compliance, texts::set_compliance, texts::compliance_multi_day, texts::compliance_off,
                  texts::compliance_cancelled, texts::compliance_running},
@@ -183,10 +183,10 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
 
   if (run.cancelled() && !run.losses.token_refused()) {
     note_missing_categories(run.state, run.app, run.losses);
-    (void)db::finish_sync_log(run.database(), run.sync_log_id, "cancelled", texts::cancelled_log_message);
+    (void)finish_sync_log(run.database(), run.sync_log_id, "cancelled", texts::cancelled_log_message);
     guard.end(texts::format(texts::cancelled_status, run.date_from, run.date_to), true);
-    emit_log_warning(run.app, texts::format(texts::cancelled_warning, run.date_from, run.date_to));
-    emit_log_notice(run.app, texts::format(texts::cancelled_notice, run.date_from, run.date_to));
+    app::emit_log_warning(run.app, texts::format(texts::cancelled_warning, run.date_from, run.date_to));
+    app::emit_log_notice(run.app, texts::format(texts::cancelled_notice, run.date_from, run.date_to));
     return std::string{texts::reply_cancelled};
   }
   const RunEndTexts end_texts{
@@ -200,4 +200,4 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
                    end_texts);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -26,7 +26,7 @@
 #include "market/wb/finance/finance_chunked.h"
 #include "platform/runtime/one_shot.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // What the background finance task hands back: the download's result with the days it lost, or the
 // text of the exception that ended the task.
@@ -50,4 +50,4 @@ struct FinanceTask {
 // refused; the guard is ended here.
 std::expected<std::string, std::string> complete_range_run(RangeRun& run, FinanceTask& finance_task, SyncRunGuard& guard);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -1,6 +1,6 @@
 #include "app/sync/range/day_argument.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -45,4 +45,4 @@ std::expected<time::CalendarDay, std::string> parse_day_argument(std::string_vie
   return time::CalendarDay{date};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

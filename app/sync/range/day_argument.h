@@ -8,10 +8,10 @@
 
 #include "core/time/calendar_day.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // The reason on failure: "premature end of input", "input contains invalid characters",
 // "trailing input" or "input is out of range".
 std::expected<time::CalendarDay, std::string> parse_day_argument(std::string_view text);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-namespace quillon::app {
+namespace quillon::sync {
 
-DaySpan extend_finance_period(DaySpan range, time::CalendarDay today) {
+app::DaySpan extend_finance_period(app::DaySpan range, time::CalendarDay today) {
   using std::chrono::days;
   const std::chrono::weekday weekday{today};
   const time::CalendarDay this_monday = today - (weekday - std::chrono::Monday);
   const time::CalendarDay previous_monday = this_monday - days{7};
   const time::CalendarDay previous_sunday = this_monday - days{1};
   if (range.last < range.first || previous_sunday < range.first || range.last < previous_monday) return range;
-  return DaySpan{std::min(range.first, previous_monday), std::max(range.last, previous_sunday)};
+  return app::DaySpan{std::min(range.first, previous_monday), std::max(range.last, previous_sunday)};
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -6,9 +6,9 @@
 #include "app/sync_contract/day_span.h"
 #include "core/time/calendar_day.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // `today` is the local date; on a Monday the last closed week ended yesterday.
-DaySpan extend_finance_period(DaySpan range, time::CalendarDay today);
+app::DaySpan extend_finance_period(app::DaySpan range, time::CalendarDay today);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -2,7 +2,7 @@
 
 #include "core/json/record.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 const json::RecordTable& SyncRangeOptions::json_table() {
   using namespace json::fields;
@@ -14,4 +14,4 @@ const json::RecordTable& SyncRangeOptions::json_table() {
   return table;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -6,7 +6,7 @@
 
 #include "core/json/fwd.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 struct SyncRangeOptions {
   bool load_compliance = false;
@@ -16,4 +16,4 @@ struct SyncRangeOptions {
   static const json::RecordTable& json_table();
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

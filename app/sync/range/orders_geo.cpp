@@ -16,10 +16,10 @@
 #include "core/json/json.h"
 #include "market/wb/orders_fetch.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 
 void keep_page(RangeOrders& kept, std::vector<market::WBOrdersItem>& page,
                const std::pair<std::string_view, std::string_view>& range) {
@@ -62,7 +62,7 @@ void keep_raw_copies(RangeRun& run, const RangeOrders& orders) {
       const auto body = json::write(list);
       const auto parsed = time::parse_day(day);
       if (!body || !parsed) continue;
-      if (auto put = put_raw_answer(connection, run.state.vault_root, wb_orders, wb_orders.params(*parsed), *body); !put) {
+      if (auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_orders, app::wb_orders.params(*parsed), *body); !put) {
         failure = put.error().message();
         continue;
       }
@@ -72,12 +72,12 @@ void keep_raw_copies(RangeRun& run, const RangeOrders& orders) {
     return {};
   });
   if (!held) failure = held.error().message;
-  if (failure) emit_log_warning(run.app, texts::format(texts::geo_put_failed, *failure));
+  if (failure) app::emit_log_warning(run.app, texts::format(texts::geo_put_failed, *failure));
   if (days == 0) return;
   if (run.single_day) {
-    emit_log_info(run.app, texts::format(texts::geo_raw_saved, items));
+    app::emit_log_info(run.app, texts::format(texts::geo_raw_saved, items));
   } else {
-    emit_log_info(run.app, texts::format(texts::geo_raw_saved_days, days, items));
+    app::emit_log_info(run.app, texts::format(texts::geo_raw_saved_days, days, items));
   }
 }
 
@@ -85,13 +85,13 @@ void keep_raw_copies(RangeRun& run, const RangeOrders& orders) {
 
 OrdersGeoDownload download_orders_geo(const RangeRun& run) {
   const std::string first = time::format_day(run.range.first);
-  emit_log_info(run.app, texts::format(run.single_day ? texts::geo_loading : texts::geo_loading_changed, first));
+  app::emit_log_info(run.app, texts::format(run.single_day ? texts::geo_loading : texts::geo_loading_changed, first));
   return fetch_range_orders(run, first, time::format_day(run.range.last));
 }
 
 void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download) {
   if (!download) {
-    emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(download.error())));
+    app::emit_log_warning(run.app, texts::format(texts::geo_unavailable, market::display_text(download.error())));
     run.losses.lose(texts::set_geography, run.range, download.error());
     return;
   }
@@ -102,11 +102,11 @@ void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download) {
   const std::string first = time::format_day(run.range.first);
   const std::string last = time::format_day(run.range.last);
   if (auto written = analytics::replace_orders_geo_range(run.database(), first, last, download->rows.rows); written) {
-    emit_log_success(run.app, texts::format(texts::geo_written, *written));
+    app::emit_log_success(run.app, texts::format(texts::geo_written, *written));
   } else {
-    emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
+    app::emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
     run.losses.lose(texts::set_geography, run.range, written.error().message);
   }
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -23,7 +23,7 @@
 #include "market/errors/marketplace_error.h"
 #include "market/records/orders_item.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // The orders of the range, kept per day as they came, and their geography rows.
 struct RangeOrders {
@@ -40,4 +40,4 @@ OrdersGeoDownload download_orders_geo(const RangeRun& run);
 // The download's raw copies and rows, or its failure's warning and loss.
 void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

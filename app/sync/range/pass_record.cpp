@@ -6,7 +6,7 @@
 
 #include "app/sync/store/sync_log.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
 bool take_out(std::vector<std::string>& passes, std::string_view pass) {
@@ -41,7 +41,7 @@ void RunPassRecord::had(std::string_view pass) {
 
 void RunPassRecord::write() const {
   if (database_ == nullptr) return;
-  (void)db::record_sync_passes(*database_, row_, passes_text(outcomes_));
+  (void)record_sync_passes(*database_, row_, passes_text(outcomes_));
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -17,7 +17,7 @@ namespace quillon::db {
 class Database;
 }  // namespace quillon::db
 
-namespace quillon::app {
+namespace quillon::sync {
 
 class RunPassRecord {
  public:
@@ -37,4 +37,4 @@ class RunPassRecord {
   PassOutcomes outcomes_;
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -3,15 +3,15 @@
 #include "app/compliance/range_pass.h"
 #include "app/reputation/range_pass.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
-RangePasses& range_passes() {
+app::RangePasses& range_passes() {
   // The compliance and reputation features fill these slots.
-  static RangePasses passes{
+  static app::RangePasses passes{
       .compliance = compliance::run_compliance_pass,
       .reputation = reputation::run_reputation_pass,
   };
   return passes;
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

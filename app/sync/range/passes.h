@@ -5,9 +5,9 @@
 
 #include "app/sync_contract/passes.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 // The process's passes; tests may put their own in place for a while.
-RangePasses& range_passes();
+app::RangePasses& range_passes();
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

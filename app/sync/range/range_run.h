@@ -24,17 +24,17 @@ namespace quillon::db {
 class Database;
 }  // namespace quillon::db
 
-namespace quillon::app {
+namespace quillon::sync {
 
 struct RangeRun {
-  AppState& state;
+  app::AppState& state;
   const webview::AppHandle& app;
   std::string date_from;  // the argument texts, unchanged
   std::string date_to;
   bool single_day = false;  // the two texts are byte for byte the same
   RunPassRecord passes;  // what a single day asks of its passes
-  DaySpan range;
-  DaySpan finance;
+  app::DaySpan range;
+  app::DaySpan finance;
   std::int64_t sync_log_id = 0;
   market::WildberriesAdapter adapter;
   std::string token;
@@ -46,10 +46,10 @@ struct RangeRun {
   std::size_t days_with_stocks = 0;
   // The chunks that came back: campaign statistics, paid storage, acceptance and actual spend.
   std::size_t chunks_fetched = 0;
-  RunLosses losses;
+  app::RunLosses losses;
 
   bool cancelled() const { return state.sync_cancel->is_set(); }
   db::Database& database() const { return *state.db; }
 };
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -12,10 +12,10 @@
 #include "market/wb/advert/ad_spend_fetch.h"
 #include "market/wb/report_tasks.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 namespace {
 
-namespace texts = sync_texts;
+namespace texts = app::sync_texts;
 using namespace std::chrono_literals;
 
 struct ChunkRows {
@@ -77,19 +77,19 @@ void run_report(RangeRun& run, const ChunkReport& report) {
   if (!run.losses.may_ask(report.set)) return;
   const auto chunks = plan_chunks(run.range, report.chunk_days);
   const auto day_count = (run.range.last - run.range.first).count() + 1;
-  emit_log_package(run.app, texts::format(report.opening, day_count, chunks.size(), report.chunk_days));
+  app::emit_log_package(run.app, texts::format(report.opening, day_count, chunks.size(), report.chunk_days));
   std::size_t total_rows = 0;
   double total_sum = 0;
   for (std::size_t index = 0; index < chunks.size(); ++index) {
     if (run.cancelled()) {
-      emit_log_warning(run.app, report.cancelled);
+      app::emit_log_warning(run.app, report.cancelled);
       break;
     }
     const std::string first = time::format_day(chunks[index].first);
     const std::string last = time::format_day(chunks[index].last);
     auto chunk = report.fetch(run, first, last);
     if (!chunk) {
-      emit_log_warning(run.app, texts::format(report.failed, first, last, market::display_text(chunk.error())));
+      app::emit_log_warning(run.app, texts::format(report.failed, first, last, market::display_text(chunk.error())));
       run.losses.lose(report.set, chunks[index], chunk.error());
       // Every further request would be refused as well.
       if (!run.losses.may_ask(report.set)) return;
@@ -100,23 +100,23 @@ void run_report(RangeRun& run, const ChunkReport& report) {
       const double chunk_sum = sum_of(chunk->rows);
       total_sum += chunk_sum;
       if (auto written = analytics::insert_normalized_metric(run.database(), chunk->rows); !written) {
-        emit_log_warning(run.app, texts::format(report.write_failed, first, last, written.error().message));
+        app::emit_log_warning(run.app, texts::format(report.write_failed, first, last, written.error().message));
         run.losses.lose(report.set, chunks[index], written.error().message);
       }
-      emit_log_info(run.app, report.counts_money
+      app::emit_log_info(run.app, report.counts_money
                                  ? texts::format(report.chunk_line, first, last, chunk->lines, chunk_sum)
                                  : texts::format(report.chunk_line, first, last, chunk->lines, chunk->rows.size()));
     }
     if (index + 1 < chunks.size()) time::active_clock().pause(report.pause);
   }
-  emit_log_success(run.app, report.counts_money ? texts::format(report.closing, total_sum, total_rows)
+  app::emit_log_success(run.app, report.counts_money ? texts::format(report.closing, total_sum, total_rows)
                                                 : texts::format(report.closing, total_rows));
 }
 
 }  // namespace
 
-std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days) {
-  std::vector<DaySpan> chunks;
+std::vector<app::DaySpan> plan_chunks(app::DaySpan range, std::int64_t chunk_days) {
+  std::vector<app::DaySpan> chunks;
   for (time::CalendarDay first = range.first; first <= range.last;) {
     const time::CalendarDay last = std::min(range.last, first + std::chrono::days{chunk_days - 1});
     chunks.push_back({first, last});
@@ -147,11 +147,11 @@ analytics::AmountByDayAndSku acceptance_sums(const std::vector<market::WBAccepta
 }
 
 std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::WBPaidStorageItem>& lines) {
-  return analytics::storage_rows_for_chunk(app::storage_sums(lines));
+  return analytics::storage_rows_for_chunk(storage_sums(lines));
 }
 
 std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines) {
-  return analytics::acceptance_rows_for_chunk(app::acceptance_sums(lines));
+  return analytics::acceptance_rows_for_chunk(acceptance_sums(lines));
 }
 
 std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WBAdSpendItem>& lines) {
@@ -170,4 +170,4 @@ void sync_report_chunks(RangeRun& run) {
   }
 }
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

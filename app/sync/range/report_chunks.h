@@ -20,12 +20,12 @@
 #include "market/records/report_tasks/acceptance_item.h"
 #include "market/records/report_tasks/paid_storage_item.h"
 
-namespace quillon::app {
+namespace quillon::sync {
 
 void sync_report_chunks(RangeRun& run);
 
 // The first and last day of each chunk of `chunk_days` over the range.
-std::vector<DaySpan> plan_chunks(DaySpan range, std::int64_t chunk_days);
+std::vector<app::DaySpan> plan_chunks(app::DaySpan range, std::int64_t chunk_days);
 
 // One chunk's lines summed per day and product: the storage cost per (date, nmId) of
 // warehousePrice × volume, the acceptance cost per (day of shkCreateDate, nmID) of total; lines
@@ -39,4 +39,4 @@ std::vector<market::NormalizedMetricRow> storage_rows(const std::vector<market::
 std::vector<market::NormalizedMetricRow> acceptance_rows(const std::vector<market::WBAcceptanceItem>& lines);
 std::vector<market::NormalizedMetricRow> spend_rows(const std::vector<market::WBAdSpendItem>& lines);
 
-}  // namespace quillon::app
+}  // namespace quillon::sync

@@ -6,7 +6,7 @@
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
 
-namespace quillon::db {
+namespace quillon::sync {
 
 namespace {
 
@@ -23,7 +23,7 @@ std::expected<std::pair<std::string, std::string>, sqlite::Error> read_text_pair
 
 }  // namespace
 
-std::expected<std::int64_t, sqlite::Error> start_sync_log(Database& database, std::optional<std::string_view> date_from,
+std::expected<std::int64_t, sqlite::Error> start_sync_log(db::Database& database, std::optional<std::string_view> date_from,
                                                           std::optional<std::string_view> date_to) {
   const std::string started_at = now_text();
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
@@ -35,16 +35,16 @@ std::expected<std::int64_t, sqlite::Error> start_sync_log(Database& database, st
   });
 }
 
-std::expected<void, sqlite::Error> finish_sync_log(Database& database, std::int64_t id, std::string_view status,
+std::expected<void, sqlite::Error> finish_sync_log(db::Database& database, std::int64_t id, std::string_view status,
                                                    std::string_view message) {
   const std::string finished_at = now_text();
   return database.with_connection([&](sqlite::Connection& connection) {
-    return run_statement(connection, "UPDATE sync_log SET finished_at = ?1, status = ?2, message = ?3 WHERE id = ?4",
+    return db::run_statement(connection, "UPDATE sync_log SET finished_at = ?1, status = ?2, message = ?3 WHERE id = ?4",
                          {finished_at, status, message, id});
   });
 }
 
-std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(Database& database, std::string_view status,
+std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(db::Database& database, std::string_view status,
                                                                    std::string_view message) {
   const std::string finished_at = now_text();
   return database.with_connection([&](sqlite::Connection& connection) {
@@ -54,7 +54,7 @@ std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(Database& dat
   });
 }
 
-std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(Database& database) {
+std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(db::Database& database) {
   return database.with_connection(
       [](sqlite::Connection& connection) -> std::expected<std::optional<std::string>, sqlite::Error> {
         auto finished = connection.query_one(
@@ -67,7 +67,7 @@ std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(Database
 }
 
 std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
-    Database& database) {
+    db::Database& database) {
   return database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(
         "SELECT date_from, date_to FROM sync_log "
@@ -76,13 +76,13 @@ std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
   });
 }
 
-std::expected<void, sqlite::Error> record_sync_passes(Database& database, std::int64_t id, std::string_view passes) {
+std::expected<void, sqlite::Error> record_sync_passes(db::Database& database, std::int64_t id, std::string_view passes) {
   return database.with_connection([&](sqlite::Connection& connection) {
-    return run_statement(connection, "UPDATE sync_log SET passes = ?1 WHERE id = ?2", {passes, id});
+    return db::run_statement(connection, "UPDATE sync_log SET passes = ?1 WHERE id = ?2", {passes, id});
   });
 }
 
-std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(Database& database) {
+std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(db::Database& database) {
   return database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(
         "SELECT date_from, passes FROM sync_log WHERE passes <> '' AND date_from IS NOT NULL ORDER BY id", {},
@@ -94,4 +94,4 @@ std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(Datab
   });
 }
 
-}  // namespace quillon::db
+}  // namespace quillon::sync

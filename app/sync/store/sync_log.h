@@ -18,34 +18,34 @@
 #include "app/records/sync_gaps.h"
 #include "core/sqlite/error.h"
 
-namespace quillon::db {
+namespace quillon::sync {
 
 // Opens a "running" row started now, with the run's first and last day (NULL for a full
 // synchronisation), and returns its id.
-std::expected<std::int64_t, sqlite::Error> start_sync_log(Database& database, std::optional<std::string_view> date_from,
+std::expected<std::int64_t, sqlite::Error> start_sync_log(db::Database& database, std::optional<std::string_view> date_from,
                                                           std::optional<std::string_view> date_to);
 
 // Closes the row as finished now, with the caller's status and message. An id without a row changes
 // nothing and is no error; a closed row is closed again.
-std::expected<void, sqlite::Error> finish_sync_log(Database& database, std::int64_t id, std::string_view status,
+std::expected<void, sqlite::Error> finish_sync_log(db::Database& database, std::int64_t id, std::string_view status,
                                                    std::string_view message);
 
 // Closes every row still "running" as finished now, with the caller's status and message: the rows
 // of runs that a process's end cut short. Answers how many it closed.
-std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(Database& database, std::string_view status,
+std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(db::Database& database, std::string_view status,
                                                                    std::string_view message);
 
 // The `finished_at` of the successful run with the highest id (not the latest time), none when
 // there is none. A success row without a finish time fails the read, as any other unreadable row.
-std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(Database& database);
+std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(db::Database& database);
 
 // The (date_from, date_to) texts of the successful runs that carry both, in no order.
 std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
-    Database& database);
+    db::Database& database);
 
 // What a run's passes owe and had, as its `passes` text (the JSON of app::PassOutcomes, or "" for
 // none). An id without a row changes nothing and is no error.
-std::expected<void, sqlite::Error> record_sync_passes(Database& database, std::int64_t id, std::string_view passes);
+std::expected<void, sqlite::Error> record_sync_passes(db::Database& database, std::int64_t id, std::string_view passes);
 
 // One run's `passes` with its first day.
 struct LoggedPasses {
@@ -54,6 +54,6 @@ struct LoggedPasses {
 };
 
 // The runs that noted passes and carry a first day, in the order they started (by id).
-std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(Database& database);
+std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(db::Database& database);
 
-}  // namespace quillon::db
+}  // namespace quillon::sync

@@ -27,7 +27,7 @@ class FinanceDownload : public ::testing::Test {
 
 TEST_F(FinanceDownload, ClientThatCannotBeBuiltIsTheTasksError) {
   const testing::ScopedEnv override_base{market::wb_base_url_variable, "http://example.com"};
-  const auto entries = download_finance_chunked("T", nullptr, nullptr, march(3), march(9));
+  const auto entries = sync::download_finance_chunked("T", nullptr, nullptr, march(3), march(9));
   ASSERT_FALSE(entries.has_value());
   EXPECT_TRUE(entries.error().starts_with(
       "Не удалось создать adapter для финансов: Ошибка инициализации адаптера Wildberries: "))
@@ -39,7 +39,7 @@ TEST_F(FinanceDownload, ClientThatCannotBeBuiltIsTheTasksError) {
 TEST_F(FinanceDownload, ChunksOfItsOwnClient) {
   const testing::ScopedEnv override_base{market::wb_base_url_variable, fake->base_url().c_str()};
   const auto cancel = std::make_shared<time::CancelFlag>();
-  const auto entries = download_finance_chunked("T", cancel, nullptr, march(3), march(9));
+  const auto entries = sync::download_finance_chunked("T", cancel, nullptr, march(3), march(9));
   ASSERT_TRUE(entries.has_value()) << entries.error();
   ASSERT_EQ(entries->size(), 1u);
   EXPECT_EQ(entries->front().first_day, march(3));
@@ -55,7 +55,7 @@ TEST_F(FinanceDownload, StopFlagEndsItAsACancelDoes) {
   const auto cancel = std::make_shared<time::CancelFlag>();
   const auto stop = std::make_shared<time::CancelFlag>();
   stop->set();
-  const auto entries = download_finance_chunked("T", cancel, stop, march(1), march(31));
+  const auto entries = sync::download_finance_chunked("T", cancel, stop, march(1), march(31));
   ASSERT_TRUE(entries.has_value()) << entries.error();
   EXPECT_TRUE(entries->empty());
   EXPECT_TRUE(fake->requests().empty());

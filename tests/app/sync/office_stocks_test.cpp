@@ -83,7 +83,7 @@ TEST_F(OfficeStocksCommand, CancelSyncStopsTheRunDuringThePause) {
     while (!state().office_sync_active->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // A second start while the first runs is refused and changes nothing.
-    EXPECT_EQ(refused("sync_office_stocks"), sync_already_running_text);
+    EXPECT_EQ(refused("sync_office_stocks"), sync::sync_already_running_text);
     EXPECT_TRUE(invoke("cancel_sync").ok);
   });
   ASSERT_TRUE(answer.ok) << answer.body;

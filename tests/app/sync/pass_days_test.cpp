@@ -23,7 +23,7 @@ std::vector<std::string> day_texts(const std::set<time::CalendarDay>& days) {
 TEST(OwedPassDays, ARunOwesTheDayUntilALaterRunHadIt) {
   struct Case {
     std::string name;
-    std::vector<db::LoggedPasses> runs;
+    std::vector<sync::LoggedPasses> runs;
     std::vector<std::string> compliance;
     std::vector<std::string> reputation;
   };
@@ -49,7 +49,7 @@ TEST(OwedPassDays, ARunOwesTheDayUntilALaterRunHadIt) {
        {}},
   };
   for (const Case& c : cases) {
-    const OwedPassDays owed = owed_pass_days(c.runs);
+    const sync::OwedPassDays owed = owed_pass_days(c.runs);
     EXPECT_EQ(day_texts(owed.compliance), c.compliance) << c.name;
     EXPECT_EQ(day_texts(owed.reputation), c.reputation) << c.name;
   }
@@ -117,8 +117,8 @@ TEST(SyncGapsOf, ADayAPassOwesIsAGapOfItsOwn) {
     return parsed;
   };
   for (const Case& c : cases) {
-    const OwedPassDays owed{.compliance = days(c.compliance), .reputation = days(c.reputation)};
-    EXPECT_EQ(json::write(compute_sync_gaps(c.covered, time::parse_day("2024-03-10").value(), owed)).value(), c.json)
+    const sync::OwedPassDays owed{.compliance = days(c.compliance), .reputation = days(c.reputation)};
+    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day("2024-03-10").value(), owed)).value(), c.json)
         << c.name;
   }
 }

@@ -36,7 +36,7 @@ std::size_t token_changes(const std::vector<RecordedEvent>& events) {
 }
 
 TEST_F(ProfileWriters, AConnectionWhileARunGoesOnIsRefusedAndChangesNothing) {
-  auto guard = SyncRunGuard::begin(*state_, "Синхронизация 2024-05-14 — 2024-05-14...");
+  auto guard = sync::SyncRunGuard::begin(*state_, "Синхронизация 2024-05-14 — 2024-05-14...");
   ASSERT_TRUE(guard.has_value());
   const std::string profile = profile_text();
   const std::string shown = harness_.invoke("get_status").body;

@@ -360,7 +360,7 @@ TEST_F(RangeFlow, RunWhoseTokenIsRefusedFailsAndDoesNotCoverItsRange) {
   const auto lines = log_lines();
   EXPECT_TRUE(has(lines, "❌ " + answer.body));
   EXPECT_FALSE(has(lines, "✅ Интервальная синхронизация полностью завершена!"));
-  EXPECT_TRUE(db::list_synced_ranges(db()).value().empty());
+  EXPECT_TRUE(sync::list_synced_ranges(db()).value().empty());
   EXPECT_EQ(status().message, "❌ Ошибка: " + answer.body);
   EXPECT_EQ(status().last_sync, "2024-05-01 10:00:00");
   EXPECT_FALSE(status().is_syncing);
@@ -466,7 +466,7 @@ TEST_F(RangeAgainstADownMarketplace, RunFailsEverywhereAndLeavesTheLastSyncTime)
     EXPECT_EQ(status().last_sync, "2024-05-01 10:00:00") << first;
   }
   EXPECT_EQ(rows("SELECT status FROM sync_log"), (std::vector<std::string>{"error", "error"}));
-  EXPECT_TRUE(db::list_synced_ranges(db()).value().empty());
+  EXPECT_TRUE(sync::list_synced_ranges(db()).value().empty());
 }
 
 }  // namespace

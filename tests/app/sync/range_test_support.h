@@ -45,8 +45,8 @@ inline const std::string wb_profile_with_token =
 // Puts passes in place for a test and takes them out again.
 class ScopedPasses {
  public:
-  explicit ScopedPasses(RangePasses passes) : previous_(std::exchange(range_passes(), std::move(passes))) {}
-  ~ScopedPasses() { range_passes() = std::move(previous_); }
+  explicit ScopedPasses(RangePasses passes) : previous_(std::exchange(sync::range_passes(), std::move(passes))) {}
+  ~ScopedPasses() { sync::range_passes() = std::move(previous_); }
 
  private:
   RangePasses previous_;

@@ -37,10 +37,10 @@ TEST(SyncRunGuard, RefusalsLeaveEverythingAsItWas) {
     std::string_view refusal;
   };
   const Case cases[] = {
-      {"a run goes on", true, true, false, sync_already_running_text},
-      {"a run goes on, not connected", false, true, false, sync_already_running_text},
-      {"the cabinet wipe works", true, false, true, cabinet_wipe_running_text},
-      {"not connected", false, false, false, wildberries_not_connected_text},
+      {"a run goes on", true, true, false, sync::sync_already_running_text},
+      {"a run goes on, not connected", false, true, false, sync::sync_already_running_text},
+      {"the cabinet wipe works", true, false, true, sync::cabinet_wipe_running_text},
+      {"not connected", false, false, false, sync::wildberries_not_connected_text},
   };
   for (const Case& c : cases) {
     AppState state;
@@ -50,7 +50,7 @@ TEST(SyncRunGuard, RefusalsLeaveEverythingAsItWas) {
     status.wiping_cabinet = c.wiping;
     state.app_status.replace(status);
     state.sync_cancel->set();
-    const auto run = SyncRunGuard::begin(state, "Синхронизация a — b...");
+    const auto run = sync::SyncRunGuard::begin(state, "Синхронизация a — b...");
     ASSERT_FALSE(run.has_value()) << c.name;
     EXPECT_EQ(run.error(), c.refusal) << c.name;
     const AppStatus after = state.app_status.copy();
@@ -66,11 +66,11 @@ TEST(SyncRunGuard, OfTwoStartsTogetherExactlyOneRuns) {
     AppState state;
     state.app_status.replace(connected_idle());
     std::atomic<int> started{0};
-    std::vector<std::optional<SyncRunGuard>> runs(2);
+    std::vector<std::optional<sync::SyncRunGuard>> runs(2);
     std::vector<std::thread> threads;
     for (auto& slot : runs) {
       threads.emplace_back([&] {
-        auto run = SyncRunGuard::begin(state, "running");
+        auto run = sync::SyncRunGuard::begin(state, "running");
         if (run) {
           ++started;
           slot.emplace(std::move(*run));
@@ -89,7 +89,7 @@ TEST(SyncRunGuard, EachEndClearsTheFlag) {
   AppState state;
   state.app_status.replace(connected_idle());
 
-  auto failed = SyncRunGuard::begin(state, "Синхронизация 2024-05-14 — 2024-05-14...").value();
+  auto failed = sync::SyncRunGuard::begin(state, "Синхронизация 2024-05-14 — 2024-05-14...").value();
   EXPECT_EQ(state.app_status.copy().message, "Синхронизация 2024-05-14 — 2024-05-14...");
   failed.end_failed("boom");
   AppStatus status = state.app_status.copy();
@@ -97,13 +97,13 @@ TEST(SyncRunGuard, EachEndClearsTheFlag) {
   EXPECT_EQ(status.message, "❌ Ошибка: boom");
   EXPECT_EQ(status.last_sync, std::nullopt);
 
-  SyncRunGuard::begin(state, "running").value().end("done", true);
+  sync::SyncRunGuard::begin(state, "running").value().end("done", true);
   status = state.app_status.copy();
   EXPECT_FALSE(status.is_syncing);
   EXPECT_EQ(status.message, "done");
   EXPECT_EQ(status.last_sync, "2024-05-16 00:30:00");
 
-  { auto abandoned = SyncRunGuard::begin(state, "running").value(); }
+  { auto abandoned = sync::SyncRunGuard::begin(state, "running").value(); }
   EXPECT_FALSE(state.app_status.copy().is_syncing);
   EXPECT_EQ(state.app_status.copy().message, "running");
 }
@@ -140,9 +140,9 @@ TEST_F(RunBesideWipe, NoRunStartsWhileTheWipeWorks) {
       wipe_answered = true;
     });
     while (!status().wiping_cabinet && !wipe_answered) std::this_thread::yield();
-    EXPECT_EQ(SyncRunGuard::begin(*state_, "Синхронизация 2024-05-14 — 2024-05-14...").error(),
-              cabinet_wipe_running_text);
-    EXPECT_EQ(harness_.invoke("sync_data", R"({"loadSizes":false})").body, cabinet_wipe_running_text);
+    EXPECT_EQ(sync::SyncRunGuard::begin(*state_, "Синхронизация 2024-05-14 — 2024-05-14...").error(),
+              sync::cabinet_wipe_running_text);
+    EXPECT_EQ(harness_.invoke("sync_data", R"({"loadSizes":false})").body, sync::cabinet_wipe_running_text);
     return {};
   });
   wiping.join();
@@ -150,7 +150,7 @@ TEST_F(RunBesideWipe, NoRunStartsWhileTheWipeWorks) {
   EXPECT_TRUE(wiped->ok) << wiped->body;
   EXPECT_FALSE(status().is_syncing);
   EXPECT_FALSE(status().wiping_cabinet);
-  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, wildberries_not_connected_text);
+  EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, sync::wildberries_not_connected_text);
 }
 
 // Started together, in whichever order they meet the guard: the wipe refused and the run's rows

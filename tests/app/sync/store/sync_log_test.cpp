@@ -19,21 +19,21 @@ class SyncLog : public StoreTest {
  protected:
   std::int64_t start(std::optional<std::string_view> from = std::nullopt,
                      std::optional<std::string_view> to = std::nullopt) {
-    auto id = start_sync_log(db(), from, to);
+    auto id = sync::start_sync_log(db(), from, to);
     EXPECT_TRUE(id) << id.error().message;
     return id.value_or(0);
   }
   void finish(std::int64_t id, std::string_view status, std::string_view message) {
-    auto done = finish_sync_log(db(), id, status, message);
+    auto done = sync::finish_sync_log(db(), id, status, message);
     EXPECT_TRUE(done) << done.error().message;
   }
   std::optional<std::string> last_sync() {
-    auto last = read_last_sync(db());
+    auto last = sync::read_last_sync(db());
     EXPECT_TRUE(last) << last.error().message;
     return last.value_or(std::nullopt);
   }
   Ranges ranges() {
-    auto listed = list_synced_ranges(db());
+    auto listed = sync::list_synced_ranges(db());
     EXPECT_TRUE(listed) << listed.error().message;
     return listed.value_or(Ranges{});
   }
@@ -72,7 +72,7 @@ TEST_F(SyncLog, TheLastSyncIsTheHighestIdNotTheLatestTime) {
   EXPECT_EQ(later, 2);
 
   run("INSERT INTO sync_log (started_at, status) VALUES ('2025-03-02 00:00:00', 'success')");
-  EXPECT_FALSE(read_last_sync(db()));
+  EXPECT_FALSE(sync::read_last_sync(db()));
 }
 
 TEST_F(SyncLog, ClosingAnIdWithoutARowChangesNothing) {
@@ -87,7 +87,7 @@ TEST_F(SyncLog, ClosingTheRunningRowsLeavesTheClosedOnesAsTheyAre) {
   start("2024-03-05", "2024-03-06");
   start();
   clock().advance(1min);
-  auto closed = close_running_sync_logs(db(), "error", "прервано");
+  auto closed = sync::close_running_sync_logs(db(), "error", "прервано");
   ASSERT_TRUE(closed) << closed.error().message;
   EXPECT_EQ(*closed, 2);
   EXPECT_EQ(rows("SELECT id, status, message, finished_at FROM sync_log ORDER BY id"),
@@ -95,7 +95,7 @@ TEST_F(SyncLog, ClosingTheRunningRowsLeavesTheClosedOnesAsTheyAre) {
                                       "2|cancelled|Отменено пользователем|2025-03-01 09:15:42",
                                       "3|error|прервано|2025-03-01 09:16:42", "4|error|прервано|2025-03-01 09:16:42"}));
   EXPECT_EQ(ranges(), (Ranges{{"2024-03-01", "2024-03-02"}})) << "a closed cut run covers nothing";
-  EXPECT_EQ(close_running_sync_logs(db(), "error", "прервано"), 0);
+  EXPECT_EQ(sync::close_running_sync_logs(db(), "error", "прервано"), 0);
 }
 
 }  // namespace
