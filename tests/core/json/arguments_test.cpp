@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
-#include "tests/core/json_test_records.h"
+#include "tests/core/json/json_test_records.h"
 
 namespace quillon::json {
 namespace {

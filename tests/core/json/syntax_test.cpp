@@ -6,7 +6,7 @@
 
 #include "core/json/json.h"
 #include "core/json/value.h"
-#include "tests/core/json_test_records.h"
+#include "tests/core/json/json_test_records.h"
 
 namespace quillon::json {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/core/json_test_records.h"
+#include "tests/core/json/json_test_records.h"
 
 #include "core/json/record.h"
 

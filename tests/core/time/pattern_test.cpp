@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/time_zone_guard.h"
+#include "tests/core/time/time_zone_guard.h"
 
 namespace quillon::time {
 namespace {
