@@ -25,7 +25,7 @@
 #include "market/wb/seller_info_fetch.h"
 #include "market/wb/stocks/stock_products_fetch.h"
 #include "market/wb/stocks/stocks_sizes_fetch.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

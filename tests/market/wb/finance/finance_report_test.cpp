@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "market/wb/finance/finance_report.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

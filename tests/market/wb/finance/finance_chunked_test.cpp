@@ -9,7 +9,7 @@
 #include "core/time/fake_clock.h"
 #include "market/wb/finance/cancellable_sleep.h"
 #include "market/wb/finance/finance_chunked.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

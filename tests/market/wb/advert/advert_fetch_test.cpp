@@ -10,7 +10,7 @@
 #include "market/wb/advert/advert_counts_fetch.h"
 #include "market/wb/advert/campaigns_period.h"
 #include "market/wb/advert/fullstats_fetch.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 #include "tests/market/records/fixture_file.h"
 
 namespace quillon::market::testing {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "market/wb/report_tasks.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "market/wb/stocks/day_join.h"
 #include "market/wb/stocks/stock_products_fetch.h"
 #include "market/wb/stocks/stocks_sizes_fetch.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 #include "tests/market/records/fixture_file.h"
 
 namespace quillon::market::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "market/wb/promotions_fetch.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "market/wb/compliance_fetch.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "market/wb/sales_funnel/funnel_request.h"
 #include "market/wb/sales_funnel/sales_funnel_fetch.h"
 #include "market/wb/sales_funnel/sales_funnel_rows.h"
-#include "tests/market/fetch/fetch_test_support.h"
+#include "tests/market/wb/fetch_test_support.h"
 #include "tests/market/records/fixture_file.h"
 
 namespace quillon::market::testing {
