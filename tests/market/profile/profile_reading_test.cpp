@@ -4,7 +4,7 @@
 #include <string>
 
 #include "market/profile/profile_file.h"
-#include "tests/market/profile_test_support.h"
+#include "tests/market/profile/profile_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "market/profile/profile_file.h"
 #include "market/profile/profile_operations.h"
 #include "market/profile/seller_id.h"
-#include "tests/market/profile_test_support.h"
+#include "tests/market/profile/profile_test_support.h"
 
 namespace quillon::market::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/time/fake_clock.h"
 #include "market/profile/profile_file.h"
 #include "market/profile/profile_operations.h"
-#include "tests/market/profile_test_support.h"
+#include "tests/market/profile/profile_test_support.h"
 
 namespace quillon::market::testing {
 namespace {
