@@ -22,7 +22,7 @@
 #include "core/console.h"
 #include "platform/runtime/runtime.h"
 #include "tests/app/analytics/analytics_store_support.h"
-#include "tests/app/analytics/pnl_rows.h"
+#include "tests/app/analytics/pnl/pnl_rows.h"
 #include "tests/app/support/invoke_harness.h"
 
 namespace quillon::app::testing {

@@ -15,7 +15,7 @@
 #include "app/analytics/pnl/pnl_steps.h"
 #include "core/console.h"
 #include "tests/app/analytics/analytics_store_support.h"
-#include "tests/app/analytics/pnl_rows.h"
+#include "tests/app/analytics/pnl/pnl_rows.h"
 
 namespace quillon::app {
 namespace {

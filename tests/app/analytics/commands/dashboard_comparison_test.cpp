@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "tests/app/analytics/command_answer.h"
+#include "tests/app/analytics/commands/command_answer.h"
 #include "tests/app/commands/command_test_support.h"
 
 namespace quillon::app {
