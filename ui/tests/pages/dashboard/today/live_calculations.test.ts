@@ -1,10 +1,11 @@
 // The live view's tone, ring, hour scale, signals and change feed as tables.
 import { describe, expect, it } from "vitest";
 import { pluralRu } from "../../../../src/shared/format";
-import { changeBetween, changeText, withChange, type LiveChange } from "../../../../src/pages/dashboard/today/changes";
+import { changeText } from "../../../../src/pages/dashboard/today/changes";
+import { changeBetween, withChange, type LiveChange } from "../../../../src/stores/liveChanges";
 import { scaleLabels, scaleTop } from "../../../../src/pages/dashboard/today/hourScale";
 import { liveSignals, silentHours } from "../../../../src/pages/dashboard/today/signals";
-import { ageOf } from "../../../../src/pages/dashboard/today/snapshot";
+import { ageOf } from "../../../../src/pages/dashboard/today/format";
 import { dayTone, ringPercent } from "../../../../src/pages/dashboard/today/tone";
 import { hours, liveSnapshot } from "./fixtures";
 
