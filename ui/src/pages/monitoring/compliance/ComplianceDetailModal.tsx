@@ -1,7 +1,7 @@
 // One compliance record in full: its lines, the marketplace's photos and the product's page on
 // the storefront. Closes on ×, on "Закрыть" and on a click beside the dialog.
 import { createUniqueId, For, Show } from "solid-js";
-import { productPageUrl } from "../storefront";
+import { productPageUrl } from "../../../shared/storefront";
 import { KIND_HEADINGS, type DetailRecord } from "./detail";
 import styles from "./ComplianceDetailModal.module.css";
 

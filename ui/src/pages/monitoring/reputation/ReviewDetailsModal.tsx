@@ -1,7 +1,7 @@
 // One review in full over the tab: texts, tags, photos with a full-size viewer, video, the
 // seller's answer, metadata, portal links, and the answer block while it is unanswered.
 import { createSignal, For, Show } from "solid-js";
-import { productPageUrl } from "../storefront";
+import { productPageUrl } from "../../../shared/storefront";
 import { safeUrl } from "../safeUrl";
 import AnswerSuggestion from "./answer/AnswerSuggestion";
 import type { MatchableReview } from "./answer/ruleMatch";
