@@ -4,7 +4,7 @@ import { createSignal, For, Show } from "solid-js";
 import { productPageUrl } from "../../../shared/storefront";
 import { safeUrl } from "../safeUrl";
 import AnswerSuggestion from "./answer/AnswerSuggestion";
-import type { MatchableReview } from "./answer/ruleMatch";
+import type { MatchableReview } from "../../../shared/responses/ruleMatch";
 import type { AnyRow } from "./loads";
 import { ratingClass } from "./ReviewsListView";
 import { answerStateLabel, isUnanswered, metadataRows, portalUrl, reviewPhotos, reviewTagList, stars } from "./reviewDetails";

@@ -1,8 +1,8 @@
 // The tab's pure pieces: the period, the list filter and its photo narrowing, the banner texts and
 // the choice of the automatic-response rule.
 import { describe, expect, it } from "vitest";
-import { chooseRule, ruleMatchesReview, type ResponseRule } from "../../../../src/pages/monitoring/reputation/answer/ruleMatch";
-import { translateInlineFlags } from "../../../../src/pages/monitoring/reputation/answer/inlineFlags";
+import { chooseRule, ruleMatchesReview, type ResponseRule } from "../../../../src/shared/responses/ruleMatch";
+import { translateInlineFlags } from "../../../../src/shared/responses/inlineFlags";
 import { reviewEnding, successText, warningText } from "../../../../src/pages/monitoring/reputation/banners";
 import { narrowToPhotos, reviewsFilter } from "../../../../src/pages/monitoring/reputation/loads";
 import { lastDays, periodBounds } from "../../../../src/pages/monitoring/reputation/period";

@@ -1,5 +1,5 @@
 // Which automatic-response rule applies to a review: the same conditions the native responder
-// tests, so the suggestion offers the answer the queue would send.
+// tests, so a review's suggested answer and the rules' preview offer what the queue would send.
 import { compilePattern } from "./inlineFlags";
 
 export interface MatchableReview {
