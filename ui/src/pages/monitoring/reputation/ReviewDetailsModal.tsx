@@ -1,6 +1,7 @@
 // One review in full over the tab: texts, tags, photos with a full-size viewer, video, the
 // seller's answer, metadata, portal links, and the answer block while it is unanswered.
 import { createSignal, For, Show } from "solid-js";
+import { Modal } from "../../../shared/Modal";
 import { productPageUrl } from "../../../shared/storefront";
 import { safeUrl } from "../safeUrl";
 import AnswerSuggestion from "./answer/AnswerSuggestion";
@@ -37,8 +38,8 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
   const noText = () => !review().text && !review().pros && !review().cons;
 
   return (
-    <div class={styles.overlay} onClick={(event) => event.target === event.currentTarget && props.onClose()}>
-      <div class={styles.modal} role="dialog" aria-modal="true" aria-labelledby="review-details-title">
+    <>
+      <Modal class={styles.modal} labelledBy="review-details-title" onClose={props.onClose}>
         <div class={styles.header}>
           <span class={`${styles.starRating} ${ratingClass(review().rating)}`} data-testid="review-stars">
             {stars(review().rating)}
@@ -136,7 +137,7 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
             Закрыть
           </button>
         </div>
-      </div>
+      </Modal>
       <Show when={lightbox()}>
         {(src) => (
           <div class={styles.lightboxOverlay} onClick={(event) => (event.stopPropagation(), setLightbox(null))}>
@@ -147,6 +148,6 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
           </div>
         )}
       </Show>
-    </div>
+    </>
   );
 }
