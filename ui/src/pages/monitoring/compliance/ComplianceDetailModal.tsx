@@ -1,6 +1,7 @@
 // One compliance record in full: its lines, the marketplace's photos and the product's page on
 // the storefront. Closes on ×, on "Закрыть" and on a click beside the dialog.
 import { createUniqueId, For, Show } from "solid-js";
+import { DetailRows } from "../../../shared/DetailRows";
 import { Modal } from "../../../shared/Modal";
 import { productPageUrl } from "../../../shared/storefront";
 import { KIND_HEADINGS, type DetailRecord } from "./detail";
@@ -31,18 +32,7 @@ export default function ComplianceDetailModal(props: ComplianceDetailModalProps)
         </button>
       </header>
       <div class={styles.body}>
-        <table class={styles.detailTable}>
-          <tbody>
-            <For each={props.detail.rows}>
-              {([label, value]) => (
-                <tr>
-                  <td class={styles.labelCol}>{label}</td>
-                  <td class={styles.valueCol}>{value}</td>
-                </tr>
-              )}
-            </For>
-          </tbody>
-        </table>
+        <DetailRows rows={props.detail.rows} styles={styles} />
         <Show when={props.detail.photo_urls.length > 0}>
           <section class={styles.photosSection}>
             <div class={styles.photosLabel}>Фото с WB ({props.detail.photo_urls.length})</div>

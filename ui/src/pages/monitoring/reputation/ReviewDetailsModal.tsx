@@ -1,6 +1,7 @@
 // One review in full over the tab: texts, tags, photos with a full-size viewer, video, the
 // seller's answer, metadata, portal links, and the answer block while it is unanswered.
 import { createSignal, For, Show } from "solid-js";
+import { DetailRows } from "../../../shared/DetailRows";
 import { Modal } from "../../../shared/Modal";
 import { productPageUrl } from "../../../shared/storefront";
 import { safeUrl } from "../safeUrl";
@@ -110,18 +111,7 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
           </Show>
           <section class={styles.metadataSection}>
             <div class={styles.sectionLabel}>Метаданные</div>
-            <table class={styles.detailTable}>
-              <tbody>
-                <For each={metadataRows(review())}>
-                  {([label, value]) => (
-                    <tr>
-                      <td class={styles.labelCol}>{label}</td>
-                      <td class={styles.valueCol}>{value}</td>
-                    </tr>
-                  )}
-                </For>
-              </tbody>
-            </table>
+            <DetailRows rows={metadataRows(review())} styles={styles} />
           </section>
         </div>
         <div class={styles.footer}>
