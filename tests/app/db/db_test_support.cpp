@@ -71,7 +71,7 @@ std::unique_ptr<Database> open_or_fail(const std::filesystem::path& path) {
 }
 
 void write_fixture(const std::filesystem::path& path, std::string_view name) {
-  const auto source = std::filesystem::path(QUILLON_TESTS_APP_DIR) / "db" / "fixtures" / name;
+  const auto source = std::filesystem::path(QUILLON_TESTS_APP_DIR) / "db" / "schema" / "fixtures" / name;
   std::ifstream file(source);
   ASSERT_TRUE(file) << source;
   std::stringstream sql;

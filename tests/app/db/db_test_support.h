@@ -28,7 +28,7 @@ std::vector<std::string> rows(sqlite::Connection& connection, std::string_view s
 
 std::unique_ptr<Database> open_or_fail(const std::filesystem::path& path);
 
-// Creates `path` (a file) from the SQL fixture `name` of tests/app/db/fixtures.
+// Creates `path` (a file) from the SQL fixture `name` of tests/app/db/schema/fixtures.
 void write_fixture(const std::filesystem::path& path, std::string_view name);
 
 // The frames in the write-ahead log of the database at `path` and how many of them a checkpoint

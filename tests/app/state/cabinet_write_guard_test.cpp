@@ -20,7 +20,7 @@
 #include "app/commands/wipe_cabinet.h"
 #include "app/responses/answer_sender.h"
 #include "market/wb/hosts.h"
-#include "tests/app/commands/wipe_beside_run_support.h"
+#include "tests/app/support/wipe_beside_run_support.h"
 
 namespace quillon::app {
 namespace {

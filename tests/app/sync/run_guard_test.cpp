@@ -14,7 +14,7 @@
 
 #include "app/commands/wipe_cabinet.h"
 #include "core/time/fake_clock.h"
-#include "tests/app/commands/wipe_beside_run_support.h"
+#include "tests/app/support/wipe_beside_run_support.h"
 
 namespace quillon::app {
 namespace {

@@ -3,8 +3,8 @@
 // and reopening the tab within a minute shows the kept snapshot without a new call.
 import { createStore } from "solid-js/store";
 import { get_realtime_today } from "../api/commands";
-import { changeBetween, withChange, type LiveChange } from "../pages/dashboard/today/changes";
-import { withDefaults, type LiveSnapshot } from "../pages/dashboard/today/snapshot";
+import { changeBetween, withChange, type LiveChange } from "./liveChanges";
+import { withDefaults, type LiveSnapshot } from "./liveSnapshot";
 
 export const LIVE_REFRESH_MS = 300_000;
 export const LIVE_TICK_MS = 20_000;

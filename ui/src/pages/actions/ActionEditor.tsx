@@ -4,6 +4,7 @@ import { createSignal, For, Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import { CHART_EVENT_TYPES, type ChartEvent } from "../../shared/chartEventTypes";
 import { utcToday } from "../../shared/dates";
+import { Modal } from "../../shared/Modal";
 import { draftFields, sendCreate, sendUpdate, type EditorDraft } from "./reminders";
 import styles from "./ActionsPage.module.css";
 
@@ -83,83 +84,81 @@ export default function ActionEditorModal(props: ActionEditorProps) {
   };
 
   return (
-    <div class={styles.overlay} onClick={(event) => event.target === event.currentTarget && props.onClose()}>
-      <div class={styles.modal} role="dialog" aria-label={props.event ? "Редактировать" : "Новое действие"}>
-        <header class={styles.modalHeader}>
-          <h2 class={styles.modalTitle}>{props.event ? "Редактировать" : "Новое действие"}</h2>
-          <button type="button" class={styles.iconButton} onClick={() => props.onClose()}>
-            ×
-          </button>
-        </header>
-        <div class={styles.formRow}>
-          <label class={styles.field}>
-            Дата события
-            <input type="date" class={styles.input} value={draft.date} onInput={(event) => setDraft("date", event.currentTarget.value)} />
+    <Modal class={styles.modal} label={props.event ? "Редактировать" : "Новое действие"} onClose={props.onClose}>
+      <header class={styles.modalHeader}>
+        <h2 class={styles.modalTitle}>{props.event ? "Редактировать" : "Новое действие"}</h2>
+        <button type="button" class={styles.iconButton} onClick={() => props.onClose()}>
+          ×
+        </button>
+      </header>
+      <div class={styles.formRow}>
+        <label class={styles.field}>
+          Дата события
+          <input type="date" class={styles.input} value={draft.date} onInput={(event) => setDraft("date", event.currentTarget.value)} />
+        </label>
+        <label class={styles.field}>
+          Тип
+          <select class={styles.input} value={draft.eventType} onChange={(event) => setDraft("eventType", event.currentTarget.value)}>
+            <For each={CHART_EVENT_TYPES}>{(type) => <option value={type.key}>{type.label}</option>}</For>
+          </select>
+        </label>
+      </div>
+      <label class={styles.field}>
+        Описание
+        <input
+          class={styles.input}
+          placeholder="Описание действия..."
+          value={draft.description}
+          onInput={(event) => setDraft("description", event.currentTarget.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") void save();
+          }}
+        />
+      </label>
+      <div class={styles.field}>
+        Режим
+        <div class={styles.radios}>
+          <label>
+            <input type="radio" name="mode" checked={draft.mode === "plan"} onChange={() => setDraft("mode", "plan")} /> План (запланировано)
           </label>
-          <label class={styles.field}>
-            Тип
-            <select class={styles.input} value={draft.eventType} onChange={(event) => setDraft("eventType", event.currentTarget.value)}>
-              <For each={CHART_EVENT_TYPES}>{(type) => <option value={type.key}>{type.label}</option>}</For>
-            </select>
+          <label>
+            <input type="radio" name="mode" checked={draft.mode === "fact"} onChange={() => setDraft("mode", "fact")} /> Факт (уже произошло)
           </label>
         </div>
+      </div>
+      <Show when={draft.mode === "plan"}>
         <label class={styles.field}>
-          Описание
+          Дата напоминания
           <input
+            type="date"
             class={styles.input}
-            placeholder="Описание действия..."
-            value={draft.description}
-            onInput={(event) => setDraft("description", event.currentTarget.value)}
-            onKeyDown={(event) => {
-              if (event.key === "Enter") void save();
-            }}
+            value={draft.reminderDate}
+            onInput={(event) => setDraft("reminderDate", event.currentTarget.value)}
           />
         </label>
-        <div class={styles.field}>
-          Режим
-          <div class={styles.radios}>
-            <label>
-              <input type="radio" name="mode" checked={draft.mode === "plan"} onChange={() => setDraft("mode", "plan")} /> План (запланировано)
-            </label>
-            <label>
-              <input type="radio" name="mode" checked={draft.mode === "fact"} onChange={() => setDraft("mode", "fact")} /> Факт (уже произошло)
-            </label>
-          </div>
-        </div>
-        <Show when={draft.mode === "plan"}>
-          <label class={styles.field}>
-            Дата напоминания
-            <input
-              type="date"
-              class={styles.input}
-              value={draft.reminderDate}
-              onInput={(event) => setDraft("reminderDate", event.currentTarget.value)}
-            />
-          </label>
-        </Show>
+      </Show>
+      <CheckList
+        title="Артикулы: "
+        items={props.skus.map((sku) => ({ value: sku.nm_id, label: `${shortName(sku.name)} (${sku.nm_id})` }))}
+        chosen={draft.skuIds}
+        onChange={(chosen) => setDraft("skuIds", chosen)}
+      />
+      <Show when={props.campaigns.length > 0}>
         <CheckList
-          title="Артикулы: "
-          items={props.skus.map((sku) => ({ value: sku.nm_id, label: `${shortName(sku.name)} (${sku.nm_id})` }))}
-          chosen={draft.skuIds}
-          onChange={(chosen) => setDraft("skuIds", chosen)}
+          title="Кампании: "
+          items={props.campaigns.map((campaign) => ({ value: campaign, label: `Кампания ${campaign}` }))}
+          chosen={draft.campaignIds}
+          onChange={(chosen) => setDraft("campaignIds", chosen)}
         />
-        <Show when={props.campaigns.length > 0}>
-          <CheckList
-            title="Кампании: "
-            items={props.campaigns.map((campaign) => ({ value: campaign, label: `Кампания ${campaign}` }))}
-            chosen={draft.campaignIds}
-            onChange={(chosen) => setDraft("campaignIds", chosen)}
-          />
-        </Show>
-        <footer class={styles.modalActions}>
-          <button type="button" class={styles.button} onClick={() => props.onClose()}>
-            Отмена
-          </button>
-          <button type="button" class={styles.primaryButton} disabled={saving() || !draft.date} onClick={() => void save()}>
-            {saving() ? "..." : props.event ? "Сохранить" : "Создать"}
-          </button>
-        </footer>
-      </div>
-    </div>
+      </Show>
+      <footer class={styles.modalActions}>
+        <button type="button" class={styles.button} onClick={() => props.onClose()}>
+          Отмена
+        </button>
+        <button type="button" class={styles.primaryButton} disabled={saving() || !draft.date} onClick={() => void save()}>
+          {saving() ? "..." : props.event ? "Сохранить" : "Создать"}
+        </button>
+      </footer>
+    </Modal>
   );
 }

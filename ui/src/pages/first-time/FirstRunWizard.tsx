@@ -12,15 +12,8 @@ import {
 } from "../../api/commands";
 import { closeWindow } from "../../api/window";
 import { formatCount, formatFileSize } from "../../shared/format";
-import {
-  finishFailureText,
-  issueText,
-  rawFilesLeftOutText,
-  rowTotals,
-  type ImportReport,
-  type PathValidation,
-  type RelocationResult,
-} from "./first_time";
+import { rawFilesLeftOutText, rowTotals, type ImportReport } from "../../shared/vaultImport";
+import { finishFailureText, issueText, type PathValidation, type RelocationResult } from "./first_time";
 import styles from "./FirstRunWizard.module.css";
 
 type Step = "welcome" | "path" | "import" | "done";

@@ -1,6 +1,4 @@
-// What the first-run wizard says about a folder's issues, an import's report and a failed finish.
-import { formatCount } from "../../shared/format";
-
+// What the first-run wizard says about a folder's issues and a failed finish.
 export interface PathIssue {
   kind: string;
   path?: string;
@@ -10,28 +8,6 @@ export interface PathIssue {
 export interface PathValidation {
   errors: PathIssue[];
   warnings: PathIssue[];
-}
-
-export interface ImportReport {
-  imported_row_counts: Record<string, number>;
-  archive_schema_version: number;
-  archive_app_version: string;
-  applied_migrations: number[];
-  /** Raw files left out once the file system refused one after the database went live, and why. */
-  raw_files_not_restored: number;
-  raw_restore_error: string | null;
-}
-
-/** What an import that did happen left out of the raw cache; empty when it restored every raw file. */
-export function rawFilesLeftOutText(report: ImportReport): string {
-  if (!report.raw_restore_error) return "";
-  return `База импортирована, но raw-файлов не восстановлено: ${formatCount(report.raw_files_not_restored)} (${report.raw_restore_error}).`;
-}
-
-/** A report's row counts per table as the total of rows and the number of tables. */
-export function rowTotals(counts: Record<string, number>): { rows: number; tables: number } {
-  const values = Object.values(counts);
-  return { rows: values.reduce((sum, rows) => sum + rows, 0), tables: values.length };
 }
 
 export interface RelocationResult {

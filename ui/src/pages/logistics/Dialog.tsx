@@ -1,7 +1,8 @@
-// The logistics modals' frame: a dimmed overlay that closes on a click on itself (not inside),
-// a heading with a "×" button, the body and, where asked, a "Закрыть" button under it.
+// The logistics modals: the shared frame, which closes on a click beside the dialog, with a heading
+// and a "×" button, the body and, where asked, a "Закрыть" button under it.
 import { Show, type JSX } from "solid-js";
 import controls from "../../shared/controls.module.css";
+import { Modal } from "../../shared/Modal";
 import styles from "./logistics.module.css";
 
 export interface DialogProps {
@@ -15,29 +16,21 @@ export interface DialogProps {
 
 export function Dialog(props: DialogProps) {
   return (
-    <div
-      class={styles.overlay}
-      data-testid="dialog-overlay"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) props.onClose();
-      }}
-    >
-      <div class={styles.dialog} role="dialog" aria-modal="true">
-        <div class={styles.dialogHead}>
-          <h2>{props.title}</h2>
-          <button type="button" class={styles.closeX} title={props.closeTitle} aria-label="Закрыть" onClick={() => props.onClose()}>
-            ×
+    <Modal class={styles.dialog} onClose={props.onClose}>
+      <div class={styles.dialogHead}>
+        <h2>{props.title}</h2>
+        <button type="button" class={styles.closeX} title={props.closeTitle} aria-label="Закрыть" onClick={() => props.onClose()}>
+          ×
+        </button>
+      </div>
+      {props.children}
+      <Show when={props.footerClose}>
+        <div class={styles.row}>
+          <button type="button" class={controls.button} onClick={() => props.onClose()}>
+            Закрыть
           </button>
         </div>
-        {props.children}
-        <Show when={props.footerClose}>
-          <div class={styles.row}>
-            <button type="button" class={controls.button} onClick={() => props.onClose()}>
-              Закрыть
-            </button>
-          </div>
-        </Show>
-      </div>
-    </div>
+      </Show>
+    </Modal>
   );
 }

@@ -1,6 +1,6 @@
 // The number formats every logistics view shares. Negative amounts carry "−" (U+2212).
 import { openUrl } from "../../api";
-import { productPageUrl } from "../monitoring/storefront";
+import { productPageUrl } from "../../shared/storefront";
 
 export const MINUS = "\u2212";
 const grouped = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });

@@ -2,7 +2,8 @@
 // can be verified and restored over it.
 import { createSignal, For, onMount, Show } from "solid-js";
 import { recovery_get_state, recovery_restore_snapshot, vault_list_snapshots, vault_verify_snapshot } from "../../api/commands";
-import { reasonExplanation, reasonTitle, restoreQuestion, snapshotMeta, type RecoveryRecord, type SnapshotEntry } from "./recovery";
+import type { SnapshotEntry } from "../../shared/snapshotEntry";
+import { reasonExplanation, reasonTitle, restoreQuestion, snapshotMeta, type RecoveryRecord } from "./recovery";
 import styles from "./RecoveryPage.module.css";
 
 export default function RecoveryPage() {

@@ -1,5 +1,6 @@
 // What the recovery page says about a failed start and about each snapshot.
 import { formatFileSize } from "../../shared/format";
+import type { SnapshotEntry } from "../../shared/snapshotEntry";
 
 export interface RecoveryReason {
   kind: string;
@@ -10,17 +11,6 @@ export interface RecoveryReason {
 export interface RecoveryRecord {
   failed_step: string;
   reason: RecoveryReason;
-}
-
-export interface SnapshotEntry {
-  id: string;
-  schema_version: number;
-  created_at: string;
-  app_version: string;
-  size_bytes: number;
-  compressed_bytes: number;
-  note: string | null;
-  integrity_ok: boolean | null;
 }
 
 export function reasonTitle(reason: RecoveryReason): string {

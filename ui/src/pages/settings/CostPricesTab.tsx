@@ -14,6 +14,7 @@ import FileDropZone from "../../shared/FileDropZone";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shared/dates";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
+import { DateProductRow } from "./DateProductRow";
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
@@ -141,15 +142,7 @@ export default function CostPricesTab() {
           вводится с датой: продажа берёт себестоимость с самой поздней датой не позже даты продажи. Для партионного учёта
           себестоимость можно привязать к конкретной поставке через список «Партия поставки».
         </div>
-        <div class={styles.formRow}>
-          <label class={styles.formGroup}>
-            <span class={styles.formLabel}>Дата</span>
-            <input type="date" class={styles.input} value={date()} onInput={(event) => setDate(event.currentTarget.value)} />
-          </label>
-          <label class={styles.formGroupFlex}>
-            <span class={styles.formLabel}>Товар (SKU)</span>
-            <SkuSelect skus={skus()} value={sku()} onChange={setSku} first="Выберите товар..." />
-          </label>
+        <DateProductRow date={date()} onDate={setDate} skus={skus()} sku={sku()} onSku={setSku} onSave={() => void saveForm()}>
           <NumberGroup label="Себестоимость (руб)" field={cost} class={styles.inputSmall} placeholder="350" />
           <label class={styles.formGroup}>
             <span class={styles.formLabel}>Партия поставки (опц.)</span>
@@ -163,10 +156,7 @@ export default function CostPricesTab() {
               <For each={supplies()}>{(stored) => <option value={String(stored.wb_supply_id)}>{supplyLabel(stored)}</option>}</For>
             </select>
           </label>
-          <button type="button" class={styles.btnPrimary} onClick={() => void saveForm()}>
-            Сохранить
-          </button>
-        </div>
+        </DateProductRow>
         <button type="button" class={styles.btnSecondary} onClick={openTemplate}>
           Получить шаблон
         </button>

@@ -5,11 +5,12 @@ import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values,
 import FileDropZone from "../../shared/FileDropZone";
 import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
+import { DateProductRow } from "./DateProductRow";
 import { importPlans, type PlanRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import RefusedLines from "./RefusedLines";
 import { PLAN_METRICS, filterPlans, planKey } from "./plans";
-import { createOpenDropDown, createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
+import { createOpenDropDown, createTemplateDialog, MultiSelect } from "./TemplateParts";
 import { planTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
@@ -122,15 +123,7 @@ export default function PlansTab() {
           XLSX-шаблона или вводятся вручную.
         </div>
         <p class={styles.sectionDesc}>Добавьте плановые показатели вручную или импортируйте из XLSX-файла.</p>
-        <div class={styles.formRow}>
-          <label class={styles.formGroup}>
-            <span class={styles.formLabel}>Дата</span>
-            <input type="date" class={styles.input} value={date()} onInput={(event) => setDate(event.currentTarget.value)} />
-          </label>
-          <label class={styles.formGroupFlex}>
-            <span class={styles.formLabel}>Товар (SKU)</span>
-            <SkuSelect skus={skus()} value={sku()} onChange={setSku} first="Выберите товар..." />
-          </label>
+        <DateProductRow date={date()} onDate={setDate} skus={skus()} sku={sku()} onSku={setSku} onSave={() => void saveForm()}>
           <label class={styles.formGroup}>
             <span class={styles.formLabel}>Метрика</span>
             <select class={styles.input} value={metric()} onChange={(event) => setMetric(event.currentTarget.value)}>
@@ -138,10 +131,7 @@ export default function PlansTab() {
             </select>
           </label>
           <NumberGroup label="Значение" field={value} class={styles.inputSmall} placeholder="100" />
-          <button type="button" class={styles.btnPrimary} onClick={() => void saveForm()}>
-            Сохранить
-          </button>
-        </div>
+        </DateProductRow>
         <button type="button" class={styles.btnSecondary} onClick={openTemplate}>
           Получить шаблон
         </button>

@@ -1,10 +1,11 @@
-// The pieces the cost-price and plan tabs share: the SKU select, a modal frame, a drop-down
-// multiple choice, and the template dialogs.
+// The pieces the cost-price and plan tabs share: the SKU select, a drop-down multiple choice, and
+// the template dialogs.
 import { createSignal, For, Show, type JSX } from "solid-js";
 import { open_file_in_system } from "../../api/commands";
 import { errorText, StatusLine, type Status } from "./conventions";
 import { saveTemplate, skuLabel, type Sku, type Template } from "./templates";
 import { withErrorPrefix } from "../../shared/errorPrefix";
+import { Modal } from "../../shared/Modal";
 import styles from "./SettingsPage.module.css";
 
 /** A select of the known SKUs, "{name} ({nm_id})", after a first option with an empty value. */
@@ -17,14 +18,13 @@ export function SkuSelect(props: { skus: Sku[]; value: string; onChange: (value:
   );
 }
 
-export function Modal(props: { title: string; onClose: () => void; children: JSX.Element }) {
+/** A template dialog in the shared frame, under its title. */
+function TemplateModal(props: { title: string; onClose: () => void; children: JSX.Element }) {
   return (
-    <div class={styles.modalOverlay} onClick={(event) => event.target === event.currentTarget && props.onClose()}>
-      <div class={styles.modalContent} role="dialog" aria-label={props.title}>
-        <h3 class={styles.modalTitle}>{props.title}</h3>
-        {props.children}
-      </div>
-    </div>
+    <Modal class={styles.modalContent} label={props.title} onClose={props.onClose}>
+      <h3 class={styles.modalTitle}>{props.title}</h3>
+      {props.children}
+    </Modal>
   );
 }
 
@@ -97,7 +97,7 @@ function TemplateSavedDialog(props: { path: string; status: Status; onClose: () 
     props.onClose();
   };
   return (
-    <Modal title="Шаблон сохранён" onClose={props.onClose}>
+    <TemplateModal title="Шаблон сохранён" onClose={props.onClose}>
       <div class={styles.successModalPath}>{props.path}</div>
       <div class={styles.modalActions}>
         <button type="button" class={styles.btnSecondary} onClick={() => props.onClose()}>
@@ -107,7 +107,7 @@ function TemplateSavedDialog(props: { path: string; status: Status; onClose: () 
           Открыть шаблон
         </button>
       </div>
-    </Modal>
+    </TemplateModal>
   );
 }
 
@@ -139,7 +139,7 @@ export function createTemplateDialog(status: Status) {
     return (
       <>
         <Show when={open()}>
-          <Modal title="Скачать шаблон" onClose={() => setOpen(false)}>
+          <TemplateModal title="Скачать шаблон" onClose={() => setOpen(false)}>
             {props.children}
             <StatusLine status={status} />
             <div class={styles.modalActions}>
@@ -150,7 +150,7 @@ export function createTemplateDialog(status: Status) {
                 Скачать шаблон
               </button>
             </div>
-          </Modal>
+          </TemplateModal>
         </Show>
         <Show when={savedPath()}>{(path) => <TemplateSavedDialog path={path()} status={status} onClose={() => setSavedPath(null)} />}</Show>
       </>

@@ -4,6 +4,7 @@
 import { createSignal, For, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { get_unique_skus, type AppStatus } from "../../api/commands";
 import { openUrl } from "../../api/opener";
+import { Modal } from "../../shared/Modal";
 import { PENALTIES_TAB_LABEL, REPUTATION_TAB_LABEL } from "../../shared/labels";
 import { SyncProgressBanner } from "../../shared/SyncProgressBanner";
 import { quoteCategories, tokenCategoryMend } from "../../shared/tokenCategories";
@@ -437,19 +438,11 @@ function LogEntry(props: { line: string }) {
 
 function NoticeModal(props: { icon: string; title: string; onOverlay: () => void; children: JSX.Element }) {
   return (
-    <div
-      class={styles.overlay}
-      data-testid="modal-overlay"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) props.onOverlay();
-      }}
-    >
-      <div class={styles.modal} role="dialog" aria-modal="true" aria-label={props.title}>
-        <div class={styles.modalIcon}>{props.icon}</div>
-        <h2 class={styles.modalTitle}>{props.title}</h2>
-        {props.children}
-      </div>
-    </div>
+    <Modal class={styles.modal} label={props.title} onClose={props.onOverlay}>
+      <div class={styles.modalIcon}>{props.icon}</div>
+      <h2 class={styles.modalTitle}>{props.title}</h2>
+      {props.children}
+    </Modal>
   );
 }
 

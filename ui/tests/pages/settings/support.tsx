@@ -1,7 +1,9 @@
 // Opening the settings page on one of its tabs over the fake shell, the shell its product tabs
-// read from, and handing a file to a drop zone.
+// read from, handing a file to a drop zone, and the products and recompute notices the tabs' tests
+// share.
 import { fireEvent, screen } from "@solidjs/testing-library";
 import * as XLSX from "@e965/xlsx";
+import type { PnlRecomputeNotice } from "../../../src/api/events";
 import SettingsPage from "../../../src/pages/settings/SettingsPage";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
@@ -46,3 +48,19 @@ export function sentWorkbook(call: unknown) {
     widths: sheet["!cols"]?.map((column) => column.wch),
   };
 }
+
+/** Three products of the cost-price and plan tabs. */
+export const SKUS = [
+  { nm_id: 101, name: "Футболка" },
+  { nm_id: 102, name: "Шорты" },
+  { nm_id: 103, name: "Кепка" },
+];
+
+/** A "pnl_recompute" event, done over all days unless given. */
+export const notice = (fields: Partial<PnlRecomputeNotice>): PnlRecomputeNotice => ({
+  state: "done",
+  date_from: null,
+  date_to: null,
+  error: null,
+  ...fields,
+});

@@ -3,7 +3,8 @@
 import { For, Show } from "solid-js";
 import { pluralRu } from "../../../shared/format";
 import { barHeight, nowX, peakIndex, profilePoints, scaleLabels, scaleTop, shownSeries } from "./hourScale";
-import { roubles, twoDigits, type LiveSnapshot } from "./snapshot";
+import type { LiveSnapshot } from "../../../stores/liveSnapshot";
+import { roubles, twoDigits } from "./format";
 import styles from "./Today.module.css";
 import tabs from "../DashboardTabs.module.css";
 

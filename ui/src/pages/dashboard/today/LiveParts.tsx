@@ -2,10 +2,12 @@
 // the end-of-day forecast, the signals, the change feed and the top 10. Product names are text.
 import { For, Show } from "solid-js";
 import { formatCount, pluralRu } from "../../../shared/format";
+import type { LiveChange } from "../../../stores/liveChanges";
+import type { LiveSnapshot } from "../../../stores/liveSnapshot";
 import { createAnimatedNumber } from "./animatedNumber";
-import { changeText, type LiveChange } from "./changes";
+import { changeText } from "./changes";
 import type { Signal } from "./signals";
-import { ageOf, buyoutSourceLabel, roubles, signedPercent, signedRoubles, type LiveSnapshot } from "./snapshot";
+import { ageOf, buyoutSourceLabel, roubles, signedPercent, signedRoubles } from "./format";
 import { dayTone, RING_RADIUS, ringDash, ringPercent } from "./tone";
 import styles from "./Today.module.css";
 import tabs from "../DashboardTabs.module.css";

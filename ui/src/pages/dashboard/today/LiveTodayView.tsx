@@ -6,7 +6,7 @@ import { LIVE_REFRESH_MS, LIVE_TICK_MS, RealtimeStore, realtimeIsStale, refreshR
 import HourlyChart from "./HourlyChart";
 import { AdBlock, ChangeFeed, ForecastBlock, LiveKpiCards, SignalList, TemperatureCard, TopProducts } from "./LiveParts";
 import { liveSignals } from "./signals";
-import { ageOf } from "./snapshot";
+import { ageOf } from "./format";
 import styles from "./Today.module.css";
 import tabs from "../DashboardTabs.module.css";
 

@@ -1,6 +1,6 @@
 // The hourly chart's scale and geometry: the top of the scale from the largest count, the bar
 // heights, the profile's polyline over a 240 × 100 box and the "now" line.
-import type { HourPoint } from "./snapshot";
+import type { HourPoint } from "../../../stores/liveSnapshot";
 
 export function scaleTop(largest: number): number {
   if (largest <= 4) return 4;

@@ -1,7 +1,8 @@
 // "Что происходит сейчас": the automatic signals of the live snapshot at the current hour,
 // sorted by severity and cut to five.
 import { pluralRu } from "../../../shared/format";
-import { signedRoubles, type LiveSnapshot } from "./snapshot";
+import type { LiveSnapshot } from "../../../stores/liveSnapshot";
+import { signedRoubles } from "./format";
 
 export interface Signal {
   severity: 1 | 2 | 3;

@@ -1,6 +1,6 @@
 // The temperature of the day: its tone by the pace against the usual profile and the forecast,
 // and the filled share of the ring.
-import type { LiveSnapshot } from "./snapshot";
+import type { LiveSnapshot } from "../../../stores/liveSnapshot";
 
 export type Tone = "none" | "crit" | "great" | "good" | "normal" | "low";
 

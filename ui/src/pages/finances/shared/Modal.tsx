@@ -1,8 +1,9 @@
-// The finance page's dialogs: a modal over a dimmed overlay (a click on the overlay itself closes
-// it), and the editor form built on it, whose "Сохранить" validates, runs the save, reports a
+// The finance page's dialogs: a titled modal in the shared frame (a click on the overlay beside it
+// closes it), and the editor form built on it, whose "Сохранить" validates, runs the save, reports a
 // failure inside the dialog and on success lets the owner reload before it closes.
 import { createSignal, Show, type JSX } from "solid-js";
 import controls from "../../../shared/controls.module.css";
+import { Modal as Frame } from "../../../shared/Modal";
 import styles from "./finance.module.css";
 
 export interface ModalProps {
@@ -14,18 +15,10 @@ export interface ModalProps {
 
 export function Modal(props: ModalProps) {
   return (
-    <div
-      class={styles.overlay}
-      data-testid="modal-overlay"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) props.onClose();
-      }}
-    >
-      <div class={styles.dialog} classList={{ [styles.dialogWide]: props.wide }} role="dialog" aria-modal="true">
-        <h2 class={styles.dialogTitle}>{props.title}</h2>
-        {props.children}
-      </div>
-    </div>
+    <Frame class={props.wide ? `${styles.dialog} ${styles.dialogWide}` : styles.dialog} onClose={props.onClose}>
+      <h2 class={styles.dialogTitle}>{props.title}</h2>
+      {props.children}
+    </Frame>
   );
 }
 

@@ -2,7 +2,7 @@
 // unanswered reviews, returns and main complaint; the first product in trouble is called out.
 import { For, Match, Show, Switch, type JSX } from "solid-js";
 import { formatCount, formatPercent, formatRating, MISSING } from "../../../shared/format";
-import { productPageUrl } from "../storefront";
+import { productPageUrl } from "../../../shared/storefront";
 import type { AnyRow } from "./loads";
 import list from "./ReputationTab.module.css";
 import styles from "./ProductHealthView.module.css";

@@ -1,10 +1,12 @@
 // One review in full over the tab: texts, tags, photos with a full-size viewer, video, the
 // seller's answer, metadata, portal links, and the answer block while it is unanswered.
 import { createSignal, For, Show } from "solid-js";
-import { productPageUrl } from "../storefront";
+import { DetailRows } from "../../../shared/DetailRows";
+import { Modal } from "../../../shared/Modal";
+import { productPageUrl } from "../../../shared/storefront";
 import { safeUrl } from "../safeUrl";
 import AnswerSuggestion from "./answer/AnswerSuggestion";
-import type { MatchableReview } from "./answer/ruleMatch";
+import type { MatchableReview } from "../../../shared/responses/ruleMatch";
 import type { AnyRow } from "./loads";
 import { ratingClass } from "./ReviewsListView";
 import { answerStateLabel, isUnanswered, metadataRows, portalUrl, reviewPhotos, reviewTagList, stars } from "./reviewDetails";
@@ -37,8 +39,8 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
   const noText = () => !review().text && !review().pros && !review().cons;
 
   return (
-    <div class={styles.overlay} onClick={(event) => event.target === event.currentTarget && props.onClose()}>
-      <div class={styles.modal} role="dialog" aria-modal="true" aria-labelledby="review-details-title">
+    <>
+      <Modal class={styles.modal} labelledBy="review-details-title" onClose={props.onClose}>
         <div class={styles.header}>
           <span class={`${styles.starRating} ${ratingClass(review().rating)}`} data-testid="review-stars">
             {stars(review().rating)}
@@ -109,18 +111,7 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
           </Show>
           <section class={styles.metadataSection}>
             <div class={styles.sectionLabel}>Метаданные</div>
-            <table class={styles.detailTable}>
-              <tbody>
-                <For each={metadataRows(review())}>
-                  {([label, value]) => (
-                    <tr>
-                      <td class={styles.labelCol}>{label}</td>
-                      <td class={styles.valueCol}>{value}</td>
-                    </tr>
-                  )}
-                </For>
-              </tbody>
-            </table>
+            <DetailRows rows={metadataRows(review())} styles={styles} />
           </section>
         </div>
         <div class={styles.footer}>
@@ -136,7 +127,7 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
             Закрыть
           </button>
         </div>
-      </div>
+      </Modal>
       <Show when={lightbox()}>
         {(src) => (
           <div class={styles.lightboxOverlay} onClick={(event) => (event.stopPropagation(), setLightbox(null))}>
@@ -147,6 +138,6 @@ export default function ReviewDetailsModal(props: ReviewDetailsModalProps) {
           </div>
         )}
       </Show>
-    </div>
+    </>
   );
 }

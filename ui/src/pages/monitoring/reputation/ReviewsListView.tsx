@@ -2,7 +2,7 @@
 // details on a click. The filters live in the tab; this view shows them and reports changes.
 import { For, Match, Show, Switch } from "solid-js";
 import { formatCount, formatReviewAge, MISSING, starString } from "../../../shared/format";
-import { hasPhotos } from "./answer/ruleMatch";
+import { hasPhotos } from "../../../shared/responses/ruleMatch";
 import { reviewEnding } from "./banners";
 import { LIST_LIMIT, type AnyRow } from "./loads";
 import { cutText } from "./reviewDetails";

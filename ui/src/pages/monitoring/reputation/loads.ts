@@ -13,7 +13,7 @@ import {
   list_response_queue,
   list_reviews,
 } from "../../../api/commands";
-import { hasPhotos } from "./answer/ruleMatch";
+import { hasPhotos } from "../../../shared/responses/ruleMatch";
 import { periodBounds, type Period } from "./period";
 
 export const LIST_LIMIT = 200;

@@ -1,6 +1,6 @@
 // What the vault export and import sections say about their reports and failures.
 import { formatCount } from "../../../shared/format";
-import { rawFilesLeftOutText, rowTotals, type ImportReport } from "../../first-time/first_time";
+import { rawFilesLeftOutText, rowTotals, type ImportReport } from "../../../shared/vaultImport";
 
 export interface ExportReport {
   path: string;

@@ -1,6 +1,6 @@
 // The snapshot list's figures: how much of the retention budget the snapshots use, its colour, and
 // which snapshots are automatic.
-import type { SnapshotEntry } from "../../recovery/recovery";
+import type { SnapshotEntry } from "../../../shared/snapshotEntry";
 
 /** The retention policy's size limit: two thousand million bytes, not 2 GiB. */
 export const SNAPSHOT_BUDGET_BYTES = 2_000_000_000;

@@ -2,7 +2,7 @@
 // which rule that review falls under.
 import { createSignal, For, onMount, Show } from "solid-js";
 import { list_reviews, preview_template } from "../../../api/commands";
-import { chooseRule, type MatchableReview } from "../../monitoring/reputation/answer/ruleMatch";
+import { chooseRule, type MatchableReview } from "../../../shared/responses/ruleMatch";
 import { errorText } from "../conventions";
 import { capitalizeFirst, truncateText } from "./clamp";
 import { ruleActionLabel, type Rule } from "./records";

@@ -1,23 +1,22 @@
-// The dialog frame of the tab's editors, its labelled field row, footer, saving and error banner: a
-// click on the backdrop or on "✕" closes, a click inside the dialog does not.
+// The tab's editors in the shared dialog frame, with their labelled field row, footer, saving and
+// error banner: a click on the backdrop or on "✕" closes, a click inside the dialog does not.
 import { createSignal, Show, type JSX, type ParentProps } from "solid-js";
+import { Modal } from "../../../shared/Modal";
 import { errorText } from "../conventions";
 import styles from "./ResponseTemplatesTab.module.css";
 
 export function ResponseModal(props: ParentProps<{ title: string; onClose: () => void; footer?: JSX.Element }>) {
   return (
-    <div class={styles.modalOverlay} data-testid="modal-overlay" onClick={() => props.onClose()}>
-      <div class={styles.modal} role="dialog" aria-label={props.title} onClick={(event) => event.stopPropagation()}>
-        <div class={styles.modalHeader}>
-          <h3 class={styles.modalTitle}>{props.title}</h3>
-          <button type="button" class={styles.modalClose} aria-label="Закрыть" onClick={() => props.onClose()}>
-            ✕
-          </button>
-        </div>
-        <div class={styles.modalBody}>{props.children}</div>
-        {props.footer && <div class={styles.modalFooter}>{props.footer}</div>}
+    <Modal class={styles.modal} label={props.title} onClose={props.onClose}>
+      <div class={styles.modalHeader}>
+        <h3 class={styles.modalTitle}>{props.title}</h3>
+        <button type="button" class={styles.modalClose} aria-label="Закрыть" onClick={() => props.onClose()}>
+          ✕
+        </button>
       </div>
-    </div>
+      <div class={styles.modalBody}>{props.children}</div>
+      {props.footer && <div class={styles.modalFooter}>{props.footer}</div>}
+    </Modal>
   );
 }
 

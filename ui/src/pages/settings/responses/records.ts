@@ -1,6 +1,6 @@
 // The records of the automatic-answers tab as the native side sends and takes them, the labels of
 // their codes, and the fresh records the editors start from.
-import type { ResponseRule } from "../../monitoring/reputation/answer/ruleMatch";
+import type { ResponseRule } from "../../../shared/responses/ruleMatch";
 
 export interface ResponseSettings {
   seller_id: number;

@@ -1,4 +1,5 @@
-// A campaign row with every figure 0 unless given.
+// A campaign row with every figure 0 unless given, the worked example of the advertising figures
+// and the cabinet's own figures beside it.
 import type { CampaignRow } from "../../../../src/pages/dashboard/types";
 
 export const campaign = (fields: Partial<CampaignRow> = {}): CampaignRow => ({
@@ -14,3 +15,6 @@ export const campaign = (fields: Partial<CampaignRow> = {}): CampaignRow => ({
   atbs: 0,
   ...fields,
 });
+export const worked = campaign({ views: 10_000, clicks: 200, orders: 20, atbs: 50, sum: 2_000, sum_price: 8_000 });
+
+export const cabinet = { orderRevenue: 40_000, orderCount: 100, salesRevenue: 30_000 };

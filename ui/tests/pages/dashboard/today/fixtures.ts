@@ -1,6 +1,6 @@
 // A live snapshot of a running day: 20 orders by 14:00, one product far ahead.
-import type { LiveSnapshot } from "../../../../src/pages/dashboard/today/snapshot";
-import { withDefaults } from "../../../../src/pages/dashboard/today/snapshot";
+import type { LiveSnapshot } from "../../../../src/stores/liveSnapshot";
+import { withDefaults } from "../../../../src/stores/liveSnapshot";
 
 export const hours = (orders: (hour: number) => number) => Array.from({ length: 24 }, (_, hour) => ({ hour, orders: orders(hour), value_rub: orders(hour) * 1000 }));
 

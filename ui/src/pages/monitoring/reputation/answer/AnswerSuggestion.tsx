@@ -8,7 +8,7 @@ import {
   preview_template,
   send_review_answer,
 } from "../../../../api/commands";
-import { chooseRule, type MatchableReview, type ResponseRule } from "./ruleMatch";
+import { chooseRule, type MatchableReview, type ResponseRule } from "../../../../shared/responses/ruleMatch";
 import { withErrorPrefix } from "../../../../shared/errorPrefix";
 import styles from "../ReputationTab.module.css";
 

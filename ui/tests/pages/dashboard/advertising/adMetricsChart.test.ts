@@ -1,0 +1,14 @@
+// The advertising chart: small metrics on a right axis beside big ones, and tooltips by unit.
+import { describe, expect, it } from "vitest";
+import { adMetricsOption, adTooltipValue } from "../../../../src/pages/dashboard/advertising/adMetricsChart";
+
+describe("the campaign table and chart", () => {
+  it("puts small metrics on a right axis beside big ones and formats tooltips by unit", () => {
+    const option = adMetricsOption({ dates: ["2025-03-01"], series: { spend: [1], ctr: [2] } }, ["spend", "ctr"]) as { yAxis: unknown[]; series: { yAxisIndex: number }[]; grid: { right: number } };
+    expect(option.yAxis).toHaveLength(2);
+    expect(option.series.map((series) => series.yAxisIndex)).toEqual([0, 1]);
+    expect(option.grid.right).toBe(60);
+    expect(adMetricsOption({ dates: [], series: {} }, ["spend"])).toBeNull();
+    expect([adTooltipValue(2.345, "%"), adTooltipValue(4, "x"), adTooltipValue(3.6, "шт"), adTooltipValue(10.25, "руб")]).toEqual(["2.3%", "4.0x", "4 шт", "10.3 ₽"]);
+  });
+});
