@@ -7,7 +7,7 @@
 #include "market/wb/hosts.h"
 #include "market/wb/seller_info_fetch.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon {
 namespace {

@@ -22,7 +22,7 @@
 #include "tests/fakes/fake_wb/fake_wb.h"
 #include "tests/market/market_test_support.h"
 #include "tests/market/records/record_fixtures.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 extern char** environ;
 

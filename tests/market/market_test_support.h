@@ -14,7 +14,7 @@
 #include "market/http/base_adapter.h"
 #include "market/wb/hosts.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::market::testing {
 

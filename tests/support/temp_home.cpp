@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::vault {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/time/fake_clock.h"
 #include "core/time/rfc3339.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::vault {
 

@@ -4,7 +4,7 @@
 
 #include "tests/app/support/invoke_harness.h"
 #include "tests/app/support/working_folder.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::app::test {
 namespace {

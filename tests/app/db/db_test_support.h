@@ -11,7 +11,7 @@
 
 #include "app/db/database.h"
 #include "core/sqlite/connection.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::db::test {
 

@@ -12,7 +12,7 @@
 #include "app/reputation/review_filter.h"
 #include "core/json/json.h"
 #include "tests/app/support/invoke_harness.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/command_args.h"
 #include "vault/migrations/runner.h"
 #include "vault/migrations/schema_version.h"

@@ -19,7 +19,7 @@
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/support/invoke_harness.h"
 #include "tests/fakes/fake_google/fake_google.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app {

@@ -20,7 +20,7 @@
 #include "core/json/value.h"
 #include "tests/app/logistics/logistics_test_support.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::logistics {
 namespace {

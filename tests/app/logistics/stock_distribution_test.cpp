@@ -11,7 +11,7 @@
 
 #include "core/json/json.h"
 #include "tests/app/logistics/logistics_test_support.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::logistics {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app::test {

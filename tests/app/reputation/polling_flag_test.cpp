@@ -12,7 +12,7 @@
 #include "market/wb/hosts.h"
 #include "tests/app/commands/command_test_support.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app::test {

@@ -18,7 +18,7 @@
 #include "market/wb/wildberries_adapter.h"
 #include "tests/app/responses/responses_test_support.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::responses::test {
 namespace {

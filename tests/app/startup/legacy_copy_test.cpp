@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "tests/app/db/db_test_support.h"
 #include "tests/app/support/working_folder.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::app {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "app/startup/start_vault.h"
 #include "tests/app/support/working_folder.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app::testing {

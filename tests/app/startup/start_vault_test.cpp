@@ -14,7 +14,7 @@
 #include "core/json/json.h"
 #include "tests/app/db/db_test_support.h"
 #include "tests/app/startup/start_vault_fixture.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/bootstrap.h"
 #include "vault/meta.h"
 #include "vault/migrations/runner.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app::testing {

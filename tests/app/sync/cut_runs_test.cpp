@@ -19,7 +19,7 @@
 #include "tests/app/support/child_app.h"
 #include "tests/app/sync/range_test_support.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::app::testing {
 namespace {

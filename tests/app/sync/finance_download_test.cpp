@@ -8,7 +8,7 @@
 #include "core/time/fake_clock.h"
 #include "market/wb/hosts.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::app {
 namespace {

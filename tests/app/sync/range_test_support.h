@@ -28,7 +28,7 @@
 #include "tests/app/db/store_test_support.h"
 #include "tests/app/support/invoke_harness.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app::testing {

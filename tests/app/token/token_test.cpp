@@ -11,7 +11,7 @@
 
 #include "core/json/json.h"
 #include "tests/app/support/invoke_harness.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app {

@@ -13,7 +13,7 @@
 #include "tests/app/db/store_test_support.h"
 #include "tests/app/support/invoke_harness.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::wb_public::test {
 

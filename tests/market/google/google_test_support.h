@@ -22,7 +22,7 @@
 #include "market/google/oauth.h"
 #include "market/google/token_store.h"
 #include "tests/fakes/fake_google/fake_google.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::market::testing {
 

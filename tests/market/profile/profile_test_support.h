@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::market::testing {
 

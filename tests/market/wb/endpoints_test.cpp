@@ -18,7 +18,7 @@
 #include "core/json/record.h"
 #include "core/text/path_pattern.h"
 #include "market/wb/endpoints.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::market {
 namespace {

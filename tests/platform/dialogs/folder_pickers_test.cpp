@@ -1,7 +1,7 @@
 #include "platform/dialogs/folder_pickers.h"
 #include "platform/dialogs/zenity_folder_picker.h"
 #include "tests/platform/support/stub_programs.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <gtest/gtest.h>
 

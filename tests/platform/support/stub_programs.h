@@ -3,7 +3,7 @@
 // in a folder of their own that record their arguments, one per line, print a given text and end
 // with a given code.
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <filesystem>
 #include <string>

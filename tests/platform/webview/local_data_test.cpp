@@ -1,5 +1,5 @@
 #include "platform/webview/local_data.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <gtest/gtest.h>
 

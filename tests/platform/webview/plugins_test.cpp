@@ -3,7 +3,7 @@
 #include "platform/platform_record.h"
 #include "tests/platform/support/running_shell.h"
 #include "tests/platform/support/stub_programs.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include <zip.h>
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::vault::test {
 

@@ -14,7 +14,7 @@
 
 #include "core/sqlite/connection.h"
 #include "core/time/fake_clock.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/migrations/runner.h"
 
 namespace quillon::vault::test {

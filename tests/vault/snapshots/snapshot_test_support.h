@@ -22,7 +22,7 @@
 #include "core/sqlite/connection.h"
 #include "core/time/fake_clock.h"
 #include "core/time/rfc3339.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/system_test_support.h"
 #include "vault/migrations/runner.h"
 #include "vault/migrations/schema_version.h"
 #include "vault/vault_layout.h"

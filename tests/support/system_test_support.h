@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers of the platform and vault tests: environment variables set for one test, temporary
+// Small helpers of the tests of every library: environment variables set for one test, temporary
 // folders, whole-file reads and writes, and a child process that stays alive until it is ended.
 
 #include <csignal>
