@@ -146,8 +146,8 @@ void BM_InsertOneDay(benchmark::State& state) {
   std::vector<market::NormalizedMetricRow> rows;
   for (int sku = 1; sku <= skus; ++sku) {
     for (std::string_view key : bench::metric_keys) {
-      rows.push_back(
-          market::NormalizedMetricRow{"2025-01-01", sku, fmt::format("Товар {}", sku), std::string(key), 1.5, "руб", "api"});
+      rows.push_back(market::NormalizedMetricRow{"2025-01-01", sku, fmt::format("Товар {}", sku), std::string(key), 1.5,
+                                                 "руб", "api"});
     }
   }
   for (auto _ : state) {

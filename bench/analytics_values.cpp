@@ -68,7 +68,9 @@ void BM_ListLatestAnalytics(benchmark::State& state) {
         if (!listed) return state.SkipWithError(listed.error().message.c_str());
         rows = listed->size();
       },
-      [&] { bare_rows = bench::bare_read(generated.bare(), latest_sql, {from, to}); });
+      [&] {
+        bare_rows = bench::bare_read(generated.bare(), latest_sql, {from, to});
+      });
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["bare_rows"] = static_cast<double>(bare_rows);
   state.counters["ms"] = times.seconds * 1e3;

@@ -162,8 +162,8 @@ void BM_DeductionsFromStoredCopyToList(benchmark::State& state) {
     if (!bare_inserted) return state.SkipWithError(bare_inserted.error().message.c_str());
     (void)vault.database()->with_connection([](sqlite::Connection& c) { return c.execute_batch("DELETE FROM wb_deductions"); });
     const double upsert_ms = bench::milliseconds_of([&] {
-      upserted = in_one_transaction(*vault.database(),
-                                    [&](sqlite::Connection& c) { return upsert_wb_deductions(c, rows); });
+      upserted =
+          in_one_transaction(*vault.database(), [&](sqlite::Connection& c) { return upsert_wb_deductions(c, rows); });
     });
     if (!upserted || *upserted != deduction_count) return state.SkipWithError("upsert failed");
 
@@ -271,14 +271,15 @@ bool fill_five_tables(db::Database& database) {
                      .synced_at = "s"});
     orders.push_back({.nm_id = i, .sum = 4.5, .date_from = day, .date_to = day, .seller_id = 1, .synced_at = "s"});
   }
-  const auto filled = in_one_transaction(database, [&](sqlite::Connection& c) -> std::expected<std::uint64_t, sqlite::Error> {
-    for (auto written : {upsert_wb_penalties(c, penalties), upsert_wb_warehouse_measurements(c, measurements),
-                         upsert_wb_deductions(c, deductions), upsert_wb_goods_labeling(c, fines),
-                         upsert_wb_antifraud_orders(c, orders)}) {
-      if (!written) return written;
-    }
-    return summary_rows;
-  });
+  const auto filled =
+      in_one_transaction(database, [&](sqlite::Connection& c) -> std::expected<std::uint64_t, sqlite::Error> {
+        for (auto written : {upsert_wb_penalties(c, penalties), upsert_wb_warehouse_measurements(c, measurements),
+                             upsert_wb_deductions(c, deductions), upsert_wb_goods_labeling(c, fines),
+                             upsert_wb_antifraud_orders(c, orders)}) {
+          if (!written) return written;
+        }
+        return summary_rows;
+      });
   return filled.has_value();
 }
 

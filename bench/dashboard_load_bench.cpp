@@ -68,7 +68,8 @@ void BM_DashboardLoad(benchmark::State& state) {
   double bare_seconds = 0;
   for (auto _ : state) {
     std::expected<analytics::DashboardData, std::string> data;
-    reads_seconds += bench::seconds_of([&] { data = analytics::load_dashboard_data(from, to, std::nullopt, app_state, app); });
+    reads_seconds +=
+        bench::seconds_of([&] { data = analytics::load_dashboard_data(from, to, std::nullopt, app_state, app); });
     if (!data) return state.SkipWithError(data.error().c_str());
     json_seconds += bench::seconds_of([&] {
       // What the command's reply sends.

@@ -305,7 +305,7 @@ std::map<std::int64_t, market::StocksSizesData> office_answers() {
 }
 
 std::vector<analytics::StockSizeOfficeRow> office_rows(const std::map<std::int64_t, market::StocksSizesData>& answers,
-                                                 const analytics::SkuNames& names, const std::string& day) {
+                                                       const analytics::SkuNames& names, const std::string& day) {
   std::vector<analytics::StockSizeOfficeRow> rows;
   for (const auto& record : market::flatten_sizes_offices(answers, {})) rows.push_back(to_stock_office_row(record, names, day));
   return rows;

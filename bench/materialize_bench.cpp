@@ -346,7 +346,8 @@ void bare_class(raw::TableClass table_class, db::Database& database, const std::
                                          [&](const auto& orders, const Answer&) {
                                            for (const auto& order : orders) {
                                              if (!raw::order_geo_day(order)) continue;
-                                             if (auto row = raw::map_orders_geo_row(order)) rows.push_back(std::move(*row));
+                                             if (auto row = raw::map_orders_geo_row(order))
+                                               rows.push_back(std::move(*row));
                                            }
                                          });
       bare_table(database, "orders_geo", rows);
@@ -365,8 +366,7 @@ void bare_class(raw::TableClass table_class, db::Database& database, const std::
       std::vector<analytics::AnalyticsRow> rows;
       bare_records<market::AnalyticsData>(answers, wb_analytics.kind, market::read_stored_analytics_data_list,
                                           [&](const auto& records, const Answer& answer) {
-                                            for (const auto& record : records)
-                                              rows.push_back(analytics::map_analytics_row(record, answer.day));
+        for (const auto& record : records) rows.push_back(analytics::map_analytics_row(record, answer.day));
                                           });
       bare_records<market::StockProductData>(
           answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
@@ -382,8 +382,7 @@ void bare_class(raw::TableClass table_class, db::Database& database, const std::
       std::vector<analytics::StockPlanRow> rows;
       bare_records<market::StockProductData>(answers, wb_stocks.kind, market::read_stored_stock_product_data_list,
                                              [&](const auto& products, const Answer& answer) {
-                                               for (const auto& product : products)
-                                                 rows.push_back(analytics::map_stock_product_row(product, answer.day));
+        for (const auto& product : products) rows.push_back(analytics::map_stock_product_row(product, answer.day));
                                              });
       bare_table(database, "stocks_products", rows, analytics::stock_plan_stored_fields);
       return;
@@ -477,8 +476,8 @@ void BM_MaterializeOneYear(benchmark::State& state) {
       if (!stats.errors.empty()) return state.SkipWithError(stats.errors.front().c_str());
       const double bare = baseline_ms[stats.table_class];
       fmt::print("{:<27} {:>8} rows  materialize {:>9.1f} ms  baseline {:>9.1f} ms  ratio {:.2f}\n",
-                 raw::table_class_name(stats.table_class), stats.rows_inserted, static_cast<double>(stats.duration_ms), bare,
-                 static_cast<double>(stats.duration_ms) / bare);
+                 raw::table_class_name(stats.table_class), stats.rows_inserted, static_cast<double>(stats.duration_ms),
+                 bare, static_cast<double>(stats.duration_ms) / bare);
     }
     fmt::print(
         "{:<27} {:>8} rows  materialize {:>9.1f} ms  baseline {:>9.1f} ms  ratio {:.2f}  (run incl. snapshot and "

@@ -41,7 +41,8 @@ constexpr auto probe_interval = std::chrono::milliseconds(50);
 class RecomputeEnd : public webview::EventSink {
  public:
   std::expected<void, std::string> emit(std::string_view name, std::string_view payload) override {
-    if (name != analytics::pnl_recompute_event || payload.find(R"("state":"running")") != std::string_view::npos) return {};
+    if (name != analytics::pnl_recompute_event || payload.find(R"("state":"running")") != std::string_view::npos)
+      return {};
     {
       std::lock_guard lock(mutex_);
       ended_ = true;
@@ -71,7 +72,8 @@ bench::GeneratedVault& recompute_vault() {
   static bench::GeneratedVault vault("pnl-recompute-bench", bench::pnl_year_fill());
   static const bool materialized = [] {
     const console::Capture quiet;
-    return vault.database() && analytics::materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31").has_value();
+    return vault.database() &&
+           analytics::materialize_pnl_metrics(*vault.database(), "2024-01-01", "2024-12-31").has_value();
   }();
   (void)materialized;
   return vault;

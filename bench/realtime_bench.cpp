@@ -62,7 +62,7 @@ EngineInputs sample_inputs() {
 
 // The engine's steps in the command's order.
 realtime::RealtimeToday run_engine(const std::vector<market::WBOrdersItem>& items, const EngineInputs& inputs,
-                         const time::Now& now, unsigned hour) {
+                                   const time::Now& now, unsigned hour) {
   std::vector<analytics::RealtimeOrder> orders;
   orders.reserve(items.size());
   for (const market::WBOrdersItem& item : items) orders.push_back(realtime::realtime_order_from_item(item));
@@ -71,7 +71,7 @@ realtime::RealtimeToday run_engine(const std::vector<market::WBOrdersItem>& item
   const realtime::HourlyBaseline baseline = realtime::build_baseline_by_hour(orders, today, window_days);
   const auto vs = compute_vs_last_week_pct(hourly.by_hour, baseline, today, hour);
   realtime::RealtimeToday result = predict_buyouts_and_profit(std::move(hourly), inputs.rates, inputs.costs,
-                                                    inputs.unit_economics, 0.06, 1, today_text, vs, now, 0);
+                                                              inputs.unit_economics, 0.06, 1, today_text, vs, now, 0);
   result.tempo_pct = compute_tempo_pct(result.by_hour, baseline, hour);
   result.forecast = forecast_end_of_day(result.by_hour, result.orders_today, result.orders_value_rub,
                                         result.predicted_profit_rub, baseline, hour);

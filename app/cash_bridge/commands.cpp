@@ -99,9 +99,9 @@ std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts_from_dd
     std::optional<std::int64_t> scenario_id, app::AppState& state) {
   const PayoutSettings settings = settings_of(scenario_id, state);
   const auto end = settings.anchor + std::chrono::days{7 * settings.weeks};
-  auto income = with_error_text(list_dds_income_between(*state.db, application_seller,
-                                                        time::format_day(local_today()), time::format_day(end)),
-                                "Ошибка чтения доходов ДДС: ");
+  auto income = with_error_text(
+      list_dds_income_between(*state.db, application_seller, time::format_day(local_today()), time::format_day(end)),
+      "Ошибка чтения доходов ДДС: ");
   if (!income) return std::unexpected(income.error());
   return build_week_payouts(*income, settings);
 }
@@ -109,8 +109,8 @@ std::expected<std::vector<WbWeekPayout>, std::string> suggest_wb_payouts_from_dd
 std::expected<ReserveSuggestion, std::string> cash_bridge_suggest_reserve(app::AppState& state) {
   const std::chrono::year_month_day today{local_today()};
   const time::CalendarDay month_start{today.year() / today.month() / std::chrono::day{1}};
-  auto outflows = with_error_text(
-      list_paid_dds_expenses_before(*state.db, application_seller, time::format_day(month_start)), "");
+  auto outflows =
+      with_error_text(list_paid_dds_expenses_before(*state.db, application_seller, time::format_day(month_start)), "");
   if (!outflows) return std::unexpected(outflows.error());
   return suggest_reserve(*outflows);
 }

@@ -25,7 +25,7 @@ std::expected<std::vector<db::NotificationRow>, std::string> notifications_list(
   const std::int64_t page = std::clamp<std::int64_t>(limit.value_or(50), 1, 500);
   const std::int64_t skipped = std::max<std::int64_t>(offset.value_or(0), 0);
   return db::with_error_text(db::list_notifications(*state.db, seller_id, unread_only, page, skipped),
-                         "notifications_list failed: ");
+                             "notifications_list failed: ");
 }
 
 std::expected<std::int64_t, std::string> notifications_unread_count(AppState& state) {
@@ -35,12 +35,12 @@ std::expected<std::int64_t, std::string> notifications_unread_count(AppState& st
 
 std::expected<std::int64_t, std::string> notifications_mark_read(std::vector<std::int64_t> ids, AppState& state) {
   return db::with_error_text(db::mark_notifications_read(*state.db, ids, seller_id, now_text()),
-                         "notifications_mark_read failed: ");
+                             "notifications_mark_read failed: ");
 }
 
 std::expected<std::int64_t, std::string> notifications_dismiss(std::vector<std::int64_t> ids, AppState& state) {
   return db::with_error_text(db::dismiss_notifications(*state.db, ids, seller_id, now_text()),
-                         "notifications_dismiss failed: ");
+                             "notifications_dismiss failed: ");
 }
 
 }  // namespace quillon::app

@@ -102,7 +102,8 @@ std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::ve
                                                                          const webview::AppHandle& app) {
   if (auto unstorable = refused_row(rows)) return std::unexpected(*unstorable);
   const auto write = [&](sqlite::Connection& connection) { return db::bulk_upsert_product_attributes(connection, rows); };
-  if (auto written = db::with_error_text(analytics::change_cost_prices(state, app, write), db::import_error_prefix); !written) {
+  if (auto written = db::with_error_text(analytics::change_cost_prices(state, app, write), db::import_error_prefix);
+      !written) {
     return std::unexpected(std::move(written.error()));
   }
   return rows.size();

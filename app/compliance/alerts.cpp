@@ -81,8 +81,7 @@ db::NewNotification build_deduction_notification(const WbDeductionRow& row, std:
       created_at, row.seller_id);
 }
 
-db::NewNotification build_goods_labeling_notification(const WbGoodsLabelingRow& row,
-                                                      std::string_view created_at) {
+db::NewNotification build_goods_labeling_notification(const WbGoodsLabelingRow& row, std::string_view created_at) {
   std::string body = row.income_id ? fmt::format(texts::labeling_body_with_income, row.nm_id, *row.income_id)
                                    : fmt::format(texts::labeling_body, row.nm_id);
   return notification(

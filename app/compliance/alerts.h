@@ -22,8 +22,7 @@ namespace quillon::compliance {
 
 db::NewNotification build_penalty_notification(const WbPenaltyRow& row, std::string_view created_at);
 db::NewNotification build_deduction_notification(const WbDeductionRow& row, std::string_view created_at);
-db::NewNotification build_goods_labeling_notification(const WbGoodsLabelingRow& row,
-                                                      std::string_view created_at);
+db::NewNotification build_goods_labeling_notification(const WbGoodsLabelingRow& row, std::string_view created_at);
 db::NewNotification build_antifraud_notification(const WbAntifraudOrderRow& first_row, double weekly_sum,
                                                  std::uint64_t orders_count, std::string_view created_at);
 

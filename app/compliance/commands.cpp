@@ -49,14 +49,14 @@ std::expected<std::vector<WbPenaltyRow>, std::string> list_penalties(std::string
   return listed<WbPenaltyRow>("list_penalties", date_from, date_to, state, list_wb_penalties);
 }
 
-std::expected<std::vector<WbWarehouseMeasurementRow>, std::string> list_warehouse_measurements(
-    std::string date_from, std::string date_to, app::AppState& state) {
+std::expected<std::vector<WbWarehouseMeasurementRow>, std::string> list_warehouse_measurements(std::string date_from,
+                                                                                               std::string date_to,
+                                                                                               app::AppState& state) {
   return listed<WbWarehouseMeasurementRow>("list_warehouse_measurements", date_from, date_to, state,
                                            list_wb_warehouse_measurements);
 }
 
-std::expected<std::vector<WbDeductionRow>, std::string> list_deductions(std::string date_from,
-                                                                        std::string date_to,
+std::expected<std::vector<WbDeductionRow>, std::string> list_deductions(std::string date_from, std::string date_to,
                                                                         app::AppState& state) {
   return listed<WbDeductionRow>("list_deductions", date_from, date_to, state, list_wb_deductions);
 }
@@ -70,8 +70,7 @@ std::expected<std::vector<WbGoodsLabelingRow>, std::string> list_goods_labeling(
 std::expected<std::vector<WbAntifraudOrderRow>, std::string> list_antifraud_orders(std::string date_from,
                                                                                    std::string date_to,
                                                                                    app::AppState& state) {
-  return listed<WbAntifraudOrderRow>("list_antifraud_orders", date_from, date_to, state,
-                                     list_wb_antifraud_orders);
+  return listed<WbAntifraudOrderRow>("list_antifraud_orders", date_from, date_to, state, list_wb_antifraud_orders);
 }
 
 std::expected<ComplianceSummary, std::string> get_compliance_summary(std::string date_from, std::string date_to,
@@ -94,8 +93,7 @@ std::expected<ComplianceSummary, std::string> get_compliance_summary(std::string
       {"list_wb_antifraud_orders", ComplianceList::antifraud_orders, &ComplianceSummary::antifraud_orders_count},
   };
   for (const auto& [step, list, count] : counts) {
-    const auto counted =
-        prefixed(count_compliance_rows(*state.db, list, date_from, date_to, command_seller), step);
+    const auto counted = prefixed(count_compliance_rows(*state.db, list, date_from, date_to, command_seller), step);
     if (!counted) return std::unexpected(counted.error());
     summary.*count = counted->rows;
     if (list == ComplianceList::antifraud_orders) summary.antifraud_total_sum = counted->sum;

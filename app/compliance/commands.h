@@ -28,10 +28,10 @@ struct ComplianceSummary {
 
 std::expected<std::vector<WbPenaltyRow>, std::string> list_penalties(std::string date_from, std::string date_to,
                                                                      app::AppState& state);
-std::expected<std::vector<WbWarehouseMeasurementRow>, std::string> list_warehouse_measurements(
-    std::string date_from, std::string date_to, app::AppState& state);
-std::expected<std::vector<WbDeductionRow>, std::string> list_deductions(std::string date_from,
-                                                                        std::string date_to,
+std::expected<std::vector<WbWarehouseMeasurementRow>, std::string> list_warehouse_measurements(std::string date_from,
+                                                                                               std::string date_to,
+                                                                                               app::AppState& state);
+std::expected<std::vector<WbDeductionRow>, std::string> list_deductions(std::string date_from, std::string date_to,
                                                                         app::AppState& state);
 std::expected<std::vector<WbGoodsLabelingRow>, std::string> list_goods_labeling(std::string date_from,
                                                                                 std::string date_to,

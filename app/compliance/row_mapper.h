@@ -24,8 +24,7 @@ WbPenaltyRow map_penalty_row(const market::WBMeasurementPenalty& penalty, std::s
 
 WbWarehouseMeasurementRow map_warehouse_measurement_row(const market::WBWarehouseMeasurement& measurement,
                                                         std::string_view synced_at,
-                                                        std::optional<std::string> raw_ref_sha,
-                                                        std::int64_t seller_id);
+                                                        std::optional<std::string> raw_ref_sha, std::int64_t seller_id);
 
 WbDeductionRow map_deduction_row(const market::WBDeduction& deduction, std::string_view synced_at,
                                  std::optional<std::string> raw_ref_sha, std::int64_t seller_id);

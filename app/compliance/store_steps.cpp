@@ -116,20 +116,17 @@ const StepTable<market::WBMeasurementPenalty, WbPenaltyRow> penalties_step{
 
 const StepTable<market::WBWarehouseMeasurement, WbWarehouseMeasurementRow> measurements_step{
     app::wb_warehouse_measurements.kind, "wb_warehouse_measurements", market::write_wb_warehouse_measurement_list,
-    map_warehouse_measurement_row,
-    [](db::Database& database, std::span<const WbWarehouseMeasurementRow> rows) {
+    map_warehouse_measurement_row, [](db::Database& database, std::span<const WbWarehouseMeasurementRow> rows) {
       return upsert_wb_warehouse_measurements(database, rows);
     }};
 
 const StepTable<market::WBDeduction, WbDeductionRow> deductions_step{
     app::wb_deductions.kind, "wb_deductions", market::write_wb_deduction_list, map_deduction_row,
-    [](db::Database& database, std::span<const WbDeductionRow> rows) {
-      return upsert_wb_deductions(database, rows);
-    }};
+    [](db::Database& database, std::span<const WbDeductionRow> rows) { return upsert_wb_deductions(database, rows); }};
 
 const StepTable<market::WBGoodsLabelingItem, WbGoodsLabelingRow> labeling_step{
-    app::wb_goods_labeling.kind, "wb_goods_labeling", market::write_wb_goods_labeling_item_list,
-    map_goods_labeling_row, [](db::Database& database, std::span<const WbGoodsLabelingRow> rows) {
+    app::wb_goods_labeling.kind, "wb_goods_labeling", market::write_wb_goods_labeling_item_list, map_goods_labeling_row,
+    [](db::Database& database, std::span<const WbGoodsLabelingRow> rows) {
       return upsert_wb_goods_labeling(database, rows);
     }};
 

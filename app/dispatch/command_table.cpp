@@ -94,9 +94,10 @@ std::vector<CommandEntry> build_table() {
       command("connect_wildberries", Run::async, arguments<std::string>("token"), sync::connect_wildberries),
       command("refresh_skus", Run::async, no_arguments, sync::refresh_skus),
       command("sync_data", Run::async, arguments<bool>("loadSizes"), sync::sync_data),
-      command("sync_data_range", Run::async,
-              arguments<std::string, std::string, std::optional<sync::SyncRangeOptions>>("dateFrom", "dateTo", "options"),
-              sync::sync_data_range),
+      command(
+          "sync_data_range", Run::async,
+          arguments<std::string, std::string, std::optional<sync::SyncRangeOptions>>("dateFrom", "dateTo", "options"),
+          sync::sync_data_range),
       command("get_sync_gaps", Run::sync, no_arguments, sync::get_sync_gaps),
 
       // Dashboard
@@ -162,7 +163,8 @@ std::vector<CommandEntry> build_table() {
       // Sales funnel and clearing
       command("get_analytics", Run::sync, date_range, analytics::get_analytics),
       command("clear_database", Run::sync,
-              arguments<std::optional<std::string>, std::optional<std::string>>("dateFrom", "dateTo"), analytics::clear_database),
+              arguments<std::optional<std::string>, std::optional<std::string>>("dateFrom", "dateTo"),
+              analytics::clear_database),
       command("wipe_cabinet_data", Run::sync, no_arguments, wipe_cabinet_data),
       command("clear_all_plans", Run::sync, no_arguments, clear_all_plans),
       command("clear_all_product_attributes", Run::sync, no_arguments, clear_all_product_attributes),
@@ -173,8 +175,7 @@ std::vector<CommandEntry> build_table() {
       command("save_chart_event", Run::sync,
               arguments<std::string, std::string, std::string, std::string, std::optional<std::string>,
                         std::optional<std::string>, std::vector<std::int64_t>, std::vector<std::int64_t>>(
-                  "date", "eventType", "description", "status", "plannedDate", "executedDate", "skuIds",
-                  "campaignIds"),
+                  "date", "eventType", "description", "status", "plannedDate", "executedDate", "skuIds", "campaignIds"),
               save_chart_event),
       command("update_chart_event", Run::sync,
               arguments<std::int64_t, std::string, std::string, std::string, std::string, std::optional<std::string>,
@@ -217,7 +218,7 @@ std::vector<CommandEntry> build_table() {
               ledger::dds_preview_import_rows),
       command("dds_commit_import_rows", Run::sync,
               arguments<std::vector<ledger::DdsImportRow>, std::vector<std::uint8_t>, std::string>("rows", "fileBytes",
-                                                                                                  "fileName"),
+                                                                                                   "fileName"),
               ledger::dds_commit_import_rows),
       command("dds_clear_data", Run::sync, no_arguments, ledger::dds_clear_data),
       command("dds_get_mapping_rules", Run::sync, no_arguments, ledger::dds_get_mapping_rules),
@@ -275,9 +276,10 @@ std::vector<CommandEntry> build_table() {
       command("raw_gc_orphans", Run::sync, no_arguments, raw::raw_gc_orphans),
       command("raw_get_ttl_months", Run::sync, no_arguments, raw::raw_get_ttl_months),
       command("raw_set_ttl_months", Run::sync, ttl_months, raw::raw_set_ttl_months),
-      command("materialize_from_raw", Run::sync,
-              arguments<std::optional<std::vector<raw::TableClass>>, std::optional<std::int64_t>>("classes", "sellerId"),
-              raw::materialize_from_raw),
+      command(
+          "materialize_from_raw", Run::sync,
+          arguments<std::optional<std::vector<raw::TableClass>>, std::optional<std::int64_t>>("classes", "sellerId"),
+          raw::materialize_from_raw),
 
       // Promotions
       command("sync_wb_promotions", Run::async, no_arguments, promotions::sync_wb_promotions),
@@ -367,14 +369,12 @@ std::vector<CommandEntry> build_table() {
       command("get_heatmap_rub", Run::sync, period_days, logistics::get_heatmap_rub),
       command("get_supply_plan", Run::sync, arguments<std::optional<std::uint32_t>>("windowDays"),
               logistics::get_supply_plan),
-      command("get_warehouse_stock_distribution", Run::sync, no_arguments,
-              logistics::get_warehouse_stock_distribution),
-      command("get_warehouse_distribution_live", Run::async, no_arguments,
-              logistics::get_warehouse_distribution_live),
+      command("get_warehouse_stock_distribution", Run::sync, no_arguments, logistics::get_warehouse_stock_distribution),
+      command("get_warehouse_distribution_live", Run::async, no_arguments, logistics::get_warehouse_distribution_live),
       command("sync_office_stocks", Run::async, no_arguments, sync::sync_office_stocks),
       command("get_route_breakdown", Run::sync,
               arguments<std::string, std::string, std::optional<std::uint32_t>>("warehouseFo", "destinationFo",
-                                                                                  "periodDays"),
+                                                                                "periodDays"),
               logistics::get_route_breakdown),
       command("evaluate_stockouts_now", Run::sync, no_arguments, logistics::evaluate_stockouts_now),
 

@@ -72,8 +72,8 @@ std::expected<std::size_t, std::string> write_tab(const ExportContext& context, 
     std::vector<market::SheetRow> cells;
     cells.reserve(rows->size());
     for (const Row& row : *rows) cells.push_back(sheet_row(row));
-    written = market::rewrite_sheet_period(context.client, context.spreadsheet_id, sheet, analytics::sheet_header<Row>(), cells,
-                                           context.date_from, context.date_to);
+    written = market::rewrite_sheet_period(context.client, context.spreadsheet_id, sheet,
+                                           analytics::sheet_header<Row>(), cells, context.date_from, context.date_to);
   }
   if (!written) return std::unexpected("Ошибка записи в Google Sheets: " + written.error());
   return rows->size();
@@ -96,11 +96,13 @@ const std::array<ExportTab, 5>& export_tabs() {
        }},
       {"stocks_products",
        [](const ExportContext& c) {
-         return write_tab(c, "StocksProducts", analytics::list_stocks_products_with_rates(c.database, c.date_from, c.date_to));
+         return write_tab(c, "StocksProducts",
+                          analytics::list_stocks_products_with_rates(c.database, c.date_from, c.date_to));
        }},
       {"normalized_metrics",
        [](const ExportContext& c) {
-         return write_tab(c, metrics_sheet_name, analytics::list_normalized_metrics(c.database, c.date_from, c.date_to, std::nullopt));
+         return write_tab(c, metrics_sheet_name,
+                          analytics::list_normalized_metrics(c.database, c.date_from, c.date_to, std::nullopt));
        }},
       {"stocks_sizes_offices",
        [](const ExportContext& c) {

@@ -16,8 +16,8 @@ std::expected<void, std::string> write_metrics_sheet(const market::SheetsClient&
                                                      const std::vector<market::NormalizedMetricRow>& rows,
                                                      std::string_view date_from, std::string_view date_to) {
   return market::rewrite_sheet_period(client, spreadsheet_id, metrics_sheet_name,
-                                      analytics::sheet_header<market::NormalizedMetricRow>(), metrics_to_sheet_rows(rows),
-                                      date_from, date_to);
+                                      analytics::sheet_header<market::NormalizedMetricRow>(),
+                                      metrics_to_sheet_rows(rows), date_from, date_to);
 }
 
 }  // namespace quillon::app

@@ -90,7 +90,8 @@ WarehousePlace WarehousePlaces::of(const std::string& name) {
 }
 
 std::expected<std::vector<WarehouseGeoRow>, std::string> list_wb_warehouses(app::AppState& state) {
-  return db::with_error_text(analytics::list_active_warehouse_districts(*state.db), "Ошибка чтения справочника складов: ");
+  return db::with_error_text(analytics::list_active_warehouse_districts(*state.db),
+                             "Ошибка чтения справочника складов: ");
 }
 
 }  // namespace quillon::logistics

@@ -37,7 +37,7 @@ std::expected<LocalizationInputs, std::string> gather_inputs(db::Database& datab
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
   inputs.warehouses = std::move(*warehouses);
   auto routes = db::with_error_text(analytics::list_order_routes(database, inputs.period_start, inputs.period_end),
-                                     "Ошибка чтения заказов: ");
+                                    "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   inputs.routes = std::move(*routes);
   auto abc_classes = db::with_error_text(analytics::list_abc_classes(database), "Ошибка чтения ABC-классов: ");

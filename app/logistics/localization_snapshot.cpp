@@ -185,7 +185,7 @@ std::expected<LocalizationSnapshotResult, std::string> save_localization_snapsho
       db::with_error_text(analytics::upsert_localization_index(database, snapshot), "Ошибка сохранения снапшота ИЛ: ");
   if (!snapshot_id) return std::unexpected(std::move(snapshot_id.error()));
   auto history = db::with_error_text(analytics::list_localization_history(database, history_days_read),
-                                      "Ошибка чтения истории ИЛ: ");
+                                     "Ошибка чтения истории ИЛ: ");
   if (!history) return std::unexpected(std::move(history.error()));
 
   const std::string created_at = time::format_rfc3339_utc_offset(time::active_clock().now().utc);

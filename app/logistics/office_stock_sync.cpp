@@ -237,7 +237,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::write_rows() {
   }
   app::emit_log_info(app_, fmt::format("💾 Запись {} строк в stocks_sizes_offices (атомарный DELETE+INSERT)…", rows.size()));
   auto written = db::with_error_text(analytics::replace_stocks_sizes_offices(database_, period_.to, rows),
-                                      "Ошибка записи stocks_sizes_offices: ");
+                                     "Ошибка записи stocks_sizes_offices: ");
   if (!written) return fail(app_, std::move(written.error()));
   report_.rows_inserted = *written;
   OfficeStockSyncReport report = finished();
@@ -267,8 +267,8 @@ OfficeStockSyncReport OfficeStockRun::cancelled_after(std::size_t handled) {
 
 }  // namespace
 
-analytics::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record, const analytics::SkuNames& names,
-                                            std::string_view date) {
+analytics::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record,
+                                                  const analytics::SkuNames& names, std::string_view date) {
   analytics::StockSizeOfficeRow row = analytics::map_size_office_row(record, date);
   if (const auto name = names.find(record.nm_id); name != names.end()) row.product_name = name->second;
   return row;

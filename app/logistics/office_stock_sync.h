@@ -42,8 +42,8 @@ struct OfficeStockSyncReport {
 
 // The table row of one flattened record, dated `date`, named from `names` when it knows the SKU;
 // without office measures the 13 `_office` columns are -1.
-analytics::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record, const analytics::SkuNames& names,
-                                            std::string_view date);
+analytics::StockSizeOfficeRow to_stock_office_row(const market::FlatSizeOfficeRecord& record,
+                                                  const analytics::SkuNames& names, std::string_view date);
 
 // Errors (each also sent as an error line): "Ошибка загрузки профиля: {}", "Токен Wildberries не
 // найден. …", "Ошибка создания WB adapter: {}", "Ошибка чтения known_skus: {}", "В БД нет известных

@@ -348,7 +348,7 @@ std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::opt
   auto warehouses = read_warehouse_district_map(*state.db);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
   auto deliveries = db::with_error_text(analytics::list_logistics_with_districts(*state.db, period->from, period->to),
-                                         "Ошибка чтения логистических удержаний: ");
+                                        "Ошибка чтения логистических удержаний: ");
   if (!deliveries) return std::unexpected(std::move(deliveries.error()));
   const LogisticsBaseline baseline = average_local_tariff(*deliveries, *warehouses);
   return compute_logistics_overspend(*deliveries, baseline, *warehouses, std::move(period->from),
@@ -373,8 +373,8 @@ std::expected<RouteBreakdown, std::string> get_route_breakdown(std::string wareh
   if (!destination_code) return std::unexpected(fmt::format("Неизвестный ФО получателя: {}", destination_fo));
   auto warehouses = read_warehouse_district_map(*state.db);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
-  auto routes = db::with_error_text(analytics::list_order_routes(*state.db, period->from, period->to),
-                                     "Ошибка чтения заказов: ");
+  auto routes =
+      db::with_error_text(analytics::list_order_routes(*state.db, period->from, period->to), "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   return break_down_route(*routes, *warehouses, *warehouse_code, *destination_code, std::move(period->from),
                           std::move(period->to));

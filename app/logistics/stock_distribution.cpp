@@ -59,7 +59,8 @@ constexpr std::string_view no_district = "—";
 constexpr std::string_view live_error_prefix = "Ошибка WB /stocks-report/offices: ";
 
 std::expected<std::vector<StockCellRow>, std::string> read_cells(db::Database& database) {
-  auto read = db::with_error_text(analytics::list_latest_stock_by_size_and_office(database), "Ошибка чтения ячеек стока: ");
+  auto read =
+      db::with_error_text(analytics::list_latest_stock_by_size_and_office(database), "Ошибка чтения ячеек стока: ");
   if (!read) return std::unexpected(std::move(read.error()));
   std::vector<StockCellRow> cells;
   cells.reserve(read->size());
@@ -149,7 +150,8 @@ std::vector<OfficeStockTotal> flatten_live_offices(const market::OfficesReportRe
 
 std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distribution(app::AppState& state) {
   db::Database& database = *state.db;
-  auto totals = db::with_error_text(analytics::sum_latest_stock_by_office(database), "Ошибка чтения остатков по складам: ");
+  auto totals =
+      db::with_error_text(analytics::sum_latest_stock_by_office(database), "Ошибка чтения остатков по складам: ");
   if (!totals) return std::unexpected(std::move(totals.error()));
   auto cells = read_cells(database);
   if (!cells) return std::unexpected(std::move(cells.error()));

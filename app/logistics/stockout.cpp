@@ -140,7 +140,8 @@ std::expected<StockoutEvalResult, std::string> evaluate_stockouts_now(app::AppSt
                                                                       const webview::AppHandle& app) {
   db::Database& database = *state.db;
   const time::Now now = time::active_clock().now();
-  auto stock = db::with_error_text(analytics::sum_stock_by_sku_and_office(database), "Ошибка чтения остатков по складам: ");
+  auto stock =
+      db::with_error_text(analytics::sum_stock_by_sku_and_office(database), "Ошибка чтения остатков по складам: ");
   if (!stock) return std::unexpected(std::move(stock.error()));
   StockoutEvalResult result;
   if (stock->empty()) {
@@ -152,7 +153,7 @@ std::expected<StockoutEvalResult, std::string> evaluate_stockouts_now(app::AppSt
   const auto period = logistics_period(window_days, "window", now);
   if (!period) return std::unexpected(period.error());
   auto routes = db::with_error_text(analytics::list_order_routes(database, period->from, period->to),
-                                     "Ошибка чтения orders_geo: ");
+                                    "Ошибка чтения orders_geo: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   std::vector<ShippedOrder> orders;
   orders.reserve(routes->size());

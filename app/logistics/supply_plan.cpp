@@ -127,7 +127,7 @@ std::vector<std::string> plan_warnings(const SupplyPlan& plan, std::uint64_t unr
 // District code → the warehouse with most orders there (of equal counts the first by name, which
 // is the order the counts come in).
 std::map<std::string_view, std::string> busiest_warehouses(const std::vector<analytics::WarehouseOrdersRow>& counts,
-                                                          const WarehouseDistrictMap& warehouses) {
+                                                           const WarehouseDistrictMap& warehouses) {
   std::map<std::string_view, std::pair<std::string, std::int64_t>> best;
   for (const analytics::WarehouseOrdersRow& row : counts) {
     const auto district = resolve_warehouse_district(warehouses, row.warehouse);
@@ -186,13 +186,13 @@ std::expected<SupplyPlan, std::string> get_supply_plan(std::optional<std::uint32
   db::Database& database = *state.db;
   auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
-  auto routes = db::with_error_text(analytics::list_order_routes(database, period->from, period->to),
-                                     "Ошибка чтения заказов: ");
+  auto routes =
+      db::with_error_text(analytics::list_order_routes(database, period->from, period->to), "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   auto stock = db::with_error_text(analytics::list_latest_product_stock(database), "Ошибка чтения остатков: ");
   if (!stock) return std::unexpected(std::move(stock.error()));
   auto counts = db::with_error_text(analytics::count_orders_by_warehouse(database, period->from, period->to),
-                                     "Ошибка чтения истории складов: ");
+                                    "Ошибка чтения истории складов: ");
   if (!counts) return std::unexpected(std::move(counts.error()));
   auto names = db::with_error_text(analytics::list_known_sku_names(database), "Ошибка чтения названий товаров: ");
   if (!names) return std::unexpected(std::move(names.error()));

@@ -196,8 +196,8 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
   }
   rows.days_without_key.clear();
   if (due(rows.reports.size(), moment)) {
-    if (auto emptied = empty_row_days<analytics::FinancialReportRow, &analytics::FinancialReportRow::rr_dt>(connection, rows.reports, days,
-                                                                                     seller, deleted);
+    if (auto emptied = empty_row_days<analytics::FinancialReportRow, &analytics::FinancialReportRow::rr_dt>(
+            connection, rows.reports, days, seller, deleted);
         !emptied) {
       return std::unexpected(std::move(emptied.error()));
     }
@@ -223,7 +223,8 @@ Written write_finance(sqlite::Connection& connection, FinanceRows& rows, DayRepl
 // none), kept by its order's day and written after the last answer over each run of consecutive
 // days that have orders, so that a day without one keeps its rows.
 struct GeoRows {
-  std::map<std::string, std::vector<analytics::OrderGeoRow>, std::less<>> by_day;  // a day of orders without srid has none
+  std::map<std::string, std::vector<analytics::OrderGeoRow>, std::less<>>
+      by_day;  // a day of orders without srid has none
   std::unordered_set<std::string> taken_srids;
 };
 
@@ -307,8 +308,9 @@ class AnalyticsCollector final : public KeptRows<std::vector<analytics::Analytic
   }
 
   Written write(sqlite::Connection& connection, std::int64_t seller, WriteMoment moment) override {
-    return counted(write_all<analytics::AnalyticsRow, analytics::upsert_analytics_value, &analytics::AnalyticsRow::business_date>(
-        connection, collected_, days_, seller, moment));
+    return counted(
+        write_all<analytics::AnalyticsRow, analytics::upsert_analytics_value, &analytics::AnalyticsRow::business_date>(
+            connection, collected_, days_, seller, moment));
   }
 
  private:
@@ -426,7 +428,8 @@ const std::array<ClassPlan, 11> plans{{
      [](DayReplacement days) {
        return collector<market::CampaignStat, std::vector<analytics::CampaignStatRow>>(
            market::read_stored_campaign_stats, keep_campaigns,
-           write_all<analytics::CampaignStatRow, analytics::upsert_campaign_stat, &analytics::CampaignStatRow::date>, std::move(days));
+           write_all<analytics::CampaignStatRow, analytics::upsert_campaign_stat, &analytics::CampaignStatRow::date>,
+           std::move(days));
      }},
     {analytics_kinds, oldest, true, analytics_days,
      [](DayReplacement days) -> std::unique_ptr<ClassCollector> {
@@ -436,7 +439,8 @@ const std::array<ClassPlan, 11> plans{{
      [](DayReplacement days) {
        return collector<market::StockProductData, std::vector<analytics::StockPlanRow>>(
            market::read_stored_stock_product_data_list, keep_stocks,
-           write_all<analytics::StockPlanRow, analytics::upsert_stocks_products, &analytics::StockPlanRow::date>, std::move(days));
+           write_all<analytics::StockPlanRow, analytics::upsert_stocks_products, &analytics::StockPlanRow::date>,
+           std::move(days));
      }},
     {supplies_kinds, newest, false, no_days,
      [](DayReplacement days) {
@@ -474,8 +478,8 @@ const std::array<ClassPlan, 11> plans{{
      [](DayReplacement days) {
        return compliance_collector<market::WBAntifraudOrder, compliance::WbAntifraudOrderRow,
                                    compliance::map_antifraud_row, compliance::upsert_wb_antifraud_orders,
-                                   &compliance::WbAntifraudOrderRow::date_from>(
-           market::read_wb_antifraud_order_list, std::move(days));
+                                   &compliance::WbAntifraudOrderRow::date_from>(market::read_wb_antifraud_order_list,
+                                                                                std::move(days));
      }},
 }};
 

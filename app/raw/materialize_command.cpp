@@ -52,7 +52,8 @@ MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> cl
   MaterializeReport report =
       run_materialization(*state.db, state.vault_root, requested, seller_id.value_or(1),
                           [&](const MaterializeProgress& progress) { emit_materialize_progress(app, progress); });
-  app::emit_log_info(app, fmt::format(fmt::runtime(rebuilt_line), report.total_rows_inserted, report.total_blobs_read,
+  app::emit_log_info(app,
+                     fmt::format(fmt::runtime(rebuilt_line), report.total_rows_inserted, report.total_blobs_read,
                                  report.total_errors, report.total_days_kept_no_answer, report.total_days_kept_unread) +
                          unread_days_named(report));
   if (report.total_rows_without_key > 0) {

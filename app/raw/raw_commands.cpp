@@ -41,7 +41,8 @@ std::optional<time::UtcInstant> raw_ttl_cutoff(time::UtcInstant now, std::uint32
 }
 
 std::expected<vault::RawStats, std::string> raw_get_stats(app::AppState& state) {
-  return app::with_live_connection(*state.db, [](sqlite::Connection& connection) { return vault::raw_store_stats(connection); });
+  return app::with_live_connection(*state.db,
+                                   [](sqlite::Connection& connection) { return vault::raw_store_stats(connection); });
 }
 
 std::expected<vault::RawGcResult, std::string> raw_gc_by_ttl(std::uint32_t months, app::AppState& state) {
@@ -50,19 +51,21 @@ std::expected<vault::RawGcResult, std::string> raw_gc_by_ttl(std::uint32_t month
         "TTL должен быть ≥ 1 месяца. Используйте «Очистить всё» если нужно стереть весь raw layer.");
   }
   const auto cutoff = raw_ttl_cutoff(time::active_clock().now().utc, months);
-  return app::with_live_connection(*state.db, [&](sqlite::Connection& connection) -> std::expected<vault::RawGcResult, vault::VaultError> {
-    // Nothing was fetched before the earliest instant there is.
-    if (!cutoff) return vault::RawGcResult{};
-    return vault::gc_raw_older_than(connection, state.vault_root, *cutoff);
-  });
+  return app::with_live_connection(
+      *state.db, [&](sqlite::Connection& connection) -> std::expected<vault::RawGcResult, vault::VaultError> {
+        // Nothing was fetched before the earliest instant there is.
+        if (!cutoff) return vault::RawGcResult{};
+        return vault::gc_raw_older_than(connection, state.vault_root, *cutoff);
+      });
 }
 
 std::expected<RawOrphanGcResult, std::string> raw_gc_orphans(app::AppState& state) {
-  return app::with_live_connection(*state.db, [&](sqlite::Connection& connection) -> std::expected<RawOrphanGcResult, vault::VaultError> {
-    auto deleted = vault::gc_raw_orphans(connection, state.vault_root);
-    if (!deleted) return std::unexpected(std::move(deleted.error()));
-    return RawOrphanGcResult{*deleted};
-  });
+  return app::with_live_connection(
+      *state.db, [&](sqlite::Connection& connection) -> std::expected<RawOrphanGcResult, vault::VaultError> {
+        auto deleted = vault::gc_raw_orphans(connection, state.vault_root);
+        if (!deleted) return std::unexpected(std::move(deleted.error()));
+        return RawOrphanGcResult{*deleted};
+      });
 }
 
 std::expected<std::optional<std::uint32_t>, std::string> raw_get_ttl_months(app::AppState& state) {
@@ -80,9 +83,8 @@ std::expected<void, std::string> raw_set_ttl_months(std::uint32_t months, app::A
     return std::unexpected(fmt::format("TTL слишком велик ({} мес.); максимум {}.", months, max_raw_ttl_months));
   }
   const std::string text = months == 0 ? std::string() : std::to_string(months);
-  return app::with_live_connection(*state.db, [&](sqlite::Connection& connection) {
-    return vault::meta_set(connection, ttl_key, text);
-  });
+  return app::with_live_connection(
+      *state.db, [&](sqlite::Connection& connection) { return vault::meta_set(connection, ttl_key, text); });
 }
 
 }  // namespace quillon::raw

@@ -38,9 +38,10 @@ auto map_keyed(std::span<const Record> records, Map map) {
 }
 
 analytics::CampaignStatRow campaign_stat_row(const market::CampaignStat& campaign, const std::string& date,
-                                  const market::AppStat& app, const market::NmStat& nm) {
-  return analytics::CampaignStatRow{date,    campaign.advertId, app.appType, nm.nmId, nm.name, nm.views, nm.clicks, nm.ctr,
-                         nm.cpc,  nm.atbs,           nm.orders,   nm.cr,   nm.shks, nm.sum,   nm.sum_price};
+                                             const market::AppStat& app, const market::NmStat& nm) {
+  return analytics::CampaignStatRow{
+      date,   campaign.advertId, app.appType, nm.nmId, nm.name, nm.views, nm.clicks,   nm.ctr,
+      nm.cpc, nm.atbs,           nm.orders,   nm.cr,   nm.shks, nm.sum,   nm.sum_price};
 }
 
 }  // namespace
@@ -91,7 +92,8 @@ std::optional<analytics::OrderGeoRow> map_orders_geo_row(const market::WBOrdersI
   return analytics::order_geo_row(order);
 }
 
-KeyedRows<analytics::AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day) {
+KeyedRows<analytics::AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records,
+                                                      std::string_view day) {
   return map_keyed(records, [&](const market::AnalyticsData& record) -> std::optional<analytics::AnalyticsRow> {
     analytics::AnalyticsRow row = analytics::map_analytics_row(record, day);
     if (row.nm_id == 0) return std::nullopt;
@@ -100,7 +102,7 @@ KeyedRows<analytics::AnalyticsRow> map_analytics_rows(std::span<const market::An
 }
 
 KeyedRows<analytics::StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
-                                               std::string_view day) {
+                                                          std::string_view day) {
   return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<analytics::StockPlanRow> {
     if (!market::has_product_id(product)) return std::nullopt;
     return analytics::map_stock_product_row(product, day);
@@ -108,7 +110,7 @@ KeyedRows<analytics::StockPlanRow> map_stock_product_rows(std::span<const market
 }
 
 KeyedRows<analytics::KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
-                                          std::string_view updated_at) {
+                                                     std::string_view updated_at) {
   return map_keyed(products, [&](const market::StockProductData& product) -> std::optional<analytics::KnownSkuRow> {
     if (!market::has_product_id(product)) return std::nullopt;
     return analytics::map_known_sku_row(product, updated_at);

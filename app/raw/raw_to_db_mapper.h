@@ -82,16 +82,17 @@ std::optional<analytics::OrderGeoRow> map_orders_geo_row(const market::WBOrdersI
 
 // The analytics rows of `day` (map_analytics_row); a record whose "nm_id" reads as 0 (absent, 0 or
 // no number) names no product and gives none.
-KeyedRows<analytics::AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records, std::string_view day);
+KeyedRows<analytics::AnalyticsRow> map_analytics_rows(std::span<const market::AnalyticsData> records,
+                                                      std::string_view day);
 
 // The stock rows of `day` (map_stock_product_row); a product without its id gives none.
 KeyedRows<analytics::StockPlanRow> map_stock_product_rows(std::span<const market::StockProductData> products,
-                                               std::string_view day);
+                                                          std::string_view day);
 
 // The `known_skus` rows of the products (map_known_sku_row), all updated at `updated_at`; a product
 // without its id gives none.
 KeyedRows<analytics::KnownSkuRow> map_known_sku_rows(std::span<const market::StockProductData> products,
-                                          std::string_view updated_at);
+                                                     std::string_view updated_at);
 
 // One row per product of every app type of every day of every campaign, in answer order, dated by
 // the day's UTC date.

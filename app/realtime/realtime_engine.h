@@ -177,7 +177,8 @@ std::optional<double> cost_price_for_sku_at(const analytics::CostPriceHistory& h
 
 // Today's totals, the predictions and the top SKUs. The baseline parts, `tempo_pct`, `forecast`
 // and `ad_today` are left empty for the command to fill.
-RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates& rates, const analytics::CostPriceHistory& costs,
+RealtimeToday predict_buyouts_and_profit(HourlyOrders hourly, const BuyoutRates& rates,
+                                         const analytics::CostPriceHistory& costs,
                                          const UnitEconomicsBySku& unit_economics, double tax_rate,
                                          std::int32_t tax_mode, std::string_view today,
                                          std::optional<double> vs_last_week_pct, const time::Now& now,

@@ -33,8 +33,7 @@ std::string review_details_route(std::string_view review_id) {
   return "/monitoring?tab=reputation&review=" + market::percent_encode(review_id);
 }
 
-std::optional<db::NewNotification> build_review_notification(const WbReviewRow& review,
-                                                             std::string_view created_at) {
+std::optional<db::NewNotification> build_review_notification(const WbReviewRow& review, std::string_view created_at) {
   if (review.rating != 1 && review.rating != 2) return std::nullopt;
   db::NewNotification notification;
   notification.type = review.rating == 1 ? "review_1star" : "review_2star";
@@ -44,8 +43,8 @@ std::optional<db::NewNotification> build_review_notification(const WbReviewRow& 
   notification.title = fmt::format("Новый {}★ отзыв на {}", review.rating, product_label(review));
   notification.body = body_of(review);
   notification.action_url = review_details_route(review.id);
-  notification.metadata_json = fmt::format(R"({{"rating":{},"nm_id":{},"review_id":{}}})", review.rating,
-                                           review.nm_id, json::json_string_literal(review.id));
+  notification.metadata_json = fmt::format(R"({{"rating":{},"nm_id":{},"review_id":{}}})", review.rating, review.nm_id,
+                                           json::json_string_literal(review.id));
   notification.created_at = std::string{created_at};
   notification.seller_id = review.seller_id;
   return notification;

@@ -20,7 +20,6 @@ namespace quillon::reputation {
 std::string review_details_route(std::string_view review_id);
 
 // None for every rating but 1 and 2. `created_at` is the run's sync time.
-std::optional<db::NewNotification> build_review_notification(const WbReviewRow& review,
-                                                             std::string_view created_at);
+std::optional<db::NewNotification> build_review_notification(const WbReviewRow& review, std::string_view created_at);
 
 }  // namespace quillon::reputation

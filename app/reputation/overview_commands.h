@@ -18,7 +18,7 @@ namespace quillon::reputation {
 struct ReputationOverview {
   std::int64_t unanswered_reviews = 0;
   std::int64_t unanswered_questions = 0;
-  std::optional<WbSellerRatingHistoryRow> latest_rating;  // the newest of yesterday or today (UTC)
+  std::optional<WbSellerRatingHistoryRow> latest_rating;        // the newest of yesterday or today (UTC)
   double local_avg_rating = 0.0;                                // of all reviews, to two decimals
   std::int64_t local_total_reviews = 0;
 
@@ -34,11 +34,9 @@ struct ReviewBacklog {
 // The store's aggregates of the reviews created within [date_from, date_to], unchanged.
 std::expected<ReviewsSummary, std::string> get_reviews_summary(std::string date_from, std::string date_to,
                                                                app::AppState& state);
-std::expected<std::vector<RatingTrendRow>, std::string> get_rating_trend(std::string date_from,
-                                                                         std::string date_to,
+std::expected<std::vector<RatingTrendRow>, std::string> get_rating_trend(std::string date_from, std::string date_to,
                                                                          app::AppState& state);
-std::expected<std::vector<ReviewAbcRow>, std::string> get_reputation_abc(std::string date_from,
-                                                                         std::string date_to,
+std::expected<std::vector<ReviewAbcRow>, std::string> get_reputation_abc(std::string date_from, std::string date_to,
                                                                          app::AppState& state);
 
 std::expected<ReputationOverview, std::string> get_reputation_overview(app::AppState& state);

@@ -14,9 +14,7 @@ constexpr double tolerated_return_rate_pct = 2.5;
 constexpr double class_a_share_pct = 80.0;
 constexpr double class_b_share_pct = 95.0;
 
-double share_pct(double part, double whole) {
-  return whole > 0 ? percent_with_one_decimal(part / whole) : 0.0;
-}
+double share_pct(double part, double whole) { return whole > 0 ? percent_with_one_decimal(part / whole) : 0.0; }
 
 HealthTier health_of(const ProductHealthInput& input, std::optional<AbcClass> tier, double return_rate_pct) {
   const bool class_a = tier == AbcClass::A;

@@ -25,13 +25,12 @@ void take_first_non_empty(std::string& kept, const std::optional<std::string>& c
 std::expected<void, sqlite::Error> add_review_lookups(db::Database& database, const std::string& date_from,
                                                       const std::string& date_to, HealthLookups& lookups) {
   std::map<std::int64_t, ThemeClusters> themes;
-  auto visited = visit_reviews_for_insights(database, seller_id, date_from, date_to,
-                                            [&](const InsightReviewRow& row) {
-                                                  ProductNames& names = lookups.names[row.nm_id];
-                                                  take_first_non_empty(names.product_name, row.product_name);
-                                                  take_first_non_empty(names.subject_name, row.subject_name);
-                                                  themes[row.nm_id].add(row);
-                                                });
+  auto visited = visit_reviews_for_insights(database, seller_id, date_from, date_to, [&](const InsightReviewRow& row) {
+    ProductNames& names = lookups.names[row.nm_id];
+    take_first_non_empty(names.product_name, row.product_name);
+    take_first_non_empty(names.subject_name, row.subject_name);
+    themes[row.nm_id].add(row);
+  });
   if (!visited) return visited;
   for (auto& [nm_id, clusters] : themes) {
     if (const auto found = std::move(clusters).result(); !found.empty()) {
@@ -104,18 +103,17 @@ std::expected<ProductHealthReport, std::string> get_product_health(std::string d
   auto reviews = db::with_error_text(aggregate_wb_reviews_abc(database, seller_id, date_from, date_to),
                                      "aggregate_wb_reviews_abc failed: ");
   if (!reviews) return std::unexpected(std::move(reviews.error()));
-  auto sales =
-      db::with_error_text(get_sku_sales(database, seller_id, date_from, date_to), "get_sku_sales failed: ");
+  auto sales = db::with_error_text(get_sku_sales(database, seller_id, date_from, date_to), "get_sku_sales failed: ");
   if (!sales) return std::unexpected(std::move(sales.error()));
-  auto recent = db::with_error_text(
-      nm_avg_rating_since(database, seller_id, recent_window_start(date_from, date_to), date_to),
-      "nm_avg_rating_since failed: ");
+  auto recent =
+      db::with_error_text(nm_avg_rating_since(database, seller_id, recent_window_start(date_from, date_to), date_to),
+                          "nm_avg_rating_since failed: ");
   if (!recent) return std::unexpected(std::move(recent.error()));
   HealthLookups lookups{.reviews = by_nm_id(std::move(*reviews)),
                         .sales = by_nm_id(std::move(*sales)),
                         .recent_avg = by_nm_id(std::move(*recent), &NmAvgRatingRow::avg_rating)};
   if (auto read = db::with_error_text(add_review_lookups(database, date_from, date_to, lookups),
-                                       "get_reviews_for_insights failed: ");
+                                      "get_reviews_for_insights failed: ");
       !read) {
     return std::unexpected(std::move(read.error()));
   }

@@ -33,8 +33,7 @@ std::expected<std::optional<WbReviewRow>, std::string> get_review_details(std::s
   return db::with_error_text(get_wb_review(*state.db, id, seller_id), "get_review_details failed: ");
 }
 
-std::expected<std::vector<WbQuestionRow>, std::string> list_questions(QuestionFilter filter,
-                                                                      app::AppState& state) {
+std::expected<std::vector<WbQuestionRow>, std::string> list_questions(QuestionFilter filter, app::AppState& state) {
   const Page page = effective_page(filter.limit, filter.offset);
   return db::with_error_text(list_wb_questions(*state.db, seller_id, filter.is_answered, page.limit, page.offset),
                              "list_questions failed: ");

@@ -21,7 +21,6 @@ std::expected<std::vector<WbReviewRow>, std::string> list_reviews(ReviewFilter f
 // None (null) for an id that no review of the seller has.
 std::expected<std::optional<WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state);
 // Newest first.
-std::expected<std::vector<WbQuestionRow>, std::string> list_questions(QuestionFilter filter,
-                                                                      app::AppState& state);
+std::expected<std::vector<WbQuestionRow>, std::string> list_questions(QuestionFilter filter, app::AppState& state);
 
 }  // namespace quillon::reputation

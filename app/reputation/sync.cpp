@@ -178,8 +178,7 @@ void store_questions_batch(db::Database& database, const std::vector<market::WBQ
   for (const market::WBQuestion& question : questions) {
     rows.push_back(map_question_row(question, synced_at, reference, seller_id));
   }
-  const std::uint64_t written =
-      upserted(upsert_wb_questions(database, rows), "wb_questions", result);
+  const std::uint64_t written = upserted(upsert_wb_questions(database, rows), "wb_questions", result);
   (unanswered ? result.questions_unanswered : result.questions_answered).inserted += written;
 }
 

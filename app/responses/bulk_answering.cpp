@@ -95,16 +95,16 @@ std::expected<BulkQueueResult, std::string> run_bulk_queue(db::Database& databas
     } else {
       ++result.queued;
       (void)insert_response_audit(database, ResponseAuditRow{
-                                                    .id = 0,
-                                                    .review_id = review.id,
-                                                    .rule_id = decision.rule_id,
-                                                    .template_id = picked->id,
-                                                    .action = "auto_queued",
-                                                    .final_text = *rendered,
-                                                    .actor = "user",
-                                                    .seller_id = seller_id,
-                                                    .created_at = schedule.stamp,
-                                                });
+                                                .id = 0,
+                                                .review_id = review.id,
+                                                .rule_id = decision.rule_id,
+                                                .template_id = picked->id,
+                                                .action = "auto_queued",
+                                                .final_text = *rendered,
+                                                .actor = "user",
+                                                .seller_id = seller_id,
+                                                .created_at = schedule.stamp,
+                                            });
     }
   }
   return result;

@@ -80,8 +80,7 @@ std::expected<void, std::string> reorder_response_rules(std::vector<std::int64_t
   return done(set_response_rule_priorities(*state.db, priorities));
 }
 
-std::expected<std::vector<ResponseTemplateGroupRow>, std::string> get_response_template_groups(
-    app::AppState& state) {
+std::expected<std::vector<ResponseTemplateGroupRow>, std::string> get_response_template_groups(app::AppState& state) {
   return answered(list_response_template_groups(*state.db, seller_id));
 }
 
@@ -99,8 +98,8 @@ std::expected<std::vector<ResponseTemplateRow>, std::string> get_response_templa
   return answered(list_response_templates(*state.db, seller_id));
 }
 
-std::expected<std::vector<ResponseTemplateRow>, std::string> list_response_templates_for_group(
-    std::int64_t group_id, app::AppState& state) {
+std::expected<std::vector<ResponseTemplateRow>, std::string> list_response_templates_for_group(std::int64_t group_id,
+                                                                                               app::AppState& state) {
   return answered(list_enabled_templates_of_group(*state.db, seller_id, group_id));
 }
 
@@ -128,16 +127,16 @@ std::expected<void, std::string> cancel_response_queue_entry(std::int64_t id, ap
   auto review_id = get_queue_entry_review_id(*state.db, id);
   if (!review_id) return {};
   (void)insert_response_audit(*state.db, ResponseAuditRow{
-                                                 .id = 0,
-                                                 .review_id = std::move(*review_id),
-                                                 .rule_id = std::nullopt,
-                                                 .template_id = std::nullopt,
-                                                 .action = "cancelled",
-                                                 .final_text = std::nullopt,
-                                                 .actor = "user",
-                                                 .seller_id = seller_id,
-                                                 .created_at = stamp,
-                                             });
+                                             .id = 0,
+                                             .review_id = std::move(*review_id),
+                                             .rule_id = std::nullopt,
+                                             .template_id = std::nullopt,
+                                             .action = "cancelled",
+                                             .final_text = std::nullopt,
+                                             .actor = "user",
+                                             .seller_id = seller_id,
+                                             .created_at = stamp,
+                                         });
   return {};
 }
 

@@ -37,17 +37,15 @@ std::expected<void, std::string> delete_response_rule(std::int64_t id, app::AppS
 // Each id gets the priority of its place, from 1; all or nothing.
 std::expected<void, std::string> reorder_response_rules(std::vector<std::int64_t> ids, app::AppState& state);
 
-std::expected<std::vector<ResponseTemplateGroupRow>, std::string> get_response_template_groups(
-    app::AppState& state);
+std::expected<std::vector<ResponseTemplateGroupRow>, std::string> get_response_template_groups(app::AppState& state);
 std::expected<std::int64_t, std::string> save_response_template_group(ResponseTemplateGroupRow group,
                                                                       app::AppState& state);
 // The group's templates go with it; rules keep its id.
 std::expected<void, std::string> delete_response_template_group(std::int64_t id, app::AppState& state);
 std::expected<std::vector<ResponseTemplateRow>, std::string> get_response_templates(app::AppState& state);
-std::expected<std::vector<ResponseTemplateRow>, std::string> list_response_templates_for_group(
-    std::int64_t group_id, app::AppState& state);
-std::expected<std::int64_t, std::string> save_response_template(ResponseTemplateRow template_row,
-                                                                app::AppState& state);
+std::expected<std::vector<ResponseTemplateRow>, std::string> list_response_templates_for_group(std::int64_t group_id,
+                                                                                               app::AppState& state);
+std::expected<std::int64_t, std::string> save_response_template(ResponseTemplateRow template_row, app::AppState& state);
 std::expected<void, std::string> delete_response_template(std::int64_t id, app::AppState& state);
 
 std::expected<std::vector<ResponseQueueRow>, std::string> list_response_queue(std::optional<std::string> status,

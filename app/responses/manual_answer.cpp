@@ -43,16 +43,16 @@ std::expected<void, std::string> check_length(std::string_view text) {
 void audit_manual(db::Database& database, std::string_view review_id, std::string_view action,
                   std::string_view answer_text, std::string_view now) {
   (void)insert_response_audit(database, ResponseAuditRow{
-                                                .id = 0,
-                                                .review_id = std::string(review_id),
-                                                .rule_id = std::nullopt,
-                                                .template_id = std::nullopt,
-                                                .action = std::string(action),
-                                                .final_text = std::string(answer_text),
-                                                .actor = "user",
-                                                .seller_id = seller_id,
-                                                .created_at = std::string(now),
-                                            });
+                                            .id = 0,
+                                            .review_id = std::string(review_id),
+                                            .rule_id = std::nullopt,
+                                            .template_id = std::nullopt,
+                                            .action = std::string(action),
+                                            .final_text = std::string(answer_text),
+                                            .actor = "user",
+                                            .seller_id = seller_id,
+                                            .created_at = std::string(now),
+                                        });
 }
 
 // Takes the review's pending entry out of the sender's way: the id set aside, none when the entry is

@@ -33,8 +33,13 @@ class QueueRun {
   QueueRun(db::Database& database, std::int64_t seller_id, std::span<const ResponseRuleRow> rules,
            ResponseSettingsRow settings, std::vector<ResponseTemplateGroupRow> groups,
            std::vector<ResponseTemplateRow> templates, AnswerSchedule schedule)
-      : database_(database), seller_id_(seller_id), rules_(rules), settings_(std::move(settings)),
-        groups_(std::move(groups)), templates_(std::move(templates)), schedule_(std::move(schedule)) {}
+      : database_(database),
+        seller_id_(seller_id),
+        rules_(rules),
+        settings_(std::move(settings)),
+        groups_(std::move(groups)),
+        templates_(std::move(templates)),
+        schedule_(std::move(schedule)) {}
 
   void decide(const reputation::WbReviewRow& review) {
     if (is_answered(review)) return;

@@ -96,8 +96,8 @@ std::expected<std::string, TemplateError> render_template(std::string_view templ
   return rendered;
 }
 
-std::optional<ResponseTemplateRow> pick_template(std::span<const ResponseTemplateRow> templates,
-                                                 std::int64_t group_id, bool random) {
+std::optional<ResponseTemplateRow> pick_template(std::span<const ResponseTemplateRow> templates, std::int64_t group_id,
+                                                 bool random) {
   std::vector<const ResponseTemplateRow*> candidates;
   for (const ResponseTemplateRow& row : templates) {
     if (row.group_id == group_id && row.enabled) candidates.push_back(&row);

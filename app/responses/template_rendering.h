@@ -52,7 +52,7 @@ std::expected<std::string, TemplateError> render_template(std::string_view templ
 // Among the enabled templates of the group, in the order given (the store's: by group, then id): the
 // one at the active clock's UTC nanoseconds modulo their number when `random`, else the first. None
 // when the group has no enabled template.
-std::optional<ResponseTemplateRow> pick_template(std::span<const ResponseTemplateRow> templates,
-                                                 std::int64_t group_id, bool random);
+std::optional<ResponseTemplateRow> pick_template(std::span<const ResponseTemplateRow> templates, std::int64_t group_id,
+                                                 bool random);
 
 }  // namespace quillon::responses

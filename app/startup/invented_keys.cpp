@@ -55,7 +55,8 @@ std::expected<void, sqlite::Error> remove_rows(sqlite::Connection& connection, I
 // Each day alone, as a run of that day writes it.
 std::expected<void, sqlite::Error> rewrite_days(sqlite::Connection& connection, const InventedKeysRemoval& removal) {
   for (const std::string& day : removal.order_days) {
-    if (auto written = raw::rewrite_order_day(connection, day); !written) return std::unexpected(std::move(written.error()));
+    if (auto written = raw::rewrite_order_day(connection, day); !written)
+      return std::unexpected(std::move(written.error()));
   }
   for (const std::string& day : removal.report_days) {
     if (auto written = analytics::materialize_pnl_metrics(connection, day, day); !written) {

@@ -43,7 +43,8 @@ std::expected<std::string, std::string> token_to_check(std::string token, const 
                                                        const webview::AppHandle& app) {
   if (!token.empty()) return token;
   if (const auto* stored = stored_connection(profile)) {
-    app::emit_log_success(app, texts::format("Найден сохраненный токен Wildberries для '{}'", profile.sellers.front().name));
+    app::emit_log_success(app,
+                          texts::format("Найден сохраненный токен Wildberries для '{}'", profile.sellers.front().name));
     return stored->token;
   }
   return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
@@ -62,7 +63,8 @@ std::expected<void, TokenCheckFailure> check_token(const std::string& token, con
   if (!valid) {
     const std::string error = market::display_text(valid.error());
     app::emit_log_error(app, "Ошибка проверки токена Wildberries: " + error);
-    return std::unexpected(TokenCheckFailure{"Ошибка проверки токена: " + error, app::seller_info_refuses(valid.error())});
+    return std::unexpected(
+        TokenCheckFailure{"Ошибка проверки токена: " + error, app::seller_info_refuses(valid.error())});
   }
   if (!*valid) {
     app::emit_log_error(app, "Токен Wildberries недействителен");
@@ -136,7 +138,8 @@ struct ConnectionShown {
 
 // The checked token into the profile as the file holds it now, read again under the profile lock
 // so that what another writer saved meanwhile stays.
-std::expected<void, ConnectFailure> save_connection(std::string token, app::AppState& state, const webview::AppHandle& app) {
+std::expected<void, ConnectFailure> save_connection(std::string token, app::AppState& state,
+                                                    const webview::AppHandle& app) {
   const std::lock_guard writing{*state.profile_writes};
   auto profile = load_or_start_profile();
   if (!profile) {
@@ -152,7 +155,8 @@ std::expected<void, ConnectFailure> save_connection(std::string token, app::AppS
   return {};
 }
 
-std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppState& state, const webview::AppHandle& app) {
+std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppState& state,
+                                                    const webview::AppHandle& app) {
   auto profile = load_or_start_profile();
   if (!profile) {
     return std::unexpected(unreadable_profile(profile.error()));
@@ -172,7 +176,8 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppS
 
 }  // namespace
 
-std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state, const webview::AppHandle& app) {
+std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state,
+                                                     const webview::AppHandle& app) {
   // A running synchronisation took the stored token at its start and writes the profile at its end.
   const std::optional<ConnectionShown> before =
       state.app_status.with([](app::AppStatus& status) -> std::optional<ConnectionShown> {

@@ -22,6 +22,7 @@
 
 namespace quillon::sync {
 
-std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state, const webview::AppHandle& app);
+std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state,
+                                                     const webview::AppHandle& app);
 
 }  // namespace quillon::sync

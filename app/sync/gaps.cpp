@@ -45,7 +45,8 @@ std::optional<time::CalendarDay> reputation_day(const OwedPassDays& owed, const 
 
 }  // namespace
 
-app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time::CalendarDay today, const OwedPassDays& owed) {
+app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time::CalendarDay today,
+                                const OwedPassDays& owed) {
   const time::CalendarDay yesterday = today - std::chrono::days{1};
   app::SyncGaps gaps{.yesterday = time::format_day(yesterday)};
   for (const time::CalendarDay day : owed.compliance) gaps.compliance_owed_days.push_back(time::format_day(day));

@@ -28,6 +28,6 @@ std::expected<app::SyncGaps, std::string> get_sync_gaps(app::AppState& state);
 
 // The gaps of `covered` (the counted rows' pairs) and of the days passes owe, as seen on `today`.
 app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time::CalendarDay today,
-                           const OwedPassDays& owed = {});
+                                const OwedPassDays& owed = {});
 
 }  // namespace quillon::sync

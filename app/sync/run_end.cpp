@@ -40,7 +40,8 @@ void emit_closing_lines(const webview::AppHandle& app, const app::RunLosses& los
 }
 
 void note_missing_categories(app::AppState& state, const webview::AppHandle& app, const app::RunLosses& losses) {
-  for (const app::TokenCategory* category : losses.missing_categories()) app::emit_log_warning(app, category->missing_line);
+  for (const app::TokenCategory* category : losses.missing_categories())
+    app::emit_log_warning(app, category->missing_line);
   remember_missing_categories(state, losses.token_access().token(), losses.missing_categories(),
                               losses.answered_categories());
 }

@@ -24,7 +24,8 @@ std::expected<std::uint64_t, std::string> refresh_skus(app::AppState& state, con
   const auto writing = app::CabinetWriteGuard::begin(state);
   if (!writing) return std::unexpected(writing.error());
   app::emit_log_info(app, "Загрузка списка артикулов из Wildberries...");
-  const bool connected = state.app_status.with([](const app::AppStatus& status) { return status.wildberries_connected; });
+  const bool connected =
+      state.app_status.with([](const app::AppStatus& status) { return status.wildberries_connected; });
   if (!connected) return std::unexpected(std::string{wildberries_not_connected_text});
   auto token = app::load_wb_token(app);
   if (!token) return std::unexpected(token.error());

@@ -77,7 +77,8 @@ std::expected<Window, std::string> window_of(std::optional<std::int64_t> days_ba
 }
 
 // The run's failure for a failed page, with its error line where the rule gives one.
-std::string page_failure(const webview::AppHandle& app, app::TokenAccess& access, const market::MarketplaceError& error) {
+std::string page_failure(const webview::AppHandle& app, app::TokenAccess& access,
+                         const market::MarketplaceError& error) {
   if (auto refused = app::refusal_text(access, error, scope_help_text())) {
     app::emit_log_error(app, *refused);
     return std::move(*refused);
@@ -126,15 +127,17 @@ void keep_page(const webview::AppHandle& app, app::AppState& state, const Window
   const std::string params = app::wb_supplies.params(window.from, window.till, accepted_or_shipped, offset, page_limit);
   const std::string body = market::write_wb_supplies(page);
   std::optional<std::string> failure;
-  const auto held = state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    const auto put = app::put_raw_answer(connection, state.vault_root, app::wb_supplies, params, body);
-    if (!put) failure = put.error().message();
-    return {};
-  });
+  const auto held =
+      state.db->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+        const auto put = app::put_raw_answer(connection, state.vault_root, app::wb_supplies, params, body);
+        if (!put) failure = put.error().message();
+        return {};
+      });
   if (!held) failure = held.error().message;
   if (failure) {
     ++paging.pages_failed;
-    app::emit_log_warning(app, texts::format("⚠️  raw_store::put fail wb_supplies offset={}: {}", offset, *failure));
+    app::emit_log_warning(app,
+                          texts::format("⚠️  raw_store::put fail wb_supplies offset={}: {}", offset, *failure));
   } else {
     ++paging.pages_saved;
   }
@@ -157,8 +160,8 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   const market::SuppliesFilter filter{
       .dates = {{.from = window->from, .till = window->till, .type = "factDate"}},
       .statusIDs = {accepted_or_shipped.begin(), accepted_or_shipped.end()}};
-  app::emit_log_info(app, texts::format("Фильтр: с {} по {} (factDate), статусы 5 (Принято) и 6 (Отгружено)", window->from,
-                                   window->till));
+  app::emit_log_info(app, texts::format("Фильтр: с {} по {} (factDate), статусы 5 (Принято) и 6 (Отгружено)",
+                                        window->from, window->till));
   const std::string body = market::write_supplies_filter(filter);
   const market::BaseAdapter& client = adapter->client(market::HostRole::supplies);
   Paging paging;
@@ -174,13 +177,14 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
     if (!full) break;
     offset += page_limit;
     if (offset >= offset_limit) {
-      app::emit_log_info(app, "⚠️ Достигнут лимит 10 000 поставок, прерываем пагинацию");
+      app::emit_log_info(
+          app, "⚠️ Достигнут лимит 10 000 поставок, прерываем пагинацию");
       break;
     }
   }
   if (paging.pages_saved + paging.pages_failed > 0) {
-    app::emit_log_info(app, texts::format("📦 raw_store wb_supplies: {} страниц сохранено, {} ошибок", paging.pages_saved,
-                                     paging.pages_failed));
+    app::emit_log_info(app, texts::format("📦 raw_store wb_supplies: {} страниц сохранено, {} ошибок",
+                                          paging.pages_saved, paging.pages_failed));
   }
   std::vector<db::SupplyRow> rows;
   for (const auto& supply : paging.supplies) {
@@ -216,7 +220,8 @@ std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, 
   }();
   if (!details) {
     app::TokenAccess access{*adapter, *token};
-    if (auto refused = app::refusal_text(access, details.error(), "Токен WB не имеет scope «Поставки» — обновите токен.")) {
+    if (auto refused =
+            app::refusal_text(access, details.error(), "Токен WB не имеет scope «Поставки» — обновите токен.")) {
       return std::unexpected(std::move(*refused));
     }
     return std::unexpected("Ошибка WB API: " + market::display_text(details.error()));

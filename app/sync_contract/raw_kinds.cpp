@@ -17,11 +17,23 @@ constexpr RawKindName kept_only(std::string_view kind, std::string_view content_
 }
 
 constexpr std::array kind_names{
-    read_back(wb_financial), read_back(wb_orders), read_back(wb_campaigns), read_back(wb_analytics),
-    read_back(wb_stocks), read_back(wb_supplies), read_back(wb_penalties), read_back(wb_warehouse_measurements),
-    read_back(wb_deductions), read_back(wb_goods_labeling), read_back(wb_antifraud_details),
-    kept_only("wb_stocks_offices"), kept_only("wb_promotions"), kept_only("wb_promotion_details"),
-    kept_only("wb_promotion_nomenclatures"), kept_only("wb_feedbacks"), kept_only("wb_questions"),
+    read_back(wb_financial),
+    read_back(wb_orders),
+    read_back(wb_campaigns),
+    read_back(wb_analytics),
+    read_back(wb_stocks),
+    read_back(wb_supplies),
+    read_back(wb_penalties),
+    read_back(wb_warehouse_measurements),
+    read_back(wb_deductions),
+    read_back(wb_goods_labeling),
+    read_back(wb_antifraud_details),
+    kept_only("wb_stocks_offices"),
+    kept_only("wb_promotions"),
+    kept_only("wb_promotion_details"),
+    kept_only("wb_promotion_nomenclatures"),
+    kept_only("wb_feedbacks"),
+    kept_only("wb_questions"),
     kept_only("bank_statement_", "text/csv"),
     kept_only("dds_import_xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
 };

@@ -31,8 +31,8 @@ namespace quillon::app {
 using DayParams = std::string(time::CalendarDay);
 using RangeParams = std::string(time::CalendarDay, time::CalendarDay);
 using PeriodParams = std::string(std::string_view, std::string_view);
-using SuppliesPageParams = std::string(std::string_view, std::string_view, std::span<const std::int32_t>,
-                                       std::int32_t, std::int32_t);
+using SuppliesPageParams = std::string(std::string_view, std::string_view, std::span<const std::int32_t>, std::int32_t,
+                                       std::int32_t);
 using NoParams = std::string();
 
 // {"date_from":"<from>","date_to":"<to>"} with the texts as fetched (instants or days), JSON-escaped.
@@ -61,14 +61,13 @@ inline constexpr RawKind<DayParams> wb_analytics{"wb_analytics", "v2", &market::
 inline constexpr RawKind<DayParams> wb_stocks{"wb_stocks", "v3", &market::day_params_json, "StockProductData",
                                               "stocks_products"};
 // The supply synchronisation asks for statuses 5 and 6 in pages of 1000.
-inline constexpr RawKind<SuppliesPageParams> wb_supplies{"wb_supplies", "v1", &market::supplies_params_json,
-                                                         "WBSupply", "supplies"};
+inline constexpr RawKind<SuppliesPageParams> wb_supplies{"wb_supplies", "v1", &market::supplies_params_json, "WBSupply",
+                                                         "supplies"};
 // The compliance periods are instants (a day and "T00:00:00Z") for these three, days for labelling.
-inline constexpr RawKind<PeriodParams> wb_penalties{"wb_penalties", "v1", &period_params_json,
-                                                    "WBMeasurementPenalty", "wb_penalties"};
-inline constexpr RawKind<PeriodParams> wb_warehouse_measurements{"wb_warehouse_measurements", "v1",
-                                                                 &period_params_json, "WBWarehouseMeasurement",
-                                                                 "wb_warehouse_measurements"};
+inline constexpr RawKind<PeriodParams> wb_penalties{"wb_penalties", "v1", &period_params_json, "WBMeasurementPenalty",
+                                                    "wb_penalties"};
+inline constexpr RawKind<PeriodParams> wb_warehouse_measurements{"wb_warehouse_measurements", "v1", &period_params_json,
+                                                                 "WBWarehouseMeasurement", "wb_warehouse_measurements"};
 inline constexpr RawKind<PeriodParams> wb_deductions{"wb_deductions", "v1", &period_params_json, "WBDeduction",
                                                      "wb_deductions"};
 inline constexpr RawKind<PeriodParams> wb_goods_labeling{"wb_goods_labeling", "v1", &period_params_json,

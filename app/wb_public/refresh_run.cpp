@@ -250,9 +250,9 @@ std::expected<SpeedRefreshOutcome, SpeedRefreshError> run_speed_refresh(const Sp
   if (skus->empty()) return std::unexpected(SpeedRefreshError{.kind = SpeedRefreshError::Kind::no_skus});
   auto catalogue = list_dest_catalog(*params.db);
   if (!catalogue) return std::unexpected(db_error(catalogue.error()));
-  auto refresh_id = insert_speed_refresh(*params.db, params.seller_id, started_at,
-                                         static_cast<std::int32_t>(skus->size()),
-                                         static_cast<std::int32_t>(catalogue->size()));
+  auto refresh_id =
+      insert_speed_refresh(*params.db, params.seller_id, started_at, static_cast<std::int32_t>(skus->size()),
+                           static_cast<std::int32_t>(catalogue->size()));
   if (!refresh_id) return std::unexpected(db_error(refresh_id.error()));
 
   const std::uint64_t chunks = (skus->size() + params.chunk_size - 1) / params.chunk_size;
@@ -284,9 +284,8 @@ std::expected<std::vector<std::int64_t>, sqlite::Error> list_seller_skus_for_pol
   });
 }
 
-std::vector<NewSpeedSnapshot> build_speed_snapshot_rows(const PublicCardResponse& answer,
-                                                        std::int64_t refresh_id, std::int64_t seller_id,
-                                                        std::int64_t dest_id) {
+std::vector<NewSpeedSnapshot> build_speed_snapshot_rows(const PublicCardResponse& answer, std::int64_t refresh_id,
+                                                        std::int64_t seller_id, std::int64_t dest_id) {
   std::vector<NewSpeedSnapshot> rows;
   for (const PublicCardProduct& product : answer.products) {
     std::set<std::int64_t> warehouses_seen;

@@ -96,9 +96,8 @@ std::expected<std::vector<std::int64_t>, sqlite::Error> list_seller_skus_for_pol
 
 // One row per (product, warehouse) of the answer: the stocks in size order, the first stock of a
 // warehouse winning, then the product's own warehouse when no stock named it. Pure.
-std::vector<NewSpeedSnapshot> build_speed_snapshot_rows(const PublicCardResponse& answer,
-                                                        std::int64_t refresh_id, std::int64_t seller_id,
-                                                        std::int64_t dest_id);
+std::vector<NewSpeedSnapshot> build_speed_snapshot_rows(const PublicCardResponse& answer, std::int64_t refresh_id,
+                                                        std::int64_t seller_id, std::int64_t dest_id);
 
 // Puts the progress's run id into an empty (or only claimed) slot, then emits the event.
 void emit_speed_refresh_progress(const SpeedRefreshParams& params, const SpeedRefreshProgress& progress);

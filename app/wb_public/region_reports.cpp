@@ -77,7 +77,8 @@ std::expected<std::vector<ProductStock>, std::string> stock_by_product_and_code(
                                                                                 bool keep_unknown) {
   auto districts = logistics::read_warehouse_district_map(database);
   if (!districts) return std::unexpected(districts.error());
-  auto stock = db::with_error_text(analytics::sum_latest_stock_by_sku_and_office(database), texts::read_sku_stock_failed);
+  auto stock =
+      db::with_error_text(analytics::sum_latest_stock_by_sku_and_office(database), texts::read_sku_stock_failed);
   if (!stock) return std::unexpected(stock.error());
   logistics::WarehousePlaces places(*districts);
   std::vector<ProductStock> products;

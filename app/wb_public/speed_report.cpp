@@ -17,8 +17,7 @@ std::expected<std::optional<SpeedRefreshRow>, std::string> chosen_run(db::Databa
   if (refresh_id) {
     return db::with_error_text(get_speed_refresh(database, *refresh_id), texts::read_refresh_row_failed);
   }
-  auto newest =
-      db::with_error_text(list_speed_refreshes(database, seller_id, 1), texts::read_latest_refresh_failed);
+  auto newest = db::with_error_text(list_speed_refreshes(database, seller_id, 1), texts::read_latest_refresh_failed);
   if (!newest) return std::unexpected(newest.error());
   if (newest->empty()) return std::nullopt;
   return std::move(newest->front());

@@ -10,8 +10,8 @@ std::expected<std::vector<MetricHelpRow>, std::string> get_metrics_help(app::App
   return db::with_error_text(list_metrics_help(*state.db));
 }
 
-std::expected<std::vector<CampaignStatRow>, std::string> get_campaign_stats(std::string date_from,
-                                                                            std::string date_to, app::AppState& state) {
+std::expected<std::vector<CampaignStatRow>, std::string> get_campaign_stats(std::string date_from, std::string date_to,
+                                                                            app::AppState& state) {
   return db::with_error_text(list_campaign_stats(*state.db, date_from, date_to));
 }
 
@@ -32,13 +32,15 @@ std::expected<std::vector<AnalyticsRow>, std::string> get_analytics(std::string 
 }
 
 std::expected<OrdersDtStats, std::string> get_orders_dt_stats(std::string date_from, std::string date_to,
-                                                              std::optional<std::int64_t> sku_id, app::AppState& state) {
+                                                              std::optional<std::int64_t> sku_id,
+                                                              app::AppState& state) {
   return db::with_error_text(get_orders_dt_stats_query(*state.db, date_from, date_to, sku_id));
 }
 
 std::expected<GeoHierarchy, std::string> geo_hierarchy_command(std::string date_from, std::string date_to,
                                                                std::optional<std::int64_t> sku_id, std::string level,
-                                                               std::optional<std::string> parent, app::AppState& state) {
+                                                               std::optional<std::string> parent,
+                                                               app::AppState& state) {
   return get_geo_hierarchy(date_from, date_to, sku_id, level, parent, *state.db);
 }
 

@@ -56,8 +56,7 @@ std::expected<PeriodCount, sqlite::Error> read_period_count(const sqlite::Row& r
 
 template <class Row>
 RowList<Row> locked_list(db::Database& database, std::string_view from, std::string_view to, std::int64_t seller_id,
-                         RowList<Row> (*list)(sqlite::Connection&, std::string_view, std::string_view,
-                                              std::int64_t)) {
+                         RowList<Row> (*list)(sqlite::Connection&, std::string_view, std::string_view, std::int64_t)) {
   return database.with_connection(
       [&](sqlite::Connection& connection) { return list(connection, from, to, seller_id); });
 }

@@ -62,8 +62,9 @@ std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_response_tem
   });
 }
 
-std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_enabled_templates_of_group(
-    db::Database& database, std::int64_t seller_id, std::int64_t group_id) {
+std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_enabled_templates_of_group(db::Database& database,
+                                                                                               std::int64_t seller_id,
+                                                                                               std::int64_t group_id) {
   static const std::string sql = fmt::format(
       "SELECT {} FROM response_templates WHERE seller_id = ?1 AND group_id = ?2 AND enabled = 1 ORDER BY id ASC",
       template_columns());

@@ -34,8 +34,9 @@ std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_response_tem
                                                                                        std::int64_t seller_id);
 
 // The group's enabled templates, by `id`.
-std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_enabled_templates_of_group(
-    db::Database& database, std::int64_t seller_id, std::int64_t group_id);
+std::expected<std::vector<ResponseTemplateRow>, sqlite::Error> list_enabled_templates_of_group(db::Database& database,
+                                                                                               std::int64_t seller_id,
+                                                                                               std::int64_t group_id);
 
 // `id` 0 inserts every column but `id` and answers the new id; any other id updates `group_id`,
 // `text` and `enabled` only (the use count survives an edit) and answers that id.

@@ -81,8 +81,8 @@ bool collect_finance(const market::WildberriesAdapter& adapter, std::string_view
   return answered;
 }
 
-bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    WbSyncData& data, app::RunLosses& losses) {
+bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day, WbSyncData& data,
+                    app::RunLosses& losses) {
   console::out_line(texts::full_funnel_loading);
   const time::UtcInstant start{day.day};
   const market::AnalyticsParams params{.filters = {}, .date_from = start, .date_to = start + 86399s};
@@ -103,8 +103,8 @@ void append(std::vector<market::AnalyticsData>& to, std::vector<market::Analytic
 }
 
 // False when the stocks request failed, which skips the sizes.
-bool collect_stocks(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                    WbSyncData& data, app::RunLosses& losses) {
+bool collect_stocks(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day, WbSyncData& data,
+                    app::RunLosses& losses) {
   console::out_line(texts::format(texts::console_stocks_loading, day.text));
   auto products = market::fetch_stock_products_all(adapter, token, day.text, day.text, stock_type);
   if (!products) {
@@ -165,8 +165,8 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
   }
 }
 
-void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
-                   WbSyncData& data, app::RunLosses& losses) {
+void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day, WbSyncData& data,
+                   app::RunLosses& losses) {
   const std::size_t count = data.stock_products.size();
   console::out_line(texts::format(texts::full_sizes_start, count));
   for (std::size_t index = 0; index < count && losses.may_ask(texts::set_sizes); ++index) {
@@ -224,8 +224,8 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
 
 }  // namespace
 
-CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
-                                    bool load_sizes, FinanceWriter& finance_writer, app::RunLosses& losses) {
+CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token, bool load_sizes,
+                                    FinanceWriter& finance_writer, app::RunLosses& losses) {
   CollectedDay collected;
   WbSyncData& data = collected.data;
   const Day day = local_yesterday();

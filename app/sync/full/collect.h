@@ -29,7 +29,7 @@ struct CollectedDay {
   bool campaign_stats_received = false;
 };
 
-CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token,
-                                    bool load_sizes, FinanceWriter& finance, app::RunLosses& losses);
+CollectedDay collect_full_sync_data(const market::WildberriesAdapter& adapter, std::string_view token, bool load_sizes,
+                                    FinanceWriter& finance, app::RunLosses& losses);
 
 }  // namespace quillon::sync

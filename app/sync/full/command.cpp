@@ -26,8 +26,9 @@ RunEndTexts full_end_texts() {
   };
 }
 
-std::expected<std::string, std::string> run_started(bool load_sizes, app::AppState& state, const webview::AppHandle& app,
-                                                    SyncRunGuard& guard, std::optional<std::int64_t>& row) {
+std::expected<std::string, std::string> run_started(bool load_sizes, app::AppState& state,
+                                                    const webview::AppHandle& app, SyncRunGuard& guard,
+                                                    std::optional<std::int64_t>& row) {
   state.sync_cancel->clear();
   const auto opened = start_sync_log(*state.db, std::nullopt, std::nullopt);
   if (!opened) {
@@ -58,7 +59,8 @@ std::expected<std::string, std::string> run_started(bool load_sizes, app::AppSta
 
 }  // namespace
 
-std::expected<std::string, std::string> sync_data(bool load_sizes, app::AppState& state, const webview::AppHandle& app) {
+std::expected<std::string, std::string> sync_data(bool load_sizes, app::AppState& state,
+                                                  const webview::AppHandle& app) {
   app::emit_log_info(app, texts::full_started);
   auto guard = SyncRunGuard::begin(state, std::string{texts::full_running_status});
   if (!guard) return std::unexpected(guard.error());

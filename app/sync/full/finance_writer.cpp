@@ -24,7 +24,8 @@ void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
   pending_without_key_ += mapped.left_out_without_key;
   if (auto written = analytics::insert_financial_report_rows(database_, mapped.rows); !written) {
     finance_write_failed_ = true;
-    app::emit_log_warning(app_, texts::format(texts::full_write_dropped, "финансового отчёта", written.error().message));
+    app::emit_log_warning(app_,
+                          texts::format(texts::full_write_dropped, "финансового отчёта", written.error().message));
     losses_.lose(texts::set_finance, {report_day_, report_day_}, written.error().message);
   }
   // The rows before a failing one are stored: their days are rewritten too.

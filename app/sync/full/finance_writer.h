@@ -25,7 +25,8 @@ namespace quillon::sync {
 class FinanceWriter final : public market::FinanceRowSink {
  public:
   // `report_day`: the day the report is asked for, which a failed write loses.
-  FinanceWriter(const webview::AppHandle& app, db::Database& database, app::RunLosses& losses, time::CalendarDay report_day)
+  FinanceWriter(const webview::AppHandle& app, db::Database& database, app::RunLosses& losses,
+                time::CalendarDay report_day)
       : app_(app), database_(database), losses_(losses), report_day_(report_day) {}
 
   void begin_page(std::size_t rows) override;

@@ -104,24 +104,33 @@ std::expected<void, std::string> write_tables(const FullRun& run,
   const std::string& day = run.data.date;
   app::emit_log_package(run.app, texts::full_writing);
   auto written = write_table(run, "NormalizedMetrics", metrics,
-                             [](db::Database& d, std::span<const market::NormalizedMetricRow> r) { return analytics::insert_normalized_metric(d, r); });
+                             [](db::Database& d, std::span<const market::NormalizedMetricRow> r) {
+                               return analytics::insert_normalized_metric(d, r);
+                             });
   if (!written) return written;
   const auto stock_rows = raw::map_stock_product_rows(run.data.stock_products, day);
   count_left_out(run.app, run.losses, texts::set_stocks, run.day, stock_rows.left_out_without_key,
                  texts::stocks_without_key, day);
   written = write_table(run, "StocksProducts", stock_rows.rows,
-                        [](db::Database& d, std::span<const analytics::StockPlanRow> r) { return analytics::upsert_stocks_products(d, r); });
+                        [](db::Database& d, std::span<const analytics::StockPlanRow> r) {
+                          return analytics::upsert_stocks_products(d, r);
+                        });
   if (!written) return written;
   std::vector<analytics::CampaignStatRow> campaign_rows = raw::map_campaign_stats_rows(run.data.campaign_stats);
   for (auto& row : campaign_rows) row.date = day;
   written = write_table(run, "CampaignStats", campaign_rows,
-                        [](db::Database& d, std::span<const analytics::CampaignStatRow> r) { return analytics::upsert_campaign_stat(d, r); });
+                        [](db::Database& d, std::span<const analytics::CampaignStatRow> r) {
+                          return analytics::upsert_campaign_stat(d, r);
+                        });
   if (!written) return written;
   if (!run.data.sizes_by_product.empty()) {
     const auto flat = market::flatten_sizes_offices(run.data.sizes_by_product, run.data.stock_products);
-    const auto size_rows = mapped(flat, [&](const auto& record) { return analytics::map_size_office_row(record, day); });
+    const auto size_rows =
+        mapped(flat, [&](const auto& record) { return analytics::map_size_office_row(record, day); });
     written = write_table(run, "StocksSizesOffices", size_rows,
-                          [](db::Database& d, std::span<const analytics::StockSizeOfficeRow> r) { return analytics::upsert_stock_size_office(d, r); });
+                          [](db::Database& d, std::span<const analytics::StockSizeOfficeRow> r) {
+                            return analytics::upsert_stock_size_office(d, r);
+                          });
     if (!written) return written;
   }
   if (!run.data.analytics.empty()) {
@@ -129,7 +138,9 @@ std::expected<void, std::string> write_tables(const FullRun& run,
     count_left_out(run.app, run.losses, texts::set_funnel, run.day, analytics_rows.left_out_without_key,
                    texts::analytics_without_key, day);
     written = write_table(run, "Analytics", analytics_rows.rows,
-                          [](db::Database& d, std::span<const analytics::AnalyticsRow> r) { return analytics::upsert_analytics_value(d, r); });
+                          [](db::Database& d, std::span<const analytics::AnalyticsRow> r) {
+                            return analytics::upsert_analytics_value(d, r);
+                          });
     if (!written) return written;
   }
   return {};
@@ -185,7 +196,8 @@ bool write_cost_report(const FullRun& run, const CostReport& report,
                        std::expected<std::vector<Line>, market::MarketplaceError> (*fetch)(
                            const market::WildberriesAdapter&, std::string_view, std::string_view, std::string_view),
                        analytics::AmountByDayAndSku (*sums_of)(const std::vector<Line>&),
-                       std::vector<market::NormalizedMetricRow> (*rows_for_day)(std::string_view, const analytics::AmountBySku&)) {
+                       std::vector<market::NormalizedMetricRow> (*rows_for_day)(std::string_view,
+                                                                                const analytics::AmountBySku&)) {
   app::emit_log_info(run.app, report.loading);
   const auto lines = fetch(run.adapter, run.token, run.data.date, run.data.date);
   if (!lines) {
@@ -271,10 +283,11 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   }
   const bool storage_received =
       losses.may_ask(texts::set_storage) &&
-      write_cost_report<market::WBPaidStorageItem>(
-          run, {texts::set_storage, texts::full_storage_loading, texts::full_storage_failed, texts::full_storage_rows,
-                "хранения"},
-          &market::fetch_paid_storage_report, &storage_sums, &analytics::storage_rows_for_day);
+      write_cost_report<market::WBPaidStorageItem>(run,
+                                                   {texts::set_storage, texts::full_storage_loading,
+                                                    texts::full_storage_failed, texts::full_storage_rows, "хранения"},
+                                                   &market::fetch_paid_storage_report, &storage_sums,
+                                                   &analytics::storage_rows_for_day);
   const bool acceptance_received =
       losses.may_ask(texts::set_acceptance) &&
       write_cost_report<market::WBAcceptanceItem>(

@@ -52,12 +52,13 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
       }
       const auto body = json::write(chunk.stats);
       if (!body) {
-        app::emit_log_warning(run.app, texts::format(texts::campaigns_serialize_failed, first, last, body.error().message));
+        app::emit_log_warning(run.app,
+                              texts::format(texts::campaigns_serialize_failed, first, last, body.error().message));
         ++counts.errors;
         continue;
       }
       const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_campaigns,
-                                      app::wb_campaigns.params(chunk.chunk_from, chunk.chunk_to), *body);
+                                           app::wb_campaigns.params(chunk.chunk_from, chunk.chunk_to), *body);
       if (put) {
         ++counts.saved;
       } else {
@@ -69,7 +70,7 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
   });
   if (!held) {
     app::emit_log_warning(run.app, texts::format(texts::campaigns_put_failed, time::format_day(run.range.first),
-                                            time::format_day(run.range.last), held.error().message));
+                                                 time::format_day(run.range.last), held.error().message));
     ++counts.errors;
   }
   if (counts.any()) {
@@ -84,8 +85,8 @@ void sync_advertising(RangeRun& run) {
                                                      run.range.first, run.range.last, &failed);
   for (const market::FailedSpan& span : failed) {
     const app::DaySpan days{span.first_day, span.last_day};
-    app::emit_log_warning(run.app, texts::format(texts::campaigns_failed, app::days_text(days),
-                                            market::display_text(span.error)));
+    app::emit_log_warning(
+        run.app, texts::format(texts::campaigns_failed, app::days_text(days), market::display_text(span.error)));
     run.losses.lose(texts::set_campaign_stats, days, span.error);
   }
   // Without a chunk, only a download that lost nothing had its campaign list answered.
@@ -169,14 +170,18 @@ void keep_day_answers(RangeRun& run, const FetchedDay& fetched, time::CalendarDa
     if (!funnel.empty()) {
       // A body that cannot be written is skipped without a line.
       if (const auto body = json::write(std::vector<market::AnalyticsData>{funnel.begin(), funnel.end()})) {
-        const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_analytics, app::wb_analytics.params(day), *body);
-        if (!put) app::emit_log_warning(run.app, texts::format(texts::analytics_put_failed, day_text, put.error().message()));
+        const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_analytics,
+                                             app::wb_analytics.params(day), *body);
+        if (!put)
+          app::emit_log_warning(run.app, texts::format(texts::analytics_put_failed, day_text, put.error().message()));
       }
     }
     if (!fetched.data.stock_products.empty()) {
       if (const auto body = json::write(fetched.data.stock_products)) {
-        const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_stocks, app::wb_stocks.params(day), *body);
-        if (!put) app::emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, put.error().message()));
+        const auto put =
+            app::put_raw_answer(connection, run.state.vault_root, app::wb_stocks, app::wb_stocks.params(day), *body);
+        if (!put)
+          app::emit_log_warning(run.app, texts::format(texts::stocks_put_failed, day_text, put.error().message()));
       }
     }
     return {};

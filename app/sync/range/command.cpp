@@ -86,8 +86,9 @@ std::vector<market::SyncPlanValue> read_context(app::AppState& state, const webv
 app::DaySpan finance_period_of(const webview::AppHandle& app, app::DaySpan range) {
   const app::DaySpan finance = extend_finance_period(range, local_today());
   if (finance != range) {
-    app::emit_log_info(app, texts::format(texts::finance_widened, time::format_day(range.first), time::format_day(range.last),
-                                     time::format_day(finance.first), time::format_day(finance.last)));
+    app::emit_log_info(
+        app, texts::format(texts::finance_widened, time::format_day(range.first), time::format_day(range.last),
+                           time::format_day(finance.first), time::format_day(finance.last)));
   }
   return finance;
 }
@@ -97,7 +98,7 @@ app::DaySpan finance_period_of(const webview::AppHandle& app, app::DaySpan range
 FinanceTask start_finance_download(const webview::AppHandle& app, app::AppState& state, const std::string& token,
                                    app::DaySpan finance, std::shared_ptr<time::CancelFlag> stop) {
   app::emit_log_package(app, texts::format(texts::finance_in_background, time::format_day(finance.first),
-                                      time::format_day(finance.last)));
+                                           time::format_day(finance.last)));
   auto [sender, receiver] = runtime::one_shot<FinanceTaskResult>();
   auto [lines_sender, lines_receiver] = runtime::one_shot<FinanceLinesArrived>();
   app.blocking_spawner([sender = std::move(sender), lines_sender = std::move(lines_sender), token, cancel = state.sync_cancel,
@@ -122,9 +123,10 @@ FinanceTask start_finance_download(const webview::AppHandle& app, app::AppState&
   return FinanceTask{.result = std::move(receiver), .lines = std::move(lines_receiver)};
 }
 
-std::expected<std::string, std::string> run_started(std::string date_from, std::string date_to, SyncRangeOptions options,
-                                                    app::DaySpan range, app::AppState& state, const webview::AppHandle& app,
-                                                    SyncRunGuard& guard, FailureExit& exit) {
+std::expected<std::string, std::string> run_started(std::string date_from, std::string date_to,
+                                                    SyncRangeOptions options, app::DaySpan range, app::AppState& state,
+                                                    const webview::AppHandle& app, SyncRunGuard& guard,
+                                                    FailureExit& exit) {
   state.sync_cancel->clear();
   const auto row = start_sync_log(*state.db, date_from, date_to);
   if (!row) return exit.fail(texts::format(texts::sync_log_failed, row.error().message));

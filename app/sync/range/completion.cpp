@@ -39,7 +39,8 @@ std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& 
   if (!downloaded.chunks.empty()) run.losses.note_answered(texts::set_finance);
   for (const market::FailedSpan& span : downloaded.skipped) {
     const app::DaySpan days{span.first_day, span.last_day};
-    app::emit_log_warning(run.app, texts::format(texts::finance_skipped, app::days_text(days), market::display_text(span.error)));
+    app::emit_log_warning(
+        run.app, texts::format(texts::finance_skipped, app::days_text(days), market::display_text(span.error)));
     run.losses.lose(texts::set_finance, days, span.error);
   }
   return std::move(downloaded.chunks);
@@ -65,12 +66,12 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
       std::string body;
       market::write_wb_detail_report_items(chunk.rows, body);
       const auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_financial,
-                                      app::wb_financial.params(chunk.first_day, chunk.last_day), body);
+                                           app::wb_financial.params(chunk.first_day, chunk.last_day), body);
       if (put) {
         ++saved;
       } else {
         app::emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(chunk.first_day),
-                                                time::format_day(chunk.last_day), put.error().message()));
+                                                     time::format_day(chunk.last_day), put.error().message()));
         ++errors;
       }
     }
@@ -78,7 +79,7 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
   });
   if (!held) {
     app::emit_log_warning(run.app, texts::format(texts::finance_put_failed, time::format_day(run.finance.first),
-                                            time::format_day(run.finance.last), held.error().message));
+                                                 time::format_day(run.finance.last), held.error().message));
     ++errors;
   }
   if (saved + empty + errors > 0) {

@@ -62,7 +62,9 @@ void keep_raw_copies(RangeRun& run, const RangeOrders& orders) {
       const auto body = json::write(list);
       const auto parsed = time::parse_day(day);
       if (!body || !parsed) continue;
-      if (auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_orders, app::wb_orders.params(*parsed), *body); !put) {
+      if (auto put = app::put_raw_answer(connection, run.state.vault_root, app::wb_orders,
+                                         app::wb_orders.params(*parsed), *body);
+          !put) {
         failure = put.error().message();
         continue;
       }

@@ -103,14 +103,15 @@ void run_report(RangeRun& run, const ChunkReport& report) {
         app::emit_log_warning(run.app, texts::format(report.write_failed, first, last, written.error().message));
         run.losses.lose(report.set, chunks[index], written.error().message);
       }
-      app::emit_log_info(run.app, report.counts_money
-                                 ? texts::format(report.chunk_line, first, last, chunk->lines, chunk_sum)
-                                 : texts::format(report.chunk_line, first, last, chunk->lines, chunk->rows.size()));
+      app::emit_log_info(run.app,
+                         report.counts_money
+                             ? texts::format(report.chunk_line, first, last, chunk->lines, chunk_sum)
+                             : texts::format(report.chunk_line, first, last, chunk->lines, chunk->rows.size()));
     }
     if (index + 1 < chunks.size()) time::active_clock().pause(report.pause);
   }
   app::emit_log_success(run.app, report.counts_money ? texts::format(report.closing, total_sum, total_rows)
-                                                : texts::format(report.closing, total_rows));
+                                                     : texts::format(report.closing, total_rows));
 }
 
 }  // namespace

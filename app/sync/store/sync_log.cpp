@@ -23,7 +23,8 @@ std::expected<std::pair<std::string, std::string>, sqlite::Error> read_text_pair
 
 }  // namespace
 
-std::expected<std::int64_t, sqlite::Error> start_sync_log(db::Database& database, std::optional<std::string_view> date_from,
+std::expected<std::int64_t, sqlite::Error> start_sync_log(db::Database& database,
+                                                          std::optional<std::string_view> date_from,
                                                           std::optional<std::string_view> date_to) {
   const std::string started_at = now_text();
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
@@ -39,8 +40,9 @@ std::expected<void, sqlite::Error> finish_sync_log(db::Database& database, std::
                                                    std::string_view message) {
   const std::string finished_at = now_text();
   return database.with_connection([&](sqlite::Connection& connection) {
-    return db::run_statement(connection, "UPDATE sync_log SET finished_at = ?1, status = ?2, message = ?3 WHERE id = ?4",
-                         {finished_at, status, message, id});
+    return db::run_statement(connection,
+                             "UPDATE sync_log SET finished_at = ?1, status = ?2, message = ?3 WHERE id = ?4",
+                             {finished_at, status, message, id});
   });
 }
 
@@ -66,8 +68,7 @@ std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(db::Data
       });
 }
 
-std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
-    db::Database& database) {
+std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(db::Database& database) {
   return database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(
         "SELECT date_from, date_to FROM sync_log "
@@ -76,7 +77,8 @@ std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
   });
 }
 
-std::expected<void, sqlite::Error> record_sync_passes(db::Database& database, std::int64_t id, std::string_view passes) {
+std::expected<void, sqlite::Error> record_sync_passes(db::Database& database, std::int64_t id,
+                                                      std::string_view passes) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return db::run_statement(connection, "UPDATE sync_log SET passes = ?1 WHERE id = ?2", {passes, id});
   });

@@ -22,7 +22,8 @@ namespace quillon::sync {
 
 // Opens a "running" row started now, with the run's first and last day (NULL for a full
 // synchronisation), and returns its id.
-std::expected<std::int64_t, sqlite::Error> start_sync_log(db::Database& database, std::optional<std::string_view> date_from,
+std::expected<std::int64_t, sqlite::Error> start_sync_log(db::Database& database,
+                                                          std::optional<std::string_view> date_from,
                                                           std::optional<std::string_view> date_to);
 
 // Closes the row as finished now, with the caller's status and message. An id without a row changes
@@ -40,8 +41,7 @@ std::expected<std::int64_t, sqlite::Error> close_running_sync_logs(db::Database&
 std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(db::Database& database);
 
 // The (date_from, date_to) texts of the successful runs that carry both, in no order.
-std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(
-    db::Database& database);
+std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(db::Database& database);
 
 // What a run's passes owe and had, as its `passes` text (the JSON of app::PassOutcomes, or "" for
 // none). An id without a row changes nothing and is no error.

@@ -47,8 +47,10 @@ TEST_F(DashboardLoadTest, AnEmptyTableStillListsTheKnownProducts) {
   ASSERT_TRUE(answer.ok) << answer.body;
   EXPECT_EQ(answer.body,
             R"({"normalized_metrics":[],"unique_skus":[{"nm_id":5,"name":"A"}],"date_range":{"min":"","max":""}})");
-  EXPECT_EQ(harness.events(), (std::vector<app::testing::RecordedEvent>{{"app_log", "\"ℹ️  Загрузка данных дашборда из SQLite...\""},
-                                                          {"app_log", "\"✅ Загружено 0 метрик, 1 SKU\""}}));
+  EXPECT_EQ(harness.events(),
+            (std::vector<app::testing::RecordedEvent>{
+                {"app_log", "\"ℹ️  Загрузка данных дашборда из SQLite...\""},
+                {"app_log", "\"✅ Загружено 0 метрик, 1 SKU\""}}));
 }
 
 TEST_F(DashboardLoadTest, RowsOfThePeriodAndProductWithTheWholeTablesRange) {

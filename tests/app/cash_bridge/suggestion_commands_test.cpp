@@ -106,8 +106,8 @@ TEST(CashBridgeReserve, PercentilesInterpolateAndRoundHalfAwayFromZero) {
     EXPECT_EQ(percentile_interpolated(c.totals, 0.5), c.typical);
     EXPECT_EQ(percentile_interpolated(c.totals, 0.75), c.heavy);
   }
-  const std::vector<DdsIncomeRow> stable{{"2024-01-02", -0.10}, {"2024-02-02", 0.11}, {"2024-03-02", 0.12},
-                                         {"2024-04-02", 0.13}, {"not a date", 50}};
+  const std::vector<DdsIncomeRow> stable{
+      {"2024-01-02", -0.10}, {"2024-02-02", 0.11}, {"2024-03-02", 0.12}, {"2024-04-02", 0.13}, {"not a date", 50}};
   const ReserveSuggestion suggestion = suggest_reserve(stable);
   EXPECT_EQ(suggestion.months_analyzed, 4u);
   EXPECT_EQ(suggestion.reserve_kopecks, 0);

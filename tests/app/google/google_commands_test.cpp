@@ -26,8 +26,8 @@ namespace quillon::app {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::InvokeHarness;
 using analytics::test::ok;
+using testing::InvokeHarness;
 
 // The profile and token paths are set once per process, as start-up does; every test starts them empty.
 void reset_vault_files() {
@@ -153,8 +153,9 @@ TEST_F(GoogleCommands, ExportOfCampaignStatsWritesTheHeaderAndTheRowsOfThePeriod
   write_profile(R"({"sellers": [], "spreadsheet_id": "S"})");
   connected();
   fake_->add_spreadsheet("S");
-  analytics::test::ok(analytics::insert_normalized_metric(db(), std::vector<market::NormalizedMetricRow>{{"2024-05-01", 1, "a", "m", 1, "шт", "api"},
-                                                                     {"2024-05-12", 1, "a", "m", 2, "шт", "api"}}));
+  analytics::test::ok(analytics::insert_normalized_metric(
+      db(), std::vector<market::NormalizedMetricRow>{{"2024-05-01", 1, "a", "m", 1, "шт", "api"},
+                                                     {"2024-05-12", 1, "a", "m", 2, "шт", "api"}}));
   std::vector<analytics::CampaignStatRow> stats;
   for (int day = 1; day <= 12; ++day) {
     analytics::CampaignStatRow row{};

@@ -262,8 +262,8 @@ TEST_F(LocalizationSnapshotTest, HistoryFromTheUtcDayDaysBackOn) {
                         R"({{"id":2,"computed_at":"t","computed_for_date":"{1}","seller_id":1,"localization_index":1.1,)"
                         R"("distribution_index":0.5,"total_orders":3,"local_orders":2,"exception_orders":1,"source":"computed"}}])",
                         app::test::utc_day(1), app::test::utc_day(0)));
-  EXPECT_EQ(json::read<std::vector<analytics::LocalizationHistoryRow>>(ok("get_localization_history", R"({"daysBack":1})"),
-                                                                 json::Use::stored_data)
+  EXPECT_EQ(json::read<std::vector<analytics::LocalizationHistoryRow>>(
+                ok("get_localization_history", R"({"daysBack":1})"), json::Use::stored_data)
                 ->size(),
             4u);
   EXPECT_EQ(refused("get_localization_history", R"({"daysBack":-1})"),

@@ -127,7 +127,8 @@ TEST_F(MaterializeCommandTest, AnotherSellerFindsNoAnswersAndChangesNothing) {
   const auto before = table_rows();
   const auto report = materialize(R"({"sellerId":7})");
   ASSERT_EQ(report.per_class.size(), 11u);
-  for (const auto& stats : report.per_class) EXPECT_TRUE(stats.skipped_empty) << raw::table_class_name(stats.table_class);
+  for (const auto& stats : report.per_class)
+    EXPECT_TRUE(stats.skipped_empty) << raw::table_class_name(stats.table_class);
   EXPECT_EQ(table_rows(), before);
 }
 

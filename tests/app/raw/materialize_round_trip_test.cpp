@@ -67,7 +67,8 @@ TEST_F(MaterializeRoundTripTest, DeletedRowsOfEveryTableComeBackFromTheStore) {
   EXPECT_EQ(report.total_blobs_read, 12u);
   EXPECT_EQ(report.total_rows_inserted, first.total_rows_inserted);
   EXPECT_EQ(report.total_errors, 0u);
-  for (const auto& stats : report.per_class) EXPECT_TRUE(stats.errors.empty()) << raw::table_class_name(stats.table_class);
+  for (const auto& stats : report.per_class)
+    EXPECT_TRUE(stats.errors.empty()) << raw::table_class_name(stats.table_class);
   EXPECT_TRUE(report.normalized_metrics_recomputed);
   EXPECT_EQ(report.normalized_metrics_date_range, (std::pair<std::string, std::string>{"2024-05-13", "2024-05-13"}));
 }

@@ -16,7 +16,8 @@
 namespace quillon::app {
 namespace {
 
-analytics::FinancialReportRow line(std::int64_t rrd_id, std::string doc_type, std::string order_dt, std::int64_t nm_id) {
+analytics::FinancialReportRow line(std::int64_t rrd_id, std::string doc_type, std::string order_dt,
+                                   std::int64_t nm_id) {
   analytics::FinancialReportRow row;
   row.rrd_id = rrd_id;
   row.rr_dt = "2024-05-13";
@@ -58,8 +59,8 @@ class OrderDays : public db::test::StoreTest {
 TEST_F(OrderDays, ADayTakesEveryStoredSaleOfItAsTheMappingMakesIt) {
   // Two runs' sales of the 11th, a return and a sale of another day; a stale row of the 11th.
   const std::vector<analytics::FinancialReportRow> first{line(1, "Продажа", "2024-05-11T09:00:00Z", 7),
-                                              line(2, "Возврат", "2024-05-11T10:00:00Z", 7),
-                                              line(3, "Продажа", "2024-05-12T10:00:00Z", 9)};
+                                                         line(2, "Возврат", "2024-05-11T10:00:00Z", 7),
+                                                         line(3, "Продажа", "2024-05-12T10:00:00Z", 9)};
   const std::vector<analytics::FinancialReportRow> second{line(4, "Продажа корректировка", "2024-05-11T15:00:00", 8)};
   ASSERT_TRUE(analytics::insert_financial_report_rows(db(), first));
   ASSERT_TRUE(analytics::insert_financial_report_rows(db(), second));

@@ -47,8 +47,8 @@ TEST(MapSalesToOrdersByDate, KeepsSaleLinesWithAnOrderDayInReportOrder) {
   EXPECT_EQ(day[0].nm_id, 1);
   EXPECT_EQ(day[1].nm_id, 4);
   const analytics::OrderRow& row = day[0];
-  EXPECT_EQ(row, (analytics::OrderRow{"2024-05-02", 1, "Платья", 1, 990.5, "Коледино", "Россия", "Платья", "Платья", "Бренд", "460",
-                           "sale", "", false}));
+  EXPECT_EQ(row, (analytics::OrderRow{"2024-05-02", 1, "Платья", 1, 990.5, "Коледино", "Россия", "Платья", "Платья",
+                                      "Бренд", "460", "sale", "", false}));
   EXPECT_EQ(by_date.at("2024-05-03").front().nm_id, 7);
 }
 

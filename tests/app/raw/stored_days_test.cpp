@@ -23,7 +23,8 @@ class StoredDays : public db::test::StoreTest {
   std::vector<std::string> stored_days(const raw::DayColumn& days, std::int64_t seller_id) {
     std::vector<std::string> visited;
     auto held = db().with_connection([&](sqlite::Connection& connection) {
-      return raw::visit_stored_days(connection, days, seller_id, [&](const std::string& day) { visited.push_back(day); });
+      return raw::visit_stored_days(connection, days, seller_id,
+                                    [&](const std::string& day) { visited.push_back(day); });
     });
     EXPECT_TRUE(held) << held.error().message;
     return visited;

@@ -30,7 +30,7 @@ std::string day_text(int offset, std::string_view clock = "") {
 }
 
 analytics::RealtimeOrder order(std::string date, std::int64_t nm_id = 1, double price = 100, bool cancelled = false,
-                    std::string name = "") {
+                               std::string name = "") {
   return analytics::RealtimeOrder{std::move(date), std::move(name), nm_id, price, cancelled};
 }
 
@@ -79,10 +79,10 @@ TEST(RealtimeEngine, AnOrderLineBecomesTheEnginesOrder) {
 TEST(RealtimeEngine, TodaysBucketsCountOrdersWithAnHourAndTotalsEveryOrder) {
   const std::vector<analytics::RealtimeOrder> orders = {
       order(day_text(0, "14:05:00"), 1, 100, false, ""),
-      order(day_text(0), 1, 50, false, "Платье"),       // no hour: totals and SKU only
-      order(day_text(0, "24:00:00"), 2, 30),            // no hour either
+      order(day_text(0), 1, 50, false, "Платье"),  // no hour: totals and SKU only
+      order(day_text(0, "24:00:00"), 2, 30),       // no hour either
       order(day_text(0, "+5:00"), 2, 20, false, "Юбка"),
-      order(day_text(0, "10:00:00"), 3, 999, true),     // cancelled: only the count
+      order(day_text(0, "10:00:00"), 3, 999, true),  // cancelled: only the count
   };
   const realtime::HourlyOrders hourly = realtime::build_hourly_orders(orders);
   ASSERT_EQ(hourly.by_hour.size(), 24u);
@@ -181,8 +181,8 @@ TEST(RealtimeEngine, TheTopKeepsTenSkusByOrdersThenValue) {
   std::vector<analytics::RealtimeOrder> orders;
   for (int sku = 1; sku <= 12; ++sku) add_orders(orders, 0, 9, sku <= 2 ? 3 : 1, sku, sku == 2 ? 200 : 100);
   const realtime::BuyoutRates rates = {};
-  const realtime::RealtimeToday result =
-      predict_buyouts_and_profit(realtime::build_hourly_orders(orders), rates, {}, {}, 0.06, 0, day_text(0), 5.0, noon_utc(), 7);
+  const realtime::RealtimeToday result = predict_buyouts_and_profit(realtime::build_hourly_orders(orders), rates, {},
+                                                                    {}, 0.06, 0, day_text(0), 5.0, noon_utc(), 7);
   ASSERT_EQ(result.by_sku_top.size(), 10u);
   EXPECT_EQ(result.by_sku_top[0].nm_id, 2);  // 3 orders, 600
   EXPECT_EQ(result.by_sku_top[1].nm_id, 1);  // 3 orders, 300
@@ -215,8 +215,9 @@ TEST(RealtimeEngine, PredictionsUseEachSkusRateCostAndTax) {
   };
   const Case cases[] = {{1, (500 - 30) * 1.0}, {0, (500 - 60) * 1.0}, {2, (500 - 60) * 1.0}};
   for (const Case& c : cases) {
-    const realtime::RealtimeToday result = predict_buyouts_and_profit(realtime::build_hourly_orders(orders), rates, costs, economics,
-                                                            0.06, c.tax_mode, day_text(0), {}, noon_utc(), 0);
+    const realtime::RealtimeToday result =
+        predict_buyouts_and_profit(realtime::build_hourly_orders(orders), rates, costs, economics, 0.06, c.tax_mode,
+                                   day_text(0), {}, noon_utc(), 0);
     EXPECT_DOUBLE_EQ(result.predicted_buyouts_rub, 0.5 * 2000 + 0.7 * 500) << c.tax_mode;
     EXPECT_DOUBLE_EQ(result.predicted_profit_rub, c.profit) << c.tax_mode;
     EXPECT_EQ(result.data_quality.skus_with_low_history, 1u);
@@ -236,7 +237,8 @@ TEST(RealtimeEngine, PredictionsUseEachSkusRateCostAndTax) {
   EXPECT_DOUBLE_EQ(realtime::predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 0, day_text(0), {}, noon_utc(), 0)
                        .predicted_profit_rub,
                    -188);
-  const realtime::RealtimeToday complete = predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 0, day_text(0), {}, noon_utc(), 0);
+  const realtime::RealtimeToday complete =
+      predict_buyouts_and_profit(cheap, full, dear, {}, 0.06, 0, day_text(0), {}, noon_utc(), 0);
   EXPECT_EQ(complete.data_quality.warning, std::nullopt);
   EXPECT_EQ(complete.data_quality.skus_with_low_history, 0u);
 }
@@ -341,7 +343,8 @@ TEST(RealtimeEngine, ConfidenceNeedsTwoBaselineDays) {
   // Equal shares give no spread, held up to 3.
   add_orders(orders, -2, 9, 4);
   add_orders(orders, -2, 15, 6);
-  const auto steady = forecast_end_of_day(today_hours(10, 8), 8, 800, 0, realtime::build_baseline_by_hour(orders, today, 14), 12);
+  const auto steady =
+      forecast_end_of_day(today_hours(10, 8), 8, 800, 0, realtime::build_baseline_by_hour(orders, today, 14), 12);
   ASSERT_TRUE(steady);
   EXPECT_EQ(steady->confidence_pct, 3);
 }

@@ -27,7 +27,8 @@ class RealtimeLoads : public analytics::test::AnalyticsStoreTest {
     row.product_id = product;
     row.metric = std::move(name);
     row.value = value;
-    analytics::test::ok(analytics::insert_normalized_metric(db(), std::span<const market::NormalizedMetricRow>(&row, 1)));
+    analytics::test::ok(
+        analytics::insert_normalized_metric(db(), std::span<const market::NormalizedMetricRow>(&row, 1)));
   }
   void constant(std::string_view key, double value) {
     run(fmt::format("INSERT INTO global_constants (key, value) VALUES ('{}', {})", key, value));
@@ -102,7 +103,8 @@ TEST_F(RealtimeLoads, UnitEconomicsFallBackToTheAccountThenToTheDefaults) {
 TEST_F(RealtimeLoads, DatabaseFailuresAreWorded) {
   run("DROP TABLE normalized_metrics");
   const std::vector<std::int64_t> skus = {1};
-  EXPECT_TRUE(test::failure(realtime::load_buyout_rates(db(), skus, 1)).starts_with("Ошибка расчёта buyout_rate по кабинету: "));
+  EXPECT_TRUE(test::failure(realtime::load_buyout_rates(db(), skus, 1))
+                  .starts_with("Ошибка расчёта buyout_rate по кабинету: "));
   EXPECT_TRUE(test::failure(realtime::load_unit_economics(db(), skus)).starts_with("Ошибка чтения юнит-экономики: "));
   EXPECT_EQ(realtime::load_tax_settings(db()), (realtime::TaxSettings{0, 0.06}));
 }

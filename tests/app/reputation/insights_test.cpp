@@ -59,11 +59,11 @@ TEST(ReviewInsights, OnlyLowRatingsReturnsOrRealDrawbacksAreClustered) {
 
 TEST(ReviewInsights, ClustersCountEachReviewOncePerThemeMostMatchedFirst) {
   const std::vector<InsightReviewRow> rows{
-      rated(2, "размер не тот и брак"),       // size and quality
-      rated(1, "Цвет другой", "Мал в плечах"), // mismatch, and size through the text
-      rated(3, "совсем мал", "пришёл"),        // size through the blank joining drawbacks and text
-      rated(1, "", "цвет не тот"),             // mismatch, quoted from the text
-      rated(2, "Цвет другой"),                 // mismatch, the same quote again
+      rated(2, "размер не тот и брак"),         // size and quality
+      rated(1, "Цвет другой", "Мал в плечах"),  // mismatch, and size through the text
+      rated(3, "совсем мал", "пришёл"),         // size through the blank joining drawbacks and text
+      rated(1, "", "цвет не тот"),              // mismatch, quoted from the text
+      rated(2, "Цвет другой"),                  // mismatch, the same quote again
   };
   const auto clusters = cluster_review_themes(rows);
   ASSERT_EQ(clusters.size(), 3u);
@@ -83,8 +83,8 @@ std::string repeated(std::string_view piece, int times) {
 
 TEST(ReviewInsights, QuotesAreOneLineCutAtOneHundredTwentyCharactersAndAtMostThree) {
   const std::string long_cons = "Брак" + repeated("а", 126);  // 130 characters
-  const std::vector<InsightReviewRow> rows{
-      rated(1, "  Брак\n\n  на \u00A0 рукаве  "), rated(1, long_cons), rated(2, "брак третий"), rated(2, "брак четвёртый")};
+  const std::vector<InsightReviewRow> rows{rated(1, "  Брак\n\n  на \u00A0 рукаве  "), rated(1, long_cons),
+                                           rated(2, "брак третий"), rated(2, "брак четвёртый")};
   const auto clusters = cluster_review_themes(rows);
   ASSERT_EQ(clusters.size(), 1u);
   EXPECT_EQ(clusters[0].count, 4) << "the fourth review counts without a quote";
@@ -121,8 +121,8 @@ TEST(ReviewInsights, TagsSplitOnTheirRoundedAverageAndKeepTwentyFourOfEach) {
 
 TEST(ReviewInsights, SizeFitNeedsFifteenPercentOfTheReviews) {
   const auto with_size = [](std::int64_t nm_id, std::optional<std::string> name, std::optional<std::string> size) {
-    return InsightReviewRow{.rating = 5, .nm_id = nm_id, .product_name = std::move(name),
-                            .matching_size = std::move(size)};
+    return InsightReviewRow{
+        .rating = 5, .nm_id = nm_id, .product_name = std::move(name), .matching_size = std::move(size)};
   };
   std::vector<InsightReviewRow> rows{with_size(7, "", "Smaller "), with_size(7, "Платье", "ok"),
                                      with_size(3, std::nullopt, "bigger")};
@@ -155,9 +155,9 @@ TEST(ReviewInsights, PhotosTakeTheMiniSizeAndTwelveSamples) {
   std::string twenty = "[";
   for (int i = 0; i < 20; ++i) twenty += fmt::format(R"({}{{"miniSize":"p{}"}})", i ? "," : "", i);
   twenty += "]";
-  const std::vector<InsightReviewRow> rows{
-      {.rating = 5, .photo_links_json = twenty}, {.rating = 4, .photo_links_json = "[]"},
-      {.rating = 3, .photo_links_json = R"([{"miniSize":"later"}])"}};
+  const std::vector<InsightReviewRow> rows{{.rating = 5, .photo_links_json = twenty},
+                                           {.rating = 4, .photo_links_json = "[]"},
+                                           {.rating = 3, .photo_links_json = R"([{"miniSize":"later"}])"}};
   const ReviewPhotos photos = collect_photo_samples(rows);
   EXPECT_EQ(photos.count, 2);
   ASSERT_EQ(photos.sample_urls.size(), 12u);

@@ -56,8 +56,8 @@ TEST_F(ReputationOverviewCommands, AnEmptyVaultAnswersZerosAndNoRating) {
 TEST_F(ReputationOverviewCommands, TheOverviewCountsAllTimeAndTakesTodaysSnapshot) {
   store_reviews({5, 5, 4, 4, 4}, "wbRu");
   store_reviews({4, 4, 3, 1, 1, 1, 0});  // 0 counts as unanswered but in no star of the backlog
-  ASSERT_TRUE(reputation::upsert_wb_questions(db(), std::vector{question("q1", "2024-05-01T00:00:00"),
-                                                                question("q2", "2024-05-01T00:00:00", "Да")})
+  ASSERT_TRUE(reputation::upsert_wb_questions(
+                  db(), std::vector{question("q1", "2024-05-01T00:00:00"), question("q2", "2024-05-01T00:00:00", "Да")})
                   .has_value());
   snapshot(2, 4.1);
   snapshot(1, 4.5);

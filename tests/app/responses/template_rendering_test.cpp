@@ -73,7 +73,7 @@ ResponseTemplateRow variant(std::int64_t id, std::int64_t group, bool enabled = 
 
 TEST(TemplateChoice, LowestIdWithoutChanceElseByTheClock) {
   const std::vector<ResponseTemplateRow> templates{variant(1, 1), variant(2, 2, false), variant(3, 2),
-                                                   variant(4, 2), variant(5, 2), variant(6, 3, false)};
+                                                   variant(4, 2), variant(5, 2),        variant(6, 3, false)};
   time::FakeClock clock{time::UtcInstant{std::chrono::nanoseconds{10}}};
   time::ScopedClock in_use{clock};
   EXPECT_EQ(pick_template(templates, 2, false)->id, 3);

@@ -58,8 +58,8 @@ analytics::FinancialReportRow delivery(std::int64_t rrd_id, std::string day, dou
 }
 
 analytics::OrderGeoRow geo(std::string srid, std::string day, std::int64_t nm_id = 8) {
-  return analytics::OrderGeoRow{.date = std::move(day), .nm_id = nm_id, .srid = std::move(srid), .total_price = 1000.5,
-                     .region_name = "Москва"};
+  return analytics::OrderGeoRow{
+      .date = std::move(day), .nm_id = nm_id, .srid = std::move(srid), .total_price = 1000.5, .region_name = "Москва"};
 }
 
 // Two days of real lines; the first also has a merged line of an earlier version under rrd_id 0,

@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<analytics::AnalyticsRow>;
 
-analytics::AnalyticsRow value_row(std::int64_t nm_id, std::string fetched, std::string period, std::string metric, double value) {
+analytics::AnalyticsRow value_row(std::int64_t nm_id, std::string fetched, std::string period, std::string metric,
+                                  double value) {
   analytics::AnalyticsRow row;
   row.date = std::move(fetched);
   row.business_date = "2024-03-01";

@@ -118,7 +118,8 @@ TEST(SyncGapsOf, ADayAPassOwesIsAGapOfItsOwn) {
   };
   for (const Case& c : cases) {
     const sync::OwedPassDays owed{.compliance = days(c.compliance), .reputation = days(c.reputation)};
-    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day("2024-03-10").value(), owed)).value(), c.json)
+    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day("2024-03-10").value(), owed)).value(),
+              c.json)
         << c.name;
   }
 }

@@ -40,7 +40,8 @@ TEST(SyncGapsOf, CoveredDaysAndRuns) {
        R"("ranges":[],"total_days_to_fetch":0})"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day(c.today).value())).value(), c.json) << c.today;
+    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day(c.today).value())).value(), c.json)
+        << c.today;
   }
 }
 

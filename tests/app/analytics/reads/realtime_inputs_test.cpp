@@ -15,8 +15,8 @@
 namespace quillon::analytics {
 namespace {
 
-using test::ok;
 using app::test::utc_day;
+using test::ok;
 
 class RealtimeInputsTest : public test::AnalyticsStoreTest {
  protected:

@@ -182,7 +182,8 @@ TEST_F(Seeds, MetricHelpListingInBinaryOrderAndItsJson) {
   ASSERT_EQ(listed->size(), 68u);
   EXPECT_EQ(listed->front().metric, "AddToCartPercent");
   EXPECT_EQ(listed->back().metric, "эквайринг_руб");
-  const auto roas = std::find_if(listed->begin(), listed->end(), [](const analytics::MetricHelpRow& row) { return row.metric == "roas"; });
+  const auto roas = std::find_if(listed->begin(), listed->end(),
+                                 [](const analytics::MetricHelpRow& row) { return row.metric == "roas"; });
   ASSERT_NE(roas, listed->end());
   EXPECT_EQ(json::write(*roas).value_or(""),
             R"({"metric":"roas","title":"ROAS","description":"Показывает эффективность рекламы: сколько дохода приносит каждый рубль рекламных расходов.","formula":"Выручка от рекламы / Расходы на рекламу","interpretation":"> 3 — отлично. 2–3 — хорошо. 1–2 — погранично. < 1 — убыточно."})");
