@@ -185,8 +185,6 @@ void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view t
   append(data.analytics, market::sizes_offices_to_analytics(data.sizes_by_product, data.stock_products));
 }
 
-bool is_active_status(std::int64_t status) { return status == 7 || status == 9 || status == 11; }
-
 // True when the campaigns' statistics came back.
 bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day,
                        WbSyncData& data, app::RunLosses& losses) {
@@ -199,13 +197,7 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
   }
   losses.note_answered(texts::set_campaign_stats);
   console::out_line(texts::format(texts::full_campaigns_count, counts->all));
-  std::vector<std::int64_t> ids;
-  for (const auto& group : counts->adverts) {
-    if (!is_active_status(group.status)) continue;
-    for (const auto& advert : group.advert_list) {
-      if (advert.advertId != 0) ids.push_back(advert.advertId);  // sent without its id
-    }
-  }
+  std::vector<std::int64_t> ids = market::running_campaign_ids(*counts);
   if (ids.empty()) {
     console::out_line(texts::full_no_active_campaigns);
     return false;

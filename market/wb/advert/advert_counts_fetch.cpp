@@ -17,4 +17,15 @@ std::expected<AdvertsCountResponse, MarketplaceError> fetch_advert_counts(const 
       });
 }
 
+std::vector<std::int64_t> running_campaign_ids(const AdvertsCountResponse& counts) {
+  std::vector<std::int64_t> ids;
+  for (const AdvertListData& group : counts.adverts) {
+    if (group.status != 7 && group.status != 9 && group.status != 11) continue;
+    for (const AdvertInfo& advert : group.advert_list) {
+      if (advert.advertId != 0) ids.push_back(advert.advertId);
+    }
+  }
+  return ids;
+}
+
 }  // namespace quillon::market

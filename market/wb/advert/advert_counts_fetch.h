@@ -1,8 +1,10 @@
 #pragma once
 // The seller's advertising campaigns by type and status (GET <advert host>/adv/v1/promotion/count).
 
+#include <cstdint>
 #include <expected>
 #include <string_view>
+#include <vector>
 
 #include "market/errors/marketplace_error.h"
 #include "market/records/advertising/advert_counts.h"
@@ -14,5 +16,9 @@ namespace quillon::market {
 // that does not read is HttpClientBuildError.
 std::expected<AdvertsCountResponse, MarketplaceError> fetch_advert_counts(const WildberriesAdapter& adapter,
                                                                          std::string_view token);
+
+// The ids of the campaigns that run or ran (status 7, 9 or 11), in the answer's order, repeats
+// kept; a campaign sent without its id is none to ask for.
+std::vector<std::int64_t> running_campaign_ids(const AdvertsCountResponse& counts);
 
 }  // namespace quillon::market

@@ -19,21 +19,6 @@ using std::chrono::days;
 constexpr std::int64_t chunk_days = 31;
 constexpr std::uint64_t pause_seconds = 5;
 
-bool is_running_status(std::int64_t status) { return status == 7 || status == 9 || status == 11; }
-
-// The ids of the campaigns that run or ran, in the answer's order, repeats kept; a campaign sent
-// without its id is none to ask for.
-std::vector<std::int64_t> running_campaign_ids(const AdvertsCountResponse& counts) {
-  std::vector<std::int64_t> ids;
-  for (const AdvertListData& group : counts.adverts) {
-    if (!is_running_status(group.status)) continue;
-    for (const AdvertInfo& advert : group.advert_list) {
-      if (advert.advertId != 0) ids.push_back(advert.advertId);
-    }
-  }
-  return ids;
-}
-
 std::size_t day_rows(const std::vector<CampaignStat>& stats) {
   std::size_t rows = 0;
   for (const CampaignStat& stat : stats) rows += stat.days.size();
