@@ -21,6 +21,7 @@
 #include "app/events/log_lines.h"
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/full/collect.h"
+#include "app/sync/geography_without_finance.h"
 #include "app/sync/range/report_chunks.h"
 #include "app/sync/rows_without_key.h"
 #include "app/sync/texts.h"
@@ -276,10 +277,8 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
   // After a refused token the run asks nothing more; what came is written.
   if (finance.rows_taken() > 0 && losses.may_ask(texts::set_geography)) {
     write_orders_geo(run);
-  } else if (losses.lost(texts::set_finance) && losses.may_ask(texts::set_geography)) {
-    // The geography is asked for the report's orders: without the report it is lost with it.
-    app::emit_log_warning(app, texts::geo_skipped);
-    losses.lose(texts::set_geography, run.day, std::string{texts::geo_without_finance});
+  } else {
+    lose_geography_without_finance(app, losses, run.day);
   }
   const bool storage_received =
       losses.may_ask(texts::set_storage) &&

@@ -10,6 +10,7 @@
 #include "app/events/log_lines.h"
 #include "app/raw/order_days.h"
 #include "app/raw/raw_to_db_mapper.h"
+#include "app/sync/geography_without_finance.h"
 #include "app/sync/range/orders_geo.h"
 #include "app/sync/range/passes.h"
 #include "app/sync/rows_without_key.h"
@@ -44,13 +45,6 @@ std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& 
     run.losses.lose(texts::set_finance, days, span.error);
   }
   return std::move(downloaded.chunks);
-}
-
-// The geography is asked for the report's orders: without the report it is lost with it.
-void name_geography_skipped(RangeRun& run) {
-  if (!run.losses.lost(texts::set_finance) || !run.losses.may_ask(texts::set_geography)) return;
-  app::emit_log_warning(run.app, texts::geo_skipped);
-  run.losses.lose(texts::set_geography, run.range, std::string{texts::geo_without_finance});
 }
 
 void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEntry>& chunks) {
@@ -160,7 +154,7 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   std::optional<OrdersGeoDownload> geography;
   if (finance_task.lines.receive() && run.losses.may_ask(texts::set_geography)) geography = download_orders_geo(run);
   const std::vector<market::FinanceChunkEntry> chunks = join_finance(run, finance_task);
-  if (!geography) name_geography_skipped(run);
+  if (!geography) lose_geography_without_finance(run.app, run.losses, run.range);
   std::vector<market::WBDetailReportItem> lines;
   for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
   app::emit_log_success(run.app, texts::format(texts::finance_received, lines.size(), chunks.size()));
