@@ -221,16 +221,20 @@ StartupStep removal_step(const InventedKeysRemoval& removal) {
   return with_detail(std::move(recorded), "pnl_days", days_json(removal.report_days));
 }
 
+// A once-per-vault step that failed: its console line and its failed step; the next start tries
+// it again, since nothing marked it done.
+void record_retried_step(StepClock& clock, std::string_view step_name, std::string_view what,
+                         const std::string& message) {
+  console::err_line(fmt::format("[Vault] {} failed, tried again at the next start: {}", what, message));
+  clock.record(StartupStep{.step = std::string(step_name), .result = vault::StepResult::failed, .message = message});
+}
+
 // Recorded when rows went, or when the removal failed and waits for the next start; a vault done
 // before, or without such rows, adds no step.
 void remove_invented_keys_once(db::Database& database, StepClock& clock) {
   const auto removed = remove_invented_keys(database);
   if (!removed) {
-    const std::string& message = removed.error().message;
-    console::err_line("[Vault] Removing rows under invented keys failed, tried again at the next start: " + message);
-    clock.record(StartupStep{
-        .step = std::string(invented_keys_step), .result = vault::StepResult::failed, .message = message});
-    return;
+    return record_retried_step(clock, invented_keys_step, "Removing rows under invented keys", removed.error().message);
   }
   if (!*removed || ((*removed)->finance_lines == 0 && (*removed)->geography_orders == 0 &&
                     (*removed)->known_products == 0)) {
@@ -252,12 +256,8 @@ constexpr std::string_view stock_report_step = "stock_report_rows_relabel";
 void relabel_stock_report_rows_once(db::Database& database, StepClock& clock) {
   const auto relabelled = relabel_stock_report_rows(database);
   if (!relabelled) {
-    const std::string& message = relabelled.error().message;
-    console::err_line("[Vault] Moving the stock report's rows to their own period failed, tried again at the next "
-                      "start: " + message);
-    clock.record(StartupStep{
-        .step = std::string(stock_report_step), .result = vault::StepResult::failed, .message = message});
-    return;
+    return record_retried_step(clock, stock_report_step, "Moving the stock report's rows to their own period",
+                               relabelled.error().message);
   }
   if (!*relabelled || ((*relabelled)->relabelled == 0 && (*relabelled)->duplicates_removed == 0)) return;
   const StockReportRelabel& relabel = **relabelled;
