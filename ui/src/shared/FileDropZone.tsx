@@ -3,6 +3,7 @@
 // row (blank lines stay among the rows, so that the caller can name a row by its line).
 import { createSignal, Show } from "solid-js";
 import DropArea from "./DropArea";
+import { errorText } from "./errorPrefix";
 import { formatFileSize } from "./format";
 import { readSheet, sheetExtension, type SheetRow } from "./sheet";
 import styles from "./FileDropZone.module.css";
@@ -45,7 +46,7 @@ export default function FileDropZone(props: FileDropZoneProps) {
       if (rows.length === 0) refuse("Файл не содержит данных");
       else props.onParsed(rows, chosen.name, firstLine);
     } catch (failure) {
-      refuse(`Ошибка чтения файла: ${failure instanceof Error ? failure.message : String(failure)}`);
+      refuse(`Ошибка чтения файла: ${errorText(failure)}`);
     } finally {
       setReading(false);
     }

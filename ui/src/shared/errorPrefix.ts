@@ -13,3 +13,6 @@ export function withErrorPrefix(prefix: string, text: string): string {
   if (text.startsWith(GENERIC)) return prefix + text.slice(GENERIC.length);
   return prefix + text;
 }
+
+/** The failure's text as the command gave it. */
+export const errorText = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));

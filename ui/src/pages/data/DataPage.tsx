@@ -16,7 +16,7 @@ import { pageButtons, pageCount, pageSlice } from "./paging";
 import { clickCell, NO_SELECTION, selectionStats, statsParts, type CellSelection } from "./selection";
 import { clickHeader, DEFAULT_SORT, sortedOrder, sortMark, type SortKey } from "./sort";
 import { tableOf, TABLES, type Column, type DataRow, type TableKey } from "./tables";
-import { withErrorPrefix } from "../../shared/errorPrefix";
+import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./DataPage.module.css";
 
 interface DashboardAnswer {
@@ -29,8 +29,6 @@ interface OpenFilter {
   left: number;
   top: number;
 }
-
-const errorText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 export default function DataPage() {
   const [table, setTable] = createSignal<TableKey>("normalized_metrics");

@@ -2,8 +2,8 @@
 // spreadsheet. Connecting the account is not offered here.
 import { createSignal } from "solid-js";
 import { export_to_google_sheets } from "../../api/commands";
-import { createStatus, errorText, StatusLine } from "./conventions";
-import { withErrorPrefix } from "../../shared/errorPrefix";
+import { createStatus, StatusLine } from "./conventions";
+import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 export default function GoogleSheetsExportSection() {

@@ -4,7 +4,7 @@ import { createSignal, onCleanup, onMount, Show } from "solid-js";
 import { get_constants, save_constant } from "../../api/commands";
 import { isPermissionGranted, requestPermission, sendNotification } from "../../api/notifications";
 import type { Constant } from "./ConstantsTab";
-import { errorText } from "./conventions";
+import { errorText } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 const PUSH_KEY = "notif.os_push_enabled";

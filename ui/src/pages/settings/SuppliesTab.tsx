@@ -2,7 +2,8 @@
 // details of one supply on demand.
 import { createSignal, For, onMount, Show } from "solid-js";
 import { get_supplies, sync_supplies, sync_supply_details } from "../../api/commands";
-import { createStatus, errorText, StatusLine } from "./conventions";
+import { errorText } from "../../shared/errorPrefix";
+import { createStatus, StatusLine } from "./conventions";
 import type { Supply } from "./costPrices";
 import { boxTypeLabel, DEFAULT_DEPTH_DAYS, depthDays, searchSupplies, statusColours, statusLabel, warehouseOf } from "./supplies";
 import styles from "./SettingsPage.module.css";

@@ -3,10 +3,10 @@ import { createStore } from "solid-js/store";
 import { createSignal, For, onMount, Show } from "solid-js";
 import { get_constants, save_constant } from "../../api/commands";
 import type { Constant } from "./ConstantsTab";
-import { createStatus, errorText, StatusLine } from "./conventions";
+import { createStatus, StatusLine } from "./conventions";
 import { NumberGroup } from "./NumberField";
 import { INITIAL_TAX_FIELDS, TAX_MODES, taxFieldsFrom, taxWrites, type TaxFields, type TaxMode, type TaxNumberField, type TaxRefusals } from "./tax";
-import { withErrorPrefix } from "../../shared/errorPrefix";
+import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 const REFERENCE = [

@@ -2,9 +2,9 @@
 // the template dialogs.
 import { createSignal, For, Show, type JSX } from "solid-js";
 import { open_file_in_system } from "../../api/commands";
-import { errorText, StatusLine, type Status } from "./conventions";
+import { StatusLine, type Status } from "./conventions";
 import { saveTemplate, skuLabel, type Sku, type Template } from "./templates";
-import { withErrorPrefix } from "../../shared/errorPrefix";
+import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import { Modal } from "../../shared/Modal";
 import styles from "./SettingsPage.module.css";
 

@@ -4,7 +4,7 @@
 import { createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { createNumberField, NumberInput } from "./NumberField";
 import type { NumberRule } from "./numbers";
-import { withErrorPrefix } from "../../shared/errorPrefix";
+import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./SettingsPage.module.css";
 
 export type StatusKind = "success" | "error";
@@ -80,9 +80,6 @@ export function createTabLoad(status: Status, fetch: () => Promise<void>) {
   onMount(() => void load());
   return createChange(status, () => void load());
 }
-
-/** The failure's text as the command gave it. */
-export const errorText = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
 
 /** The web view's confirmation dialog. */
 export const confirmed = (question: string): boolean => window.confirm(question);

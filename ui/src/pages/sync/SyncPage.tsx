@@ -87,10 +87,7 @@ export default function SyncPage() {
 
   // Whether the vault holds a cabinet that a new token may replace: a seller connected before, or
   // synchronised data. The first connection of an empty vault has nothing to ask about.
-  const holdsCabinet = () => {
-    const known = SyncStore.status;
-    return !!(known?.wildberries_connected || known?.wb_seller_name || known?.last_sync) || (skuCount() ?? 0) > 0;
-  };
+  const holdsCabinet = () => !!(connected() || status().wb_seller_name || status().last_sync) || (skuCount() ?? 0) > 0;
 
   const connect = async () => {
     const previousCabinet = holdsCabinet();

@@ -24,18 +24,7 @@ import {
 } from "../../stores/sync";
 import { pluralDays } from "./logLine";
 import { withErrorPrefix } from "../../shared/errorPrefix";
-
-export interface SyncGaps {
-  cold_start: boolean;
-  yesterday: string;
-  coverage_from: string | null;
-  coverage_to: string | null;
-  missing_days: number;
-  ranges: [string, string][];
-  total_days_to_fetch: number;
-  /** The days whose penalties and deductions the compliance pass still owes; absent when none. */
-  compliance_owed_days?: string[];
-}
+import type { SyncGaps } from "../../shared/syncGaps";
 
 export interface SyncOptions {
   loadCompliance: boolean;

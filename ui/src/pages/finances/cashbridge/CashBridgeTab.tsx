@@ -27,8 +27,8 @@ import { buildScenarioRow, loadInputs, rowOf, type ScenarioInputs } from "./scen
 import StressPanel from "./StressPanel";
 import type { CashBridgeRecurringRow, CashBridgeScenarioRow, ForecastResult } from "./types";
 import { currentMonday, dottedDate, isStale } from "./weeks";
-import { failureText, type Workspace } from "./workspace";
-import { withErrorPrefix } from "../../../shared/errorPrefix";
+import type { Workspace } from "./workspace";
+import { errorText, withErrorPrefix } from "../../../shared/errorPrefix";
 import styles from "./cashbridge.module.css";
 
 /** Fire and forget: the alert check's answer and failure are nobody's business here. */
@@ -64,7 +64,7 @@ export default function CashBridgeTab() {
   const listLoad = latestOnly();
   const recurringLoad = latestOnly();
   const stressLoad = latestOnly();
-  const showError = (failure: unknown) => toast("err", failureText(failure));
+  const showError = (failure: unknown) => toast("err", errorText(failure));
 
   createEffect(
     on([selectedId, refreshCount], ([id]) =>
@@ -74,7 +74,7 @@ export default function CashBridgeTab() {
           setBase(result);
           setLoadError(null);
         },
-        (failure) => (base() ? showError(failure) : setLoadError(failureText(failure))),
+        (failure) => (base() ? showError(failure) : setLoadError(errorText(failure))),
       ),
     ),
   );
@@ -110,7 +110,7 @@ export default function CashBridgeTab() {
     try {
       await action();
     } catch (failure) {
-      toast("err", failText + failureText(failure));
+      toast("err", failText + errorText(failure));
     } finally {
       setBusy(false);
     }

@@ -19,5 +19,3 @@ export interface Workspace {
   /** Reloads the forecast, the scenario list and the recurring rows. */
   refresh: () => void;
 }
-
-export const failureText = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));

@@ -11,6 +11,7 @@ import {
   list_penalties,
   list_warehouse_measurements,
 } from "../../../api/commands";
+import type { SyncGaps } from "../../../shared/syncGaps";
 import { errorText } from "../errorText";
 import type { Period } from "./period";
 import type {
@@ -51,7 +52,7 @@ function createLoad<T>(fetch: (period: Period) => Promise<T>, fallback: T): Load
 
 /** The days the compliance pass of a synchronisation still owes, within the period. */
 async function unloadedDays(period: Period): Promise<string[]> {
-  const gaps = await get_sync_gaps<{ compliance_owed_days?: string[] } | null>();
+  const gaps = await get_sync_gaps<SyncGaps | null>();
   return (gaps?.compliance_owed_days ?? []).filter((day) => day >= period.dateFrom && day <= period.dateTo);
 }
 

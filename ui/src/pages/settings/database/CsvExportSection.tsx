@@ -2,7 +2,8 @@
 import { createSignal, For, Show } from "solid-js";
 import { export_csv, open_file_in_system } from "../../../api/commands";
 import { formatBytes, formatCount } from "../../../shared/format";
-import { createStatus, errorText, StatusLine } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
+import { createStatus, StatusLine } from "../conventions";
 import { ALL_CSV_TABLES, CSV_GROUPS, groupAllChosen, toggleGroup, toggleTable, type CsvReport } from "./csvTables";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";

@@ -2,10 +2,10 @@
 // belongs to the connected cabinet. Each asks for a second click; one action is armed at a time.
 import { createSignal, For, Show } from "solid-js";
 import { clear_database, wipe_cabinet_data } from "../../../api/commands";
-import { createStatus, errorText, StatusLine } from "../conventions";
+import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { wipeReportLines, wipeStatusText, type WipeReport } from "./bytesRu";
-import { withErrorPrefix } from "../../../shared/errorPrefix";
+import { errorText, withErrorPrefix } from "../../../shared/errorPrefix";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";
 

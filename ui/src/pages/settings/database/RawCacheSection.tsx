@@ -2,10 +2,10 @@
 import { createSignal, For, onMount, Show } from "solid-js";
 import { raw_gc_by_ttl, raw_gc_orphans, raw_get_stats, raw_get_ttl_months, raw_set_ttl_months } from "../../../api/commands";
 import { formatBytes, formatDateTimeRu } from "../../../shared/format";
-import { createStatus, errorText, StatusLine } from "../conventions";
+import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { MAX_TTL_MONTHS, TTL_ERROR, ttlMonthsFrom, ttlSavedText, usableTtl, type RawStats } from "./ttl";
-import { withErrorPrefix } from "../../../shared/errorPrefix";
+import { errorText, withErrorPrefix } from "../../../shared/errorPrefix";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";
 

@@ -4,7 +4,8 @@ import { createSignal, For, onCleanup, onMount, Show } from "solid-js";
 import { materialize_from_raw, raw_get_stats } from "../../../api/commands";
 import { onMaterializeProgress } from "../../../api/events";
 import { formatBytes, formatCount } from "../../../shared/format";
-import { createStatus, errorText, StatusLine } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
+import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import {
   classLabel,

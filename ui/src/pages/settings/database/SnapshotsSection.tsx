@@ -12,7 +12,8 @@ import {
   vault_verify_snapshot,
 } from "../../../api/commands";
 import { formatBytes, formatDateTimeRu } from "../../../shared/format";
-import { createStatus, errorText, StatusLine } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
+import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import {
   gcText,

@@ -2,7 +2,8 @@
 import { createSignal, Show } from "solid-js";
 import { open_file_in_system, vault_export } from "../../../api/commands";
 import { formatBytes, formatDateTimeRu } from "../../../shared/format";
-import { createStatus, errorText, StatusLine } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
+import { createStatus, StatusLine } from "../conventions";
 import { rowsInTables, type ExportReport } from "./archive";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";

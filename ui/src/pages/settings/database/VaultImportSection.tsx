@@ -2,7 +2,8 @@
 import { createSignal, Show } from "solid-js";
 import { vault_import } from "../../../api/commands";
 import { formatBytes, formatDateTimeRu } from "../../../shared/format";
-import { createStatus, errorText, StatusLine } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
+import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { importDoneText, importFailureText, rowsInTables, type VaultImportReport } from "./archive";
 import page from "../SettingsPage.module.css";

@@ -3,7 +3,7 @@
 import { createSignal, For, onMount, Show } from "solid-js";
 import { list_reviews, preview_template } from "../../../api/commands";
 import { chooseRule, type MatchableReview } from "../../../shared/responses/ruleMatch";
-import { errorText } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
 import { capitalizeFirst, truncateText } from "./clamp";
 import { ruleActionLabel, type Rule } from "./records";
 import styles from "./ResponseTemplatesTab.module.css";

@@ -2,7 +2,7 @@
 // error banner: a click on the backdrop or on "✕" closes, a click inside the dialog does not.
 import { createSignal, Show, type JSX, type ParentProps } from "solid-js";
 import { Modal } from "../../../shared/Modal";
-import { errorText } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
 import styles from "./ResponseTemplatesTab.module.css";
 
 export function ResponseModal(props: ParentProps<{ title: string; onClose: () => void; footer?: JSX.Element }>) {

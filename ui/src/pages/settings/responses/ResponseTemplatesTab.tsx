@@ -19,7 +19,7 @@ import RulesList from "./RulesList";
 import SettingsBlock from "./SettingsBlock";
 import TemplateGroupsList from "./TemplateGroupsList";
 import VariantEditor from "./VariantEditor";
-import { errorText } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
 import styles from "./ResponseTemplatesTab.module.css";
 
 const AUDIT_LIMIT = 200;

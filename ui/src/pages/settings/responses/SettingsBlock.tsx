@@ -1,7 +1,7 @@
 // The master switch and the limits of automatic sending, edited on a copy that is saved whole.
 import { createSignal, onCleanup, Show } from "solid-js";
 import { save_response_settings } from "../../../api/commands";
-import { errorText } from "../conventions";
+import { errorText } from "../../../shared/errorPrefix";
 import { clampInt } from "./clamp";
 import { CAP_RANGE, DELAY_RANGE, settingsChanged, type ResponseSettings } from "./records";
 import styles from "./ResponseTemplatesTab.module.css";

@@ -3,9 +3,10 @@
 import { createSignal, For, Show } from "solid-js";
 import { cash_bridge_delete_recurring, cash_bridge_save_recurring, detect_recurring_now } from "../../../../api/commands";
 import controls from "../../../../shared/controls.module.css";
+import { errorText } from "../../../../shared/errorPrefix";
 import { moneyKopecks } from "../moneyInput";
 import type { Cadence, CashBridgeRecurringRow, ExpenseClass, RecurringCandidate } from "../types";
-import { failureText, type Workspace } from "../workspace";
+import type { Workspace } from "../workspace";
 import { MoneyField } from "./fields";
 import { cadenceChip, EMPTY_FORM, EXPENSE_CLASSES, groupOf, rowOfCandidate, rowOfForm, typedDay, type ManualForm } from "./recurringRows";
 import styles from "../cashbridge.module.css";
@@ -27,7 +28,7 @@ export default function Recurring(props: { ws: Workspace; reloadRecurring: () =>
     try {
       await cash_bridge_save_recurring(row);
     } catch (failure) {
-      ws.toast("err", failureText(failure));
+      ws.toast("err", errorText(failure));
       return false;
     }
     void props.reloadRecurring();
@@ -38,7 +39,7 @@ export default function Recurring(props: { ws: Workspace; reloadRecurring: () =>
     try {
       await cash_bridge_delete_recurring(id);
     } catch (failure) {
-      ws.toast("err", failureText(failure));
+      ws.toast("err", errorText(failure));
       return;
     }
     void props.reloadRecurring();

@@ -12,6 +12,7 @@ import {
   dds_save_counterparty,
 } from "../../../../api/commands";
 import DropArea from "../../../../shared/DropArea";
+import { errorText } from "../../../../shared/errorPrefix";
 import { cellText, isBlankLine, readWorkbook, sheetExtension, type Cell, type SheetGrid } from "../../../../shared/sheet";
 import { fileExtension } from "../../../../shared/FileDropZone";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../../shared/types";
@@ -108,7 +109,7 @@ export default function SpreadsheetImportWizard() {
       else if (book.every((sheet) => filledLines(sheet.grid) <= 1)) setError(NO_DATA_ROWS);
       else chooseSheet(0);
     } catch (failure) {
-      setError(`Ошибка чтения файла: ${failure instanceof Error ? failure.message : String(failure)}`);
+      setError(`Ошибка чтения файла: ${errorText(failure)}`);
     } finally {
       setBusy(false);
     }

@@ -9,7 +9,7 @@ import {
   send_review_answer,
 } from "../../../../api/commands";
 import { chooseRule, type MatchableReview, type ResponseRule } from "../../../../shared/responses/ruleMatch";
-import { withErrorPrefix } from "../../../../shared/errorPrefix";
+import { errorText, withErrorPrefix } from "../../../../shared/errorPrefix";
 import styles from "../ReputationTab.module.css";
 
 interface TemplateGroup {
@@ -123,7 +123,7 @@ export default function AnswerSuggestion(props: { review: MatchableReview; onAns
         setSendResult({ ok: false, text: `Не удалось отправить: ${result.error || "неизвестная ошибка"}` });
       }
     } catch (error) {
-      setSendResult({ ok: false, text: withErrorPrefix("Ошибка: ", error instanceof Error ? error.message : String(error)) });
+      setSendResult({ ok: false, text: withErrorPrefix("Ошибка: ", errorText(error)) });
     } finally {
       setSending(false);
     }
