@@ -43,16 +43,6 @@ bench::GeneratedVault& vault() {
   return generated;
 }
 
-// The reader's statement.
-constexpr std::string_view latest_sql =
-    "SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, a.period, "
-    "a.metric, a.value FROM analytics a "
-    "JOIN (SELECT business_date, nm_id, period, metric, MAX(date) AS latest FROM analytics "
-    "      WHERE business_date >= ?1 AND business_date <= ?2 GROUP BY business_date, nm_id, period, metric) l "
-    "ON a.business_date = l.business_date AND a.nm_id = l.nm_id AND a.period = l.period "
-    "AND a.metric = l.metric AND a.date = l.latest "
-    "ORDER BY a.business_date, a.nm_id, a.period, a.metric";
-
 // Argument: the days listed (up to 2024-05-30).
 void BM_ListLatestAnalytics(benchmark::State& state) {
   bench::GeneratedVault& generated = vault();
@@ -69,7 +59,7 @@ void BM_ListLatestAnalytics(benchmark::State& state) {
         rows = listed->size();
       },
       [&] {
-        bare_rows = bench::bare_read(generated.bare(), latest_sql, {from, to});
+        bare_rows = bench::bare_read(generated.bare(), analytics::latest_analytics_statement(), {from, to});
       });
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["bare_rows"] = static_cast<double>(bare_rows);

@@ -11,6 +11,7 @@
 // the idle wait), their peak (VmHWM, reset per scenario) and after the idle wait, with the ratio of
 // the resident size after the idle wait to the baseline.
 
+#include "bench/support/process_status.h"
 #include "bench/support/serving_shell.h"
 
 #include <benchmark/benchmark.h>
@@ -43,15 +44,6 @@ bool handle(webview::Call call) {
     call.reply.success(call.command == "bench_async" ? std::string{R"({"ok":true})"} : kLargeReply);
   });
   return true;
-}
-
-// A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double status_mib(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) / 1024.0;
-  }
-  return 0;
 }
 
 double threads() {

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "app/ledger/import/spreadsheet_import.h"
 #include "app/ledger/import/statement_import.h"
 #include "bench/support/generated_ledger.h"
+#include "bench/support/process_status.h"
 #include "bench/support/temp_folder.h"
 #include "bench/support/timing.h"
 #include "core/hash/sha256.h"
@@ -89,14 +89,6 @@ Setup& setup() {
   return made;
 }
 
-double peak_memory_mb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
 // False, with the benchmark skipped, when the ledger could not be made.
 bool ready(benchmark::State& state) {
   if (setup().ledger.database()) return true;
@@ -109,7 +101,7 @@ bench::LoopTimes run_against(benchmark::State& state, const char* ratio, Measure
   if (!ready(state)) return {};
   const bench::LoopTimes times = bench::time_loop_against(state, measured, bare);
   state.counters[ratio] = times.ratio();
-  state.counters["peak_mb"] = peak_memory_mb();
+  state.counters["peak_mb"] = bench::status_mib("VmHWM");
   return times;
 }
 
@@ -182,7 +174,7 @@ void BM_ImportStatementIntoEmptyThenAgain(benchmark::State& state) {
   state.counters["all_skipped_s"] = seconds[1];
   state.counters["bare_sql_into_full_s"] = bare_into_full;
   state.counters["all_skipped_x_bare_sql"] = seconds[1] / bare_into_full;
-  state.counters["peak_mb"] = peak_memory_mb();
+  state.counters["peak_mb"] = bench::status_mib("VmHWM");
 }
 BENCHMARK(BM_ImportStatementIntoEmptyThenAgain)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "core/text/decimal_text.h"
+#include "vault/export/export_vault.h"
 #include "vault/file_access.h"
 #include "vault/snapshots/snapshot_index.h"
 #include "vault/snapshots/snapshot_locks.h"
@@ -45,10 +47,6 @@ bool is_snapshot_leftover(std::string_view name) {
   return is_database_file(name) || name.ends_with(temporary_ending);
 }
 
-bool is_digits(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool is_letters_and_digits(std::string_view text) {
   return std::ranges::all_of(text, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -59,13 +57,13 @@ bool is_letters_and_digits(std::string_view text) {
 // file of its own beside it: "quillon_", the vault id's first 8 characters, "_", the stamp
 // "%Y%m%d-%H%M%S", ".zip." and six letters or digits.
 bool is_export_zip_temporary(std::string_view name) {
-  constexpr std::string_view prefix = "quillon_";
+  constexpr std::string_view prefix = export_archive_prefix;
   constexpr std::string_view infix = ".zip.";
   constexpr std::size_t stamp_end = 8 + 1 + 15;
   if (name.size() != prefix.size() + stamp_end + infix.size() + 6 || !name.starts_with(prefix)) return false;
   const std::string_view rest = name.substr(prefix.size());
   const std::string_view stamp = rest.substr(9, 15);
-  return rest[8] == '_' && is_digits(stamp.substr(0, 8)) && stamp[8] == '-' && is_digits(stamp.substr(9)) &&
+  return rest[8] == '_' && text::digits_at(stamp, 0) == 8 && stamp[8] == '-' && text::digits_at(stamp, 9) == 6 &&
          rest.substr(stamp_end, infix.size()) == infix && is_letters_and_digits(rest.substr(stamp_end + infix.size()));
 }
 

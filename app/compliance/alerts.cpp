@@ -6,7 +6,7 @@
 
 #include "app/compliance/texts.h"
 #include "core/json/float_format.h"
-#include "core/json/writer.h"
+#include "core/json/json.h"
 
 namespace quillon::compliance {
 namespace {
@@ -15,12 +15,6 @@ std::string amount_severity(double amount) {
   if (amount >= 500) return "critical";
   if (amount >= 100) return "warning";
   return "info";
-}
-
-std::string json_text(std::string_view text) {
-  std::string quoted;
-  json::append_quoted(quoted, text);
-  return quoted;
 }
 
 db::NewNotification notification(std::string type, std::string severity, std::string source_table,
@@ -77,7 +71,7 @@ db::NewNotification build_deduction_notification(const WbDeductionRow& row, std:
       fmt::format(texts::deduction_title, whole_number_text(row.bonus_summ), type),
       fmt::format(texts::deduction_body, row.nm_id, row.dt_bonus), fmt::format(texts::deduction_route, row.nm_id),
       fmt::format(R"({{"amount":{},"nm_id":{},"bonus_type":{}}})", json::format_float_plain(row.bonus_summ),
-                  row.nm_id, row.bonus_type ? json_text(*row.bonus_type) : "null"),
+                  row.nm_id, row.bonus_type ? json::json_string_literal(*row.bonus_type) : "null"),
       created_at, row.seller_id);
 }
 
@@ -116,7 +110,7 @@ db::NewNotification build_antifraud_notification(const WbAntifraudOrderRow& firs
       fmt::format(texts::antifraud_route, from),
       fmt::format(R"({{"weekly_sum":{},"orders_count":{},"estimated_penalty":{},"date_from":{},"date_to":{}}})",
                   json::format_float_plain(weekly_sum), orders_count, json::format_float_plain(estimated),
-                  json_text(from), json_text(to)),
+                  json::json_string_literal(from), json::json_string_literal(to)),
       created_at, first_row.seller_id);
 }
 

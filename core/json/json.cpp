@@ -1,6 +1,7 @@
 #include "core/json/json.h"
 
 #include "core/json/reader.h"
+#include "core/json/writer.h"
 
 namespace quillon::json {
 
@@ -10,6 +11,10 @@ std::expected<void, ReadError> read_into(std::string_view input, Use use, const 
   return {};
 }
 
-std::string json_string_literal(std::string_view text) { return json::write(std::string(text)).value_or("\"\""); }
+std::string json_string_literal(std::string_view text) {
+  std::string quoted;
+  append_quoted(quoted, text);
+  return quoted;
+}
 
 }  // namespace quillon::json

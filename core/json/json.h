@@ -44,7 +44,7 @@ std::expected<std::string, WriteError> write(const T& value, Layout layout = Lay
   return std::move(writer).finish();
 }
 
-// The text as a JSON string literal; "\"\"" if it cannot be written.
+// The text as a JSON string literal, written as every string is (append_quoted).
 std::string json_string_literal(std::string_view text);
 
 }  // namespace quillon::json

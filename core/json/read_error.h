@@ -47,7 +47,7 @@ struct ReadError {
   Refusal refusal = Refusal::none;
   std::string expected;  // of an invalid type: "i64", "a sequence", "struct X"
   // The whole input is well-formed JSON, so the same input always fails the same way; false for a
-  // text cut short or broken.
+  // text cut short or broken. Set for Use::answer_text alone, false for the other uses.
   bool well_formed = false;
 
   // The message, then " at line L column C" when there is a position.

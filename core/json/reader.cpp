@@ -149,7 +149,8 @@ std::string path_text(std::span<const std::variant<std::string, std::size_t>> in
 ReadError Reader::error() const {
   ReadError error{error_message_, std::nullopt, path_text(failure_path_), refusal_, expected_};
   if (use_ == Use::arguments) return error;
-  error.well_formed = is_well_formed(input());
+  // Only a marketplace answer is told apart by it; the other uses spare a second pass over the input.
+  if (use_ == Use::answer_text) error.well_formed = is_well_formed(input());
   const std::string_view consumed = input().substr(0, error_offset_);
   const std::size_t last_break = consumed.rfind('\n');
   const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;

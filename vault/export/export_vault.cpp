@@ -118,7 +118,7 @@ std::expected<VaultExportResult, VaultError> export_vault(const fs::path& root, 
   if (auto created = create_folders(exports); !created) return std::unexpected(std::move(created.error()));
   const time::UtcInstant now = time::active_clock().now().utc;
   const std::string stamp = time::format_pattern(now, time::archive_stamp_form);
-  const fs::path archive = exports / ("quillon_" + vault_id8(vault_id) + "_" + stamp + ".zip");
+  const fs::path archive = exports / (std::string(export_archive_prefix) + vault_id8(vault_id) + "_" + stamp + ".zip");
   const fs::path copy = exports / ("export_temp_" + stamp + ".db");
   TemporaryFileGuard remove_copy(copy);  // gone after every outcome
   if (auto removed = remove_if_present(copy); !removed) return std::unexpected(std::move(removed.error()));

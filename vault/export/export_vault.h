@@ -41,6 +41,9 @@ struct VaultExportResult {
   static const json::RecordTable& json_table();
 };
 
+// What every export archive's name starts with, before the vault id's first 8 characters.
+inline constexpr std::string_view export_archive_prefix = "quillon_";
+
 // "3f2a9c1e" of "3f2a9c1e-5b7d-…": the id without "-", cut to 8 characters.
 std::string vault_id8(std::string_view vault_id);
 

@@ -80,4 +80,6 @@ std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(db
       [&](sqlite::Connection& connection) { return list_latest_analytics(connection, date_from, date_to); });
 }
 
+std::string_view latest_analytics_statement() { return latest_sql; }
+
 }  // namespace quillon::analytics

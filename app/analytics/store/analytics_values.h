@@ -55,4 +55,7 @@ std::expected<std::vector<AnalyticsRow>, sqlite::Error> list_latest_analytics(db
                                                                               std::string_view date_from,
                                                                               std::string_view date_to);
 
+// The statement of list_latest_analytics, for the benchmark's baseline.
+std::string_view latest_analytics_statement();
+
 }  // namespace quillon::analytics
