@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zstd.h>
 
 #include "tests/vault/snapshots/snapshot_test_support.h"
 #include "vault/cut_leftovers.h"
@@ -34,13 +33,6 @@ class CutLeftoversTest : public VaultTest {
       if (fs::exists(root() / file)) present.push_back(file);
     }
     return present;
-  }
-
-  // `file` as one whole zstd frame of `bytes`.
-  void put_zstd(const std::string& file, const std::string& bytes) {
-    std::string frame(ZSTD_compressBound(bytes.size()), '\0');
-    frame.resize(ZSTD_compress(frame.data(), frame.size(), bytes.data(), bytes.size(), 3));
-    testing::write_text(root() / file, frame);
   }
 
   static std::vector<std::string> removed_names(const LeftoverRemoval& removal, const fs::path& root) {
@@ -122,7 +114,7 @@ TEST_F(CutLeftoversTest, AtStartACutImportsCopyAndLibzipsTemporaryArchivesGoToo)
 TEST_F(CutLeftoversTest, AtStartASnapshotFileTheIndexDoesNotListGoesWhenItsFramesAreNotWhole) {
   const std::string stream = "a database, written out long enough for a frame of several bytes";
   fs::create_directories(snapshots());
-  put_zstd("snapshots/auto_listed.db.zst", stream);
+  testing::write_text(root() / "snapshots/auto_listed.db.zst", zstd_encoded(stream));
   testing::write_text(root() / "snapshots/index.json",
                       R"({"snapshots": [{"id": "auto_listed", "file": "auto_listed.db.zst", "reason": "auto:x", )"
                       R"("schema_version": 13, "created_at": "2025-03-01T08:15:42Z", "app_version": "0.1.0", )"

@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -84,19 +82,11 @@ class CabinetWriters : public testing::WipeBesideRunTest {
   // database, so the run waits for it once it has started; answers the run's own answer.
   std::optional<webview::Answer> while_running(const Writer& writer, const std::function<void()>& during) {
     std::optional<webview::Answer> answer;
-    std::atomic<bool> answered{false};
-    std::thread running;
-    (void)state_->db->with_connection([&](sqlite::Connection&) -> std::expected<void, sqlite::Error> {
-      running = std::thread([&] {
-        answer = start(writer);
-        answered = true;
-      });
-      while (status().cabinet_writers == 0 && !answered) std::this_thread::yield();
-      EXPECT_FALSE(answered) << label(writer) << " ended before the database was free";
-      during();
-      return {};
-    });
-    running.join();
+    while_waiting_for_database([&] { answer = start(writer); }, [&] { return status().cabinet_writers != 0; },
+                               [&](bool answered) {
+                                 EXPECT_FALSE(answered) << label(writer) << " ended before the database was free";
+                                 during();
+                               });
     return answer;
   }
 

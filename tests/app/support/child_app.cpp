@@ -80,11 +80,26 @@ std::expected<std::unique_ptr<ChildApp>, std::string> ChildApp::start(const std:
   child->output_reader_ = std::thread([raw = child.get(), fd = output[0]] { raw->read_output(fd); });
 
   const std::regex launch_line(R"(http://127\.0\.0\.1:(\d+)/launch\?key=([0-9a-f]{64}))");
-  std::smatch found;
-  const bool launched = child->wait_for([&] { return std::regex_search(child->output_, found, launch_line); });
-  if (!launched) return std::unexpected("no launch address; output: " + child->output_);
-  child->port_ = std::stoi(found[1]);
-  child->key_ = found[2];
+  // The reader keeps appending to the output, so the match is copied out while the lock is held.
+  std::string port;
+  std::string key;
+  const bool launched = child->wait_for([&] {
+    std::smatch found;
+    if (!std::regex_search(child->output_, found, launch_line)) return false;
+    port = found[1];
+    key = found[2];
+    return true;
+  });
+  if (!launched) {
+    std::string output;
+    {
+      std::lock_guard lock(child->mutex_);
+      output = child->output_;
+    }
+    return std::unexpected("no launch address; output: " + output);
+  }
+  child->port_ = std::stoi(port);
+  child->key_ = key;
   child->events_ = std::make_unique<httplib::Client>("127.0.0.1", child->port_);
   child->event_reader_ = std::thread([raw = child.get()] { raw->read_events(); });
   // Opened when the stream's first bytes came.

@@ -131,21 +131,12 @@ TEST_F(RunBesideWipe, AWipeWhileARunGoesOnIsRefusedAndTheRunsRowsStay) {
 
 // The wipe holds the guard from its start: here it waits for the database, which the test holds.
 TEST_F(RunBesideWipe, NoRunStartsWhileTheWipeWorks) {
-  std::atomic<bool> wipe_answered{false};
   std::optional<webview::Answer> wiped;
-  std::thread wiping;
-  (void)state_->db->with_connection([&](sqlite::Connection&) -> std::expected<void, sqlite::Error> {
-    wiping = std::thread([&] {
-      wiped = wipe();
-      wipe_answered = true;
-    });
-    while (!status().wiping_cabinet && !wipe_answered) std::this_thread::yield();
+  while_waiting_for_database([&] { wiped = wipe(); }, [&] { return status().wiping_cabinet; }, [&](bool) {
     EXPECT_EQ(sync::SyncRunGuard::begin(*state_, "Синхронизация 2024-05-14 — 2024-05-14...").error(),
               sync::cabinet_wipe_running_text);
     EXPECT_EQ(harness_.invoke("sync_data", R"({"loadSizes":false})").body, sync::cabinet_wipe_running_text);
-    return {};
   });
-  wiping.join();
   ASSERT_TRUE(wiped);
   EXPECT_TRUE(wiped->ok) << wiped->body;
   EXPECT_FALSE(status().is_syncing);

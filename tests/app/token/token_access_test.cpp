@@ -48,14 +48,15 @@ struct Case {
   std::vector<Step> steps;
   std::size_t seller_info_requests;
   std::vector<std::string> missing;
+  std::optional<int> timeout_secs = std::nullopt;  // how long a try waits; none: as long as a run's
 };
 
 class TokenAccessReads : public ::testing::Test {
  protected:
-  // The client of a run, whose tries time out after a second.
-  static market::WildberriesAdapter client() {
+  // The client of a run, whose tries time out after `timeout_secs` when given.
+  static market::WildberriesAdapter client(std::optional<int> timeout_secs) {
     market::ClientConfig config = wb_client_config();
-    config.timeout_secs = 1;
+    if (timeout_secs) config.timeout_secs = *timeout_secs;
     return market::new_wildberries_adapter(config).value();
   }
 
@@ -93,7 +94,8 @@ TEST_F(TokenAccessReads, EachCategoryIsDecidedOnce) {
        {refused(texts::set_funnel, plain_401, none), refused(texts::set_stocks, plain_401, none),
         refused(texts::set_acceptance, plain_401, none)},
        4,
-       {}},
+       {},
+       1},
       {"each undecided category is asked once",
        seller_info_500,
        {refused(texts::set_funnel, plain_401, none), refused(texts::set_campaign_stats, plain_401, none),
@@ -134,7 +136,7 @@ TEST_F(TokenAccessReads, EachCategoryIsDecidedOnce) {
           fake_->script_json(R"({"method":"GET","role":"common","path":"/api/v1/seller-info","answers":)" +
                              *c.seller_info + "}"));
     }
-    TokenAccess access{client(), "T"};
+    TokenAccess access{client(c.timeout_secs), "T"};
     for (const Step& step : c.steps) {
       const TokenCategory* category = category_of_set(step.set);
       if (!step.failure) {

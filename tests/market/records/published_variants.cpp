@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "core/json/value.h"
 
 namespace quillon::market::testing {
 namespace {
@@ -42,8 +43,6 @@ double plus_one_half(const json::Value& value) {
   return 0.5;
 }
 
-}  // namespace
-
 std::string with_variant(const json::Value& fixture, std::string_view path, Variant variant) {
   json::Value changed = fixture;
   const auto steps = steps_of(path);
@@ -68,6 +67,8 @@ std::string with_variant(const json::Value& fixture, std::string_view path, Vari
   }
   return json::write(changed).value();
 }
+
+}  // namespace
 
 std::string with_variant(const std::string& fixture_text, std::string_view path, Variant variant) {
   return with_variant(json::read<json::Value>(fixture_text, json::Use::answer_text).value(), path, variant);

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/json/value.h"
-
 namespace quillon::market::testing {
 
 enum class Variant {
@@ -32,7 +30,6 @@ inline std::string held_text(const std::optional<std::int64_t>& value) {
 
 // The fixture's JSON with the field at `path` changed; the path names object keys and, by number,
 // array elements ("adverts.0.count", "0.palletCount"). A path that names nothing fails the test.
-std::string with_variant(const json::Value& fixture, std::string_view path, Variant variant);
 std::string with_variant(const std::string& fixture_text, std::string_view path, Variant variant);
 
 // "adverts.0.count null", for a test's trace.

@@ -211,11 +211,8 @@ TEST_F(RangeFlow, DayWhoseFunnelFailsKeepsItsStocks) {
 TEST_F(RangeFlow, TheFunnelsAndTheStockReportsCountsOfOneProductDayStayApart) {
   // The stock report names the funnel's product; at 02:00 local time the UTC day of the run still is
   // the day synced, the fetch day of the funnel's rows too.
-  std::string products = quillon::testing::read_text(fakes::default_wb_fixtures() / "analytics" /
-                                                     "api.v2.stocks-report.products.products.json");
-  products.replace(products.find("123456789"), 9, "268913787");
-  script(R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","answers":[{"body":)" +
-         json::write(products).value() + "}]}");
+  script_analytics("/api/v2/stocks-report/products/products",
+                   analytics_fixture_with("api.v2.stocks-report.products.products.json", "123456789", "268913787"));
   range_clock_.advance(14h);
   ASSERT_TRUE(sync("2024-05-15", "2024-05-15").ok);
   EXPECT_EQ(rows("SELECT date || '|' || period || '|' || metric || '|' || value FROM analytics "

@@ -60,14 +60,14 @@ TEST(AdvertsCountResponse, EveryPublishedAnswerReads) {
       {"adverts", Variant::null, "0 groups"},
       {"adverts", Variant::absent, "0 groups"},
       {"all", Variant::absent, "0"},
-      {"all", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"all", Variant::largest_exact, testing::largest_exact_text},
       {"adverts.0.type", Variant::absent, "0"},
       {"adverts.0.status", Variant::absent, "0"},
       {"adverts.0.count", Variant::absent, "0"},
-      {"adverts.0.count", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"adverts.0.count", Variant::largest_exact, testing::largest_exact_text},
       {"adverts.0.advert_list", Variant::absent, "0 campaigns"},
       {"adverts.0.advert_list.0.advertId", Variant::absent, "0"},
-      {"adverts.0.advert_list.0.advertId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"adverts.0.advert_list.0.advertId", Variant::largest_exact, testing::largest_exact_text},
       {"adverts.0.advert_list.0.changeTime", Variant::absent, "none"},
   };
   testing::expect_each_variant_reads(example, cases, read_adverts_count_response, held_at);

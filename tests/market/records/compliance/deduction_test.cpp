@@ -34,14 +34,14 @@ TEST(WBDeduction, EveryPublishedAnswerReads) {
   const auto held_at = [](const WBDeductionsResponse& answer, std::string_view path) {
     const WBDeduction& deduction = answer.data.reports.at(0);
     if (path.ends_with("bonusSumm")) return fmt::format("{}", deduction.bonusSumm);
-    return deduction.oldShkId ? std::to_string(*deduction.oldShkId) : std::string{"none"};
+    return testing::held_text(deduction.oldShkId);
   };
   const testing::VariantCase cases[] = {
       {"data.reports.0.bonusSumm", Variant::absent, "0"},
       {"data.reports.0.bonusSumm", Variant::fractional, "248"},
-      {"data.reports.0.bonusSumm", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"data.reports.0.bonusSumm", Variant::largest_exact, testing::largest_exact_text},
       {"data.reports.0.oldShkId", Variant::absent, "none"},
-      {"data.reports.0.oldShkId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"data.reports.0.oldShkId", Variant::largest_exact, testing::largest_exact_text},
   };
   testing::expect_each_variant_reads(testing::wb_fixture("analytics/api.analytics.v1.deductions.json"), cases,
                                      read_wb_deductions_response, held_at);

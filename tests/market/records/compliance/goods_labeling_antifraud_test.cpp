@@ -35,13 +35,13 @@ TEST(WBGoodsLabeling, EveryPublishedAnswerReads) {
   const auto held_at = [](const WBGoodsLabelingResponse& answer, std::string_view path) {
     const WBGoodsLabelingItem& item = answer.report.at(0);
     if (path.ends_with("amount")) return fmt::format("{}", item.amount);
-    return item.shkID ? std::to_string(*item.shkID) : std::string{"none"};
+    return held_text(item.shkID);
   };
   const VariantCase cases[] = {
       {"report.0.amount", Variant::absent, "0"},
       {"report.0.amount", Variant::fractional, "1500.5"},
       {"report.0.shkID", Variant::absent, "none"},
-      {"report.0.shkID", Variant::largest_exact, std::to_string(largest_exact_integer)},
+      {"report.0.shkID", Variant::largest_exact, largest_exact_text},
   };
   expect_each_variant_reads(wb_fixture("analytics/api.v1.analytics.goods-labeling.json"), cases,
                             deserialize_wb_goods_labeling_response, held_at);
@@ -53,7 +53,7 @@ TEST(WBAntifraud, EveryPublishedAnswerReads) {
   };
   const VariantCase cases[] = {
       {"details.0.sum", Variant::absent, "0"},
-      {"details.0.sum", Variant::largest_exact, std::to_string(largest_exact_integer)},
+      {"details.0.sum", Variant::largest_exact, largest_exact_text},
   };
   expect_each_variant_reads(wb_fixture("analytics/api.v1.analytics.antifraud-details.json"), cases,
                             deserialize_wb_antifraud_response, held_at);

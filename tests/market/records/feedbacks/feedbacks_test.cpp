@@ -157,7 +157,6 @@ TEST(FeedbacksAnswer, EnvelopesAndSmallPayloadsRead) {
 TEST(FeedbacksAnswer, EveryPublishedAnswerReads) {
   using testing::Variant;
   using testing::VariantCase;
-  const std::string largest = std::to_string(testing::largest_exact_integer);
   const auto reviews = [](std::string_view body) { return read_wb_feedback_envelope<WBFeedbacksListData>(body); };
   const auto review_held = [](const WBFeedbackEnvelope<WBFeedbacksListData>& page, std::string_view path) {
     if (page.data.feedbacks.empty()) return std::string{"no reviews"};
@@ -171,9 +170,9 @@ TEST(FeedbacksAnswer, EveryPublishedAnswerReads) {
       {"data", Variant::absent, "no reviews"},
       {"data.feedbacks.0.productDetails", Variant::absent, "nmId 0"},
       {"data.feedbacks.0.productValuation", Variant::absent, "0"},
-      {"data.feedbacks.0.productValuation", Variant::largest_exact, largest},
-      {"data.feedbacks.0.supplierFeedbackValuation", Variant::largest_exact, largest},
-      {"data.feedbacks.0.supplierProductValuation", Variant::largest_exact, largest},
+      {"data.feedbacks.0.productValuation", Variant::largest_exact, testing::largest_exact_text},
+      {"data.feedbacks.0.supplierFeedbackValuation", Variant::largest_exact, testing::largest_exact_text},
+      {"data.feedbacks.0.supplierProductValuation", Variant::largest_exact, testing::largest_exact_text},
   };
   testing::expect_each_variant_reads(wb_fixture("feedbacks/api.v1.feedbacks.json"), review_cases, reviews, review_held);
 

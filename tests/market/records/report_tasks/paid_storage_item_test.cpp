@@ -42,13 +42,13 @@ TEST(WBPaidStorageItem, EveryPublishedAnswerReads) {
     const std::optional<double> pallets = row.palletCount;
     if (path == "0.palletCount") return pallets ? fmt::format("{}", *pallets) : std::string{"none"};
     const std::optional<std::int64_t> integer = path == "0.officeId" ? row.officeId : row.chrtId;
-    return integer ? std::to_string(*integer) : std::string{"none"};
+    return testing::held_text(integer);
   };
   const testing::VariantCase cases[] = {
       {"0.palletCount", Variant::fractional, "0.5"},
-      {"0.palletCount", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"0.palletCount", Variant::largest_exact, testing::largest_exact_text},
       {"0.palletCount", Variant::absent, "none"},
-      {"0.officeId", Variant::largest_exact, std::to_string(testing::largest_exact_integer)},
+      {"0.officeId", Variant::largest_exact, testing::largest_exact_text},
       {"0.chrtId", Variant::absent, "none"},
   };
   testing::expect_each_variant_reads(testing::wb_fixture("analytics/api.v1.paid_storage.tasks.task_id.download.json"),
