@@ -7,10 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/store/metric_sums/stored_metric_row.h"
 #include "app/analytics/store/metric_sums/sum_deltas.h"
 #include "app/analytics/store/metric_sums/sums_state.h"
-#include "app/analytics/store/metric_sums/weighted_pairs.h"
+#include "app/analytics/store/metric_sums/weighted_rows.h"
 #include "app/db/run_statement.h"
 #include "core/sqlite/record_row.h"
 
@@ -33,42 +32,15 @@ struct MonthSpan {
   std::array<sqlite::Param, 4> params() const { return {first, after_last, first, last}; }
 };
 
-// Gathers the rows of one product-day after another (they come together) and their weighted
-// means' parts, writing the cells whenever many are gathered.
-class MonthAdder {
- public:
-  explicit MonthAdder(sqlite::Connection& connection) : connection_(connection) {}
-
-  std::expected<void, sqlite::Error> add(const StoredMetricRow& row) {
-    if (row.date != date_ || row.product != product_) {
-      if (auto closed = close_day(); !closed) return closed;
-      date_ = row.date;
-      product_ = row.product;
-    }
-    deltas_.add_row(row.date, row.product, row.metric, row.value, +1);
-    pair_values_.note(row.metric, row.value);
-    return {};
-  }
-
-  std::expected<void, sqlite::Error> finish() {
-    if (auto closed = close_day(); !closed) return closed;
-    return deltas_.write(connection_);
-  }
-
- private:
-  std::expected<void, sqlite::Error> close_day() {
-    pair_values_.take_parts(
-        [&](std::size_t pair, const WeightedPart& part) { deltas_.add_weighted(date_, product_, pair, part, +1); });
-    if (deltas_.size() < (1 << 17)) return {};
-    return deltas_.write(connection_);
-  }
-
-  sqlite::Connection& connection_;
-  SumDeltas deltas_;
-  std::string date_;
-  std::int64_t product_ = 0;
-  PairValues pair_values_;
-};
+// The cells of sums of the months' rows, one statement per table.
+constexpr std::string_view day_cells_sql =
+    "INSERT INTO metric_day_sums (date, metric, total, abs_total, square_total, rows) "
+    "SELECT date, metric, sum(value), sum(abs(value)), sum(value * value), count(*) FROM normalized_metrics "
+    "WHERE {} GROUP BY date, metric";
+constexpr std::string_view month_cells_sql =
+    "INSERT INTO metric_month_sums (month, product_id, metric, total, abs_total, square_total, rows) "
+    "SELECT substr(date, 1, 7), product_id, metric, sum(value), sum(abs(value)), sum(value * value), count(*) "
+    "FROM normalized_metrics WHERE {} GROUP BY substr(date, 1, 7), product_id, metric";
 
 // After `month`, the first month that has a row; none past the last. A month is seven characters
 // but for a date shorter than that, which is its own month.
@@ -111,21 +83,21 @@ std::expected<void, sqlite::Error> rebuild_sums_of_months(sqlite::Connection& co
       return removed;
     }
   }
-  // The rows of one product-day come together in the order of the table's key.
-  auto rows = connection.prepare(fmt::format(
-      "SELECT date, product_id, metric, value FROM normalized_metrics WHERE {} ORDER BY date, product_id", in_months));
-  if (!rows) return std::unexpected(rows.error());
-  if (auto bound = rows->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
-  MonthAdder adder(connection);
-  while (true) {
-    auto stepped = rows->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (!*stepped) break;
-    auto row = read_stored_metric_row(rows->row());
-    if (!row) return std::unexpected(row.error());
-    if (auto added = adder.add(*row); !added) return added;
+  for (const std::string_view cells : {day_cells_sql, month_cells_sql}) {
+    if (auto added = db::run_statement(connection, fmt::format(fmt::runtime(cells), in_months),
+                                       std::span<const sqlite::Param>(params));
+        !added) {
+      return added;
+    }
   }
-  return adder.finish();
+  SumDeltas parts;
+  auto visited = visit_weighted_parts(
+      connection, in_months, std::vector<sqlite::Param>(params.begin(), params.end()),
+      [&](const std::string& date, std::int64_t product, std::size_t pair, const WeightedPart& part) {
+        parts.add_weighted(date, product, pair, part, +1);
+      });
+  if (!visited) return visited;
+  return parts.write(connection);
 }
 
 std::expected<void, sqlite::Error> remove_sums_after(sqlite::Connection& connection, std::string_view month) {

@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/store/metric_sums/stored_metric_row.h"
 #include "app/analytics/store/metric_sums/sum_deltas.h"
 #include "app/analytics/store/metric_sums/sums_state.h"
 #include "app/analytics/store/metric_sums/weighted_pairs.h"
+#include "app/analytics/store/metric_sums/weighted_rows.h"
 
 namespace quillon::analytics {
 namespace {
@@ -156,46 +156,14 @@ constexpr std::string_view in_row_span = "date >= ?1 AND date <= ?2 AND date < ?
 
 std::array<sqlite::Param, 3> span_params(const RowSpan& span) { return {span.from, span.to, span.below}; }
 
-// Visits each product-day's weighted means' parts among the rows of `span` (of `product` when
-// given): visit(date, product, pair index, part).
+// The weighted means' parts of the rows of `span` (of `product` when given).
 template <class Visit>
 std::expected<void, sqlite::Error> visit_weighted_parts(sqlite::Connection& connection, const RowSpan& span,
                                                         std::optional<std::int64_t> product, Visit&& visit) {
   std::vector<sqlite::Param> params{span.from, span.to, span.below};
   if (product) params.emplace_back(*product);
-  std::vector<std::string_view> metrics;
-  for (const WeightedPair& pair : weighted_pairs) {
-    for (std::string_view metric : {pair.weight_metric, pair.value_metric}) {
-      if (std::ranges::find(metrics, metric) == metrics.end()) metrics.push_back(metric);
-    }
-  }
-  std::string listed;
-  for (std::string_view metric : metrics) {
-    params.emplace_back(metric);
-    listed += fmt::format("{}?{}", listed.empty() ? "" : ", ", params.size());
-  }
-  const std::string sql = fmt::format(
-      "SELECT date, product_id, metric, value FROM normalized_metrics WHERE {}{} AND metric IN ({}) "
-      "ORDER BY date, product_id",
-      in_row_span, product ? " AND product_id = ?4" : "", listed);
-  std::string date;
-  std::int64_t day_product = 0;
-  PairValues values;
-  const auto close_day = [&] {
-    values.take_parts([&](std::size_t pair, const WeightedPart& part) { visit(date, day_product, pair, part); });
-  };
-  auto read = connection.visit_rows(sql, std::span<const sqlite::Param>(params), read_stored_metric_row,
-                                    [&](const StoredMetricRow& row) {
-                                      if (row.date != date || row.product != day_product) {
-                                        close_day();
-                                        date = row.date;
-                                        day_product = row.product;
-                                      }
-                                      values.note(row.metric, row.value);
-                                    });
-  if (!read) return read;
-  close_day();
-  return {};
+  return visit_weighted_parts(connection, fmt::format("{}{}", in_row_span, product ? " AND product_id = ?4" : ""),
+                              std::move(params), std::forward<Visit>(visit));
 }
 
 struct ProductMetric {
