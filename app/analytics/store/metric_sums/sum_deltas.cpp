@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 
 #include "app/db/run_statement.h"
+#include "core/sqlite/statement.h"
 
 namespace quillon::analytics {
 namespace {
@@ -58,27 +61,44 @@ bool changes_nothing(const WeightedDelta& delta) {
   return delta.rows == 0 && delta.weighted_total == 0 && delta.weight_total == 0;
 }
 
+constexpr std::string_view answering_rows = " RETURNING rows";
+
 // Adds each cell of `cells` with `upsert` (its key's parameters, then the delta's, answering the
 // rows the cell then has) and deletes with `remove` (the key's parameters) a cell left without rows.
+// Only a delta that takes rows away can leave a cell without any; the others are added without
+// asking.
 template <class Cells, class KeyParams, class DeltaParams>
 std::expected<void, sqlite::Error> add_cells(sqlite::Connection& connection, std::string_view upsert,
                                              std::string_view remove, const Cells& cells, KeyParams key_params,
                                              DeltaParams delta_params) {
   if (cells.empty()) return {};
-  auto adding = connection.prepare(upsert);
+  auto adding = connection.prepare(upsert.substr(0, upsert.size() - answering_rows.size()));
   if (!adding) return std::unexpected(adding.error());
-  auto removing = connection.prepare(remove);
-  if (!removing) return std::unexpected(removing.error());
+  std::optional<sqlite::Statement> taking;
+  std::optional<sqlite::Statement> removing;
   for (const auto& [key, delta] : cells) {
     if (changes_nothing(delta)) continue;
     const auto keys = key_params(key);
     const auto params = joined(keys, delta_params(delta));
-    if (auto bound = adding->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
-    auto stepped = adding->step();
+    if (delta.rows >= 0) {
+      if (auto bound = adding->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
+      if (auto ran = adding->run(); !ran) return ran;
+      continue;
+    }
+    if (!taking) {
+      auto prepared = connection.prepare(upsert);
+      if (!prepared) return std::unexpected(prepared.error());
+      taking.emplace(std::move(*prepared));
+      auto prepared_removal = connection.prepare(remove);
+      if (!prepared_removal) return std::unexpected(prepared_removal.error());
+      removing.emplace(std::move(*prepared_removal));
+    }
+    if (auto bound = taking->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
+    auto stepped = taking->step();
     if (!stepped) return std::unexpected(stepped.error());
-    auto rows = *stepped ? adding->row().get<std::int64_t>(0) : std::expected<std::int64_t, sqlite::Error>(0);
+    auto rows = *stepped ? taking->row().get<std::int64_t>(0) : std::expected<std::int64_t, sqlite::Error>(0);
     if (!rows) return std::unexpected(rows.error());
-    if (auto finished = adding->run(); !finished) return finished;
+    if (auto finished = taking->run(); !finished) return finished;
     if (*rows > 0) continue;
     if (auto bound = removing->bind(std::span<const sqlite::Param>(keys)); !bound) return bound;
     if (auto removed = removing->run(); !removed) return removed;
@@ -91,6 +111,17 @@ std::array<sqlite::Param, 4> sum_params(const SumDelta& delta) {
 }
 std::array<sqlite::Param, 3> weighted_params(const WeightedDelta& delta) {
   return {delta.weighted_total, delta.weight_total, delta.rows};
+}
+
+// The cell of `key` (a key of views), added when it is not gathered yet.
+template <class Cells, class Key>
+typename Cells::mapped_type& cell_of(Cells& cells, const Key& key) {
+  auto found = cells.lower_bound(key);
+  if (found == cells.end() || cells.key_comp()(key, found->first)) {
+    found = cells.emplace_hint(found, std::make_from_tuple<typename Cells::key_type>(key),
+                               typename Cells::mapped_type{});
+  }
+  return found->second;
 }
 
 }  // namespace
@@ -112,14 +143,14 @@ void WeightedDelta::add(const WeightedPart& part, int sign) {
 
 void SumDeltas::add_row(std::string_view date, std::int64_t product, std::string_view metric, double value,
                         int sign) {
-  days_[{std::string(date), std::string(metric)}].add(value, sign);
-  months_[{std::string(month_of(date)), product, std::string(metric)}].add(value, sign);
+  cell_of(days_, std::tuple{date, metric}).add(value, sign);
+  cell_of(months_, std::tuple{month_of(date), product, metric}).add(value, sign);
 }
 
 void SumDeltas::add_weighted(std::string_view date, std::int64_t product, std::size_t pair,
                              const WeightedPart& part, int sign) {
-  weighted_days_[{std::string(date), pair}].add(part, sign);
-  weighted_months_[{std::string(month_of(date)), product, pair}].add(part, sign);
+  cell_of(weighted_days_, std::tuple{date, pair}).add(part, sign);
+  cell_of(weighted_months_, std::tuple{month_of(date), product, pair}).add(part, sign);
 }
 
 std::size_t SumDeltas::size() const {
@@ -130,7 +161,7 @@ std::expected<void, sqlite::Error> SumDeltas::write(sqlite::Connection& connecti
   const auto pair_of = [](std::size_t pair) { return weighted_pairs[pair]; };
   auto written = add_cells(
       connection, day_upsert_sql, day_delete_sql, days_,
-      [](const auto& key) { return std::array<sqlite::Param, 2>{key.first, key.second}; }, sum_params);
+      [](const auto& key) { return std::array<sqlite::Param, 2>{std::get<0>(key), std::get<1>(key)}; }, sum_params);
   if (written) {
     written = add_cells(
         connection, month_upsert_sql, month_delete_sql, months_,
@@ -143,8 +174,8 @@ std::expected<void, sqlite::Error> SumDeltas::write(sqlite::Connection& connecti
     written = add_cells(
         connection, weighted_day_upsert_sql, weighted_day_delete_sql, weighted_days_,
         [&](const auto& key) {
-          const WeightedPair pair = pair_of(key.second);
-          return std::array<sqlite::Param, 3>{key.first, pair.weight_metric, pair.value_metric};
+          const WeightedPair pair = pair_of(std::get<1>(key));
+          return std::array<sqlite::Param, 3>{std::get<0>(key), pair.weight_metric, pair.value_metric};
         },
         weighted_params);
   }

@@ -56,10 +56,13 @@ class SumDeltas {
   std::expected<void, sqlite::Error> write(sqlite::Connection& connection);
 
  private:
-  std::map<std::pair<std::string, std::string>, SumDelta> days_;                        // date, metric
-  std::map<std::tuple<std::string, std::int64_t, std::string>, SumDelta> months_;       // month, product, metric
-  std::map<std::pair<std::string, std::size_t>, WeightedDelta> weighted_days_;          // date, pair
-  std::map<std::tuple<std::string, std::int64_t, std::size_t>, WeightedDelta> weighted_months_;  // month, product, pair
+  // Ordered on their keys, found through views of them (std::less<>) so that a cell already
+  // gathered costs no copy of its key.
+  std::map<std::tuple<std::string, std::string>, SumDelta, std::less<>> days_;                  // date, metric
+  std::map<std::tuple<std::string, std::int64_t, std::string>, SumDelta, std::less<>> months_;  // month, product, metric
+  std::map<std::tuple<std::string, std::size_t>, WeightedDelta, std::less<>> weighted_days_;    // date, pair
+  std::map<std::tuple<std::string, std::int64_t, std::size_t>, WeightedDelta, std::less<>>
+      weighted_months_;  // month, product, pair
 };
 
 }  // namespace quillon::analytics
