@@ -1,11 +1,11 @@
 // The dashboard's sums over a year of a seller with 1,000 products (bench/support/seller_year_metrics.sql:
 // about 4.2 million rows of 35 keys), made once per run in a temporary vault that has no kept sums
 // yet, as a vault of an earlier version:
-// - the start's build of the kept sums (`build_s`, aim at most 60 s);
+// - the start's build of the kept sums (`build_s`, and `build_cpu_s` of CPU; aim at most 60 s);
 // - each read of a period that ends on the last stored day (a week, 30 days, 91 days, 365 days, and
 //   one product's year) beside the bare GROUP BY of the rows through the bare SQLite API
 //   (`bare_ms`, `bare_over_read`), with the size of its answer (`answer_kib`); the aim is at most
-//   300 ms and 1 MB a read (the per-product answers are paged by the pages that show them);
+//   300 ms and 1 MB a read;
 // - a one-day synchronisation's writes of the metric rows (the stock report's rows, then the day's
 //   profit and loss in place of what it had) with the kept sums, beside the same statements
 //   without them (`with_over_without`, aim at most 1.1), for a new day and for the last day written
@@ -164,13 +164,14 @@ const Read reads[] = {
      }},
     {"products", false,
      [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t>) {
-       return size_of(analytics::sum_metrics_by_product(c, from, to),
-                      [](const auto& e) { return std::array{&e.metric}; });
+       auto read = analytics::sum_metrics_by_product(c, from, to);
+       if (!read) return std::size_t{0};
+       return answer_bytes(read->cells, [](const auto&) { return std::array<const std::string*, 0>{}; }) +
+              answer_bytes(read->metrics, [](const std::string& metric) { return std::array{&metric}; });
      },
      [](bool) {
-       return fmt::format("SELECT product_id, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
-                          "GROUP BY product_id, metric",
-                          bare_row_sums);
+       return std::string("SELECT product_id, metric, sum(value), count(*) FROM normalized_metrics "
+                          "WHERE date >= ?1 AND date <= ?2 GROUP BY product_id, metric");
      }},
     {"weighted", true,
      [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t> product) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -47,13 +48,6 @@ std::expected<WeightedSums, sqlite::Error> read_weighted(const sqlite::Row& row,
   auto rows = row.get<std::int64_t>(first + 2);
   if (!rows) return std::unexpected(rows.error());
   return WeightedSums{*weighted, *weight, *rows};
-}
-
-void add_to(Sums& sums, const Sums& more) {
-  sums.total += more.total;
-  sums.abs_total += more.abs_total;
-  sums.square_total += more.square_total;
-  sums.rows += more.rows;
 }
 
 void add_to(WeightedSums& sums, const WeightedPart& part) {
@@ -166,17 +160,96 @@ std::expected<void, sqlite::Error> visit_weighted_parts(sqlite::Connection& conn
                               std::move(params), std::forward<Visit>(visit));
 }
 
-struct ProductMetric {
-  std::int64_t product = 0;
-  std::string metric;
-  bool operator==(const ProductMetric&) const = default;
+// Gathers a period's per-product sums under metric names kept once, so that a cell read costs no
+// copy of its text.
+class ProductMetricGrid {
+ public:
+  void add(std::int64_t product, std::string_view metric, double total, std::int64_t rows) {
+    std::vector<Cell>& cells = cells_of(product);
+    const std::uint32_t id = metric_id(metric);
+    if (cells.size() <= id) cells.resize(id + 1);
+    cells[id].total += total;
+    cells[id].rows += rows;
+  }
+
+  // The names in order, the cells by product, then metric.
+  ProductMetricSums answer() && {
+    std::vector<std::uint32_t> order(names_.size());
+    std::iota(order.begin(), order.end(), 0U);
+    std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) { return names_[a] < names_[b]; });
+    std::vector<std::uint32_t> rank(names_.size());
+    for (std::uint32_t place = 0; place < order.size(); ++place) rank[order[place]] = place;
+    ProductMetricSums answer;
+    answer.metrics.reserve(names_.size());
+    for (std::uint32_t id : order) answer.metrics.push_back(std::move(names_[id]));
+    std::ranges::sort(products_, {}, &ProductCells::first);
+    for (const auto& [product, cells] : products_) {
+      const std::size_t first = answer.cells.size();
+      for (std::uint32_t id = 0; id < cells.size(); ++id) {
+        if (cells[id].rows == 0) continue;
+        answer.cells.push_back(
+            {product, cells[id].total, rank[id], static_cast<std::uint32_t>(cells[id].rows)});
+      }
+      std::sort(answer.cells.begin() + static_cast<std::ptrdiff_t>(first), answer.cells.end(),
+                [](const ProductMetricCell& a, const ProductMetricCell& b) { return a.metric < b.metric; });
+    }
+    return answer;
+  }
+
+ private:
+  struct Cell {
+    double total = 0;
+    std::int64_t rows = 0;
+  };
+  using ProductCells = std::pair<std::int64_t, std::vector<Cell>>;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
+  std::vector<Cell>& cells_of(std::int64_t product) {
+    if (last_ < products_.size() && products_[last_].first == product) return products_[last_].second;
+    auto [slot, added] = slots_.try_emplace(product, products_.size());
+    if (added) products_.emplace_back(product, std::vector<Cell>{});
+    last_ = slot->second;
+    return products_[last_].second;
+  }
+
+  std::uint32_t metric_id(std::string_view metric) {
+    if (const auto found = ids_.find(metric); found != ids_.end()) return found->second;
+    const auto id = static_cast<std::uint32_t>(names_.size());
+    names_.emplace_back(metric);
+    ids_.emplace(std::string(metric), id);
+    return id;
+  }
+
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> ids_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::int64_t, std::size_t> slots_;
+  std::vector<ProductCells> products_;
+  std::size_t last_ = static_cast<std::size_t>(-1);
 };
 
-struct ProductMetricHash {
-  std::size_t operator()(const ProductMetric& key) const {
-    return std::hash<std::string>{}(key.metric) ^ (std::hash<std::int64_t>{}(key.product) * 0x9E3779B97F4A7C15ULL);
-  }
+// A per-product read's row: product, metric, SUM(value) and COUNT(*), the metric's text valid
+// until the next row.
+struct ProductMetricRead {
+  std::int64_t product = 0;
+  std::string_view metric;
+  double total = 0;
+  std::int64_t rows = 0;
 };
+
+std::expected<ProductMetricRead, sqlite::Error> read_product_metric(const sqlite::Row& row) {
+  auto product = row.get<std::int64_t>(0);
+  if (!product) return std::unexpected(product.error());
+  auto metric = row.get<std::string_view>(1);
+  if (!metric) return std::unexpected(metric.error());
+  auto total = row.get<double>(2);
+  if (!total) return std::unexpected(total.error());
+  auto rows = row.get<std::int64_t>(3);
+  if (!rows) return std::unexpected(rows.error());
+  return ProductMetricRead{*product, *metric, *total, *rows};
+}
 
 }  // namespace
 
@@ -230,55 +303,37 @@ std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqli
                                });
 }
 
-std::expected<std::vector<ProductMetricSums>, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,
-                                                                                    std::string_view date_from,
-                                                                                    std::string_view date_to) {
-  const auto read_product_sums = [](const sqlite::Row& row) -> std::expected<ProductMetricSums, sqlite::Error> {
-    auto product = row.get<std::int64_t>(0);
-    if (!product) return std::unexpected(product.error());
-    auto metric = row.get<std::string>(1);
-    if (!metric) return std::unexpected(metric.error());
-    auto sums = read_sums(row, 2);
-    if (!sums) return std::unexpected(sums.error());
-    return ProductMetricSums{*product, std::move(*metric), *sums};
-  };
+std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,
+                                                                       std::string_view date_from,
+                                                                       std::string_view date_to) {
+  ProductMetricGrid grid;
+  const auto gather = [&](const ProductMetricRead& read) { grid.add(read.product, read.metric, read.total, read.rows); };
   auto kept = sums_kept(connection);
   if (!kept) return std::unexpected(kept.error());
   if (!*kept) {
-    return connection.query_rows(
-        fmt::format("SELECT product_id, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
-                    "GROUP BY product_id, metric ORDER BY product_id, metric",
-                    row_sums),
-        {date_from, date_to}, read_product_sums);
+    auto rows = connection.visit_rows(
+        "SELECT product_id, metric, sum(value), count(*) FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
+        "GROUP BY product_id, metric",
+        {date_from, date_to}, read_product_metric, gather);
+    if (!rows) return std::unexpected(rows.error());
+    return std::move(grid).answer();
   }
   auto plan = plan_period(connection, date_from, date_to);
   if (!plan) return std::unexpected(plan.error());
-  std::unordered_map<ProductMetric, Sums, ProductMetricHash> sums;
-  const auto gather = [&](ProductMetricSums& read) {
-    add_to(sums[ProductMetric{read.product_id, std::move(read.metric)}], read.sums);
-  };
   if (plan->first_month <= plan->last_month) {
     auto cells = connection.visit_rows(
-        "SELECT product_id, metric, total, abs_total, square_total, rows FROM metric_month_sums "
-        "WHERE month >= ?1 AND month <= ?2",
-        {plan->first_month, plan->last_month}, read_product_sums, gather);
+        "SELECT product_id, metric, total, rows FROM metric_month_sums WHERE month >= ?1 AND month <= ?2",
+        {plan->first_month, plan->last_month}, read_product_metric, gather);
     if (!cells) return std::unexpected(cells.error());
   }
   for (const RowSpan& span : plan->row_spans) {
     const auto params = span_params(span);
     auto rows = connection.visit_rows(
-        fmt::format("SELECT product_id, metric, value, abs(value), value * value, 1 FROM normalized_metrics WHERE {}",
-                    in_row_span),
-        std::span<const sqlite::Param>(params), read_product_sums, gather);
+        fmt::format("SELECT product_id, metric, value, 1 FROM normalized_metrics WHERE {}", in_row_span),
+        std::span<const sqlite::Param>(params), read_product_metric, gather);
     if (!rows) return std::unexpected(rows.error());
   }
-  std::vector<ProductMetricSums> answer;
-  answer.reserve(sums.size());
-  for (auto& [key, value] : sums) answer.push_back({key.product, key.metric, value});
-  std::ranges::sort(answer, [](const ProductMetricSums& a, const ProductMetricSums& b) {
-    return std::tie(a.product_id, a.metric) < std::tie(b.product_id, b.metric);
-  });
-  return answer;
+  return std::move(grid).answer();
 }
 
 std::expected<std::vector<PairSums>, sqlite::Error> sum_weighted_pairs(sqlite::Connection& connection,

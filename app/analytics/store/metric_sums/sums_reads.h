@@ -51,10 +51,21 @@ struct DayMetricSums {
   Sums sums;
 };
 
-struct ProductMetricSums {
+// Per product and metric: SUM(value) and COUNT(*), the metric an index of the answer's names.
+struct ProductMetricCell {
   std::int64_t product_id = 0;
-  std::string metric;
-  Sums sums;
+  double total = 0;
+  std::uint32_t metric = 0;
+  std::uint32_t rows = 0;
+
+  bool operator==(const ProductMetricCell&) const = default;
+};
+
+// A period's per-product sums, small enough for every product of a year: each metric named once,
+// in order.
+struct ProductMetricSums {
+  std::vector<std::string> metrics;
+  std::vector<ProductMetricCell> cells;
 };
 
 struct PairSums {
@@ -88,10 +99,11 @@ std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqli
                                                                             std::string_view date_to,
                                                                             std::optional<std::int64_t> product);
 
-// GROUP BY product_id, metric over every product and the account, ordered by product, then metric.
-std::expected<std::vector<ProductMetricSums>, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,
-                                                                                    std::string_view date_from,
-                                                                                    std::string_view date_to);
+// GROUP BY product_id, metric over every product and the account (SUM(value), COUNT(*)), the cells
+// ordered by product, then metric.
+std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,
+                                                                       std::string_view date_from,
+                                                                       std::string_view date_to);
 
 // Per pair of weighted_pairs that has a product-day, in the pairs' order.
 std::expected<std::vector<PairSums>, sqlite::Error> sum_weighted_pairs(sqlite::Connection& connection,

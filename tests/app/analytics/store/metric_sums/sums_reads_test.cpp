@@ -37,10 +37,10 @@ Answer answer_of(const std::vector<DayMetricSums>& read) {
   }
   return answer;
 }
-Answer answer_of(const std::vector<ProductMetricSums>& read) {
+Answer answer_of(const ProductMetricSums& read) {
   Answer answer;
-  for (const auto& [product, metric, s] : read) {
-    answer[fmt::format("{}|{}", product, metric)] = {s.total, s.abs_total, s.square_total, double(s.rows)};
+  for (const ProductMetricCell& cell : read.cells) {
+    answer[fmt::format("{}|{}", cell.product_id, read.metrics.at(cell.metric))] = {cell.total, double(cell.rows)};
   }
   return answer;
 }
@@ -182,9 +182,10 @@ class SumsReadsTest : public AnalyticsStoreTest {
                   what + " weighted days");
     }
     expect_same(read([&](auto& c) { return sum_metrics_by_product(c, period.from, period.to); }),
-                oracle(fmt::format("SELECT product_id || '|' || metric, {} {} GROUP BY product_id, metric", row_sums,
+                oracle(fmt::format("SELECT product_id || '|' || metric, sum(value), count(*) {} "
+                                   "GROUP BY product_id, metric",
                                    in_period),
-                       period, std::nullopt, 4),
+                       period, std::nullopt, 2),
                 what + " products");
     expect_same(read([&](auto& c) { return sum_weighted_pairs_by_product(c, period.from, period.to); }),
                 oracle(fmt::format(fmt::runtime(std::string(parts) +
