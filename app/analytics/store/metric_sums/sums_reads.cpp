@@ -183,6 +183,11 @@ class ProductMetricGrid {
     answer.metrics.reserve(names_.size());
     for (std::uint32_t id : order) answer.metrics.push_back(std::move(names_[id]));
     std::ranges::sort(products_, {}, &ProductCells::first);
+    std::size_t present = 0;
+    for (const auto& [product, cells] : products_) {
+      present += static_cast<std::size_t>(std::ranges::count_if(cells, [](const Cell& cell) { return cell.rows != 0; }));
+    }
+    answer.cells.reserve(present);
     for (const auto& [product, cells] : products_) {
       const std::size_t first = answer.cells.size();
       for (std::uint32_t id = 0; id < cells.size(); ++id) {
