@@ -41,8 +41,24 @@ constexpr std::array<std::string_view, 17> cabinet_migrated_tables = {
     "wb_warehouse_speed_snapshot", "wb_warehouse_speed_refresh",
 };
 
+// The sums kept of the metric rows (schema/metric_sums_tables.h), emptied with them; a file
+// reopened after the import of an earlier version's archive has none until the next start.
+constexpr std::array<std::string_view, 4> metric_sums_tables = {
+    "metric_day_sums", "metric_month_sums", "weighted_day_sums", "weighted_month_sums"};
+
 std::expected<void, sqlite::Error> empty_table(sqlite::Connection& connection, std::string_view table) {
   return run_statement(connection, fmt::format("DELETE FROM {}", table));
+}
+
+std::expected<void, sqlite::Error> empty_present_tables(sqlite::Connection& connection,
+                                                        std::span<const std::string_view> tables) {
+  for (std::string_view table : tables) {
+    auto present = schema::has_table(connection, table);
+    if (!present) return std::unexpected(present.error());
+    if (!*present) continue;
+    if (auto emptied = empty_table(connection, table); !emptied) return emptied;
+  }
+  return {};
 }
 
 std::expected<void, sqlite::Error> empty_cabinet_tables(sqlite::Connection& connection) {
@@ -52,13 +68,8 @@ std::expected<void, sqlite::Error> empty_cabinet_tables(sqlite::Connection& conn
       if (auto emptied = empty_table(connection, table); !emptied) return emptied;
     }
   }
-  for (std::string_view table : cabinet_migrated_tables) {
-    auto present = schema::has_table(connection, table);
-    if (!present) return std::unexpected(present.error());
-    if (!*present) continue;
-    if (auto emptied = empty_table(connection, table); !emptied) return emptied;
-  }
-  return {};
+  if (auto emptied = empty_present_tables(connection, metric_sums_tables); !emptied) return emptied;
+  return empty_present_tables(connection, cabinet_migrated_tables);
 }
 
 std::expected<std::int64_t, sqlite::Error> delete_all(Database& database, std::string_view sql) {
@@ -183,9 +194,15 @@ std::expected<std::int64_t, sqlite::Error> clear_product_attributes(sqlite::Conn
 }
 
 std::expected<void, sqlite::Error> clear_marketplace_data(Database& database) {
-  return database.with_connection([](sqlite::Connection& connection) {
+  return database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    // The metric rows go in one transaction with their sums.
+    auto transaction = sqlite::Transaction::begin_deferred(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    if (auto emptied = empty_table(connection, "normalized_metrics"); !emptied) return emptied;
+    if (auto emptied = empty_present_tables(connection, metric_sums_tables); !emptied) return emptied;
+    if (auto committed = transaction->commit(); !committed) return committed;
     return connection.execute_batch(
-        "DELETE FROM normalized_metrics; DELETE FROM orders; DELETE FROM orders_geo; "
+        "DELETE FROM orders; DELETE FROM orders_geo; "
         "DELETE FROM financial_reports; DELETE FROM campaign_stats; DELETE FROM stocks_products; "
         "DELETE FROM stocks_sizes_offices; DELETE FROM analytics; DELETE FROM supplies; DELETE FROM plan_values; "
         "DELETE FROM known_skus; DELETE FROM sync_log; VACUUM;");
@@ -220,7 +237,7 @@ std::expected<std::int64_t, sqlite::Error> clear_dds_data(sqlite::Connection& co
 }
 
 std::expected<void, std::string> delete_data_between(Database& database, std::string_view date_from,
-                                                     std::string_view date_to) {
+                                                     std::string_view date_to, const SpanStep& after_rows) {
   // The dates are checked before anything is deleted: a span that is not two days would delete the
   // overlapping log rows and could put none of their parts back.
   const auto span_from = time::parse_day(date_from);
@@ -233,6 +250,9 @@ std::expected<void, std::string> delete_data_between(Database& database, std::st
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
     if (auto rows = delete_dated_rows(connection, date_from, date_to); !rows) return rows;
+    if (after_rows) {
+      if (auto followed = after_rows(connection, date_from, date_to); !followed) return followed;
+    }
     if (auto log = cut_span_out_of_log(connection, *span_from, *span_to, date_from, date_to); !log) return log;
     return transaction->commit();
   });

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,8 @@ std::expected<std::int64_t, sqlite::Error> clear_plan_values(Database& database)
 std::expected<std::int64_t, sqlite::Error> clear_product_attributes(sqlite::Connection& connection);
 
 // Empties the twelve tables a synchronisation writes (plans and the sync log included), then
-// vacuums. Each delete commits on its own: a failure leaves the tables before it empty.
+// vacuums. Each delete commits on its own (the metric rows with the sums kept of them): a failure
+// leaves the tables before it empty.
 // Product attributes, chart events and the ledger stay.
 std::expected<void, sqlite::Error> clear_marketplace_data(Database& database);
 
@@ -44,9 +46,13 @@ std::expected<std::int64_t, sqlite::Error> clear_dds_data(sqlite::Connection& co
 // rows by the day of `rr_dt`) and cuts the span out of the dated sync-log rows, keeping their parts
 // before and after it. A single day's row that notes its passes (`passes`) keeps them and its first
 // day, with no last day: it covers nothing any more, and its day still owes what it owed. Both
-// dates must be "YYYY-MM-DD" days, date_from not after date_to, else nothing is deleted. One
-// transaction: a failure leaves every table as it was. The error is its display text.
+// dates must be "YYYY-MM-DD" days, date_from not after date_to, else nothing is deleted.
+// `after_rows`, when given, runs once the dated rows went, for what is kept of them (the metric
+// sums, which this floor does not know how to build). One transaction: a failure leaves every
+// table as it was. The error is its display text.
+using SpanStep = std::function<std::expected<void, sqlite::Error>(sqlite::Connection&, std::string_view date_from,
+                                                                  std::string_view date_to)>;
 std::expected<void, std::string> delete_data_between(Database& database, std::string_view date_from,
-                                                     std::string_view date_to);
+                                                     std::string_view date_to, const SpanStep& after_rows = {});
 
 }  // namespace quillon::db

@@ -10,6 +10,7 @@
 #include "app/fatal_stop.h"
 #include "app/startup/invented_keys.h"
 #include "app/startup/legacy_copy.h"
+#include "app/startup/metric_sums_start.h"
 #include "app/startup/stock_report_rows.h"
 #include "core/console.h"
 #include "core/time/clock.h"
@@ -269,6 +270,18 @@ void relabel_stock_report_rows_once(db::Database& database, StepClock& clock) {
   clock.record(with_detail(std::move(recorded), "duplicates_removed", relabel.duplicates_removed));
 }
 
+constexpr std::string_view metric_sums_step = "metric_sums_build";
+
+// Recorded when months were built or mended, or when that failed and waits for the next start.
+void keep_metric_sums(db::Database& database, StepClock& clock) {
+  const MetricSumsStart kept = keep_metric_sums_at_start(database);
+  if (kept.error) return record_retried_step(clock, metric_sums_step, "Building the kept metric sums", *kept.error);
+  if (kept.months_built == 0) return;
+  StartupStep recorded = with_detail(step(std::string(metric_sums_step)), "months_built", kept.months_built);
+  clock.record(with_detail(std::move(recorded), "days_mended", days_json({kept.days_mended.begin(),
+                                                                           kept.days_mended.end()})));
+}
+
 VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::RecoveryReason reason,
                             std::string failed_step) {
   const std::string debug = vault::debug_text(reason);
@@ -349,6 +362,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   clock.record(step("record_legacy_sources"));
   remove_invented_keys_once(*startup.db, clock);
   relabel_stock_report_rows_once(*startup.db, clock);
+  keep_metric_sums(*startup.db, clock);
   return startup;
 }
 

@@ -61,6 +61,11 @@ std::expected<std::string, std::error_code> decompress_capped(std::string_view c
   std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
   if (!context) return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
   std::string body;
+  // Sized once when the frame says how large it is: a body grown chunk by chunk is copied and its
+  // fresh pages faulted in again at every doubling, which costs a large answer as much as its parse.
+  if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR) {
+    body.reserve(static_cast<std::size_t>(declared));
+  }
   std::array<char, 1 << 16> buffer;
   ZSTD_inBuffer input{compressed.data(), compressed.size(), 0};
   std::size_t frame_remaining = 1;  // an empty file holds no frame

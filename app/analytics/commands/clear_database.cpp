@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/metric_sums/sums_build.h"
 #include "app/db/data_resets.h"
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
@@ -12,7 +13,7 @@ namespace {
 
 std::expected<std::string, std::string> clear_period(const std::string& date_from, const std::string& date_to,
                                                      db::Database& database) {
-  if (auto deleted = db::delete_data_between(database, date_from, date_to); !deleted) {
+  if (auto deleted = db::delete_data_between(database, date_from, date_to, rebuild_sums_of_span); !deleted) {
     return std::unexpected(std::string(db::sql_error_prefix) + deleted.error());
   }
   return fmt::format("Данные за период {} — {} удалены", date_from, date_to);

@@ -6,9 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/metric_sums/rows_change.h"
 #include "app/analytics/store/normalized_metrics.h"
-#include "app/analytics/store/savepoint.h"
-#include "app/db/run_statement.h"
 #include "core/console.h"
 
 namespace quillon::analytics {
@@ -124,9 +123,6 @@ void push_residual(const DayRows& day, double total, double attributed, std::str
   rows.push_back({day.day, 0, "", std::string(metric), total - attributed, std::string(rub), std::string(source)});
 }
 
-constexpr std::string_view delete_range_sql =
-    "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date >= ?1 AND date <= ?2";
-
 }  // namespace
 
 std::vector<NormalizedMetricRow> build_pnl_metric_rows(std::span<const PnlSourceRow> records,
@@ -177,23 +173,23 @@ std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(sqlite::Connec
   PnlLookups lookups;
   if (auto read = read_cost_history(connection, lookups); !read) return std::unexpected(read.error());
   PnlTax tax(read_tax_settings(connection), connection, date_from);
-  auto written = all_or_nothing(connection, [&](sqlite::Connection& inside) -> std::expected<std::size_t, sqlite::Error> {
-    if (auto deleted = db::run_statement(inside, delete_range_sql, {date_from, date_to}); !deleted) {
-      return std::unexpected(deleted.error());
-    }
-    auto days = read_report_days(inside, date_from, date_to);
+  auto written = [&]() -> std::expected<std::size_t, sqlite::Error> {
+    auto change = MetricRowsChange::begin(connection);
+    if (!change) return std::unexpected(change.error());
+    auto deleted = change->erase({.date_from = date_from, .date_to = date_to, .source = "fin_report"});
+    if (!deleted) return std::unexpected(deleted.error());
+    auto days = read_report_days(connection, date_from, date_to);
     if (!days) return std::unexpected(days.error());
     std::size_t rows = 0;
     for (const std::string& day : *days) {
-      auto built = build_pnl_day(inside, day, lookups, tax);
+      auto built = build_pnl_day(connection, day, lookups, tax);
       if (!built) return std::unexpected(built.error());
-      if (auto inserted = insert_normalized_metric(inside, built->rows); !inserted) {
-        return std::unexpected(inserted.error());
-      }
+      if (auto inserted = change->upsert(built->rows); !inserted) return std::unexpected(inserted.error());
       rows += built->rows.size();
     }
+    if (auto committed = change->commit(); !committed) return std::unexpected(committed.error());
     return rows;
-  });
+  }();
   if (!written) return std::unexpected(written.error());
   console::out_line(
       fmt::format("📊 [FinAgg] Агрегировано {} метрик из financial_reports за {} — {}", *written, date_from, date_to));

@@ -1,7 +1,6 @@
 #include "app/analytics/pnl/pnl_steps.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -11,9 +10,9 @@
 
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/analytics/pnl/pnl_tax.h"
+#include "app/analytics/store/metric_sums/rows_change.h"
 #include "app/analytics/store/normalized_metrics.h"
 #include "app/analytics/store/savepoint.h"
-#include "app/db/run_statement.h"
 #include "app/db/wal_checkpoint.h"
 #include "core/console.h"
 
@@ -21,9 +20,6 @@ namespace quillon::analytics {
 namespace {
 
 constexpr std::size_t rows_per_record = 30;
-
-constexpr std::string_view delete_product_day_sql =
-    "DELETE FROM normalized_metrics WHERE source = 'fin_report' AND date = ?1 AND product_id = ?2";
 
 // While it lives, the connection's commits to the write-ahead log do not wait for the disk and,
 // when the run checkpoints the log itself, do not copy it into the file either but count its
@@ -209,14 +205,18 @@ class StepRun {
     };
     std::vector<std::int64_t> replaced(batch.begin(), batch.end());
     if (with_account) replaced.push_back(0);
-    auto deleted = db::run_for_each(connection, delete_product_day_sql, std::span<const std::int64_t>(replaced),
-                                    [&](std::int64_t product) { return std::array<sqlite::Param, 2>{day, product}; });
-    if (!deleted) return deleted;
+    auto change = MetricRowsChange::begin(connection);
+    if (!change) return std::unexpected(change.error());
+    for (const std::int64_t product : replaced) {
+      auto deleted = change->erase({.date_from = day, .date_to = day, .product = product, .source = "fin_report"});
+      if (!deleted) return std::unexpected(deleted.error());
+    }
     std::vector<NormalizedMetricRow> kept;
     for (const NormalizedMetricRow& row : rows) {
       if (written(row.product_id)) kept.push_back(row);
     }
-    if (auto inserted = insert_normalized_metric(connection, kept); !inserted) return inserted;
+    if (auto inserted = change->upsert(kept); !inserted) return inserted;
+    if (auto committed = change->commit(); !committed) return committed;
     written_.rows += kept.size();
     if (!written_.days) written_.days = PnlDaySpan{day, day};
     written_.days->second = day;

@@ -1,7 +1,6 @@
 #include "app/analytics/store/normalized_metrics.h"
 
-#include "core/sqlite/record_params.h"
-#include "app/db/run_statement.h"
+#include "app/analytics/store/metric_sums/rows_change.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 #include "market/records/record_text.h"
@@ -48,15 +47,6 @@ const json::RecordTable& AccountBalanceResponse::json_table() {
 }
 
 namespace {
-
-constexpr std::string_view upsert_sql =
-    "INSERT INTO normalized_metrics (date, product_id, product_name, metric, value, unit, source)\n"
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)\n"
-    "ON CONFLICT(date, product_id, metric) DO UPDATE SET\n"
-    "product_name = excluded.product_name,\n"
-    "value = excluded.value,\n"
-    "unit = excluded.unit,\n"
-    "source = excluded.source";
 
 constexpr std::string_view list_sql =
     "SELECT date, product_id, product_name, metric, value, unit, source\n"
@@ -106,7 +96,13 @@ constexpr std::string_view date_range_sql =
 
 std::expected<void, sqlite::Error> insert_normalized_metric(sqlite::Connection& connection,
                                                             std::span<const NormalizedMetricRow> rows) {
-  return db::run_for_each(connection, upsert_sql, rows, sqlite::record_params<NormalizedMetricRow>);
+  if (rows.empty()) return {};
+  auto change = MetricRowsChange::begin(connection);
+  if (!change) return std::unexpected(change.error());
+  const auto written = change->upsert(rows);
+  // The rows before a failing one stay written, with their sums.
+  if (auto committed = change->commit(); !committed) return committed;
+  return written;
 }
 
 std::expected<void, sqlite::Error> insert_normalized_metric(db::Database& database,

@@ -4,9 +4,11 @@
 // and the JSON results that the dashboard load and the balance command send to the interface.
 //
 // Each operation comes in two forms: on the `Database`, taking its lock for the whole run, and on a
-// connection whose lock the caller already holds (possibly inside its own transaction). None opens
-// a transaction. Storage errors are returned unchanged; a failed read returns no rows. `seller_id`
-// is neither written nor filtered: new rows take seller 1, updated rows keep theirs.
+// connection whose lock the caller already holds (possibly inside its own transaction). Only the
+// upsert opens a transaction (a savepoint), which its rows and the sums kept of them commit in
+// (metric_sums/rows_change.h). Storage errors are returned unchanged; a failed read returns no
+// rows. `seller_id` is neither written nor filtered: new rows take seller 1, updated rows keep
+// theirs.
 
 #include <cstdint>
 #include <expected>
@@ -65,9 +67,10 @@ struct AccountBalanceResponse {
   static const json::RecordTable& json_table();
 };
 
-// Upserts on (date, product_id, metric), in list order, each row its own write: a repeated key
-// replaces name, value, unit and source and keeps `id` and `seller_id`. The first failing row ends
-// the batch with its error and the rows before it stay; a NaN value fails on the NOT NULL rule.
+// Upserts on (date, product_id, metric), in list order, in one savepoint with the kept sums: a
+// repeated key replaces name, value, unit and source and keeps `id` and `seller_id`. The first
+// failing row ends the batch with its error and the rows before it stay, with their sums; a NaN
+// value fails on the NOT NULL rule.
 std::expected<void, sqlite::Error> insert_normalized_metric(sqlite::Connection& connection,
                                                             std::span<const NormalizedMetricRow> rows);
 std::expected<void, sqlite::Error> insert_normalized_metric(db::Database& database,

@@ -3,6 +3,7 @@
 #include "app/db/schema/additive_columns.h"
 #include "app/db/schema/creation_batch.h"
 #include "app/db/schema/ledger_deduplication.h"
+#include "app/db/schema/metric_sums_tables.h"
 #include "app/db/schema/product_attributes_key.h"
 #include "app/db/schema/read_indexes.h"
 #include "app/db/schema/settings_tables.h"
@@ -17,6 +18,9 @@ namespace quillon::db {
 // Each statement commits on its own: what ran before a fatal failure stays in the file.
 std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection) {
   if (auto created = connection.execute_batch(schema::creation_batch()); !created) return created;
+  if (auto seeded = connection.execute(schema::metric_sums_state_seed, {schema::metric_sums_format}); !seeded) {
+    return std::unexpected(seeded.error());
+  }
   // A failed de-duplication leaves the duplicates, and the open goes on.
   (void)schema::deduplicate_ledger(connection);
   if (auto accounts = seeds::seed_accounts(connection); !accounts) return accounts;

@@ -13,7 +13,9 @@
 #include <fmt/format.h>
 
 #include "core/console.h"
+#include "app/startup/metric_sums_start.h"
 #include "tests/app/commands/clearing_test_support.h"
+#include "tests/app/support/kept_metric_sums.h"
 #include "tests/app/support/working_folder.h"
 #include "vault/vault_layout.h"
 
@@ -115,6 +117,17 @@ TEST_F(WipeCabinetTest, EmptiesTheCabinetResetsTheCursorsAndTakesTheConnectionOu
 
   EXPECT_EQ(ok("wipe_cabinet_data"),
             R"({"wb_token_cleared":false,"raw_files_deleted":0,"raw_bytes_freed":0,"raw_index_rows":0,"cursors_reset":6})");
+}
+
+TEST_F(WipeCabinetTest, TheKeptMetricSumsGoWithTheRowsAndStayKept) {
+  // The fixture's rows came past the sums, which the start's check builds again.
+  ASSERT_FALSE(keep_metric_sums_at_start(db()).error);
+  ASSERT_GT(rows_in("metric_month_sums"), 0);
+  ok("wipe_cabinet_data");
+  for (std::string_view table : {"metric_day_sums", "metric_month_sums", "weighted_day_sums", "weighted_month_sums"}) {
+    EXPECT_EQ(rows_in(table), 0) << table;
+  }
+  test::expect_kept_sums_match(db());
 }
 
 TEST_F(WipeCabinetTest, RefusedWhileASynchronisationRunsOrATableKeepsItsRowsChangingNothing) {

@@ -23,7 +23,8 @@ const std::set<std::string> base_cabinet_tables = {
     "stocks_products",    "stocks_sizes_offices", "analytics",  "supplies",          "known_skus",
     "sync_log",           "event_skus",      "event_campaigns", "chart_events",      "dds_fund_allocations",
     "dds_transactions",   "dds_mapping_rules", "dds_counterparties", "dds_categories", "dds_accounts",
-    "plan_values",        "product_attributes",
+    "plan_values",        "product_attributes", "metric_day_sums", "metric_month_sums", "weighted_day_sums",
+    "weighted_month_sums",
 };
 
 const std::set<std::string> migrated_cabinet_tables = {
@@ -130,7 +131,9 @@ TEST_F(Resets, ClearingMarketplaceDataKeepsAttributesChartEventsAndTheLedger) {
   ASSERT_TRUE(cleared) << cleared.error().message;
   const std::set<std::string> emptied = {"normalized_metrics", "orders",   "orders_geo",           "financial_reports",
                                          "campaign_stats",     "stocks_products", "stocks_sizes_offices", "analytics",
-                                         "supplies",           "plan_values", "known_skus",          "sync_log"};
+                                         "supplies",           "plan_values", "known_skus",          "sync_log",
+                                         "metric_day_sums",    "metric_month_sums", "weighted_day_sums",
+                                         "weighted_month_sums"};
   for (const auto& [table, count] : counts(db())) {
     EXPECT_EQ(count, emptied.contains(table) ? 0 : before.at(table)) << table;
   }

@@ -11,11 +11,15 @@ using namespace quillon::db::test;
 namespace {
 
 // Everything a repeated set-up could change: the stored SQL of every table and index, each table's
-// row count and highest rowid, and the id sequences.
+// row count and highest rowid (of the tables that have one), and the id sequences.
 std::vector<std::string> file_state(Database& database) {
   std::vector<std::string> state = rows(database, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
   for (const std::string& table : rows(database, "SELECT name FROM sqlite_master WHERE type = 'table'")) {
-    const std::string rowid = table == "sqlite_sequence" ? "0" : "max(rowid)";
+    const bool without_rowid = !rows(database, fmt::format("SELECT 1 FROM sqlite_master WHERE name = '{}' AND "
+                                                           "sql LIKE '%WITHOUT ROWID%'",
+                                                           table))
+                                    .empty();
+    const std::string rowid = table == "sqlite_sequence" || without_rowid ? "0" : "max(rowid)";
     const auto counted = rows(database, fmt::format("SELECT '{}', count(*), {} FROM {}", table, rowid, table));
     state.insert(state.end(), counted.begin(), counted.end());
   }

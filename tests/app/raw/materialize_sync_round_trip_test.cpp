@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/app/raw/materialize_test_support.h"
+#include "tests/app/support/kept_metric_sums.h"
 #include "tests/app/sync/range_test_support.h"
 #include "vault/raw_store/raw_key.h"
 
@@ -84,6 +85,18 @@ TEST_F(MaterializeAfterSync, DeletedRowsComeBackAsTheRunsWroteThem) {
   EXPECT_TRUE(report.normalized_metrics_recomputed);
   // The fake's report lines are all of 2025-03-05.
   EXPECT_EQ(report.normalized_metrics_date_range, (std::pair<std::string, std::string>{"2025-03-05", "2025-03-05"}));
+}
+
+TEST_F(MaterializeAfterSync, KeptMetricSumsEqualTheRowsAfterARebuild) {
+  script_orders_of("2024-05-14", 1);
+  ASSERT_TRUE(sync("2024-05-14", "2024-05-14").ok);
+  app::test::expect_kept_sums_match(db());
+  run("DELETE FROM financial_reports WHERE seller_id = 1");
+  range_clock_.advance(24h);
+  const auto report = test::materialize_report(harness_.invoke("materialize_from_raw", "{}"));
+  ASSERT_TRUE(report.normalized_metrics_recomputed);
+  ASSERT_GT(integer("SELECT count(*) FROM normalized_metrics WHERE source = 'fin_report'"), 0);
+  app::test::expect_kept_sums_match(db());
 }
 
 // Each order row with what it was made of, by order day and product.

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/analytics/store/metric_sums/sums_state.h"
+#include "app/analytics/store/normalized_metrics.h"
+#include "app/db/schema/init_schema.h"
+#include "app/startup/metric_sums_start.h"
 #include "core/json/json.h"
 #include "core/time/rfc3339.h"
+#include "tests/app/support/kept_metric_sums.h"
 #include "tests/app/vault_commands/vault_commands_test_support.h"
 #include "tests/vault/import/import_test_support.h"
 #include "vault/export/export_manifest.h"
@@ -122,6 +127,51 @@ TEST_F(ArchiveCommandsTest, RoundTripThroughTheCommandsCarriesVaultAIntoB) {
   EXPECT_EQ(body("get_constants"), a.invoke("get_constants").body);
   EXPECT_NE(body("get_constants").find("\"tax\""), std::string::npos);
   EXPECT_EQ(shared_text("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(ArchiveCommandsTest, AnImportedVaultHasItsKeptMetricSumsOrGetsThemAtTheNextStart) {
+  const std::vector<market::NormalizedMetricRow> metrics{
+      {"2025-01-31", 101, "", "выкупы_руб", 1200, "руб", "api"},
+      {"2025-01-31", 101, "", "drr_к_выкупам_pct", 6.5, "%", "api"},
+      {"2025-02-01", 101, "", "заказы_руб", 800, "руб", "api"},
+      {"2025-02-01", 0, "", "реклама_руб", 90, "руб", "api"},
+  };
+  for (const bool kept_in_archive : {true, false}) {
+    SCOPED_TRACE(kept_in_archive ? "an archive with the sums" : "an archive of an earlier version");
+    vault::test::SourceVault source;
+    {
+      db::Database a{source.connect()};
+      if (kept_in_archive) {
+        ASSERT_TRUE(db::init_schema(a));
+        ASSERT_TRUE(analytics::insert_normalized_metric(a, metrics));
+      } else {
+        ASSERT_TRUE(a.with_connection([](sqlite::Connection& connection) {
+          // An earlier version kept no sums.
+          return connection.execute_batch(
+              "DROP TABLE IF EXISTS metric_sums_state; DROP TABLE IF EXISTS metric_day_sums; "
+              "DROP TABLE IF EXISTS metric_month_sums; DROP TABLE IF EXISTS weighted_day_sums; "
+              "DROP TABLE IF EXISTS weighted_month_sums; "
+              "INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES "
+              "('2025-01-31', 101, 'выкупы_руб', 1200), ('2025-02-01', 0, 'реклама_руб', 90)");
+        }));
+      }
+    }
+    const auto imported = invoke("vault_import", import_payload(source.export_archive()));
+    ASSERT_TRUE(imported.ok) << imported.body;
+    if (kept_in_archive) {
+      expect_kept_sums_match(*state_->db);
+      continue;
+    }
+    const auto state = state_->db->with_connection(analytics::read_sums_state);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->kept, analytics::SumsKept::no);
+    // The next start sets the schema up and builds them.
+    ASSERT_TRUE(db::init_schema(*state_->db));
+    const MetricSumsStart start = keep_metric_sums_at_start(*state_->db);
+    ASSERT_FALSE(start.error) << *start.error;
+    EXPECT_EQ(start.months_built, 2);
+    expect_kept_sums_match(*state_->db);
+  }
 }
 
 TEST_F(ArchiveCommandsTest, RefusedImportsReopenTheUntouchedDatabase) {

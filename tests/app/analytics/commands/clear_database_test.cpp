@@ -11,7 +11,9 @@
 #include <fmt/format.h>
 
 #include "app/db/raw_and_cursor_reset.h"
+#include "app/startup/metric_sums_start.h"
 #include "tests/app/commands/clearing_test_support.h"
+#include "tests/app/support/kept_metric_sums.h"
 
 namespace quillon::analytics {
 namespace {
@@ -59,6 +61,35 @@ TEST_F(ClearDatabaseTest, APeriodGoesFromTheDatedTablesAndTheLoggedRuns) {
   EXPECT_EQ(rows_in("raw_index"), 2);
   EXPECT_EQ(raw_files(), 2u);
   EXPECT_EQ(cursors_with_progress(), 6);
+}
+
+TEST_F(ClearDatabaseTest, KeptMetricSumsEqualTheRowsLeftByAPeriodThatCutsTwoMonthsAndByEverything) {
+  // Rows on either side of the period's edges, inside and outside the months it reaches, of two
+  // products and the weighted means' metrics; the fixture's rows came past the sums, which the
+  // start's check builds again.
+  run("INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES "
+      "('2024-04-30', 1, 'выкупы_руб', 100), ('2024-05-08', 1, 'выкупы_руб', 250), "
+      "('2024-05-08', 1, 'drr_к_выкупам_pct', 7.5), ('2024-05-09', 2, 'выкупы_руб', 300), "
+      "('2024-05-09', 2, 'drr_к_выкупам_pct', 4.25), ('2024-06-04', 2, 'заказы_руб', 80), "
+      "('2024-06-04', 2, 'drr_к_заказам_pct', 3), ('2024-06-05', 2, 'заказы_руб', 90), "
+      "('2024-06-05', 2, 'drr_к_заказам_pct', 2), ('2024-07-01', 1, 'выкупы_руб', 10)");
+  const app::MetricSumsStart mended = app::keep_metric_sums_at_start(db());
+  ASSERT_FALSE(mended.error) << *mended.error;
+  app::test::expect_kept_sums_match(db());
+
+  EXPECT_EQ(ok("clear_database", R"({"dateFrom":"2024-05-09","dateTo":"2024-06-04"})"),
+            R"("Данные за период 2024-05-09 — 2024-06-04 удалены")");
+  EXPECT_EQ(rows("SELECT date FROM normalized_metrics WHERE date BETWEEN '2024-05-09' AND '2024-06-04'"),
+            (std::vector<std::string>{}));
+  EXPECT_EQ(rows_in("normalized_metrics"), 7);
+  app::test::expect_kept_sums_match(db());
+
+  ok("clear_database");
+  EXPECT_EQ(rows_in("normalized_metrics"), 0);
+  for (std::string_view table : {"metric_day_sums", "metric_month_sums", "weighted_day_sums", "weighted_month_sums"}) {
+    EXPECT_EQ(rows_in(table), 0) << table;
+  }
+  app::test::expect_kept_sums_match(db());
 }
 
 TEST_F(ClearDatabaseTest, APeriodThatIsNoSpanOfDaysChangesNothing) {

@@ -17,6 +17,7 @@
 #include "core/json/json.h"
 #include "tests/app/analytics/analytics_store_support.h"
 #include "tests/app/support/invoke_harness.h"
+#include "tests/app/support/kept_metric_sums.h"
 
 namespace quillon::analytics::testing {
 namespace {
@@ -113,6 +114,16 @@ TEST_F(PnlRecompute, RequestsWhileOneIsAskedWaitAsOneEachProductFromItsEarliestD
   // Idle again: the next change starts a run of its own.
   ASSERT_TRUE(save(2, "2024-05-11", 140).ok);
   EXPECT_EQ(harness_.held_tasks(), 1u);
+}
+
+TEST_F(PnlRecompute, KeptMetricSumsEqualTheRowsAfterTheMaterialisationAndARecompute) {
+  app::test::expect_kept_sums_match(db());
+  ASSERT_TRUE(save(1, "2024-05-12", 150).ok);
+  ASSERT_TRUE(save(2, "2024-05-11", 130).ok);
+  harness_.run_held_tasks();
+  ASSERT_EQ(costs(), (std::vector<std::string>{"2024-05-10|1|100", "2024-05-10|2|100", "2024-05-12|1|150",
+                                               "2024-05-14|1|150", "2024-05-14|2|130"}));
+  app::test::expect_kept_sums_match(db());
 }
 
 TEST_F(PnlRecompute, AFailedRunIsReportedAndItsDaysWaitWithTheNextRequest) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/sync/texts.h"
+#include "tests/app/support/kept_metric_sums.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
@@ -260,6 +261,14 @@ TEST_F(FullSync, AnOrderDayKeepsTheSalesOfAnEarlierIntervalRun) {
             (std::vector<std::string>{"2024-05-11|7", "2024-05-11|8"}));
   const auto lines = log_lines();
   EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 2 заказов за 1 дней"), lines.end());
+}
+
+TEST_F(FullSync, KeptMetricSumsEqualTheRowsAfterAFullRunAndAnIntervalRunOverIt) {
+  ASSERT_TRUE(full_sync(false).ok);
+  ASSERT_GT(integer("SELECT count(*) FROM normalized_metrics"), 0);
+  app::test::expect_kept_sums_match(db());
+  ASSERT_TRUE(sync("2024-05-12", "2024-05-14").ok);
+  app::test::expect_kept_sums_match(db());
 }
 
 TEST_F(FullSync, RecordsWithoutTheirKeyGetNoRowAndEachSetIsNamed) {

@@ -140,7 +140,9 @@ std::string scope_refused(std::string_view role) {
 }
 
 const std::vector<CategoryCase>& category_cases() {
-  const std::vector<std::string> advertising_rows{"campaign_stats: ", "wb_campaigns", "|api_ad_spend|"};
+  // The spend's metric rows with their kept sums.
+  const std::vector<std::string> advertising_rows{"campaign_stats: ", "wb_campaigns", "|api_ad_spend|",
+                                                  "|затраты_рекламу_факт_руб|"};
   // The orders the report's sales rewrite go with it.
   const std::vector<std::string> finance_rows{"financial_reports: ", "wb_financial", "orders: "};
   static const std::vector<CategoryCase> cases{

@@ -13,6 +13,7 @@
 #include "app/dispatch/status_commands.h"
 #include "app/sync/store/sync_log.h"
 #include "app/sync/texts.h"
+#include "tests/app/support/kept_metric_sums.h"
 #include "tests/app/sync/range_test_support.h"
 
 namespace quillon::app::testing {
@@ -291,6 +292,14 @@ TEST_F(RangeFlow, ReportChunksOfAThirtyTwoDayRange) {
   EXPECT_TRUE(has(lines, "📦 📦 Загрузка платного хранения (32 дней, 4 чанков по 8 дней)..."));
   EXPECT_TRUE(has(lines, "📦 📥 Загрузка платной приёмки (32 дней, 2 чанков по 31 дней)..."));
   EXPECT_TRUE(has(lines, "📦 💸 Загрузка фактических рекламных расходов (32 дней, 2 чанков)..."));
+}
+
+TEST_F(RangeFlow, KeptMetricSumsEqualTheRowsAfterChunkedReportsAndADayRunOverThem) {
+  ASSERT_TRUE(sync("2024-04-01", "2024-05-02").ok);
+  ASSERT_GT(integer("SELECT count(*) FROM normalized_metrics"), 0);
+  app::test::expect_kept_sums_match(db());
+  ASSERT_TRUE(sync("2024-05-02", "2024-05-02", "[true,true]").ok);
+  app::test::expect_kept_sums_match(db());
 }
 
 TEST_F(RangeFlow, FailingStorageChunkIsAWarningAndTheNextFollows) {

@@ -1,0 +1,85 @@
+#pragma once
+// Rows of `normalized_metrics` written and deleted together with the sums kept of them
+// (db/schema/metric_sums_tables.h): a change holds one savepoint, inside which its rows are written
+// as they come and the cells of what they changed are added when it commits, so that rows and sums
+// commit together or not at all. Every writer of the table writes through a change
+// (insert_normalized_metric takes one per batch).
+//
+// What changed is followed per product-day (its rows as they were before the change and as they
+// are now), read from the table the first time the change touches the product-day; a weighted
+// mean's part depends on two rows of a product-day. Large changes hand what they followed over to
+// the cells on the way, so memory stays bounded.
+//
+// While the sums are not kept (sums_state.h) a change writes the rows alone, and a build that it
+// would leave behind is forgotten. The change runs on a connection whose lock the caller holds for
+// the change's whole life, inside the caller's transaction or as its own.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/analytics/store/metric_sums/sum_deltas.h"
+#include "app/analytics/store/savepoint.h"
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+#include "core/sqlite/statement.h"
+#include "market/records/normalized_metric_row.h"
+
+namespace quillon::analytics {
+
+// The rows dated date_from to date_to (both included, compared as text), of one product and one
+// source when given.
+struct MetricRowsSelection {
+  std::string_view date_from;
+  std::string_view date_to;
+  std::optional<std::int64_t> product;
+  std::optional<std::string_view> source;
+};
+
+class MetricRowsChange {
+ public:
+  static std::expected<MetricRowsChange, sqlite::Error> begin(sqlite::Connection& connection);
+
+  // Upserts on (date, product_id, metric) in list order, as insert_normalized_metric does; the first
+  // failing row ends the call with its error, and the rows before it stay in the change.
+  std::expected<void, sqlite::Error> upsert(std::span<const market::NormalizedMetricRow> rows);
+
+  // Deletes the selected rows; answers how many went.
+  std::expected<std::int64_t, sqlite::Error> erase(const MetricRowsSelection& selection);
+
+  // Adds the cells of what changed and releases the savepoint. A change that is not committed rolls
+  // back with its rows.
+  std::expected<void, sqlite::Error> commit();
+
+ private:
+  struct MetricValue {
+    std::string metric;
+    std::optional<double> before;
+    std::optional<double> now;
+  };
+  using ProductDay = std::pair<std::string, std::int64_t>;
+  using DayValues = std::vector<MetricValue>;
+
+  MetricRowsChange(sqlite::Connection& connection, Savepoint savepoint, bool kept)
+      : connection_(&connection), savepoint_(std::move(savepoint)), kept_(kept) {}
+
+  std::expected<void, sqlite::Error> follow(const ProductDay& day);
+  // Hands what the followed product-days changed to the cells and forgets them.
+  void fold();
+  std::expected<void, sqlite::Error> fold_when_large();
+
+  sqlite::Connection* connection_;
+  Savepoint savepoint_;
+  bool kept_;
+  std::optional<sqlite::Statement> read_day_;
+  std::map<ProductDay, DayValues> days_;
+  SumDeltas deltas_;
+};
+
+}  // namespace quillon::analytics

@@ -1,0 +1,68 @@
+#pragma once
+// What a change of metric rows adds to the kept cells (db/schema/metric_sums_tables.h), gathered in
+// memory, then written in one go: each cell is added to, and a cell left with no rows goes, so that
+// a cell whose rows all went holds nothing rather than what rounding left of them.
+//
+// write() runs on a connection whose lock the caller holds, inside the caller's transaction: the
+// cells must commit with the rows they sum.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "app/analytics/store/metric_sums/weighted_pairs.h"
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::analytics {
+
+// The first seven characters of a date: its month.
+std::string_view month_of(std::string_view date);
+
+struct SumDelta {
+  double total = 0;
+  double abs_total = 0;
+  double square_total = 0;
+  std::int64_t rows = 0;
+
+  void add(double value, int sign);
+};
+
+struct WeightedDelta {
+  double weighted_total = 0;
+  double weight_total = 0;
+  std::int64_t rows = 0;
+
+  void add(const WeightedPart& part, int sign);
+};
+
+class SumDeltas {
+ public:
+  // A row of `value` that came (sign +1) or went (-1).
+  void add_row(std::string_view date, std::int64_t product, std::string_view metric, double value, int sign);
+  // A product-day's part of pair `pair` (an index of weighted_pairs) that came or went.
+  void add_weighted(std::string_view date, std::int64_t product, std::size_t pair, const WeightedPart& part,
+                    int sign);
+
+  // The number of cells gathered.
+  std::size_t size() const;
+
+  // Adds every gathered cell to its table and forgets them.
+  std::expected<void, sqlite::Error> write(sqlite::Connection& connection);
+
+ private:
+  // Ordered on their keys, found through views of them (std::less<>) so that a cell already
+  // gathered costs no copy of its key.
+  std::map<std::tuple<std::string, std::string>, SumDelta, std::less<>> days_;                  // date, metric
+  std::map<std::tuple<std::string, std::int64_t, std::string>, SumDelta, std::less<>> months_;  // month, product, metric
+  std::map<std::tuple<std::string, std::size_t>, WeightedDelta, std::less<>> weighted_days_;    // date, pair
+  std::map<std::tuple<std::string, std::int64_t, std::size_t>, WeightedDelta, std::less<>>
+      weighted_months_;  // month, product, pair
+};
+
+}  // namespace quillon::analytics

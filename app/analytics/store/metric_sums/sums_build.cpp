@@ -1,0 +1,163 @@
+#include "app/analytics/store/metric_sums/sums_build.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "app/analytics/store/metric_sums/sum_deltas.h"
+#include "app/analytics/store/metric_sums/sums_state.h"
+#include "app/analytics/store/metric_sums/weighted_rows.h"
+#include "app/db/run_statement.h"
+#include "core/sqlite/record_row.h"
+
+namespace quillon::analytics {
+namespace {
+
+// The rows of the months ?3 to ?4: ?1 and ?2 bound the range of the date index they lie in (every
+// date of a month starts with it, and no text that starts with it reaches past it and the byte
+// 0xFF, which UTF-8 never holds), the month itself takes exactly them.
+constexpr std::string_view in_months = "date >= ?1 AND date < ?2 AND substr(date, 1, 7) BETWEEN ?3 AND ?4";
+constexpr std::string_view month_cells_in_months = "month BETWEEN ?3 AND ?4";
+
+struct MonthSpan {
+  std::string first;
+  std::string after_last;
+  std::string last;
+
+  MonthSpan(std::string_view first_month, std::string_view last_month)
+      : first(first_month), after_last(std::string(last_month) + "\xff"), last(last_month) {}
+  std::array<sqlite::Param, 4> params() const { return {first, after_last, first, last}; }
+};
+
+// The cells of sums of the months' rows, one statement per table.
+constexpr std::string_view day_cells_sql =
+    "INSERT INTO metric_day_sums (date, metric, total, abs_total, square_total, rows) "
+    "SELECT date, metric, sum(value), sum(abs(value)), sum(value * value), count(*) FROM normalized_metrics "
+    "WHERE {} GROUP BY date, metric";
+constexpr std::string_view month_cells_sql =
+    "INSERT INTO metric_month_sums (month, product_id, metric, total, abs_total, square_total, rows) "
+    "SELECT substr(date, 1, 7), product_id, metric, sum(value), sum(abs(value)), sum(value * value), count(*) "
+    "FROM normalized_metrics WHERE {} GROUP BY substr(date, 1, 7), product_id, metric";
+
+// After `month`, the first month that has a row; none past the last. A month is seven characters
+// but for a date shorter than that, which is its own month.
+std::expected<std::optional<std::string>, sqlite::Error> next_month(sqlite::Connection& connection,
+                                                                   std::string_view month) {
+  const std::string after = month.size() == 7 ? std::string(month) + "\xff" : std::string(month);
+  return connection.query_one("SELECT substr(MIN(date), 1, 7) FROM normalized_metrics WHERE date > ?1", {after},
+                              sqlite::first_column<std::optional<std::string>>);
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, sqlite::Error> months_with_rows(sqlite::Connection& connection) {
+  std::vector<std::string> months;
+  auto first = connection.query_one("SELECT substr(MIN(date), 1, 7) FROM normalized_metrics", {},
+                                    sqlite::first_column<std::optional<std::string>>);
+  if (!first) return std::unexpected(first.error());
+  for (std::optional<std::string> month = std::move(*first); month;) {
+    months.push_back(std::move(*month));
+    auto next = next_month(connection, months.back());
+    if (!next) return std::unexpected(next.error());
+    month = std::move(*next);
+  }
+  return months;
+}
+
+std::expected<void, sqlite::Error> rebuild_sums_of_months(sqlite::Connection& connection, std::string_view first_month,
+                                                          std::string_view last_month) {
+  const MonthSpan span(first_month, last_month);
+  const auto params = span.params();
+  for (const auto& [table, condition] : std::array<std::pair<std::string_view, std::string_view>, 4>{{
+           {"metric_day_sums", in_months},
+           {"weighted_day_sums", in_months},
+           {"metric_month_sums", month_cells_in_months},
+           {"weighted_month_sums", month_cells_in_months},
+       }}) {
+    if (auto removed = db::run_statement(connection, fmt::format("DELETE FROM {} WHERE {}", table, condition),
+                                         std::span<const sqlite::Param>(params));
+        !removed) {
+      return removed;
+    }
+  }
+  for (const std::string_view cells : {day_cells_sql, month_cells_sql}) {
+    if (auto added = db::run_statement(connection, fmt::format(fmt::runtime(cells), in_months),
+                                       std::span<const sqlite::Param>(params));
+        !added) {
+      return added;
+    }
+  }
+  SumDeltas parts;
+  auto visited = visit_weighted_parts(
+      connection, in_months, std::vector<sqlite::Param>(params.begin(), params.end()),
+      [&](const std::string& date, std::int64_t product, std::size_t pair, const WeightedPart& part) {
+        parts.add_weighted(date, product, pair, part, +1);
+      });
+  if (!visited) return visited;
+  return parts.write(connection);
+}
+
+std::expected<void, sqlite::Error> remove_sums_after(sqlite::Connection& connection, std::string_view month) {
+  const std::string after = month.empty() ? std::string() : std::string(month) + "\xff";
+  struct Cut {
+    std::string_view table;
+    std::string_view condition;
+    std::string_view bound;
+  };
+  for (const Cut& cut : std::array<Cut, 4>{{
+           {"metric_day_sums", "date >= ?1", after},
+           {"weighted_day_sums", "date >= ?1", after},
+           {"metric_month_sums", "month > ?1", month},
+           {"weighted_month_sums", "month > ?1", month},
+       }}) {
+    if (auto removed =
+            db::run_statement(connection, fmt::format("DELETE FROM {} WHERE {}", cut.table, cut.condition), {cut.bound});
+        !removed) {
+      return removed;
+    }
+  }
+  return {};
+}
+
+std::expected<void, sqlite::Error> rebuild_sums_of_span(sqlite::Connection& connection, std::string_view date_from,
+                                                        std::string_view date_to) {
+  auto state = read_sums_state(connection);
+  if (!state) return std::unexpected(state.error());
+  if (state->kept != SumsKept::yes) return forget_sums(connection);
+  return rebuild_sums_of_months(connection, month_of(date_from), month_of(date_to));
+}
+
+std::expected<std::vector<std::string>, sqlite::Error> days_whose_counts_differ(sqlite::Connection& connection) {
+  using DayCount = std::pair<std::string, std::int64_t>;
+  const auto read_count = [](const sqlite::Row& row) -> std::expected<DayCount, sqlite::Error> {
+    auto date = row.get<std::string>(0);
+    if (!date) return std::unexpected(date.error());
+    auto count = row.get<std::int64_t>(1);
+    if (!count) return std::unexpected(count.error());
+    return DayCount{std::move(*date), *count};
+  };
+  auto stored = connection.query_rows("SELECT date, count(*) FROM normalized_metrics GROUP BY date", {}, read_count);
+  if (!stored) return std::unexpected(stored.error());
+  auto kept = connection.query_rows("SELECT date, sum(rows) FROM metric_day_sums GROUP BY date", {}, read_count);
+  if (!kept) return std::unexpected(kept.error());
+  std::vector<std::string> differing;
+  auto s = stored->begin();
+  auto k = kept->begin();
+  while (s != stored->end() || k != kept->end()) {
+    if (k == kept->end() || (s != stored->end() && s->first < k->first)) {
+      differing.push_back((s++)->first);
+    } else if (s == stored->end() || k->first < s->first) {
+      differing.push_back((k++)->first);
+    } else {
+      if (s->second != k->second) differing.push_back(s->first);
+      ++s;
+      ++k;
+    }
+  }
+  return differing;
+}
+
+}  // namespace quillon::analytics

@@ -1,0 +1,124 @@
+#pragma once
+// The sums of `normalized_metrics` over a period, read from the sums kept of it where a period of
+// many products would cost too much by its rows, and from the rows otherwise (one product's rows,
+// the edges of a period that cut a month, a vault whose sums are not kept yet). Each answer equals
+// the GROUP BY of the table's rows that it names, to rounding: the period date_from to date_to
+// (both included, compared as text), every product and the account (product 0) unless one product
+// is asked for. Texts of the cells are the rows' own; the order is the one each function names.
+//
+// Every function runs on a connection whose lock the caller holds; a storage error fails the read.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::analytics {
+
+// SUM(value), SUM(abs(value)), SUM(value * value), COUNT(*).
+struct Sums {
+  double total = 0;
+  double abs_total = 0;
+  double square_total = 0;
+  std::int64_t rows = 0;
+
+  bool operator==(const Sums&) const = default;
+};
+
+// Σ weight·value and Σ weight over the product-days whose weight is above 0 and whose value is not
+// 0 (weighted_pairs.h), and their number; the mean is weighted_total / weight_total.
+struct WeightedSums {
+  double weighted_total = 0;
+  double weight_total = 0;
+  std::int64_t rows = 0;
+
+  bool operator==(const WeightedSums&) const = default;
+};
+
+struct MetricSums {
+  std::string metric;
+  Sums sums;
+};
+
+struct DayMetricSums {
+  std::string date;
+  std::string metric;
+  Sums sums;
+};
+
+// Per product and metric: SUM(value) and COUNT(*), the metric an index of the answer's names.
+struct ProductMetricCell {
+  std::int64_t product_id = 0;
+  double total = 0;
+  std::uint32_t metric = 0;
+  std::uint32_t rows = 0;
+
+  bool operator==(const ProductMetricCell&) const = default;
+};
+
+// A period's per-product sums, small enough for every product of a year: each metric named once,
+// in order.
+struct ProductMetricSums {
+  std::vector<std::string> metrics;
+  std::vector<ProductMetricCell> cells;
+};
+
+struct PairSums {
+  std::string weight_metric;
+  std::string value_metric;
+  WeightedSums sums;
+};
+
+struct DayPairSums {
+  std::string date;
+  std::string weight_metric;
+  std::string value_metric;
+  WeightedSums sums;
+};
+
+struct ProductPairSums {
+  std::int64_t product_id = 0;
+  std::string weight_metric;
+  std::string value_metric;
+  WeightedSums sums;
+};
+
+// GROUP BY metric, ordered by metric.
+std::expected<std::vector<MetricSums>, sqlite::Error> sum_metrics(sqlite::Connection& connection,
+                                                                  std::string_view date_from, std::string_view date_to,
+                                                                  std::optional<std::int64_t> product);
+
+// GROUP BY date, metric, ordered by date, then metric.
+std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqlite::Connection& connection,
+                                                                            std::string_view date_from,
+                                                                            std::string_view date_to,
+                                                                            std::optional<std::int64_t> product);
+
+// GROUP BY product_id, metric over every product and the account (SUM(value), COUNT(*)), the cells
+// ordered by product, then metric.
+std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,
+                                                                       std::string_view date_from,
+                                                                       std::string_view date_to);
+
+// Per pair of weighted_pairs that has a product-day, in the pairs' order.
+std::expected<std::vector<PairSums>, sqlite::Error> sum_weighted_pairs(sqlite::Connection& connection,
+                                                                       std::string_view date_from,
+                                                                       std::string_view date_to,
+                                                                       std::optional<std::int64_t> product);
+
+// Per date and pair, ordered by date, then the pairs' order.
+std::expected<std::vector<DayPairSums>, sqlite::Error> sum_weighted_pairs_by_day(sqlite::Connection& connection,
+                                                                                 std::string_view date_from,
+                                                                                 std::string_view date_to,
+                                                                                 std::optional<std::int64_t> product);
+
+// Per product and pair, ordered by product, then the pairs' order.
+std::expected<std::vector<ProductPairSums>, sqlite::Error> sum_weighted_pairs_by_product(
+    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to);
+
+}  // namespace quillon::analytics

@@ -1,0 +1,146 @@
+// The metric rows written and deleted with the sums kept of them: every cut equals the GROUP BY of
+// the rows after upserts, replacements, deletions of one source, failures and changes left
+// uncommitted, and nothing is kept while the sums are not.
+
+#include "app/analytics/store/metric_sums/rows_change.h"
+
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/analytics/store/metric_sums/sums_state.h"
+#include "app/analytics/store/normalized_metrics.h"
+#include "tests/app/analytics/analytics_store_support.h"
+#include "tests/app/support/kept_metric_sums.h"
+
+namespace quillon::analytics::test {
+namespace {
+
+using Rows = std::vector<NormalizedMetricRow>;
+using app::test::expect_kept_sums_match;
+
+constexpr const char* revenue = "выкупы_руб";
+constexpr const char* order_revenue = "заказы_руб";
+constexpr const char* margin = "маржинальность_валовая_(без рекламы)_pct";
+constexpr const char* drr = "drr_к_заказам_pct";
+
+NormalizedMetricRow metric(std::string date, std::int64_t product, std::string key, double value,
+                           std::string source = "fin_report") {
+  return {std::move(date), product, "Товар", std::move(key), value, "руб", std::move(source)};
+}
+
+class MetricRowsChangeTest : public AnalyticsStoreTest {
+ protected:
+  // Runs `steps` on a change and commits it.
+  template <class Steps>
+  void change(Steps&& steps) {
+    ok(db().with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      auto opened = MetricRowsChange::begin(connection);
+      if (!opened) return std::unexpected(opened.error());
+      steps(*opened);
+      return opened->commit();
+    }));
+  }
+
+  // Two months, the account beside two products, the weighted means' metrics on some days.
+  Rows stored() {
+    return {metric("2024-03-30", 7, revenue, 1000), metric("2024-03-30", 7, margin, 20.5),
+            metric("2024-03-30", 7, order_revenue, 1500, "api"), metric("2024-03-30", 7, drr, 4),
+            metric("2024-03-31", 7, revenue, -50), metric("2024-03-31", 7, margin, 10),
+            metric("2024-03-31", 9, revenue, 300.25), metric("2024-03-31", 9, margin, 0),
+            metric("2024-04-01", 9, revenue, 700), metric("2024-04-01", 9, drr, 2.5),
+            metric("2024-04-01", 0, "хранение_руб", 99.99), metric("2024-04-02", 7, "заказы_шт", 3, "api")};
+  }
+};
+
+TEST_F(MetricRowsChangeTest, UpsertsKeepEveryCutAsTheRowsSumIt) {
+  ok(insert_normalized_metric(db(), stored()));
+  expect_kept_sums_match(db());
+
+  // Replaced values, a new product-day, a weight that falls to 0 and the same key twice in a batch.
+  ok(insert_normalized_metric(db(), Rows{metric("2024-03-30", 7, revenue, 0), metric("2024-03-31", 9, margin, 12),
+                                         metric("2024-04-02", 9, revenue, 10), metric("2024-04-02", 9, margin, 5),
+                                         metric("2024-04-02", 9, margin, 6), metric("2024-04-01", 0, "хранение_руб", 1)}));
+  expect_kept_sums_match(db());
+  EXPECT_EQ(rows("SELECT weighted_total, weight_total, rows FROM weighted_day_sums "
+                 "WHERE date = '2024-04-02' AND value_metric = 'маржинальность_валовая_(без рекламы)_pct'"),
+            std::vector<std::string>{"60|10|1"});
+}
+
+TEST_F(MetricRowsChangeTest, ErasingOneSourceLeavesThePartsOfTheRowsThatStay) {
+  ok(insert_normalized_metric(db(), stored()));
+  change([](MetricRowsChange& rows) {
+    ok(rows.erase({.date_from = "2024-03-30", .date_to = "2024-04-01", .product = 7, .source = "fin_report"}));
+  });
+  expect_kept_sums_match(db());
+  EXPECT_EQ(rows("SELECT metric FROM normalized_metrics WHERE product_id = 7 ORDER BY date"),
+            (std::vector<std::string>{order_revenue, "заказы_шт"}));
+
+  change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "2024-03-31", .date_to = "2024-04-30"})); });
+  expect_kept_sums_match(db());
+}
+
+TEST_F(MetricRowsChangeTest, ADeletionAndAnUpsertOfOneChangeKeepWhatTheyLeaveTogether) {
+  ok(insert_normalized_metric(db(), stored()));
+  change([](MetricRowsChange& rows) {
+    ok(rows.erase({.date_from = "2024-03-30", .date_to = "2024-03-30", .product = 7, .source = "fin_report"}));
+    ok(rows.upsert(Rows{metric("2024-03-30", 7, revenue, 2000), metric("2024-03-30", 7, drr, 1)}));
+    ok(rows.erase({.date_from = "2024-04-01", .date_to = "2024-04-01", .source = "fin_report"}));
+  });
+  expect_kept_sums_match(db());
+}
+
+TEST_F(MetricRowsChangeTest, CellsWhoseRowsAllWentAreNotKept) {
+  ok(insert_normalized_metric(db(), stored()));
+  change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "0000", .date_to = "9999"})); });
+  for (const char* table : {"metric_day_sums", "metric_month_sums", "weighted_day_sums", "weighted_month_sums"}) {
+    EXPECT_EQ(integer(fmt::format("SELECT count(*) FROM {}", table)), 0) << table;
+  }
+}
+
+TEST_F(MetricRowsChangeTest, AFailingRowKeepsTheRowsBeforeItWithTheirSums) {
+  const auto written = insert_normalized_metric(
+      db(), Rows{metric("2024-03-01", 1, revenue, 5), metric("2024-03-01", 2, revenue, 3),
+                 metric("2024-03-01", 3, revenue, std::numeric_limits<double>::quiet_NaN())});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(integer("SELECT count(*) FROM normalized_metrics"), 2);
+  expect_kept_sums_match(db());
+}
+
+TEST_F(MetricRowsChangeTest, AChangeLeftUncommittedLeavesRowsAndSumsAsTheyWere) {
+  ok(insert_normalized_metric(db(), stored()));
+  const auto before = rows("SELECT date, metric, total, rows FROM metric_day_sums");
+  ok(db().with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+    auto opened = MetricRowsChange::begin(connection);
+    if (!opened) return std::unexpected(opened.error());
+    ok(opened->upsert(Rows{metric("2024-05-01", 7, revenue, 1)}));
+    ok(opened->erase({.date_from = "2024-03-30", .date_to = "2024-03-31"}));
+    return {};
+  }));
+  EXPECT_EQ(integer("SELECT count(*) FROM normalized_metrics"), static_cast<std::int64_t>(stored().size()));
+  EXPECT_EQ(rows("SELECT date, metric, total, rows FROM metric_day_sums"), before);
+}
+
+TEST_F(MetricRowsChangeTest, AChangeOfManyProductDaysIsKeptInParts) {
+  Rows many;
+  for (std::int64_t product = 1; product <= 5000; ++product) {
+    many.push_back(metric("2024-03-01", product, revenue, static_cast<double>(product)));
+    many.push_back(metric("2024-03-01", product, margin, 0.5));
+  }
+  ok(insert_normalized_metric(db(), many));
+  change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "2024-03-01", .date_to = "2024-03-01", .source = "fin_report"})); });
+  ok(insert_normalized_metric(db(), many));
+  expect_kept_sums_match(db());
+}
+
+TEST_F(MetricRowsChangeTest, WhileTheSumsAreNotKeptOnlyTheRowsAreWrittenAndABuildUnderWayIsForgotten) {
+  run("UPDATE metric_sums_state SET built_through = '2024-02'");
+  ok(insert_normalized_metric(db(), stored()));
+  EXPECT_EQ(integer("SELECT count(*) FROM metric_sums_state"), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM metric_day_sums"), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM normalized_metrics"), static_cast<std::int64_t>(stored().size()));
+}
+
+}  // namespace
+}  // namespace quillon::analytics::test
