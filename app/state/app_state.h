@@ -59,6 +59,8 @@ struct AppState {
   std::shared_ptr<db::Database> db;
   // Set by `cancel_sync`; cleared by a synchronisation when it starts.
   std::shared_ptr<time::CancelFlag> sync_cancel = std::make_shared<time::CancelFlag>();
+  // Set once the process stops (app/sync/cut_runs.h), never cleared: long reads end at it.
+  std::shared_ptr<time::CancelFlag> stopping = std::make_shared<time::CancelFlag>();
   // The stock-by-office run's own: its cancel flag, set by `cancel_sync` while the run is active,
   // and the mark of a run going on (set and cleared by app/sync/office_stocks).
   std::shared_ptr<time::CancelFlag> office_sync_cancel = std::make_shared<time::CancelFlag>();
