@@ -1,3 +1,5 @@
+export { countRu, pluralRu } from "./plural";
+
 /** The missing-value mark of every formatter. */
 export const MISSING = "—";
 
@@ -5,17 +7,6 @@ type MaybeNumber = number | null | undefined;
 
 function isNumber(value: MaybeNumber): value is number {
   return typeof value === "number" && !Number.isNaN(value);
-}
-
-/** Russian plural form: `one` for 1, 21, 101…, `few` for 2–4, 22…, `many` for 0, 5–20, 111…. */
-export function pluralRu(n: number, one: string, few: string, many: string): string {
-  const abs = Math.abs(n);
-  const lastTwo = abs % 100;
-  if (lastTwo >= 11 && lastTwo <= 19) return many;
-  const last = abs % 10;
-  if (last === 1) return one;
-  if (last >= 2 && last <= 4) return few;
-  return many;
 }
 
 const countFormat = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });

@@ -12,20 +12,8 @@ import {
   formatReviewAge,
   formatRoubles,
   formatWithUnit,
-  pluralRu,
   starString,
 } from "../../src/shared/format";
-
-describe("pluralRu", () => {
-  const forms = ["заказ", "заказа", "заказов"] as const;
-  it.each([
-    [1, "заказ"], [21, "заказ"], [101, "заказ"],
-    [2, "заказа"], [4, "заказа"], [22, "заказа"],
-    [0, "заказов"], [5, "заказов"], [11, "заказов"], [12, "заказов"], [14, "заказов"], [111, "заказов"],
-  ])("%i → %s", (n, expected) => {
-    expect(pluralRu(n, ...forms)).toBe(expected);
-  });
-});
 
 describe("number formatters", () => {
   it.each([
