@@ -2,6 +2,7 @@
 import type { EChartsOption } from "echarts";
 import { bucketLabel } from "../shared/buckets";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { formatPercent } from "../../../shared/format";
 import { wholeMoney } from "../shared/money";
 import type { GroupBy } from "../shared/types";
 import type { CategoryShare, TimeseriesRow } from "./types";
@@ -56,7 +57,7 @@ export function cashFlowOption(rows: TimeseriesRow[], groupBy: GroupBy): ECharts
 
 /** A slice's share of all amounts, one decimal; "0" when the sum is not positive. */
 export function shareText(amount: number, sum: number): string {
-  return sum > 0 ? `${((amount / sum) * 100).toFixed(1)}%` : "0";
+  return sum > 0 ? formatPercent((amount / sum) * 100) : "0";
 }
 
 export function expenseStructureOption(rows: CategoryShare[], centerLabel: string, palette: string[] = EXPENSE_PALETTE): EChartsOption {

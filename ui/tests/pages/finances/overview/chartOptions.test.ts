@@ -21,7 +21,7 @@ describe("overview charts", () => {
     const rows = [{ category_name: "<img src=x onerror=alert(1)>", amount: 300, percent: 100 }];
     const option = expenseStructureOption(rows, "Всего") as { tooltip: { formatter: (item: unknown) => string } };
     const text = plain(option.tooltip.formatter({ name: rows[0].category_name, value: 300 }));
-    expect(text).toBe("&lt;img src=x onerror=alert(1)&gt;<br/>300 ₽ (100.0%)");
+    expect(text).toBe("&lt;img src=x onerror=alert(1)&gt;<br/>300 ₽ (100,0%)");
     const flow = cashFlowOption([], "month") as { tooltip: { formatter: (points: unknown) => string } };
     expect(flow.tooltip.formatter([{ axisValueLabel: "Мар 25", seriesName: "<b>", value: 5, marker: "" }])).toBe("Мар 25<br/>&lt;b&gt;: 5 ₽");
   });
