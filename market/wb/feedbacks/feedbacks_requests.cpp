@@ -17,7 +17,13 @@ QueryParams page_query(const FeedbackPageRequest& page) {
   return query;
 }
 
-// GET on the feedbacks host and the envelope's `data`.
+// An envelope the marketplace marked as failed: ApiContract with its `errorText`.
+MarketplaceError refused_envelope(const std::string& error_text) {
+  return MarketplaceError::ApiContract{"ответ с \"error\": true" + (error_text.empty() ? "" : ": " + error_text)};
+}
+
+// GET on the feedbacks host and the envelope's `data`; an envelope with `error` true is a failure,
+// whatever `data` it holds.
 template <class Data>
 std::expected<Data, MarketplaceError> get_data(const WildberriesAdapter& adapter, std::string_view token,
                                                std::string_view path, const QueryParams& query) {
@@ -26,6 +32,7 @@ std::expected<Data, MarketplaceError> get_data(const WildberriesAdapter& adapter
                       .send_and_read(http_request(HttpMethod::get, url, default_headers(token)),
                                      reading_record(read_wb_feedback_envelope<Data>));
   if (!envelope) return std::unexpected(std::move(envelope.error()));
+  if (envelope->error) return std::unexpected(refused_envelope(envelope->errorText));
   return std::move(envelope->data);
 }
 

@@ -215,6 +215,15 @@ TEST_F(ReputationSync, AFailedThirdPageCostsItsWholeList) {
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (1)");
 }
 
+TEST_F(ReputationSync, AnAnswerMarkedAsFailedCostsItsListWithItsText) {
+  script_list("/api/v1/feedbacks", "false", R"([{"body":"{\"error\":true,\"errorText\":\"Внутренняя ошибка\"}"}])");
+  const auto answer = sync_now();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_THAT(answer.body, StartsWith(R"({"reviews_unanswered":{"fetched":0,"inserted":0},)"));
+  EXPECT_THAT(answer.body, HasSubstr(R"("warnings":["📬 Не удалось загрузить неотвеченные отзывы: Несоответствие API: )"
+                                     R"(ответ с \"error\": true: Внутренняя ошибка"],)"));
+}
+
 TEST_F(ReputationSync, AnUndecodablePageCostsOnlyItsList) {
   ASSERT_TRUE(sync_now().ok);
   const std::string answered_question = "SELECT * FROM wb_questions WHERE id = 'q-answered'";
