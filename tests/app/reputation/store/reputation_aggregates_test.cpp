@@ -132,6 +132,28 @@ TEST_F(ReputationAggregates, AReviewLandsOnTheDayItIsWrittenWithHoweverItIsSpell
   EXPECT_EQ(listed->front().created_date, "2024-05-15T00:30:00+03:00");
 }
 
+TEST_F(ReputationAggregates, AReviewWithoutARatingCountsInNoAverage) {
+  // "u" came without a valuation: stored with 0, it has no rating.
+  store({review("a", "2024-05-01T10:00:00Z", 4), review("u", "2024-05-01T11:00:00Z", 0),
+         review("v", "2024-05-02T11:00:00Z", 0)});
+  EXPECT_EQ(summary("2024-05-01", "2024-05-31"),
+            R"({"avg_rating":4.0,"total":3,"by_rating":[0,0,0,1,0],"answered":0,"unanswered":3,)"
+            R"("response_rate_pct":0.0,"sla_24h_pct":0.0})");
+  EXPECT_EQ(written(aggregate_wb_reviews_trend(db(), 1, "2024-05-01", "2024-05-03")),
+            R"([{"date":"2024-05-01","avg_rating":4.0,"count":1}])");
+  const auto products = aggregate_wb_reviews_abc(db(), 1, "2024-05-01", "2024-05-03").value();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0].avg_rating, 4.0);
+  EXPECT_EQ(products[0].count_total, 3);
+  EXPECT_EQ(compute_wb_reviews_avg(db(), 1).value(), (std::pair<double, std::int64_t>{4.0, 3}));
+  const auto averages = nm_avg_rating_since(db(), 1, "2024-05-01", "2024-05-03").value();
+  ASSERT_EQ(averages.size(), 1u);
+  EXPECT_EQ(averages[0].review_count, 1);
+  ReviewConditions low;
+  low.rating_max = 3;
+  EXPECT_TRUE(list_wb_reviews(db(), 1, low, 50, 0).value().empty());
+}
+
 TEST_F(ReputationAggregates, PerProductAveragesInsightsAndTheOverallAverage) {
   EXPECT_EQ(compute_wb_reviews_avg(db(), 1).value(), (std::pair<double, std::int64_t>{0.0, 0}));
   WbReviewRow with_texts = of_product("a", 1, 5, std::nullopt, "n");
