@@ -161,6 +161,19 @@ describe("funnel and leaks", () => {
     expect(cart.querySelector('[data-part="ad"]')!.textContent).toContain("Реклама 5");
   });
 
+  it("says there is nothing to compare with when the funnel was stored without its preceding period", async () => {
+    shell.answer("load_dashboard_comparison", {
+      prev_metrics: [],
+      prev_analytics: [{ ...funnelRow("OpenCount", 700), business_date: "2000-01-01" }],
+      data_min_date: "2000-01-01",
+      insufficient_data: false,
+    });
+    await openDailyTab();
+    const funnelCard = card("Воронка продаж");
+    expect(within(funnelCard).getByText("нет данных для сравнения")).toBeTruthy();
+    expect(within(funnelCard).queryByText("new")).toBeNull();
+  });
+
   it("says so when the period has no analytics", async () => {
     shell.answer("get_analytics", []);
     shell.answer("load_dashboard_data", {
