@@ -176,7 +176,7 @@ describe("overspend tab", () => {
     expect(shell.callsOf("get_route_breakdown")).toEqual([{ warehouseFo: "ЦФО", destinationFo: "ПФО", periodDays: 30 }]);
     expect(shell.count("list_wb_warehouses")).toBe(1);
     const chips = within(await screen.findByTestId("warehouse-chips")).getAllByText(/./).map((chip) => chip.textContent);
-    expect(chips).toEqual(["Казань", "Самара", "Уфа", "Пермь", "+2 складов ПФО"]);
+    expect(chips).toEqual(["Казань", "Самара", "Уфа", "Пермь", "+2 склада ПФО"]);
   });
 });
 
