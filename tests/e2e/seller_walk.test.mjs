@@ -3,7 +3,7 @@
 // count whose noun disagrees with it («1 записей», «2 товаров»).
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openAppPage, startApp, startFakeWb, stopAll, stopApp, syncYesterdayOnPage } from "./harness.mjs";
+import { call, launchBrowser, openAppPage, PAGES, startApp, startFakeWb, stopAll, stopApp, syncYesterdayOnPage } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -78,17 +78,6 @@ test("the count detector tells agreeing counts from disagreeing ones", () => {
   assert.deepEqual(disagreements("1 записей · 2 товаров · 1 колонок · 1 неотвеченных · 12 записи"), ["1 записей", "2 товаров", "1 колонок", "1 неотвеченных", "12 записи"]);
 });
 
-const PAGES = [
-  ["/", "Синхронизация"],
-  ["/dashboard", "Дашборды"],
-  ["/monitoring", "Мониторинг"],
-  ["/logistics", "Логистика"],
-  ["/data", "Данные"],
-  ["/actions", "Действия"],
-  ["/finances", "Финансы (ДДС)"],
-  ["/alerts", "Алерты"],
-  ["/settings", "Настройки"],
-];
 // The logistics tabs are buttons of their own strip.
 const BUTTON_TABS = { "/logistics": ["💸 Перерасход", "⚡ Скорость складов", "📦 План поставки", "🧮 Симулятор"] };
 // Another change reworks these pages' figures; their counts are checked once it lands.
