@@ -4,6 +4,7 @@
 
 #include "app/db/storage_errors.h"
 #include "app/reputation/store/reputation_store.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/responses/store/audit_store.h"
 #include "app/responses/store/queue_store.h"
 #include "app/responses/store/rules_store.h"
@@ -189,6 +190,10 @@ std::expected<BulkQueueResult, std::string> preview_bulk_queue(std::int64_t rati
 
 std::expected<BulkQueueResult, std::string> bulk_queue_answers(std::int64_t rating_min, std::int64_t rating_max,
                                                                app::AppState& state) {
+  // The wipe empties the queue: answers queued from the old cabinet's reviews would go out with
+  // the next cabinet's token.
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   return run_bulk_queue(*state.db, seller_id, rating_min, rating_max, bulk_review_limit, false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/sync/texts.h"
 #include "app/token/token_access.h"
 #include "app/wb_client.h"
@@ -178,6 +179,10 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppS
 
 std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state,
                                                      const webview::AppHandle& app) {
+  // A step that rewrites the cabinet's rows (the wipe removes the token at its end) would lose the
+  // connection made meanwhile.
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   // A running synchronisation took the stored token at its start and writes the profile at its end.
   const std::optional<ConnectionShown> before =
       state.app_status.with([](app::AppStatus& status) -> std::optional<ConnectionShown> {
