@@ -39,13 +39,14 @@ ListWindow answered_window(time::CalendarDay today) {
 
 // One pass: the announced step with its count kept in `stats`, then the pause, whatever came of it.
 template <class Fetch, class Store>
-void run_pass(const webview::AppHandle& app, const app::StepLines& lines, ReputationPassStats& stats,
-              ReputationSyncResult& result, Fetch fetch, Store store) {
+void run_pass(const webview::AppHandle& app, const market::WildberriesAdapter& client, const app::StepLines& lines,
+              ReputationPassStats& stats, ReputationSyncResult& result, Fetch fetch, Store store) {
   app::run_announced_step(app, lines, result, fetch, [&](const auto& records) {
     stats.fetched = records.size();
     store(records);
   });
-  time::active_clock().pause(pass_pause);
+  // The application's stop ends the pause; the passes after it are then not asked.
+  (void)client.client(market::HostRole::feedbacks).wait(pass_pause);
 }
 
 }  // namespace
@@ -63,23 +64,23 @@ ReputationSyncResult run_reputation_sync(db::Database& database, const std::file
   const ListWindow answered = answered_window(utc_today);
 
   run_pass(
-      app, {texts::unanswered_reviews_loading, texts::unanswered_reviews_fetched, texts::unanswered_reviews_failed},
+      app, client, {texts::unanswered_reviews_loading, texts::unanswered_reviews_fetched, texts::unanswered_reviews_failed},
       result.reviews_unanswered, result,
       [&] { return fetch_feedbacks(database, vault_root, client, token, unanswered, seller_id, result); },
       [&](const auto& records) { store_feedbacks_batch(database, records, seller_id, synced_at, result, true); });
   run_pass(
-      app, {texts::answered_reviews_loading, texts::answered_reviews_fetched, texts::answered_reviews_failed},
+      app, client, {texts::answered_reviews_loading, texts::answered_reviews_fetched, texts::answered_reviews_failed},
       result.reviews_answered, result,
       [&] { return fetch_feedbacks(database, vault_root, client, token, answered, seller_id, result); },
       [&](const auto& records) { store_feedbacks_batch(database, records, seller_id, synced_at, result, false); });
   run_pass(
-      app,
+      app, client,
       {texts::unanswered_questions_loading, texts::unanswered_questions_fetched, texts::unanswered_questions_failed},
       result.questions_unanswered, result,
       [&] { return fetch_questions(database, vault_root, client, token, unanswered, seller_id, result); },
       [&](const auto& records) { store_questions_batch(database, records, seller_id, synced_at, result, true); });
   run_pass(
-      app, {texts::answered_questions_loading, texts::answered_questions_fetched, texts::answered_questions_failed},
+      app, client, {texts::answered_questions_loading, texts::answered_questions_fetched, texts::answered_questions_failed},
       result.questions_answered, result,
       [&] { return fetch_questions(database, vault_root, client, token, answered, seller_id, result); },
       [&](const auto& records) { store_questions_batch(database, records, seller_id, synced_at, result, false); });

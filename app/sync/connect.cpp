@@ -56,8 +56,9 @@ struct TokenCheckFailure {
   bool refused = false;  // the marketplace refused the token, rather than could not be asked
 };
 
-std::expected<void, TokenCheckFailure> check_token(const std::string& token, const webview::AppHandle& app) {
-  auto adapter = create_wb_adapter();
+std::expected<void, TokenCheckFailure> check_token(const std::string& token, const time::CancelFlag& stop,
+                                                   const webview::AppHandle& app) {
+  auto adapter = create_wb_adapter(&stop);
   if (!adapter) return std::unexpected(TokenCheckFailure{adapter.error()});
   app::emit_log_info(app, "Проверка валидности токена...");
   const auto valid = market::validate_token(*adapter, token);
@@ -164,7 +165,7 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppS
   }
   auto chosen = token_to_check(std::move(token), *profile, app);
   if (!chosen) return std::unexpected(ConnectFailure{chosen.error()});
-  if (auto checked = check_token(*chosen, app); !checked) {
+  if (auto checked = check_token(*chosen, *state.app_stop, app); !checked) {
     const auto* stored = stored_connection(*profile);
     const bool stored_refused = checked.error().refused && stored && stored->token == *chosen;
     return std::unexpected(ConnectFailure{std::move(checked.error().text), stored_refused});
