@@ -108,7 +108,7 @@ void run_report(RangeRun& run, const ChunkReport& report) {
                              ? texts::format(report.chunk_line, first, last, chunk->lines, chunk_sum)
                              : texts::format(report.chunk_line, first, last, chunk->lines, chunk->rows.size()));
     }
-    if (index + 1 < chunks.size()) time::active_clock().pause(report.pause);
+    if (index + 1 < chunks.size()) (void)time::active_clock().pause(report.pause, *run.state.sync_cancel);
   }
   app::emit_log_success(run.app, report.counts_money ? texts::format(report.closing, total_sum, total_rows)
                                                      : texts::format(report.closing, total_rows));
