@@ -8,7 +8,10 @@
 
 #include "app/analytics/account_balance.h"
 #include "app/analytics/commands/clear_database.h"
+#include "app/analytics/commands/dashboard_charts.h"
 #include "app/analytics/commands/dashboard_comparison.h"
+#include "app/analytics/commands/dashboard_period.h"
+#include "app/analytics/commands/dashboard_products.h"
 #include "app/analytics/commands/factor_analysis.h"
 #include "app/analytics/commands/table_reads.h"
 #include "app/analytics/dashboard_load.h"
@@ -82,6 +85,8 @@ constexpr auto ttl_months = arguments<std::uint32_t>("months");
 constexpr auto integer_id = arguments<std::int64_t>("id");
 constexpr auto rating_range = arguments<std::int64_t, std::int64_t>("ratingMin", "ratingMax");
 constexpr auto period_days = arguments<std::optional<std::uint32_t>>("periodDays");
+constexpr auto dashboard_period =
+    arguments<std::string, std::string, std::optional<std::int64_t>>("dateFrom", "dateTo", "skuId");
 
 std::vector<CommandEntry> build_table() {
   return {
@@ -113,6 +118,20 @@ std::vector<CommandEntry> build_table() {
                   "currFrom", "currTo", "prevFrom", "prevTo", "skuId"),
               analytics::compute_factor_analysis),
       command("get_metrics_help", Run::sync, no_arguments, analytics::get_metrics_help),
+      command("get_dashboard_frame", Run::sync, no_arguments, analytics::get_dashboard_frame),
+      command("get_dashboard_totals", Run::sync, dashboard_period, analytics::get_dashboard_totals),
+      command("get_dashboard_comparison", Run::sync, dashboard_period, analytics::get_dashboard_comparison),
+      command("get_dashboard_products", Run::sync, dashboard_period, analytics::get_dashboard_products),
+      command("get_dashboard_abc", Run::sync, date_range, analytics::get_dashboard_abc),
+      command("get_dashboard_series", Run::sync, dashboard_period, analytics::get_dashboard_series),
+      command("get_dashboard_conversions", Run::sync, dashboard_period, analytics::get_dashboard_conversions),
+      command("get_dashboard_heat_map", Run::sync,
+              arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "metric"),
+              analytics::get_dashboard_heat_map),
+      command("get_dashboard_heat_rows", Run::sync,
+              arguments<std::string, std::string, std::string, std::vector<std::int64_t>>("dateFrom", "dateTo",
+                                                                                        "metric", "productIds"),
+              analytics::get_dashboard_heat_rows),
 
       // Constants
       command("get_constants", Run::sync, no_arguments, get_constants),
