@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "app/analytics/reads/dashboard/metric_keys.h"
 #include "app/analytics/reads/dashboard/product_names.h"
@@ -85,8 +86,16 @@ std::expected<AbcProducts, sqlite::Error> read_abc_products(sqlite::Connection& 
   products->erase(0);
   auto days = product_days(connection, date_from, date_to);
   if (!days) return std::unexpected(days.error());
+  std::vector<std::int64_t> order;
+  for (const auto& [product, sums] : *products) order.push_back(product);
+  auto first = first_product_days(connection, date_from, date_to, order);
+  if (!first) return std::unexpected(first.error());
+  std::ranges::sort(order, [&](std::int64_t a, std::int64_t b) {
+    return std::tie((*first)[a], a) < std::tie((*first)[b], b);
+  });
   AbcProducts answer;
-  for (const auto& [product, sums] : *products) {
+  for (std::int64_t product : order) {
+    const MetricSumsByName& sums = (*products)[product];
     answer.nm_id.push_back(product);
     answer.profit.push_back(total_of(sums, keys::net_profit));
     answer.revenue.push_back(total_of(sums, keys::revenue));

@@ -1,10 +1,11 @@
 #pragma once
 // What the ABC/XYZ analysis classes the products by, per product of the period (the account left
-// out), in id order: the net profit, the revenue and the orders; the net profitability (the mean of
-// its daily values, else the net profit over the revenue in percent, 0 without revenue); the
-// coefficient of variation, in percent, of the daily orders and of the daily revenue over every day
-// of the period that has a product's row (a day without the product's row counts 0; 100 with fewer
-// than two days or a mean of 0); and the product's longest name.
+// out) in the order they first appear in the table (by their first day, then id): the net profit,
+// the revenue and the orders; the net profitability (the mean of its daily values, else the net
+// profit over the revenue in percent, 0 without revenue); the coefficient of variation, in percent,
+// of the daily orders and of the daily revenue over every day of the period that has a product's
+// row (a day without the product's row counts 0; 100 with fewer than two days or a mean of 0); and
+// the product's longest name.
 //
 // Runs on a connection whose lock the caller holds.
 

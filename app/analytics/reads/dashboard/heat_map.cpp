@@ -73,6 +73,7 @@ std::string placeholders(std::size_t before, std::size_t count) {
 const json::RecordTable& HeatMap::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"HeatMap", {
+      field<&HeatMap::period_has_rows>("period_has_rows"),
       field<&HeatMap::dates>("dates"),
       field<&HeatMap::products>("products"),
       field<&HeatMap::names>("names"),
@@ -95,6 +96,10 @@ const json::RecordTable& HeatRows::json_table() {
 std::expected<HeatMap, sqlite::Error> read_heat_map(sqlite::Connection& connection, std::string_view date_from,
                                                     std::string_view date_to, std::string_view metric) {
   HeatMap map;
+  auto any = connection.query_one("SELECT EXISTS (SELECT 1 FROM normalized_metrics WHERE date >= ?1 AND date <= ?2)",
+                                  {date_from, date_to}, [](const sqlite::Row& row) { return row.get<std::int64_t>(0); });
+  if (!any) return std::unexpected(any.error());
+  map.period_has_rows = *any != 0;
   auto dates = days_of_metric(connection, date_from, date_to, metric);
   if (!dates) return std::unexpected(dates.error());
   map.dates = std::move(*dates);

@@ -28,6 +28,8 @@ inline constexpr std::size_t heat_map_page = 50;
 using HeatCells = std::vector<std::vector<double>>;
 
 struct HeatMap {
+  // Whether the period has a row of any metric.
+  bool period_has_rows = false;
   std::vector<std::string> dates;
   std::vector<std::int64_t> products;
   std::vector<std::string> names;

@@ -107,4 +107,22 @@ std::expected<ProductNames, sqlite::Error> longest_product_names(sqlite::Connect
   return names;
 }
 
+std::expected<ProductNames, sqlite::Error> first_product_days(sqlite::Connection& connection,
+                                                              std::string_view date_from, std::string_view date_to,
+                                                              std::span<const std::int64_t> products) {
+  auto first = connection.prepare(
+      "SELECT min(date) FROM normalized_metrics WHERE product_id = ?1 AND date >= ?2 AND date <= ?3");
+  if (!first) return std::unexpected(first.error());
+  ProductNames days;
+  for (std::int64_t product : products) {
+    if (auto bound = first->bind({product, date_from, date_to}); !bound) return std::unexpected(bound.error());
+    auto stepped = first->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    auto day = first->row().get<std::optional<std::string>>(0);
+    if (!day) return std::unexpected(day.error());
+    days[product] = day->value_or("");
+  }
+  return days;
+}
+
 }  // namespace quillon::analytics

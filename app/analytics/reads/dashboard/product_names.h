@@ -30,4 +30,10 @@ std::expected<ProductNames, sqlite::Error> longest_product_names(sqlite::Connect
                                                                  std::string_view date_to,
                                                                  std::span<const std::int64_t> products);
 
+// The first date of each product of `products` in the period ("" without a row): the order in which
+// the products first appear in the table.
+std::expected<ProductNames, sqlite::Error> first_product_days(sqlite::Connection& connection,
+                                                              std::string_view date_from, std::string_view date_to,
+                                                              std::span<const std::int64_t> products);
+
 }  // namespace quillon::analytics

@@ -45,26 +45,6 @@ std::expected<std::map<std::int64_t, WeightedParts>, sqlite::Error> weighted_par
   return parts;
 }
 
-// The first day of each product in the period.
-std::expected<std::map<std::int64_t, std::string>, sqlite::Error> first_days(sqlite::Connection& connection,
-                                                                             std::string_view date_from,
-                                                                             std::string_view date_to,
-                                                                             const ProductSums& products) {
-  auto first = connection.prepare(
-      "SELECT min(date) FROM normalized_metrics WHERE product_id = ?1 AND date >= ?2 AND date <= ?3");
-  if (!first) return std::unexpected(first.error());
-  std::map<std::int64_t, std::string> days;
-  for (const auto& [product, sums] : products) {
-    if (auto bound = first->bind({product, date_from, date_to}); !bound) return std::unexpected(bound.error());
-    auto stepped = first->step();
-    if (!stepped) return std::unexpected(stepped.error());
-    auto day = first->row().get<std::optional<std::string>>(0);
-    if (!day) return std::unexpected(day.error());
-    days[product] = day->value_or("");
-  }
-  return days;
-}
-
 double ratio(double part, double whole) { return whole == 0 ? 0 : part / whole; }
 
 }  // namespace
@@ -88,7 +68,9 @@ std::expected<std::vector<RiskProduct>, sqlite::Error> risk_products(sqlite::Con
                                                                      const ProductSums& products) {
   auto parts = weighted_parts(connection, date_from, date_to, product);
   if (!parts) return std::unexpected(parts.error());
-  auto days = first_days(connection, date_from, date_to, products);
+  std::vector<std::int64_t> ids;
+  for (const auto& [id, sums] : products) ids.push_back(id);
+  auto days = first_product_days(connection, date_from, date_to, ids);
   if (!days) return std::unexpected(days.error());
   std::vector<RiskProduct> risk;
   for (const auto& [id, sums] : products) {

@@ -49,7 +49,7 @@ TEST_P(DashboardChartsTest, TheConversionsCountTheSelectedFunnelByBusinessDay) {
 
 TEST_P(DashboardChartsTest, TheHeatMapPutsTheLargestProductsFirstAndPagesTheRest) {
   EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2024-01-30","dateTo":"2024-02-02","metric":"выкупы_руб"})"),
-            R"({"dates":["2024-01-30","2024-01-31","2024-02-01","2024-02-02"],"products":[2,1,0,3],)"
+            R"({"period_has_rows":true,"dates":["2024-01-30","2024-01-31","2024-02-01","2024-02-02"],"products":[2,1,0,3],)"
             R"("names":["Beta","Alpha Long","",""],"min":-10.0,"max":400.0,)"
             R"("cells":[[0.0,400.0,0.0,0.0],[100.0,0.0,100.0,0.0],[0.0,0.0,50.0,5.0],[-10.0,0.0,0.0,0.0]]})");
   EXPECT_EQ(ok("get_dashboard_heat_rows",
@@ -58,9 +58,12 @@ TEST_P(DashboardChartsTest, TheHeatMapPutsTheLargestProductsFirstAndPagesTheRest
             R"("cells":[[-10.0,0.0,0.0,0.0],[100.0,0.0,100.0,0.0],[0.0,0.0,0.0,0.0]]})");
   // Every product has the metric every day: no cell of 0 widens the range.
   EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2024-01-31","dateTo":"2024-01-31","metric":"выкупы_руб"})"),
-            R"({"dates":["2024-01-31"],"products":[2],"names":["Beta"],"min":400.0,"max":400.0,"cells":[[400.0]]})");
+            R"({"period_has_rows":true,"dates":["2024-01-31"],"products":[2],"names":["Beta"],"min":400.0,"max":400.0,)"
+            R"("cells":[[400.0]]})");
   EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2024-01-30","dateTo":"2024-02-02","metric":"нет"})"),
-            R"({"dates":[],"products":[],"names":[],"min":0.0,"max":0.0,"cells":[]})");
+            R"({"period_has_rows":true,"dates":[],"products":[],"names":[],"min":0.0,"max":0.0,"cells":[]})");
+  EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2023-01-01","dateTo":"2023-12-31","metric":"выкупы_руб"})"),
+            R"({"period_has_rows":false,"dates":[],"products":[],"names":[],"min":0.0,"max":0.0,"cells":[]})");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sums, DashboardChartsTest, ::testing::Bool(), kept_or_rows);

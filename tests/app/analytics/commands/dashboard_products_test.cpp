@@ -72,22 +72,23 @@ TEST_P(DashboardProductsTest, TheProductsAtRiskEarnLeastFirstAndTiesKeepTheirFir
             (std::vector<std::string>{"1/Alpha Long", "0/", "4/Delta"}));
 }
 
-TEST_P(DashboardProductsTest, TheAbcMeasuresLeaveTheAccountOut) {
+TEST_P(DashboardProductsTest, TheAbcMeasuresLeaveTheAccountOutInTheOrderTheProductsFirstAppear) {
   const auto abc = answer("get_dashboard_abc", R"({"dateFrom":"2024-01-30","dateTo":"2024-02-02"})");
-  EXPECT_EQ(text_of(member(abc, "nm_id")), "[1,2,3,4]");
-  EXPECT_EQ(text_of(member(abc, "name")), R"(["Alpha Long","Beta","","Delta"])");
-  expect_numbers(member(abc, "profit"), {20, 100, -5, 0}, "profit");
-  expect_numbers(member(abc, "revenue"), {200, 400, -10, 0}, "revenue");
-  expect_numbers(member(abc, "orders"), {0, 0, 0, 20}, "orders");
+  // By each product's first day, then id.
+  EXPECT_EQ(text_of(member(abc, "nm_id")), "[1,3,4,2]");
+  EXPECT_EQ(text_of(member(abc, "name")), R"(["Alpha Long","","Delta","Beta"])");
+  expect_numbers(member(abc, "profit"), {20, -5, 0, 100}, "profit");
+  expect_numbers(member(abc, "revenue"), {200, -10, 0, 400}, "revenue");
+  expect_numbers(member(abc, "orders"), {0, 0, 20, 0}, "orders");
   // The mean of the daily values, else the profit over the revenue.
-  expect_numbers(member(abc, "profitability"), {20, 25, 50, 0}, "profitability");
+  expect_numbers(member(abc, "profitability"), {20, 50, 0, 25}, "profitability");
   // Over the three days that have a product's row (the last day holds the account alone).
   const double half = std::sqrt(2.0) / 2 * 100;
-  expect_numbers(member(abc, "cv_orders"), {100, 100, 100, half}, "cv of orders");
-  expect_numbers(member(abc, "cv_revenue"), {half, 2 * half, -2 * half, 100}, "cv of revenue");
+  expect_numbers(member(abc, "cv_orders"), {100, 100, half, 100}, "cv of orders");
+  expect_numbers(member(abc, "cv_revenue"), {half, -2 * half, 100, 2 * half}, "cv of revenue");
   const auto part = answer("get_dashboard_abc", R"({"dateFrom":"2024-01-31","dateTo":"2024-02-02"})");
-  EXPECT_EQ(text_of(member(part, "nm_id")), "[1,2,4]");
-  expect_numbers(member(part, "revenue"), {100, 400, 0}, "revenue of the part");
+  EXPECT_EQ(text_of(member(part, "nm_id")), "[2,1,4]");
+  expect_numbers(member(part, "revenue"), {400, 100, 0}, "revenue of the part");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sums, DashboardProductsTest, ::testing::Bool(), kept_or_rows);
