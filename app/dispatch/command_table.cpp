@@ -9,6 +9,7 @@
 #include "app/analytics/account_balance.h"
 #include "app/analytics/commands/clear_database.h"
 #include "app/analytics/commands/dashboard_charts.h"
+#include "app/analytics/commands/data_rows.h"
 #include "app/analytics/commands/dashboard_comparison.h"
 #include "app/analytics/commands/dashboard_period.h"
 #include "app/analytics/commands/dashboard_products.h"
@@ -132,6 +133,16 @@ std::vector<CommandEntry> build_table() {
               arguments<std::string, std::string, std::string, std::vector<std::int64_t>>("dateFrom", "dateTo",
                                                                                         "metric", "productIds"),
               analytics::get_dashboard_heat_rows),
+      command("get_metric_rows_page", Run::sync,
+              arguments<analytics::MetricRowsQuery, std::optional<market::NormalizedMetricRow>,
+                        std::optional<market::NormalizedMetricRow>, bool, std::uint32_t>("query", "after", "before",
+                                                                                          "fromEnd", "limit"),
+              analytics::get_metric_rows_page),
+      command("count_metric_rows", Run::sync, arguments<analytics::MetricRowsQuery>("query"),
+              analytics::count_metric_rows),
+      command("get_metric_column_values", Run::sync,
+              arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "column"),
+              analytics::get_metric_column_values),
 
       // Constants
       command("get_constants", Run::sync, no_arguments, get_constants),

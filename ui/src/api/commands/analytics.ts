@@ -53,6 +53,43 @@ export const get_dashboard_heat_map = <T = unknown>(dateFrom: Text, dateTo: Text
 export const get_dashboard_heat_rows = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text, productIds: Integer[]) =>
   invoke<T>("get_dashboard_heat_rows", { dateFrom, dateTo, metric, productIds });
 
+/** What the data page's browser of the metric rows narrows and orders them by. */
+export interface MetricRowsQuery {
+  dateFrom: Text;
+  dateTo: Text;
+  search: Text;
+  filters: { column: Text; values: Text[] }[];
+  /** `order`: a text column's values in the order to sort them by. */
+  sort: { column: Text; direction: "asc" | "desc"; order?: Text[] }[];
+}
+
+/** A row of the metric table, as a page of the data page's browser lists it. */
+export interface MetricRowOfPage {
+  date: Text;
+  product_id: Integer;
+  product_name: Text;
+  metric: Text;
+  value: number | null;
+  unit: Text;
+  source: Text;
+}
+
+/** A page of the metric rows: the first, those after or before a row shown, or the last. */
+export const get_metric_rows_page = <T = unknown>(
+  query: MetricRowsQuery,
+  after: Optional<MetricRowOfPage>,
+  before: Optional<MetricRowOfPage>,
+  fromEnd: boolean,
+  limit: Integer,
+) => invoke<T>("get_metric_rows_page", { query, after, before, fromEnd, limit });
+
+/** The metric rows of the period, and of them those the search and filters let through. */
+export const count_metric_rows = <T = unknown>(query: MetricRowsQuery) => invoke<T>("count_metric_rows", { query });
+
+/** The distinct values of a column of the metric rows in a period. */
+export const get_metric_column_values = <T = unknown>(dateFrom: Text, dateTo: Text, column: Text) =>
+  invoke<T>("get_metric_column_values", { dateFrom, dateTo, column });
+
 export interface ProductAttributeRow {
   nm_id: Integer;
   product_name: Text;
