@@ -14,6 +14,7 @@
 #include "app/analytics/commands/dashboard_period.h"
 #include "app/analytics/commands/dashboard_products.h"
 #include "app/analytics/commands/factor_analysis.h"
+#include "app/analytics/commands/metric_totals.h"
 #include "app/analytics/commands/table_reads.h"
 #include "app/analytics/dashboard_load.h"
 #include "app/cash_bridge/alerts.h"
@@ -143,6 +144,10 @@ std::vector<CommandEntry> build_table() {
       command("get_metric_column_values", Run::sync,
               arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "column"),
               analytics::get_metric_column_values),
+      command("get_metric_totals", Run::sync,
+              arguments<std::string, std::string, std::vector<std::int64_t>, std::vector<std::string>>(
+                  "dateFrom", "dateTo", "productIds", "metrics"),
+              analytics::get_metric_totals),
 
       // Constants
       command("get_constants", Run::sync, no_arguments, get_constants),

@@ -90,6 +90,10 @@ export const count_metric_rows = <T = unknown>(query: MetricRowsQuery) => invoke
 export const get_metric_column_values = <T = unknown>(dateFrom: Text, dateTo: Text, column: Text) =>
   invoke<T>("get_metric_column_values", { dateFrom, dateTo, column });
 
+/** Each metric's total over the period's rows of the products given, or of every row when none is given. */
+export const get_metric_totals = <T = unknown>(dateFrom: Text, dateTo: Text, productIds: Integer[], metrics: Text[]) =>
+  invoke<T>("get_metric_totals", { dateFrom, dateTo, productIds, metrics });
+
 export interface ProductAttributeRow {
   nm_id: Integer;
   product_name: Text;
