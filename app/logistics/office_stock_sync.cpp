@@ -142,7 +142,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   app::emit_log_info(app_, "🏪 Logistics V2: синхронизация остатков по складам начата");
   auto token = app::require_wb_token();
   if (!token) return fail(app_, std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(&cancel_);
   if (!adapter) return fail(app_, "Ошибка создания WB adapter: " + adapter.error());
   auto names = db::with_error_text(analytics::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
   if (!names) return fail(app_, std::move(names.error()));

@@ -9,6 +9,7 @@
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
 #include "app/raw/materialize.h"
+#include "app/state/cabinet_rewrite_guard.h"
 #include "core/json/json.h"
 #include "core/text/plural_ru.h"
 
@@ -43,9 +44,11 @@ void emit_materialize_progress(const webview::AppHandle& app, const MaterializeP
   if (payload) (void)app::emit_event(app, "materialize_progress", *payload);
 }
 
-MaterializeReport materialize_from_raw(std::optional<std::vector<TableClass>> classes,
-                                       std::optional<std::int64_t> seller_id, app::AppState& state,
-                                       const webview::AppHandle& app) {
+std::expected<MaterializeReport, std::string> materialize_from_raw(std::optional<std::vector<TableClass>> classes,
+                                                                   std::optional<std::int64_t> seller_id,
+                                                                   app::AppState& state, const webview::AppHandle& app) {
+  const auto hold = app::CabinetRewriteGuard::begin(state, app::CabinetRewrite::rebuild);
+  if (!hold) return std::unexpected(hold.error());
   const std::vector<TableClass> requested = classes && !classes->empty()
                                                 ? std::move(*classes)
                                                 : std::vector<TableClass>(all_table_classes().begin(),

@@ -30,7 +30,7 @@ std::expected<std::uint64_t, std::string> refresh_skus(app::AppState& state, con
   if (!connected) return std::unexpected(std::string{wildberries_not_connected_text});
   auto token = app::load_wb_token(app);
   if (!token) return std::unexpected(token.error());
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   const std::string yesterday =
       time::format_day(time::day_of(time::active_clock().now().utc) - std::chrono::days{1});

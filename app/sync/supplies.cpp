@@ -155,7 +155,7 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   // The window is checked before the client is built or anything is asked.
   const auto window = window_of(days_back);
   if (!window) return std::unexpected(window.error());
-  const auto adapter = create_wb_adapter();
+  const auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   const market::SuppliesFilter filter{
       .dates = {{.from = window->from, .till = window->till, .type = "factDate"}},
@@ -207,7 +207,7 @@ std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, 
   if (!writing) return std::unexpected(writing.error());
   const auto token = app::lookup_wb_token();
   if (!token) return std::unexpected(app::describe_wb_token_missing(token.error(), "Токен Wildberries не найден"));
-  const auto adapter = create_wb_adapter();
+  const auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   const std::string url = market::host_address(market::HostRole::supplies) +
                           texts::format("/api/v1/supplies/{}?isPreorderID=false", wb_supply_id);

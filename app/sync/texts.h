@@ -173,6 +173,8 @@ inline constexpr std::string_view partial_finished = "Интервальная �
 // Completion.
 inline constexpr std::string_view nothing_fetched = "Нет данных: все запросы к Wildberries завершились ошибкой";
 inline constexpr std::string_view cancelled_log_message = "Отменено пользователем";
+// A run that the application's own stop ended (its window closed, a shutdown, SIGTERM).
+inline constexpr std::string_view stopped_log_message = "Остановлено при закрытии приложения";
 inline constexpr std::string_view cut_short_log_message =
     "Прервано: приложение завершилось, не закончив синхронизацию";
 inline constexpr std::string_view cancelled_status = "⚠️ Синхронизация отменена ({} — {})";

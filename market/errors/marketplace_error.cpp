@@ -36,6 +36,7 @@ std::string display(const E::Usupported& e) {
 }
 std::string display(const E::Unsupported_mp&) { return "Маркетплэйс не поддерживатеся "; }
 std::string display(const E::Timeout&) { return "Превышено время ожидания операции"; }
+std::string display(const E::Stopped&) { return "Запрос не отправлен: работа остановлена"; }
 std::string display(const E::ResponseReadError& e) { return "Ошибка при чтении тела ответа: " + e.text; }
 std::string display(const E::Other& e) { return e.text; }
 
@@ -68,6 +69,7 @@ std::string debug(const E::Usupported& e) {
 }
 std::string debug(const E::Unsupported_mp&) { return "Unsupported_mp"; }
 std::string debug(const E::Timeout&) { return "Timeout"; }
+std::string debug(const E::Stopped&) { return "Stopped"; }
 std::string debug(const E::ResponseReadError& e) { return debug_tuple("ResponseReadError", e.text); }
 std::string debug(const E::Other& e) { return debug_tuple("Other", e.text); }
 

@@ -79,10 +79,10 @@ function addMetrics(vault, values) {
   ]);
 }
 
-// A spreadsheet id of the published shape: the interface refuses anything else before a sign-in.
-const SHEET = "1AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCd";
+// Google's ids are 44 letters, digits, "-" and "_"; the page refuses anything shorter.
+const SHEET = "1QxuillonTestSheet0123456789abcdefghij_-KLMNO";
 
-// A vault with the given metrics, the spreadsheet SHEET on the fake, and the app started against it.
+// A vault with the given metrics, a spreadsheet of a real id's shape on the fake, and the app started against it.
 async function startWithGoogle(google, metrics) {
   const home = makeHome();
   const vault = join(home, "Documents", "Quillon");

@@ -252,7 +252,7 @@ void recompute_pnl(const FullRun& run) {
 std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, app::AppState& state,
                                                          bool load_sizes) {
   app::emit_log_package(app, texts::full_adapter);
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   auto token = app::load_wb_token(app);
   if (!token) return std::unexpected(token.error());

@@ -238,7 +238,8 @@ std::vector<market::NormalizedMetricRow> walk_days(RangeRun& run) {
     // After a refused token every further request would be refused as well. The funnel and the
     // stocks are of one category, which a token has for both or neither.
     if (!run.losses.may_ask(texts::set_funnel) || !run.losses.may_ask(texts::set_stocks)) break;
-    time::active_clock().pause(pause_after_day);
+    // A cancel, or the application's stop, ends the pause; the loop then stops at its next test.
+    (void)time::active_clock().pause(pause_after_day, *run.state.sync_cancel);
   }
   return collected;
 }

@@ -136,7 +136,7 @@ void decide_pass(RangeRun& run, const PassTexts& pass_texts, const app::RangePas
   if (run.cancelled()) return app::emit_log_info(run.app, pass_texts.cancelled);
   if (run.losses.may_ask(pass_texts.set)) {
     app::emit_log_info(run.app, pass_texts.running);
-    if (pass) pass(app::RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
+    if (pass) pass(app::RangePassContext{run.state, run.app, run.passes_adapter, run.token, run.range.first, run.losses});
     if (run.losses.token_refused() || run.losses.lost(pass_texts.set)) return;
   }
   run.passes.had(pass_texts.pass);
@@ -181,7 +181,7 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
 
   if (run.cancelled() && !run.losses.token_refused()) {
     note_missing_categories(run.state, run.app, run.losses);
-    (void)finish_sync_log(run.database(), run.sync_log_id, "cancelled", texts::cancelled_log_message);
+    (void)finish_sync_log(run.database(), run.sync_log_id, "cancelled", cancelled_log_message_of(run.state));
     guard.end(texts::format(texts::cancelled_status, run.date_from, run.date_to), true);
     app::emit_log_warning(run.app, texts::format(texts::cancelled_warning, run.date_from, run.date_to));
     app::emit_log_notice(run.app, texts::format(texts::cancelled_notice, run.date_from, run.date_to));

@@ -112,7 +112,7 @@ void run_report(RangeRun& run, const ChunkReport& report) {
                              : texts::format(report.chunk_line, first, last, text::count_ru(chunk->lines, texts::rows),
                                              text::count_ru(chunk->rows.size(), texts::records)));
     }
-    if (index + 1 < chunks.size()) time::active_clock().pause(report.pause);
+    if (index + 1 < chunks.size()) (void)time::active_clock().pause(report.pause, *run.state.sync_cancel);
   }
   app::emit_log_success(run.app, report.counts_money
                                       ? texts::format(report.closing, total_sum, text::count_ru(total_rows, texts::days))
