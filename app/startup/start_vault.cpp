@@ -11,6 +11,7 @@
 #include "app/startup/invented_keys.h"
 #include "app/startup/legacy_copy.h"
 #include "app/startup/metric_sums_start.h"
+#include "app/startup/stamp_spellings.h"
 #include "app/startup/stock_report_rows.h"
 #include "core/console.h"
 #include "core/time/clock.h"
@@ -270,6 +271,25 @@ void relabel_stock_report_rows_once(db::Database& database, StepClock& clock) {
   clock.record(with_detail(std::move(recorded), "duplicates_removed", relabel.duplicates_removed));
 }
 
+constexpr std::string_view stamp_spellings_step = "stamp_spellings_rewrite";
+
+// Recorded when stamps changed, or when the rewrite failed and waits for the next start; a vault
+// done before, or without such stamps, adds no step.
+void rewrite_stamp_spellings_once(db::Database& database, StepClock& clock) {
+  const auto rewritten = rewrite_stamp_spellings(database);
+  if (!rewritten) {
+    return record_retried_step(clock, stamp_spellings_step, "Writing the stored date-times in one spelling",
+                               rewritten.error().message);
+  }
+  if (!*rewritten || ((*rewritten)->rewritten == 0 && (*rewritten)->duplicates_removed == 0)) return;
+  const StampRewrite& rewrite = **rewritten;
+  console::out_line(fmt::format(
+      "[Vault] Wrote {} stored date-times in one spelling; removed {} older rows of records stored in both",
+      rewrite.rewritten, rewrite.duplicates_removed));
+  StartupStep recorded = with_detail(step(std::string(stamp_spellings_step)), "rewritten", rewrite.rewritten);
+  clock.record(with_detail(std::move(recorded), "duplicates_removed", rewrite.duplicates_removed));
+}
+
 constexpr std::string_view metric_sums_step = "metric_sums_build";
 
 // Recorded when months were built or mended, or when that failed and waits for the next start.
@@ -362,6 +382,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   clock.record(step("record_legacy_sources"));
   remove_invented_keys_once(*startup.db, clock);
   relabel_stock_report_rows_once(*startup.db, clock);
+  rewrite_stamp_spellings_once(*startup.db, clock);
   keep_metric_sums(*startup.db, clock);
   return startup;
 }

@@ -197,6 +197,23 @@ TEST_F(PromotionSync, AnIdTheListRepeatsIsAskedForOnce) {
             (std::vector<std::string>{"2|p2|NULL", "123|ХИТЫ ГОДА|123"}));
 }
 
+TEST_F(PromotionSync, APromotionWithoutItsIdOrDatesIsLeftOutAndCounted) {
+  script(R"({"method":"GET","role":"calendar","path":"/api/v1/calendar/promotions","answers":[{"body":)" +
+         json::write(std::string(R"({"data":{"promotions":[)"
+                                 R"({"id":2,"name":"p2","startDateTime":"2025-03-10T00:00:00Z","endDateTime":"2025-03-20T00:00:00Z","type":"auto"},)"
+                                 R"({"name":"без id","startDateTime":"2025-03-10T00:00:00Z","type":"auto"},)"
+                                 R"({"id":3,"name":"p3","type":"auto"}]}})"))
+             .value() +
+         "}]}");
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_NE(answer.body.find(R"("warnings":["акций без id пропущено: 1; акций без дат пропущено: 1"])"),
+            std::string::npos)
+      << answer.body;
+  EXPECT_EQ(rows("SELECT promo_id, name, start_date, end_date FROM wb_promotions ORDER BY promo_id"),
+            (std::vector<std::string>{"2|p2|2025-03-10T00:00:00Z|2025-03-20T00:00:00Z"}));
+}
+
 TEST_F(PromotionSync, AHundredIdsTakeOneRequestAndAHundredAndOneTwo) {
   for (const auto& [count, batches] : {std::pair{std::size_t{100}, std::vector<std::size_t>{100}},
                                        std::pair{std::size_t{101}, std::vector<std::size_t>{100, 1}}}) {
