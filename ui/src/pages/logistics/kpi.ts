@@ -1,5 +1,6 @@
 // The four KPI cards of the page header, computed from the reports.
-import { formatIndex, formatPct1, formatQuantity, formatRubSigned } from "./format";
+import { formatPercent } from "../../shared/format";
+import { formatIndex, formatQuantity, formatRubSigned } from "./format";
 import type { HistoryRow, LocalizationReport, MoneyReport } from "./types";
 
 export type Tone = "good" | "bad" | null;
@@ -45,7 +46,7 @@ export function kpiCards(report: LocalizationReport, history: HistoryRow[], mone
     },
     {
       title: "Доля локализации",
-      value: formatPct1(share),
+      value: formatPercent(share),
       tone: share >= 60 ? "good" : share < 40 ? "bad" : null,
       secondary: `${formatQuantity(report.local_orders)} из ${formatQuantity(report.total_orders)} локальных`,
     },

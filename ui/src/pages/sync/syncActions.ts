@@ -200,14 +200,21 @@ export async function requestCancel(): Promise<void> {
   }
 }
 
-/** The token goes to the native side only; an error that echoes it is masked before it is logged. */
+// The failures of the token's check, which the native side writes into the log itself before it
+// answers them.
+const LOGGED_NATIVELY = [/^Ошибка проверки токена: /, /^Недействительный токен Wildberries$/];
+
+/** The token goes to the native side only; an error that echoes it is masked before it is logged,
+ * and one that the native side has logged already is not logged twice. */
 export async function connectToken(token: string): Promise<boolean> {
   try {
     await connect_wildberries(token);
     return true;
   } catch (error) {
     const text = String(error);
-    appendSyncLog(`Error: ${token ? text.replaceAll(token, "***") : text}`);
+    if (!LOGGED_NATIVELY.some((pattern) => pattern.test(text))) {
+      appendSyncLog(withErrorPrefix("Ошибка: ", token ? text.replaceAll(token, "***") : text));
+    }
     return false;
   }
 }

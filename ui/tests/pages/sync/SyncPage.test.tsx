@@ -383,13 +383,37 @@ describe("the token", () => {
     ]);
   });
 
-  it("logs a refused token without the token itself and keeps the field", async () => {
-    shell.fail("connect_wildberries", `Токен Wildberries недействителен: ${secret}`);
+  it("logs a failure in Russian without the token itself and keeps the field", async () => {
+    shell.fail("connect_wildberries", `Ошибка загрузки профиля пользователя: нет файла ${secret}`);
     openPage();
     typeToken();
-    await waitFor(() => expect(logTexts()).toEqual(["Error: Токен Wildberries недействителен: ***"]));
+    await waitFor(() => expect(logTexts()).toEqual(["Ошибка загрузки профиля пользователя: нет файла ***"]));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect((screen.getByPlaceholderText("API токен...") as HTMLInputElement).value).toBe(secret);
+  });
+
+  it.each(["Ошибка проверки токена: Wildberries не принял токен (token problem)", "Недействительный токен Wildberries"])(
+    "leaves the check's failure %j to the native log line, shown once",
+    async (failure) => {
+      shell.fail("connect_wildberries", failure);
+      openPage();
+      typeToken();
+      await settle();
+      expect(shell.count("connect_wildberries")).toBe(1);
+      expect(logTexts()).toEqual([]);
+    },
+  );
+
+  it("connects with Enter in the token field, once while the check runs", async () => {
+    const held = shell.hold("connect_wildberries");
+    openPage();
+    const field = screen.getByPlaceholderText("API токен...");
+    fireEvent.input(field, { target: { value: secret } });
+    fireEvent.submit(field.closest("form")!);
+    fireEvent.submit(field.closest("form")!);
+    await settle();
+    expect(held.waiting()).toBe(1);
+    expect(shell.callsOf("connect_wildberries")).toEqual([{ token: secret }]);
   });
 });
 

@@ -6,6 +6,7 @@ import { Dialog } from "../Dialog";
 import { formatQuantity, formatRubSigned } from "../format";
 import styles from "../logistics.module.css";
 import type { Warehouse } from "../types";
+import { formatPercent } from "../../../shared/format";
 
 export interface RouteBreakdown {
   total_orders: number;
@@ -96,7 +97,7 @@ export default function RouteBreakdownModal(props: RouteBreakdownModalProps) {
                   <tr>
                     <td>{row.warehouse}</td>
                     <td>{formatQuantity(row.orders)}</td>
-                    <td>{row.share_pct.toFixed(1)}%</td>
+                    <td>{formatPercent(row.share_pct)}</td>
                   </tr>
                 )}
               </For>

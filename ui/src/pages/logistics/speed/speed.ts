@@ -1,4 +1,6 @@
 // The speed report's shapes, its header figures, the refresh texts and the table's sorting.
+import { formatPercent } from "../../../shared/format";
+
 export interface WarehouseRow {
   wh_id: number;
   office_name: string | null;
@@ -75,7 +77,7 @@ export function completedMessage(done: RefreshCompleted): string {
 /** Share of warehouses the marketplace chose at least once, or "—" without rows. */
 export function coverageText(rows: WarehouseRow[]): string {
   if (rows.length === 0) return "—";
-  return `${((rows.filter((row) => row.top_choice_count > 0).length / rows.length) * 100).toFixed(1)}%`;
+  return formatPercent((rows.filter((row) => row.top_choice_count > 0).length / rows.length) * 100);
 }
 
 export function medianTime1Text(rows: WarehouseRow[]): string {

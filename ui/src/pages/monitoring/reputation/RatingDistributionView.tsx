@@ -1,6 +1,6 @@
 // How the period's reviews spread over the five ratings, and the average rating day by day.
 import { For, Show } from "solid-js";
-import { formatCount, formatDate, formatRating } from "../../../shared/format";
+import { formatCount, formatDate, formatPercent, formatRating } from "../../../shared/format";
 import type { AnyRow } from "./loads";
 import styles from "./RatingViews.module.css";
 
@@ -49,7 +49,7 @@ export default function RatingDistributionView(props: { summary: AnyRow | null; 
                 <div class={styles.distBarTrack}>
                   <div class={`${styles.distBar} ${barClass(row.rating)}`} style={{ width: `${row.share}%` }} />
                 </div>
-                <span class={styles.distBarCount}>{`${formatCount(row.count)} (${row.share}%)`}</span>
+                <span class={styles.distBarCount}>{`${formatCount(row.count)} (${formatPercent(Number(row.share))})`}</span>
               </div>
             )}
           </For>
