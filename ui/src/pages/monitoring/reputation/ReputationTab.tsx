@@ -5,7 +5,7 @@ import { get_review_details, save_response_settings, sync_reputation_now } from 
 import { formatCount } from "../../../shared/format";
 import { errorText } from "../errorText";
 import type { InitialSubTab } from "../params";
-import { reviewEnding, successText, warningText, type ReputationSyncResult } from "./banners";
+import { successText, unansweredOneStar, warningText, type ReputationSyncResult } from "./banners";
 import { createReputationLoads, type AnyRow, type ListKeys } from "./loads";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import PeriodFilter from "../PeriodFilter";
@@ -216,7 +216,7 @@ export default function ReputationTab(props: ReputationTabProps) {
           <span class={styles.criticalIcon}>⚠️</span>
           <span class={styles.criticalText}>
             <b>{oneStarBacklog()}</b>
-            {` неотвеченных 1★ отзыв${reviewEnding(oneStarBacklog())}. Реагируйте быстро — пропущенный 1★ в первые 24ч проседает карточку в выдаче.`}
+            {` ${unansweredOneStar(oneStarBacklog())}. Реагируйте быстро — пропущенный 1★ в первые 24ч проседает карточку в выдаче.`}
           </span>
           <button type="button" class={styles.criticalBtn} onClick={() => showList(false, 1)}>
             Показать

@@ -1,9 +1,10 @@
 // The reviews list: the period's reviews under the tab's filters, at most 200, each opening its
 // details on a click. The filters live in the tab; this view shows them and reports changes.
 import { For, Match, Show, Switch } from "solid-js";
-import { formatCount, formatReviewAge, MISSING, starString } from "../../../shared/format";
+import { formatReviewAge, MISSING, starString } from "../../../shared/format";
+import { countRu } from "../../../shared/plural";
 import { hasPhotos } from "../../../shared/responses/ruleMatch";
-import { reviewEnding } from "./banners";
+import { REVIEWS } from "./banners";
 import { LIST_LIMIT, type AnyRow } from "./loads";
 import { cutText } from "./reviewDetails";
 import styles from "./ReputationTab.module.css";
@@ -160,7 +161,7 @@ export default function ReviewsListView(props: ReviewsListViewProps) {
         </Match>
         <Match when={count() > 0}>
           <div class={styles.listCount}>
-            {`Показано: ${formatCount(count())} отзыв${reviewEnding(count())}`}
+            {`Показано: ${countRu(count(), ...REVIEWS)}`}
             <Show when={count() === LIST_LIMIT}>
               <span class={styles.listCountHint}> (достигнут лимит 200 — уточните фильтры для полной выборки)</span>
             </Show>

@@ -132,7 +132,7 @@ export const RULE_ACTIONS: { value: string; label: string; hint: string; kind: A
   {
     value: "suggest",
     label: "Предложить (черновик)",
-    hint: "Сформировать черновик в drill-down — selller подтверждает вручную",
+    hint: "Сформировать черновик в drill-down — seller подтверждает вручную",
     kind: "actionSuggest",
   },
   { value: "manual", label: "Только вручную", hint: "Не предлагать шаблон — отображать «manual» в drill-down", kind: "actionManual" },

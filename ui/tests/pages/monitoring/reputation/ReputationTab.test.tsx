@@ -103,7 +103,7 @@ describe("sync", () => {
     expect(button().textContent).toBe("⏳ Синхронизация...");
     held.release({ ...counts, elapsed_ms: 8_000, notifications_created: 2, notifications_critical_created: 1, warnings: [] });
     await waitFor(() =>
-      expect(screen.getByText("✅ Синхронизация завершена за 8.0с. Загружено 12 отзывов, 3 вопросов. Создано 2 нотификаций (1 критичных).")).toBeTruthy(),
+      expect(screen.getByText("✅ Синхронизация завершена за 8.0с. Загружено 12 отзывов, 3 вопроса. Создано 2 нотификации (1 критичная).")).toBeTruthy(),
     );
   });
 
@@ -124,7 +124,7 @@ describe("one-star notice and deep link", () => {
     shell.answer("get_reputation_overview", { unanswered_reviews: 9, unanswered_questions: 0, local_total_reviews: 0 });
     shell.answer("get_review_backlog", { by_rating: [21, 0, 0, 0, 0] });
     await renderTab();
-    expect(screen.getByRole("alert").textContent).toContain("21 неотвеченных 1★ отзывов.");
+    expect(screen.getByRole("alert").textContent).toContain("21 неотвеченный 1★ отзыв.");
     fireEvent.click(screen.getByText("Показать"));
     await settle();
     expect(lastFilter()).toMatchObject({ rating: 1, is_answered: false });

@@ -64,7 +64,7 @@ describe("DatabaseCleanupSection", () => {
     await renderSection(DatabaseCleanupSection);
     fireEvent.click(screen.getByText("Подключить новый кабинет"));
     expect(screen.getByText("Отмена")).toBeTruthy();
-    fireEvent.click(screen.getByText("Я понимаю — удалить всё кабинета"));
+    fireEvent.click(screen.getByText("Я понимаю — удалить все данные кабинета"));
     expect((screen.getByText("Очистка...") as HTMLButtonElement).disabled).toBe(true);
     expect(screen.queryByText("Отмена")).toBeNull();
     wipe.release({ raw_files_deleted: 3, raw_bytes_freed: 1536, raw_index_rows: 3, wb_token_cleared: false, cursors_reset: 2 });
