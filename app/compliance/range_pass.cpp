@@ -26,6 +26,7 @@ void run_compliance_pass(const app::RangePassContext& context) {
   }
   // A store step runs only after its download answered.
   if (!result.fetched.empty()) context.losses.note_answered(app::sync_texts::set_compliance);
+  context.losses.left_out().add(result.left_out);
   if (!result.warnings.empty()) {
     app::emit_log_warning(context.app,
                           fmt::format(texts::pass_with_warnings,

@@ -128,9 +128,9 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
   if (!token) return std::unexpected(std::move(token.error()));
   auto adapter = create_wb_adapter();
   if (!adapter) return std::unexpected(std::move(adapter.error()));
-  const ComplianceSyncResult result =
-      run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
-                          {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
+  ComplianceSyncResult result = run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
+                                                    {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
+  if (!result.left_out.empty()) result.warnings.push_back(result.left_out.text());
   app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");
   return result;

@@ -42,6 +42,18 @@ inline constexpr std::string_view antifraud_loading = "🚨 Загрузка а�
 inline constexpr std::string_view antifraud_fetched = "🚨 Получено {}";
 inline constexpr std::string_view antifraud_failed = "🚨 Не удалось загрузить антифрод: {}";
 
+// The records a store step leaves out, as the run counts them ("{} пропущено: 1").
+inline constexpr std::string_view penalties_without_id = "штрафов за габариты без dimId";
+inline constexpr std::string_view penalties_without_day = "штрафов за габариты без dtBonus";
+inline constexpr std::string_view measurements_without_id = "замеров склада без dimId";
+inline constexpr std::string_view measurements_without_day = "замеров склада без dt";
+inline constexpr std::string_view deductions_without_id = "удержаний без nmId";
+inline constexpr std::string_view deductions_without_day = "удержаний без dtBonus";
+inline constexpr std::string_view labeling_without_id = "штрафов за маркировку без nmID";
+inline constexpr std::string_view labeling_without_day = "штрафов за маркировку без date";
+inline constexpr std::string_view antifraud_without_id = "самовыкупов без nmID";
+inline constexpr std::string_view antifraud_without_day = "самовыкупов без dateFrom";
+
 // The store steps' warnings.
 inline constexpr std::string_view raw_serialise_failed = "raw_put serialise failed for {}: {}";
 inline constexpr std::string_view raw_put_failed = "raw_store::put failed for {}: {}";

@@ -28,6 +28,7 @@ void run_reputation_pass(const app::RangePassContext& context) {
     context.losses.lose(app::sync_texts::set_reputation, {context.day, context.day}, failure);
   }
   if (result.failed_requests.size() < pass_requests) context.losses.note_answered(app::sync_texts::set_reputation);
+  context.losses.left_out().add(result.left_out);
   if (!result.warnings.empty()) {
     app::emit_log_warning(context.app,
                           fmt::format(texts::pass_with_warnings,

@@ -47,6 +47,11 @@ inline constexpr std::string_view paging_ceiling =
     "📬 {}: достигнут предел выдачи API ({} записей), более старые записи не загружены";
 inline constexpr std::string_view raw_put_failed = "raw_store::put failed for {}: {}";
 inline constexpr std::string_view upsert_failed = "upsert {} failed: {}";
+// The records a store step leaves out, as the run counts them ("{} пропущено: 1").
+inline constexpr std::string_view reviews_without_id = "отзывов без id";
+inline constexpr std::string_view reviews_without_day = "отзывов без createdDate";
+inline constexpr std::string_view questions_without_id = "вопросов без id";
+inline constexpr std::string_view questions_without_day = "вопросов без createdDate";
 
 // The rating step.
 inline constexpr std::string_view rating_needs_service_token =

@@ -152,7 +152,7 @@ test("connect_google signs in through the listener and the export writes the met
   const bearer = requests.map((r) => r.headers.Authorization).find(Boolean);
   const token = bearer.slice("Bearer ".length);
   const lines = await page.evaluate(() => window.lines);
-  assert.ok(lines.includes("✅ Экспортировано 2 записей 'normalized_metrics' в Google Sheets"), lines.join("\n"));
+  assert.ok(lines.includes("✅ Экспортировано 2 записи 'normalized_metrics' в Google Sheets"), lines.join("\n"));
   for (const secret of [token, "1//fake-refresh-1", "fake-client-secret"]) {
     assert.ok(!app.stdout.includes(secret) && !app.stderr.includes(secret), secret);
     assert.ok(!lines.some((line) => line.includes(secret)), secret);

@@ -92,8 +92,8 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
       {200, "{}", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
       {200, R"({"for_withdraw":1,"forwithdraw":2})",
        R"(error: Ошибка разбора ответа: duplicate field `for_withdraw` | body: {"for_withdraw":1,"forwithdraw":2})"},
-      {200, R"({"for_withdraw":1,"for_withdraw":2})", "error: Ошибка разбора ответа: duplicate field `for_withdraw`",
-       true},
+      // A key given twice holds its later value.
+      {200, R"({"for_withdraw":1,"for_withdraw":2})", R"({"currency":"","current":0.0,"for_withdraw":2.0})"},
       {200, R"({"current":"5"})", "error: Ошибка разбора ответа: invalid type: ", true},
   };
   for (const Case& c : cases) {

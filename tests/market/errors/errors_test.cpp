@@ -148,11 +148,11 @@ TEST(ParseFailure, AWellFormedAnswerIsNotTheRecordAndNamesWhereAndWhy) {
       {R"({"data":{"countUnanswered":"7"}})",
        "Ошибка парсинга данных: data.countUnanswered: ожидалось число (invalid type: string \"7\", expected i64 at "
        "line 1 column 30)"},
-      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d"},{"id":"b"}]}})",
-       "Ошибка парсинга данных: data.feedbacks[1].createdDate: поле отсутствует (missing field `createdDate` at line 1 "
-       "column 60)"},
-      {R"({"data":{"feedbacks":[{"id":"a","id":"b"}]}})",
-       "Ошибка парсинга данных: data.feedbacks[0].id: поле повторяется (duplicate field `id` at line 1 column 36)"},
+      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d"},{"id":"b","createdDate":5}]}})",
+       "Ошибка парсинга данных: data.feedbacks[1].createdDate: ожидался текст (invalid type: integer `5`, expected a "
+       "string at line 1 column 76)"},
+      {R"({"data":{"countArchive":1.5}})", "Ошибка парсинга данных: data.countArchive: ожидалось число (invalid type: floating point `1.5`, expected i64 at "
+       "line 1 column 27)"},
       {R"({"data":{"countArchive":9223372036854775808}})",
        "Ошибка парсинга данных: data.countArchive: число вне допустимого диапазона (invalid value: integer "
        "`9223372036854775808`, expected i64 at line 1 column 43)"},

@@ -35,7 +35,7 @@ template <class Record>
 std::expected<std::vector<std::int64_t>, std::string> ids_of(const PagedRecords<Record>& fetched) {
   if (!fetched) return std::unexpected(fetched.error());
   std::vector<std::int64_t> ids;
-  for (const auto& record : *fetched) ids.push_back(record.nmId);
+  for (const auto& record : *fetched) ids.push_back(std::optional<std::int64_t>(record.nmId).value_or(0));
   return ids;
 }
 

@@ -11,6 +11,7 @@ import {
   save_product_attribute,
 } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
+import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shared/dates";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
@@ -25,6 +26,7 @@ import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
+const records = (count: number) => countRu(count, "запись", "записи", "записей");
 /** A cost price is never below zero. */
 const COST_RULE = { atLeastZero: true };
 const rowKey = (row: ProductAttribute) => [row.nm_id, row.attribute_key, row.date].join("_");
@@ -100,7 +102,7 @@ export default function CostPricesTab() {
 
   const removeAll = () => {
     if (!confirmed("Удалить ВСЕ данные себестоимости? Это действие нельзя отменить.")) return;
-    void change(async () => `Удалено ${await clear_all_product_attributes()} записей`);
+    void change(async () => `Удалено ${records(await clear_all_product_attributes())}`);
   };
 
   const clearPreview = () => {
@@ -119,7 +121,7 @@ export default function CostPricesTab() {
   const runImport = async () => {
     const rows = preview() ?? [];
     const done = await change(
-      async () => `Импортировано ${await bulk_import_product_attributes(rows)} записей себестоимости`,
+      async () => `Импортировано ${records(await bulk_import_product_attributes(rows))} себестоимости`,
       "Ошибка импорта: ",
     );
     if (done) clearPreview();
@@ -190,10 +192,10 @@ export default function CostPricesTab() {
                 heading={
                   <>
                     <b>Предпросмотр: {fileName()}</b>
-                    <div>Найдено {rows().length} записей</div>
+                    <div>Найдено {records(rows().length)}</div>
                   </>
                 }
-                notShown={(count) => `...ещё ${count} записей`}
+                notShown={(count) => `...ещё ${records(count)}`}
                 cancelLabel="Отменить"
                 onImport={() => void runImport()}
                 onCancel={clearPreview}

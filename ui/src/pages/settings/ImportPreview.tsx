@@ -2,6 +2,7 @@
 // tab's heading, the first rows under the tab's columns, a last row for the rows not shown, and the
 // buttons that import every row or drop the file. The tab says its own words for what differs.
 import { For, Show, type JSX } from "solid-js";
+import { countRu } from "../../shared/plural";
 import styles from "./SettingsPage.module.css";
 
 /** How many rows the preview shows. */
@@ -49,7 +50,7 @@ export default function ImportPreview<Row>(props: {
       </table>
       <div class={styles.actions}>
         <button type="button" class={styles.btnPrimary} onClick={() => props.onImport()}>
-          Импортировать {props.rows.length} записей
+          Импортировать {countRu(props.rows.length, "запись", "записи", "записей")}
         </button>
         <button type="button" class={styles.btnSecondary} onClick={() => props.onCancel()}>
           {props.cancelLabel}

@@ -3,6 +3,7 @@
 import { createSignal, For, Show } from "solid-js";
 import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values, get_unique_skus, save_plan_value } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
+import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
@@ -91,7 +92,7 @@ export default function PlansTab() {
       return;
     }
     const missing = imported.skipped - imported.refused.length;
-    if (missing > 0) status.error(`Пропущено ${missing} строк без обязательных полей`);
+    if (missing > 0) status.error(`Пропущено ${countRu(missing, "строка", "строки", "строк")} без обязательных полей`);
     setImportRows(imported.rows);
     setFileName(name);
   };
@@ -164,10 +165,10 @@ export default function PlansTab() {
             columns={PREVIEW_COLUMNS}
             heading={
               <b>
-                Предпросмотр: {importRows().length} записей из «{fileName()}»
+                Предпросмотр: {countRu(importRows().length, "запись", "записи", "записей")} из «{fileName()}»
               </b>
             }
-            notShown={(count) => `... ещё ${count} строк`}
+            notShown={(count) => `... ещё ${countRu(count, "строка", "строки", "строк")}`}
             cancelLabel="Отмена"
             onImport={() => void runImport()}
             onCancel={clearImport}
