@@ -302,9 +302,9 @@ void keep_metric_sums(db::Database& database, StepClock& clock) {
                                                                            kept.days_mended.end()})));
 }
 
-VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::RecoveryReason reason,
+VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, RecoveryReason reason,
                             std::string failed_step) {
-  const std::string debug = vault::debug_text(reason);
+  const std::string debug = debug_text(reason);
   console::err_line(fmt::format("[Vault] Recovery triggered at step '{}': {}", failed_step, debug));
   auto placeholder = db::open_in_memory_database();
   if (!placeholder) fail_startup("placeholder_db_open", placeholder.error().message);
@@ -312,7 +312,7 @@ VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::Reco
   clock.record(with_detail(StartupStep{.step = "recovery_triggered", .result = vault::StepResult::failed, .message = debug},
                            "failed_step", failed_step),
                false);
-  startup.recovery = vault::RecoveryInfo{std::move(reason), std::move(failed_step)};
+  startup.recovery = RecoveryInfo{std::move(reason), std::move(failed_step)};
   return std::move(startup);
 }
 
@@ -352,15 +352,15 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
     return vault::safe_migrate(startup.vault_root, vault::CURRENT_SCHEMA_VERSION, startup.vault_id, app_version,
                                steps.migrate);
   };
-  const auto open = [&]() -> std::optional<vault::RecoveryReason> {
+  const auto open = [&]() -> std::optional<RecoveryReason> {
     auto opened = steps.open_database(vault::vault_db_path(startup.vault_root));
-    if (!opened) return vault::DbOpenFailed{opened.error().message};
+    if (!opened) return DbOpenFailed{opened.error().message};
     startup.db = std::shared_ptr<db::Database>(opened->release());
     return std::nullopt;
   };
 
   const auto pre = migrate();
-  if (!pre) return enter_recovery(startup, clock, vault::to_recovery_reason(pre.error()), "safe_migrate_pre");
+  if (!pre) return enter_recovery(startup, clock, to_recovery_reason(pre.error()), "safe_migrate_pre");
   clock.record(with_detail(migration_step("safe_migrate_pre", *pre), "was_empty", pre->was_empty));
 
   if (auto failed = open()) return enter_recovery(startup, clock, std::move(*failed), "db_open");
@@ -370,7 +370,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   // open connection (it would delete a live write-ahead log): close, migrate, open again.
   startup.db.reset();
   const auto post = migrate();
-  if (!post) return enter_recovery(startup, clock, vault::to_recovery_reason(post.error()), "safe_migrate_post");
+  if (!post) return enter_recovery(startup, clock, to_recovery_reason(post.error()), "safe_migrate_post");
   clock.record(migration_step("safe_migrate_post", *post));
   if (auto failed = open()) return enter_recovery(startup, clock, std::move(*failed), "db_open");
 

@@ -55,7 +55,7 @@ test("the reputation tab syncs the fixtures' reviews, lists them and sends an an
     await banner.innerText(),
     /^✅ Синхронизация завершена за \d+\.\dс\. Загружено 4 отзыва, 2 вопроса\. Создано 2 нотификации \(1 критичная\)\.$/,
   );
-  await page.getByRole("alert").filter({ hasText: "1 неотвеченных 1★ отзыв. Реагируйте быстро" }).waitFor();
+  await page.getByRole("alert").filter({ hasText: "1 неотвеченный 1★ отзыв. Реагируйте быстро" }).waitFor();
 
   await page.getByRole("tab", { name: /Список отзывов/ }).click();
   await page.getByText("Показано: 4 отзыва").waitFor();

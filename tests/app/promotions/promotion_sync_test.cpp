@@ -118,7 +118,7 @@ TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
   EXPECT_EQ(progress(),
             (std::vector<std::string>{
                 R"j({"stage":"promotions_list","current_idx":0,"total":0,"current_promo_name":null,"message":"Запрашиваю список акций на 180 дней вперёд…"})j",
-                R"j({"stage":"promotions_list","current_idx":0,"total":1,"current_promo_name":null,"message":"Найдено 1 акций (1 regular + 0 auto)"})j",
+                R"j({"stage":"promotions_list","current_idx":0,"total":1,"current_promo_name":null,"message":"Найдено 1 акция (1 regular + 0 auto)"})j",
                 R"j({"stage":"details","current_idx":0,"total":1,"current_promo_name":null,"message":"Загружаю детальную информацию по акциям…"})j",
                 R"j({"stage":"details","current_idx":1,"total":1,"current_promo_name":null,"message":"Детали акций: запрос 1/1 (1 ID)"})j",
                 R"j({"stage":"nomenclatures","current_idx":1,"total":1,"current_promo_name":"скидки","message":"Акция 1/1: скидки — анализ SKU…"})j",

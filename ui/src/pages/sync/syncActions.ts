@@ -23,6 +23,7 @@ import {
   setSyncStatus,
 } from "../../stores/sync";
 import { pluralDays } from "./logLine";
+import { countRu, pluralRu } from "../../shared/plural";
 import { withErrorPrefix } from "../../shared/errorPrefix";
 import type { SyncGaps } from "../../shared/syncGaps";
 
@@ -115,7 +116,7 @@ export async function syncMissingDays(): Promise<void> {
     return;
   }
   const count = gaps.ranges.length;
-  appendSyncLog(`Догружаю ${gaps.missing_days} пропущенных ${pluralDays(gaps.missing_days)} в ${count} диапазон(ах).`);
+  appendSyncLog(`Догружаю ${gaps.missing_days} ${pluralRu(gaps.missing_days, "пропущенный", "пропущенных", "пропущенных")} ${pluralDays(gaps.missing_days)} в ${count} ${pluralRu(count, "диапазоне", "диапазонах", "диапазонах")}.`);
   try {
     let partial = false;
     for (const [index, [from, to]] of gaps.ranges.entries()) {
@@ -223,7 +224,7 @@ export async function connectToken(token: string): Promise<boolean> {
 export async function refreshSkus(): Promise<number | null> {
   try {
     const count = await refresh_skus();
-    appendSyncLog(`Загружено ${count} артикулов`);
+    appendSyncLog(`Загружено ${countRu(count, "артикул", "артикула", "артикулов")}`);
     return count;
   } catch (error) {
     appendSyncLog(`Ошибка загрузки артикулов: ${String(error)}`);

@@ -61,7 +61,7 @@ describe("catch-up of missing days", () => {
     expect(logTexts()).toEqual([
       "━━━━━━━━ Синхронизация ━━━━━━━━",
       "Проверяю, какие дни нужно догрузить...",
-      "Догружаю 3 пропущенных дня в 2 диапазон(ах).",
+      "Догружаю 3 пропущенных дня в 2 диапазонах.",
       "Диапазон 1/2: 2025-01-01 — 2025-01-02...",
       "Синхронизация отменена пользователем.",
     ]);
@@ -87,15 +87,15 @@ describe("catch-up of missing days", () => {
   });
 
   it.each([
-    [1, "день"],
-    [11, "дней"],
-    [21, "день"],
-    [22, "дня"],
-  ])("%i missing days read «%s»", async (days, word) => {
+    [1, "пропущенный день"],
+    [11, "пропущенных дней"],
+    [21, "пропущенный день"],
+    [22, "пропущенных дня"],
+  ])("%i missing days read «%s»", async (days, words) => {
     shell.answer("get_sync_gaps", gaps([["2024-01-01", "2024-01-31"]], days));
     openPage();
     click("🔄 Синхронизировать");
-    await waitFor(() => expect(logTexts()).toContain(`Догружаю ${days} пропущенных ${word} в 1 диапазон(ах).`));
+    await waitFor(() => expect(logTexts()).toContain(`Догружаю ${days} ${words} в 1 диапазоне.`));
   });
 
   it("reports a failed gap lookup", async () => {

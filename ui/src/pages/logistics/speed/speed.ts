@@ -1,5 +1,6 @@
 // The speed report's shapes, its header figures, the refresh texts and the table's sorting.
 import { formatPercent } from "../../../shared/format";
+import { pluralRu } from "../../../shared/plural";
 
 export interface WarehouseRow {
   wh_id: number;
@@ -63,7 +64,7 @@ export interface RefreshCompleted {
 }
 
 export const startMessage = (start: RefreshStart) =>
-  `Refresh запущен: ${start.skus_total} SKU × ${start.dests_total} dest = ~${start.estimated_total_steps} запросов (~5-7 мин).`;
+  `Refresh запущен: ${start.skus_total} SKU × ${start.dests_total} dest = ~${start.estimated_total_steps} ${pluralRu(start.estimated_total_steps, "запрос", "запроса", "запросов")} (~5-7 мин).`;
 
 export const progressPercent = (progress: RefreshProgress): number =>
   progress.total_steps === 0 ? 0 : Math.min(100, Math.round((progress.current_step / progress.total_steps) * 100));

@@ -5,7 +5,7 @@ import { formatReviewAge, MISSING, starString } from "../../../shared/format";
 import { countRu } from "../../../shared/plural";
 import { hasPhotos } from "../../../shared/responses/ruleMatch";
 import { REVIEWS } from "./banners";
-import { LIST_LIMIT, type AnyRow } from "./loads";
+import { LIST_LIMIT, type AnyRow, type BacklogScope } from "./loads";
 import { cutText } from "./reviewDetails";
 import styles from "./ReputationTab.module.css";
 
@@ -17,6 +17,8 @@ export interface ProductFilter {
 export interface ReviewsListViewProps {
   reviews: AnyRow[];
   loading: boolean;
+  /** Set when a backlog counter opened the list: its unanswered reviews of any date. */
+  backlog: BacklogScope | null;
   rating: number | null;
   answered: boolean | null;
   photoOnly: boolean;
@@ -27,6 +29,7 @@ export interface ReviewsListViewProps {
   onPhotoOnly: (photoOnly: boolean) => void;
   onSearch: (text: string) => void;
   onClearProduct: () => void;
+  onClearBacklog: () => void;
   onOpenReview: (review: AnyRow) => void;
 }
 
@@ -95,8 +98,20 @@ function ReviewRow(props: { review: AnyRow; onOpen: () => void }) {
 
 export default function ReviewsListView(props: ReviewsListViewProps) {
   const count = () => props.reviews.length;
+  // Under the backlog's "up to" no single button is the choice, "Все" neither.
+  const chosen = (rating: number | null) => props.rating === rating && (rating !== null || props.backlog?.ratingMax == null);
   return (
     <div class={styles.listBlock}>
+      <Show when={props.backlog}>
+        {(scope) => (
+          <div class={styles.productFilterChip}>
+            Неотвеченные за всё время{scope().ratingMax != null ? <b>{` · ≤${scope().ratingMax}★`}</b> : ""}
+            <button type="button" class={styles.chipClear} title="Показать отзывы выбранного периода" onClick={() => props.onClearBacklog()}>
+              ✕ снять
+            </button>
+          </div>
+        )}
+      </Show>
       <Show when={props.productFilter}>
         {(product) => (
           <div class={styles.productFilterChip}>
@@ -115,7 +130,7 @@ export default function ReviewsListView(props: ReviewsListViewProps) {
               {(rating) => (
                 <button
                   type="button"
-                  class={props.rating === rating ? styles.ratingBtnActive : styles.ratingBtn}
+                  class={chosen(rating) ? styles.ratingBtnActive : styles.ratingBtn}
                   onClick={() => props.onRating(rating)}
                 >
                   {rating === null ? "Все" : `${rating}★`}

@@ -228,3 +228,5 @@ export function movedIds(sorted: readonly Rule[], index: number, step: -1 | 1): 
 export const byPriority = (rules: readonly Rule[]): Rule[] => [...rules].sort((a, b) => a.priority - b.priority);
 
 export const ANSWER_LENGTH = { min: 2, max: 5000 };
+/** The longest rule or group name the native side stores, in characters. */
+export const NAME_MAX_LENGTH = 100;

@@ -71,7 +71,7 @@ describe("DatabaseCleanupSection", () => {
     expect(
       await screen.findByText("Кабинет очищен. Raw файлов: 3, освобождено 1.5 КБ. WB токен не найден. Sync курсоров сброшено: 2."),
     ).toBeTruthy();
-    expect(screen.getByText("• Raw layer: 3 файлов (1.5 КБ), 3 индекс-записей")).toBeTruthy();
+    expect(screen.getByText("• Raw layer: 3 файла (1.5 КБ), 3 индекс-записи")).toBeTruthy();
     expect(screen.getByText("• WB токен: не было")).toBeTruthy();
     fireEvent.click(screen.getByText("Подключить новый кабинет"));
     expect(screen.queryByText("✅ Данные кабинета очищены:")).toBeNull();
