@@ -162,6 +162,9 @@ TEST_F(FullSync, SizesRetryRateLimitedProductAndSkipIt) {
   EXPECT_NE(std::ranges::find(out, "   ⏳ Пауза перед запросом данных о товаре 1/3 (20 сек по требованиям WB)..."), out.end());
   EXPECT_EQ(requests_to("stocks-report/products/sizes").size(), 1u + 12u + 1u);
   EXPECT_EQ(rows("SELECT DISTINCT nm_id FROM stocks_sizes_offices ORDER BY nm_id"), (std::vector<std::string>{"1", "3"}));
+  // The analytics rows of the stock report hold each product's own counts.
+  EXPECT_EQ(rows("SELECT nm_id, metric, value FROM analytics WHERE period = 'stocks' AND nm_id = 1 ORDER BY metric"),
+            (std::vector<std::string>{"1|BuyoutCount|150", "1|OrderCount|100", "1|StocksMp|50"}));
   const auto lines = log_lines();
   EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.starts_with("✅ StocksSizesOffices: "); }));
 }
