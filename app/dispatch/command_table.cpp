@@ -8,8 +8,13 @@
 
 #include "app/analytics/account_balance.h"
 #include "app/analytics/commands/clear_database.h"
+#include "app/analytics/commands/dashboard_charts.h"
+#include "app/analytics/commands/data_rows.h"
 #include "app/analytics/commands/dashboard_comparison.h"
+#include "app/analytics/commands/dashboard_period.h"
+#include "app/analytics/commands/dashboard_products.h"
 #include "app/analytics/commands/factor_analysis.h"
+#include "app/analytics/commands/metric_totals.h"
 #include "app/analytics/commands/table_reads.h"
 #include "app/analytics/dashboard_load.h"
 #include "app/cash_bridge/alerts.h"
@@ -82,6 +87,8 @@ constexpr auto ttl_months = arguments<std::uint32_t>("months");
 constexpr auto integer_id = arguments<std::int64_t>("id");
 constexpr auto rating_range = arguments<std::int64_t, std::int64_t>("ratingMin", "ratingMax");
 constexpr auto period_days = arguments<std::optional<std::uint32_t>>("periodDays");
+constexpr auto dashboard_period =
+    arguments<std::string, std::string, std::optional<std::int64_t>>("dateFrom", "dateTo", "skuId");
 
 std::vector<CommandEntry> build_table() {
   return {
@@ -113,6 +120,34 @@ std::vector<CommandEntry> build_table() {
                   "currFrom", "currTo", "prevFrom", "prevTo", "skuId"),
               analytics::compute_factor_analysis),
       command("get_metrics_help", Run::sync, no_arguments, analytics::get_metrics_help),
+      command("get_dashboard_frame", Run::sync, no_arguments, analytics::get_dashboard_frame),
+      command("get_dashboard_totals", Run::sync, dashboard_period, analytics::get_dashboard_totals),
+      command("get_dashboard_comparison", Run::sync, dashboard_period, analytics::get_dashboard_comparison),
+      command("get_dashboard_products", Run::sync, dashboard_period, analytics::get_dashboard_products),
+      command("get_dashboard_abc", Run::sync, date_range, analytics::get_dashboard_abc),
+      command("get_dashboard_series", Run::sync, dashboard_period, analytics::get_dashboard_series),
+      command("get_dashboard_conversions", Run::sync, dashboard_period, analytics::get_dashboard_conversions),
+      command("get_dashboard_heat_map", Run::sync,
+              arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "metric"),
+              analytics::get_dashboard_heat_map),
+      command("get_dashboard_heat_rows", Run::sync,
+              arguments<std::string, std::string, std::string, std::vector<std::int64_t>>("dateFrom", "dateTo",
+                                                                                        "metric", "productIds"),
+              analytics::get_dashboard_heat_rows),
+      command("get_metric_rows_page", Run::sync,
+              arguments<analytics::MetricRowsQuery, std::optional<market::NormalizedMetricRow>,
+                        std::optional<market::NormalizedMetricRow>, bool, std::uint32_t>("query", "after", "before",
+                                                                                          "fromEnd", "limit"),
+              analytics::get_metric_rows_page),
+      command("count_metric_rows", Run::sync, arguments<analytics::MetricRowsQuery>("query"),
+              analytics::count_metric_rows),
+      command("get_metric_column_values", Run::sync,
+              arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "column"),
+              analytics::get_metric_column_values),
+      command("get_metric_totals", Run::sync,
+              arguments<std::string, std::string, std::vector<std::int64_t>, std::vector<std::string>>(
+                  "dateFrom", "dateTo", "productIds", "metrics"),
+              analytics::get_metric_totals),
 
       // Constants
       command("get_constants", Run::sync, no_arguments, get_constants),

@@ -3,6 +3,7 @@
 import { dayRuns } from "../../../shared/dates";
 import { PENALTIES_TAB_LABEL } from "../../../shared/labels";
 import { formatCount, MISSING } from "../../../shared/format";
+import { countRu } from "../../../shared/plural";
 import { antifraudLevel } from "./antifraudWeeks";
 import { money } from "./format";
 import { nextDate, type Period } from "./period";
@@ -39,7 +40,7 @@ function totalCard(summary: ComplianceSummary | null): KpiCard {
 
 function antifraudCard(summary: ComplianceSummary | null): KpiCard {
   const card = { label: "🚨 Антифрод" };
-  const orders = `${summary?.antifraud_orders_count ?? 0} заказ(ов) под подозрением`;
+  const orders = `${countRu(summary?.antifraud_orders_count ?? 0, "заказ", "заказа", "заказов")} под подозрением`;
   if (!summary) return { ...card, value: MISSING, hint: orders };
   const sum = summary.antifraud_total_sum;
   const value = `${money(sum)} ₽`;

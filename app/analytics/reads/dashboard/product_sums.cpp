@@ -1,0 +1,112 @@
+#include "app/analytics/reads/dashboard/product_sums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/analytics/reads/dashboard/period_cells.h"
+#include "app/analytics/store/metric_sums/sums_reads.h"
+
+namespace quillon::analytics {
+namespace {
+
+// Adds what a query hands over to the products' sums, keeping the metrics asked for.
+class ProductSumsGather {
+ public:
+  explicit ProductSumsGather(std::span<const std::string_view> metrics) : metrics_(metrics.begin(), metrics.end()) {}
+
+  void add(std::int64_t product, std::string_view metric, const Sums& more) {
+    if (product != last_product_ || !last_) {
+      last_ = &sums_[product];
+      last_product_ = product;
+    }
+    if (std::ranges::find(metrics_, metric) == metrics_.end()) return;
+    auto found = last_->find(metric);
+    if (found == last_->end()) found = last_->emplace(std::string(metric), Sums{}).first;
+    Sums& sums = found->second;
+    sums.total += more.total;
+    sums.abs_total += more.abs_total;
+    sums.square_total += more.square_total;
+    sums.rows += more.rows;
+  }
+
+  ProductSums take() && { return std::move(sums_); }
+
+ private:
+  std::vector<std::string_view> metrics_;
+  ProductSums sums_;
+  MetricSumsByName* last_ = nullptr;
+  std::int64_t last_product_ = 0;
+};
+
+struct ProductCell {
+  std::int64_t product = 0;
+  std::string_view metric;
+  Sums sums;
+};
+
+// product, metric, then SUM(value), SUM(abs(value)), SUM(value * value) and COUNT(*), or one row's
+// value whose sums it is.
+std::expected<ProductCell, sqlite::Error> read_cell(const sqlite::Row& row) {
+  ProductCell cell;
+  auto product = row.get<std::int64_t>(0);
+  if (!product) return std::unexpected(product.error());
+  cell.product = *product;
+  auto metric = row.get<std::string_view>(1);
+  if (!metric) return std::unexpected(metric.error());
+  cell.metric = *metric;
+  auto total = row.get<double>(2);
+  if (!total) return std::unexpected(total.error());
+  cell.sums.total = *total;
+  if (row.column_count() == 3) {
+    cell.sums = {*total, std::abs(*total), *total * *total, 1};
+    return cell;
+  }
+  auto abs_total = row.get<double>(3);
+  if (!abs_total) return std::unexpected(abs_total.error());
+  auto square_total = row.get<double>(4);
+  if (!square_total) return std::unexpected(square_total.error());
+  auto rows = row.get<std::int64_t>(5);
+  if (!rows) return std::unexpected(rows.error());
+  cell.sums = {*total, *abs_total, *square_total, *rows};
+  return cell;
+}
+
+}  // namespace
+
+std::expected<ProductSums, sqlite::Error> sum_products(sqlite::Connection& connection, std::string_view date_from,
+                                                       std::string_view date_to, std::optional<std::int64_t> product,
+                                                       std::span<const std::string_view> metrics) {
+  ProductSumsGather gather(metrics);
+  const auto add = [&](const ProductCell& cell) { gather.add(cell.product, cell.metric, cell.sums); };
+  if (product) {
+    auto rows = connection.visit_rows(
+        "SELECT product_id, metric, value FROM normalized_metrics WHERE product_id = ?1 AND date >= ?2 AND date <= ?3",
+        {*product, date_from, date_to}, read_cell, add);
+    if (!rows) return std::unexpected(rows.error());
+    return std::move(gather).take();
+  }
+  auto plan = plan_period_cells(connection, date_from, date_to);
+  if (!plan) return std::unexpected(plan.error());
+  if (plan->has_months()) {
+    auto cells = connection.visit_rows(
+        "SELECT product_id, metric, total, abs_total, square_total, rows FROM metric_month_sums "
+        "WHERE month >= ?1 AND month <= ?2",
+        {plan->first_month, plan->last_month}, read_cell, add);
+    if (!cells) return std::unexpected(cells.error());
+  }
+  for (const RowDays& days : plan->row_days) {
+    auto rows = connection.visit_rows(
+        "SELECT product_id, metric, value FROM normalized_metrics WHERE date >= ?1 AND date <= ?2",
+        {days.from, days.to}, read_cell, add);
+    if (!rows) return std::unexpected(rows.error());
+  }
+  return std::move(gather).take();
+}
+
+double total_of(const MetricSumsByName& sums, std::string_view metric) {
+  const auto found = sums.find(metric);
+  return found == sums.end() ? 0 : found->second.total;
+}
+
+}  // namespace quillon::analytics
