@@ -14,6 +14,7 @@
 #include "app/db/data_resets.h"
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
+#include "app/events/emit_event.h"
 #include "app/state/cabinet_rewrite_guard.h"
 #include "core/console.h"
 #include "core/files/atomic_write.h"
@@ -119,7 +120,7 @@ bool clear_wb_token_in_profile() {
   return cleared;
 }
 
-std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state) {
+std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state, const webview::AppHandle& app) {
   // A running synchronisation or other load would write the old cabinet's rows back, or fail on
   // its own cursors.
   const auto hold = CabinetRewriteGuard::begin(state, CabinetRewrite::wipe);
@@ -127,8 +128,13 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state)
   if (auto wiped = db::wipe_cabinet_tables(*state.db); !wiped) {
     return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
   }
+  // A refused emit changes nothing of the wipe.
+  const auto announce = [&] { (void)emit_event(app, cabinet_wiped_event, "true"); };
   auto reset = db::reset_raw_store_and_cursors(*state.db, state.vault_root);
-  if (!reset) return std::unexpected(reset.error());
+  if (!reset) {
+    announce();
+    return std::unexpected(reset.error());
+  }
   const bool token_cleared = [&] {
     const std::lock_guard writing{*state.profile_writes};
     return clear_wb_token_in_profile();
@@ -145,6 +151,7 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state)
     status.wb_missing_categories.clear();
     status.message = "Данные кабинета удалены. Подключите новый кабинет.";
   });
+  announce();
   return result;
 }
 

@@ -9,14 +9,18 @@
 // none of them starts until it ends, so that no run writes the old cabinet's rows into the wiped
 // vault. A failed table step
 // changes no table; a failed raw-store or cursor step leaves the tables empty and the profile and
-// status untouched. The profile step never fails the wipe.
+// status untouched. The profile step never fails the wipe. Once the tables are empty, whatever
+// follows, every page hears "cabinet_wiped" (payload true): what it shows of the old cabinet (the
+// balance, the counters of reminders and alerts) is gone.
 
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
+#include "platform/webview/app_handle.h"
 
 namespace quillon::app {
 
@@ -37,6 +41,8 @@ struct WipeCabinetResult {
 // parsed or written gets one standard-error line and is skipped. True when some file was written.
 bool clear_wb_token_in_profile();
 
-std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state);
+inline constexpr std::string_view cabinet_wiped_event = "cabinet_wiped";
+
+std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state, const webview::AppHandle& app);
 
 }  // namespace quillon::app

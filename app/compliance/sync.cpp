@@ -121,7 +121,8 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
                                                                      std::string date_to_iso,
                                                                      std::string date_from_ymd,
                                                                      std::string date_to_ymd, app::AppState& state,
-                                                                     const webview::AppHandle& app) {
+                                                                     const webview::AppHandle& app,
+                                                                     const AfterComplianceRun& after_run) {
   const auto writing = app::CabinetWriteGuard::begin(state);
   if (!writing) return std::unexpected(writing.error());
   app::emit_log_info(app, texts::sync_starting);
@@ -132,6 +133,7 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
   ComplianceSyncResult result = run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
                                                     {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
   if (!result.left_out.empty()) result.warnings.push_back(result.left_out.text());
+  if (after_run) after_run(result);
   app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");
   return result;

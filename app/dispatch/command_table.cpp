@@ -21,7 +21,6 @@
 #include "app/cash_bridge/commands.h"
 #include "app/commands/chart_event_commands.h"
 #include "app/compliance/commands.h"
-#include "app/compliance/sync.h"
 #include "app/commands/clear_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/notification_commands.h"
@@ -50,6 +49,7 @@
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
+#include "app/sync/compliance_refresh.h"
 #include "app/sync/connect.h"
 #include "app/sync/full/command.h"
 #include "app/sync/gaps.h"
@@ -326,7 +326,7 @@ std::vector<CommandEntry> build_table() {
       command("sync_compliance_now", Run::async,
               arguments<std::string, std::string, std::string, std::string>("dateFromIso", "dateToIso", "dateFromYmd",
                                                                             "dateToYmd"),
-              compliance::sync_compliance_now),
+              sync::refresh_compliance),
       command("list_penalties", Run::sync, date_range, compliance::list_penalties),
       command("list_warehouse_measurements", Run::sync, date_range, compliance::list_warehouse_measurements),
       command("list_deductions", Run::sync, date_range, compliance::list_deductions),

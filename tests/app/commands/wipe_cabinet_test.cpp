@@ -114,6 +114,7 @@ TEST_F(WipeCabinetTest, EmptiesTheCabinetResetsTheCursorsAndTakesTheConnectionOu
   EXPECT_FALSE(status.wildberries_connected);
   EXPECT_EQ(status.message, "Данные кабинета удалены. Подключите новый кабинет.");
   EXPECT_EQ(status.wb_seller_name, "Магазин");
+  EXPECT_EQ(events(), (std::vector<std::string>{"cabinet_wiped true"})) << "every page drops the old cabinet's figures";
 
   EXPECT_EQ(ok("wipe_cabinet_data"),
             R"({"wb_token_cleared":false,"raw_files_deleted":0,"raw_bytes_freed":0,"raw_index_rows":0,"cursors_reset":6})");
@@ -149,6 +150,7 @@ TEST_F(WipeCabinetTest, RefusedWhileASynchronisationRunsOrATableKeepsItsRowsChan
   EXPECT_EQ(cursors_with_progress(), 6);
   EXPECT_EQ(file_text(profile), two_sellers);
   EXPECT_TRUE(state().app_status.copy().wildberries_connected);
+  EXPECT_EQ(events(), std::vector<std::string>{}) << "a refused wipe announces nothing";
 }
 
 TEST_F(WipeCabinetTest, AMalformedProfileIsReportedAndSkipped) {

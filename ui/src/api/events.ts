@@ -27,6 +27,8 @@ export const onAppLog = (handler: Handler<string>): Promise<Unsubscribe> => list
 
 /** The payload (true) is not handed on. */
 export const onTokenChanged = (handler: () => void): Promise<Unsubscribe> => listen("token_changed", () => handler());
+/** The cabinet's data were wiped (the settings' «Подключить новый кабинет»): its figures are gone. */
+export const onCabinetWiped = (handler: () => void): Promise<Unsubscribe> => listen("cabinet_wiped", () => handler());
 
 export const onComplianceCriticalAlertsCreated = (handler: Handler<CriticalAlertsCreated>) =>
   listen("compliance_critical_alerts_created", handler);

@@ -214,7 +214,10 @@ export default function AppLayout(props: ParentProps) {
   const path = () => location.pathname;
   const bare = () => BARE_PATHS.includes(path());
   const balance = createBalance();
-  const duties = useLayoutDuties(() => void balance.reloadAfresh());
+  const duties = useLayoutDuties(
+    () => void balance.reloadAfresh(),
+    () => balance.clear(),
+  );
 
   let stopPoller: (() => void) | undefined;
   let unmounted = false;

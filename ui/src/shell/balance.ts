@@ -64,16 +64,21 @@ export function createBalance() {
     unsubscribe?.();
   });
 
+  // Counts the clearings: an answer to a load asked before the last one belongs to the cabinet
+  // that was, and is dropped.
+  let cabinet = 0;
+
   const load = async () => {
+    const asked = cabinet;
     setRunning((count) => count + 1);
     setError(null);
     try {
       const record = await get_account_balance<AccountBalance>();
-      setBalance(record);
+      if (asked === cabinet) setBalance(record);
       console.log("Balance response:", JSON.stringify(record));
     } catch (failure) {
       // A failed reload keeps the figures shown before.
-      setError(String(failure));
+      if (asked === cabinet) setError(String(failure));
       console.error("Balance error:", failure);
     } finally {
       setRunning((count) => count - 1);
@@ -81,9 +86,16 @@ export function createBalance() {
     }
   };
 
+  /** After a wipe of the cabinet: nothing is shown until the next load. */
+  const clear = () => {
+    cabinet += 1;
+    setBalance(null);
+    setError(null);
+  };
+
   /** After a token change the old cabinet's figures must not stay on screen. */
   const reloadAfresh = () => {
-    setBalance(null);
+    clear();
     return load();
   };
 
@@ -92,5 +104,5 @@ export function createBalance() {
     return seconds === null ? null : waitHintText(seconds);
   };
 
-  return { balance, error, loading: () => running() > 0, waitHint, load, reloadAfresh };
+  return { balance, error, loading: () => running() > 0, waitHint, load, reloadAfresh, clear };
 }

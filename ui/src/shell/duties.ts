@@ -1,6 +1,6 @@
 // The layout's background duties for the life of the window: the reminder and unread counters,
 // desktop notifications for the critical-alert events, the start-up cash-gap check, the
-// reputation poll and the reaction to a token change. Every failure here is silent for the
+// reputation poll and the reactions to a token change and to a wipe of the cabinet. Every failure here is silent for the
 // user; only the console records it.
 import { createSignal, onCleanup } from "solid-js";
 import {
@@ -17,6 +17,7 @@ import {
   onComplianceCriticalAlertsCreated,
   onLocalizationCriticalAlertsCreated,
   onReputationCriticalAlertsCreated,
+  onCabinetWiped,
   onTokenChanged,
   type CriticalAlertsCreated,
 } from "../api/events";
@@ -131,7 +132,7 @@ export interface LayoutDuties {
  * Creates the counters and the periodic timers at once; `start` does the rest when the layout
  * mounts. Everything stops with the owner that called this.
  */
-export function useLayoutDuties(onTokenChange: () => void): LayoutDuties {
+export function useLayoutDuties(onTokenChange: () => void, onWipe: () => void = () => {}): LayoutDuties {
   const [reminderCount, setReminderCount] = createSignal(0);
   const [unreadCount, setUnreadCount] = createSignal(0);
   let reputationPollRunning = false;
@@ -202,6 +203,17 @@ export function useLayoutDuties(onTokenChange: () => void): LayoutDuties {
       onTokenChanged(() => {
         onTokenChange();
         void countReminders();
+      }),
+    );
+    await subscribe(
+      "cabinet_wiped",
+      onCabinetWiped(() => {
+        // The wiped rows counted nothing any more; a failed recount must not bring the old figures back.
+        setReminderCount(0);
+        setUnreadCount(0);
+        onWipe();
+        void countReminders();
+        void countUnread();
       }),
     );
     if (disposed) return;

@@ -293,6 +293,34 @@ describe("the top bar", () => {
     await waitFor(() => expect(balanceValues()[0].textContent).toBe("2,00 ₽"));
   });
 
+  it("drops the wiped cabinet's balance and counters at once, also an answer asked before the wipe", async () => {
+    const today = new Date().toISOString().slice(0, 10);
+    shell.answer("get_chart_events", [{ status: "planned", planned_date: today }]);
+    shell.answer("notifications_unread_count", 3);
+    shell.answer("get_account_balance", { currency: "RUB", current: 5, for_withdraw: 5 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(await screen.findByLabelText("3 непрочитанных алертов")).toBeTruthy();
+    expect(screen.getByLabelText("1 активных напоминаний")).toBeTruthy();
+    await waitFor(() => expect(shell.listeners("cabinet_wiped")).toBe(1));
+    // A reload asked before the wipe answers after it; the recounts after the wipe fail.
+    const late = shell.hold("get_account_balance");
+    fireEvent.click(screen.getByTitle("Обновить баланс"));
+    await waitFor(() => expect(late.waiting()).toBe(1));
+    shell.fail("get_chart_events", "нет базы");
+    shell.fail("notifications_unread_count", "нет базы");
+    const balances = shell.count("get_account_balance");
+    shell.emit("cabinet_wiped", true);
+    await waitFor(() => expect(screen.queryByText("Баланс")).toBeNull());
+    expect(screen.queryByLabelText(/активных напоминаний|непрочитанных алертов/)).toBeNull();
+    late.release({ currency: "RUB", current: 5, for_withdraw: 5 });
+    await settle();
+    expect(screen.queryByText("Баланс")).toBeNull();
+    expect(screen.queryByText("Баланс: нажмите ↻")).toBeNull();
+    // No token is left to ask with.
+    expect(shell.count("get_account_balance")).toBe(balances);
+  });
+
   it("toggles the colour scheme and keeps the choice", () => {
     document.documentElement.setAttribute("data-color-scheme", "dark");
     renderAppAt("/settings");
