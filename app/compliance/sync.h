@@ -36,7 +36,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
                                          const CompliancePeriod& period, const webview::AppHandle& app);
 
 // The command: the first seller's "wildberries" token, a fresh client, one run, its closing line
-// and the "manual_sync" alert event. Takes no run lock and leaves the sync status alone; refused
+// and the "manual_sync" alert event; the records the run left out are its last warning. Takes no run lock and leaves the sync status alone; refused
 // while the cabinet wipe works (app/state/cabinet_write_guard.h).
 std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string date_from_iso,
                                                                      std::string date_to_iso,

@@ -222,7 +222,7 @@ std::vector<CommandEntry> build_table() {
 
       // Export, balance and files
       command("export_to_google_sheets", Run::async, arguments<std::string>("tabName"), export_to_google_sheets),
-      command("get_account_balance", Run::async, no_arguments, no_state, analytics::get_account_balance),
+      command("get_account_balance", Run::async, no_arguments, analytics::get_account_balance),
       command("save_template_file", Run::sync, arguments<std::vector<std::uint8_t>, std::string>("data", "filename"),
               no_state, save_template_file),
       command("open_file_in_system", Run::sync, arguments<std::string>("path"), no_state, open_file_in_system),

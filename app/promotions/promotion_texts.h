@@ -37,6 +37,12 @@ inline constexpr std::string_view log_promotion = "📅 WB Promotions: акци�
 inline constexpr std::string_view log_done =
     "📅 WB Promotions: готово. Проанализировано {} SKU, raw blobs {} ok / {} fail, время {} мс";
 
+// The records the run leaves out, as its last warning counts them ("{} пропущено: 1").
+inline constexpr std::string_view promotions_without_id = "акций без id";
+inline constexpr std::string_view promotions_without_dates = "акций без дат";
+inline constexpr std::string_view details_without_id = "описаний акций без id";
+inline constexpr std::string_view products_without_id = "товаров акций без id";
+
 // The command's lines.
 inline constexpr std::string_view command_start = "📅 Запуск синхронизации акций WB...";
 inline constexpr std::string_view command_success = "📅 Акции синхронизированы: {} акций, {} SKU проанализировано";

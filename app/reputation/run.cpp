@@ -63,23 +63,27 @@ ReputationSyncResult run_reputation_sync(db::Database& database, const std::file
   const ListWindow answered = answered_window(utc_today);
 
   run_pass(
-      app, {texts::unanswered_reviews_loading, texts::unanswered_reviews_fetched, texts::unanswered_reviews_failed},
+      app, {texts::unanswered_reviews_loading, texts::unanswered_reviews_fetched, texts::unanswered_reviews_failed,
+            texts::unanswered_reviews},
       result.reviews_unanswered, result,
       [&] { return fetch_feedbacks(database, vault_root, client, token, unanswered, seller_id, result); },
       [&](const auto& records) { store_feedbacks_batch(database, records, seller_id, synced_at, result, true); });
   run_pass(
-      app, {texts::answered_reviews_loading, texts::answered_reviews_fetched, texts::answered_reviews_failed},
+      app, {texts::answered_reviews_loading, texts::answered_reviews_fetched, texts::answered_reviews_failed,
+            texts::answered_reviews},
       result.reviews_answered, result,
       [&] { return fetch_feedbacks(database, vault_root, client, token, answered, seller_id, result); },
       [&](const auto& records) { store_feedbacks_batch(database, records, seller_id, synced_at, result, false); });
   run_pass(
       app,
-      {texts::unanswered_questions_loading, texts::unanswered_questions_fetched, texts::unanswered_questions_failed},
+      {texts::unanswered_questions_loading, texts::unanswered_questions_fetched, texts::unanswered_questions_failed,
+       texts::unanswered_questions},
       result.questions_unanswered, result,
       [&] { return fetch_questions(database, vault_root, client, token, unanswered, seller_id, result); },
       [&](const auto& records) { store_questions_batch(database, records, seller_id, synced_at, result, true); });
   run_pass(
-      app, {texts::answered_questions_loading, texts::answered_questions_fetched, texts::answered_questions_failed},
+      app, {texts::answered_questions_loading, texts::answered_questions_fetched, texts::answered_questions_failed,
+            texts::answered_questions},
       result.questions_answered, result,
       [&] { return fetch_questions(database, vault_root, client, token, answered, seller_id, result); },
       [&](const auto& records) { store_questions_batch(database, records, seller_id, synced_at, result, false); });
@@ -89,9 +93,11 @@ ReputationSyncResult run_reputation_sync(db::Database& database, const std::file
 
   const auto elapsed = clock.monotonic_now() - started;
   result.elapsed_ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-  app::emit_log_info(app, fmt::format(texts::run_finished, static_cast<double>(result.elapsed_ms) / 1000.0,
-                                      result.notifications_created, result.notifications_critical_created,
-                                      result.warnings.size()));
+  app::emit_log_info(app, fmt::format(texts::run_finished, result.warnings.empty() ? "✅ " : "⚠️ ",
+                                      static_cast<double>(result.elapsed_ms) / 1000.0,
+                                      text::count_ru(result.notifications_created, app::notifications_noun),
+                                      text::count_ru(result.notifications_critical_created, texts::critical),
+                                      text::count_ru(result.warnings.size(), app::warnings_noun)));
   return result;
 }
 

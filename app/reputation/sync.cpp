@@ -154,6 +154,10 @@ void store_feedbacks_batch(db::Database& database, const std::vector<market::WBF
   std::vector<WbReviewRow> rows;
   rows.reserve(feedbacks.size());
   for (const market::WBFeedback& feedback : feedbacks) {
+    if (const auto missing = missing_key(feedback)) {
+      result.left_out.add(*missing, 1);
+      continue;
+    }
     rows.push_back(map_feedback_to_review(feedback, synced_at, reference, seller_id));
   }
   const std::uint64_t written = upserted(upsert_wb_reviews(database, rows), "wb_reviews", result);
@@ -176,6 +180,10 @@ void store_questions_batch(db::Database& database, const std::vector<market::WBQ
   std::vector<WbQuestionRow> rows;
   rows.reserve(questions.size());
   for (const market::WBQuestion& question : questions) {
+    if (const auto missing = missing_key(question)) {
+      result.left_out.add(*missing, 1);
+      continue;
+    }
     rows.push_back(map_question_row(question, synced_at, reference, seller_id));
   }
   const std::uint64_t written = upserted(upsert_wb_questions(database, rows), "wb_questions", result);

@@ -4,6 +4,7 @@
 
 #include "app/db/storage_errors.h"
 #include "app/reputation/store/reputation_store.h"
+#include "app/responses/saved_limits.h"
 #include "app/responses/store/audit_store.h"
 #include "app/responses/store/queue_store.h"
 #include "app/responses/store/rules_store.h"
@@ -63,6 +64,7 @@ std::expected<std::vector<ResponseRuleRow>, std::string> get_response_rules(app:
 }
 
 std::expected<std::int64_t, std::string> save_response_rule(ResponseRuleRow rule, app::AppState& state) {
+  if (auto refusal = rule_refusal(rule)) return std::unexpected(std::move(*refusal));
   const std::string stamp = now_stamp();
   stamp_created(rule, stamp);
   rule.updated_at = stamp;
@@ -86,6 +88,7 @@ std::expected<std::vector<ResponseTemplateGroupRow>, std::string> get_response_t
 
 std::expected<std::int64_t, std::string> save_response_template_group(ResponseTemplateGroupRow group,
                                                                       app::AppState& state) {
+  if (auto refusal = group_refusal(group)) return std::unexpected(std::move(*refusal));
   stamp_created(group, now_stamp());
   return answered(upsert_response_template_group(*state.db, group));
 }
@@ -105,6 +108,7 @@ std::expected<std::vector<ResponseTemplateRow>, std::string> list_response_templ
 
 std::expected<std::int64_t, std::string> save_response_template(ResponseTemplateRow template_row,
                                                                 app::AppState& state) {
+  if (auto refusal = template_refusal(template_row)) return std::unexpected(std::move(*refusal));
   stamp_created(template_row, now_stamp());
   return answered(upsert_response_template(*state.db, template_row));
 }

@@ -3,7 +3,8 @@
 // response stores, the rule evaluation, the rendering and bulk answering. A storage failure answers
 // the database error's own text, without a prefix. The save commands stamp what they store: an empty
 // `created_at` becomes now, a rule's `updated_at` always does, a `seller_id` of 0 becomes 1 (the
-// settings are always seller 1's, `updated_at` now).
+// settings are always seller 1's, `updated_at` now). A rule, group or template over its limits
+// (saved_limits.h) is refused with the limit's sentence before anything is stored.
 
 #include <cstdint>
 #include <expected>

@@ -57,6 +57,9 @@ struct AppState {
   std::shared_ptr<const vault::RecoveryInfo> recovery;
   // The vault database, or the in-memory placeholder in recovery mode.
   std::shared_ptr<db::Database> db;
+  // Set once, by the shell's stop hook: the runs and the commands that wait end their waits on it,
+  // and a run ended by it says so.
+  std::shared_ptr<time::CancelFlag> app_stop = std::make_shared<time::CancelFlag>();
   // Set by `cancel_sync`; cleared by a synchronisation when it starts.
   std::shared_ptr<time::CancelFlag> sync_cancel = std::make_shared<time::CancelFlag>();
   // The stock-by-office run's own: its cancel flag, set by `cancel_sync` while the run is active,

@@ -7,6 +7,7 @@
 namespace quillon::sync {
 
 void stop_runs(app::AppState& state, runtime::Runtime& runtime) {
+  state.app_stop->set();
   state.sync_cancel->set();
   state.office_sync_cancel->set();
   state.speed_refresh_cancel->set();

@@ -30,6 +30,7 @@ std::string naming_missing_categories(std::string message, const app::RunLosses&
 }  // namespace
 
 void emit_closing_lines(const webview::AppHandle& app, const app::RunLosses& losses, const RunEndTexts& end_texts) {
+  if (!losses.left_out().empty()) app::emit_log_warning(app, losses.left_out().text());
   if (losses.empty()) {
     app::emit_log_success(app, end_texts.finished_line);
     app::emit_log_notice(app, end_texts.finished_notice);

@@ -14,6 +14,8 @@
 //   sync time), so `last_sync` stays;
 // - otherwise the row 'success' "OK", the finished status, `last_sync` stamped, the finished lines,
 //   the reply "OK".
+// The records the run left out for want of their key or day are no loss: whichever good end it
+// reaches, one warning line before the closing lines counts them.
 // Unless the token was refused, each category the token was found to lack gets its warning line
 // with the mend first and the cabinet's record of them is brought up to date
 // (app/token/missing_categories.h); the partial and the "OK" message then name them: "OK. Токен без доступа

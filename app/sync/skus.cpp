@@ -11,6 +11,7 @@
 #include "app/sync/texts.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
+#include "core/text/plural_ru.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
@@ -36,7 +37,7 @@ std::expected<std::uint64_t, std::string> refresh_skus(app::AppState& state, con
   app::emit_log_info(app, "Запрос списка товаров из API...");
   const auto products = market::fetch_stock_products_all(*adapter, *token, yesterday, yesterday, "wb");
   if (!products) return std::unexpected("Ошибка загрузки товаров: " + market::display_text(products.error()));
-  app::emit_log_success(app, texts::format("Получено {} товаров из API", products->size()));
+  app::emit_log_success(app, texts::format("Получено {} из API", text::count_ru(products->size(), texts::products)));
   const std::string updated_at = time::format_pattern(time::active_clock().now().utc, time::date_time_form);
   const auto mapped = raw::map_known_sku_rows(*products, updated_at);
   if (mapped.left_out_without_key > 0) {

@@ -10,8 +10,12 @@
 
 #include "app/sync_contract/loss_texts.h"
 #include "app/token/token_texts.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::app::sync_texts {
+
+// The nouns that meet a count in the texts below.
+inline constexpr text::RuNoun products{"товар", "товара", "товаров"};
 
 // Checks and start.
 inline constexpr std::string_view bad_date_from = "❌ Неверный формат даты начала: {}";

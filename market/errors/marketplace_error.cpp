@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "market/errors/answer_message.h"
 #include "market/errors/debug_form.h"
 #include "market/errors/refusal_text.h"
 #include "market/http/status_text.h"
@@ -19,7 +20,7 @@ std::string display(const E::RateLimited& e) {
   if (!e.retry_after_seconds) return "Превышен лимит запросов. Повторите позже";
   return fmt::format("Превышен лимит запросов. Повторите через {} секунд", *e.retry_after_seconds);
 }
-std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}: {}", e.status, e.body); }
+std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}: {}", e.status, answer_message(e.status, e.body)); }
 std::string display(const E::HttpClientBuildError& e) { return "Ошибка при создании HTTP клиента: " + e.client_error; }
 std::string display(const E::Network&) { return "Сетевая ошибка"; }
 std::string display(const E::Parse& e) { return "Ошибка парсинга данных: " + e.reader_error; }
@@ -94,9 +95,15 @@ std::string display_text(const MarketplaceError& error) {
   return std::visit([](const auto& alternative) { return display(alternative); }, error.value);
 }
 
+std::string http_failure_with_reason(std::uint16_t status, std::string_view body) {
+  const auto message = answer_own_message(body);
+  if (!message) return "Ошибка HTTP " + status_text(status);
+  return fmt::format("Ошибка HTTP {}: {}", status_text(status), *message);
+}
+
 std::string display_text_with_reason(const MarketplaceError& error) {
   if (const auto* http = std::get_if<E::Http>(&error.value)) {
-    return fmt::format("Ошибка HTTP {}: {}", status_text(http->status), http->body);
+    return http_failure_with_reason(http->status, http->body);
   }
   return display_text(error);
 }

@@ -27,7 +27,8 @@ struct MarketplaceError {
   struct RateLimited {
     std::optional<std::uint64_t> retry_after_seconds;
   };
-  // A status outside 200 to 299 with the whole answer body.
+  // A status outside 200 to 299 with the whole answer body; its display text shows the body's own
+  // message (answer_message.h), never the body.
   struct Http {
     std::uint16_t status = 0;
     std::string body;
@@ -107,8 +108,10 @@ MarketplaceError::NotTheRecord not_the_record(const json::ReadError& error);
 
 std::string display_text(const MarketplaceError& error);
 // The same, with an Http status followed by its standard reason phrase ("Ошибка HTTP 500 Internal
-// Server Error: <body>"), as the reputation synchronisation words its failures.
+// Server Error: <message>"), as the reputation synchronisation words its failures.
 std::string display_text_with_reason(const MarketplaceError& error);
+// "Ошибка HTTP 500 Internal Server Error: <message>", or without ": <message>" when the body has none.
+std::string http_failure_with_reason(std::uint16_t status, std::string_view body);
 std::string debug_form(const MarketplaceError& error);
 
 }  // namespace quillon::market

@@ -10,12 +10,16 @@
 #include "market/http/base_url_check.h"
 #include "market/http/build_query.h"
 #include "market/http/curl_transport.h"
+#include "market/http/status_text.h"
 
 namespace quillon::market {
 namespace {
 
 // The 429 line quotes at most this many bytes of the body, cut on a character boundary.
 constexpr std::size_t quoted_429_body_bytes = 200;
+// A refused answer's body, whose message alone reaches the merchant, is kept in the console for
+// support up to this many characters.
+constexpr std::size_t quoted_refusal_chars = 2000;
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 bool is_client_error(std::uint16_t status) { return status >= 400 && status <= 499; }
@@ -94,6 +98,8 @@ std::expected<void, MarketplaceError> BaseAdapter::send_until_taken(const HttpRe
         }
         continue;
       }
+      console::err_line(fmt::format("   ❌ HTTP {} {}: {}", status_text(status), path_below(config_.base_url, request.url),
+                                    text::truncate_chars(text, quoted_refusal_chars)));
       if (is_client_error(status)) return std::unexpected(MarketplaceError::Http{status, std::move(text)});
       last_failure = MarketplaceError::Http{status, std::move(text)};
     }

@@ -74,7 +74,7 @@ std::expected<std::vector<StockProductData>, MarketplaceError> read_page(const H
   console::out_line(fmt::format("📨 [stocks-report] Статус: {}, Ответ (первые 500 симв): {}", status,
                                 text::truncate_chars(text, quoted_answer_chars)));
   if (response.status != 200) {
-    return std::unexpected(MarketplaceError::ApiContract{fmt::format("Ошибка HTTP {}: {}", status, text)});
+    return std::unexpected(MarketplaceError::ApiContract{http_failure_with_reason(response.status, text)});
   }
   auto page = read_stocks_products_response(text);
   if (!page) {

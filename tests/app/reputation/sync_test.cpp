@@ -80,7 +80,7 @@ TEST_F(ReputationSync, DefaultRunAnswersLogsRequestsAndAnnounces) {
   for (const auto& request : fake_->requests()) EXPECT_EQ(request.header("Authorization"), "T");
 
   EXPECT_EQ(log_lines(), closing({"✅ 📬 Reputation sync завершён успешно"},
-                                 "ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификаций (1 критичных), 0 предупреждений"));
+                                 "ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 0 предупреждений"));
   EXPECT_EQ(other_events(),
             (std::vector<std::string>{R"(reputation_critical_alerts_created {"count":1,"source":"manual_sync"})"}));
 }
@@ -357,13 +357,13 @@ TEST_F(ReputationSync, AWrongTokenCostsEveryListButIsNeverSaid) {
                                       R"("questions_answered":{"fetched":0,"inserted":0},"rating_snapshot":{"from_api":false,)"
                                       R"("valuation":null,"feedbacks_count":null,"avg_from_db":null,"count_from_db":null},)"));
   EXPECT_THAT(answer.body, HasSubstr(R"("warnings":["📬 Не удалось загрузить неотвеченные отзывы: Ошибка HTTP 401 )"
-                                     R"(Unauthorized: {)"));
+                                     R"(Unauthorized: token problem; token is malformed)"));
   EXPECT_EQ(fake_->requests().size(), 5u);
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (5)");
   EXPECT_THAT(answer.body, ::testing::Not(HasSubstr(token)));
   for (const auto& line : log_lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr(token)));
   EXPECT_THAT(log_lines()[log_lines().size() - 2],
-              MatchesRegex("ℹ️  ✅ Reputation sync завершён за [0-9]+\\.[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
+              MatchesRegex("ℹ️  ⚠️ Reputation sync завершён за [0-9]+\\.[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
 }
 
 }  // namespace

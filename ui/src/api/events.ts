@@ -16,6 +16,11 @@ export interface PnlRecomputeNotice {
   error: string | null;
 }
 
+/** The payload of `balance_wait`: a balance load waits this many seconds for the marketplace's limit. */
+export interface BalanceWaitNotice {
+  seconds: number;
+}
+
 type Handler<T> = (payload: T) => void;
 
 export const onAppLog = (handler: Handler<string>): Promise<Unsubscribe> => listen("app_log", handler);
@@ -37,6 +42,7 @@ export const onWbSpeedRefreshProgress = <T = unknown>(handler: Handler<T>) => li
 export const onWbSpeedRefreshCompleted = <T = unknown>(handler: Handler<T>) =>
   listen("wb_speed_refresh_completed", handler);
 export const onWbSpeedRefreshFailed = (handler: Handler<{ error: string }>) => listen("wb_speed_refresh_failed", handler);
+export const onBalanceWait = (handler: Handler<BalanceWaitNotice>) => listen("balance_wait", handler);
 export const onPnlRecompute = (handler: Handler<PnlRecomputeNotice>) => listen("pnl_recompute", handler);
 
 /** The in-page event that the chart-event wrappers dispatch after a successful change. */

@@ -133,7 +133,7 @@ function Sidebar(props: { counts: Record<Counter, () => number>; path: () => str
 
 function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
   const [scheme, setScheme] = createSignal(currentColorScheme());
-  const { balance, error, loading, load } = props.balance;
+  const { balance, error, loading, waitHint, load } = props.balance;
   return (
     <header class={styles.topBar}>
       <Show
@@ -168,6 +168,7 @@ function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
           </div>
         )}
       </Show>
+      <Show when={waitHint()}>{(hint) => <span class={styles.balanceHint}>{hint()}</span>}</Show>
       <button
         type="button"
         class={styles.iconButton}

@@ -23,6 +23,7 @@ import {
 import { isPermissionGranted, requestPermission, sendNotification } from "../api/notifications";
 import type { Unsubscribe } from "../api/client";
 import { utcToday } from "../shared/dates";
+import { countRu } from "../shared/plural";
 import { SyncStore } from "../stores/sync";
 
 export const COUNT_INTERVAL_MS = 60_000;
@@ -51,6 +52,8 @@ export function countActiveReminders(events: ChartEventRow[], today: string): nu
   ).length;
 }
 
+const CRITICAL_EVENTS = ["критичное событие", "критичных события", "критичных событий"] as const;
+
 /** Title and body of the desktop notification of one critical-alert event. */
 export function alertNotification(kind: AlertKind, count: number): { title: string; body: string } {
   const one = count === 1;
@@ -62,8 +65,8 @@ export function alertNotification(kind: AlertKind, count: number): { title: stri
             body: "Получен 1 алерт уровня критичный. Откройте раздел Мониторинг для деталей.",
           }
         : {
-            title: `🚨 ${count} критичных событий WB`,
-            body: `Получено ${count} алертов уровня критичный. Откройте раздел Мониторинг для деталей.`,
+            title: `🚨 ${countRu(count, ...CRITICAL_EVENTS)} WB`,
+            body: `Получено ${countRu(count, "алерт", "алерта", "алертов")} уровня критичный. Откройте раздел Мониторинг для деталей.`,
           };
     case "reputation":
       return one
@@ -72,8 +75,8 @@ export function alertNotification(kind: AlertKind, count: number): { title: stri
             body: "Получен 1 критичный отзыв. Реагируйте быстро для защиты карточки в выдаче.",
           }
         : {
-            title: `🚨 ${count} новых 1★ отзывов`,
-            body: `Получено ${count} критичных отзывов. Реагируйте быстро для защиты карточек.`,
+            title: `🚨 ${countRu(count, "новый 1★ отзыв", "новых 1★ отзыва", "новых 1★ отзывов")}`,
+            body: `Получено ${countRu(count, "критичный отзыв", "критичных отзыва", "критичных отзывов")}. Реагируйте быстро для защиты карточек.`,
           };
     case "logistics":
       return one
@@ -82,8 +85,8 @@ export function alertNotification(kind: AlertKind, count: number): { title: stri
             body: "Индекс локализации превысил критический порог. Распределите остатки по складам в регионах активного спроса.",
           }
         : {
-            title: `🚚 ${count} критичных событий логистики`,
-            body: `Получено ${count} критичных событий по ИЛ/ИРП. Откройте раздел Логистика для деталей.`,
+            title: `🚚 ${countRu(count, ...CRITICAL_EVENTS)} логистики`,
+            body: `Получено ${countRu(count, ...CRITICAL_EVENTS)} по ИЛ/ИРП. Откройте раздел Логистика для деталей.`,
           };
     case "cashbridge":
       return {

@@ -240,6 +240,28 @@ describe("the top bar", () => {
     expect(shell.count("get_account_balance")).toBe(1);
   });
 
+  it("says how long a load waits for the minute's limit, counting down, until the answer comes", async () => {
+    const balance = shell.hold("get_account_balance");
+    renderAppAt("/settings");
+    await waitFor(() => expect(balance.waiting()).toBe(1));
+    await waitFor(() => expect(shell.listeners("balance_wait")).toBe(1));
+    vi.useFakeTimers();
+    shell.emit("balance_wait", { seconds: 42 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(screen.getByText("Баланс обновится через 42 с")).toBeTruthy();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(screen.getByText("Баланс обновится через 40 с")).toBeTruthy();
+    balance.release({ currency: "RUB", current: 4, for_withdraw: 1 });
+    await vi.advanceTimersByTimeAsync(0);
+    vi.useRealTimers();
+    await screen.findByText("Баланс");
+    expect(screen.queryByText(/Баланс обновится/)).toBeNull();
+    // A notice while no load of this window runs (another window's) is not shown.
+    shell.emit("balance_wait", { seconds: 10 });
+    await settle();
+    expect(screen.queryByText(/Баланс обновится/)).toBeNull();
+  });
+
   it("clears the balance on a token change, loads it again and recounts the reminders", async () => {
     shell.answer("get_account_balance", { currency: "RUB", current: 1, for_withdraw: 1 });
     renderAppAt("/settings");

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/analytics/reads/dashboard/period_cells.h"
-#include "app/analytics/store/metric_sums/sums_reads.h"
+#include "app/analytics/store/metric_sums/cell_sums.h"
+#include "app/analytics/store/metric_sums/month_cells.h"
 
 namespace quillon::analytics {
 namespace {
@@ -30,11 +31,11 @@ class ProductSumsGather {
     sums.rows += more.rows;
   }
 
-  ProductSums take() && { return std::move(sums_); }
+  SumsOfProducts take() && { return std::move(sums_); }
 
  private:
   std::vector<std::string_view> metrics_;
-  ProductSums sums_;
+  SumsOfProducts sums_;
   MetricSumsByName* last_ = nullptr;
   std::int64_t last_product_ = 0;
 };
@@ -45,8 +46,7 @@ struct ProductCell {
   Sums sums;
 };
 
-// product, metric, then SUM(value), SUM(abs(value)), SUM(value * value) and COUNT(*), or one row's
-// value whose sums it is.
+// product, metric and one row's value, as the sums of that row.
 std::expected<ProductCell, sqlite::Error> read_cell(const sqlite::Row& row) {
   ProductCell cell;
   auto product = row.get<std::int64_t>(0);
@@ -57,24 +57,13 @@ std::expected<ProductCell, sqlite::Error> read_cell(const sqlite::Row& row) {
   cell.metric = *metric;
   auto total = row.get<double>(2);
   if (!total) return std::unexpected(total.error());
-  cell.sums.total = *total;
-  if (row.column_count() == 3) {
-    cell.sums = {*total, std::abs(*total), *total * *total, 1};
-    return cell;
-  }
-  auto abs_total = row.get<double>(3);
-  if (!abs_total) return std::unexpected(abs_total.error());
-  auto square_total = row.get<double>(4);
-  if (!square_total) return std::unexpected(square_total.error());
-  auto rows = row.get<std::int64_t>(5);
-  if (!rows) return std::unexpected(rows.error());
-  cell.sums = {*total, *abs_total, *square_total, *rows};
+  cell.sums = {*total, std::abs(*total), *total * *total, 1};
   return cell;
 }
 
 }  // namespace
 
-std::expected<ProductSums, sqlite::Error> sum_products(sqlite::Connection& connection, std::string_view date_from,
+std::expected<SumsOfProducts, sqlite::Error> sum_products(sqlite::Connection& connection, std::string_view date_from,
                                                        std::string_view date_to, std::optional<std::int64_t> product,
                                                        std::span<const std::string_view> metrics) {
   ProductSumsGather gather(metrics);
@@ -89,10 +78,8 @@ std::expected<ProductSums, sqlite::Error> sum_products(sqlite::Connection& conne
   auto plan = plan_period_cells(connection, date_from, date_to);
   if (!plan) return std::unexpected(plan.error());
   if (plan->has_months()) {
-    auto cells = connection.visit_rows(
-        "SELECT product_id, metric, total, abs_total, square_total, rows FROM metric_month_sums "
-        "WHERE month >= ?1 AND month <= ?2",
-        {plan->first_month, plan->last_month}, read_cell, add);
+    auto cells = visit_month_cells(connection, plan->first_month, plan->last_month,
+                                   [&](const MonthCell& cell) { gather.add(cell.product, cell.metric, cell.sums); });
     if (!cells) return std::unexpected(cells.error());
   }
   for (const RowDays& days : plan->row_days) {

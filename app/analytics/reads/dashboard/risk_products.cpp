@@ -65,7 +65,7 @@ std::expected<std::vector<RiskProduct>, sqlite::Error> risk_products(sqlite::Con
                                                                      std::string_view date_from,
                                                                      std::string_view date_to,
                                                                      std::optional<std::int64_t> product,
-                                                                     const ProductSums& products) {
+                                                                     const SumsOfProducts& products) {
   auto parts = weighted_parts(connection, date_from, date_to, product);
   if (!parts) return std::unexpected(parts.error());
   std::vector<std::int64_t> ids;

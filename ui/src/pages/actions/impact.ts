@@ -2,6 +2,7 @@
 // and how the change is shown.
 import { addDays } from "../../shared/dates";
 import type { ChartEvent } from "../../shared/chartEventTypes";
+import { formatPercent } from "../../shared/format";
 
 export interface Period {
   from: string;
@@ -62,9 +63,9 @@ export const FALL_COLOUR = "#ef4444";
 export function impactChange(before: number, after: number | null): { text: string; colour: string | null } {
   if (after === null) return { text: NO_DATA_YET, colour: null };
   const percent = changePercent(before, after);
-  if (percent > 0) return { text: `+${percent.toFixed(1)}% ▲`, colour: RISE_COLOUR };
-  if (percent < 0) return { text: `${percent.toFixed(1)}% ▼`, colour: FALL_COLOUR };
-  return { text: `${percent.toFixed(1)}%`, colour: null };
+  if (percent > 0) return { text: `+${formatPercent(percent)} ▲`, colour: RISE_COLOUR };
+  if (percent < 0) return { text: `${formatPercent(percent)} ▼`, colour: FALL_COLOUR };
+  return { text: formatPercent(percent), colour: null };
 }
 
 /** "MM-DD" of a date. */

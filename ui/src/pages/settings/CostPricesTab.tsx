@@ -11,6 +11,7 @@ import {
   save_product_attribute,
 } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
+import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shared/dates";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
@@ -25,6 +26,7 @@ import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 const PREVIEW_ROWS = 10;
+const records = (count: number) => countRu(count, "запись", "записи", "записей");
 /** A cost price is never below zero. */
 const COST_RULE = { atLeastZero: true };
 const rowKey = (row: ProductAttribute) => [row.nm_id, row.attribute_key, row.date].join("_");
@@ -94,7 +96,7 @@ export default function CostPricesTab() {
 
   const removeAll = () => {
     if (!confirmed("Удалить ВСЕ данные себестоимости? Это действие нельзя отменить.")) return;
-    void change(async () => `Удалено ${await clear_all_product_attributes()} записей`);
+    void change(async () => `Удалено ${records(await clear_all_product_attributes())}`);
   };
 
   const clearPreview = () => {
@@ -113,7 +115,7 @@ export default function CostPricesTab() {
   const runImport = async () => {
     const rows = preview() ?? [];
     const done = await change(
-      async () => `Импортировано ${await bulk_import_product_attributes(rows)} записей себестоимости`,
+      async () => `Импортировано ${records(await bulk_import_product_attributes(rows))} себестоимости`,
       "Ошибка импорта: ",
     );
     if (done) clearPreview();
@@ -180,7 +182,7 @@ export default function CostPricesTab() {
             >
               <div class={styles.infoBox}>
                 <b>Предпросмотр: {fileName()}</b>
-                <div>Найдено {rows().length} записей</div>
+                <div>Найдено {records(rows().length)}</div>
                 <table class={styles.table}>
                   <thead>
                     <tr>
@@ -203,14 +205,14 @@ export default function CostPricesTab() {
                     </For>
                     <Show when={rows().length > PREVIEW_ROWS}>
                       <tr>
-                        <td colSpan={4}>...ещё {rows().length - PREVIEW_ROWS} записей</td>
+                        <td colSpan={4}>...ещё {records(rows().length - PREVIEW_ROWS)}</td>
                       </tr>
                     </Show>
                   </tbody>
                 </table>
                 <div class={styles.actions}>
                   <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
-                    Импортировать {rows().length} записей
+                    Импортировать {records(rows().length)}
                   </button>
                   <button type="button" class={styles.btnSecondary} onClick={clearPreview}>
                     Отменить

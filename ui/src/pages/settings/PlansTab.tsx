@@ -3,6 +3,7 @@
 import { createSignal, For, Show } from "solid-js";
 import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values, get_unique_skus, save_plan_value } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
+import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
@@ -85,7 +86,7 @@ export default function PlansTab() {
       return;
     }
     const missing = imported.skipped - imported.refused.length;
-    if (missing > 0) status.error(`Пропущено ${missing} строк без обязательных полей`);
+    if (missing > 0) status.error(`Пропущено ${countRu(missing, "строка", "строки", "строк")} без обязательных полей`);
     setImportRows(imported.rows);
     setFileName(name);
   };
@@ -155,7 +156,7 @@ export default function PlansTab() {
         <Show when={importRows().length > 0}>
           <div class={styles.infoBox}>
             <b>
-              Предпросмотр: {importRows().length} записей из «{fileName()}»
+              Предпросмотр: {countRu(importRows().length, "запись", "записи", "записей")} из «{fileName()}»
             </b>
             <table class={styles.table}>
               <thead>
@@ -179,14 +180,14 @@ export default function PlansTab() {
                 </For>
                 <Show when={importRows().length > PREVIEW_ROWS}>
                   <tr>
-                    <td colSpan={4}>... ещё {importRows().length - PREVIEW_ROWS} строк</td>
+                    <td colSpan={4}>... ещё {countRu(importRows().length - PREVIEW_ROWS, "строка", "строки", "строк")}</td>
                   </tr>
                 </Show>
               </tbody>
             </table>
             <div class={styles.actions}>
               <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
-                Импортировать {importRows().length} записей
+                Импортировать {countRu(importRows().length, "запись", "записи", "записей")}
               </button>
               <button type="button" class={styles.btnSecondary} onClick={clearImport}>
                 Отмена

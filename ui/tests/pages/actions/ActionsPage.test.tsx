@@ -94,10 +94,10 @@ describe("reminders and impact rules", () => {
   });
 
   it.each([
-    [0, 10, "+100.0% ▲", "#22c55e"],
-    [0, 0, "0.0%", null],
-    [-20, -10, "+50.0% ▲", "#22c55e"],
-    [40, 30, "-25.0% ▼", "#ef4444"],
+    [0, 10, "+100,0% ▲", "#22c55e"],
+    [0, 0, "0,0%", null],
+    [-20, -10, "+50,0% ▲", "#22c55e"],
+    [40, 30, "-25,0% ▼", "#ef4444"],
   ])("a change from %i to %i reads %s", (before, after, text, colour) => expect(impactChange(before, after)).toEqual({ text, colour }));
 
   it("labels an unknown type by its key in grey", () => {
@@ -232,7 +232,7 @@ describe("ActionsPage", () => {
     await openPage([done]);
     fireEvent.click(screen.getByText("Список"));
     fireEvent.click(screen.getByTitle("Аналитика до/после"));
-    expect(await screen.findAllByText("+100.0% ▲")).toHaveLength(2);
+    expect(await screen.findAllByText("+100,0% ▲")).toHaveLength(2);
     const metrics = ["выкупы_руб", "заказы_шт", "чистая_прибыль_руб", "затраты_рекламу_руб", "выкупы_шт"];
     expect(shell.callsOf("get_metric_totals")).toEqual([
       { dateFrom: "2026-02-22", dateTo: "2026-02-28", productIds: [101], metrics },

@@ -2,6 +2,7 @@
 // all-clear, or the days not loaded) and the counts of the sub-tabs.
 import { dayRuns } from "../../../shared/dates";
 import { formatCount, MISSING } from "../../../shared/format";
+import { countRu } from "../../../shared/plural";
 import { antifraudLevel } from "./antifraudWeeks";
 import { money } from "./format";
 import type { ComplianceSummary } from "./records";
@@ -37,7 +38,7 @@ function totalCard(summary: ComplianceSummary | null): KpiCard {
 
 function antifraudCard(summary: ComplianceSummary | null): KpiCard {
   const card = { label: "🚨 Антифрод" };
-  const orders = `${summary?.antifraud_orders_count ?? 0} заказ(ов) под подозрением`;
+  const orders = `${countRu(summary?.antifraud_orders_count ?? 0, "заказ", "заказа", "заказов")} под подозрением`;
   if (!summary) return { ...card, value: MISSING, hint: orders };
   const sum = summary.antifraud_total_sum;
   const value = `${money(sum)} ₽`;

@@ -18,8 +18,8 @@ describe("the cards", () => {
   ])("total %j", (fields, value, tone) => expect(card(fields, 0)).toEqual({ value, tone, hint: "штрафы + удержания + маркировка" }));
 
   it.each([
-    [49_999, undefined, "3 заказ(ов) под подозрением"],
-    [50_000, "warning", "3 заказ(ов) под подозрением"],
+    [49_999, undefined, "3 заказа под подозрением"],
+    [50_000, "warning", "3 заказа под подозрением"],
     [100_000, "danger", "штраф 30% от суммы"],
   ])("anti-fraud sum %d", (sum, tone, hint) => {
     expect(card({ antifraud_total_sum: sum, antifraud_orders_count: 3 }, 3)).toEqual({ value: expect.stringMatching(/ ₽$/), tone, hint });
@@ -27,7 +27,7 @@ describe("the cards", () => {
 
   it("shows dashes and zero counts without a summary", () => {
     expect(kpiCards(null).map((kpi) => kpi.value)).toEqual(["—", "—", "—", "—"]);
-    expect(kpiCards(null)[3].hint).toBe("0 заказ(ов) под подозрением");
+    expect(kpiCards(null)[3].hint).toBe("0 заказов под подозрением");
     expect(subTabs(null).map((tab) => tab.count)).toEqual([0, 0, 0, 0, 0]);
   });
 

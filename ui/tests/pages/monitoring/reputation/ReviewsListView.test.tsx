@@ -11,8 +11,9 @@ function renderList(reviews: Record<string, unknown>[]) {
   const onAnswered = vi.fn();
   render(() => (
     <ReviewsListView
-      reviews={reviews} loading={false} rating={null} answered={false} photoOnly={false} search="" productFilter={null}
-      onRating={() => {}} onAnswered={onAnswered} onPhotoOnly={() => {}} onSearch={() => {}} onClearProduct={() => {}} onOpenReview={() => {}}
+      reviews={reviews} loading={false} backlog={null} rating={null} answered={false} photoOnly={false} search="" productFilter={null}
+      onRating={() => {}} onAnswered={onAnswered} onPhotoOnly={() => {}} onSearch={() => {}} onClearProduct={() => {}}
+      onClearBacklog={() => {}} onOpenReview={() => {}}
     />
   ));
   return onAnswered;
