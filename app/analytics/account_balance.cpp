@@ -32,7 +32,7 @@ constexpr std::chrono::seconds balance_timeout{15};
 // joined into one field after the read.
 struct BalanceAnswer {
   std::string currency;
-  double current = 0;
+  std::optional<double> current;
   std::optional<double> for_withdraw;
   std::optional<double> forwithdraw;
 
@@ -40,7 +40,7 @@ struct BalanceAnswer {
     using namespace json::fields;
     static const json::RecordTable table{"AccountBalanceResponse", {
         field<&BalanceAnswer::currency>("currency", defaulted),
-        field<&BalanceAnswer::current>("current", defaulted),
+        field<&BalanceAnswer::current>("current", optional),
         field<&BalanceAnswer::for_withdraw>("for_withdraw", optional),
         field<&BalanceAnswer::forwithdraw>("forwithdraw", optional),
     }};
@@ -65,7 +65,8 @@ std::expected<AccountBalanceResponse, std::string> read_success_body(const marke
     return std::unexpected("Ошибка разбора ответа: " + balance.error().text() + " | body: " +
                            text::truncate_to_bytes(*body, 300));
   }
-  console::err_line(fmt::format("[Balance] Parsed: current={}, for_withdraw={}", balance->current,
+  console::err_line(fmt::format("[Balance] Parsed: current={}, for_withdraw={}",
+                                balance->current ? fmt::format("{}", *balance->current) : "null",
                                 balance->for_withdraw));
   return std::move(*balance);
 }

@@ -25,7 +25,8 @@
 namespace quillon::analytics {
 
 // The answer body read strictly: an object, unknown keys ignored, "for_withdraw" also spelled
-// "forwithdraw" (both, or one twice, is a duplicate), numbers only for the two amounts.
+// "forwithdraw" (both is a duplicate; a key given twice holds its later value), numbers only for the
+// two amounts. An answer without "current" leaves the balance not known, not 0.
 std::expected<AccountBalanceResponse, json::ReadError> read_account_balance(std::string_view body);
 
 inline constexpr std::string_view balance_wait_event = "balance_wait";

@@ -76,14 +76,15 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
         store_warehouse_measurements(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at,
                                      result);
       });
-  clock.pause(step_pause);
+  // The application's stop ends the pause; the steps after it are then not asked.
+  (void)adapter.client(market::HostRole::analytics).wait(step_pause);
   app::run_announced_step(
       app, {texts::deductions_loading, texts::deductions_fetched, texts::deductions_failed, texts::deductions}, result,
       [&] { return noted(market::fetch_deductions(adapter, token, period.from_iso, period.to_iso), result); },
       [&](const auto& records) {
         store_deductions(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
-  clock.pause(step_pause);
+  (void)adapter.client(market::HostRole::analytics).wait(step_pause);
   app::run_announced_step(
       app, {texts::labeling_loading, texts::labeling_fetched, texts::labeling_failed, texts::records}, result,
       [&] {
@@ -93,7 +94,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
       [&](const auto& records) {
         store_goods_labeling(database, root, records, period.from_ymd, period.to_ymd, run_seller, synced_at, result);
       });
-  clock.pause(step_pause);
+  (void)adapter.client(market::HostRole::analytics).wait(step_pause);
   app::run_announced_step(
       app, {texts::antifraud_loading, texts::antifraud_fetched, texts::antifraud_failed, texts::records}, result,
       [&] {
@@ -126,7 +127,7 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
   app::emit_log_info(app, texts::sync_starting);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(std::move(adapter.error()));
   ComplianceSyncResult result = run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
                                                     {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);

@@ -219,7 +219,7 @@ std::vector<std::string> warnings_of(const Tally& tally) {
     warnings.emplace_back("Ни один заказ не удалось классифицировать — ИЛ по умолчанию 1.0");
   } else if (tally.total < 100) {
     warnings.push_back(fmt::format(
-        "Недостаточно данных для надёжного ИЛ — {} заказов за период (рекомендуется ≥ 100)", tally.total));
+        "Недостаточно данных для надёжного ИЛ — {} за период (рекомендуется ≥ 100)", text::count_ru(tally.total, orders)));
   }
   return warnings;
 }

@@ -142,7 +142,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   app::emit_log_info(app_, "🏪 Logistics V2: синхронизация остатков по складам начата");
   auto token = app::require_wb_token();
   if (!token) return fail(app_, std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(&cancel_);
   if (!adapter) return fail(app_, "Ошибка создания WB adapter: " + adapter.error());
   auto names = db::with_error_text(analytics::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
   if (!names) return fail(app_, std::move(names.error()));
@@ -246,10 +246,17 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::write_rows() {
   if (!written) return fail(app_, std::move(written.error()));
   report_.rows_inserted = *written;
   OfficeStockSyncReport report = finished();
-  app::emit_log_success(app_, fmt::format("✅ Sync остатков завершён: {} по {} SKU за {} сек. raw_blobs: {} ok / {} "
-                                          "failed.",
-                                          text::count_ru(report.rows_inserted, row_noun), report.skus_synced, report.duration_ms / 1000,
-                                          report.raw_files_ok, report.raw_files_failed));
+  // A run that lost a SKU or a raw copy does not close with a tick.
+  const bool whole = report.skus_failed == 0 && report.raw_files_failed == 0;
+  const std::string finished_line =
+      fmt::format("{} Sync остатков завершён: {} по {} SKU за {} сек. raw_blobs: {} ok / {} failed.", whole ? "✅" : "⚠️",
+                  text::count_ru(report.rows_inserted, row_noun), report.skus_synced, report.duration_ms / 1000,
+                  report.raw_files_ok, report.raw_files_failed);
+  if (whole) {
+    app::emit_log_success(app_, finished_line);
+  } else {
+    app::emit_log_warning(app_, finished_line);
+  }
   if (report.skus_failed > 0) {
     app::emit_log_warning(app_, fmt::format("⚠️ {} SKU с ошибками — см. предыдущие warning'и или поле warnings в "
                                             "report'е.",

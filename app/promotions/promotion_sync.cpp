@@ -17,6 +17,7 @@
 #include "app/sync_contract/left_out.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "core/text/plural_ru.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
 #include "market/wb/promotions_fetch.h"
@@ -65,6 +66,9 @@ void emit_promotion_sync_progress(const webview::AppHandle& app, std::string_vie
 }
 
 namespace {
+
+constexpr text::RuNoun window_noun{"день", "дня", "дней"};
+constexpr text::RuNoun promotions_noun{"акция", "акции", "акций"};
 
 using namespace std::chrono_literals;
 
@@ -270,8 +274,8 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
   const time::UtcInstant now = time::active_clock().now().utc;
   const std::string start = time::format_pattern(now, time::utc_seconds_form);
   const std::string end = time::format_pattern(now + window_length, time::utc_seconds_form);
-  progress("promotions_list", 0, 0, format_text(texts::progress_start, window_days));
-  app::emit_log_info(app_, format_text(texts::log_start, window_days));
+  progress("promotions_list", 0, 0, format_text(texts::progress_start, text::count_ru(window_days, window_noun)));
+  app::emit_log_info(app_, format_text(texts::log_start, text::count_ru(window_days, window_noun)));
 
   auto listed = market::get_calendar_promotions(adapter_, token_, start, end);
   if (!listed) return std::unexpected("get_calendar_promotions failed: " + market::display_text(listed.error()));
@@ -280,9 +284,11 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
   result_.promotions_regular = std::ranges::count(promotions, std::string_view{"regular"}, &market::WBPromotion::type);
   result_.promotions_auto = std::ranges::count(promotions, std::string_view{"auto"}, &market::WBPromotion::type);
   progress("promotions_list", 0, result_.promotions_regular,
-           format_text(texts::progress_found, result_.promotions_total, result_.promotions_regular,
+           format_text(texts::progress_found, text::count_ru(result_.promotions_total, promotions_noun),
+                       result_.promotions_regular,
                        result_.promotions_auto));
-  app::emit_log_info(app_, format_text(texts::log_found, result_.promotions_total, result_.promotions_regular,
+  app::emit_log_info(app_, format_text(texts::log_found, text::count_ru(result_.promotions_total, promotions_noun),
+                                       result_.promotions_regular,
                                   result_.promotions_auto));
   put_raw("wb_promotions", fmt::format("{{\"start\":\"{}\",\"end\":\"{}\",\"all_promo\":true}}", start, end),
           market::write_wb_promotions(*listed), "raw_store::put wb_promotions failed: ");

@@ -22,7 +22,7 @@ std::expected<ReputationSyncResult, std::string> sync_reputation_now(app::AppSta
   app::emit_log_info(app, texts::sync_starting);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto client = create_wb_adapter();
+  auto client = create_wb_adapter(state.app_stop.get());
   if (!client) return std::unexpected(std::move(client.error()));
   // Only a state built without a vault (the dispatcher's own tests) lacks the database.
   if (!state.db) return std::unexpected(std::string{texts::no_database});

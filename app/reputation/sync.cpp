@@ -85,7 +85,9 @@ std::expected<std::vector<Record>, std::string> fetch_list(const ListKind<Record
       result.warnings.push_back(fmt::format(texts::paging_ceiling, kind.endpoint, list.size()));
       return list;
     }
-    time::active_clock().pause(1s);
+    if (!client.client(market::HostRole::feedbacks).wait(1s)) {
+      return std::unexpected(market::display_text(market::MarketplaceError::Stopped{}));
+    }
   }
 }
 

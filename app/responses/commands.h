@@ -70,6 +70,8 @@ std::expected<TemplatePreview, std::string> preview_template(std::string templat
                                                              app::AppState& state);
 std::expected<BulkQueueResult, std::string> preview_bulk_queue(std::int64_t rating_min, std::int64_t rating_max,
                                                                app::AppState& state);
+// Counted among the runs that write the cabinet's rows (app/state/cabinet_write_guard.h): refused
+// while a step rewrites them, and the wipe is refused while it queues.
 std::expected<BulkQueueResult, std::string> bulk_queue_answers(std::int64_t rating_min, std::int64_t rating_max,
                                                                app::AppState& state);
 

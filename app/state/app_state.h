@@ -31,7 +31,6 @@ struct RealtimeCacheEntry;
 
 namespace quillon::vault {
 class VaultLockGuard;
-struct RecoveryInfo;
 }  // namespace quillon::vault
 
 namespace quillon::analytics {
@@ -43,6 +42,8 @@ std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue();
 
 namespace quillon::app {
 
+// Why start-up fell back to recovery mode (app/startup/recovery_info.h).
+struct RecoveryInfo;
 // The intervals between marketplace requests per category; built at start, never read.
 struct RequestPacing;
 // The id of the running warehouse-speed refresh, when one runs.
@@ -54,7 +55,7 @@ struct AppState {
   // Held for the life of the state; dropping it removes the vault's lock file.
   std::shared_ptr<vault::VaultLockGuard> vault_lock;
   // Set only when start-up fell back to recovery mode.
-  std::shared_ptr<const vault::RecoveryInfo> recovery;
+  std::shared_ptr<const RecoveryInfo> recovery;
   // The vault database, or the in-memory placeholder in recovery mode.
   std::shared_ptr<db::Database> db;
   // Set once, by the shell's stop hook: the runs and the commands that wait end their waits on it,

@@ -5,6 +5,7 @@
 
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/sync/texts.h"
 #include "app/token/token_access.h"
 #include "app/wb_client.h"
@@ -73,8 +74,9 @@ struct TokenCheckFailure {
   bool refused = false;  // the marketplace refused the token, rather than could not be asked
 };
 
-std::expected<void, TokenCheckFailure> check_token(const std::string& token, const webview::AppHandle& app) {
-  auto adapter = create_wb_adapter();
+std::expected<void, TokenCheckFailure> check_token(const std::string& token, const time::CancelFlag& stop,
+                                                   const webview::AppHandle& app) {
+  auto adapter = create_wb_adapter(&stop);
   if (!adapter) return std::unexpected(TokenCheckFailure{adapter.error()});
   app::emit_log_info(app, "Проверка валидности токена...");
   const auto valid = market::validate_token(*adapter, token);
@@ -181,7 +183,7 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppS
   }
   auto chosen = token_to_check(std::move(token), *profile, app);
   if (!chosen) return std::unexpected(ConnectFailure{chosen.error()});
-  if (auto checked = check_token(*chosen, app); !checked) {
+  if (auto checked = check_token(*chosen, *state.app_stop, app); !checked) {
     const auto* stored = stored_connection(*profile);
     const bool stored_refused = checked.error().refused && stored && stored->token == *chosen;
     return std::unexpected(ConnectFailure{std::move(checked.error().text), stored_refused});
@@ -196,6 +198,10 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppS
 
 std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state,
                                                      const webview::AppHandle& app) {
+  // A step that rewrites the cabinet's rows (the wipe removes the token at its end) would lose the
+  // connection made meanwhile.
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   // A running synchronisation took the stored token at its start and writes the profile at its end.
   const std::optional<ConnectionShown> before =
       state.app_status.with([](app::AppStatus& status) -> std::optional<ConnectionShown> {

@@ -6,6 +6,10 @@
 #include "app/token/missing_categories.h"
 
 namespace quillon::sync {
+
+std::string_view cancelled_log_message_of(const app::AppState& state) {
+  return state.app_stop->is_set() ? app::sync_texts::stopped_log_message : app::sync_texts::cancelled_log_message;
+}
 namespace {
 
 namespace texts = app::sync_texts;

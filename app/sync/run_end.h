@@ -20,8 +20,8 @@
 // with the mend first and the cabinet's record of them is brought up to date
 // (app/token/missing_categories.h); the partial and the "OK" message then name them: "OK. Токен без доступа
 // к категориям: «Продвижение»".
-// A cancelled run is closed by its own command, unless its token was refused, which comes first.
-// A failed `finish_sync_log` is ignored.
+// A cancelled run is closed by its own command, unless its token was refused, which comes first,
+// with the message of cancelled_log_message_of. A failed `finish_sync_log` is ignored.
 
 #include <cstdint>
 #include <expected>
@@ -36,6 +36,10 @@
 namespace quillon::sync {
 
 inline constexpr std::string_view sync_partial_status = "partial";
+
+// The `sync_log` message of a cancelled run: "Остановлено при закрытии приложения" when the
+// application's stop ended it, else "Отменено пользователем".
+std::string_view cancelled_log_message_of(const app::AppState& state);
 
 // The texts of one synchronisation's two good ends.
 struct RunEndTexts {

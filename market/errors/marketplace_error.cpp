@@ -6,6 +6,7 @@
 #include "market/errors/debug_form.h"
 #include "market/errors/refusal_text.h"
 #include "market/http/status_text.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::market {
 namespace {
@@ -18,7 +19,8 @@ std::string display(const E::InvalidInput& e) { return "Неверные вхо�
 std::string display(const E::RateLimited& e) {
   // No operation of the client raises it without a wait; the text then only asks to try later.
   if (!e.retry_after_seconds) return "Превышен лимит запросов. Повторите позже";
-  return fmt::format("Превышен лимит запросов. Повторите через {} секунд", *e.retry_after_seconds);
+  return fmt::format("Превышен лимит запросов. Повторите через {}",
+                     text::count_ru(*e.retry_after_seconds, {"секунду", "секунды", "секунд"}));
 }
 std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}: {}", e.status, answer_message(e.status, e.body)); }
 std::string display(const E::HttpClientBuildError& e) { return "Ошибка при создании HTTP клиента: " + e.client_error; }
@@ -34,6 +36,7 @@ std::string display(const E::Usupported& e) {
 }
 std::string display(const E::Unsupported_mp&) { return "Маркетплэйс не поддерживатеся "; }
 std::string display(const E::Timeout&) { return "Превышено время ожидания операции"; }
+std::string display(const E::Stopped&) { return "Запрос не отправлен: работа остановлена"; }
 std::string display(const E::ResponseReadError& e) { return "Ошибка при чтении тела ответа: " + e.text; }
 std::string display(const E::Other& e) { return e.text; }
 
@@ -66,6 +69,7 @@ std::string debug(const E::Usupported& e) {
 }
 std::string debug(const E::Unsupported_mp&) { return "Unsupported_mp"; }
 std::string debug(const E::Timeout&) { return "Timeout"; }
+std::string debug(const E::Stopped&) { return "Stopped"; }
 std::string debug(const E::ResponseReadError& e) { return debug_tuple("ResponseReadError", e.text); }
 std::string debug(const E::Other& e) { return debug_tuple("Other", e.text); }
 

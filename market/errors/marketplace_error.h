@@ -63,6 +63,9 @@ struct MarketplaceError {
   };
   struct Unsupported_mp {};
   struct Timeout {};
+  // The operation's stop flag ended a wait before the request went out (a cancel, the
+  // application's end): nothing was asked.
+  struct Stopped {};
   struct ResponseReadError {
     std::string text;
   };
@@ -72,7 +75,7 @@ struct MarketplaceError {
   };
 
   using Variant = std::variant<Auth, Forbidden, InvalidInput, RateLimited, Http, HttpClientBuildError, Network,
-                               Parse, NotTheRecord, ApiContract, Usupported, Unsupported_mp, Timeout,
+                               Parse, NotTheRecord, ApiContract, Usupported, Unsupported_mp, Timeout, Stopped,
                                ResponseReadError, Other>;
   Variant value;
 

@@ -73,11 +73,17 @@ std::chrono::nanoseconds EndpointLimits::reserve(const EndpointLimit& limit, std
   return wait;
 }
 
-const EndpointLimit* EndpointLimits::take_slot(HttpMethod method, std::string_view path) const {
+const EndpointLimit* EndpointLimits::take_slot(HttpMethod method, std::string_view path,
+                                               const time::CancelFlag* stop) const {
   const EndpointLimit* limit = find(method, path);
   if (limit == nullptr) return nullptr;
   const std::chrono::nanoseconds wait = reserve(*limit, std::chrono::nanoseconds::max());
-  if (wait > std::chrono::nanoseconds{0}) time::active_clock().pause(wait);
+  if (wait <= std::chrono::nanoseconds{0}) return limit;
+  if (stop != nullptr) {
+    (void)time::active_clock().pause(wait, *stop);
+  } else {
+    time::active_clock().pause(wait);
+  }
   return limit;
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/time/cancel_flag.h"
 #include "market/http/http_types.h"
 
 namespace quillon::market {
@@ -45,8 +46,9 @@ class EndpointLimits {
 
   // Waits until the endpoint's bucket has room and takes one request from it; returns at once for a
   // request without an entry. `path` is the request's path below the host, without the query.
-  // Returns the entry (null for none) for `answered`.
-  const EndpointLimit* take_slot(HttpMethod method, std::string_view path) const;
+  // Returns the entry (null for none) for `answered`. A set `stop` ends the wait early; the caller
+  // tells by the flag (the request keeps its place in the bucket).
+  const EndpointLimit* take_slot(HttpMethod method, std::string_view path, const time::CancelFlag* stop = nullptr) const;
 
   // A request taken from its bucket by `take_slot_within`: the entry (null for none) for `answered`,
   // and the wait before it may go out, which the caller does itself.

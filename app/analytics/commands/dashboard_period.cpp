@@ -17,6 +17,7 @@ double total(const PeriodTotals& figures, std::string_view metric) {
 struct PeriodFigures {
   PeriodTotals figures;
   FunnelTotals funnel;
+  bool funnel_stored = false;  // some day of the period has a row of the funnel's period
 };
 
 std::expected<PeriodFigures, sqlite::Error> read_period(sqlite::Connection& connection, std::string_view date_from,
@@ -27,7 +28,7 @@ std::expected<PeriodFigures, sqlite::Error> read_period(sqlite::Connection& conn
   auto days = read_funnel_days(connection, date_from, date_to, funnel_period, sku_id);
   if (!days) return std::unexpected(days.error());
   const double buyouts = total(*figures, metric_keys::buyout_count);
-  return PeriodFigures{std::move(*figures), funnel_totals(*days, buyouts)};
+  return PeriodFigures{std::move(*figures), funnel_totals(*days, buyouts), !days->empty()};
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ std::expected<DashboardPrevious, std::string> get_dashboard_comparison(std::stri
         auto period = read_period(connection, previous->from, previous->to, "past", sku_id);
         if (!period) return std::unexpected(period.error());
         answer.figures = std::move(period->figures);
-        answer.funnel = period->funnel;
+        if (period->funnel_stored) answer.funnel = period->funnel;
         return answer;
       }));
 }

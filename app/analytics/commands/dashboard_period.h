@@ -46,7 +46,9 @@ struct DashboardPrevious {
   // The preceding period starts before the table's first day, or the table is empty: nothing else.
   bool insufficient_data = false;
   std::optional<PeriodTotals> figures;
-  // The "past" funnel rows of the preceding period; its buyouts are that period's "выкупы_шт".
+  // The "past" funnel rows of the preceding period; its buyouts are that period's "выкупы_шт". None
+  // when no day of it has such a row (a funnel stored without its preceding period): nothing to
+  // compare with, which the page says («нет данных для сравнения»).
   std::optional<FunnelTotals> funnel;
 
   static const json::RecordTable& json_table();

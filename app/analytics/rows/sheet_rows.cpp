@@ -55,11 +55,8 @@ SheetCell cell_of(const sqlite::Param& value) {
           return std::isfinite(held) ? SheetCell(held) : SheetCell(nullptr);
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
           return SheetCell(held);
-        } else if constexpr (std::is_same_v<T, std::string_view>) {
-          return SheetCell(std::string(held));
         } else {
-          // A record's field never binds bytes.
-          return nullptr;
+          return SheetCell(std::string(held));
         }
       },
       value.value());

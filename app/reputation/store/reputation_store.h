@@ -47,7 +47,7 @@ struct ReviewConditions {
   std::optional<bool> is_answered;
   std::optional<std::int64_t> nm_id;
   std::optional<std::string> search_text;
-  // Ratings up to this one: the backlog's "≤3★" as a list.
+  // Ratings up to this one: the backlog's "≤3★" as a list (no review without a rating, is_rated).
   std::optional<std::int32_t> rating_max;
 };
 

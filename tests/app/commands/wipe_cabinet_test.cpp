@@ -136,10 +136,10 @@ TEST_F(WipeCabinetTest, RefusedWhileASynchronisationRunsOrATableKeepsItsRowsChan
   state().app_status.with([](AppStatus& status) { status.is_syncing = true; });
   EXPECT_EQ(refused("wipe_cabinet_data"),
             "Идёт синхронизация — удалить данные кабинета можно после её окончания или отмены.");
-  state().app_status.with([](AppStatus& status) { status.is_syncing = false; status.wiping_cabinet = true; });
+  state().app_status.with([](AppStatus& status) { status.is_syncing = false; status.cabinet_rewrite = CabinetRewrite::wipe; });
   EXPECT_EQ(refused("wipe_cabinet_data"), "Удаление данных кабинета уже выполняется.");
-  EXPECT_TRUE(state().app_status.copy().wiping_cabinet) << "the other wipe still holds it";
-  state().app_status.with([](AppStatus& status) { status.wiping_cabinet = false; });
+  EXPECT_EQ(state().app_status.copy().cabinet_rewrite, CabinetRewrite::wipe) << "the other wipe still holds it";
+  state().app_status.with([](AppStatus& status) { status.cabinet_rewrite.reset(); });
   run("CREATE TRIGGER keep_skus BEFORE DELETE ON known_skus BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(refused("wipe_cabinet_data"), "Ошибка очистки таблиц кабинета: refused");
 

@@ -29,7 +29,9 @@ class CancelAtFirstStepPause final : public time::Clock {
     if (duration == 70s) flag_.set();
   }
   time::PauseEnd pause(std::chrono::nanoseconds duration, const time::CancelFlag& cancel) override {
-    return clock_.pause(duration, cancel);
+    const time::PauseEnd end = clock_.pause(duration, cancel);
+    if (duration == 70s) flag_.set();
+    return end;
   }
 
  private:

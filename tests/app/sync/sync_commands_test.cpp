@@ -232,7 +232,7 @@ TEST_F(SyncCommands, RefreshSkusWritesUtcRowsOfUtcYesterday) {
   EXPECT_EQ(count, 2u) << body;
   const auto lines = log_lines();
   EXPECT_NE(std::ranges::find(lines, "✅ Получено 1 товар из API"), lines.end());
-  EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 1 артикулов в базу данных"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 1 артикул в базу данных"), lines.end());
 }
 
 TEST_F(SyncCommands, RefreshSkusLeavesOutAndCountsAProductWithoutItsId) {
@@ -243,7 +243,7 @@ TEST_F(SyncCommands, RefreshSkusLeavesOutAndCountsAProductWithoutItsId) {
   EXPECT_EQ(answer.body, "0");
   EXPECT_EQ(rows("SELECT nm_id FROM known_skus"), std::vector<std::string>{});
   const auto lines = log_lines();
-  EXPECT_EQ(std::ranges::count(lines, "⚠️  Остатки за 2024-05-14: 1 товаров без nmID пропущено"), 1);
+  EXPECT_EQ(std::ranges::count(lines, "⚠️  Остатки за 2024-05-14: 1 товар без nmID пропущено"), 1);
   EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 0 артикулов в базу данных"), lines.end());
 }
 
@@ -294,7 +294,7 @@ TEST_F(SupplySync, WindowBodyAndPaging) {
                 R"(wb_supplies|{"from":"2024-12-31","till":"2025-03-31","status_ids":"5,6","offset":0,"limit":1000})"}));
   EXPECT_EQ(rows("SELECT count(*) FROM supplies"), (std::vector<std::string>{"1000"}));
   const auto lines = log_lines();
-  for (const std::string line : {"ℹ️  Страница offset=0: 1000 поставок", "ℹ️  📦 raw_store wb_supplies: 1 страниц сохранено, 0 ошибок",
+  for (const std::string line : {"ℹ️  Страница offset=0: 1000 поставок", "ℹ️  📦 raw_store wb_supplies: 1 страница сохранено, 0 ошибок",
                                  "✅ ✅ Синхронизировано 1000 поставок"}) {
     EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line;
   }

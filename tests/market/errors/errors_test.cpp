@@ -25,6 +25,8 @@ TEST(ErrorDisplay, FixedTextsAndPayloads) {
       {display_text(MarketplaceError::Network{"connection reset"}), "Сетевая ошибка"},
       {display_text(MarketplaceError::Timeout{}), "Превышено время ожидания операции"},
       {display_text(MarketplaceError::RateLimited{5}), "Превышен лимит запросов. Повторите через 5 секунд"},
+      {display_text(MarketplaceError::RateLimited{1}), "Превышен лимит запросов. Повторите через 1 секунду"},
+      {display_text(MarketplaceError::RateLimited{22}), "Превышен лимит запросов. Повторите через 22 секунды"},
       {display_text(MarketplaceError::Other{"как есть"}), "как есть"},
       {display_text(MarketplaceError::HttpClientBuildError{"Couldn't connect to server"}),
        "Ошибка при создании HTTP клиента: Couldn't connect to server"},

@@ -6,7 +6,8 @@ import { onBalanceWait } from "../api/events";
 
 export interface AccountBalance {
   currency: string;
-  current: number;
+  /** Null when the marketplace's answer gave no balance: not known, which is not 0 ₽. */
+  current: number | null;
   for_withdraw: number;
   /** Set when the native side answered from memory within the marketplace's one-a-minute limit. */
   fetched_at?: string;

@@ -114,6 +114,14 @@ describe("funnel totals", () => {
     expect(previousFunnel(null, null)).toBeNull();
   });
 
+  it("has no previous funnel from rows stored without the preceding period", () => {
+    const withoutPast = rows.filter((item) => item.period !== "past");
+    expect(previousFunnel({ insufficient_data: false, prev_analytics: withoutPast, prev_metrics: [] }, null)).toBeNull();
+    // Product 2 has no row of the preceding period either.
+    expect(previousFunnel({ insufficient_data: false, prev_analytics: rows, prev_metrics: [] }, 2)).toBeNull();
+    expect(previousFunnel({ insufficient_data: false, prev_analytics: rows, prev_metrics: [] }, 1)).toMatchObject({ views: 999 });
+  });
+
   it("counts each product-day's orders once, from the funnel's own rows beside the stock report's", () => {
     // One product-day as the funnel and the stock report both describe it.
     const day = (period: string, stockPeriod: string, orders: number): AnalyticsRow[] => [

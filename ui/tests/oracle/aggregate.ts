@@ -150,12 +150,15 @@ export function currentFunnel(periodFunnelRows: AnalyticsRow[], totals: Record<s
   return withConversions({ ...funnelTotals(periodFunnelRows, "selected", skuId), buyouts: totals["выкупы_шт"] ?? 0 });
 }
 
-/** The funnel of the preceding period, only from a usable comparison with analytics rows. */
+/** The funnel of the preceding period, only from a usable comparison whose analytics rows hold that
+ * period ("past") under the SKU filter: a funnel stored without it has nothing to compare with. */
 export function previousFunnel(
   comparison: { insufficient_data: boolean; prev_analytics?: AnalyticsRow[]; prev_metrics?: MetricRow[] } | null,
   skuId: number | null,
 ): FunnelTotals | null {
   if (!comparison || comparison.insufficient_data || !comparison.prev_analytics) return null;
+  const holdsPast = comparison.prev_analytics.some((row) => row.period === "past" && (skuId === null || row.nm_id === skuId));
+  if (!holdsPast) return null;
   const buyouts = (comparison.prev_metrics ?? []).reduce((sum, row) => (row.metric === "выкупы_шт" ? sum + valueOf(row) : sum), 0);
   return withConversions({ ...funnelTotals(comparison.prev_analytics, "past", skuId), buyouts });
 }

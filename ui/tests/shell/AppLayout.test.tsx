@@ -201,6 +201,22 @@ describe("the top bar", () => {
     expect(current.getAttribute("data-sign")).toBe("negative");
   });
 
+  it("says a balance the marketplace did not give is not known, and a zero balance is 0 ₽", async () => {
+    shell.answer("get_account_balance", { currency: "", current: null, for_withdraw: 0 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(screen.getByText("нет данных")).toBeTruthy();
+    expect(balanceValues().map((value) => value.textContent)).toEqual(["0,00 ₽"]);  // what can be withdrawn
+  });
+
+  it("draws a zero balance as its figure", async () => {
+    shell.answer("get_account_balance", { currency: "RUB", current: 0, for_withdraw: 0 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(screen.queryByText("нет данных")).toBeNull();
+    expect(balanceValues()[0].getAttribute("data-sign")).toBe("positive");
+  });
+
   it("hints at the refresh after a failed first load, and keeps the figures after a failed reload", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     shell.fail("get_account_balance", "Команда get_account_balance пока не реализована");

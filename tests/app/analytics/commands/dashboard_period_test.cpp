@@ -1,7 +1,7 @@
 // The dashboard's period figures through the command table, from the kept sums and from the rows:
 // the totals with their weighted means, the DRR, the turnover of the latest day, ROI and ROCE; the
-// sales funnel; the preceding period's figures and when there is none; the frame's range and
-// products.
+// sales funnel; the preceding period's figures and its funnel, and when there is none; the frame's
+// range and products.
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,19 @@ TEST_P(DashboardPeriodTest, ThePrecedingPeriodHasItsFiguresWhenTheDataReachesIt)
                  {"комиссия_факт_руб", -30}, {"выкупы_шт", 6}, {std::string(margin), 20},
                  {std::string(net_margin), 0}, {"drr_к_заказам_pct", 2.5}, {"drr_к_выкупам_pct", 0}},
                 "the day before");
-  EXPECT_EQ(fields_of(member(previous, "funnel"), {"views", "buyouts"}), "0.0/6.0");
+  // No funnel row of that period ("past"): a funnel stored without it has nothing to compare with.
+  EXPECT_EQ(text_of(member(previous, "funnel")), "null");
+  run("INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
+      "('2024-02-02', '2024-01-30', 5, 'selected', 'OpenCount', 100)");
+  EXPECT_EQ(text_of(member(answer("get_dashboard_comparison", R"({"dateFrom":"2024-01-31","dateTo":"2024-01-31"})"),
+                           "funnel")),
+            "null");
+  run("INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
+      "('2024-02-02', '2024-01-30', 7, 'past', 'OpenCount', 40)");
+  EXPECT_EQ(fields_of(member(answer("get_dashboard_comparison", R"({"dateFrom":"2024-01-31","dateTo":"2024-01-31"})"),
+                             "funnel"),
+                      {"views", "buyouts"}),
+            "40.0/6.0");
 
   for (std::string_view arguments : {R"({"dateFrom":"2024-01-30","dateTo":"2024-01-31"})",
                                      R"({"dateFrom":"2024-01-31","dateTo":"2024-02-01","skuId":5})"}) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/hash/sha256.h"
 #include "core/json/json.h"
@@ -126,6 +127,61 @@ TEST(FeedbacksAnswer, ReviewsKeepWhatTheAnswerGaveAndDefaultTheRest) {
   EXPECT_EQ(second.productValuation, -1);
   EXPECT_FALSE(second.wasViewed);
   EXPECT_EQ(second.subjectId, 0);
+}
+
+// What `key` holds in each record of a page's `list`, or the reader's failure.
+template <typename Data, typename Record>
+std::vector<std::string> keys_of(const std::string& page, std::vector<Record> Data::* list, std::string Record::* key) {
+  const auto read = read_wb_feedback_envelope<Data>(page);
+  if (!read) return {read.error().text()};
+  std::vector<std::string> keys;
+  for (const Record& record : read->data.*list) keys.push_back(record.*key);
+  return keys;
+}
+
+TEST(FeedbacksAnswer, APageOfThreeReadsWholeWhenOneRecordLacksItsKey) {
+  // The reputation sync leaves out the record without its key and counts it.
+  const struct {
+    std::vector<std::string> found;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {keys_of(feedback_page(R"({"id":"a","createdDate":"d1"},{"createdDate":"d2"},{"id":"c","createdDate":"d3"})"),
+               &WBFeedbacksListData::feedbacks, &WBFeedback::id),
+       {"a", "", "c"}},
+      {keys_of(feedback_page(R"({"id":"a","createdDate":"d1"},{"id":"b"},{"id":"c","createdDate":"d3"})"),
+               &WBFeedbacksListData::feedbacks, &WBFeedback::createdDate),
+       {"d1", "", "d3"}},
+      {keys_of(question_page(R"({"id":"a","createdDate":"d1"},{"createdDate":"d2"},{"id":"c","createdDate":"d3"})"),
+               &WBQuestionsListData::questions, &WBQuestion::id),
+       {"a", "", "c"}},
+      {keys_of(question_page(R"({"id":"a","createdDate":"d1"},{"id":"b"},{"id":"c","createdDate":"d3"})"),
+               &WBQuestionsListData::questions, &WBQuestion::createdDate),
+       {"d1", "", "d3"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.found, c.expected);
+}
+
+TEST(FeedbacksAnswer, OptionalMembersLeftOutReadAsTheirDefaults) {
+  const auto reviews = read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(
+      feedback(R"(,"photoLinks":[{"fullSize":"f"},{"miniSize":"m"}],"answer":{"state":"wbRu"})")));
+  ASSERT_TRUE(reviews.has_value()) << reviews.error().text();
+  const WBFeedback& review = reviews->data.feedbacks.at(0);
+  ASSERT_EQ(review.photoLinks->size(), 2u);
+  EXPECT_EQ((*review.photoLinks)[0].fullSize, "f");
+  EXPECT_EQ((*review.photoLinks)[0].miniSize, "");
+  EXPECT_EQ((*review.photoLinks)[1].fullSize, "");
+  EXPECT_EQ((*review.photoLinks)[1].miniSize, "m");
+  ASSERT_TRUE(review.answer.has_value());
+  EXPECT_EQ(review.answer->text, "");
+  EXPECT_EQ(review.answer->state, "wbRu");
+
+  const auto questions = read_wb_feedback_envelope<WBQuestionsListData>(
+      question_page(R"({"id":"q","createdDate":"c","answer":{"editable":true}})"));
+  ASSERT_TRUE(questions.has_value()) << questions.error().text();
+  const WBQuestion& question = questions->data.questions.at(0);
+  ASSERT_TRUE(question.answer.has_value());
+  EXPECT_EQ(question.answer->text, "");
+  EXPECT_TRUE(question.answer->editable);
 }
 
 TEST(FeedbacksAnswer, EnvelopesAndSmallPayloadsRead) {

@@ -4,8 +4,10 @@
 
 #include "market/records/promotions/calendar.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -85,6 +87,35 @@ TEST(WBPromotionsList, AnEntryWithoutItsKeysOrWithAKeyTwiceReads) {
   const auto whole = read_wb_promotion_details_list(DETAILS(R"("inPromoActionTotal":12.0)"));
   ASSERT_TRUE(whole.has_value()) << whole.error().text();
   EXPECT_EQ(whole->data.promotions[0].inPromoActionTotal, 12);
+}
+
+// The ids of a list's records: "null" for none.
+template <typename Record>
+std::vector<std::string> ids_of(const std::vector<Record>& records) {
+  std::vector<std::string> ids;
+  for (const Record& record : records) ids.push_back(record.id ? std::to_string(*record.id) : "null");
+  return ids;
+}
+
+TEST(PromotionCalendarAnswers, AListOfThreeReadsWholeWhenOneLacksItsId) {
+  // The promotions sync leaves out the record without its id and counts it.
+  const std::vector<std::string> three{"1", "null", "3"};
+  const auto listed = read_wb_promotions_list(R"({"data":{"promotions":[{"id":1},{"name":"n"},{"id":3}]}})");
+  ASSERT_TRUE(listed.has_value()) << listed.error().text();
+  EXPECT_EQ(ids_of(listed->data.promotions), three);
+  const auto details = read_wb_promotion_details_list(R"({"data":{"promotions":[{"id":1},{"name":"n"},{"id":3}]}})");
+  ASSERT_TRUE(details.has_value()) << details.error().text();
+  EXPECT_EQ(ids_of(details->data.promotions), three);
+  const auto products =
+      read_wb_promotion_nomenclatures_list(R"({"data":{"nomenclatures":[{"id":1},{"price":5},{"id":3}]}})");
+  ASSERT_TRUE(products.has_value()) << products.error().text();
+  EXPECT_EQ(ids_of(products->data.nomenclatures), three);
+
+  // Name and dates are optional too.
+  EXPECT_EQ(listed->data.promotions[0].name, "");
+  EXPECT_EQ(listed->data.promotions[0].endDateTime, std::nullopt);
+  EXPECT_EQ(details->data.promotions[0].name, "");
+  EXPECT_EQ(details->data.promotions[0].startDateTime, "");
 }
 
 struct AnswerFailure {

@@ -17,6 +17,7 @@ import { utcToday } from "../../shared/dates";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
+import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import PnlRecomputeLine from "./PnlRecomputeLine";
@@ -25,11 +26,16 @@ import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
-const PREVIEW_ROWS = 10;
 const records = (count: number) => countRu(count, "запись", "записи", "записей");
 /** A cost price is never below zero. */
 const COST_RULE = { atLeastZero: true };
 const rowKey = (row: ProductAttribute) => [row.nm_id, row.attribute_key, row.date].join("_");
+const PREVIEW_COLUMNS: PreviewColumn<CostPriceRow>[] = [
+  { header: "nm_id", cell: (row) => row.nm_id },
+  { header: "Товар", cell: (row) => row.product_name },
+  { header: "Дата", cell: (row) => row.date },
+  { header: "Себестоимость", cell: (row) => `${row.value} руб` },
+];
 
 export default function CostPricesTab() {
   const [attributes, setAttributes] = createSignal<ProductAttribute[]>([]);
@@ -180,45 +186,20 @@ export default function CostPricesTab() {
                 </div>
               }
             >
-              <div class={styles.infoBox}>
-                <b>Предпросмотр: {fileName()}</b>
-                <div>Найдено {records(rows().length)}</div>
-                <table class={styles.table}>
-                  <thead>
-                    <tr>
-                      <th>nm_id</th>
-                      <th>Товар</th>
-                      <th>Дата</th>
-                      <th>Себестоимость</th>
-                    </tr>
-                  </thead>
-                  <tbody>
-                    <For each={rows().slice(0, PREVIEW_ROWS)}>
-                      {(row) => (
-                        <tr>
-                          <td>{row.nm_id}</td>
-                          <td>{row.product_name}</td>
-                          <td>{row.date}</td>
-                          <td>{row.value} руб</td>
-                        </tr>
-                      )}
-                    </For>
-                    <Show when={rows().length > PREVIEW_ROWS}>
-                      <tr>
-                        <td colSpan={4}>...ещё {records(rows().length - PREVIEW_ROWS)}</td>
-                      </tr>
-                    </Show>
-                  </tbody>
-                </table>
-                <div class={styles.actions}>
-                  <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
-                    Импортировать {records(rows().length)}
-                  </button>
-                  <button type="button" class={styles.btnSecondary} onClick={clearPreview}>
-                    Отменить
-                  </button>
-                </div>
-              </div>
+              <ImportPreview
+                rows={rows()}
+                columns={PREVIEW_COLUMNS}
+                heading={
+                  <>
+                    <b>Предпросмотр: {fileName()}</b>
+                    <div>Найдено {records(rows().length)}</div>
+                  </>
+                }
+                notShown={(count) => `...ещё ${records(count)}`}
+                cancelLabel="Отменить"
+                onImport={() => void runImport()}
+                onCancel={clearPreview}
+              />
             </Show>
           )}
         </Show>

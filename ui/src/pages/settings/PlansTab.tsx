@@ -7,6 +7,7 @@ import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
+import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importPlans, type PlanRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import RefusedLines from "./RefusedLines";
@@ -15,7 +16,12 @@ import { createOpenDropDown, createTemplateDialog, MultiSelect } from "./Templat
 import { planTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
-const PREVIEW_ROWS = 10;
+const PREVIEW_COLUMNS: PreviewColumn<PlanRow>[] = [
+  { header: "Дата", cell: (row) => row.date },
+  { header: "product_id", cell: (row) => row.product_id },
+  { header: "Метрика", cell: (row) => row.plan_metric },
+  { header: "Значение", cell: (row) => row.value },
+];
 
 export default function PlansTab() {
   const [plans, setPlans] = createSignal<PlanRow[]>([]);
@@ -154,46 +160,19 @@ export default function PlansTab() {
         />
         <RefusedLines lines={refused()} />
         <Show when={importRows().length > 0}>
-          <div class={styles.infoBox}>
-            <b>
-              Предпросмотр: {countRu(importRows().length, "запись", "записи", "записей")} из «{fileName()}»
-            </b>
-            <table class={styles.table}>
-              <thead>
-                <tr>
-                  <th>Дата</th>
-                  <th>product_id</th>
-                  <th>Метрика</th>
-                  <th>Значение</th>
-                </tr>
-              </thead>
-              <tbody>
-                <For each={importRows().slice(0, PREVIEW_ROWS)}>
-                  {(row) => (
-                    <tr>
-                      <td>{row.date}</td>
-                      <td>{row.product_id}</td>
-                      <td>{row.plan_metric}</td>
-                      <td>{row.value}</td>
-                    </tr>
-                  )}
-                </For>
-                <Show when={importRows().length > PREVIEW_ROWS}>
-                  <tr>
-                    <td colSpan={4}>... ещё {countRu(importRows().length - PREVIEW_ROWS, "строка", "строки", "строк")}</td>
-                  </tr>
-                </Show>
-              </tbody>
-            </table>
-            <div class={styles.actions}>
-              <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
-                Импортировать {countRu(importRows().length, "запись", "записи", "записей")}
-              </button>
-              <button type="button" class={styles.btnSecondary} onClick={clearImport}>
-                Отмена
-              </button>
-            </div>
-          </div>
+          <ImportPreview
+            rows={importRows()}
+            columns={PREVIEW_COLUMNS}
+            heading={
+              <b>
+                Предпросмотр: {countRu(importRows().length, "запись", "записи", "записей")} из «{fileName()}»
+              </b>
+            }
+            notShown={(count) => `... ещё ${countRu(count, "строка", "строки", "строк")}`}
+            cancelLabel="Отмена"
+            onImport={() => void runImport()}
+            onCancel={clearImport}
+          />
         </Show>
       </section>
       <section class={styles.section}>

@@ -46,6 +46,9 @@ export default function SalesFunnel() {
             Общая конверсия: {current().total.toFixed(1)}%
           </span>
         </Show>
+        <Show when={anyStep() && !previous()}>
+          <span class={styles.muted}>нет данных для сравнения</span>
+        </Show>
       </div>
       <Show when={anyStep()} fallback={<p class={styles.muted}>Нет данных Analytics за выбранный период</p>}>
         <div class={styles.steps}>

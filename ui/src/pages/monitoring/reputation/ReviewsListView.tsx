@@ -41,7 +41,9 @@ const ANSWERED_VALUES = { all: null, unanswered: false, answered: true } as cons
 
 const answeredValue = (answered: boolean | null) => (answered === null ? "all" : answered ? "answered" : "unanswered");
 
+/** A rating's colour; none for 0, a review the marketplace gave no valuation. */
 export function ratingClass(rating: number): string {
+  if (rating === 0) return "";
   if (rating <= 2) return styles.ratingDanger;
   return rating === 3 ? styles.ratingWarn : styles.ratingOk;
 }

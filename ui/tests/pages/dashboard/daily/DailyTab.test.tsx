@@ -164,6 +164,20 @@ describe("funnel and leaks", () => {
     expect(cart.querySelector('[data-part="ad"]')!.textContent).toContain("Реклама 5");
   });
 
+  it("says there is nothing to compare with when the funnel was stored without its preceding period", async () => {
+    answerDashboard(shell, {
+      rows: ROWS,
+      range: { min: yesterday, max: yesterday },
+      funnel: [funnelRow("OpenCount", 1000), funnelRow("CartCount", 100), funnelRow("OrderCount", 40)],
+      // The preceding period's funnel rows hold the selected period only.
+      comparison: { ...DAY_BEFORE, prev_analytics: [{ ...funnelRow("OpenCount", 700), business_date: "2000-01-01" }] },
+    });
+    await openDailyTab();
+    const funnelCard = card("Воронка продаж");
+    expect(within(funnelCard).getByText("нет данных для сравнения")).toBeTruthy();
+    expect(within(funnelCard).queryByText("new")).toBeNull();
+  });
+
   it("says so when the period has no analytics", async () => {
     answerDashboard(shell, {
       rows: ROWS.filter((item) => item.metric !== "выкупы_шт"),

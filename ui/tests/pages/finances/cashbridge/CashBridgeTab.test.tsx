@@ -319,4 +319,12 @@ describe("the inputs", () => {
     fireEvent.click(button("⬇ Из баланса ВБ"));
     await waitFor(() => expect(toast()).toBe("Не удалось получить баланс ВБ: нет токена"));
   });
+
+  it("suggests nothing from a balance the marketplace did not give", async () => {
+    await open();
+    shell.answer("get_account_balance", { currency: "", current: null, for_withdraw: 0 });
+    fireEvent.click(button("⬇ Из баланса ВБ"));
+    await waitFor(() => expect(toast()).toBe("Не удалось получить баланс ВБ: маркетплейс не сообщил баланс"));
+    expect(shell.count("suggest_wb_payouts")).toBe(0);
+  });
 });

@@ -37,6 +37,14 @@ describe("reviews list", () => {
     expect(screen.getByText(text)).toBeTruthy();
   });
 
+  it("shows a review without a valuation with no stars and no colour", () => {
+    renderList([row({ rating: 0, text: "без оценки" })]);
+    const cells = screen.getByText("без оценки").closest("tr")!.querySelectorAll("td");
+    const stars = Array.from(cells).find((cell) => cell.className.includes("starRating"))!;
+    expect(stars.textContent).toBe("");
+    expect(stars.className).not.toMatch(/ratingDanger|ratingWarn|ratingOk/);
+  });
+
   it.each([
     [{ pros: "удобно" }, "удобно"],
     [{ photo_links_json: '[{"miniSize":"https://x/m.jpg"}]' }, "📷 фото"],
