@@ -21,7 +21,7 @@ double abs_total_of(const MetricSumsByName& sums, std::string_view metric) {
 
 }  // namespace
 
-LeakBaselines leak_baselines(const ProductSums& products) {
+LeakBaselines leak_baselines(const SumsOfProducts& products) {
   LeakBaselines baselines;
   for (std::string_view item : leak_cost_items) {
     std::vector<double> shares;

@@ -21,6 +21,6 @@ inline constexpr std::array<std::string_view, 7> leak_cost_items = {
 using LeakBaselines = std::map<std::string, std::optional<double>>;
 
 // `products`: the sums of the revenue and every cost item per product.
-LeakBaselines leak_baselines(const ProductSums& products);
+LeakBaselines leak_baselines(const SumsOfProducts& products);
 
 }  // namespace quillon::analytics

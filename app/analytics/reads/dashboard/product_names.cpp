@@ -80,10 +80,12 @@ std::expected<ProductNames, sqlite::Error> longest_product_names(sqlite::Connect
                                                                  std::span<const std::int64_t> products) {
   auto candidates = NamesOfProduct::prepare(connection);
   if (!candidates) return std::unexpected(candidates.error());
-  // The place of the name's first row of the period in the table's order; none outside it.
+  // The place of the name's first row of the period in the table's order; none outside it. The
+  // product's rows are walked by day from the period's first (the name is left out of the index
+  // choice: by name, every row of a year would be read for the earliest).
   auto first_row = connection.prepare(
-      "SELECT min(date || char(31) || metric) FROM normalized_metrics "
-      "WHERE product_id = ?1 AND product_name = ?2 AND date >= ?3 AND date <= ?4");
+      "SELECT date || char(31) || metric FROM normalized_metrics "
+      "WHERE product_id = ?1 AND +product_name = ?2 AND date >= ?3 AND date <= ?4 ORDER BY date, metric LIMIT 1");
   if (!first_row) return std::unexpected(first_row.error());
   ProductNames names;
   for (std::int64_t product : products) {

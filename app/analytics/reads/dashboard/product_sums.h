@@ -1,8 +1,8 @@
 #pragma once
 // A period's sums of `normalized_metrics` per product and metric with their absolute values and
-// squares (Sums of sums_reads.h): the month cells kept of the months the period holds whole, the
-// rows of the rest (period_cells.h). Every product and the account (product 0) that has a row in
-// the period is listed, whichever metrics it has; only the metrics asked for are summed.
+// squares (Sums of the store's cell_sums.h): the month cells kept of the months the period holds
+// whole, the rows of the rest (period_cells.h). Every product and the account (product 0) that has
+// a row in the period is listed, whichever metrics it has; only the metrics asked for are summed.
 //
 // Runs on a connection whose lock the caller holds.
 
@@ -20,17 +20,17 @@
 
 namespace quillon::analytics {
 
-// sums_reads.h; named here only, so that a header naming these answers does not carry the store's
-// reads into every unit that includes it.
+// The store's cell_sums.h; named here only, so that a header naming these answers does not carry
+// the store's headers into every unit that includes it.
 struct Sums;
 
 using MetricSumsByName = std::map<std::string, Sums, std::less<>>;
 
 // Per product in id order; a metric without rows has no entry.
-using ProductSums = std::map<std::int64_t, MetricSumsByName>;
+using SumsOfProducts = std::map<std::int64_t, MetricSumsByName>;
 
 // The sums of `metrics` of every product (of `product` alone when given).
-std::expected<ProductSums, sqlite::Error> sum_products(sqlite::Connection& connection, std::string_view date_from,
+std::expected<SumsOfProducts, sqlite::Error> sum_products(sqlite::Connection& connection, std::string_view date_from,
                                                        std::string_view date_to, std::optional<std::int64_t> product,
                                                        std::span<const std::string_view> metrics);
 

@@ -37,6 +37,6 @@ std::expected<std::vector<RiskProduct>, sqlite::Error> risk_products(sqlite::Con
                                                                      std::string_view date_from,
                                                                      std::string_view date_to,
                                                                      std::optional<std::int64_t> product,
-                                                                     const ProductSums& products);
+                                                                     const SumsOfProducts& products);
 
 }  // namespace quillon::analytics
