@@ -12,9 +12,14 @@
 
 namespace quillon::sqlite {
 
+// Bytes bound as a BLOB; SQLite copies them when bound, as it does a text.
+struct Blob {
+  std::string_view bytes;
+};
+
 class Param {
  public:
-  using Value = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+  using Value = std::variant<std::monostate, std::int64_t, double, std::string_view, Blob>;
 
   Param(std::nullptr_t) {}
   template <std::integral T>
@@ -25,6 +30,7 @@ class Param {
   Param(std::string_view text) : value_(text) {}
   Param(const char* text) : value_(std::string_view(text)) {}
   Param(const std::string& text) : value_(std::string_view(text)) {}
+  Param(Blob blob) : value_(blob) {}
   template <class T>
   Param(const std::optional<T>& value) : Param(value ? Param(*value) : Param(nullptr)) {}
 

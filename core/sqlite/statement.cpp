@@ -47,6 +47,10 @@ std::expected<void, Error> Statement::bind_one(int position, const Param& param)
           return sqlite3_bind_int64(statement_, position, value);
         } else if constexpr (std::is_same_v<T, double>) {
           return sqlite3_bind_double(statement_, position, value);
+        } else if constexpr (std::is_same_v<T, Blob>) {
+          // As with a text, a null pointer would bind NULL, but an empty blob is still a blob.
+          const char* bytes = value.bytes.data() ? value.bytes.data() : "";
+          return sqlite3_bind_blob64(statement_, position, bytes, value.bytes.size(), SQLITE_TRANSIENT);
         } else {
           // A null pointer would bind NULL, but an empty text is still a text.
           const char* bytes = value.data() ? value.data() : "";

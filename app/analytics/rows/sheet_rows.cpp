@@ -55,8 +55,11 @@ SheetCell cell_of(const sqlite::Param& value) {
           return std::isfinite(held) ? SheetCell(held) : SheetCell(nullptr);
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
           return SheetCell(held);
-        } else {
+        } else if constexpr (std::is_same_v<T, std::string_view>) {
           return SheetCell(std::string(held));
+        } else {
+          // A record's field never binds bytes.
+          return nullptr;
         }
       },
       value.value());

@@ -7,6 +7,7 @@
 #include "app/db/schema/product_attributes_key.h"
 #include "app/db/schema/read_indexes.h"
 #include "app/db/schema/settings_tables.h"
+#include "app/db/schema/table_columns.h"
 #include "app/db/seeds/constant_seeds.h"
 #include "app/db/seeds/ledger_seeds.h"
 #include "app/db/seeds/metric_help_seeds.h"
@@ -17,6 +18,10 @@ namespace quillon::db {
 
 // Each statement commits on its own: what ran before a fatal failure stays in the file.
 std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection) {
+  // Kept sums of the earlier form are built again in the new one at the next start.
+  if (schema::has_column(connection, "metric_month_sums", "product_id")) {
+    if (auto dropped = connection.execute_batch(schema::unpacked_month_sums_drop); !dropped) return dropped;
+  }
   if (auto created = connection.execute_batch(schema::creation_batch()); !created) return created;
   if (auto seeded = connection.execute(schema::metric_sums_state_seed, {schema::metric_sums_format}); !seeded) {
     return std::unexpected(seeded.error());

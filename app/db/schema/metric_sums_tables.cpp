@@ -14,14 +14,10 @@ CREATE TABLE IF NOT EXISTS metric_day_sums (
 ) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS metric_month_sums (
   month TEXT NOT NULL,
-  product_id INTEGER NOT NULL,
   metric TEXT NOT NULL,
-  total REAL NOT NULL,
-  abs_total REAL NOT NULL,
-  square_total REAL NOT NULL,
-  rows INTEGER NOT NULL,
-  PRIMARY KEY (month, product_id, metric)
-) WITHOUT ROWID;
+  cells BLOB NOT NULL,
+  UNIQUE (month, metric)
+);
 CREATE TABLE IF NOT EXISTS weighted_day_sums (
   date TEXT NOT NULL,
   weight_metric TEXT NOT NULL,
@@ -33,20 +29,20 @@ CREATE TABLE IF NOT EXISTS weighted_day_sums (
 ) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS weighted_month_sums (
   month TEXT NOT NULL,
-  product_id INTEGER NOT NULL,
   weight_metric TEXT NOT NULL,
   value_metric TEXT NOT NULL,
-  weighted_total REAL NOT NULL,
-  weight_total REAL NOT NULL,
-  rows INTEGER NOT NULL,
-  PRIMARY KEY (month, product_id, weight_metric, value_metric)
-) WITHOUT ROWID;
+  cells BLOB NOT NULL,
+  UNIQUE (month, weight_metric, value_metric)
+);
 CREATE TABLE IF NOT EXISTS metric_sums_state (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   format INTEGER NOT NULL,
   built_through TEXT
 );
 )sql";
+
+const std::string_view unpacked_month_sums_drop =
+    "DROP TABLE IF EXISTS metric_month_sums; DROP TABLE IF EXISTS weighted_month_sums;";
 
 const std::string_view metric_sums_state_seed =
     "INSERT INTO metric_sums_state (id, format, built_through) SELECT 1, ?1, NULL "

@@ -80,6 +80,33 @@ TEST_F(MetricSumsAtStart, ABuildCutShortGoesOnAfterTheLastMonthItFinished) {
   app::test::expect_kept_sums_match(*startup.db);
 }
 
+TEST_F(MetricSumsAtStart, SumsOfAnEarlierFormAreBuiltAgainInTheirTables) {
+  (void)start();
+  {
+    // The month tables as the first form kept them, a cell a row, and its state.
+    auto database = db::test::open_or_fail(database_file());
+    ASSERT_TRUE(database);
+    ASSERT_TRUE(database->with_connection([](sqlite::Connection& connection) {
+      return connection.execute_batch(
+          "DROP TABLE metric_month_sums; DROP TABLE weighted_month_sums;"
+          "CREATE TABLE metric_month_sums (month TEXT NOT NULL, product_id INTEGER NOT NULL, metric TEXT NOT NULL, "
+          "total REAL NOT NULL, abs_total REAL NOT NULL, square_total REAL NOT NULL, rows INTEGER NOT NULL, "
+          "PRIMARY KEY (month, product_id, metric)) WITHOUT ROWID;"
+          "CREATE TABLE weighted_month_sums (month TEXT NOT NULL, product_id INTEGER NOT NULL, "
+          "weight_metric TEXT NOT NULL, value_metric TEXT NOT NULL, weighted_total REAL NOT NULL, "
+          "weight_total REAL NOT NULL, rows INTEGER NOT NULL, "
+          "PRIMARY KEY (month, product_id, weight_metric, value_metric)) WITHOUT ROWID;"
+          "INSERT INTO metric_month_sums VALUES ('2024-03', 1, 'выкупы_руб', 1, 1, 1, 1);"
+          "UPDATE metric_sums_state SET format = 1;");
+    }));
+  }
+  outputs_.clear();
+  const VaultStartup startup = start();
+  EXPECT_EQ(sums_step(startup),
+            R"({"step":"metric_sums_build","duration_ms":0,"result":"ok","days_mended":[],"months_built":3})");
+  app::test::expect_kept_sums_match(*startup.db);
+}
+
 TEST_F(MetricSumsAtStart, TheMonthsOfDaysWhoseRowsChangedPastTheSumsAreBuiltAgain) {
   (void)start();
   {

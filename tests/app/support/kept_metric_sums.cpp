@@ -10,6 +10,8 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "app/analytics/store/metric_sums/month_cells.h"
+
 namespace quillon::app::test {
 namespace {
 
@@ -40,6 +42,29 @@ Cells read_cells(sqlite::Connection& connection, const std::string& sql, int sum
       },
       [&](auto& entry) { cells.insert(std::move(entry)); });
   EXPECT_TRUE(read.has_value()) << sql << ": " << read.error().message;
+  return cells;
+}
+
+// The month cells unpacked, keyed as the GROUP BY below keys them.
+Cells packed_cells(sqlite::Connection& connection) {
+  Cells cells;
+  auto read = analytics::visit_month_cells(connection, "", "\xff", [&](const analytics::MonthCell& cell) {
+    cells[fmt::format("{}|{}|{}", cell.month, cell.product, cell.metric)] =
+        Cell{{cell.sums.total, cell.sums.abs_total, cell.sums.square_total}, cell.sums.rows};
+  });
+  EXPECT_TRUE(read.has_value()) << read.error().message;
+  return cells;
+}
+
+Cells packed_weighted_cells(sqlite::Connection& connection) {
+  Cells cells;
+  auto read =
+      analytics::visit_weighted_month_cells(connection, "", "\xff", [&](const analytics::WeightedMonthCell& cell) {
+        const analytics::WeightedPair& pair = analytics::weighted_pairs[cell.pair];
+        cells[fmt::format("{}|{}|{}|{}", cell.month, cell.product, pair.weight_metric, pair.value_metric)] =
+            Cell{{cell.sums.weighted_total, cell.sums.weight_total}, cell.sums.rows};
+      });
+  EXPECT_TRUE(read.has_value()) << read.error().message;
   return cells;
 }
 
@@ -89,10 +114,7 @@ void expect_kept_sums_match(sqlite::Connection& connection) {
                                       row_sums),
                           3),
                "metric_day_sums");
-  expect_equal(read_cells(connection,
-                          "SELECT month || '|' || product_id || '|' || metric, total, abs_total, square_total, rows "
-                          "FROM metric_month_sums",
-                          3),
+  expect_equal(packed_cells(connection),
                read_cells(connection,
                           fmt::format("SELECT substr(date, 1, 7) || '|' || product_id || '|' || metric, {} "
                                       "FROM normalized_metrics GROUP BY substr(date, 1, 7), product_id, metric",
@@ -109,10 +131,7 @@ void expect_kept_sums_match(sqlite::Connection& connection) {
                                       pairs),
                           2),
                "weighted_day_sums");
-  expect_equal(read_cells(connection,
-                          "SELECT month || '|' || product_id || '|' || weight_metric || '|' || value_metric, "
-                          "weighted_total, weight_total, rows FROM weighted_month_sums",
-                          2),
+  expect_equal(packed_weighted_cells(connection),
                read_cells(connection,
                           fmt::format("WITH {} SELECT substr(date, 1, 7) || '|' || product_id || '|' || weight_metric "
                                       "|| '|' || value_metric, sum(weight * value), sum(weight), count(*) FROM parts "

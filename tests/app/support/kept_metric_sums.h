@@ -1,6 +1,7 @@
 #pragma once
 // The oracle of the sums kept of `normalized_metrics`: every kept cell against the GROUP BY of the
-// rows it sums, written here apart from the code that keeps them (the weighted means' pairs too).
+// rows it sums, written here apart from the code that keeps them (the weighted means' pairs too);
+// only the packed month cells are read through the store's own unpacking.
 
 #include "app/db/database.h"
 #include "core/sqlite/connection.h"

@@ -41,6 +41,20 @@ TEST(SqliteConnection, ExecuteBindsInOrderAndCountsChanges) {
   EXPECT_EQ(*changed, 2);
 }
 
+TEST(SqliteConnection, BlobsBindTheirBytesAsTheyAre) {
+  Connection db = memory();
+  ASSERT_TRUE(db.execute_batch("CREATE TABLE t (id INTEGER, bytes BLOB);"));
+  const std::string bytes("\0\xff\x01", 3);
+  ASSERT_TRUE(db.execute("INSERT INTO t VALUES (1, ?1), (2, ?2)", {Blob{bytes}, Blob{}}));
+  auto stored = db.query_rows("SELECT typeof(bytes), hex(bytes) FROM t ORDER BY id", {},
+                              [](const Row& row) -> std::expected<std::string, Error> {
+                                return std::string(row.column_bytes(0)) + " " + std::string(row.column_bytes(1));
+                              });
+  ASSERT_TRUE(stored) << stored.error().message;
+  // An empty blob is still a blob, not NULL.
+  EXPECT_EQ(*stored, (std::vector<std::string>{"blob 00FF01", "blob "}));
+}
+
 TEST(SqliteConnection, WrongParameterCountIsAnError) {
   Connection db = memory();
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t (a INTEGER, b INTEGER);"));

@@ -1,13 +1,10 @@
 #include "app/analytics/store/metric_sums/sum_deltas.h"
 
 #include <array>
-#include <cmath>
 #include <optional>
 #include <span>
-#include <tuple>
 #include <utility>
 
-#include "app/db/run_statement.h"
 #include "core/sqlite/statement.h"
 
 namespace quillon::analytics {
@@ -20,14 +17,6 @@ constexpr std::string_view day_upsert_sql =
     "square_total = square_total + excluded.square_total, rows = rows + excluded.rows RETURNING rows";
 constexpr std::string_view day_delete_sql = "DELETE FROM metric_day_sums WHERE date = ?1 AND metric = ?2";
 
-constexpr std::string_view month_upsert_sql =
-    "INSERT INTO metric_month_sums (month, product_id, metric, total, abs_total, square_total, rows) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (month, product_id, metric) DO UPDATE SET "
-    "total = total + excluded.total, abs_total = abs_total + excluded.abs_total, "
-    "square_total = square_total + excluded.square_total, rows = rows + excluded.rows RETURNING rows";
-constexpr std::string_view month_delete_sql =
-    "DELETE FROM metric_month_sums WHERE month = ?1 AND product_id = ?2 AND metric = ?3";
-
 constexpr std::string_view weighted_day_upsert_sql =
     "INSERT INTO weighted_day_sums (date, weight_metric, value_metric, weighted_total, weight_total, rows) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (date, weight_metric, value_metric) DO UPDATE SET "
@@ -36,29 +25,12 @@ constexpr std::string_view weighted_day_upsert_sql =
 constexpr std::string_view weighted_day_delete_sql =
     "DELETE FROM weighted_day_sums WHERE date = ?1 AND weight_metric = ?2 AND value_metric = ?3";
 
-constexpr std::string_view weighted_month_upsert_sql =
-    "INSERT INTO weighted_month_sums (month, product_id, weight_metric, value_metric, weighted_total, "
-    "weight_total, rows) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-    "ON CONFLICT (month, product_id, weight_metric, value_metric) DO UPDATE SET "
-    "weighted_total = weighted_total + excluded.weighted_total, "
-    "weight_total = weight_total + excluded.weight_total, rows = rows + excluded.rows RETURNING rows";
-constexpr std::string_view weighted_month_delete_sql =
-    "DELETE FROM weighted_month_sums WHERE month = ?1 AND product_id = ?2 AND weight_metric = ?3 AND "
-    "value_metric = ?4";
-
 template <std::size_t A, std::size_t B>
 std::array<sqlite::Param, A + B> joined(const std::array<sqlite::Param, A>& first,
                                         const std::array<sqlite::Param, B>& second) {
   return [&]<std::size_t... I, std::size_t... J>(std::index_sequence<I...>, std::index_sequence<J...>) {
     return std::array<sqlite::Param, A + B>{first[I]..., second[J]...};
   }(std::make_index_sequence<A>{}, std::make_index_sequence<B>{});
-}
-
-bool changes_nothing(const SumDelta& delta) {
-  return delta.rows == 0 && delta.total == 0 && delta.abs_total == 0 && delta.square_total == 0;
-}
-bool changes_nothing(const WeightedDelta& delta) {
-  return delta.rows == 0 && delta.weighted_total == 0 && delta.weight_total == 0;
 }
 
 constexpr std::string_view answering_rows = " RETURNING rows";
@@ -77,7 +49,7 @@ std::expected<void, sqlite::Error> add_cells(sqlite::Connection& connection, std
   std::optional<sqlite::Statement> taking;
   std::optional<sqlite::Statement> removing;
   for (const auto& [key, delta] : cells) {
-    if (changes_nothing(delta)) continue;
+    if (delta.changes_nothing()) continue;
     const auto keys = key_params(key);
     const auto params = joined(keys, delta_params(delta));
     if (delta.rows >= 0) {
@@ -106,10 +78,10 @@ std::expected<void, sqlite::Error> add_cells(sqlite::Connection& connection, std
   return {};
 }
 
-std::array<sqlite::Param, 4> sum_params(const SumDelta& delta) {
+std::array<sqlite::Param, 4> sum_params(const Sums& delta) {
   return {delta.total, delta.abs_total, delta.square_total, delta.rows};
 }
-std::array<sqlite::Param, 3> weighted_params(const WeightedDelta& delta) {
+std::array<sqlite::Param, 3> weighted_params(const WeightedSums& delta) {
   return {delta.weighted_total, delta.weight_total, delta.rows};
 }
 
@@ -124,37 +96,36 @@ typename Cells::mapped_type& cell_of(Cells& cells, const Key& key) {
   return found->second;
 }
 
+template <class Groups>
+std::size_t products_in(const Groups& groups) {
+  std::size_t products = 0;
+  for (const auto& group : groups) products += group.second.size();
+  return products;
+}
+
 }  // namespace
 
 std::string_view month_of(std::string_view date) { return date.substr(0, 7); }
 
-void SumDelta::add(double value, int sign) {
-  total += sign * value;
-  abs_total += sign * std::abs(value);
-  square_total += sign * value * value;
-  rows += sign;
-}
-
-void WeightedDelta::add(const WeightedPart& part, int sign) {
-  weighted_total += sign * part.weighted;
-  weight_total += sign * part.weight;
-  rows += sign;
-}
-
 void SumDeltas::add_row(std::string_view date, std::int64_t product, std::string_view metric, double value,
                         int sign) {
-  cell_of(days_, std::tuple{date, metric}).add(value, sign);
-  cell_of(months_, std::tuple{month_of(date), product, metric}).add(value, sign);
+  cell_of(days_, std::tuple{date, metric}).add_row(value, sign);
+  cell_of(months_, std::tuple{month_of(date), metric})[product].add_row(value, sign);
 }
 
 void SumDeltas::add_weighted(std::string_view date, std::int64_t product, std::size_t pair,
                              const WeightedPart& part, int sign) {
-  cell_of(weighted_days_, std::tuple{date, pair}).add(part, sign);
-  cell_of(weighted_months_, std::tuple{month_of(date), product, pair}).add(part, sign);
+  cell_of(weighted_days_, std::tuple{date, pair}).add_part(part, sign);
+  cell_of(weighted_months_, std::tuple{month_of(date), pair})[product].add_part(part, sign);
+}
+
+void SumDeltas::add_month_cell(std::string_view month, std::string_view metric, std::int64_t product,
+                               const Sums& sums) {
+  cell_of(months_, std::tuple{month, metric})[product].add(sums);
 }
 
 std::size_t SumDeltas::size() const {
-  return days_.size() + months_.size() + weighted_days_.size() + weighted_months_.size();
+  return days_.size() + weighted_days_.size() + products_in(months_) + products_in(weighted_months_);
 }
 
 std::expected<void, sqlite::Error> SumDeltas::write(sqlite::Connection& connection) {
@@ -164,14 +135,6 @@ std::expected<void, sqlite::Error> SumDeltas::write(sqlite::Connection& connecti
       [](const auto& key) { return std::array<sqlite::Param, 2>{std::get<0>(key), std::get<1>(key)}; }, sum_params);
   if (written) {
     written = add_cells(
-        connection, month_upsert_sql, month_delete_sql, months_,
-        [](const auto& key) {
-          return std::array<sqlite::Param, 3>{std::get<0>(key), std::get<1>(key), std::get<2>(key)};
-        },
-        sum_params);
-  }
-  if (written) {
-    written = add_cells(
         connection, weighted_day_upsert_sql, weighted_day_delete_sql, weighted_days_,
         [&](const auto& key) {
           const WeightedPair pair = pair_of(std::get<1>(key));
@@ -179,19 +142,11 @@ std::expected<void, sqlite::Error> SumDeltas::write(sqlite::Connection& connecti
         },
         weighted_params);
   }
-  if (written) {
-    written = add_cells(
-        connection, weighted_month_upsert_sql, weighted_month_delete_sql, weighted_months_,
-        [&](const auto& key) {
-          const WeightedPair pair = pair_of(std::get<2>(key));
-          return std::array<sqlite::Param, 4>{std::get<0>(key), std::get<1>(key), pair.weight_metric,
-                                              pair.value_metric};
-        },
-        weighted_params);
-  }
+  if (written) written = add_to_month_cells(connection, months_);
+  if (written) written = add_to_month_cells(connection, weighted_months_);
   days_.clear();
-  months_.clear();
   weighted_days_.clear();
+  months_.clear();
   weighted_months_.clear();
   return written;
 }

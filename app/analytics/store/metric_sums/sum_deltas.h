@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
 
-#include "app/analytics/store/metric_sums/weighted_pairs.h"
+#include "app/analytics/store/metric_sums/cell_sums.h"
+#include "app/analytics/store/metric_sums/month_cells.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
@@ -24,23 +24,6 @@ namespace quillon::analytics {
 // The first seven characters of a date: its month.
 std::string_view month_of(std::string_view date);
 
-struct SumDelta {
-  double total = 0;
-  double abs_total = 0;
-  double square_total = 0;
-  std::int64_t rows = 0;
-
-  void add(double value, int sign);
-};
-
-struct WeightedDelta {
-  double weighted_total = 0;
-  double weight_total = 0;
-  std::int64_t rows = 0;
-
-  void add(const WeightedPart& part, int sign);
-};
-
 class SumDeltas {
  public:
   // A row of `value` that came (sign +1) or went (-1).
@@ -48,6 +31,8 @@ class SumDeltas {
   // A product-day's part of pair `pair` (an index of weighted_pairs) that came or went.
   void add_weighted(std::string_view date, std::int64_t product, std::size_t pair, const WeightedPart& part,
                     int sign);
+  // The sums of a month's rows of one product and metric, into a month cell of no rows yet.
+  void add_month_cell(std::string_view month, std::string_view metric, std::int64_t product, const Sums& sums);
 
   // The number of cells gathered.
   std::size_t size() const;
@@ -58,11 +43,10 @@ class SumDeltas {
  private:
   // Ordered on their keys, found through views of them (std::less<>) so that a cell already
   // gathered costs no copy of its key.
-  std::map<std::tuple<std::string, std::string>, SumDelta, std::less<>> days_;                  // date, metric
-  std::map<std::tuple<std::string, std::int64_t, std::string>, SumDelta, std::less<>> months_;  // month, product, metric
-  std::map<std::tuple<std::string, std::size_t>, WeightedDelta, std::less<>> weighted_days_;    // date, pair
-  std::map<std::tuple<std::string, std::int64_t, std::size_t>, WeightedDelta, std::less<>>
-      weighted_months_;  // month, product, pair
+  std::map<std::tuple<std::string, std::string>, Sums, std::less<>> days_;            // date, metric
+  std::map<std::tuple<std::string, std::size_t>, WeightedSums, std::less<>> weighted_days_;  // date, pair
+  MonthSumDeltas months_;
+  MonthWeightedDeltas weighted_months_;
 };
 
 }  // namespace quillon::analytics

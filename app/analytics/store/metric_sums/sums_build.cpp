@@ -32,15 +32,44 @@ struct MonthSpan {
   std::array<sqlite::Param, 4> params() const { return {first, after_last, first, last}; }
 };
 
-// The cells of sums of the months' rows, one statement per table.
+// The day cells of the months' rows in one statement; the month cells' sums, read to be packed.
 constexpr std::string_view day_cells_sql =
     "INSERT INTO metric_day_sums (date, metric, total, abs_total, square_total, rows) "
     "SELECT date, metric, sum(value), sum(abs(value)), sum(value * value), count(*) FROM normalized_metrics "
     "WHERE {} GROUP BY date, metric";
 constexpr std::string_view month_cells_sql =
-    "INSERT INTO metric_month_sums (month, product_id, metric, total, abs_total, square_total, rows) "
-    "SELECT substr(date, 1, 7), product_id, metric, sum(value), sum(abs(value)), sum(value * value), count(*) "
-    "FROM normalized_metrics WHERE {} GROUP BY substr(date, 1, 7), product_id, metric";
+    "SELECT substr(date, 1, 7), metric, product_id, sum(value), sum(abs(value)), sum(value * value), count(*) "
+    "FROM normalized_metrics WHERE {} GROUP BY substr(date, 1, 7), metric, product_id";
+
+// A month cell's sums as the GROUP BY gives them, its texts valid until the next row.
+struct MonthCellRead {
+  std::string_view month;
+  std::string_view metric;
+  std::int64_t product = 0;
+  Sums sums;
+};
+
+std::expected<MonthCellRead, sqlite::Error> read_month_cell(const sqlite::Row& row) {
+  MonthCellRead cell;
+  auto month = row.get<std::string_view>(0);
+  if (!month) return std::unexpected(month.error());
+  cell.month = *month;
+  auto metric = row.get<std::string_view>(1);
+  if (!metric) return std::unexpected(metric.error());
+  cell.metric = *metric;
+  auto product = row.get<std::int64_t>(2);
+  if (!product) return std::unexpected(product.error());
+  cell.product = *product;
+  for (auto [field, column] : {std::pair{&cell.sums.total, 3}, {&cell.sums.abs_total, 4}, {&cell.sums.square_total, 5}}) {
+    auto value = row.get<double>(column);
+    if (!value) return std::unexpected(value.error());
+    *field = *value;
+  }
+  auto rows = row.get<std::int64_t>(6);
+  if (!rows) return std::unexpected(rows.error());
+  cell.sums.rows = *rows;
+  return cell;
+}
 
 // After `month`, the first month that has a row; none past the last. A month is seven characters
 // but for a date shorter than that, which is its own month.
@@ -83,14 +112,18 @@ std::expected<void, sqlite::Error> rebuild_sums_of_months(sqlite::Connection& co
       return removed;
     }
   }
-  for (const std::string_view cells : {day_cells_sql, month_cells_sql}) {
-    if (auto added = db::run_statement(connection, fmt::format(fmt::runtime(cells), in_months),
-                                       std::span<const sqlite::Param>(params));
-        !added) {
-      return added;
-    }
+  if (auto added = db::run_statement(connection, fmt::format(fmt::runtime(day_cells_sql), in_months),
+                                     std::span<const sqlite::Param>(params));
+      !added) {
+    return added;
   }
   SumDeltas parts;
+  auto months = connection.visit_rows(fmt::format(fmt::runtime(month_cells_sql), in_months),
+                                      std::span<const sqlite::Param>(params), read_month_cell,
+                                      [&](const MonthCellRead& cell) {
+                                        parts.add_month_cell(cell.month, cell.metric, cell.product, cell.sums);
+                                      });
+  if (!months) return months;
   auto visited = visit_weighted_parts(
       connection, in_months, std::vector<sqlite::Param>(params.begin(), params.end()),
       [&](const std::string& date, std::int64_t product, std::size_t pair, const WeightedPart& part) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/metric_sums/month_cells.h"
 #include "app/analytics/store/metric_sums/sum_deltas.h"
 #include "app/analytics/store/metric_sums/sums_state.h"
 #include "app/analytics/store/metric_sums/weighted_pairs.h"
@@ -48,18 +49,6 @@ std::expected<WeightedSums, sqlite::Error> read_weighted(const sqlite::Row& row,
   auto rows = row.get<std::int64_t>(first + 2);
   if (!rows) return std::unexpected(rows.error());
   return WeightedSums{*weighted, *weight, *rows};
-}
-
-void add_to(WeightedSums& sums, const WeightedPart& part) {
-  sums.weighted_total += part.weighted;
-  sums.weight_total += part.weight;
-  ++sums.rows;
-}
-
-void add_to(WeightedSums& sums, const WeightedSums& more) {
-  sums.weighted_total += more.weighted_total;
-  sums.weight_total += more.weight_total;
-  sums.rows += more.rows;
 }
 
 std::size_t pair_index(std::string_view weight, std::string_view value) {
@@ -160,6 +149,11 @@ std::expected<void, sqlite::Error> visit_weighted_parts(sqlite::Connection& conn
                               std::move(params), std::forward<Visit>(visit));
 }
 
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // Gathers a period's per-product sums under metric names kept once, so that a cell read costs no
 // copy of its text.
 class ProductMetricGrid {
@@ -207,11 +201,6 @@ class ProductMetricGrid {
     std::int64_t rows = 0;
   };
   using ProductCells = std::pair<std::int64_t, std::vector<Cell>>;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-
   std::vector<Cell>& cells_of(std::int64_t product) {
     if (last_ < products_.size() && products_[last_].first == product) return products_[last_].second;
     auto [slot, added] = slots_.try_emplace(product, products_.size());
@@ -256,6 +245,42 @@ std::expected<ProductMetricRead, sqlite::Error> read_product_metric(const sqlite
   return ProductMetricRead{*product, *metric, *total, *rows};
 }
 
+// A cell of a day series, its texts valid during its visit.
+struct DayMetricRead {
+  std::string_view date;
+  std::string_view metric;
+  Sums sums;
+};
+
+// GROUP BY date, metric in that order, from the day cells where they answer.
+template <class Visit>
+std::expected<void, sqlite::Error> visit_metrics_by_day(sqlite::Connection& connection, std::string_view date_from,
+                                                        std::string_view date_to, std::optional<std::int64_t> product,
+                                                        Visit&& visit) {
+  auto kept = sums_kept(connection);
+  if (!kept) return std::unexpected(kept.error());
+  const bool from_cells = *kept && !product;
+  const std::string sql =
+      from_cells ? std::string("SELECT date, metric, total, abs_total, square_total, rows FROM metric_day_sums "
+                               "WHERE date >= ?1 AND date <= ?2 ORDER BY date, metric")
+                 : fmt::format("SELECT date, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} "
+                               "GROUP BY date, metric ORDER BY date, metric",
+                               row_sums, product ? of_product : "");
+  const sqlite::Param params[] = {date_from, date_to, product};
+  return connection.visit_rows(
+      sql, std::span<const sqlite::Param>(params, product ? 3 : 2),
+      [](const sqlite::Row& row) -> std::expected<DayMetricRead, sqlite::Error> {
+        auto date = row.get<std::string_view>(0);
+        if (!date) return std::unexpected(date.error());
+        auto metric = row.get<std::string_view>(1);
+        if (!metric) return std::unexpected(metric.error());
+        auto sums = read_sums(row, 2);
+        if (!sums) return std::unexpected(sums.error());
+        return DayMetricRead{*date, *metric, *sums};
+      },
+      visit);
+}
+
 }  // namespace
 
 std::expected<std::vector<MetricSums>, sqlite::Error> sum_metrics(sqlite::Connection& connection,
@@ -286,26 +311,12 @@ std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqli
                                                                             std::string_view date_from,
                                                                             std::string_view date_to,
                                                                             std::optional<std::int64_t> product) {
-  auto kept = sums_kept(connection);
-  if (!kept) return std::unexpected(kept.error());
-  const bool from_cells = *kept && !product;
-  const std::string sql =
-      from_cells ? std::string("SELECT date, metric, total, abs_total, square_total, rows FROM metric_day_sums "
-                               "WHERE date >= ?1 AND date <= ?2 ORDER BY date, metric")
-                 : fmt::format("SELECT date, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} "
-                               "GROUP BY date, metric ORDER BY date, metric",
-                               row_sums, product ? of_product : "");
-  const sqlite::Param params[] = {date_from, date_to, product};
-  return connection.query_rows(sql, std::span<const sqlite::Param>(params, product ? 3 : 2),
-                               [](const sqlite::Row& row) -> std::expected<DayMetricSums, sqlite::Error> {
-                                 auto date = row.get<std::string>(0);
-                                 if (!date) return std::unexpected(date.error());
-                                 auto metric = row.get<std::string>(1);
-                                 if (!metric) return std::unexpected(metric.error());
-                                 auto sums = read_sums(row, 2);
-                                 if (!sums) return std::unexpected(sums.error());
-                                 return DayMetricSums{std::move(*date), std::move(*metric), *sums};
-                               });
+  std::vector<DayMetricSums> answer;
+  auto read = visit_metrics_by_day(connection, date_from, date_to, product, [&](const DayMetricRead& cell) {
+    answer.push_back({std::string(cell.date), std::string(cell.metric), cell.sums});
+  });
+  if (!read) return std::unexpected(read.error());
+  return answer;
 }
 
 std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,
@@ -326,9 +337,9 @@ std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::C
   auto plan = plan_period(connection, date_from, date_to);
   if (!plan) return std::unexpected(plan.error());
   if (plan->first_month <= plan->last_month) {
-    auto cells = connection.visit_rows(
-        "SELECT product_id, metric, total, rows FROM metric_month_sums WHERE month >= ?1 AND month <= ?2",
-        {plan->first_month, plan->last_month}, read_product_metric, gather);
+    auto cells = visit_month_cells(connection, plan->first_month, plan->last_month, [&](const MonthCell& cell) {
+      grid.add(cell.product, cell.metric, cell.sums.total, cell.sums.rows);
+    });
     if (!cells) return std::unexpected(cells.error());
   }
   for (const RowSpan& span : plan->row_spans) {
@@ -364,13 +375,13 @@ std::expected<std::vector<PairSums>, sqlite::Error> sum_weighted_pairs(sqlite::C
         },
         [&](const PairSums& read) {
           const std::size_t pair = pair_index(read.weight_metric, read.value_metric);
-          if (pair < sums.size()) add_to(sums[pair], read.sums);
+          if (pair < sums.size()) sums[pair].add(read.sums);
         });
     if (!cells) return std::unexpected(cells.error());
   } else {
     auto parts = visit_weighted_parts(connection, RowSpan{std::string(date_from), std::string(date_to)}, product,
                                       [&](const std::string&, std::int64_t, std::size_t pair,
-                                          const WeightedPart& part) { add_to(sums[pair], part); });
+                                          const WeightedPart& part) { sums[pair].add_part(part, +1); });
     if (!parts) return std::unexpected(parts.error());
   }
   std::vector<PairSums> answer;
@@ -407,13 +418,13 @@ std::expected<std::vector<DayPairSums>, sqlite::Error> sum_weighted_pairs_by_day
         },
         [&](DayPairSums& read) {
           const std::size_t pair = pair_index(read.weight_metric, read.value_metric);
-          if (pair < weighted_pairs.size()) add_to(sums[{std::move(read.date), pair}], read.sums);
+          if (pair < weighted_pairs.size()) sums[{std::move(read.date), pair}].add(read.sums);
         });
     if (!cells) return std::unexpected(cells.error());
   } else {
     auto parts = visit_weighted_parts(connection, RowSpan{std::string(date_from), std::string(date_to)}, product,
                                       [&](const std::string& date, std::int64_t, std::size_t pair,
-                                          const WeightedPart& part) { add_to(sums[{date, pair}], part); });
+                                          const WeightedPart& part) { sums[{date, pair}].add_part(part, +1); });
     if (!parts) return std::unexpected(parts.error());
   }
   std::vector<DayPairSums> answer;
@@ -437,31 +448,16 @@ std::expected<std::vector<ProductPairSums>, sqlite::Error> sum_weighted_pairs_by
   }
   std::map<std::pair<std::int64_t, std::size_t>, WeightedSums> sums;
   if (plan.first_month <= plan.last_month) {
-    auto cells = connection.visit_rows(
-        "SELECT product_id, weight_metric, value_metric, weighted_total, weight_total, rows FROM weighted_month_sums "
-        "WHERE month >= ?1 AND month <= ?2",
-        {plan.first_month, plan.last_month},
-        [](const sqlite::Row& row) -> std::expected<ProductPairSums, sqlite::Error> {
-          auto product = row.get<std::int64_t>(0);
-          if (!product) return std::unexpected(product.error());
-          auto weight = row.get<std::string>(1);
-          if (!weight) return std::unexpected(weight.error());
-          auto value = row.get<std::string>(2);
-          if (!value) return std::unexpected(value.error());
-          auto read = read_weighted(row, 3);
-          if (!read) return std::unexpected(read.error());
-          return ProductPairSums{*product, std::move(*weight), std::move(*value), *read};
-        },
-        [&](const ProductPairSums& read) {
-          const std::size_t pair = pair_index(read.weight_metric, read.value_metric);
-          if (pair < weighted_pairs.size()) add_to(sums[{read.product_id, pair}], read.sums);
-        });
+    auto cells = visit_weighted_month_cells(connection, plan.first_month, plan.last_month,
+                                            [&](const WeightedMonthCell& cell) {
+                                              sums[{cell.product, cell.pair}].add(cell.sums);
+                                            });
     if (!cells) return std::unexpected(cells.error());
   }
   for (const RowSpan& span : plan.row_spans) {
     auto parts = visit_weighted_parts(connection, span, std::nullopt,
                                       [&](const std::string&, std::int64_t product, std::size_t pair,
-                                          const WeightedPart& part) { add_to(sums[{product, pair}], part); });
+                                          const WeightedPart& part) { sums[{product, pair}].add_part(part, +1); });
     if (!parts) return std::unexpected(parts.error());
   }
   std::vector<ProductPairSums> answer;

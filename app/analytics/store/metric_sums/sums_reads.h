@@ -15,30 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/analytics/store/metric_sums/cell_sums.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::analytics {
-
-// SUM(value), SUM(abs(value)), SUM(value * value), COUNT(*).
-struct Sums {
-  double total = 0;
-  double abs_total = 0;
-  double square_total = 0;
-  std::int64_t rows = 0;
-
-  bool operator==(const Sums&) const = default;
-};
-
-// Σ weight·value and Σ weight over the product-days whose weight is above 0 and whose value is not
-// 0 (weighted_pairs.h), and their number; the mean is weighted_total / weight_total.
-struct WeightedSums {
-  double weighted_total = 0;
-  double weight_total = 0;
-  std::int64_t rows = 0;
-
-  bool operator==(const WeightedSums&) const = default;
-};
 
 struct MetricSums {
   std::string metric;

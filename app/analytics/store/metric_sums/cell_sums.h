@@ -1,0 +1,41 @@
+#pragma once
+// What a kept cell of `normalized_metrics` holds (db/schema/metric_sums_tables.h), and how the rows
+// and the weighted means' parts that come and go add to it.
+
+#include <cstdint>
+
+#include "app/analytics/store/metric_sums/weighted_pairs.h"
+
+namespace quillon::analytics {
+
+// SUM(value), SUM(abs(value)), SUM(value * value), COUNT(*).
+struct Sums {
+  double total = 0;
+  double abs_total = 0;
+  double square_total = 0;
+  std::int64_t rows = 0;
+
+  // A row of `value` that came (sign +1) or went (-1).
+  void add_row(double value, int sign);
+  void add(const Sums& more);
+  bool changes_nothing() const { return rows == 0 && total == 0 && abs_total == 0 && square_total == 0; }
+
+  bool operator==(const Sums&) const = default;
+};
+
+// Σ weight·value and Σ weight over the product-days whose weight is above 0 and whose value is not
+// 0 (weighted_pairs.h), and their number; the mean is weighted_total / weight_total.
+struct WeightedSums {
+  double weighted_total = 0;
+  double weight_total = 0;
+  std::int64_t rows = 0;
+
+  // A product-day's part that came (sign +1) or went (-1).
+  void add_part(const WeightedPart& part, int sign);
+  void add(const WeightedSums& more);
+  bool changes_nothing() const { return rows == 0 && weighted_total == 0 && weight_total == 0; }
+
+  bool operator==(const WeightedSums&) const = default;
+};
+
+}  // namespace quillon::analytics

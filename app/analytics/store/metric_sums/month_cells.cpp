@@ -1,0 +1,356 @@
+#include "app/analytics/store/metric_sums/month_cells.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/sqlite/statement.h"
+
+namespace quillon::analytics {
+namespace {
+
+constexpr int corrupt_code = 11;  // SQLITE_CORRUPT
+
+sqlite::Error malformed(std::string_view table) {
+  return sqlite::Error{sqlite::ErrorKind::sqlite, corrupt_code,
+                       fmt::format("malformed kept sums in {}", table)};
+}
+
+// The packed form: per product, the gap to the product before it (the first product's own id,
+// zig-zag coded) and the number of rows as variable-length integers, then the sums as
+// little-endian IEEE doubles. A cell's sum of absolute values is left out where it equals the sum
+// or its negation, as it does for a metric whose values keep one sign.
+class Packer {
+ public:
+  void count(std::uint64_t value) {
+    while (value >= 0x80) {
+      bytes_.push_back(static_cast<char>(value | 0x80));
+      value >>= 7;
+    }
+    bytes_.push_back(static_cast<char>(value));
+  }
+  void byte(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+  void real(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int shift = 0; shift < 64; shift += 8) bytes_.push_back(static_cast<char>(bits >> shift));
+  }
+  void product(std::int64_t product, std::optional<std::int64_t> before) {
+    const auto bits = static_cast<std::uint64_t>(product);
+    count(before ? bits - static_cast<std::uint64_t>(*before) : (bits << 1) ^ static_cast<std::uint64_t>(product >> 63));
+  }
+  std::string take() && { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+class Unpacker {
+ public:
+  explicit Unpacker(std::string_view bytes) : rest_(bytes) {}
+
+  bool done() const { return rest_.empty(); }
+  bool count(std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64 && !rest_.empty(); shift += 7) {
+      const auto next = static_cast<std::uint8_t>(rest_.front());
+      rest_.remove_prefix(1);
+      value |= static_cast<std::uint64_t>(next & 0x7f) << shift;
+      if ((next & 0x80) == 0) return true;
+    }
+    return false;
+  }
+  bool byte(std::uint8_t& value) {
+    if (rest_.empty()) return false;
+    value = static_cast<std::uint8_t>(rest_.front());
+    rest_.remove_prefix(1);
+    return true;
+  }
+  bool real(double& value) {
+    if (rest_.size() < 8) return false;
+    std::uint64_t bits = 0;
+    for (int at = 0; at < 8; ++at) bits |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(rest_[at])) << (8 * at);
+    rest_.remove_prefix(8);
+    value = std::bit_cast<double>(bits);
+    return true;
+  }
+  // The next product after `before` (none for the first); false when the text ends or the products
+  // do not ascend.
+  bool product(std::int64_t& product, std::optional<std::int64_t> before) {
+    std::uint64_t coded = 0;
+    if (!count(coded)) return false;
+    if (!before) {
+      product = static_cast<std::int64_t>((coded >> 1) ^ (~(coded & 1) + 1));
+      return true;
+    }
+    if (coded == 0) return false;
+    const std::uint64_t bits = static_cast<std::uint64_t>(*before) + coded;
+    product = static_cast<std::int64_t>(bits);
+    return product > *before;
+  }
+  bool rows(std::int64_t& rows) {
+    std::uint64_t coded = 0;
+    if (!count(coded) || coded == 0 || coded > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    rows = static_cast<std::int64_t>(coded);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+enum AbsoluteForm : std::uint8_t { absolute_kept = 0, absolute_is_total = 1, absolute_is_negated = 2 };
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+void pack_one(Packer& packer, const Sums& sums) {
+  const AbsoluteForm form = same_bits(sums.abs_total, sums.total)    ? absolute_is_total
+                            : same_bits(sums.abs_total, -sums.total) ? absolute_is_negated
+                                                                     : absolute_kept;
+  packer.byte(form);
+  packer.real(sums.total);
+  if (form == absolute_kept) packer.real(sums.abs_total);
+  packer.real(sums.square_total);
+}
+
+bool unpack_one(Unpacker& unpacker, Sums& sums) {
+  std::uint8_t form = 0;
+  if (!unpacker.byte(form) || form > absolute_is_negated || !unpacker.real(sums.total)) return false;
+  if (form == absolute_kept && !unpacker.real(sums.abs_total)) return false;
+  if (form == absolute_is_total) sums.abs_total = sums.total;
+  if (form == absolute_is_negated) sums.abs_total = -sums.total;
+  return unpacker.real(sums.square_total);
+}
+
+void pack_one(Packer& packer, const WeightedSums& sums) {
+  packer.real(sums.weighted_total);
+  packer.real(sums.weight_total);
+}
+
+bool unpack_one(Unpacker& unpacker, WeightedSums& sums) {
+  return unpacker.real(sums.weighted_total) && unpacker.real(sums.weight_total);
+}
+
+template <class Cell>
+std::string pack(std::span<const Cell> cells) {
+  Packer packer;
+  std::optional<std::int64_t> before;
+  for (const Cell& cell : cells) {
+    packer.product(cell.product, before);
+    packer.count(static_cast<std::uint64_t>(cell.sums.rows));
+    pack_one(packer, cell.sums);
+    before = cell.product;
+  }
+  return std::move(packer).take();
+}
+
+template <class Cell>
+std::expected<std::vector<Cell>, sqlite::Error> unpack(std::string_view packed, std::string_view table) {
+  std::vector<Cell> cells;
+  Unpacker unpacker(packed);
+  std::optional<std::int64_t> before;
+  while (!unpacker.done()) {
+    Cell cell;
+    if (!unpacker.product(cell.product, before) || !unpacker.rows(cell.sums.rows) || !unpack_one(unpacker, cell.sums)) {
+      return std::unexpected(malformed(table));
+    }
+    before = cell.product;
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+constexpr std::string_view metric_table = "metric_month_sums";
+constexpr std::string_view weighted_table = "weighted_month_sums";
+
+// A table's statements on one month row, the key's parameters first and the packed cells last.
+struct RowStatements {
+  std::string_view table;
+  std::string_view read;
+  std::string_view write;
+  std::string_view remove;
+};
+
+constexpr RowStatements metric_rows{
+    metric_table, "SELECT cells FROM metric_month_sums WHERE month = ?1 AND metric = ?2",
+    "INSERT INTO metric_month_sums (month, metric, cells) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (month, metric) DO UPDATE SET cells = excluded.cells",
+    "DELETE FROM metric_month_sums WHERE month = ?1 AND metric = ?2"};
+constexpr RowStatements weighted_rows{
+    weighted_table,
+    "SELECT cells FROM weighted_month_sums WHERE month = ?1 AND weight_metric = ?2 AND value_metric = ?3",
+    "INSERT INTO weighted_month_sums (month, weight_metric, value_metric, cells) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (month, weight_metric, value_metric) DO UPDATE SET cells = excluded.cells",
+    "DELETE FROM weighted_month_sums WHERE month = ?1 AND weight_metric = ?2 AND value_metric = ?3"};
+
+struct Prepared {
+  sqlite::Statement read;
+  sqlite::Statement write;
+  sqlite::Statement remove;
+};
+
+std::expected<Prepared, sqlite::Error> prepare(sqlite::Connection& connection, const RowStatements& statements) {
+  auto read = connection.prepare(statements.read);
+  if (!read) return std::unexpected(read.error());
+  auto write = connection.prepare(statements.write);
+  if (!write) return std::unexpected(write.error());
+  auto remove = connection.prepare(statements.remove);
+  if (!remove) return std::unexpected(remove.error());
+  return Prepared{std::move(*read), std::move(*write), std::move(*remove)};
+}
+
+// The cells of the row `key` names, none when it has no row.
+template <class Cell, std::size_t N>
+std::expected<std::vector<Cell>, sqlite::Error> read_row(sqlite::Statement& read, const std::array<sqlite::Param, N>& key,
+                                                         std::string_view table) {
+  if (auto bound = read.bind(std::span<const sqlite::Param>(key)); !bound) return std::unexpected(bound.error());
+  auto stepped = read.step();
+  if (!stepped) return std::unexpected(stepped.error());
+  if (!*stepped) return std::vector<Cell>{};
+  if (read.row().storage_class(0) != sqlite::StorageClass::blob) return std::unexpected(malformed(table));
+  return unpack<Cell>(read.row().column_bytes(0), table);
+}
+
+// The cells with the deltas added, in product order; a cell left without rows goes.
+template <class Cell, class Deltas>
+std::vector<Cell> merged(const std::vector<Cell>& cells, const Deltas& deltas) {
+  std::vector<Cell> result;
+  result.reserve(cells.size() + deltas.size());
+  auto cell = cells.begin();
+  auto delta = deltas.begin();
+  while (cell != cells.end() || delta != deltas.end()) {
+    Cell next;
+    if (delta == deltas.end() || (cell != cells.end() && cell->product < delta->first)) {
+      next = *cell++;
+    } else {
+      next.product = delta->first;
+      if (cell != cells.end() && cell->product == delta->first) next.sums = (cell++)->sums;
+      next.sums.add(delta->second);
+      ++delta;
+    }
+    if (next.sums.rows > 0) result.push_back(next);
+  }
+  return result;
+}
+
+template <class Cell, class Groups, class KeyOf>
+std::expected<void, sqlite::Error> add_to_rows(sqlite::Connection& connection, const RowStatements& statements,
+                                               const Groups& groups, KeyOf key_of) {
+  if (groups.empty()) return {};
+  auto prepared = prepare(connection, statements);
+  if (!prepared) return std::unexpected(prepared.error());
+  for (const auto& [group, deltas] : groups) {
+    if (std::ranges::all_of(deltas, [](const auto& delta) { return delta.second.changes_nothing(); })) continue;
+    const auto key = key_of(group);
+    auto cells = read_row<Cell>(prepared->read, key, statements.table);
+    if (!cells) return std::unexpected(cells.error());
+    const std::vector<Cell> result = merged(*cells, deltas);
+    if (result.empty()) {
+      if (auto bound = prepared->remove.bind(std::span<const sqlite::Param>(key)); !bound) return bound;
+      if (auto removed = prepared->remove.run(); !removed) return removed;
+      continue;
+    }
+    const std::string packed = pack(std::span<const Cell>(result));
+    std::vector<sqlite::Param> params(key.begin(), key.end());
+    params.emplace_back(sqlite::Blob{packed});
+    if (auto bound = prepared->write.bind(std::span<const sqlite::Param>(params)); !bound) return bound;
+    if (auto written = prepared->write.run(); !written) return written;
+  }
+  return {};
+}
+
+// The rows of the months, each row's key columns first and its cells last.
+template <class Visit>
+std::expected<void, sqlite::Error> visit_rows_of_months(sqlite::Connection& connection, std::string_view sql,
+                                                        std::string_view first_month, std::string_view last_month,
+                                                        Visit&& visit) {
+  std::expected<void, sqlite::Error> unpacked;
+  auto read = connection.visit_rows(
+      sql, {first_month, last_month}, [](const sqlite::Row& row) -> std::expected<sqlite::Row, sqlite::Error> {
+        return row;
+      },
+      [&](const sqlite::Row& row) {
+        if (unpacked) unpacked = visit(row);
+      });
+  if (!read) return read;
+  return unpacked;
+}
+
+}  // namespace
+
+std::string pack_cells(std::span<const ProductSums> cells) { return pack(cells); }
+std::string pack_cells(std::span<const ProductWeightedSums> cells) { return pack(cells); }
+
+std::expected<std::vector<ProductSums>, sqlite::Error> unpack_sums(std::string_view packed) {
+  return unpack<ProductSums>(packed, metric_table);
+}
+
+std::expected<std::vector<ProductWeightedSums>, sqlite::Error> unpack_weighted_sums(std::string_view packed) {
+  return unpack<ProductWeightedSums>(packed, weighted_table);
+}
+
+std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection, const MonthSumDeltas& deltas) {
+  return add_to_rows<ProductSums>(connection, metric_rows, deltas, [](const auto& group) {
+    return std::array<sqlite::Param, 2>{std::get<0>(group), std::get<1>(group)};
+  });
+}
+
+std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection,
+                                                      const MonthWeightedDeltas& deltas) {
+  return add_to_rows<ProductWeightedSums>(connection, weighted_rows, deltas, [](const auto& group) {
+    const WeightedPair& pair = weighted_pairs[std::get<1>(group)];
+    return std::array<sqlite::Param, 3>{std::get<0>(group), pair.weight_metric, pair.value_metric};
+  });
+}
+
+std::expected<void, sqlite::Error> visit_month_cells(sqlite::Connection& connection, std::string_view first_month,
+                                                     std::string_view last_month,
+                                                     const std::function<void(const MonthCell&)>& visit) {
+  return visit_rows_of_months(
+      connection,
+      "SELECT month, metric, cells FROM metric_month_sums WHERE month >= ?1 AND month <= ?2 ORDER BY month, metric",
+      first_month, last_month, [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+        auto month = row.get<std::string_view>(0);
+        if (!month) return std::unexpected(month.error());
+        auto metric = row.get<std::string_view>(1);
+        if (!metric) return std::unexpected(metric.error());
+        if (row.storage_class(2) != sqlite::StorageClass::blob) return std::unexpected(malformed(metric_table));
+        auto cells = unpack_sums(row.column_bytes(2));
+        if (!cells) return std::unexpected(cells.error());
+        for (const ProductSums& cell : *cells) visit(MonthCell{*month, *metric, cell.product, cell.sums});
+        return {};
+      });
+}
+
+std::expected<void, sqlite::Error> visit_weighted_month_cells(
+    sqlite::Connection& connection, std::string_view first_month, std::string_view last_month,
+    const std::function<void(const WeightedMonthCell&)>& visit) {
+  return visit_rows_of_months(
+      connection,
+      "SELECT month, weight_metric, value_metric, cells FROM weighted_month_sums WHERE month >= ?1 AND month <= ?2 "
+      "ORDER BY month, weight_metric, value_metric",
+      first_month, last_month, [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+        auto month = row.get<std::string_view>(0);
+        if (!month) return std::unexpected(month.error());
+        auto weight = row.get<std::string_view>(1);
+        if (!weight) return std::unexpected(weight.error());
+        auto value = row.get<std::string_view>(2);
+        if (!value) return std::unexpected(value.error());
+        const auto pair = std::ranges::find_if(weighted_pairs, [&](const WeightedPair& known) {
+          return known.weight_metric == *weight && known.value_metric == *value;
+        });
+        // A pair no longer kept: the sums were built in another form and are not read.
+        if (pair == weighted_pairs.end()) return {};
+        if (row.storage_class(3) != sqlite::StorageClass::blob) return std::unexpected(malformed(weighted_table));
+        auto cells = unpack_weighted_sums(row.column_bytes(3));
+        if (!cells) return std::unexpected(cells.error());
+        const auto index = static_cast<std::size_t>(pair - weighted_pairs.begin());
+        for (const ProductWeightedSums& cell : *cells) visit(WeightedMonthCell{*month, index, cell.product, cell.sums});
+        return {};
+      });
+}
+
+}  // namespace quillon::analytics

@@ -1,0 +1,81 @@
+#pragma once
+// The kept month cells of `normalized_metrics`, packed (db/schema/metric_sums_tables.h): one row of
+// `metric_month_sums` per month and metric, and of `weighted_month_sums` per month and pair of
+// metrics, holds the cells of every product (and the account, product 0) that has rows of it, in
+// product order. A day's writes of a thousand products then change a row per metric rather than a
+// cell per row. The packing keeps every bit of the sums; a row that does not unpack fails the read
+// as a corrupt database would.
+//
+// Every operation runs on a connection whose lock the caller holds; the additions inside the
+// caller's transaction, since the cells must commit with the rows they sum.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "app/analytics/store/metric_sums/cell_sums.h"
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::analytics {
+
+struct ProductSums {
+  std::int64_t product = 0;
+  Sums sums;
+
+  bool operator==(const ProductSums&) const = default;
+};
+
+struct ProductWeightedSums {
+  std::int64_t product = 0;
+  WeightedSums sums;
+
+  bool operator==(const ProductWeightedSums&) const = default;
+};
+
+// The packed form of cells in ascending product order, each product once, and back.
+std::string pack_cells(std::span<const ProductSums> cells);
+std::string pack_cells(std::span<const ProductWeightedSums> cells);
+std::expected<std::vector<ProductSums>, sqlite::Error> unpack_sums(std::string_view packed);
+std::expected<std::vector<ProductWeightedSums>, sqlite::Error> unpack_weighted_sums(std::string_view packed);
+
+// What a change adds to the cells, gathered per month and metric (or pair, an index of
+// weighted_pairs), each product's additions summed. A product left without rows loses its cell; a
+// row left without cells goes.
+using MonthSumDeltas = std::map<std::tuple<std::string, std::string>, std::map<std::int64_t, Sums>, std::less<>>;
+using MonthWeightedDeltas =
+    std::map<std::tuple<std::string, std::size_t>, std::map<std::int64_t, WeightedSums>, std::less<>>;
+std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection, const MonthSumDeltas& deltas);
+std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection,
+                                                      const MonthWeightedDeltas& deltas);
+
+// The cells of the months first_month to last_month ("YYYY-MM", both included): per month in
+// order, then per metric (or pair) in order, the products in order. The texts are valid for the
+// call only.
+struct MonthCell {
+  std::string_view month;
+  std::string_view metric;
+  std::int64_t product = 0;
+  Sums sums;
+};
+std::expected<void, sqlite::Error> visit_month_cells(sqlite::Connection& connection, std::string_view first_month,
+                                                     std::string_view last_month,
+                                                     const std::function<void(const MonthCell&)>& visit);
+
+struct WeightedMonthCell {
+  std::string_view month;
+  std::size_t pair = 0;  // an index of weighted_pairs
+  std::int64_t product = 0;
+  WeightedSums sums;
+};
+std::expected<void, sqlite::Error> visit_weighted_month_cells(
+    sqlite::Connection& connection, std::string_view first_month, std::string_view last_month,
+    const std::function<void(const WeightedMonthCell&)>& visit);
+
+}  // namespace quillon::analytics
