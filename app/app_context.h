@@ -1,4 +1,8 @@
 #pragma once
+// What the application says of itself to the shell: its name, version and identifier, its one
+// window, its package, the grants of the page's commands and the embedded interface. Built once at
+// start from the asset table (app/run.cpp) and read only afterwards; building fails only for an
+// interface build that cannot serve the page, and the start's form stops the process instead.
 
 #include "app/window_icon.h"
 #include "platform/webview/assets.h"

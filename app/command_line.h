@@ -1,4 +1,6 @@
 #pragma once
+// The command line of `quillon`: `--headless` (print the launch address and open no window) and
+// `--port N`. Anything else is refused with one line, which the start prints before it stops.
 
 #include <expected>
 #include <string>

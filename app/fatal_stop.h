@@ -1,4 +1,7 @@
 #pragma once
+// The end of a start that cannot go on (a bad command line, a failed vault step, an application
+// context or shell that cannot be built): one line on standard error, then the process ends at once
+// with the caller's exit code; the standard streams are flushed, no destructor or exit handler runs.
 
 #include <string_view>
 

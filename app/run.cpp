@@ -35,7 +35,7 @@ std::optional<std::string> last_successful_sync(db::Database& database) {
 void append_startup_line(VaultStartup& startup) {
   vault::StartupLogEntry entry =
       startup.recovery ? vault::finish_startup_record_failed(startup.recorder, startup.recovery->failed_step,
-                                                             vault::debug_text(startup.recovery->reason), true)
+                                                             debug_text(startup.recovery->reason), true)
                        : vault::finish_startup_record(startup.recorder);
   if (auto appended = vault::append_startup_log(vault::startup_log_path(startup.vault_root), entry); !appended) {
     console::err_line("[Vault] Failed to write startup log: " + appended.error().message());
@@ -47,7 +47,7 @@ std::shared_ptr<AppState> build_app_state(VaultStartup startup, AppStatus status
   state->vault_root = std::move(startup.vault_root);
   state->vault_id = std::move(startup.vault_id);
   state->vault_lock = std::move(startup.lock);
-  if (startup.recovery) state->recovery = std::make_shared<const vault::RecoveryInfo>(std::move(*startup.recovery));
+  if (startup.recovery) state->recovery = std::make_shared<const RecoveryInfo>(std::move(*startup.recovery));
   state->db = std::move(startup.db);
   state->request_pacing = build_request_pacing();
   state->app_status.replace(std::move(status));

@@ -1,4 +1,7 @@
 #pragma once
+// The shell's start from the application's side: the plug-ins, the managed state with the set-up
+// hook, the command handler and the event loop, assembled in the order the shell needs them.
+// Called once by app/run.cpp on the main thread, which it keeps until the shell ends.
 
 #include "app/app_context.h"
 #include "app/command_line.h"

@@ -17,8 +17,10 @@ market::ClientConfig wb_client_config() {
   };
 }
 
-std::expected<market::WildberriesAdapter, std::string> create_wb_adapter() {
-  auto adapter = market::new_wildberries_adapter(wb_client_config());
+std::expected<market::WildberriesAdapter, std::string> create_wb_adapter(const time::CancelFlag* stop) {
+  market::ClientConfig config = wb_client_config();
+  config.stop = stop;
+  auto adapter = market::new_wildberries_adapter(std::move(config));
   if (!adapter) {
     return std::unexpected("Ошибка инициализации адаптера Wildberries: " + market::display_text(adapter.error()));
   }

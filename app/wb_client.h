@@ -7,6 +7,7 @@
 #include <expected>
 #include <string>
 
+#include "core/time/cancel_flag.h"
 #include "market/http/client_config.h"
 #include "market/wb/wildberries_adapter.h"
 
@@ -17,6 +18,9 @@ namespace quillon {
 market::ClientConfig wb_client_config();
 
 // The adapter, or "Ошибка инициализации адаптера Wildberries: " and the marketplace error's text.
-std::expected<market::WildberriesAdapter, std::string> create_wb_adapter();
+// `stop` ends every wait of its requests and operations (the run's cancel, which the application's
+// stop sets too, or the application's stop itself), failing them with Stopped; it outlives the
+// adapter. Null only for work that has no stop of its own.
+std::expected<market::WildberriesAdapter, std::string> create_wb_adapter(const time::CancelFlag* stop);
 
 }  // namespace quillon

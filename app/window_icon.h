@@ -1,4 +1,5 @@
 #pragma once
+// The window's icon, drawn in code at start, so that no image file ships beside the executable.
 
 #include "platform/webview/shell_context.h"
 

@@ -152,7 +152,7 @@ void BM_DeductionsFromStoredCopyToList(benchmark::State& state) {
     std::vector<WbDeductionRow> rows;
     const double map_ms = bench::milliseconds_of([&] {
       rows.reserve(records->size());
-      for (const auto& record : *records) rows.push_back(map_deduction_row(record, "2025-01-01T00:00:00+00:00", sha, 1));
+      for (const auto& record : *records) rows.push_back(*map_deduction_row(record, "2025-01-01T00:00:00+00:00", sha, 1));
     });
 
     std::expected<std::uint64_t, sqlite::Error> bare_inserted, upserted;
@@ -235,11 +235,11 @@ void BM_StoreStep(benchmark::State& state) {
     double bare_ms = 0;
     if (penalties) {
       std::vector<WbPenaltyRow> rows;
-      for (const auto& record : penalty_records) rows.push_back(map_penalty_row(record, stamp, std::nullopt, 1));
+      for (const auto& record : penalty_records) rows.push_back(*map_penalty_row(record, stamp, std::nullopt, 1));
       bare_ms = bare_inserts_ms(*vault.database(), "wb_penalties", rows);
     } else {
       std::vector<WbDeductionRow> rows;
-      for (const auto& record : deduction_records) rows.push_back(map_deduction_row(record, stamp, std::nullopt, 1));
+      for (const auto& record : deduction_records) rows.push_back(*map_deduction_row(record, stamp, std::nullopt, 1));
       bare_ms = bare_inserts_ms(*vault.database(), "wb_deductions", rows);
     }
     state.counters["step_ms"] = step_ms;

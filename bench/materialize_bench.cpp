@@ -308,14 +308,16 @@ void bare_records(const std::vector<Answer>& answers, std::string_view kind,
 }
 
 template <class Record, class Row,
-          Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t)>
+          compliance::Keyed<Row> (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t)>
 void bare_compliance(db::Database& database, const std::vector<Answer>& answers, std::string_view kind,
                      std::string_view table,
                      std::expected<std::vector<Record>, json::ReadError> (*read)(std::string_view)) {
   std::vector<Row> rows;
   bare_records<Record>(answers, kind, read, [&](const auto& records, const Answer& answer) {
     const std::string synced_at = vault::raw_fetched_at_text(answer.entry.fetched_at);
-    for (const auto& record : records) rows.push_back(map(record, synced_at, answer.entry.sha256, 1));
+    for (const auto& record : records) {
+      if (auto row = map(record, synced_at, answer.entry.sha256, 1)) rows.push_back(std::move(*row));
+    }
   });
   bare_table(database, table, rows);
 }

@@ -62,7 +62,7 @@ class BenchMarketplace {
     if (!started) return;
     fake_ = std::move(*started);
     ::setenv(market::wb_base_url_variable, fake_->base_url().c_str(), 1);
-    if (auto made = create_wb_adapter()) client_.emplace(std::move(*made));
+    if (auto made = create_wb_adapter(nullptr)) client_.emplace(std::move(*made));
   }
   ~BenchMarketplace() { ::unsetenv(market::wb_base_url_variable); }
   BenchMarketplace(const BenchMarketplace&) = delete;

@@ -12,6 +12,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { stopIfOnlyLoading } from "./support/load_only.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
 const lengths = process.argv.length > 3 ? process.argv.slice(3).map(Number) : [3, 31];
@@ -22,6 +23,7 @@ process.env.QUILLON_FAKE_WB ??= join(build, "tests", "fakes", "fake_wb");
 const { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll, wbOrdersOn } = await import(
   "../tests/e2e/harness.mjs"
 );
+stopIfOnlyLoading();
 
 /** The bench program's report of one run of `days` days ending yesterday. */
 async function measure(days) {

@@ -1,4 +1,6 @@
 #pragma once
+// The clean-up of files whose deletion may fail with no consequence for the caller: a temporary
+// copy left by a failed step, a staged or released lock file.
 
 #include <filesystem>
 

@@ -1,18 +1,17 @@
 #include "app/analytics/account_balance.h"
 
 #include <chrono>
-#include <mutex>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "app/analytics/balance_requests.h"
+#include "app/events/emit_event.h"
 #include "core/console.h"
-#include "core/hash/sha256.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/text/truncate.h"
 #include "core/time/clock.h"
-#include "core/time/rfc3339.h"
 #include "market/http/base_url_check.h"
 #include "market/http/curl_transport.h"
 #include "market/http/endpoint_limits.h"
@@ -28,13 +27,12 @@ namespace {
 
 constexpr std::string_view balance_path = "/api/v1/account/balance";
 constexpr std::chrono::seconds balance_timeout{15};
-constexpr std::string_view rate_limited = "Лимит запросов (1 в минуту). Попробуйте позже.";
 
 // The answer as it comes; the two spellings of the withdrawable amount are told apart here and
 // joined into one field after the read.
 struct BalanceAnswer {
   std::string currency;
-  double current = 0;
+  std::optional<double> current;
   std::optional<double> for_withdraw;
   std::optional<double> forwithdraw;
 
@@ -42,7 +40,7 @@ struct BalanceAnswer {
     using namespace json::fields;
     static const json::RecordTable table{"AccountBalanceResponse", {
         field<&BalanceAnswer::currency>("currency", defaulted),
-        field<&BalanceAnswer::current>("current", defaulted),
+        field<&BalanceAnswer::current>("current", optional),
         field<&BalanceAnswer::for_withdraw>("for_withdraw", optional),
         field<&BalanceAnswer::forwithdraw>("forwithdraw", optional),
     }};
@@ -67,43 +65,60 @@ std::expected<AccountBalanceResponse, std::string> read_success_body(const marke
     return std::unexpected("Ошибка разбора ответа: " + balance.error().text() + " | body: " +
                            text::truncate_to_bytes(*body, 300));
   }
-  console::err_line(fmt::format("[Balance] Parsed: current={}, for_withdraw={}", balance->current,
+  console::err_line(fmt::format("[Balance] Parsed: current={}, for_withdraw={}",
+                                balance->current ? fmt::format("{}", *balance->current) : "null",
                                 balance->for_withdraw));
   return std::move(*balance);
 }
 
-// The last balance the marketplace answered, for the profile and token that asked: while the
-// endpoint's limit has no room, the seller still sees that figure and its time instead of a
-// refusal. Kept in memory only, under a digest of both, so that another cabinet never sees it.
-class LastBalance {
- public:
-  void remember(const std::string& asker, const AccountBalanceResponse& balance) {
-    const std::lock_guard lock(mutex_);
-    kept_ = Kept{hash::sha256_hex(asker), balance, time::format_rfc3339_utc_z(time::active_clock().now().utc)};
-  }
+std::string wait_notice(std::int64_t seconds) { return fmt::format(R"({{"seconds":{}}})", seconds); }
 
-  // The remembered balance with its time, or the limit's refusal when none was fetched for `asker`.
-  std::expected<AccountBalanceResponse, std::string> answer_within_limit(const std::string& asker) const {
-    const std::lock_guard lock(mutex_);
-    if (!kept_ || kept_->asker_digest != hash::sha256_hex(asker)) return std::unexpected(std::string(rate_limited));
-    AccountBalanceResponse balance = kept_->balance;
-    balance.fetched_at = kept_->fetched_at;
+BalanceRequests::Answer refused_within_limit() { return std::unexpected(std::string(balance_rate_limited_text)); }
+
+// The endpoint's bucket is the process's one: a request it has no room for is not sent (the
+// marketplace would count its refusal against the seller). With a remembered balance the command
+// answers that at once; without, it waits for the room. The slot, or the answer in its place.
+std::expected<const market::EndpointLimit*, BalanceRequests::Answer> take_balance_slot(
+    const market::EndpointLimits& limits, const std::string& asker, const BalanceWait& wait) {
+  const auto free = limits.take_slot_within(market::HttpMethod::get, balance_path, std::chrono::nanoseconds{0});
+  if (free) return free->limit;
+  if (auto kept = balance_requests().remembered(asker)) return std::unexpected(BalanceRequests::Answer(std::move(*kept)));
+  const auto later = limits.take_slot_within(market::HttpMethod::get, balance_path, longest_balance_wait);
+  if (!later) return std::unexpected(refused_within_limit());
+  wait.waiting(std::chrono::ceil<std::chrono::seconds>(later->wait).count());
+  if (time::active_clock().pause(later->wait, wait.stop) == time::PauseEnd::cancelled) {
+    return std::unexpected(refused_within_limit());
+  }
+  return later->limit;
+}
+
+BalanceRequests::Answer ask_balance(const std::string& token, const std::string& asker, const BalanceWait& wait) {
+  const std::string host = market::host_address(market::HostRole::finance);
+  if (auto allowed = market::check_base_url(host); !allowed) return std::unexpected("HTTP client error: " + allowed.error());
+  auto transport = market::CurlTransport::create({.user_agent = "", .timeout = balance_timeout});
+  if (!transport) return std::unexpected("HTTP client error: " + transport.error());
+  market::HttpRequest request{.method = market::HttpMethod::get,
+                              .url = host + std::string(balance_path),
+                              .headers = {{"Authorization", token}},
+                              .body = std::nullopt};
+  const market::EndpointLimits limits{market::published_limits(market::HostRole::finance)};
+  auto slot = take_balance_slot(limits, asker, wait);
+  if (!slot) return std::move(slot.error());
+  auto response = (*transport)->perform(request);
+  limits.answered(*slot);
+  if (!response) return std::unexpected("Ошибка запроса баланса: " + response.error().text);
+  if (response->status == 429) {
+    if (auto kept = balance_requests().remembered(asker)) return std::move(*kept);
+    return refused_within_limit();
+  }
+  if (response->status >= 200 && response->status <= 299) {
+    auto balance = read_success_body(*response);
+    if (balance) balance_requests().remember(asker, *balance);
     return balance;
   }
-
- private:
-  struct Kept {
-    std::string asker_digest;
-    AccountBalanceResponse balance;
-    std::string fetched_at;
-  };
-  mutable std::mutex mutex_;
-  std::optional<Kept> kept_;
-};
-
-LastBalance& last_balance() {
-  static LastBalance last;
-  return last;
+  const std::string body = response->text().value_or(std::string());
+  return std::unexpected("Ошибка API (" + market::status_text(response->status) +
+                         "): " + text::truncate_to_bytes(body, 200));
 }
 
 }  // namespace
@@ -118,39 +133,20 @@ std::expected<AccountBalanceResponse, json::ReadError> read_account_balance(std:
                                 answer->for_withdraw.value_or(answer->forwithdraw.value_or(0.0))};
 }
 
-std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(const std::string& profile_path) {
+std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(const std::string& profile_path,
+                                                                               const BalanceWait& wait) {
   auto token = load_wb_token_of(profile_path);
   if (!token) return std::unexpected(token.error());
-  const std::string host = market::host_address(market::HostRole::finance);
-  if (auto allowed = market::check_base_url(host); !allowed) return std::unexpected("HTTP client error: " + allowed.error());
-  auto transport = market::CurlTransport::create({.user_agent = "", .timeout = balance_timeout});
-  if (!transport) return std::unexpected("HTTP client error: " + transport.error());
-  market::HttpRequest request{.method = market::HttpMethod::get,
-                              .url = host + std::string(balance_path),
-                              .headers = {{"Authorization", *token}},
-                              .body = std::nullopt};
-  // The endpoint's bucket is the process's one: a request it has no room for is not sent (the
-  // marketplace would count its refusal against the seller), and the command answers at once.
-  const market::EndpointLimits limits{market::published_limits(market::HostRole::finance)};
-  const auto slot = limits.take_free_slot(market::HttpMethod::get, balance_path);
-  const std::string asker = profile_path + '\n' + *token;
-  if (!slot) return last_balance().answer_within_limit(asker);
-  auto response = (*transport)->perform(request);
-  limits.answered(*slot);
-  if (!response) return std::unexpected("Ошибка запроса баланса: " + response.error().text);
-  if (response->status == 429) return last_balance().answer_within_limit(asker);
-  if (response->status >= 200 && response->status <= 299) {
-    auto balance = read_success_body(*response);
-    if (balance) last_balance().remember(asker, *balance);
-    return balance;
-  }
-  const std::string body = response->text().value_or(std::string());
-  return std::unexpected("Ошибка API (" + market::status_text(response->status) +
-                         "): " + text::truncate_to_bytes(body, 200));
+  const std::string asker = balance_asker(profile_path, *token);
+  return balance_requests().share(asker, [&] { return ask_balance(*token, asker, wait); });
 }
 
-std::expected<AccountBalanceResponse, std::string> get_account_balance() {
-  return account_balance_for_profile(vault::profile_file_path_string());
+std::expected<AccountBalanceResponse, std::string> get_account_balance(app::AppState& state,
+                                                                       const webview::AppHandle& app) {
+  const BalanceWait wait{
+      .waiting = [&app](std::int64_t seconds) { (void)app::emit_event(app, balance_wait_event, wait_notice(seconds)); },
+      .stop = *state.app_stop};
+  return account_balance_for_profile(vault::profile_file_path_string(), wait);
 }
 
 }  // namespace quillon::analytics

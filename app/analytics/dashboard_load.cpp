@@ -69,7 +69,7 @@ std::expected<DashboardData, std::string> load_dashboard_data(std::optional<std:
   if (!range) return std::unexpected("Ошибка чтения диапазона дат: " + range.error().message);
   const std::string from = date_from.value_or(range->min);
   const std::string to = date_to.value_or(range->max);
-  auto metrics = load_dashboard_rows(database, from, to, sku_id, {}, *state.stopping);
+  auto metrics = load_dashboard_rows(database, from, to, sku_id, {}, *state.app_stop);
   if (!metrics) return std::unexpected(std::move(metrics.error()));
   auto skus = list_dashboard_skus(database);
   if (!skus) return std::unexpected("Ошибка чтения SKU: " + skus.error().message);

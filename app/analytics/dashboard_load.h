@@ -5,7 +5,7 @@
 //
 // No answer is built past a bound: the period's rows are counted first (no further than the bound),
 // and a period of more rows answers too_many_rows_text without reading them. The rows are read in
-// pages, each under the lock for itself; a stop of the application (AppState::stopping) ends the
+// pages, each under the lock for itself; a stop of the application (AppState::app_stop) ends the
 // load between pages with stopped_text.
 
 #include <cstddef>

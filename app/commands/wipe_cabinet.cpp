@@ -5,10 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,6 +14,8 @@
 #include "app/db/data_resets.h"
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
+#include "app/events/emit_event.h"
+#include "app/state/cabinet_rewrite_guard.h"
 #include "core/console.h"
 #include "core/files/atomic_write.h"
 #include "core/json/json.h"
@@ -87,34 +87,6 @@ std::expected<bool, std::string> clear_wb_token_in(const fs::path& path) {
   return true;
 }
 
-// The wipe's side of the synchronisations' guard and of the other cabinet writers' one, held from
-// its check to the wipe's end.
-class WipeHold {
- public:
-  // A running synchronisation or other load would write the old cabinet's rows back, or fail on
-  // its own cursors.
-  static std::expected<WipeHold, std::string> take(AppState& state) {
-    const auto refusal = state.app_status.with([](AppStatus& status) -> std::optional<std::string_view> {
-      if (status.is_syncing) return wipe_during_sync_text;
-      if (status.wiping_cabinet) return wipe_already_running_text;
-      if (status.cabinet_writers > 0) return wipe_during_load_text;
-      status.wiping_cabinet = true;
-      return std::nullopt;
-    });
-    if (refusal) return std::unexpected(std::string{*refusal});
-    return WipeHold{state};
-  }
-  WipeHold(WipeHold&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
-  WipeHold& operator=(WipeHold&&) = delete;
-  ~WipeHold() {
-    if (state_ != nullptr) state_->app_status.with([](AppStatus& status) { status.wiping_cabinet = false; });
-  }
-
- private:
-  explicit WipeHold(AppState& state) : state_(&state) {}
-  AppState* state_;
-};
-
 }  // namespace
 
 const json::RecordTable& WipeCabinetResult::json_table() {
@@ -148,14 +120,21 @@ bool clear_wb_token_in_profile() {
   return cleared;
 }
 
-std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state) {
-  const auto hold = WipeHold::take(state);
+std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state, const webview::AppHandle& app) {
+  // A running synchronisation or other load would write the old cabinet's rows back, or fail on
+  // its own cursors.
+  const auto hold = CabinetRewriteGuard::begin(state, CabinetRewrite::wipe);
   if (!hold) return std::unexpected(hold.error());
   if (auto wiped = db::wipe_cabinet_tables(*state.db); !wiped) {
     return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
   }
+  // A refused emit changes nothing of the wipe.
+  const auto announce = [&] { (void)emit_event(app, cabinet_wiped_event, "true"); };
   auto reset = db::reset_raw_store_and_cursors(*state.db, state.vault_root);
-  if (!reset) return std::unexpected(reset.error());
+  if (!reset) {
+    announce();
+    return std::unexpected(reset.error());
+  }
   const bool token_cleared = [&] {
     const std::lock_guard writing{*state.profile_writes};
     return clear_wb_token_in_profile();
@@ -172,6 +151,7 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state)
     status.wb_missing_categories.clear();
     status.message = "Данные кабинета удалены. Подключите новый кабинет.";
   });
+  announce();
   return result;
 }
 

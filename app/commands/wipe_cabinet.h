@@ -3,13 +3,15 @@
 // same vault: the cabinet's tables in one transaction (marketplace data, the user's own data of the
 // cabinet, the cabinet's feature tables and queued answers), then the raw store and the cursors
 // under one hold of the database lock, then the marketplace connection in the profile files (under
-// the profile lock of AppState), then the status. It takes the synchronisations' guard from its side
-// for its whole work (`wiping_cabinet` of AppStatus, app/sync/run_guard.h), which the other runs
-// that write the cabinet's tables test too (app/state/cabinet_write_guard.h): refused, touching
-// nothing, while a synchronisation, another wipe or such a run goes on, and none of them starts
-// until it ends, so that no run writes the old cabinet's rows into the wiped vault. A failed table step
+// the profile lock of AppState), then the status. It holds the guard of the steps that rewrite the
+// cabinet's rows for its whole work (app/state/cabinet_rewrite_guard.h): refused, touching nothing,
+// while a synchronisation, another such step or a run that writes the cabinet's rows goes on, and
+// none of them starts until it ends, so that no run writes the old cabinet's rows into the wiped
+// vault. A failed table step
 // changes no table; a failed raw-store or cursor step leaves the tables empty and the profile and
-// status untouched. The profile step never fails the wipe.
+// status untouched. The profile step never fails the wipe. Once the tables are empty, whatever
+// follows, every page hears "cabinet_wiped" (payload true): what it shows of the old cabinet (the
+// balance, the counters of reminders and alerts) is gone.
 
 #include <cstdint>
 #include <expected>
@@ -18,6 +20,7 @@
 
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
+#include "platform/webview/app_handle.h"
 
 namespace quillon::app {
 
@@ -38,12 +41,8 @@ struct WipeCabinetResult {
 // parsed or written gets one standard-error line and is skipped. True when some file was written.
 bool clear_wb_token_in_profile();
 
-inline constexpr std::string_view wipe_during_sync_text =
-    "Идёт синхронизация — удалить данные кабинета можно после её окончания или отмены.";
-inline constexpr std::string_view wipe_already_running_text = "Удаление данных кабинета уже выполняется.";
-inline constexpr std::string_view wipe_during_load_text =
-    "Идёт загрузка данных из Wildberries — удалить данные кабинета можно после её окончания.";
+inline constexpr std::string_view cabinet_wiped_event = "cabinet_wiped";
 
-std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state);
+std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state, const webview::AppHandle& app);
 
 }  // namespace quillon::app

@@ -7,6 +7,7 @@
 #include "app/compliance/sync.h"
 #include "app/compliance/texts.h"
 #include "app/events/log_lines.h"
+#include "app/events/run_lines.h"
 #include "app/token/token_texts.h"
 
 namespace quillon::compliance {
@@ -25,16 +26,21 @@ void run_compliance_pass(const app::RangePassContext& context) {
   }
   // A store step runs only after its download answered.
   if (!result.fetched.empty()) context.losses.note_answered(app::sync_texts::set_compliance);
+  context.losses.left_out().add(result.left_out);
   if (!result.warnings.empty()) {
-    app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
+    app::emit_log_warning(context.app,
+                          fmt::format(texts::pass_with_warnings,
+                                      text::count_ru(result.warnings.size(), app::with_warnings_noun)));
     for (const std::string& warning : result.warnings) {
       app::emit_log_warning(context.app, fmt::format(texts::pass_warning, warning));
     }
   } else {
     std::uint64_t records = 0;
     for (const EndpointSyncStats& stats : result.fetched) records += stats.fetched;
-    app::emit_log_success(context.app,
-                          fmt::format(texts::pass_succeeded, records, elapsed_seconds(result), result.notifications_created));
+    app::emit_log_success(
+        context.app, fmt::format(texts::pass_succeeded, text::count_ru(records, texts::records),
+                                 elapsed_seconds(result),
+                                 text::count_ru(result.notifications_created, app::notifications_noun)));
   }
   emit_critical_alerts(context.app, result, "range_sync");
 }

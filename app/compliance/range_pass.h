@@ -6,7 +6,7 @@
 // download that failed goes to the run's losses as the day's «штрафы и удержания». The run's cancel
 // flag is not read.
 
-#include "app/sync_contract/passes.h"
+#include "app/sync_contract/optional_passes.h"
 
 namespace quillon::compliance {
 

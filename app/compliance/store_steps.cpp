@@ -31,7 +31,7 @@ struct StepTable {
   std::string_view raw_endpoint;
   std::string_view table;
   std::function<std::string(const std::vector<Record>&)> write_body;
-  std::function<Row(const Record&, std::string_view, std::optional<std::string>, std::int64_t)> build_row;
+  std::function<Keyed<Row>(const Record&, std::string_view, std::optional<std::string>, std::int64_t)> build_row;
   std::function<UpsertCount(db::Database&, std::span<const Row>)> upsert;
 };
 
@@ -63,7 +63,8 @@ std::optional<std::string> keep_raw_copy(db::Database& database, const std::file
   return vault::compute_raw_key(endpoint, params, *body);
 }
 
-// Steps 1 to 7 of every store step: raw copy, rows, upsert, the `fetched` entry. Answers the rows.
+// Steps 1 to 7 of every store step: raw copy, rows, upsert, the `fetched` entry. Answers the rows; a
+// record that gives none is counted in the result's `left_out`.
 template <class Record, class Row>
 std::vector<Row> store_rows(const StepTable<Record, Row>& step, db::Database& database,
                             const std::filesystem::path& root, const std::vector<Record>& records,
@@ -73,7 +74,14 @@ std::vector<Row> store_rows(const StepTable<Record, Row>& step, db::Database& da
       keep_raw_copy(database, root, step.raw_endpoint, params, [&] { return step.write_body(records); }, result);
   std::vector<Row> rows;
   rows.reserve(records.size());
-  for (const Record& record : records) rows.push_back(step.build_row(record, synced_at, reference, seller_id));
+  for (const Record& record : records) {
+    auto row = step.build_row(record, synced_at, reference, seller_id);
+    if (row) {
+      rows.push_back(std::move(*row));
+    } else {
+      result.left_out.add(row.error(), 1);
+    }
+  }
   std::uint64_t inserted = 0;
   if (auto count = step.upsert(database, rows)) {
     inserted = *count;

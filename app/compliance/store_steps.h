@@ -8,7 +8,8 @@
 //
 // The raw reference is the content key of the copy even when the put failed; it is absent only
 // when the body could not be written. Notifications are built from all rows, whether or not the
-// upsert stored them.
+// upsert stored them. A record without its key or day keeps its place in the raw copy but gives no
+// row, and is counted in the result's `left_out` (row_mapper.h).
 
 #include <cstdint>
 #include <filesystem>

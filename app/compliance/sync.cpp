@@ -57,7 +57,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
   ComplianceSyncResult result;
 
   app::run_announced_step(
-      app, {texts::penalties_loading, texts::penalties_fetched, texts::penalties_failed}, result,
+      app, {texts::penalties_loading, texts::penalties_fetched, texts::penalties_failed, texts::penalties}, result,
       [&] {
         return noted(market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso), result);
       },
@@ -67,7 +67,8 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
   // No fixed pause here: penalties and measurements are one method of the marketplace, whose own
   // bucket spaces the two downloads by its published interval.
   app::run_announced_step(
-      app, {texts::measurements_loading, texts::measurements_fetched, texts::measurements_failed}, result,
+      app, {texts::measurements_loading, texts::measurements_fetched, texts::measurements_failed,
+            texts::measurements}, result,
       [&] {
         return noted(market::fetch_warehouse_measurements(adapter, token, period.from_iso, period.to_iso), result);
       },
@@ -75,16 +76,17 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
         store_warehouse_measurements(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at,
                                      result);
       });
-  clock.pause(step_pause);
+  // The application's stop ends the pause; the steps after it are then not asked.
+  (void)adapter.client(market::HostRole::analytics).wait(step_pause);
   app::run_announced_step(
-      app, {texts::deductions_loading, texts::deductions_fetched, texts::deductions_failed}, result,
+      app, {texts::deductions_loading, texts::deductions_fetched, texts::deductions_failed, texts::deductions}, result,
       [&] { return noted(market::fetch_deductions(adapter, token, period.from_iso, period.to_iso), result); },
       [&](const auto& records) {
         store_deductions(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
-  clock.pause(step_pause);
+  (void)adapter.client(market::HostRole::analytics).wait(step_pause);
   app::run_announced_step(
-      app, {texts::labeling_loading, texts::labeling_fetched, texts::labeling_failed}, result,
+      app, {texts::labeling_loading, texts::labeling_fetched, texts::labeling_failed, texts::records}, result,
       [&] {
         auto answer = noted(market::fetch_goods_labeling(adapter, token, period.from_ymd, period.to_ymd), result);
         return records_or_text(std::move(answer), &market::WBGoodsLabelingResponse::report);
@@ -92,9 +94,9 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
       [&](const auto& records) {
         store_goods_labeling(database, root, records, period.from_ymd, period.to_ymd, run_seller, synced_at, result);
       });
-  clock.pause(step_pause);
+  (void)adapter.client(market::HostRole::analytics).wait(step_pause);
   app::run_announced_step(
-      app, {texts::antifraud_loading, texts::antifraud_fetched, texts::antifraud_failed}, result,
+      app, {texts::antifraud_loading, texts::antifraud_fetched, texts::antifraud_failed, texts::records}, result,
       [&] {
         return records_or_text(noted(market::fetch_antifraud_details(adapter, token, std::nullopt), result),
                                &market::WBAntifraudResponse::details);
@@ -103,8 +105,10 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
 
   const auto elapsed = clock.monotonic_now() - started;
   result.elapsed_ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-  app::emit_log_info(app, fmt::format(texts::run_finished, elapsed_seconds(result), result.notifications_created,
-                                      result.warnings.size()));
+  app::emit_log_info(app, fmt::format(texts::run_finished, result.warnings.empty() ? "✅ " : "⚠️ ",
+                                      elapsed_seconds(result),
+                                      text::count_ru(result.notifications_created, app::notifications_noun),
+                                      text::count_ru(result.warnings.size(), app::warnings_noun)));
   return result;
 }
 
@@ -117,17 +121,19 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
                                                                      std::string date_to_iso,
                                                                      std::string date_from_ymd,
                                                                      std::string date_to_ymd, app::AppState& state,
-                                                                     const webview::AppHandle& app) {
+                                                                     const webview::AppHandle& app,
+                                                                     const AfterComplianceRun& after_run) {
   const auto writing = app::CabinetWriteGuard::begin(state);
   if (!writing) return std::unexpected(writing.error());
   app::emit_log_info(app, texts::sync_starting);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(std::move(adapter.error()));
-  const ComplianceSyncResult result =
-      run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
-                          {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
+  ComplianceSyncResult result = run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
+                                                    {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
+  if (!result.left_out.empty()) result.warnings.push_back(result.left_out.text());
+  if (after_run) after_run(result);
   app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");
   return result;

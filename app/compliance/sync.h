@@ -3,8 +3,9 @@
 // deductions (the Iso pair, paged), goods-labelling fines (the Ymd pair) and anti-fraud orders (no
 // date), in that order, each kept, stored and announced by its store step. The measurements follow
 // the penalties as soon as their shared method's limit allows (the client's bucket of it waits);
-// the later steps follow 70 seconds apart through the core clock. A run always reaches its end and
-// cannot be cancelled; a failed download costs only its step (a warning, no `fetched` entry). It
+// the later steps follow 70 seconds apart, a wait of the client. A run always reaches its end and
+// cannot be cancelled; the application's stop ends its waits, and every request after it fails at
+// once, as a failed download does: it costs only its step (a warning, no `fetched` entry). It
 // never holds the Database lock across a request or a pause.
 //
 // `run_compliance_sync` is shared by the command and the compliance pass of the interval
@@ -12,6 +13,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,14 +37,19 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
                                          const market::WildberriesAdapter& adapter, std::string_view token,
                                          const CompliancePeriod& period, const webview::AppHandle& app);
 
-// The command: the first seller's "wildberries" token, a fresh client, one run, its closing line
-// and the "manual_sync" alert event. Takes no run lock and leaves the sync status alone; refused
-// while the cabinet wipe works (app/state/cabinet_write_guard.h).
+// What the command does with a finished run while it still holds the guard of the cabinet's writes.
+using AfterComplianceRun = std::function<void(const ComplianceSyncResult&)>;
+
+// The command: the first seller's "wildberries" token, a fresh client, one run, `after_run`, its
+// closing line and the "manual_sync" alert event; the records the run left out are its last
+// warning. Takes no run lock and leaves the sync status alone; refused while the cabinet wipe works
+// (app/state/cabinet_write_guard.h).
 std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string date_from_iso,
                                                                      std::string date_to_iso,
                                                                      std::string date_from_ymd,
                                                                      std::string date_to_ymd, app::AppState& state,
-                                                                     const webview::AppHandle& app);
+                                                                     const webview::AppHandle& app,
+                                                                     const AfterComplianceRun& after_run = {});
 
 // The alert event of a run that stored critical notifications; none otherwise. A refused emit is
 // ignored.

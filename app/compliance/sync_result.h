@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sync_contract/left_out.h"
 #include "core/json/fwd.h"
 #include "market/errors/marketplace_error.h"
 
@@ -31,6 +32,9 @@ struct ComplianceSyncResult {
   // One per download that failed after the client's tries, in step order: the marketplace's error,
   // or Other with the text of a paged download.
   std::vector<market::MarketplaceError> failed_requests;
+  // The records the store steps left out for want of their key or day (not answered: the command
+  // names them in `warnings`, the interval run in its own line).
+  app::LeftOutRecords left_out;
 
   static const json::RecordTable& json_table();
 };

@@ -4,34 +4,55 @@
 
 #include <string_view>
 
+#include "core/text/plural_ru.h"
+
 namespace quillon::compliance::texts {
 
 // The command and the run.
 inline constexpr std::string_view sync_starting = "⚖️ Запуск синхронизации compliance…";
-inline constexpr std::string_view run_finished = "✅ Compliance sync завершён за {:.1f}с — {} нотификаций, {} предупреждений";
+// The closing line: "✅ " when the run had no warnings, else "⚠️ ".
+inline constexpr std::string_view run_finished = "{}Compliance sync завершён за {:.1f}с — {}, {}";
 inline constexpr std::string_view command_with_warnings = "⚖️ Compliance sync завершён с предупреждениями ({})";
 inline constexpr std::string_view command_succeeded = "⚖️ Compliance sync завершён успешно";
-inline constexpr std::string_view pass_with_warnings = "⚖️ Compliance sync завершён с {} предупреждениями";
+inline constexpr std::string_view pass_with_warnings = "⚖️ Compliance sync завершён с {}";
 inline constexpr std::string_view pass_warning = "   ⚠ {}";
-inline constexpr std::string_view pass_succeeded = "⚖️ Compliance: {} записей за {:.1f}с, {} нотификаций создано";
+inline constexpr std::string_view pass_succeeded = "⚖️ Compliance: {} за {:.1f}с, {} создано";
 inline constexpr std::string_view critical_event = "compliance_critical_alerts_created";
+
+// The steps' nouns.
+inline constexpr text::RuNoun records{"запись", "записи", "записей"};
+inline constexpr text::RuNoun penalties{"штраф", "штрафа", "штрафов"};
+inline constexpr text::RuNoun measurements{"замер", "замера", "замеров"};
+inline constexpr text::RuNoun deductions{"удержание", "удержания", "удержаний"};
 
 // The five steps: before the download, its count, its failure.
 inline constexpr std::string_view penalties_loading = "⚖️ Загрузка штрафов за габариты…";
-inline constexpr std::string_view penalties_fetched = "⚖️ Получено {} штрафов";
+inline constexpr std::string_view penalties_fetched = "⚖️ Получено {}";
 inline constexpr std::string_view penalties_failed = "⚖️ Не удалось загрузить штрафы: {}";
 inline constexpr std::string_view measurements_loading = "📏 Загрузка замеров склада…";
-inline constexpr std::string_view measurements_fetched = "📏 Получено {} замеров";
+inline constexpr std::string_view measurements_fetched = "📏 Получено {}";
 inline constexpr std::string_view measurements_failed = "📏 Не удалось загрузить замеры: {}";
 inline constexpr std::string_view deductions_loading = "🔄 Загрузка удержаний за подмены…";
-inline constexpr std::string_view deductions_fetched = "🔄 Получено {} удержаний";
+inline constexpr std::string_view deductions_fetched = "🔄 Получено {}";
 inline constexpr std::string_view deductions_failed = "🔄 Не удалось загрузить удержания: {}";
 inline constexpr std::string_view labeling_loading = "🏷️ Загрузка штрафов за маркировку…";
-inline constexpr std::string_view labeling_fetched = "🏷️ Получено {} записей";
+inline constexpr std::string_view labeling_fetched = "🏷️ Получено {}";
 inline constexpr std::string_view labeling_failed = "🏷️ Не удалось загрузить маркировку: {}";
 inline constexpr std::string_view antifraud_loading = "🚨 Загрузка антифрод-инцидентов…";
-inline constexpr std::string_view antifraud_fetched = "🚨 Получено {} записей";
+inline constexpr std::string_view antifraud_fetched = "🚨 Получено {}";
 inline constexpr std::string_view antifraud_failed = "🚨 Не удалось загрузить антифрод: {}";
+
+// The records a store step leaves out, as the run counts them ("{} пропущено: 1").
+inline constexpr std::string_view penalties_without_id = "штрафов за габариты без dimId";
+inline constexpr std::string_view penalties_without_day = "штрафов за габариты без dtBonus";
+inline constexpr std::string_view measurements_without_id = "замеров склада без dimId";
+inline constexpr std::string_view measurements_without_day = "замеров склада без dt";
+inline constexpr std::string_view deductions_without_id = "удержаний без nmId";
+inline constexpr std::string_view deductions_without_day = "удержаний без dtBonus";
+inline constexpr std::string_view labeling_without_id = "штрафов за маркировку без nmID";
+inline constexpr std::string_view labeling_without_day = "штрафов за маркировку без date";
+inline constexpr std::string_view antifraud_without_id = "самовыкупов без nmID";
+inline constexpr std::string_view antifraud_without_day = "самовыкупов без dateFrom";
 
 // The store steps' warnings.
 inline constexpr std::string_view raw_serialise_failed = "raw_put serialise failed for {}: {}";

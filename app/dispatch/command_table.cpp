@@ -8,15 +8,19 @@
 
 #include "app/analytics/account_balance.h"
 #include "app/analytics/commands/clear_database.h"
+#include "app/analytics/commands/dashboard_charts.h"
+#include "app/analytics/commands/data_rows.h"
 #include "app/analytics/commands/dashboard_comparison.h"
+#include "app/analytics/commands/dashboard_period.h"
+#include "app/analytics/commands/dashboard_products.h"
 #include "app/analytics/commands/factor_analysis.h"
+#include "app/analytics/commands/metric_totals.h"
 #include "app/analytics/commands/table_reads.h"
 #include "app/analytics/dashboard_load.h"
 #include "app/cash_bridge/alerts.h"
 #include "app/cash_bridge/commands.h"
 #include "app/commands/chart_event_commands.h"
 #include "app/compliance/commands.h"
-#include "app/compliance/sync.h"
 #include "app/commands/clear_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/integrity_commands.h"
@@ -46,6 +50,7 @@
 #include "app/raw/raw_commands.h"
 #include "app/realtime/realtime_command.h"
 #include "app/startup/recovery_commands.h"
+#include "app/sync/compliance_refresh.h"
 #include "app/sync/connect.h"
 #include "app/sync/full/command.h"
 #include "app/sync/gaps.h"
@@ -83,6 +88,8 @@ constexpr auto ttl_months = arguments<std::uint32_t>("months");
 constexpr auto integer_id = arguments<std::int64_t>("id");
 constexpr auto rating_range = arguments<std::int64_t, std::int64_t>("ratingMin", "ratingMax");
 constexpr auto period_days = arguments<std::optional<std::uint32_t>>("periodDays");
+constexpr auto dashboard_period =
+    arguments<std::string, std::string, std::optional<std::int64_t>>("dateFrom", "dateTo", "skuId");
 
 std::vector<CommandEntry> build_table() {
   return {
@@ -114,6 +121,34 @@ std::vector<CommandEntry> build_table() {
                   "currFrom", "currTo", "prevFrom", "prevTo", "skuId"),
               analytics::compute_factor_analysis),
       command("get_metrics_help", Run::sync, no_arguments, analytics::get_metrics_help),
+      command("get_dashboard_frame", Run::sync, no_arguments, analytics::get_dashboard_frame),
+      command("get_dashboard_totals", Run::sync, dashboard_period, analytics::get_dashboard_totals),
+      command("get_dashboard_comparison", Run::sync, dashboard_period, analytics::get_dashboard_comparison),
+      command("get_dashboard_products", Run::sync, dashboard_period, analytics::get_dashboard_products),
+      command("get_dashboard_abc", Run::sync, date_range, analytics::get_dashboard_abc),
+      command("get_dashboard_series", Run::sync, dashboard_period, analytics::get_dashboard_series),
+      command("get_dashboard_conversions", Run::sync, dashboard_period, analytics::get_dashboard_conversions),
+      command("get_dashboard_heat_map", Run::sync,
+              arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "metric"),
+              analytics::get_dashboard_heat_map),
+      command("get_dashboard_heat_rows", Run::sync,
+              arguments<std::string, std::string, std::string, std::vector<std::int64_t>>("dateFrom", "dateTo",
+                                                                                        "metric", "productIds"),
+              analytics::get_dashboard_heat_rows),
+      command("get_metric_rows_page", Run::sync,
+              arguments<analytics::MetricRowsQuery, std::optional<market::NormalizedMetricRow>,
+                        std::optional<market::NormalizedMetricRow>, bool, std::uint32_t>("query", "after", "before",
+                                                                                          "fromEnd", "limit"),
+              analytics::get_metric_rows_page),
+      command("count_metric_rows", Run::sync, arguments<analytics::MetricRowsQuery>("query"),
+              analytics::count_metric_rows),
+      command("get_metric_column_values", Run::sync,
+              arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "column"),
+              analytics::get_metric_column_values),
+      command("get_metric_totals", Run::sync,
+              arguments<std::string, std::string, std::vector<std::int64_t>, std::vector<std::string>>(
+                  "dateFrom", "dateTo", "productIds", "metrics"),
+              analytics::get_metric_totals),
 
       // Constants
       command("get_constants", Run::sync, no_arguments, get_constants),
@@ -188,7 +223,7 @@ std::vector<CommandEntry> build_table() {
 
       // Export, balance and files
       command("export_to_google_sheets", Run::async, arguments<std::string>("tabName"), export_to_google_sheets),
-      command("get_account_balance", Run::async, no_arguments, no_state, analytics::get_account_balance),
+      command("get_account_balance", Run::async, no_arguments, analytics::get_account_balance),
       command("save_template_file", Run::sync, arguments<std::vector<std::uint8_t>, std::string>("data", "filename"),
               no_state, save_template_file),
       command("open_file_in_system", Run::sync, arguments<std::string>("path"), no_state, open_file_in_system),
@@ -292,7 +327,7 @@ std::vector<CommandEntry> build_table() {
       command("sync_compliance_now", Run::async,
               arguments<std::string, std::string, std::string, std::string>("dateFromIso", "dateToIso", "dateFromYmd",
                                                                             "dateToYmd"),
-              compliance::sync_compliance_now),
+              sync::refresh_compliance),
       command("list_penalties", Run::sync, date_range, compliance::list_penalties),
       command("list_warehouse_measurements", Run::sync, date_range, compliance::list_warehouse_measurements),
       command("list_deductions", Run::sync, date_range, compliance::list_deductions),

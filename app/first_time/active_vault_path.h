@@ -1,4 +1,6 @@
 #pragma once
+// The first-time set-up's move of the active vault: bootstrap.json is read, its active entry pointed
+// at the folder the seller chose and the file written again whole. The caller holds no vault yet.
 
 #include <expected>
 #include <filesystem>

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/analytics/rows/sheet_rows.h"
 #include "app/analytics/store/analytics_values.h"
 #include "app/analytics/store/campaign_stats.h"
@@ -18,6 +20,7 @@
 #include "app/google/metrics_sheet.h"
 #include "app/google/save_spreadsheet_id.h"
 #include "app/spreadsheet_id.h"
+#include "core/text/plural_ru.h"
 #include "market/google/oauth.h"
 #include "market/google/sheets_writer.h"
 #include "platform/opener.h"
@@ -191,7 +194,8 @@ std::expected<std::string, std::string> export_to_google_sheets(std::string tab_
 
   auto written = tab->run({*state.db, *client, *spreadsheet_id, period->min, period->max});
   if (!written) return std::unexpected(written.error());
-  emit_log_success(app, "Экспортировано " + std::to_string(*written) + " записей '" + tab_name + "' в Google Sheets");
+  emit_log_success(app, fmt::format("Экспортировано {} '{}' в Google Sheets",
+                                    text::count_ru(*written, {"запись", "записи", "записей"}), tab_name));
   return std::string{"OK"};
 }
 

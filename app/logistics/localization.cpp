@@ -14,6 +14,7 @@
 #include "app/logistics/first_seen.h"
 #include "app/logistics/rounding.h"
 #include "core/json/record.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::logistics {
 
@@ -100,6 +101,12 @@ const json::RecordTable& LocalizationSimulation::json_table() {
 }
 
 namespace {
+
+constexpr text::RuNoun orders{"заказ", "заказа", "заказов"};
+
+std::string_view skipped(std::uint64_t count) {
+  return text::plural_ru(static_cast<std::int64_t>(count), "пропущен", "пропущены", "пропущены");
+}
 
 struct Coefficients {
   double below;  // the row holds local shares under this bound
@@ -200,17 +207,19 @@ std::vector<std::string> warnings_of(const Tally& tally) {
                                    fmt::join(listed, ", "), others > 0 ? fmt::format(" и ещё {}", others) : ""));
   }
   if (tally.without_destination > 0) {
-    warnings.push_back(fmt::format("{} заказов без региона получателя — пропущены", tally.without_destination));
+    warnings.push_back(fmt::format("{} без региона получателя — {}", text::count_ru(tally.without_destination, orders),
+                                   skipped(tally.without_destination)));
   }
   if (tally.foreign > 0) {
     warnings.push_back(
-        fmt::format("{} заказов с зарубежных складов — исключены из ИЛ (расчёт по РФ-логистике)", tally.foreign));
+        fmt::format("{} с зарубежных складов — {} из ИЛ (расчёт по РФ-логистике)", text::count_ru(tally.foreign, orders),
+                    text::plural_ru(static_cast<std::int64_t>(tally.foreign), "исключён", "исключены", "исключены")));
   }
   if (tally.total == 0) {
     warnings.emplace_back("Ни один заказ не удалось классифицировать — ИЛ по умолчанию 1.0");
   } else if (tally.total < 100) {
     warnings.push_back(fmt::format(
-        "Недостаточно данных для надёжного ИЛ — {} заказов за период (рекомендуется ≥ 100)", tally.total));
+        "Недостаточно данных для надёжного ИЛ — {} за период (рекомендуется ≥ 100)", text::count_ru(tally.total, orders)));
   }
   return warnings;
 }
@@ -306,8 +315,9 @@ LocalizationSimulation simulate_localization_impact(std::span<const OrderRoute> 
       for (std::uint32_t j = 0; j < line.additional_orders; ++j) {
         projected.push_back({line.nm_id, line.destination_office_name, *past[j % past.size()]});
       }
-      simulation.assumptions.push_back(fmt::format("SKU {}: +{} заказов через «{}»", line.nm_id,
-                                                   line.additional_orders, line.destination_office_name));
+      simulation.assumptions.push_back(fmt::format("SKU {}: +{} через «{}»", line.nm_id,
+                                                   text::count_ru(line.additional_orders, orders),
+                                                   line.destination_office_name));
     }
   }
   const LocalizationReport after = compute_localization_index(projected, lookups, "", "", "");
@@ -315,8 +325,9 @@ LocalizationSimulation simulate_localization_impact(std::span<const OrderRoute> 
   const double monthly_orders =
       period_days < 1 ? 0.0
                       : static_cast<double>(baseline.total_orders) * 30.0 / static_cast<double>(period_days);
-  simulation.assumptions.push_back(fmt::format("Расчёт исходит из {} заказов/мес и логистики {} ₽/заказ",
-                                               static_cast<std::int64_t>(std::round(monthly_orders)),
+  simulation.assumptions.push_back(fmt::format("Расчёт исходит из {}/мес и логистики {} ₽/заказ",
+                                               text::count_ru(static_cast<std::int64_t>(std::round(monthly_orders)),
+                                                              {"заказа", "заказов", "заказов"}),
                                                static_cast<std::int64_t>(std::trunc(cost_per_order))));
   simulation.baseline_il = baseline.localization_index;
   simulation.baseline_irp_pct = baseline.distribution_index_pct;

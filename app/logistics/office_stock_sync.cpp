@@ -11,6 +11,7 @@
 #include "app/wb_client.h"
 #include "core/json/record.h"
 #include "core/json/writer.h"
+#include "core/text/plural_ru.h"
 #include "core/text/truncate.h"
 #include "core/time/clock.h"
 #include "market/wb/stocks/stocks_sizes_fetch.h"
@@ -44,6 +45,7 @@ namespace {
 
 constexpr int pause_seconds = 7;
 constexpr std::uint32_t period_days = 14;
+constexpr text::RuNoun row_noun{"строка", "строки", "строк"};
 constexpr std::size_t name_length = 40;
 constexpr std::string_view stock_type = "wb";
 constexpr std::int64_t application_seller = 1;
@@ -140,7 +142,7 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   app::emit_log_info(app_, "🏪 Logistics V2: синхронизация остатков по складам начата");
   auto token = app::require_wb_token();
   if (!token) return fail(app_, std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(&cancel_);
   if (!adapter) return fail(app_, "Ошибка создания WB adapter: " + adapter.error());
   auto names = db::with_error_text(analytics::list_known_sku_names(database_), "Ошибка чтения known_skus: ");
   if (!names) return fail(app_, std::move(names.error()));
@@ -158,7 +160,8 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::run() {
   auto period = logistics_period(period_days, "period");
   if (!period) return fail(app_, std::move(period.error()));
   period_ = std::move(*period);
-  app::emit_log_info(app_, fmt::format("📅 Период метрик: {} → {} (окно {} дней)", period_.from, period_.to, period_days));
+  app::emit_log_info(app_, fmt::format("📅 Период метрик: {} → {} (окно {})", period_.from, period_.to,
+                                       text::count_ru(period_days, {"день", "дня", "дней"})));
 
   app::TokenAccess access{*adapter, *token};
   for (std::size_t i = 0; i < total; ++i) {
@@ -198,7 +201,8 @@ std::optional<std::string> OfficeStockRun::fetch(std::int64_t nm_id, const std::
   }
   const auto [entries, units] = office_totals(answer->data);
   app::emit_log_success(app_,
-                        fmt::format("   ✅ SKU {}: получено {} office-записей, всего ~{} шт в остатке", nm_id, entries, units));
+                        fmt::format("   ✅ SKU {}: получено {}, всего ~{} шт в остатке", nm_id,
+                                    text::count_ru(entries, {"office-запись", "office-записи", "office-записей"}), units));
   keep_raw_copy(nm_id, answer->data);
   answers_.insert_or_assign(nm_id, std::move(answer->data));
   return std::nullopt;
@@ -235,16 +239,24 @@ std::expected<OfficeStockSyncReport, std::string> OfficeStockRun::write_rows() {
   for (const auto& record : market::flatten_sizes_offices(answers_, {})) {
     rows.push_back(to_stock_office_row(record, names_, period_.to));
   }
-  app::emit_log_info(app_, fmt::format("💾 Запись {} строк в stocks_sizes_offices (атомарный DELETE+INSERT)…", rows.size()));
+  app::emit_log_info(app_, fmt::format("💾 Запись {} в stocks_sizes_offices (атомарный DELETE+INSERT)…",
+                                       text::count_ru(rows.size(), row_noun)));
   auto written = db::with_error_text(analytics::replace_stocks_sizes_offices(database_, period_.to, rows),
                                      "Ошибка записи stocks_sizes_offices: ");
   if (!written) return fail(app_, std::move(written.error()));
   report_.rows_inserted = *written;
   OfficeStockSyncReport report = finished();
-  app::emit_log_success(app_, fmt::format("✅ Sync остатков завершён: {} строк по {} SKU за {} сек. raw_blobs: {} ok / {} "
-                                          "failed.",
-                                          report.rows_inserted, report.skus_synced, report.duration_ms / 1000,
-                                          report.raw_files_ok, report.raw_files_failed));
+  // A run that lost a SKU or a raw copy does not close with a tick.
+  const bool whole = report.skus_failed == 0 && report.raw_files_failed == 0;
+  const std::string finished_line =
+      fmt::format("{} Sync остатков завершён: {} по {} SKU за {} сек. raw_blobs: {} ok / {} failed.", whole ? "✅" : "⚠️",
+                  text::count_ru(report.rows_inserted, row_noun), report.skus_synced, report.duration_ms / 1000,
+                  report.raw_files_ok, report.raw_files_failed);
+  if (whole) {
+    app::emit_log_success(app_, finished_line);
+  } else {
+    app::emit_log_warning(app_, finished_line);
+  }
   if (report.skus_failed > 0) {
     app::emit_log_warning(app_, fmt::format("⚠️ {} SKU с ошибками — см. предыдущие warning'и или поле warnings в "
                                             "report'е.",

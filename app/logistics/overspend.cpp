@@ -12,6 +12,7 @@
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/rounding.h"
 #include "core/json/record.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::logistics {
 
@@ -196,12 +197,17 @@ void by_overspend(std::vector<Row>& rows) {
 std::vector<std::string> overspend_warnings(const LogisticsOverspendReport& report, std::uint64_t invalid_fees) {
   std::vector<std::string> warnings;
   if (report.deliveries_unknown_route > 0) {
-    warnings.push_back(fmt::format("Маршрут не определён у {} из {} доставок — они не вошли в расчёт перерасхода "
+    warnings.push_back(fmt::format("Маршрут не определён у {} из {} — {} в расчёт перерасхода "
                                    "(нет данных о регионе получателя).",
-                                   report.deliveries_unknown_route, report.deliveries_total));
+                                   report.deliveries_unknown_route,
+                                   text::count_ru(report.deliveries_total, {"доставки", "доставок", "доставок"}),
+                                   text::plural_ru(report.deliveries_unknown_route, "она не вошла", "они не вошли", "они не вошли")));
   }
   if (invalid_fees > 0) {
-    warnings.push_back(fmt::format("{} доставок с некорректной стоимостью логистики пропущены.", invalid_fees));
+    warnings.push_back(fmt::format("{} с некорректной стоимостью логистики {}.",
+                                   text::count_ru(invalid_fees, {"доставка", "доставки", "доставок"}),
+                                   text::plural_ru(static_cast<std::int64_t>(invalid_fees), "пропущена", "пропущены",
+                                                   "пропущены")));
   }
   if (report.deliveries_classified == 0 && report.deliveries_total > 0) {
     warnings.emplace_back("Не удалось атрибутировать ни одной доставки — перерасход равен 0 за неимением данных.");

@@ -169,7 +169,7 @@ std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distr
 std::expected<WarehouseStockDistribution, std::string> get_warehouse_distribution_live(app::AppState& state) {
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected("Ошибка создания WB adapter: " + adapter.error());
   auto period = logistics_period(live_report_days, "period");
   if (!period) return std::unexpected(std::move(period.error()));

@@ -15,6 +15,7 @@
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/rounding.h"
 #include "core/json/record.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::logistics {
 
@@ -103,7 +104,8 @@ std::vector<SupplyPlanRow> plan_product(std::int64_t nm_id, std::uint32_t stock,
 std::vector<std::string> plan_warnings(const SupplyPlan& plan, std::uint64_t unrecognised, std::uint64_t without_orders) {
   std::vector<std::string> warnings;
   if (unrecognised > 0) {
-    warnings.push_back(fmt::format("{} заказов с нераспознанным ФО получателя не учтены в спросе.", unrecognised));
+    warnings.push_back(fmt::format("{} с нераспознанным ФО получателя не учтены в спросе.",
+                                   text::count_ru(unrecognised, {"заказ", "заказа", "заказов"})));
   }
   if (without_orders > 0) {
     warnings.push_back(fmt::format(

@@ -47,7 +47,7 @@ std::expected<PromotionsSyncResult, std::string> sync_wb_promotions(app::AppStat
   app::emit_log_info(app, texts::command_start);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(std::move(adapter.error()));
   auto result = sync_promotions_calendar(app, *state.db, state.vault_root, *adapter, *token, seller);
   if (!result) return std::unexpected(std::move(result.error()));

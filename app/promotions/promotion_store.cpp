@@ -8,6 +8,7 @@
 #include "core/sqlite/transaction.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
+#include "core/time/rfc3339.h"
 
 namespace quillon::promotions {
 namespace {
@@ -137,16 +138,25 @@ std::expected<std::size_t, sqlite::Error> upsert_rows(db::Database& database, st
   });
 }
 
+// The list's date-time in UTC; without one, the details' text read the same way; else empty.
+std::string promotion_time(const std::optional<time::UtcInstant>& listed, const std::string* detailed) {
+  if (listed) return time::format_pattern(*listed, time::utc_seconds_form);
+  if (detailed == nullptr) return {};
+  const auto instant = time::parse_rfc3339(*detailed);
+  if (!instant) return {};
+  return time::format_pattern(*instant, time::utc_seconds_form);
+}
+
 }  // namespace
 
 WbPromotionRow build_promotion_row(const market::WBPromotion& promotion,
                                    const std::optional<market::WBPromotionDetails>& details,
                                    std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
-  WbPromotionRow row{.promo_id = promotion.id,
+  WbPromotionRow row{.promo_id = promotion.id.value_or(0),
                      .name = promotion.name,
                      .promo_type = promotion.type,
-                     .start_date = time::format_pattern(promotion.startDateTime, time::utc_seconds_form),
-                     .end_date = time::format_pattern(promotion.endDateTime, time::utc_seconds_form),
+                     .start_date = promotion_time(promotion.startDateTime, details ? &details->startDateTime : nullptr),
+                     .end_date = promotion_time(promotion.endDateTime, details ? &details->endDateTime : nullptr),
                      .raw_ref_sha = std::move(raw_ref_sha),
                      .synced_at = time::format_pattern(time::active_clock().now().utc, time::utc_seconds_form),
                      .seller_id = seller_id};

@@ -18,7 +18,8 @@
 namespace quillon::promotions {
 
 // Name, description, advantages, ranging and counters from the details when given; type and dates
-// (UTC) from the list entry; `synced_at` now.
+// (UTC) from the list entry, a date it lacks from the details, else empty; `synced_at` now. The
+// caller keeps only entries with their id.
 WbPromotionRow build_promotion_row(const market::WBPromotion& promotion,
                                    const std::optional<market::WBPromotionDetails>& details,
                                    std::optional<std::string> raw_ref_sha, std::int64_t seller_id);

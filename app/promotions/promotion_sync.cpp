@@ -14,8 +14,10 @@
 #include "app/promotions/promo_lookups.h"
 #include "app/promotions/promotion_store.h"
 #include "app/promotions/promotion_texts.h"
+#include "app/sync_contract/left_out.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "core/text/plural_ru.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
 #include "market/wb/promotions_fetch.h"
@@ -65,6 +67,9 @@ void emit_promotion_sync_progress(const webview::AppHandle& app, std::string_vie
 
 namespace {
 
+constexpr text::RuNoun window_noun{"день", "дня", "дней"};
+constexpr text::RuNoun promotions_noun{"акция", "акции", "акций"};
+
 using namespace std::chrono_literals;
 
 constexpr int window_days = 180;
@@ -98,6 +103,8 @@ class Run {
   void load_details(const std::vector<market::WBPromotion>& promotions);
   void sync_promotion_products(const market::WBPromotion& promotion, std::size_t number, std::size_t count,
                                const PromoCostInputs& settings);
+  // The closing of a run that reached its end: the records left out as its last warning, the time.
+  void finish();
   void finish_elapsed();
   void warn(std::string text) { result_.warnings.push_back(std::move(text)); }
   void progress(std::string_view stage, std::uint64_t idx, std::uint64_t total, std::string message,
@@ -115,6 +122,7 @@ class Run {
   PromotionsSyncResult result_;
   std::map<std::int64_t, market::WBPromotionDetails> details_;
   std::optional<DatabaseGone> database_gone_;
+  app::LeftOutRecords left_out_;  // named in the last warning
 };
 
 std::optional<std::string> Run::put_raw(std::string_view endpoint, const std::string& params, const std::string& body,
@@ -139,6 +147,11 @@ std::optional<std::string> Run::put_raw(std::string_view endpoint, const std::st
   return (*put)->sha256;
 }
 
+void Run::finish() {
+  if (!left_out_.empty()) warn(left_out_.text());
+  finish_elapsed();
+}
+
 void Run::finish_elapsed() {
   result_.elapsed_ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(time::active_clock().monotonic_now() - started_).count());
@@ -150,9 +163,23 @@ std::vector<std::int64_t> distinct_ids(const std::vector<market::WBPromotion>& p
   std::vector<std::int64_t> ids;
   std::set<std::int64_t> seen;
   for (const market::WBPromotion& promotion : promotions) {
-    if (seen.insert(promotion.id).second) ids.push_back(promotion.id);
+    if (seen.insert(*promotion.id).second) ids.push_back(*promotion.id);
   }
   return ids;
+}
+
+// The entries that carry their id, which every later step keys on; the others are counted.
+std::vector<market::WBPromotion> with_ids(const std::vector<market::WBPromotion>& listed, app::LeftOutRecords& left_out) {
+  std::vector<market::WBPromotion> promotions;
+  promotions.reserve(listed.size());
+  for (const market::WBPromotion& promotion : listed) {
+    if (promotion.id) {
+      promotions.push_back(promotion);
+    } else {
+      left_out.add(texts::promotions_without_id, 1);
+    }
+  }
+  return promotions;
 }
 
 void Run::load_details(const std::vector<market::WBPromotion>& promotions) {
@@ -176,7 +203,11 @@ void Run::load_details(const std::vector<market::WBPromotion>& promotions) {
     put_raw("wb_promotion_details", fmt::format("{{\"ids\":[{}]}}", fmt::join(sorted, ",")),
             market::write_wb_promotion_details(*details), "raw_store::put wb_promotion_details failed: ");
     for (market::WBPromotionDetails& record : *details) {
-      const std::int64_t id = record.id;
+      if (!record.id) {
+        left_out_.add(texts::details_without_id, 1);
+        continue;
+      }
+      const std::int64_t id = *record.id;
       details_.insert_or_assign(id, std::move(record));
     }
   }
@@ -193,28 +224,34 @@ void Run::sync_promotion_products(const market::WBPromotion& promotion, std::siz
   std::vector<Listed> listed;
   for (const bool in_action : {true, false}) {
     time::active_clock().pause(request_pause);
-    auto products = market::get_promotion_nomenclatures(adapter_, token_, promotion.id, in_action);
+    auto products = market::get_promotion_nomenclatures(adapter_, token_, *promotion.id, in_action);
     if (!products) {
-      warn(fmt::format("nomenclatures(promo={}, in_action={}) failed: {}", promotion.id, in_action,
+      warn(fmt::format("nomenclatures(promo={}, in_action={}) failed: {}", *promotion.id, in_action,
                        market::display_text(products.error())));
       continue;
     }
     const std::optional<std::string> raw_ref =
-        put_raw("wb_promotion_nomenclatures", fmt::format("{{\"promo_id\":{},\"in_action\":{}}}", promotion.id, in_action),
+        put_raw("wb_promotion_nomenclatures", fmt::format("{{\"promo_id\":{},\"in_action\":{}}}", *promotion.id, in_action),
                 market::write_wb_promotion_nomenclatures(*products),
-                fmt::format("raw_store::put wb_promotion_nomenclatures(promo={}, in_action={}) failed: ", promotion.id,
+                fmt::format("raw_store::put wb_promotion_nomenclatures(promo={}, in_action={}) failed: ", *promotion.id,
                             in_action));
     if (database_gone_) return;
-    for (market::WBPromotionNomenclature& product : *products) listed.push_back({std::move(product), raw_ref});
+    for (market::WBPromotionNomenclature& product : *products) {
+      if (product.id) {
+        listed.push_back({std::move(product), raw_ref});
+      } else {
+        left_out_.add(texts::products_without_id, 1);
+      }
+    }
   }
   if (listed.empty()) return;
-  app::emit_log_info(app_, format_text(texts::log_promotion, promotion.id, promotion.name, listed.size()));
+  app::emit_log_info(app_, format_text(texts::log_promotion, *promotion.id, promotion.name, listed.size()));
   std::vector<PromoSkuListing> listings;
   listings.reserve(listed.size());
   for (const Listed& entry : listed) {
     const market::WBPromotionNomenclature& product = entry.product;
     listings.push_back({.sku = {.currency_code = product.currencyCode,
-                                .nm_id = product.id,
+                                .nm_id = *product.id,
                                 .current_price = product.price,
                                 .plan_price = product.planPrice,
                                 .current_discount_pct = product.discount,
@@ -223,13 +260,13 @@ void Run::sync_promotion_products(const market::WBPromotion& promotion, std::siz
                         .raw_ref_sha = entry.raw_ref});
   }
   const std::vector<WbPromotionProductRow> rows =
-      analyse_promotion_products(database_, settings, promotion.id, listings, seller_id_);
+      analyse_promotion_products(database_, settings, *promotion.id, listings, seller_id_);
   for (const WbPromotionProductRow& row : rows) {
     if (!row.cost_price) ++result_.products_undefined_cost_price;
     ++result_.products_analyzed;
   }
   if (auto stored = upsert_promotion_product(database_, rows); !stored) {
-    warn(fmt::format("upsert_wb_promotion_products(promo={}) failed: {}", promotion.id, stored.error().message));
+    warn(fmt::format("upsert_wb_promotion_products(promo={}) failed: {}", *promotion.id, stored.error().message));
   }
 }
 
@@ -237,28 +274,30 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
   const time::UtcInstant now = time::active_clock().now().utc;
   const std::string start = time::format_pattern(now, time::utc_seconds_form);
   const std::string end = time::format_pattern(now + window_length, time::utc_seconds_form);
-  progress("promotions_list", 0, 0, format_text(texts::progress_start, window_days));
-  app::emit_log_info(app_, format_text(texts::log_start, window_days));
+  progress("promotions_list", 0, 0, format_text(texts::progress_start, text::count_ru(window_days, window_noun)));
+  app::emit_log_info(app_, format_text(texts::log_start, text::count_ru(window_days, window_noun)));
 
   auto listed = market::get_calendar_promotions(adapter_, token_, start, end);
   if (!listed) return std::unexpected("get_calendar_promotions failed: " + market::display_text(listed.error()));
-  const std::vector<market::WBPromotion>& promotions = *listed;
+  const std::vector<market::WBPromotion> promotions = with_ids(*listed, left_out_);
   result_.promotions_total = promotions.size();
   result_.promotions_regular = std::ranges::count(promotions, std::string_view{"regular"}, &market::WBPromotion::type);
   result_.promotions_auto = std::ranges::count(promotions, std::string_view{"auto"}, &market::WBPromotion::type);
   progress("promotions_list", 0, result_.promotions_regular,
-           format_text(texts::progress_found, result_.promotions_total, result_.promotions_regular,
+           format_text(texts::progress_found, text::count_ru(result_.promotions_total, promotions_noun),
+                       result_.promotions_regular,
                        result_.promotions_auto));
-  app::emit_log_info(app_, format_text(texts::log_found, result_.promotions_total, result_.promotions_regular,
+  app::emit_log_info(app_, format_text(texts::log_found, text::count_ru(result_.promotions_total, promotions_noun),
+                                       result_.promotions_regular,
                                   result_.promotions_auto));
   put_raw("wb_promotions", fmt::format("{{\"start\":\"{}\",\"end\":\"{}\",\"all_promo\":true}}", start, end),
-          market::write_wb_promotions(promotions), "raw_store::put wb_promotions failed: ");
+          market::write_wb_promotions(*listed), "raw_store::put wb_promotions failed: ");
   if (database_gone_) return std::unexpected(database_gone_->text);
 
   if (promotions.empty()) {
     progress("done", 0, 0, std::string{texts::progress_empty});
     app::emit_log_info(app_, texts::log_empty);
-    finish_elapsed();
+    finish();
     return std::move(result_);
   }
 
@@ -269,10 +308,17 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
 
   std::vector<WbPromotionRow> rows;
   rows.reserve(promotions.size());
+  std::vector<const market::WBPromotion*> kept;
   for (const market::WBPromotion& promotion : promotions) {
-    const auto found = details_.find(promotion.id);
-    rows.push_back(build_promotion_row(
-        promotion, found == details_.end() ? std::nullopt : std::optional{found->second}, std::nullopt, seller_id_));
+    const auto found = details_.find(*promotion.id);
+    WbPromotionRow row = build_promotion_row(
+        promotion, found == details_.end() ? std::nullopt : std::optional{found->second}, std::nullopt, seller_id_);
+    if (row.start_date.empty() || row.end_date.empty()) {
+      left_out_.add(texts::promotions_without_dates, 1);
+      continue;
+    }
+    rows.push_back(std::move(row));
+    kept.push_back(&promotion);
   }
   if (auto stored = upsert_promotion(database_, rows); !stored) {
     warn(fmt::format("upsert_wb_promotions failed: {}", stored.error().message));
@@ -280,8 +326,8 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
 
   const PromoCostInputs settings = load_promo_cost_settings(database_);
   std::vector<const market::WBPromotion*> regular;
-  for (const market::WBPromotion& promotion : promotions) {
-    if (promotion.type == "regular") regular.push_back(&promotion);
+  for (const market::WBPromotion* promotion : kept) {
+    if (promotion->type == "regular") regular.push_back(promotion);
   }
   result_.auto_skipped_nomenclatures = result_.promotions_auto;
   for (std::size_t i = 0; i < regular.size() && !database_gone_; ++i) {
@@ -289,7 +335,7 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
   }
   if (database_gone_) return std::unexpected(database_gone_->text);
 
-  finish_elapsed();
+  finish();
   const double seconds = static_cast<double>(result_.elapsed_ms) / 1000.0;
   progress("done", regular.size(), regular.size(), format_text(texts::progress_done, result_.products_analyzed, seconds));
   app::emit_log_info(app_, format_text(texts::log_done, result_.products_analyzed, result_.raw_blobs_written,

@@ -20,8 +20,8 @@ inline constexpr std::string_view undefined =
     "Не задана себестоимость — точный расчёт невозможен. Откройте Настройки → Атрибуты.";
 
 // The synchronisation's progress events.
-inline constexpr std::string_view progress_start = "Запрашиваю список акций на {} дней вперёд…";
-inline constexpr std::string_view progress_found = "Найдено {} акций ({} regular + {} auto)";
+inline constexpr std::string_view progress_start = "Запрашиваю список акций на {} вперёд…";
+inline constexpr std::string_view progress_found = "Найдено {} ({} regular + {} auto)";
 inline constexpr std::string_view progress_empty = "Список пуст — нечего обрабатывать";
 inline constexpr std::string_view progress_details = "Загружаю детальную информацию по акциям…";
 inline constexpr std::string_view progress_batch = "Детали акций: запрос {}/{} ({} ID)";
@@ -29,13 +29,19 @@ inline constexpr std::string_view progress_promotion = "Акция {}/{}: {} —
 inline constexpr std::string_view progress_done = "Готово. Проанализировано {} SKU за {:.1f}с";
 
 // The synchronisation's log lines.
-inline constexpr std::string_view log_start = "📅 WB Promotions: запрашиваю акции на {} дней вперёд...";
-inline constexpr std::string_view log_found = "📅 WB Promotions: найдено {} акций ({} regular + {} auto)";
+inline constexpr std::string_view log_start = "📅 WB Promotions: запрашиваю акции на {} вперёд...";
+inline constexpr std::string_view log_found = "📅 WB Promotions: найдено {} ({} regular + {} auto)";
 inline constexpr std::string_view log_empty = "📅 WB Promotions: список пуст, дальше работать не с чем";
 inline constexpr std::string_view log_details = "📅 WB Promotions: загрузка детальной информации (batch)...";
 inline constexpr std::string_view log_promotion = "📅 WB Promotions: акция {} ({}): {} SKU";
 inline constexpr std::string_view log_done =
     "📅 WB Promotions: готово. Проанализировано {} SKU, raw blobs {} ok / {} fail, время {} мс";
+
+// The records the run leaves out, as its last warning counts them ("{} пропущено: 1").
+inline constexpr std::string_view promotions_without_id = "акций без id";
+inline constexpr std::string_view promotions_without_dates = "акций без дат";
+inline constexpr std::string_view details_without_id = "описаний акций без id";
+inline constexpr std::string_view products_without_id = "товаров акций без id";
 
 // The command's lines.
 inline constexpr std::string_view command_start = "📅 Запуск синхронизации акций WB...";

@@ -348,13 +348,21 @@ Written write_supplies(sqlite::Connection& connection, SupplyRows& rows, DayRepl
   return static_cast<std::uint64_t>(*written);
 }
 
-// The compliance rows point back to their answer: its fetch time, its key and the run's seller.
+// The compliance rows point back to their answer: its fetch time, its key and the run's seller. A
+// record without its key or day gives none and is counted.
 template <class Record, class Row,
-          Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t)>
+          compliance::Keyed<Row> (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t)>
 std::size_t keep_compliance(std::vector<Record>& records, const StoredAnswer& answer, std::vector<Row>& into) {
   const std::string synced_at = vault::raw_fetched_at_text(answer.entry.fetched_at);
-  for (const auto& record : records) into.push_back(map(record, synced_at, answer.entry.sha256, answer.seller));
-  return 0;
+  std::size_t without_key = 0;
+  for (const auto& record : records) {
+    if (auto row = map(record, synced_at, answer.entry.sha256, answer.seller)) {
+      into.push_back(std::move(*row));
+    } else {
+      ++without_key;
+    }
+  }
+  return without_key;
 }
 
 template <class Row, compliance::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>),
@@ -372,7 +380,7 @@ Written write_compliance(sqlite::Connection& connection, std::vector<Row>& rows,
 }
 
 template <class Record, class Row,
-          Row (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t),
+          compliance::Keyed<Row> (*map)(const Record&, std::string_view, std::optional<std::string>, std::int64_t),
           compliance::UpsertCount (*upsert)(sqlite::Connection&, std::span<const Row>), std::string Row::*day>
 std::unique_ptr<ClassCollector> compliance_collector(StoredList<Record> read, DayReplacement days) {
   return collector<Record, std::vector<Row>>(read, keep_compliance<Record, Row, map>,

@@ -133,7 +133,7 @@ std::expected<RealtimeToday, std::string> get_realtime_today(app::AppState& stat
   }
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(std::move(adapter.error()));
 
   const time::CalendarDay today = time::day_of(now.utc, now.local_offset);

@@ -15,6 +15,7 @@ const json::RecordTable& SyncGaps::json_table() {
       field<&SyncGaps::ranges>("ranges"),
       field<&SyncGaps::total_days_to_fetch>("total_days_to_fetch"),
       field<&SyncGaps::compliance_owed_days>("compliance_owed_days", defaulted, when_not_empty),
+      field<&SyncGaps::compliance_fetched_days>("compliance_fetched_days", defaulted, when_not_empty),
   }};
   return table;
 }

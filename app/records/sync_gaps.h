@@ -26,6 +26,10 @@ struct SyncGaps {
   // stopped before it), ascending, so that a page showing them can say they are not loaded; left out
   // of the record when there are none.
   std::vector<std::string> compliance_owed_days;
+  // The days whose penalties and deductions a run had (the compliance pass of a single day, or a
+  // compliance refresh) and no later run owes, ascending; left out when there are none. Only these
+  // may a page call free of penalties.
+  std::vector<std::string> compliance_fetched_days;
 
   static const json::RecordTable& json_table();
 };

@@ -22,11 +22,12 @@ std::expected<ReputationSyncResult, std::string> sync_reputation_now(app::AppSta
   app::emit_log_info(app, texts::sync_starting);
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto client = create_wb_adapter();
+  auto client = create_wb_adapter(state.app_stop.get());
   if (!client) return std::unexpected(std::move(client.error()));
   // Only a state built without a vault (the dispatcher's own tests) lacks the database.
   if (!state.db) return std::unexpected(std::string{texts::no_database});
   ReputationSyncResult result = run_reputation_sync(*state.db, state.vault_root, app, *client, *token, run_seller);
+  if (!result.left_out.empty()) result.warnings.push_back(result.left_out.text());
   app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");
   return result;

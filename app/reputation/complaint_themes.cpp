@@ -108,7 +108,8 @@ ThemeClusters::ThemeClusters() {
 
 void ThemeClusters::add(const InsightReviewRow& row) {
   const bool returned = is_rejected_or_returned(row.order_status);
-  if (row.rating >= 4 && !returned && is_empty_cons(row.cons)) return;
+  // A review without a rating is not a low one.
+  if ((row.rating >= 4 || !is_rated(row.rating)) && !returned && is_empty_cons(row.cons)) return;
   // Drawbacks, blank, text: "мал " also matches drawbacks that end in "мал".
   const std::string search_text = normalised(row.cons) + " " + normalised(row.text);
   std::optional<std::string> quote;

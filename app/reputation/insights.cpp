@@ -124,6 +124,7 @@ TagThemes group_tag_themes(std::span<const InsightReviewRow> rows) {
   };
   std::map<std::string, Tally> tallies;  // byte order of the label, the order of equal counts
   for (const InsightReviewRow& row : rows) {
+    if (!is_rated(row.rating)) continue;  // a theme's figures are of rated reviews
     for (std::string& tag : tags_of(row.bables_json)) {
       Tally& tally = tallies[std::move(tag)];
       ++tally.count;
@@ -198,7 +199,7 @@ ReviewPhotos collect_photo_samples(std::span<const InsightReviewRow> rows) {
 ReputationInsights build_reputation_insights(std::span<const InsightReviewRow> rows) {
   ReputationInsights insights{.total_reviews = static_cast<std::int64_t>(rows.size())};
   for (const InsightReviewRow& row : rows) {
-    if (row.rating < 4) ++insights.attention.low_rating_count;
+    if (is_rated(row.rating) && row.rating < 4) ++insights.attention.low_rating_count;
     if (is_rejected_or_returned(row.order_status)) ++insights.attention.rejected_returned_count;
     if (!is_empty_cons(row.cons)) ++insights.attention.cons_count;
   }

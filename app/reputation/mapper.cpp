@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/reputation/texts.h"
 #include "core/json/json.h"
+#include "core/time/rfc3339.h"
 
 namespace quillon::reputation {
 namespace {
@@ -36,7 +38,29 @@ std::optional<std::string> video_link(const market::WBFeedbackVideo& video) {
   return std::nullopt;
 }
 
+std::optional<std::string> stored_spelling(const std::optional<std::string>& stamp) {
+  if (!stamp) return std::nullopt;
+  return time::stored_rfc3339_spelling(*stamp);
+}
+
+// What a record without its id or creation time lacks to be stored.
+template <class Record>
+std::optional<std::string_view> missing(const Record& record, std::string_view without_id,
+                                        std::string_view without_day) {
+  if (record.id.empty()) return without_id;
+  if (record.createdDate.empty()) return without_day;
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string_view> missing_key(const market::WBFeedback& feedback) {
+  return missing(feedback, texts::reviews_without_id, texts::reviews_without_day);
+}
+
+std::optional<std::string_view> missing_key(const market::WBQuestion& question) {
+  return missing(question, texts::questions_without_id, texts::questions_without_day);
+}
 
 WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const std::string& synced_at,
                                    std::optional<std::string> raw_ref_sha, std::int64_t seller_id) {
@@ -51,10 +75,10 @@ WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const std
       .pros = unless_empty(feedback.pros),
       .cons = unless_empty(feedback.cons),
       .user_name = unless_empty(feedback.userName),
-      .created_date = feedback.createdDate,
+      .created_date = time::stored_rfc3339_spelling(feedback.createdDate),
       .answer_text = answer ? unless_empty(answer->text) : std::nullopt,
       .answer_state = answer ? std::optional(answer->state) : unless_empty(feedback.state),
-      .answer_create_date = answer ? answer->createDate : std::nullopt,
+      .answer_create_date = answer ? stored_spelling(answer->createDate) : std::nullopt,
       .photo_links_json = list_json(feedback.photoLinks),
       .video_link = video ? video_link(*video) : std::nullopt,
       .video_preview = video ? video->previewImage : std::nullopt,
@@ -70,7 +94,7 @@ WbReviewRow map_feedback_to_review(const market::WBFeedback& feedback, const std
       .subject_name = feedback.subjectName,
       .color = feedback.color,
       .last_order_shk_id = unless_zero(feedback.lastOrderShkId),
-      .last_order_created_at = feedback.lastOrderCreatedAt,
+      .last_order_created_at = stored_spelling(feedback.lastOrderCreatedAt),
       .parent_feedback_id = feedback.parentFeedbackId,
       .child_feedback_id = feedback.childFeedbackId,
       .supplier_feedback_valuation = unless_zero(feedback.supplierFeedbackValuation),
@@ -91,8 +115,8 @@ WbQuestionRow map_question_row(const market::WBQuestion& question, const std::st
       .text = unless_empty(question.text),
       .state = unless_empty(question.state),
       .answer_text = answer ? std::optional(answer->text) : std::nullopt,
-      .answer_create_date = answer ? answer->createDate : std::nullopt,
-      .created_date = question.createdDate,
+      .answer_create_date = answer ? stored_spelling(answer->createDate) : std::nullopt,
+      .created_date = time::stored_rfc3339_spelling(question.createdDate),
       .was_viewed = question.wasViewed,
       .is_warned = question.isWarned,
       .product_name = product.productName,

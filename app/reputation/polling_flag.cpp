@@ -18,10 +18,10 @@ const json::RecordTable& ReputationPollingFlag::json_table() {
   return table;
 }
 
-std::expected<ReputationPollingFlag, std::string> get_reputation_polling_flag(app::AppState&) {
+std::expected<ReputationPollingFlag, std::string> get_reputation_polling_flag(app::AppState& state) {
   const auto token = app::lookup_wb_token();
   if (!token) return ReputationPollingFlag{};
-  const auto client = create_wb_adapter();
+  const auto client = create_wb_adapter(state.app_stop.get());
   if (!client) return ReputationPollingFlag{};
   const auto flags = market::fetch_new_feedbacks_questions(*client, *token);
   if (!flags) return ReputationPollingFlag{};

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/events/log_lines.h"
+#include "app/events/run_lines.h"
 #include "app/reputation/run.h"
 #include "app/reputation/texts.h"
 #include "app/token/token_texts.h"
@@ -27,10 +28,14 @@ void run_reputation_pass(const app::RangePassContext& context) {
     context.losses.lose(app::sync_texts::set_reputation, {context.day, context.day}, failure);
   }
   if (result.failed_requests.size() < pass_requests) context.losses.note_answered(app::sync_texts::set_reputation);
+  context.losses.left_out().add(result.left_out);
   if (!result.warnings.empty()) {
-    app::emit_log_warning(context.app, fmt::format(texts::pass_with_warnings, result.warnings.size()));
+    app::emit_log_warning(context.app,
+                          fmt::format(texts::pass_with_warnings,
+                                      text::count_ru(result.warnings.size(), app::with_warnings_noun)));
   } else {
-    app::emit_log_success(context.app, fmt::format(texts::pass_succeeded, result.notifications_created,
+    app::emit_log_success(context.app, fmt::format(texts::pass_succeeded,
+                                                   text::count_ru(result.notifications_created, app::notifications_noun),
                                                    result.response_engine.suggested, result.response_engine.manual));
   }
   emit_critical_alerts(context.app, result, "range_sync");

@@ -5,7 +5,7 @@
 // alert event. Each request that failed goes to the run's losses as the day's «отзывы и вопросы».
 // The run's cancel flag is not read; the day matters for nothing else.
 
-#include "app/sync_contract/passes.h"
+#include "app/sync_contract/optional_passes.h"
 
 namespace quillon::reputation {
 

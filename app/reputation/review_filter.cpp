@@ -16,6 +16,7 @@ const json::RecordTable& ReviewFilter::json_table() {
       field<&Conditions::search_text, ReviewFilter>("search_text", optional),
       field<&ReviewFilter::limit>("limit", optional),
       field<&ReviewFilter::offset>("offset", optional),
+      field<&Conditions::rating_max, ReviewFilter>("rating_max", optional),
   }};
   return table;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The `filter` of `list_reviews`: every condition optional (missing or null sets none), so an empty
 // object lists everything; `list_reviews` applies the paging defaults and bounds. The array form
-// must give all eight values.
+// must give all nine values, `rating_max` last.
 
 #include <cstdint>
 #include <optional>

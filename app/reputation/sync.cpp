@@ -85,7 +85,9 @@ std::expected<std::vector<Record>, std::string> fetch_list(const ListKind<Record
       result.warnings.push_back(fmt::format(texts::paging_ceiling, kind.endpoint, list.size()));
       return list;
     }
-    time::active_clock().pause(1s);
+    if (!client.client(market::HostRole::feedbacks).wait(1s)) {
+      return std::unexpected(market::display_text(market::MarketplaceError::Stopped{}));
+    }
   }
 }
 
@@ -154,6 +156,10 @@ void store_feedbacks_batch(db::Database& database, const std::vector<market::WBF
   std::vector<WbReviewRow> rows;
   rows.reserve(feedbacks.size());
   for (const market::WBFeedback& feedback : feedbacks) {
+    if (const auto missing = missing_key(feedback)) {
+      result.left_out.add(*missing, 1);
+      continue;
+    }
     rows.push_back(map_feedback_to_review(feedback, synced_at, reference, seller_id));
   }
   const std::uint64_t written = upserted(upsert_wb_reviews(database, rows), "wb_reviews", result);
@@ -176,6 +182,10 @@ void store_questions_batch(db::Database& database, const std::vector<market::WBQ
   std::vector<WbQuestionRow> rows;
   rows.reserve(questions.size());
   for (const market::WBQuestion& question : questions) {
+    if (const auto missing = missing_key(question)) {
+      result.left_out.add(*missing, 1);
+      continue;
+    }
     rows.push_back(map_question_row(question, synced_at, reference, seller_id));
   }
   const std::uint64_t written = upserted(upsert_wb_questions(database, rows), "wb_questions", result);

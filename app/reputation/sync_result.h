@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/reputation/unanswered_reviews_stored.h"
+#include "app/sync_contract/left_out.h"
 #include "core/json/fwd.h"
 #include "market/errors/marketplace_error.h"
 
@@ -50,6 +51,9 @@ struct ReputationSyncResult {
   // One per request that failed after the client's tries, in the run's order: a list's page, or the
   // rating unless the marketplace only asked for a service token.
   std::vector<market::MarketplaceError> failed_requests;
+  // The records the store steps left out for want of their id or creation time (not answered: the
+  // command names them in `warnings`, the interval run in its own line).
+  app::LeftOutRecords left_out;
 
   static const json::RecordTable& json_table();
 };

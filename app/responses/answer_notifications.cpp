@@ -39,7 +39,7 @@ db::NewNotification build_answer_failed_notification(const ResponseQueueRow& ent
   notification.type = "response_failed";
   notification.severity = "critical";
   notification.title = "Не удалось отправить ответ на отзыв " + text::truncate_with_ellipsis(entry.review_id, 16);
-  notification.body = fmt::format("Auto-send упал на review {}: {} — selller должен ответить вручную через Drill-down.",
+  notification.body = fmt::format("Auto-send упал на review {}: {} — seller должен ответить вручную через Drill-down.",
                                   text::truncate_with_ellipsis(entry.review_id, 24),
                                   text::truncate_with_ellipsis(error, 200));
   notification.metadata_json =

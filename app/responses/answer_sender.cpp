@@ -177,7 +177,8 @@ std::expected<void, std::string> settle_interrupted_sends(db::Database& database
 void run_loop_pass(db::Database& database, const SenderTokenLookup& token_lookup) {
   auto token = token_lookup();
   if (!token || !*token) return;
-  auto client = create_wb_adapter();
+  // The pass is short and its posts are paced by the feedbacks category; the process's end waits it out.
+  auto client = create_wb_adapter(nullptr);
   if (!client) {
     console::err_line("[response_engine sender] tick error: " + client.error());
     return;

@@ -3,7 +3,8 @@
 // response stores, the rule evaluation, the rendering and bulk answering. A storage failure answers
 // the database error's own text, without a prefix. The save commands stamp what they store: an empty
 // `created_at` becomes now, a rule's `updated_at` always does, a `seller_id` of 0 becomes 1 (the
-// settings are always seller 1's, `updated_at` now).
+// settings are always seller 1's, `updated_at` now). A rule, group or template over its limits
+// (saved_limits.h) is refused with the limit's sentence before anything is stored.
 
 #include <cstdint>
 #include <expected>
@@ -69,6 +70,8 @@ std::expected<TemplatePreview, std::string> preview_template(std::string templat
                                                              app::AppState& state);
 std::expected<BulkQueueResult, std::string> preview_bulk_queue(std::int64_t rating_min, std::int64_t rating_max,
                                                                app::AppState& state);
+// Counted among the runs that write the cabinet's rows (app/state/cabinet_write_guard.h): refused
+// while a step rewrites them, and the wipe is refused while it queues.
 std::expected<BulkQueueResult, std::string> bulk_queue_answers(std::int64_t rating_min, std::int64_t rating_max,
                                                                app::AppState& state);
 

@@ -109,7 +109,7 @@ std::expected<SendAnswerResult, std::string> send_review_answer(std::string revi
   if (!writing) return std::unexpected(writing.error());
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
-  auto client = create_wb_adapter();
+  auto client = create_wb_adapter(state.app_stop.get());
   if (!client) return std::unexpected(std::move(client.error()));
   const AnswerPoster post = [&](std::string_view id, std::string_view text) {
     return market::post_feedback_answer(*client, *token, id, text);

@@ -5,6 +5,8 @@
 // synchronisation; running into either counts as no match, as does a pattern that does not compile.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillon::responses {
@@ -24,5 +26,9 @@ class RulePattern {
   struct Code;
   std::unique_ptr<Code> code_;
 };
+
+// Why `pattern` does not compile, as a Russian sentence that names the fault and where it is; none
+// for a pattern that compiles.
+std::optional<std::string> pattern_error(std::string_view pattern);
 
 }  // namespace quillon::responses

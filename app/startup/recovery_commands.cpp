@@ -5,7 +5,7 @@
 
 namespace quillon::app {
 
-std::optional<vault::RecoveryInfo> recovery_get_state(AppState& state) {
+std::optional<RecoveryInfo> recovery_get_state(AppState& state) {
   if (!state.recovery) return std::nullopt;
   return *state.recovery;
 }

@@ -11,7 +11,7 @@
 namespace quillon::app {
 
 // Why start-up fell back to recovery mode; none (null) in a normal start.
-std::optional<vault::RecoveryInfo> recovery_get_state(AppState& state);
+std::optional<RecoveryInfo> recovery_get_state(AppState& state);
 
 // Puts snapshot `id` in place of the vault database, for the next start: the process goes on with
 // the placeholder and stays in recovery mode. Refused outside recovery mode.

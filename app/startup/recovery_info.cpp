@@ -5,7 +5,7 @@
 #include "core/json/record.h"
 #include "core/text/debug_quote.h"
 
-namespace quillon::vault {
+namespace quillon::app {
 
 const json::RecordTable& IntegrityFailed::json_table() {
   using namespace json::fields;
@@ -49,12 +49,12 @@ const json::RecordTable& RecoveryInfo::json_table() {
   return table;
 }
 
-RecoveryReason to_recovery_reason(const VaultError& error) {
-  if (const auto* failed = error.as<VaultError::IntegrityCheckFailed>()) return IntegrityFailed{failed->detail};
-  if (const auto* failed = error.as<VaultError::MigrationStepFailed>()) {
+RecoveryReason to_recovery_reason(const vault::VaultError& error) {
+  if (const auto* failed = error.as<vault::VaultError::IntegrityCheckFailed>()) return IntegrityFailed{failed->detail};
+  if (const auto* failed = error.as<vault::VaultError::MigrationStepFailed>()) {
     return MigrationFailed{failed->version, failed->detail};
   }
-  if (const auto* failed = error.as<VaultError::DryRunFailed>()) {
+  if (const auto* failed = error.as<vault::VaultError::DryRunFailed>()) {
     return SafeMigrateFailed{"dry-run failed: " + failed->detail};
   }
   return SafeMigrateFailed{error.message()};
@@ -75,4 +75,4 @@ std::string debug_text(const RecoveryReason& reason) {
       reason);
 }
 
-}  // namespace quillon::vault
+}  // namespace quillon::app

@@ -11,7 +11,7 @@
 #include "core/json/fwd.h"
 #include "vault/vault_error.h"
 
-namespace quillon::vault {
+namespace quillon::app {
 
 struct IntegrityFailed {
   std::string message;
@@ -46,9 +46,9 @@ struct RecoveryInfo {
 
 // The reason a failed safe migration gives: the payload of an integrity, step or dry-run failure,
 // the display text of any other error.
-RecoveryReason to_recovery_reason(const VaultError& error);
+RecoveryReason to_recovery_reason(const vault::VaultError& error);
 
 // `MigrationFailed { version: Some(7), message: "…" }`: the form of the console line and the log.
 std::string debug_text(const RecoveryReason& reason);
 
-}  // namespace quillon::vault
+}  // namespace quillon::app

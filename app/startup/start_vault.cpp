@@ -11,6 +11,7 @@
 #include "app/startup/invented_keys.h"
 #include "app/startup/legacy_copy.h"
 #include "app/startup/metric_sums_start.h"
+#include "app/startup/stamp_spellings.h"
 #include "app/startup/stock_report_rows.h"
 #include "core/console.h"
 #include "core/time/clock.h"
@@ -270,6 +271,25 @@ void relabel_stock_report_rows_once(db::Database& database, StepClock& clock) {
   clock.record(with_detail(std::move(recorded), "duplicates_removed", relabel.duplicates_removed));
 }
 
+constexpr std::string_view stamp_spellings_step = "stamp_spellings_rewrite";
+
+// Recorded when stamps changed, or when the rewrite failed and waits for the next start; a vault
+// done before, or without such stamps, adds no step.
+void rewrite_stamp_spellings_once(db::Database& database, StepClock& clock) {
+  const auto rewritten = rewrite_stamp_spellings(database);
+  if (!rewritten) {
+    return record_retried_step(clock, stamp_spellings_step, "Writing the stored date-times in one spelling",
+                               rewritten.error().message);
+  }
+  if (!*rewritten || ((*rewritten)->rewritten == 0 && (*rewritten)->duplicates_removed == 0)) return;
+  const StampRewrite& rewrite = **rewritten;
+  console::out_line(fmt::format(
+      "[Vault] Wrote {} stored date-times in one spelling; removed {} older rows of records stored in both",
+      rewrite.rewritten, rewrite.duplicates_removed));
+  StartupStep recorded = with_detail(step(std::string(stamp_spellings_step)), "rewritten", rewrite.rewritten);
+  clock.record(with_detail(std::move(recorded), "duplicates_removed", rewrite.duplicates_removed));
+}
+
 constexpr std::string_view metric_sums_step = "metric_sums_build";
 
 // Recorded when months were built or mended, or when that failed and waits for the next start.
@@ -282,9 +302,9 @@ void keep_metric_sums(db::Database& database, StepClock& clock) {
                                                                            kept.days_mended.end()})));
 }
 
-VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::RecoveryReason reason,
+VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, RecoveryReason reason,
                             std::string failed_step) {
-  const std::string debug = vault::debug_text(reason);
+  const std::string debug = debug_text(reason);
   console::err_line(fmt::format("[Vault] Recovery triggered at step '{}': {}", failed_step, debug));
   auto placeholder = db::open_in_memory_database();
   if (!placeholder) fail_startup("placeholder_db_open", placeholder.error().message);
@@ -292,7 +312,7 @@ VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, vault::Reco
   clock.record(with_detail(StartupStep{.step = "recovery_triggered", .result = vault::StepResult::failed, .message = debug},
                            "failed_step", failed_step),
                false);
-  startup.recovery = vault::RecoveryInfo{std::move(reason), std::move(failed_step)};
+  startup.recovery = RecoveryInfo{std::move(reason), std::move(failed_step)};
   return std::move(startup);
 }
 
@@ -332,15 +352,15 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
     return vault::safe_migrate(startup.vault_root, vault::CURRENT_SCHEMA_VERSION, startup.vault_id, app_version,
                                steps.migrate);
   };
-  const auto open = [&]() -> std::optional<vault::RecoveryReason> {
+  const auto open = [&]() -> std::optional<RecoveryReason> {
     auto opened = steps.open_database(vault::vault_db_path(startup.vault_root));
-    if (!opened) return vault::DbOpenFailed{opened.error().message};
+    if (!opened) return DbOpenFailed{opened.error().message};
     startup.db = std::shared_ptr<db::Database>(opened->release());
     return std::nullopt;
   };
 
   const auto pre = migrate();
-  if (!pre) return enter_recovery(startup, clock, vault::to_recovery_reason(pre.error()), "safe_migrate_pre");
+  if (!pre) return enter_recovery(startup, clock, to_recovery_reason(pre.error()), "safe_migrate_pre");
   clock.record(with_detail(migration_step("safe_migrate_pre", *pre), "was_empty", pre->was_empty));
 
   if (auto failed = open()) return enter_recovery(startup, clock, std::move(*failed), "db_open");
@@ -350,7 +370,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   // open connection (it would delete a live write-ahead log): close, migrate, open again.
   startup.db.reset();
   const auto post = migrate();
-  if (!post) return enter_recovery(startup, clock, vault::to_recovery_reason(post.error()), "safe_migrate_post");
+  if (!post) return enter_recovery(startup, clock, to_recovery_reason(post.error()), "safe_migrate_post");
   clock.record(migration_step("safe_migrate_post", *post));
   if (auto failed = open()) return enter_recovery(startup, clock, std::move(*failed), "db_open");
 
@@ -362,6 +382,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   clock.record(step("record_legacy_sources"));
   remove_invented_keys_once(*startup.db, clock);
   relabel_stock_report_rows_once(*startup.db, clock);
+  rewrite_stamp_spellings_once(*startup.db, clock);
   keep_metric_sums(*startup.db, clock);
   return startup;
 }

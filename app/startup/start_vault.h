@@ -32,7 +32,7 @@ struct VaultStartup {
   // The vault database, or the placeholder in recovery mode.
   std::shared_ptr<db::Database> db;
   // Set in recovery mode only.
-  std::optional<vault::RecoveryInfo> recovery;
+  std::optional<RecoveryInfo> recovery;
 };
 
 // What the start opens the vault database with, at db_open and again after safe_migrate_post;

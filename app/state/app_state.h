@@ -31,7 +31,6 @@ struct RealtimeCacheEntry;
 
 namespace quillon::vault {
 class VaultLockGuard;
-struct RecoveryInfo;
 }  // namespace quillon::vault
 
 namespace quillon::analytics {
@@ -43,6 +42,8 @@ std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue();
 
 namespace quillon::app {
 
+// Why start-up fell back to recovery mode (app/startup/recovery_info.h).
+struct RecoveryInfo;
 // The intervals between marketplace requests per category; built at start, never read.
 struct RequestPacing;
 // The id of the running warehouse-speed refresh, when one runs.
@@ -54,13 +55,14 @@ struct AppState {
   // Held for the life of the state; dropping it removes the vault's lock file.
   std::shared_ptr<vault::VaultLockGuard> vault_lock;
   // Set only when start-up fell back to recovery mode.
-  std::shared_ptr<const vault::RecoveryInfo> recovery;
+  std::shared_ptr<const RecoveryInfo> recovery;
   // The vault database, or the in-memory placeholder in recovery mode.
   std::shared_ptr<db::Database> db;
+  // Set once, by the shell's stop hook: the runs and the commands that wait end their waits on it,
+  // and a run ended by it says so.
+  std::shared_ptr<time::CancelFlag> app_stop = std::make_shared<time::CancelFlag>();
   // Set by `cancel_sync`; cleared by a synchronisation when it starts.
   std::shared_ptr<time::CancelFlag> sync_cancel = std::make_shared<time::CancelFlag>();
-  // Set once the process stops (app/sync/cut_runs.h), never cleared: long reads end at it.
-  std::shared_ptr<time::CancelFlag> stopping = std::make_shared<time::CancelFlag>();
   // The stock-by-office run's own: its cancel flag, set by `cancel_sync` while the run is active,
   // and the mark of a run going on (set and cleared by app/sync/office_stocks).
   std::shared_ptr<time::CancelFlag> office_sync_cancel = std::make_shared<time::CancelFlag>();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/cabinet_rewrite.h"
 #include "core/json/fwd.h"
 
 namespace quillon::app {
@@ -21,11 +22,11 @@ struct AppStatus {
   // The token categories the cabinet's runs found missing (app/token/missing_categories.h); left out
   // of the record when there are none.
   std::vector<std::string> wb_missing_categories;
-  // Set while the cabinet wipe works (app/commands/wipe_cabinet.h). Tested and set together with
-  // `is_syncing` and `cabinet_writers` under the one status lock, so that the wipe excludes a
-  // synchronisation (app/sync/run_guard.h) and every other run that writes the cabinet's tables.
-  // Not part of the record the interface reads.
-  bool wiping_cabinet = false;
+  // The step that deletes or replaces the cabinet's rows while it works (cabinet_rewrite_guard.h).
+  // Tested and set together with `is_syncing` and `cabinet_writers` under the one status lock, so
+  // that such a step excludes a synchronisation (app/sync/run_guard.h) and every other run that
+  // writes the cabinet's tables. Not part of the record the interface reads.
+  std::optional<CabinetRewrite> cabinet_rewrite;
   // The runs beside the synchronisations that write the cabinet's tables, counted by
   // app/state/cabinet_write_guard.h. Not part of the record either.
   std::uint32_t cabinet_writers = 0;

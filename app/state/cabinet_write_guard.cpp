@@ -1,16 +1,17 @@
 #include "app/state/cabinet_write_guard.h"
 
+#include <optional>
 #include <utility>
 
 namespace quillon::app {
 
 std::expected<CabinetWriteGuard, std::string> CabinetWriteGuard::begin(AppState& state) {
-  const bool counted = state.app_status.with([](AppStatus& status) {
-    if (status.wiping_cabinet) return false;
+  const auto running = state.app_status.with([](AppStatus& status) -> std::optional<CabinetRewrite> {
+    if (status.cabinet_rewrite) return status.cabinet_rewrite;
     ++status.cabinet_writers;
-    return true;
+    return std::nullopt;
   });
-  if (!counted) return std::unexpected(std::string{cabinet_wipe_blocks_writes_text});
+  if (running) return std::unexpected(exchange_refused_during(*running));
   return CabinetWriteGuard{state};
 }
 

@@ -5,10 +5,12 @@
 
 #include "app/events/emit_event.h"
 #include "app/events/log_lines.h"
+#include "app/state/cabinet_write_guard.h"
 #include "app/sync/texts.h"
 #include "app/token/token_access.h"
 #include "app/wb_client.h"
 #include "core/time/pattern.h"
+#include "market/errors/answer_message.h"
 #include "market/errors/marketplace_error.h"
 #include "market/errors/profile_error.h"
 #include "market/profile/profile_file.h"
@@ -50,21 +52,39 @@ std::expected<std::string, std::string> token_to_check(std::string token, const 
   return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
 }
 
+// The marketplace's own words on a token it refused.
+std::string refusal_message(const market::MarketplaceError& error) {
+  using E = market::MarketplaceError;
+  if (const auto* http = error.as<E::Http>()) return market::answer_message(http->status, http->body);
+  if (const auto* auth = error.as<E::Auth>(); auth && !auth->message.empty()) return auth->message;
+  if (const auto* forbidden = error.as<E::Forbidden>(); forbidden && !forbidden->message.empty()) {
+    return forbidden->message;
+  }
+  return market::display_text(error);
+}
+
+// A refused token is said to be refused; any other failure (no answer, an odd one) as it is.
+std::string check_failure_text(const market::MarketplaceError& error, bool refused) {
+  if (!refused) return market::display_text(error);
+  return texts::format("Wildberries не принял токен ({})", refusal_message(error));
+}
+
 struct TokenCheckFailure {
   std::string text;
   bool refused = false;  // the marketplace refused the token, rather than could not be asked
 };
 
-std::expected<void, TokenCheckFailure> check_token(const std::string& token, const webview::AppHandle& app) {
-  auto adapter = create_wb_adapter();
+std::expected<void, TokenCheckFailure> check_token(const std::string& token, const time::CancelFlag& stop,
+                                                   const webview::AppHandle& app) {
+  auto adapter = create_wb_adapter(&stop);
   if (!adapter) return std::unexpected(TokenCheckFailure{adapter.error()});
   app::emit_log_info(app, "Проверка валидности токена...");
   const auto valid = market::validate_token(*adapter, token);
   if (!valid) {
-    const std::string error = market::display_text(valid.error());
+    const bool refused = app::seller_info_refuses(valid.error());
+    const std::string error = check_failure_text(valid.error(), refused);
     app::emit_log_error(app, "Ошибка проверки токена Wildberries: " + error);
-    return std::unexpected(
-        TokenCheckFailure{"Ошибка проверки токена: " + error, app::seller_info_refuses(valid.error())});
+    return std::unexpected(TokenCheckFailure{"Ошибка проверки токена: " + error, refused});
   }
   if (!*valid) {
     app::emit_log_error(app, "Токен Wildberries недействителен");
@@ -163,7 +183,7 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppS
   }
   auto chosen = token_to_check(std::move(token), *profile, app);
   if (!chosen) return std::unexpected(ConnectFailure{chosen.error()});
-  if (auto checked = check_token(*chosen, app); !checked) {
+  if (auto checked = check_token(*chosen, *state.app_stop, app); !checked) {
     const auto* stored = stored_connection(*profile);
     const bool stored_refused = checked.error().refused && stored && stored->token == *chosen;
     return std::unexpected(ConnectFailure{std::move(checked.error().text), stored_refused});
@@ -178,6 +198,10 @@ std::expected<void, ConnectFailure> check_and_store(std::string token, app::AppS
 
 std::expected<bool, std::string> connect_wildberries(std::string token, app::AppState& state,
                                                      const webview::AppHandle& app) {
+  // A step that rewrites the cabinet's rows (the wipe removes the token at its end) would lose the
+  // connection made meanwhile.
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return std::unexpected(writing.error());
   // A running synchronisation took the stored token at its start and writes the profile at its end.
   const std::optional<ConnectionShown> before =
       state.app_status.with([](app::AppStatus& status) -> std::optional<ConnectionShown> {

@@ -12,7 +12,8 @@
 // synchronisation never writes the old token back over the new one.
 //
 // Refused with "Идёт синхронизация — подключить токен можно после её окончания или отмены." while a
-// synchronisation runs: nothing is checked, logged, stored or shown then.
+// synchronisation runs, and, as a run that writes the cabinet's data, while a step rewrites the
+// cabinet's rows (app/state/cabinet_write_guard.h): nothing is checked, logged, stored or shown then.
 
 #include <expected>
 #include <string>

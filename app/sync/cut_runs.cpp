@@ -7,13 +7,13 @@
 namespace quillon::sync {
 
 void stop_runs(app::AppState& state, runtime::Runtime& runtime) {
-  state.stopping->set();
+  state.app_stop->set();
   state.sync_cancel->set();
   state.office_sync_cancel->set();
   state.speed_refresh_cancel->set();
   (void)runtime.shutdown(stop_grace);
   if (!state.db) return;
-  if (auto closed = close_running_sync_logs(*state.db, "cancelled", app::sync_texts::cancelled_log_message); !closed) {
+  if (auto closed = close_running_sync_logs(*state.db, "cancelled", app::sync_texts::stopped_log_message); !closed) {
     console::err_line("[sync] " + closed.error().message);
   }
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The synchronisation runs that the process's end cuts short.
 //
-// A stop (SIGINT, SIGTERM, the window's close) marks the state as stopping (which ends the long
-// reads), asks the running synchronisations, the stock-by-office run and the warehouse-speed
-// refresh to stop, as a cancel does, and gives the runtime's tasks up to stop_grace to end: a
-// cancelled run closes its own `sync_log` row as "cancelled". A row still "running" after that is
-// closed as "cancelled" here. A process that was killed leaves its row
+// A stop (SIGINT, SIGTERM, the window's close) sets the application's stop flag, on which every wait
+// of a run and of a command that waits ends, asks the running synchronisations, the stock-by-office
+// run and the warehouse-speed refresh to stop, as a cancel does, and gives the runtime's tasks up to
+// stop_grace to end; the shell goes on as soon as the last has ended. A run ended so closes its own
+// `sync_log` row as "cancelled" with "Остановлено при закрытии приложения"; a row still "running"
+// after that is closed so here. A process that was killed leaves its row
 // "running"; the next start closes it as "error" with cut_short_log_message before any command can
 // start a run (one process holds the vault, so no such row belongs to a live run). Either way the
 // run's days stay gaps: only a success covers them.

@@ -13,9 +13,9 @@ std::expected<std::vector<market::FinanceChunkEntry>, std::string> download_fina
     std::string token, std::shared_ptr<const time::CancelFlag> cancel, std::shared_ptr<const time::CancelFlag> stop,
     time::CalendarDay date_from, time::CalendarDay date_to, std::vector<market::FailedSpan>* skipped,
     const market::FinanceEntryTaken& taken) {
-  auto adapter = create_wb_adapter();
-  if (!adapter) return std::unexpected("Не удалось создать adapter для финансов: " + adapter.error());
   const time::CancelFlag halt{{std::move(cancel), std::move(stop)}};
+  auto adapter = create_wb_adapter(&halt);
+  if (!adapter) return std::unexpected("Не удалось создать adapter для финансов: " + adapter.error());
   return market::fetch_finance_report_chunked(*adapter, token, date_from, date_to, chunk_days, &halt, skipped, taken);
 }
 

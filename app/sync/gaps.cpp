@@ -50,6 +50,9 @@ app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time:
   const time::CalendarDay yesterday = today - std::chrono::days{1};
   app::SyncGaps gaps{.yesterday = time::format_day(yesterday)};
   for (const time::CalendarDay day : owed.compliance) gaps.compliance_owed_days.push_back(time::format_day(day));
+  for (const time::CalendarDay day : owed.compliance_fetched) {
+    gaps.compliance_fetched_days.push_back(time::format_day(day));
+  }
   const std::set<time::CalendarDay> days = covered_days(covered);
   std::set<time::CalendarDay> missing;
   if (!days.empty()) {

@@ -7,8 +7,9 @@
 // first covered day or before any day is covered at all, each as a run of its own, so that the
 // catch-up fetches it as a single day, which runs the pass: every day the compliance pass owes,
 // and one day the reputation pass owes, since one run of it settles them all (a day that owes the
-// compliance pass too, else one not covered, else the first). The days the compliance pass owes
-// are named as well, for the pages that show penalties and deductions. It fetches nothing and
+// compliance pass too, else one not covered, else the first). The days the compliance pass owes,
+// and those whose penalties and deductions were had, are named as well, for the pages that show
+// them. It fetches nothing and
 // writes nothing; it is a cold start only when nothing is covered and nothing is owed.
 
 #include <expected>

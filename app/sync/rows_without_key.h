@@ -13,13 +13,13 @@
 
 namespace quillon::sync {
 
-// When `left_out` is above 0: logs the warning `text` filled with `args` and then `left_out`, and
-// loses `set` over `days` with that text as its cause.
+// When `left_out` is above 0: logs the warning `text` filled with `args` and then `left_out` with its
+// noun, and loses `set` over `days` with that text as its cause.
 template <class... Args>
 void count_left_out(const webview::AppHandle& app, app::RunLosses& losses, std::string_view set, app::DaySpan days,
-                    std::size_t left_out, std::string_view text, const Args&... args) {
+                    std::size_t left_out, const app::sync_texts::LeftOutText& text, const Args&... args) {
   if (left_out == 0) return;
-  std::string warning = app::sync_texts::format(text, args..., left_out);
+  std::string warning = app::sync_texts::format(text.text, args..., text::count_ru(left_out, text.noun));
   app::emit_log_warning(app, warning);
   losses.lose(set, days, std::move(warning));
 }

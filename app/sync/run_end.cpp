@@ -6,6 +6,10 @@
 #include "app/token/missing_categories.h"
 
 namespace quillon::sync {
+
+std::string_view cancelled_log_message_of(const app::AppState& state) {
+  return state.app_stop->is_set() ? app::sync_texts::stopped_log_message : app::sync_texts::cancelled_log_message;
+}
 namespace {
 
 namespace texts = app::sync_texts;
@@ -30,6 +34,7 @@ std::string naming_missing_categories(std::string message, const app::RunLosses&
 }  // namespace
 
 void emit_closing_lines(const webview::AppHandle& app, const app::RunLosses& losses, const RunEndTexts& end_texts) {
+  if (!losses.left_out().empty()) app::emit_log_warning(app, losses.left_out().text());
   if (losses.empty()) {
     app::emit_log_success(app, end_texts.finished_line);
     app::emit_log_notice(app, end_texts.finished_notice);

@@ -14,12 +14,14 @@
 //   sync time), so `last_sync` stays;
 // - otherwise the row 'success' "OK", the finished status, `last_sync` stamped, the finished lines,
 //   the reply "OK".
+// The records the run left out for want of their key or day are no loss: whichever good end it
+// reaches, one warning line before the closing lines counts them.
 // Unless the token was refused, each category the token was found to lack gets its warning line
 // with the mend first and the cabinet's record of them is brought up to date
 // (app/token/missing_categories.h); the partial and the "OK" message then name them: "OK. Токен без доступа
 // к категориям: «Продвижение»".
-// A cancelled run is closed by its own command, unless its token was refused, which comes first.
-// A failed `finish_sync_log` is ignored.
+// A cancelled run is closed by its own command, unless its token was refused, which comes first,
+// with the message of cancelled_log_message_of. A failed `finish_sync_log` is ignored.
 
 #include <cstdint>
 #include <expected>
@@ -34,6 +36,10 @@
 namespace quillon::sync {
 
 inline constexpr std::string_view sync_partial_status = "partial";
+
+// The `sync_log` message of a cancelled run: "Остановлено при закрытии приложения" when the
+// application's stop ended it, else "Отменено пользователем".
+std::string_view cancelled_log_message_of(const app::AppState& state);
 
 // The texts of one synchronisation's two good ends.
 struct RunEndTexts {

@@ -8,15 +8,15 @@
 namespace quillon::sync {
 
 std::expected<SyncRunGuard, std::string> SyncRunGuard::begin(app::AppState& state, std::string running_message) {
-  auto refusal = state.app_status.with([&](app::AppStatus& status) -> std::optional<std::string_view> {
-    if (status.is_syncing) return sync_already_running_text;
-    if (status.wiping_cabinet) return cabinet_wipe_running_text;
-    if (!status.wildberries_connected) return wildberries_not_connected_text;
+  auto refusal = state.app_status.with([&](app::AppStatus& status) -> std::optional<std::string> {
+    if (status.is_syncing) return std::string{sync_already_running_text};
+    if (status.cabinet_rewrite) return app::sync_refused_during(*status.cabinet_rewrite);
+    if (!status.wildberries_connected) return std::string{wildberries_not_connected_text};
     status.is_syncing = true;
     status.message = std::move(running_message);
     return std::nullopt;
   });
-  if (refusal) return std::unexpected(std::string{*refusal});
+  if (refusal) return std::unexpected(std::move(*refusal));
   return SyncRunGuard{state};
 }
 

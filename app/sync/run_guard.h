@@ -1,10 +1,11 @@
 #pragma once
 // The one guard of the two synchronisations (`sync_data`, `sync_data_range`): `is_syncing` of
 // AppStatus, tested and set under one hold of the status lock so that of two runs started together
-// exactly one proceeds, and cleared by the run's end under the same lock. The cabinet wipe takes
-// the same guard from its side (`wiping_cabinet`, app/commands/wipe_cabinet.h): no run starts while
-// it works, and it is refused while a run goes on. A refused start changes nothing: not the status,
-// not `sync_cancel`, not the running run or wipe.
+// exactly one proceeds, and cleared by the run's end under the same lock. The steps that delete or
+// replace the cabinet's rows take the same guard from their side (`cabinet_rewrite`,
+// app/state/cabinet_rewrite_guard.h): no run starts while one works, and they are refused while a
+// run goes on. A refused start changes nothing: not the status, not `sync_cancel`, not the running
+// run or step.
 //
 // The guard does not own the cancel flag or the sync-log row; the run clears the one and closes the
 // other itself.
@@ -19,13 +20,12 @@ namespace quillon::sync {
 
 inline constexpr std::string_view sync_already_running_text = "Синхронизация уже выполняется.";
 inline constexpr std::string_view wildberries_not_connected_text = "❌ Не подключен к Wildberries";
-inline constexpr std::string_view cabinet_wipe_running_text =
-    "Идёт удаление данных кабинета — синхронизация недоступна до его окончания.";
 
 class SyncRunGuard {
  public:
-  // Refuses with sync_already_running_text while a run goes on, with cabinet_wipe_running_text
-  // while the cabinet wipe works, else with wildberries_not_connected_text when no marketplace
+  // Refuses with sync_already_running_text while a run goes on, with the sentence of
+  // sync_refused_during while a step rewrites the cabinet's rows, else with
+  // wildberries_not_connected_text when no marketplace
   // connection is set; otherwise sets `is_syncing` and `message` = `running_message`.
   static std::expected<SyncRunGuard, std::string> begin(app::AppState& state, std::string running_message);
 

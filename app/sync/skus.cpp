@@ -11,6 +11,7 @@
 #include "app/sync/texts.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
+#include "core/text/plural_ru.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
@@ -29,22 +30,23 @@ std::expected<std::uint64_t, std::string> refresh_skus(app::AppState& state, con
   if (!connected) return std::unexpected(std::string{wildberries_not_connected_text});
   auto token = app::load_wb_token(app);
   if (!token) return std::unexpected(token.error());
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   const std::string yesterday =
       time::format_day(time::day_of(time::active_clock().now().utc) - std::chrono::days{1});
   app::emit_log_info(app, "Запрос списка товаров из API...");
   const auto products = market::fetch_stock_products_all(*adapter, *token, yesterday, yesterday, "wb");
   if (!products) return std::unexpected("Ошибка загрузки товаров: " + market::display_text(products.error()));
-  app::emit_log_success(app, texts::format("Получено {} товаров из API", products->size()));
+  app::emit_log_success(app, texts::format("Получено {} из API", text::count_ru(products->size(), texts::products)));
   const std::string updated_at = time::format_pattern(time::active_clock().now().utc, time::date_time_form);
   const auto mapped = raw::map_known_sku_rows(*products, updated_at);
   if (mapped.left_out_without_key > 0) {
-    app::emit_log_warning(app, texts::format(texts::stocks_without_key, yesterday, mapped.left_out_without_key));
+    app::emit_log_warning(app, texts::format(texts::stocks_without_key.text, yesterday,
+                                             text::count_ru(mapped.left_out_without_key, texts::stocks_without_key.noun)));
   }
   const auto written = analytics::upsert_known_sku(*state.db, mapped.rows);
   if (!written) return std::unexpected("Ошибка сохранения артикулов: " + written.error().message);
-  app::emit_log_success(app, texts::format("Сохранено {} артикулов в базу данных", *written));
+  app::emit_log_success(app, texts::format("Сохранено {} в базу данных", text::count_ru(*written, texts::articles)));
   return *written;
 }
 

@@ -155,7 +155,7 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   // The window is checked before the client is built or anything is asked.
   const auto window = window_of(days_back);
   if (!window) return std::unexpected(window.error());
-  const auto adapter = create_wb_adapter();
+  const auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   const market::SuppliesFilter filter{
       .dates = {{.from = window->from, .till = window->till, .type = "factDate"}},
@@ -169,7 +169,7 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   for (std::int32_t offset = 0;;) {
     auto page = fetch_page(client, *token, body, offset);
     if (!page) return std::unexpected(page_failure(app, access, page.error()));
-    app::emit_log_info(app, texts::format("Страница offset={}: {} поставок", offset, page->size()));
+    app::emit_log_info(app, texts::format("Страница offset={}: {}", offset, text::count_ru(page->size(), texts::supplies)));
     if (!page->empty()) keep_page(app, state, *window, offset, *page, paging);
     const bool full = page->size() >= static_cast<std::size_t>(page_limit);
     paging.supplies.insert(paging.supplies.end(), std::make_move_iterator(page->begin()),
@@ -183,8 +183,9 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
     }
   }
   if (paging.pages_saved + paging.pages_failed > 0) {
-    app::emit_log_info(app, texts::format("📦 raw_store wb_supplies: {} страниц сохранено, {} ошибок",
-                                          paging.pages_saved, paging.pages_failed));
+    app::emit_log_info(app, texts::format("📦 raw_store wb_supplies: {} сохранено, {}",
+                                          text::count_ru(paging.pages_saved, texts::pages),
+                                          text::count_ru(paging.pages_failed, texts::errors)));
   }
   std::vector<db::SupplyRow> rows;
   for (const auto& supply : paging.supplies) {
@@ -192,7 +193,7 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
   }
   const auto written = db::upsert_supplies(*state.db, rows);
   if (!written) return std::unexpected("Ошибка upsert поставок: " + written.error().message);
-  app::emit_log_success(app, texts::format("✅ Синхронизировано {} поставок", *written));
+  app::emit_log_success(app, texts::format("✅ Синхронизировано {}", text::count_ru(*written, texts::supplies)));
   return static_cast<std::uint64_t>(*written);
 }
 
@@ -206,7 +207,7 @@ std::expected<void, std::string> sync_supply_details(std::int64_t wb_supply_id, 
   if (!writing) return std::unexpected(writing.error());
   const auto token = app::lookup_wb_token();
   if (!token) return std::unexpected(app::describe_wb_token_missing(token.error(), "Токен Wildberries не найден"));
-  const auto adapter = create_wb_adapter();
+  const auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   const std::string url = market::host_address(market::HostRole::supplies) +
                           texts::format("/api/v1/supplies/{}?isPreorderID=false", wb_supply_id);

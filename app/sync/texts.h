@@ -10,8 +10,36 @@
 
 #include "app/sync_contract/loss_texts.h"
 #include "app/token/token_texts.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::app::sync_texts {
+
+// The nouns that meet a count in the texts below; a "{}" that stands for a count with its noun is
+// filled by text::count_ru.
+inline constexpr text::RuNoun products{"товар", "товара", "товаров"};
+inline constexpr text::RuNoun articles{"артикул", "артикула", "артикулов"};
+inline constexpr text::RuNoun rows{"строка", "строки", "строк"};
+inline constexpr text::RuNoun rows_genitive{"строки", "строк", "строк"};  // «Запись 1 строки»
+inline constexpr text::RuNoun records{"запись", "записи", "записей"};
+inline constexpr text::RuNoun orders{"заказ", "заказа", "заказов"};
+inline constexpr text::RuNoun orders_genitive{"заказа", "заказов", "заказов"};
+inline constexpr text::RuNoun days{"день", "дня", "дней"};
+inline constexpr text::RuNoun days_dative{"дню", "дня", "дней"};  // «по 31 дню»
+inline constexpr text::RuNoun chunks{"чанк", "чанка", "чанков"};
+inline constexpr text::RuNoun empty_chunks{"пустой", "пустых", "пустых"};
+inline constexpr text::RuNoun errors{"ошибка", "ошибки", "ошибок"};
+inline constexpr text::RuNoun metrics{"метрика", "метрики", "метрик"};
+inline constexpr text::RuNoun metrics_genitive{"нормализованной метрики", "нормализованных метрик",
+                                               "нормализованных метрик"};
+inline constexpr text::RuNoun pages{"страница", "страницы", "страниц"};
+inline constexpr text::RuNoun supplies{"поставка", "поставки", "поставок"};
+
+// A warning for rows left out for want of their key: the text, whose last "{}" takes the count
+// with `noun`.
+struct LeftOutText {
+  std::string_view text;
+  text::RuNoun noun;
+};
 
 // Checks and start.
 inline constexpr std::string_view bad_date_from = "❌ Неверный формат даты начала: {}";
@@ -34,20 +62,20 @@ inline constexpr std::string_view advert_loading = "📢 Загрузка рек
 inline constexpr std::string_view campaigns_serialize_failed = "⚠️  raw_store: serialize fail wb_campaigns chunk {}-{}: {}";
 inline constexpr std::string_view campaigns_put_failed = "⚠️  raw_store::put fail wb_campaigns chunk {}-{}: {}";
 inline constexpr std::string_view campaigns_raw_summary =
-    "📦 raw_store wb_campaigns: {} чанков сохранено, {} пустых пропущено, {} ошибок";
-inline constexpr std::string_view campaigns_written = "💾 Реклама: {} строк записано в БД";
+    "📦 raw_store wb_campaigns: {} сохранено, {} пропущено, {}";
+inline constexpr std::string_view campaigns_written = "💾 Реклама: {} записано в БД";
 inline constexpr std::string_view campaigns_write_failed = "⚠️  Ошибка записи рекламы: {}";
-inline constexpr std::string_view day_loop_start = "📊 Per-day цикл: аналитика + остатки × {} дней";
+inline constexpr std::string_view day_loop_start = "📊 Per-day цикл: аналитика + остатки × {}";
 inline constexpr std::string_view day_loop_cancelled = "⚠️ Отмена пользователем — прерываем per-day цикл";
 inline constexpr std::string_view day_start = "📅 Загрузка дня {} / {}: {}";
 inline constexpr std::string_view analytics_put_failed = "⚠️  raw_store::put fail wb_analytics {}: {}";
 inline constexpr std::string_view stocks_put_failed = "⚠️  raw_store::put fail wb_stocks {}: {}";
 inline constexpr std::string_view day_metrics = "   ✅ {} — метрик: {}";
-inline constexpr std::string_view analytics_without_key = "Аналитика за {}: {} строк без nm_id пропущено";
-inline constexpr std::string_view stocks_without_key = "Остатки за {}: {} товаров без nmID пропущено";
+inline constexpr LeftOutText analytics_without_key{"Аналитика за {}: {} без nm_id пропущено", rows};
+inline constexpr LeftOutText stocks_without_key{"Остатки за {}: {} без nmID пропущено", products};
 inline constexpr std::string_view stocks_write_failed = "⚠️  Ошибка записи остатков за {}: {}";
 inline constexpr std::string_view analytics_write_failed = "⚠️  Ошибка записи аналитики за {}: {}";
-inline constexpr std::string_view writing_metrics = "Запись {} нормализованных метрик (stocks-report) в SQLite...";
+inline constexpr std::string_view writing_metrics = "Запись {} (stocks-report) в SQLite...";
 inline constexpr std::string_view metrics_write_failed = "Ошибка записи NormalizedMetrics: {}";
 // Console lines of the day fetch.
 inline constexpr std::string_view console_funnel_loading = "   📈 Загрузка аналитики за {}...";
@@ -58,55 +86,55 @@ inline constexpr std::string_view console_stocks_rows = "      ✅ Остатк�
 inline constexpr std::string_view console_stocks_failed = "      ⚠️  Ошибка загрузки остатков: {}";
 
 // The report chunks: paid storage, paid acceptance, advertising spend.
-inline constexpr std::string_view storage_opening = "📦 Загрузка платного хранения ({} дней, {} чанков по {} дней)...";
+inline constexpr std::string_view storage_opening = "📦 Загрузка платного хранения ({}, {} по {})...";
 inline constexpr std::string_view storage_cancelled = "⚠️ Отмена пользователем — прерываем загрузку хранения";
 inline constexpr std::string_view storage_failed = "   ⚠️  Хранение {}-{}: {}";
 inline constexpr std::string_view storage_write_failed = "   ⚠️  Хранение {}-{}: ошибка записи: {}";
-inline constexpr std::string_view storage_chunk = "   📦 Хранение {}-{}: {} строк → {} записей";
-inline constexpr std::string_view storage_closing = "📦 Хранение: итого {} записей";
-inline constexpr std::string_view acceptance_opening = "📥 Загрузка платной приёмки ({} дней, {} чанков по {} дней)...";
+inline constexpr std::string_view storage_chunk = "   📦 Хранение {}-{}: {} → {}";
+inline constexpr std::string_view storage_closing = "📦 Хранение: итого {}";
+inline constexpr std::string_view acceptance_opening = "📥 Загрузка платной приёмки ({}, {} по {})...";
 inline constexpr std::string_view acceptance_cancelled = "⚠️ Отмена пользователем — прерываем загрузку приёмки";
 inline constexpr std::string_view acceptance_failed = "   ⚠️  Приёмка {}-{}: {}";
 inline constexpr std::string_view acceptance_write_failed = "   ⚠️  Приёмка {}-{}: ошибка записи: {}";
-inline constexpr std::string_view acceptance_chunk = "   📥 Приёмка {}-{}: {} строк → {} записей";
-inline constexpr std::string_view acceptance_closing = "📥 Приёмка: итого {} записей";
-inline constexpr std::string_view spend_opening = "💸 Загрузка фактических рекламных расходов ({} дней, {} чанков)...";
+inline constexpr std::string_view acceptance_chunk = "   📥 Приёмка {}-{}: {} → {}";
+inline constexpr std::string_view acceptance_closing = "📥 Приёмка: итого {}";
+inline constexpr std::string_view spend_opening = "💸 Загрузка фактических рекламных расходов ({}, {})...";
 inline constexpr std::string_view spend_cancelled = "⚠️ Отмена пользователем — прерываем загрузку рекламных расходов";
 inline constexpr std::string_view spend_failed = "   ⚠️  Расходы {} — {}: {}";
 inline constexpr std::string_view spend_write_failed = "   ⚠️  Расходы {} — {}: ошибка записи: {}";
-inline constexpr std::string_view spend_chunk = "   💸 {} — {}: {} записей, {:.0f}₽";
-inline constexpr std::string_view spend_closing = "💸 Рекламные расходы (факт): итого {:.0f}₽ за {} дней";
+inline constexpr std::string_view spend_chunk = "   💸 {} — {}: {}, {:.0f}₽";
+inline constexpr std::string_view spend_closing = "💸 Рекламные расходы (факт): итого {:.0f}₽ за {}";
 
 // Finance, orders and profit and loss.
 inline constexpr std::string_view finance_waiting = "⏳ Дожидаемся фоновой загрузки финансового отчёта...";
 inline constexpr std::string_view finance_download_failed = "⚠️ Финансы (фоновая загрузка): {}";
 inline constexpr std::string_view finance_join_failed = "⚠️ Финансы (join): {}";
 inline constexpr std::string_view finance_task_cancelled = "task cancelled";
-inline constexpr std::string_view finance_received = "💰 Получено {} строк финансового отчёта ({} чанков)";
+inline constexpr std::string_view finance_received = "💰 Получено {} финансового отчёта ({})";
 inline constexpr std::string_view finance_serialize_failed = "⚠️  raw_store: serialize fail for chunk {}-{}: {}";
 inline constexpr std::string_view finance_put_failed = "⚠️  raw_store::put fail for chunk {}-{}: {}";
 inline constexpr std::string_view finance_raw_summary =
-    "📦 raw_store wb_financial: {} чанков сохранено, {} пустых пропущено, {} ошибок";
+    "📦 raw_store wb_financial: {} сохранено, {} пропущено, {}";
 inline constexpr std::string_view finance_write_failed = "⚠️  Ошибка записи финансового отчёта: {}";
-inline constexpr std::string_view finance_written = "💾 Финансовый отчёт: {} строк записано в БД";
-inline constexpr std::string_view finance_without_key = "Финансовый отчёт: {} строк без rrd_id пропущено";
+inline constexpr std::string_view finance_written = "💾 Финансовый отчёт: {} записано в БД";
+inline constexpr LeftOutText finance_without_key{"Финансовый отчёт: {} без rrd_id пропущено", rows};
 inline constexpr std::string_view orders_day_write_failed = "⚠️  Ошибка записи заказов за {}: {}";
-inline constexpr std::string_view orders_written = "📦 Заказы: {} строк за {} дней записано в БД";
+inline constexpr std::string_view orders_written = "📦 Заказы: {} за {} записано в БД";
 inline constexpr std::string_view geo_loading =
     "🌍 Загрузка географии /api/v1/supplier/orders?dateFrom={}&flag=1 (rate-limit 1/мин)...";
 inline constexpr std::string_view geo_unavailable = "⚠️ /orders недоступен: {}. Drill-down по регионам будет пуст.";
 inline constexpr std::string_view geo_loading_changed =
     "🌍 Загрузка географии /api/v1/supplier/orders?dateFrom={}&flag=0 (rate-limit 1/мин)...";
 inline constexpr std::string_view geo_raw_saved = "📦 raw_store wb_orders: 1 fetch ({} items)";
-inline constexpr std::string_view geo_raw_saved_days = "📦 raw_store wb_orders: {} дней ({} items)";
+inline constexpr std::string_view geo_raw_saved_days = "📦 raw_store wb_orders: {} ({} items)";
 inline constexpr std::string_view geo_put_failed = "⚠️  raw_store::put fail wb_orders: {}";
-inline constexpr std::string_view geo_written = "🌍 orders_geo: записано {} заказов с географией";
+inline constexpr std::string_view geo_written = "🌍 orders_geo: записано {} с географией";
 inline constexpr std::string_view geo_write_failed = "⚠️ Ошибка записи orders_geo: {}";
-inline constexpr std::string_view geo_without_key = "География заказов: {} заказов без srid пропущено";
+inline constexpr LeftOutText geo_without_key{"География заказов: {} без srid пропущено", orders};
 inline constexpr std::string_view geo_skipped = "География заказов пропущена: финансовый отчёт не получен";
 inline constexpr std::string_view geo_without_finance = "не запрошена — финансовый отчёт не получен";
 inline constexpr std::string_view pnl_running = "📊 Агрегация финансовых отчётов → normalized_metrics ({} → {})...";
-inline constexpr std::string_view pnl_done = "📊 Агрегировано {} метрик из финансовых отчётов";
+inline constexpr std::string_view pnl_done = "📊 Агрегировано {} из финансовых отчётов";
 inline constexpr std::string_view pnl_failed = "⚠️  Ошибка агрегации финансовых отчётов: {}";
 
 // The optional passes.
@@ -145,6 +173,8 @@ inline constexpr std::string_view partial_finished = "Интервальная �
 // Completion.
 inline constexpr std::string_view nothing_fetched = "Нет данных: все запросы к Wildberries завершились ошибкой";
 inline constexpr std::string_view cancelled_log_message = "Отменено пользователем";
+// A run that the application's own stop ended (its window closed, a shutdown, SIGTERM).
+inline constexpr std::string_view stopped_log_message = "Остановлено при закрытии приложения";
 inline constexpr std::string_view cut_short_log_message =
     "Прервано: приложение завершилось, не закончив синхронизацию";
 inline constexpr std::string_view cancelled_status = "⚠️ Синхронизация отменена ({} — {})";
@@ -202,24 +232,24 @@ inline constexpr std::string_view full_constants_failed = "Ошибка чтен
 inline constexpr std::string_view full_attributes_failed = "Ошибка чтения атрибутов: {}";
 inline constexpr std::string_view full_plans_failed = "Ошибка чтения планов: {}";
 inline constexpr std::string_view full_computing_metrics = "Расчёт нормализованных метрик...";
-inline constexpr std::string_view full_metrics_computed = "Рассчитано {} метрик";
+inline constexpr std::string_view full_metrics_computed = "Рассчитано {}";
 inline constexpr std::string_view full_writing = "Запись данных в SQLite...";
-inline constexpr std::string_view full_table_written = "{}: {} строк";
+inline constexpr std::string_view full_table_written = "{}: {}";
 inline constexpr std::string_view full_table_write_failed = "Ошибка записи {}: {}";
 inline constexpr std::string_view full_write_dropped = "⚠️  Ошибка записи {}: {}";
-inline constexpr std::string_view full_finance_writing = "💰 Запись {} строк финансового отчёта";
-inline constexpr std::string_view full_orders_written = "📦 Запись {} заказов за {} дней";
+inline constexpr std::string_view full_finance_writing = "💰 Запись {} финансового отчёта";
+inline constexpr std::string_view full_orders_written = "📦 Запись {} за {}";
 inline constexpr std::string_view full_storage_loading = "📦 Загрузка платного хранения...";
 inline constexpr std::string_view full_storage_failed = "⚠️  Хранение: {}";
-inline constexpr std::string_view full_storage_rows = "📦 Хранение: {} товаров";
+inline constexpr std::string_view full_storage_rows = "📦 Хранение: {}";
 inline constexpr std::string_view full_acceptance_loading = "📥 Загрузка платной приёмки...";
 inline constexpr std::string_view full_acceptance_failed = "⚠️  Приёмка: {}";
-inline constexpr std::string_view full_acceptance_rows = "📥 Приёмка: {} товаров";
+inline constexpr std::string_view full_acceptance_rows = "📥 Приёмка: {}";
 inline constexpr std::string_view full_spend_loading = "💸 Загрузка фактических рекламных расходов...";
 inline constexpr std::string_view full_spend_failed = "⚠️  Рекламные расходы: {}";
-inline constexpr std::string_view full_spend_rows = "💸 Рекламные расходы (факт): {} записей, {:.0f}₽";
+inline constexpr std::string_view full_spend_rows = "💸 Рекламные расходы (факт): {}, {:.0f}₽";
 inline constexpr std::string_view full_pnl_running = "📊 Агрегация финансовых отчётов...";
-inline constexpr std::string_view full_pnl_done = "📊 Агрегировано {} метрик";
+inline constexpr std::string_view full_pnl_done = "📊 Агрегировано {}";
 inline constexpr std::string_view full_pnl_failed = "⚠️  Ошибка агрегации: {}";
 inline constexpr std::string_view full_all_written = "Все данные записаны в SQLite!";
 inline constexpr std::string_view full_finished_notice = "Синхронизация полностью завершена";

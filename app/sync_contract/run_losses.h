@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/sync_contract/day_span.h"
+#include "app/sync_contract/left_out.h"
 #include "app/token/token_access.h"
 #include "app/token/token_categories.h"
 #include "core/time/calendar_day.h"
@@ -65,6 +66,10 @@ class RunLosses {
   // One text per set with its first cause: "остатки за 2024-05-12 — 2024-05-14: <cause>".
   std::vector<std::string> causes() const;
 
+  // The records the run's steps left out for want of their key or day: no loss, one line at the end.
+  LeftOutRecords& left_out() { return left_out_; }
+  const LeftOutRecords& left_out() const { return left_out_; }
+
  private:
   struct LostSet {
     std::string name;
@@ -77,6 +82,7 @@ class RunLosses {
   TokenAccess access_;
   std::vector<LostSet> sets_;
   std::optional<std::string> refusal_;
+  LeftOutRecords left_out_;
 };
 
 // The days as runs of consecutive days: "2024-05-10, 2024-05-12 — 2024-05-14".

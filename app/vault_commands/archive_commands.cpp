@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/app_context.h"
+#include "app/state/cabinet_rewrite_guard.h"
 #include "app/vault_commands/live_connection.h"
 #include "app/vault_commands/new_vault_seeds.h"
 #include "app/vault_commands/swap_and_reopen.h"
@@ -41,6 +42,8 @@ std::expected<vault::VaultExportResult, std::string> vault_export(std::optional<
 }
 
 std::expected<vault::VaultImportResult, std::string> vault_import(vault::ImportArgs args, AppState& state) {
+  const auto hold = CabinetRewriteGuard::begin(state, CabinetRewrite::import);
+  if (!hold) return std::unexpected(hold.error());
   const fs::path& root = state.vault_root;
   const fs::path exports = vault::vault_exports_dir(root);
   std::error_code cause;

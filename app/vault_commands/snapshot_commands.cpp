@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/app_context.h"
+#include "app/state/cabinet_rewrite_guard.h"
 #include "app/vault_commands/live_connection.h"
 #include "app/vault_commands/swap_and_reopen.h"
 #include "app/vault_commands/vault_error_text.h"
@@ -30,6 +31,8 @@ std::expected<vault::IntegrityReport, std::string> vault_verify_snapshot(std::st
 }
 
 std::expected<void, std::string> vault_restore_snapshot(std::string id, AppState& state) {
+  const auto hold = CabinetRewriteGuard::begin(state, CabinetRewrite::restore);
+  if (!hold) return std::unexpected(hold.error());
   return swap_and_reopen(*state.db, state.vault_root, FileReplacement::restore,
                          [&] { return with_vault_error_text(vault::restore_snapshot(state.vault_root, id)); });
 }

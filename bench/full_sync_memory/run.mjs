@@ -11,12 +11,14 @@ import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { generateFixtures } from "./generate_fixtures.mjs";
+import { stopIfOnlyLoading } from "../support/load_only.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
 process.env.QUILLON_TIME_SCALE ??= "0.001";
 process.env.QUILLON_BIN ??= join(build, "app", "quillon");
 process.env.QUILLON_FAKE_WB ??= join(build, "tests", "fakes", "fake_wb");
 const { WB_FIXTURES, call, makeHome, openEvents, startApp, startFakeWb, stopAll } = await import("../../tests/e2e/harness.mjs");
+stopIfOnlyLoading();
 
 const peakKilobytes = (pid) => Number(/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
 

@@ -1,6 +1,7 @@
-// The daily tab's heaviest builders over a year of 500 SKUs (four metrics a product-day): the
-// ABC/XYZ classes, the products at risk and the heat-map cells, against a bare loop over the same
-// rows. Each builder makes one pass over the rows. Run: node bench/ui/dashboard_daily.mjs
+// The daily tab's builders over what the native side answers for a year of 1,000 SKUs: the ABC/XYZ
+// classes of every product, the products at risk with their stock, and the heat map's cells of
+// every product over 365 days (each scaled to its own range), against a bare loop over the same
+// cells. Run: node bench/ui/dashboard_daily.mjs
 import { time as timeRounds, uiModules } from "./support.mjs";
 
 const daily = await uiModules(
@@ -13,30 +14,37 @@ const daily = await uiModules(
 );
 
 const DAYS = 365;
-const PRODUCTS = 500;
-const METRICS = ["чистая_прибыль_руб", "выкупы_руб", "заказы_шт", "рентабельность_чистая_(чистая, с учетом рекламы)_pct"];
+const PRODUCTS = 1_000;
+const ids = Array.from({ length: PRODUCTS }, (_, index) => index + 1);
 const dates = Array.from({ length: DAYS }, (_, day) => new Date(Date.UTC(2025, 0, 1 + day)).toISOString().slice(0, 10));
-const rows = [];
-for (const date of dates) {
-  for (let product = 1; product <= PRODUCTS; product++) {
-    for (const [index, metric] of METRICS.entries()) {
-      rows.push({ date, product_id: product, product_name: `Товар ${product}`, metric, value: ((product * 31 + index * 7 + date.length) % 97) - 10, unit: "", source: "bench" });
-    }
-  }
-}
-const stocks = Array.from({ length: PRODUCTS }, (_, index) => ({ nm_id: index + 1, stock_count: index % 40 }));
+const figure = (id, salt) => ((id * 7919 + salt * 104729) % 100003) / 10 - 2000;
 
-const time = (label, run, rounds = 5) => timeRounds(label, run, { rounds, width: 30, digits: 1 });
+const abc = {
+  nm_id: ids,
+  name: ids.map((id) => `Товар ${id}`),
+  profit: ids.map((id) => figure(id, 1)),
+  revenue: ids.map((id) => Math.abs(figure(id, 2)) * 10),
+  orders: ids.map((id) => id % 300),
+  profitability: ids.map((id) => figure(id, 3) / 100),
+  cv_orders: ids.map((id) => (id % 90) / 100),
+  cv_revenue: ids.map((id) => (id % 70) / 100),
+};
+const risk = ids.slice(0, 10).map((id) => ({ nm_id: id, name: `Товар ${id}`, profit: figure(id, 4), profitability: figure(id, 5) / 100, drr: (id % 40) / 2 }));
+const stocks = ids.map((id) => ({ nm_id: id, stock_count: id % 40 }));
+const cells = ids.map((id) => dates.map((_, day) => figure(id, day)));
+const map = { period_has_rows: true, dates, products: ids, names: ids.map((id) => `Товар ${id}`), min: -2000, max: 8000, cells: cells.slice(0, 50) };
 
-console.log(`${rows.length} rows (${DAYS} days × ${PRODUCTS} SKUs × ${METRICS.length} metrics)`);
-const baseline = time("baseline: bare sum loop", () => {
+const time = (label, run, rounds = 5) => timeRounds(label, run, { rounds, width: 34, digits: 1 });
+
+console.log(`${PRODUCTS} SKUs; heat map ${PRODUCTS} × ${DAYS} cells`);
+const baseline = time("baseline: bare loop over the cells", () => {
   let sum = 0;
-  for (const row of rows) sum += row.value;
+  for (const row of cells) for (const value of row) sum += value;
   return sum;
 });
-const abc = time("abcXyzItems (profit, orders)", () => daily.abcXyzItems(rows, "profit", "orders"));
-const risk = time("riskRows", () => daily.riskRows(rows, stocks));
-const heat = time("heatData + heatCells (row)", () => daily.heatCells(daily.heatData(rows, "чистая_прибыль_руб"), "row"));
-for (const [label, value] of [["abcXyzItems", abc], ["riskRows", risk], ["heat map", heat]]) {
+const classes = time("abcXyzItems (profit, orders)", () => daily.abcXyzItems(abc, "profit", "orders"));
+const atRisk = time("riskRows", () => daily.riskRows(risk, stocks));
+const heat = time("heatData + heatCells (row)", () => daily.heatCells(daily.heatData(map, cells), "row"));
+for (const [label, value] of [["abcXyzItems", classes], ["riskRows", atRisk], ["heat map", heat]]) {
   console.log(`${label} / baseline: ${(value / baseline).toFixed(1)}x`);
 }

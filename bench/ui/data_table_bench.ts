@@ -4,6 +4,9 @@
 import { passingRows, searchTexts } from "../../ui/src/pages/data/filters";
 import { sortedOrder } from "../../ui/src/pages/data/sort";
 import { tableOf, type DataRow } from "../../ui/src/pages/data/tables";
+import { stopIfOnlyLoading } from "../support/load_only.mjs";
+
+stopIfOnlyLoading();
 
 const DAYS = 365;
 const SKUS = 500;

@@ -3,7 +3,7 @@
 // Run: node bench/ui/reputation_list.mjs
 import { time as timeRounds, uiModules } from "./support.mjs";
 
-const reputation = await uiModules(`export { narrowToPhotos } from "./src/pages/monitoring/reputation/loads"; export * from "./src/pages/monitoring/reputation/answer/ruleMatch";`);
+const reputation = await uiModules(`export { narrowToPhotos } from "./src/pages/monitoring/reputation/loads"; export { chooseRule } from "./src/shared/responses/ruleMatch";`);
 
 const PHOTOS = ['[{"fullSize":"https://x/f.jpg","miniSize":"https://x/m.jpg"}]', "[]", "", null];
 const reviews = Array.from({ length: 5_000 }, (_, index) => ({

@@ -3,21 +3,27 @@
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import path from "node:path";
+import { stopIfOnlyLoading } from "../support/load_only.mjs";
 
 const ui = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../ui");
 const { build } = createRequire(path.join(ui, "package.json"))("esbuild");
 
-/** The module whose text is `exports` (export lines naming interface sources), bundled and loaded. */
+/**
+ * The module whose text is `exports` (export lines naming interface sources), bundled and loaded: a
+ * script loads all its interface modules in this one call, where the load check stops it.
+ */
 export async function uiModules(exports, { external = [] } = {}) {
   const bundle = await build({
-    stdin: { contents: exports, resolveDir: ui, loader: "ts" },
+    stdin: { contents: exports, resolveDir: ui, loader: "js" },
     bundle: true,
     external,
     format: "esm",
     platform: "node",
     write: false,
   });
-  return import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+  const loaded = await import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+  stopIfOnlyLoading();
+  return loaded;
 }
 
 /** The mean milliseconds of one round of `run`, printed after `label` padded to `width`. */

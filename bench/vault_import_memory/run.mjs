@@ -13,10 +13,12 @@ import { randomBytes } from "node:crypto";
 import { createReadStream, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import { join, resolve } from "node:path";
+import { stopIfOnlyLoading } from "../support/load_only.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
 process.env.QUILLON_BIN ??= join(build, "app", "quillon");
 const { call, makeHome, startApp, stopAll, stopApp } = await import("../../tests/e2e/harness.mjs");
+stopIfOnlyLoading();
 
 const MB = 1024 * 1024;
 const archiveMegabytes = Number(process.env.QUILLON_BENCH_ARCHIVE_MB ?? 300);

@@ -67,6 +67,16 @@ std::string Number::found() const {
   return found_float(float_value);
 }
 
+std::optional<Number> Number::as_integer() const {
+  if (kind != Kind::floating) return *this;
+  const std::optional<WholeNumber> whole = whole_number(literal);
+  if (!whole) return std::nullopt;
+  constexpr std::uint64_t most_negative = std::uint64_t{1} << 63;
+  if (!whole->negative) return Number{Kind::unsigned_integer, whole->magnitude, 0, 0, literal};
+  if (whole->magnitude > most_negative) return std::nullopt;
+  return Number{Kind::signed_integer, 0, static_cast<std::int64_t>(0 - whole->magnitude), 0, literal};
+}
+
 Reader::Reader(std::string_view input, Use use)
     : begin_(input.data()), cursor_(input.data()), end_(input.data() + input.size()), use_(use) {}
 
@@ -235,13 +245,29 @@ bool Reader::read_hex4(std::uint16_t& value) {
   return true;
 }
 
-// A u-escape after "\u": a surrogate pair gives one character; a surrogate alone fails.
+// A u-escape after "\u": a surrogate pair gives one character. A surrogate alone (a text cut inside
+// a character by a server that counts in UTF-16) becomes U+FFFD in the marketplace's texts, and
+// fails elsewhere.
 bool Reader::read_unicode_escape() {
+  constexpr std::uint32_t replacement_character = 0xFFFD;
   std::uint16_t first;
   if (!read_hex4(first)) return false;
-  if (first >= 0xDC00 && first <= 0xDFFF) return fail(Syntax::lone_leading_surrogate);
+  if (first >= 0xDC00 && first <= 0xDFFF) {
+    if (!takes_every_spelling()) return fail(Syntax::lone_leading_surrogate);
+    append_code_point(scratch_, replacement_character);
+    return true;
+  }
   if (first < 0xD800 || first > 0xDBFF) {
     append_code_point(scratch_, first);
+    return true;
+  }
+  if (takes_every_spelling()) {
+    std::uint16_t second;
+    if (take_low_surrogate(second)) {
+      append_code_point(scratch_, 0x10000 + ((std::uint32_t{first} - 0xD800) << 10) + (second - 0xDC00));
+    } else {
+      append_code_point(scratch_, replacement_character);
+    }
     return true;
   }
   for (const char expected : {'\\', 'u'}) {
@@ -252,6 +278,20 @@ bool Reader::read_unicode_escape() {
   if (!read_hex4(second)) return false;
   if (second < 0xDC00 || second > 0xDFFF) return fail(Syntax::lone_leading_surrogate);
   append_code_point(scratch_, 0x10000 + ((std::uint32_t{first} - 0xD800) << 10) + (second - 0xDC00));
+  return true;
+}
+
+bool Reader::take_low_surrogate(std::uint16_t& low) {
+  if (end_ - cursor_ < 6 || cursor_[0] != '\\' || cursor_[1] != 'u') return false;
+  std::uint16_t value = 0;
+  for (int i = 2; i < 6; ++i) {
+    const int digit = hex_value(cursor_[i]);
+    if (digit < 0) return false;  // the escape then fails where it stands
+    value = static_cast<std::uint16_t>(value * 16 + digit);
+  }
+  if (value < 0xDC00 || value > 0xDFFF) return false;
+  cursor_ += 6;
+  low = value;
   return true;
 }
 
@@ -299,14 +339,15 @@ bool Reader::read_number(Number& number) {
   std::uint64_t magnitude;
   bool is_float;
   if (!scan_number(negative, magnitude, is_float)) return false;
+  const std::string_view literal(start, static_cast<std::size_t>(cursor_ - start));
   if (!is_float) {
     constexpr std::uint64_t most_negative = std::uint64_t{1} << 63;
     if (!negative) {
-      number = {Number::Kind::unsigned_integer, magnitude, 0, 0};
+      number = {Number::Kind::unsigned_integer, magnitude, 0, 0, literal};
       return true;
     }
     if (magnitude != 0 && magnitude <= most_negative) {
-      number = {Number::Kind::signed_integer, 0, static_cast<std::int64_t>(0 - magnitude), 0};
+      number = {Number::Kind::signed_integer, 0, static_cast<std::int64_t>(0 - magnitude), 0, literal};
       return true;
     }
   }
@@ -318,7 +359,7 @@ bool Reader::read_number(Number& number) {
 bool Reader::convert_float(const char* start, Number& number) {
   const auto value = nearest_double(std::string_view(start, static_cast<std::size_t>(cursor_ - start)));
   if (!value) return fail(Syntax::number_out_of_range);
-  number = {Number::Kind::floating, 0, 0, *value};
+  number = {Number::Kind::floating, 0, 0, *value, std::string_view(start, static_cast<std::size_t>(cursor_ - start))};
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,19 +29,29 @@ struct Number {
   std::uint64_t unsigned_value = 0;
   std::int64_t signed_value = 0;
   double float_value = 0;
+  std::string_view literal;  // the number's text in the input
 
   double as_double() const;
   std::string found() const;  // as messages name it
+  // The same number as an integer, when it is one: an integer as read, or a float whose value is a
+  // whole number inside the 64-bit ranges however it was written (-0, 5.0, 1e3), taken exactly from
+  // its text. None for any other float.
+  std::optional<Number> as_integer() const;
 };
 
 class Reader {
  public:
   static constexpr int end_of_input = -1;
   static constexpr int nesting_limit = 128;
+  static constexpr int unbounded_depth = std::numeric_limits<int>::max();
 
   Reader(std::string_view input, Use use);
 
   Use use() const { return use_; }
+  // Whether the input is a marketplace answer, which may spell one value in several ways: an integer
+  // as -0, 5.0 or 1e3, a key given twice (the last one holds), a lone surrogate escape (read as
+  // U+FFFD). Stored data (written by the application itself) and command arguments are read strictly.
+  bool takes_every_spelling() const { return use_ == Use::answer_text; }
 
   // The next byte after white space (space, tab, line feed, carriage return), not consumed.
   int peek() {
@@ -69,6 +80,22 @@ class Reader {
   // Arrays and objects count against the nesting limit: call before consuming the bracket.
   bool enter();
   void leave() { ++remaining_depth_; }
+  // While one lives, nesting has no limit: a value kept from under a key its record does not
+  // declare nests as deep as the input does. Only readers that use no call stack per level may
+  // read under it.
+  class Unbounded {
+   public:
+    explicit Unbounded(Reader& reader) : reader_(reader), kept_(reader.remaining_depth_) {
+      reader.remaining_depth_ = unbounded_depth;
+    }
+    ~Unbounded() { reader_.remaining_depth_ = kept_; }
+    Unbounded(const Unbounded&) = delete;
+    Unbounded& operator=(const Unbounded&) = delete;
+
+   private:
+    Reader& reader_;
+    int kept_;
+  };
 
   // Iteration over an array after its '[' was consumed: `true` with `more` set while a value
   // follows, `more` false at the closing bracket (not yet consumed).
@@ -119,6 +146,8 @@ class Reader {
   bool read_escape();
   bool read_unicode_escape();
   bool read_hex4(std::uint16_t& value);
+  // Whether a low surrogate's u-escape follows, which it then consumes into `low`.
+  bool take_low_surrogate(std::uint16_t& low);
   bool skip_string();
   // The grammar of a number, from the cursor; `is_float` when it must be read as a double.
   bool scan_number(bool& negative, std::uint64_t& magnitude, bool& is_float);

@@ -108,6 +108,10 @@ Field field(std::string_view key, const Codec& (*codec)(), Presence presence = P
       presence,
       writing,
       [](void* record) -> void* { return &(static_cast<Record*>(record)->*member_pointer); },
+      [](void* record) {
+        static const Record fresh{};
+        static_cast<Record*>(record)->*member_pointer = fresh.*member_pointer;
+      },
   };
 }
 

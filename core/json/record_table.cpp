@@ -115,7 +115,11 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
   std::string_view key;
   while (steps.next(key)) {
     const std::size_t index = find(key, hint);
-    if (index != not_found && !seen.mark(index)) return reader.fail_duplicate_field(fields_[index].key);
+    if (index != not_found && !seen.mark(index)) {
+      // The marketplace's answers may repeat a key: the last value given holds.
+      if (!reader.takes_every_spelling()) return reader.fail_duplicate_field(fields_[index].key);
+      fields_[index].reset(record);
+    }
     if (!reader.expect_colon()) return false;
     if (index == not_found) {
       if (!read_further_key(reader, record, key)) return false;
@@ -144,7 +148,14 @@ bool RecordTable::read_field(Reader& reader, const Field& field, void* record) c
 bool RecordTable::read_further_key(Reader& reader, void* record, std::string_view key) const {
   if (further_ == fields_.size()) return reader.skip_value();
   const Field& field = fields_[further_];
-  return static_cast<const MapCodec&>(field.codec()).read_entry(reader, field.member(record), key);
+  const auto& map = static_cast<const MapCodec&>(field.codec());
+  // Nesting under a key the record does not declare has no limit; a kept value of any kind is read
+  // without the call stack, so it may nest as deep as the input.
+  if (map.element().kind() == Kind::any) {
+    Reader::Unbounded unbounded(reader);
+    return map.read_entry(reader, field.member(record), key);
+  }
+  return map.read_entry(reader, field.member(record), key);
 }
 
 bool RecordTable::read_array(Reader& reader, void* record) const {

@@ -48,6 +48,8 @@ struct Field {
   Presence presence;
   Writing writing;
   void* (*member)(void* record);
+  // Puts the member back to its value in a fresh record, before a key given again is read anew.
+  void (*reset)(void* record);
 };
 
 class RecordTable final : public Codec {

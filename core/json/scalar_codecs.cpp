@@ -1,6 +1,7 @@
 // The codecs of the plain field types.
 
 #include <limits>
+#include <optional>
 
 #include "core/json/codec_of.h"
 #include "core/json/messages.h"
@@ -46,7 +47,8 @@ class BooleanCodec final : public Codec {
   }
 };
 
-// Integers are read exactly: no fraction or exponent, inside the type's range.
+// Integers are read exactly, inside the type's range. The marketplace's whole numbers may come with
+// a fraction or an exponent (5.0, 1e3, -0); command arguments take none.
 template <class Integer, Kind integer_kind>
 class IntegerCodec final : public Codec {
  public:
@@ -55,21 +57,23 @@ class IntegerCodec final : public Codec {
 
   bool read(Reader& reader, void* value) const override {
     if (!starts_number(reader.peek())) return reader.fail_invalid_type(name_);
-    Number number;
-    if (!reader.read_number(number)) return false;
+    Number read;
+    if (!reader.read_number(read)) return false;
+    const std::optional<Number> whole = reader.takes_every_spelling() ? read.as_integer() : std::nullopt;
+    const Number& number = whole ? *whole : read;
     using Limits = std::numeric_limits<Integer>;
     switch (number.kind) {
       case Number::Kind::floating:
         return reader.fail_invalid_type(number.found(), name_);
       case Number::Kind::unsigned_integer:
         if (number.unsigned_value > static_cast<std::uint64_t>(Limits::max())) {
-          return reader.fail_invalid_value(number.found(), name_);
+          return reader.fail_invalid_value(read.found(), name_);
         }
         *static_cast<Integer*>(value) = static_cast<Integer>(number.unsigned_value);
         return true;
       case Number::Kind::signed_integer:
         if (!Limits::is_signed || number.signed_value < static_cast<std::int64_t>(Limits::min())) {
-          return reader.fail_invalid_value(number.found(), name_);
+          return reader.fail_invalid_value(read.found(), name_);
         }
         *static_cast<Integer*>(value) = static_cast<Integer>(number.signed_value);
         return true;

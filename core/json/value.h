@@ -2,6 +2,9 @@
 // "Any JSON value": the one place where the reader builds a tree. Objects keep one entry per key (a
 // later duplicate replaces the earlier one) in ascending byte order of their keys, so the same value
 // is always written as the same text; numbers keep their kind.
+//
+// Reading, writing, comparing and destroying a value walk it with stacks of their own, never the
+// call stack, so that a value kept from under an undeclared key may nest as deep as its input.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,11 @@ struct Value {
   Data data;
 
   Value() = default;
+  Value(const Value& other);
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&&) noexcept = default;
+  ~Value();
   Value(std::nullptr_t) {}
   Value(bool value) : data(value) {}
   Value(int value) : data(std::int64_t{value}) {}

@@ -151,4 +151,15 @@ std::string format_rfc3339_local(UtcInstant t, seconds offset) {
 
 std::string format_rfc3339_local(UtcInstant t) { return format_rfc3339_local(t, local_offset_at(t)); }
 
+std::string stored_rfc3339_spelling(std::string_view text) {
+  std::string spelled(text);
+  if (!parse_rfc3339(text)) return spelled;
+  constexpr std::size_t separator = 10;  // after "YYYY-MM-DD"
+  spelled[separator] = 'T';
+  if (spelled.back() == 'z') spelled.back() = 'Z';
+  return spelled;
+}
+
+bool has_stored_rfc3339_spelling(std::string_view text) { return stored_rfc3339_spelling(text) == text; }
+
 }  // namespace quillon::time

@@ -19,6 +19,13 @@ namespace quillon::time {
 // "input is out of range" (also for moments outside the instant's range, about 1677 to 2262).
 std::expected<UtcInstant, std::string> parse_rfc3339(std::string_view text);
 
+// A date-time as the marketplace wrote it, in the one spelling that is stored: "T" between date and
+// time and "Z" for UTC in upper case, everything else (the date, the fraction, the offset) as
+// written. Text that is not an RFC 3339 date-time is answered unchanged.
+std::string stored_rfc3339_spelling(std::string_view text);
+// Whether `stored_rfc3339_spelling` leaves the text as it is.
+bool has_stored_rfc3339_spelling(std::string_view text);
+
 // 2024-03-05T10:07:09.123Z: vault files and records.
 std::string format_rfc3339_utc_z(UtcInstant t);
 // 2024-03-05T10:07:09.123+00:00: `_meta`, notifications, response tables.

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "market/errors/answer_message.h"
 #include "market/errors/debug_form.h"
 #include "market/errors/refusal_text.h"
 #include "market/http/status_text.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::market {
 namespace {
@@ -17,9 +19,10 @@ std::string display(const E::InvalidInput& e) { return "Неверные вхо�
 std::string display(const E::RateLimited& e) {
   // No operation of the client raises it without a wait; the text then only asks to try later.
   if (!e.retry_after_seconds) return "Превышен лимит запросов. Повторите позже";
-  return fmt::format("Превышен лимит запросов. Повторите через {} секунд", *e.retry_after_seconds);
+  return fmt::format("Превышен лимит запросов. Повторите через {}",
+                     text::count_ru(*e.retry_after_seconds, {"секунду", "секунды", "секунд"}));
 }
-std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}: {}", e.status, e.body); }
+std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}: {}", e.status, answer_message(e.status, e.body)); }
 std::string display(const E::HttpClientBuildError& e) { return "Ошибка при создании HTTP клиента: " + e.client_error; }
 std::string display(const E::Network&) { return "Сетевая ошибка"; }
 std::string display(const E::Parse& e) { return "Ошибка парсинга данных: " + e.reader_error; }
@@ -33,6 +36,7 @@ std::string display(const E::Usupported& e) {
 }
 std::string display(const E::Unsupported_mp&) { return "Маркетплэйс не поддерживатеся "; }
 std::string display(const E::Timeout&) { return "Превышено время ожидания операции"; }
+std::string display(const E::Stopped&) { return "Запрос не отправлен: работа остановлена"; }
 std::string display(const E::ResponseReadError& e) { return "Ошибка при чтении тела ответа: " + e.text; }
 std::string display(const E::Other& e) { return e.text; }
 
@@ -65,6 +69,7 @@ std::string debug(const E::Usupported& e) {
 }
 std::string debug(const E::Unsupported_mp&) { return "Unsupported_mp"; }
 std::string debug(const E::Timeout&) { return "Timeout"; }
+std::string debug(const E::Stopped&) { return "Stopped"; }
 std::string debug(const E::ResponseReadError& e) { return debug_tuple("ResponseReadError", e.text); }
 std::string debug(const E::Other& e) { return debug_tuple("Other", e.text); }
 
@@ -94,9 +99,15 @@ std::string display_text(const MarketplaceError& error) {
   return std::visit([](const auto& alternative) { return display(alternative); }, error.value);
 }
 
+std::string http_failure_with_reason(std::uint16_t status, std::string_view body) {
+  const auto message = answer_own_message(body);
+  if (!message) return "Ошибка HTTP " + status_text(status);
+  return fmt::format("Ошибка HTTP {}: {}", status_text(status), *message);
+}
+
 std::string display_text_with_reason(const MarketplaceError& error) {
   if (const auto* http = std::get_if<E::Http>(&error.value)) {
-    return fmt::format("Ошибка HTTP {}: {}", status_text(http->status), http->body);
+    return http_failure_with_reason(http->status, http->body);
   }
   return display_text(error);
 }

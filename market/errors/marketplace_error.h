@@ -27,7 +27,8 @@ struct MarketplaceError {
   struct RateLimited {
     std::optional<std::uint64_t> retry_after_seconds;
   };
-  // A status outside 200 to 299 with the whole answer body.
+  // A status outside 200 to 299 with the whole answer body; its display text shows the body's own
+  // message (answer_message.h), never the body.
   struct Http {
     std::uint16_t status = 0;
     std::string body;
@@ -62,6 +63,9 @@ struct MarketplaceError {
   };
   struct Unsupported_mp {};
   struct Timeout {};
+  // The operation's stop flag ended a wait before the request went out (a cancel, the
+  // application's end): nothing was asked.
+  struct Stopped {};
   struct ResponseReadError {
     std::string text;
   };
@@ -71,7 +75,7 @@ struct MarketplaceError {
   };
 
   using Variant = std::variant<Auth, Forbidden, InvalidInput, RateLimited, Http, HttpClientBuildError, Network,
-                               Parse, NotTheRecord, ApiContract, Usupported, Unsupported_mp, Timeout,
+                               Parse, NotTheRecord, ApiContract, Usupported, Unsupported_mp, Timeout, Stopped,
                                ResponseReadError, Other>;
   Variant value;
 
@@ -107,8 +111,10 @@ MarketplaceError::NotTheRecord not_the_record(const json::ReadError& error);
 
 std::string display_text(const MarketplaceError& error);
 // The same, with an Http status followed by its standard reason phrase ("Ошибка HTTP 500 Internal
-// Server Error: <body>"), as the reputation synchronisation words its failures.
+// Server Error: <message>"), as the reputation synchronisation words its failures.
 std::string display_text_with_reason(const MarketplaceError& error);
+// "Ошибка HTTP 500 Internal Server Error: <message>", or without ": <message>" when the body has none.
+std::string http_failure_with_reason(std::uint16_t status, std::string_view body);
 std::string debug_form(const MarketplaceError& error);
 
 }  // namespace quillon::market

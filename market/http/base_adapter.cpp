@@ -10,12 +10,16 @@
 #include "market/http/base_url_check.h"
 #include "market/http/build_query.h"
 #include "market/http/curl_transport.h"
+#include "market/http/status_text.h"
 
 namespace quillon::market {
 namespace {
 
 // The 429 line quotes at most this many bytes of the body, cut on a character boundary.
 constexpr std::size_t quoted_429_body_bytes = 200;
+// A refused answer's body, whose message alone reaches the merchant, is kept in the console for
+// support up to this many characters.
+constexpr std::size_t quoted_refusal_chars = 2000;
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 bool is_client_error(std::uint16_t status) { return status >= 400 && status <= 499; }
@@ -65,13 +69,13 @@ std::expected<HttpResponse, MarketplaceError> BaseAdapter::send_with_retry(HttpM
 
 std::expected<void, MarketplaceError> BaseAdapter::send_until_taken(const HttpRequest& request, Resend resend,
                                                                     const AnswerTaker& take) const {
-  auto& clock = time::active_clock();
   const std::uint64_t last_attempt = config_.max_retries;
   std::optional<MarketplaceError> last_failure;
   for (std::uint64_t attempt = 0; attempt <= last_attempt; ++attempt) {
-    const EndpointLimit* paced = take_slots(request.method, request.url);
+    const auto paced = take_slots(request.method, request.url);
+    if (!paced) return std::unexpected(paced.error());
     auto answer = transport_->perform(request);
-    if (endpoint_limits_) endpoint_limits_->answered(paced);
+    if (endpoint_limits_) endpoint_limits_->answered(*paced);
     if (!answer) {
       last_failure = MarketplaceError::HttpClientBuildError{std::move(answer.error().text), answer.error().not_sent};
     } else if (is_success(answer->status)) {
@@ -90,15 +94,19 @@ std::expected<void, MarketplaceError> BaseAdapter::send_until_taken(const HttpRe
         if (attempt < last_attempt) {
           const std::uint64_t wait_seconds = 20 * (attempt + 1);
           console::err_line(fmt::format("   🛑 Ожидание {} сек перед повторной попыткой...", wait_seconds));
-          clock.pause(std::chrono::seconds{wait_seconds});
+          if (!wait(std::chrono::seconds{wait_seconds})) return std::unexpected(MarketplaceError::Stopped{});
         }
         continue;
       }
+      console::err_line(fmt::format("   ❌ HTTP {} {}: {}", status_text(status), path_below(config_.base_url, request.url),
+                                    text::truncate_chars(text, quoted_refusal_chars)));
       if (is_client_error(status)) return std::unexpected(MarketplaceError::Http{status, std::move(text)});
       last_failure = MarketplaceError::Http{status, std::move(text)};
     }
     if (resend == Resend::only_when_not_taken && !surely_not_taken(*last_failure)) break;
-    if (attempt < last_attempt) clock.pause(std::chrono::milliseconds{(attempt + 1) * config_.retry_delay_ms});
+    if (attempt < last_attempt && !wait(std::chrono::milliseconds{(attempt + 1) * config_.retry_delay_ms})) {
+      return std::unexpected(MarketplaceError::Stopped{});
+    }
   }
   if (last_failure) return std::unexpected(std::move(*last_failure));
   return std::unexpected(MarketplaceError::Timeout{});
@@ -116,12 +124,26 @@ bool is_unreadable_answer(const MarketplaceError& failure) {
          failure.as<MarketplaceError::Parse>() != nullptr;
 }
 
-const EndpointLimit* BaseAdapter::take_slots(HttpMethod method, std::string_view url) const {
+std::expected<const EndpointLimit*, MarketplaceError> BaseAdapter::take_slots(HttpMethod method,
+                                                                              std::string_view url) const {
+  const time::CancelFlag* stop = config_.stop;
+  if (stopped()) return std::unexpected(MarketplaceError::Stopped{});
   const EndpointLimit* paced =
-      endpoint_limits_ ? endpoint_limits_->take_slot(method, path_below(config_.base_url, url)) : nullptr;
-  if (rate_limiter_) rate_limiter_->take_slot();
+      endpoint_limits_ ? endpoint_limits_->take_slot(method, path_below(config_.base_url, url), stop) : nullptr;
+  if (stopped()) return std::unexpected(MarketplaceError::Stopped{});
+  if (rate_limiter_ && !rate_limiter_->take_slot(stop)) return std::unexpected(MarketplaceError::Stopped{});
   return paced;
 }
+
+bool BaseAdapter::wait(std::chrono::nanoseconds duration) const {
+  if (!config_.stop) {
+    time::active_clock().pause(duration);
+    return true;
+  }
+  return time::active_clock().pause(duration, *config_.stop) == time::PauseEnd::elapsed;
+}
+
+bool BaseAdapter::stopped() const { return config_.stop != nullptr && config_.stop->is_set(); }
 
 std::string BaseAdapter::build_query(std::string_view url, const QueryParams& params) const {
   return market::build_query(url, params);

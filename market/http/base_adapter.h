@@ -2,9 +2,11 @@
 // The client of one marketplace host: every request of the endpoint operations goes through
 // send_with_retry, or send_and_read for a request whose answer must read as a record; both keep the
 // host's rate limit and its endpoints' published limits, retry failures with growing pauses, wait
-// out 429 answers and turn every failure into a MarketplaceError. Copies share the connections and
-// the rate-limit window.
+// out 429 answers and turn every failure into a MarketplaceError. Every wait ends on the
+// configuration's stop flag, which then fails the request with Stopped. Copies share the
+// connections and the rate-limit window.
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -49,6 +51,12 @@ class BaseAdapter {
   // Null when the configuration has no endpoint limits or switched the rate limit off.
   const EndpointLimits* endpoint_limits() const { return endpoint_limits_.get(); }
 
+  // Waits `duration` through the active clock, as an operation does between its pages, chunks and
+  // polls; false when the configuration's stop flag ended the wait (at once when it is set).
+  bool wait(std::chrono::nanoseconds duration) const;
+  // The configuration's stop flag is set.
+  bool stopped() const;
+
   // The answer of the first attempt with a status from 200 to 299; the caller reads its body. Runs
   // on the calling thread; every pause goes through the active clock.
   std::expected<HttpResponse, MarketplaceError> send_with_retry(
@@ -79,8 +87,8 @@ class BaseAdapter {
               std::shared_ptr<const EndpointLimits> endpoint_limits);
 
   // Waits for the request's endpoint bucket, then for the host's window; the endpoint's entry (or
-  // null) for EndpointLimits::answered.
-  const EndpointLimit* take_slots(HttpMethod method, std::string_view url) const;
+  // null) for EndpointLimits::answered, or Stopped when the stop flag ended a wait.
+  std::expected<const EndpointLimit*, MarketplaceError> take_slots(HttpMethod method, std::string_view url) const;
 
   ClientConfig config_;
   std::shared_ptr<CurlTransport> transport_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/time/cancel_flag.h"
 #include "market/http/endpoint_limits.h"
 
 namespace quillon::market {
@@ -21,6 +22,11 @@ struct ClientConfig {
   bool endpoint_pacing = false;
   // The per-endpoint limits of this host, kept when rate_limit_enabled; empty: none.
   std::vector<EndpointLimit> endpoint_limits;
+  // Ends every wait of the client and of the operations on it (the pacing, the pauses between tries
+  // and after a 429, the pauses between pages and polls) the moment it is set: the operation's
+  // cancel or the application's stop. None: the waits run their course. It outlives the client,
+  // which lives for one operation.
+  const time::CancelFlag* stop = nullptr;
 };
 
 }  // namespace quillon::market

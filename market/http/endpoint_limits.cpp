@@ -58,7 +58,7 @@ EndpointLimits::Bucket& EndpointLimits::bucket_of(const EndpointLimit* limit) co
   return *buckets_[static_cast<std::size_t>(limit - table_.data())];
 }
 
-std::chrono::nanoseconds EndpointLimits::reserve(const EndpointLimit& limit, bool only_when_free) const {
+std::chrono::nanoseconds EndpointLimits::reserve(const EndpointLimit& limit, std::chrono::nanoseconds max_wait) const {
   Bucket& bucket = bucket_of(&limit);
   const std::lock_guard lock{bucket.mutex};
   const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
@@ -68,26 +68,32 @@ std::chrono::nanoseconds EndpointLimits::reserve(const EndpointLimit& limit, boo
   bucket.epoch = epoch;
   const auto allowance = limit.interval * (limit.burst > 0 ? limit.burst - 1 : 0);
   const std::chrono::nanoseconds wait = std::max(now, bucket.next - allowance) - now;
-  if (only_when_free && wait > std::chrono::nanoseconds{0}) return wait;
+  if (wait > max_wait) return wait;
   bucket.next += limit.interval;
   return wait;
 }
 
-const EndpointLimit* EndpointLimits::take_slot(HttpMethod method, std::string_view path) const {
+const EndpointLimit* EndpointLimits::take_slot(HttpMethod method, std::string_view path,
+                                               const time::CancelFlag* stop) const {
   const EndpointLimit* limit = find(method, path);
   if (limit == nullptr) return nullptr;
-  const std::chrono::nanoseconds wait = reserve(*limit, false);
-  if (wait > std::chrono::nanoseconds{0}) time::active_clock().pause(wait);
+  const std::chrono::nanoseconds wait = reserve(*limit, std::chrono::nanoseconds::max());
+  if (wait <= std::chrono::nanoseconds{0}) return limit;
+  if (stop != nullptr) {
+    (void)time::active_clock().pause(wait, *stop);
+  } else {
+    time::active_clock().pause(wait);
+  }
   return limit;
 }
 
-std::expected<const EndpointLimit*, std::chrono::nanoseconds> EndpointLimits::take_free_slot(
-    HttpMethod method, std::string_view path) const {
+std::expected<EndpointLimits::ReservedSlot, std::chrono::nanoseconds> EndpointLimits::take_slot_within(
+    HttpMethod method, std::string_view path, std::chrono::nanoseconds max_wait) const {
   const EndpointLimit* limit = find(method, path);
-  if (limit == nullptr) return nullptr;
-  const std::chrono::nanoseconds wait = reserve(*limit, true);
-  if (wait > std::chrono::nanoseconds{0}) return std::unexpected(wait);
-  return limit;
+  if (limit == nullptr) return ReservedSlot{};
+  const std::chrono::nanoseconds wait = reserve(*limit, max_wait);
+  if (wait > max_wait) return std::unexpected(wait);
+  return ReservedSlot{limit, wait};
 }
 
 void EndpointLimits::answered(const EndpointLimit* limit) const {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/time/cancel_flag.h"
 #include "market/http/http_types.h"
 
 namespace quillon::market {
@@ -45,13 +46,22 @@ class EndpointLimits {
 
   // Waits until the endpoint's bucket has room and takes one request from it; returns at once for a
   // request without an entry. `path` is the request's path below the host, without the query.
-  // Returns the entry (null for none) for `answered`.
-  const EndpointLimit* take_slot(HttpMethod method, std::string_view path) const;
+  // Returns the entry (null for none) for `answered`. A set `stop` ends the wait early; the caller
+  // tells by the flag (the request keeps its place in the bucket).
+  const EndpointLimit* take_slot(HttpMethod method, std::string_view path, const time::CancelFlag* stop = nullptr) const;
 
-  // Takes one request from the endpoint's bucket only when it has room now: the entry (null for
-  // none) for `answered`, or, taking nothing, the wait the request would have needed.
-  std::expected<const EndpointLimit*, std::chrono::nanoseconds> take_free_slot(HttpMethod method,
-                                                                               std::string_view path) const;
+  // A request taken from its bucket by `take_slot_within`: the entry (null for none) for `answered`,
+  // and the wait before it may go out, which the caller does itself.
+  struct ReservedSlot {
+    const EndpointLimit* limit = nullptr;
+    std::chrono::nanoseconds wait{0};
+    bool operator==(const ReservedSlot&) const = default;
+  };
+
+  // Takes one request from the endpoint's bucket only when it has room within `max_wait` (0: room
+  // now); taking nothing, the wait the request would have needed.
+  std::expected<ReservedSlot, std::chrono::nanoseconds> take_slot_within(HttpMethod method, std::string_view path,
+                                                                         std::chrono::nanoseconds max_wait) const;
 
   // The request taken for `limit` got its answer (or failed) now.
   void answered(const EndpointLimit* limit) const;
@@ -63,9 +73,9 @@ class EndpointLimits {
 
  private:
   Bucket& bucket_of(const EndpointLimit* limit) const;
-  // The wait before a request of `limit` may go out; the request is counted in its bucket, unless
-  // `only_when_free` and it would have to wait.
-  std::chrono::nanoseconds reserve(const EndpointLimit& limit, bool only_when_free) const;
+  // The wait before a request of `limit` may go out; the request is counted in its bucket unless
+  // that wait is longer than `max_wait`.
+  std::chrono::nanoseconds reserve(const EndpointLimit& limit, std::chrono::nanoseconds max_wait) const;
 
   std::vector<EndpointLimit> table_;
   std::vector<std::shared_ptr<Bucket>> buckets_;  // one per entry, shared process-wide

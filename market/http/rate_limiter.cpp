@@ -2,7 +2,7 @@
 
 namespace quillon::market {
 
-void RateLimiter::take_slot() {
+bool RateLimiter::take_slot(const time::CancelFlag* stop) {
   auto& clock = time::active_clock();
   // Taken before the lock is asked for, so the list is in lock order.
   const time::MonotonicInstant now = clock.scaled_monotonic_now();
@@ -17,12 +17,17 @@ void RateLimiter::take_slot() {
     if (requests_.size() >= max_requests) wait = window - age(requests_.front());
     if (wait <= std::chrono::nanoseconds{0}) {
       requests_.push_back(now);
-      return;
+      return true;
     }
   }
-  clock.pause(wait);
+  if (stop != nullptr) {
+    if (clock.pause(wait, *stop) == time::PauseEnd::cancelled) return false;
+  } else {
+    clock.pause(wait);
+  }
   const std::lock_guard lock{mutex_};
   requests_.push_back(clock.scaled_monotonic_now());
+  return true;
 }
 
 std::vector<time::MonotonicInstant> RateLimiter::recorded() const {

@@ -18,8 +18,9 @@ class RateLimiter {
   static constexpr std::uint32_t max_requests = 60;
 
   // Waits until the window has room (through the active clock) and records the request's time. The
-  // lock is never held across the wait; a request that waited goes out without looking again.
-  void take_slot();
+  // lock is never held across the wait; a request that waited goes out without looking again. A
+  // set `stop` ends the wait: false, and nothing is recorded.
+  bool take_slot(const time::CancelFlag* stop = nullptr);
 
   // The recorded send times, in the order they were recorded.
   std::vector<time::MonotonicInstant> recorded() const;

@@ -80,10 +80,14 @@ constexpr Phrase reason_phrases[] = {
 
 }  // namespace
 
-std::string status_text(std::uint16_t status) {
+std::optional<std::string_view> reason_phrase(std::uint16_t status) {
   const auto found = std::ranges::lower_bound(reason_phrases, status, {}, &Phrase::first);
-  if (found == std::end(reason_phrases) || found->first != status) return fmt::format("{} <unknown status code>", status);
-  return fmt::format("{} {}", status, found->second);
+  if (found == std::end(reason_phrases) || found->first != status) return std::nullopt;
+  return found->second;
+}
+
+std::string status_text(std::uint16_t status) {
+  return fmt::format("{} {}", status, reason_phrase(status).value_or("<unknown status code>"));
 }
 
 }  // namespace quillon::market

@@ -8,7 +8,6 @@
 
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
-#include "core/time/clock.h"
 
 namespace quillon::market {
 namespace {
@@ -55,7 +54,7 @@ PagedRecords<Record> fetch_pages(const WildberriesAdapter& adapter, std::string_
       return std::unexpected(fmt::format("Слишком много страниц ответа (смещение {})", offset));
     }
     offset += page_size;
-    time::active_clock().pause(page_pause);
+    if (!client.wait(page_pause)) return std::unexpected(display_text(MarketplaceError::Stopped{}));
   }
 }
 

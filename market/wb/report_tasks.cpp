@@ -7,7 +7,6 @@
 
 #include "core/console.h"
 #include "core/json/json.h"
-#include "core/time/clock.h"
 #include "market/records/report_tasks/task_answers.h"
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
@@ -85,7 +84,7 @@ class ReportTask {
   // Success once the task is "done", or after 30 readable polls that were not final.
   std::expected<void, MarketplaceError> wait_until_ready(const std::string& task_id, const std::string& url) {
     for (int poll = 1; poll <= max_polls; ++poll) {
-      time::active_clock().pause(poll_pause);
+      if (!client_.wait(poll_pause)) return std::unexpected(MarketplaceError::Stopped{});
       auto state = client_.send_and_read(http_request(HttpMethod::get, url, headers_), reading_text(read_poll));
       if (!state) return std::unexpected(std::move(state.error()));
       if (!*state) {

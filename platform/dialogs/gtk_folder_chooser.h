@@ -1,4 +1,7 @@
 #pragma once
+// The folder picker of a window of our own (platform/webview/window_gtk.cpp makes it): GTK's
+// folder chooser, opened over that window; platform/dialogs/folder_pickers.h chooses among the
+// pickers.
 
 #include "platform/dialogs/folder_picker.h"
 

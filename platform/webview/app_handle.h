@@ -1,4 +1,6 @@
 #pragma once
+// The handle on the running shell that native code is given with every call and in the set-up
+// hook: the event sink, the managed states, the runtime's two spawners and the folder picker.
 
 #include "platform/dialogs/folder_picker.h"
 #include "platform/runtime/task.h"

@@ -1,4 +1,8 @@
 #pragma once
+// The interface's files as the executable carries them (brotli-compressed, with the hashes of
+// their scripts for the content-security policy) and the serving of a request path from them.
+// Lookups only read the table, so any thread may make them; a path outside the table is answered
+// with the page, and nothing is answered only when the table cannot serve even the page.
 
 #include <optional>
 #include <span>

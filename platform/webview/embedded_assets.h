@@ -1,4 +1,6 @@
 #pragma once
+// The asset table compiled into the executable: its source is generated from the interface build
+// (ui/CMakeLists.txt, cmake/embed_assets.cpp), so every binary that links it serves the same page.
 
 #include "platform/webview/assets.h"
 

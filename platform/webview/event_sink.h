@@ -1,4 +1,6 @@
 #pragma once
+// The seam through which native code sends named events to the page: the shell's event stream
+// (platform/webview/event_hub.h) is one, a test's recording sink another.
 
 #include <expected>
 #include <string>

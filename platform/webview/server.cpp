@@ -1,5 +1,6 @@
 #include "platform/webview/server.h"
 
+#include "platform/webview/connection_workers.h"
 #include "platform/webview/request_guard.h"
 
 #include "core/time/clock.h"
@@ -90,8 +91,8 @@ struct ShellServer::Impl {
 
   Impl(const AssetTable& table, IpcRoute route, std::shared_ptr<EventHub> events, ServerOptions server_options)
       : assets(table), ipc(std::move(route)), hub(std::move(events)), options(server_options) {
-    const std::size_t workers = options.worker_threads;
-    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    server.new_task_queue = [steady = options.worker_threads, largest = options.largest_worker_threads,
+                             linger = options.worker_linger] { return new ConnectionWorkers(steady, largest, linger); };
     server.set_keep_alive_timeout(options.keep_alive.count());
     server.set_read_timeout(options.read_timeout.count());
     // The HTTP layer's default also sets SO_REUSEPORT, with which a second server (another start

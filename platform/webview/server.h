@@ -22,10 +22,15 @@ namespace quillon::webview {
 struct ServerOptions {
   // How long a stream may stay silent; the comment then written finds connections that closed.
   std::chrono::nanoseconds heartbeat = std::chrono::seconds(15);
-  // A stream holds a worker for as long as its page is open, an idle keep-alive connection holds
-  // one until it times out, and a browser opens about six connections per host; many pages, a
-  // browser and the window at once, and bursts of calls must all find a worker without waiting.
+  // The threads kept for connections. A stream holds one for as long as its page is open, an idle
+  // keep-alive connection holds one until it times out, and a browser opens about six connections
+  // per host; when all are busy a connection gets a thread of its own (see connection_workers.h),
+  // so open streams never leave a call waiting.
   std::size_t worker_threads = 64;
+  // At most this many threads at once; later connections wait for one.
+  std::size_t largest_worker_threads = 1024;
+  // How long a thread beyond `worker_threads` waits for another connection before it ends.
+  std::chrono::nanoseconds worker_linger = std::chrono::seconds(10);
   // Short, so that idle connections give their worker back soon and the server stops quickly.
   std::chrono::seconds keep_alive = std::chrono::seconds(2);
   // How long one read of a request may wait for its next bytes: a browser can pause for many

@@ -1,4 +1,6 @@
 #pragma once
+// The application's managed states, one object per type, which native commands find through their
+// call's AppHandle. Filled while the shell is assembled, on one thread; read from any thread after.
 
 #include <expected>
 #include <memory>

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 TEST(CreateWbAdapter, RefusesPlainHttpToAnotherMachine) {
   const testing::ScopedEnv override_base{market::wb_base_url_variable, "http://example.com"};
-  const auto adapter = create_wb_adapter();
+  const auto adapter = create_wb_adapter(nullptr);
   ASSERT_FALSE(adapter.has_value());
   EXPECT_TRUE(adapter.error().starts_with("Ошибка инициализации адаптера Wildberries: Ошибка при создании HTTP клиента: "))
       << adapter.error();
@@ -30,7 +30,7 @@ TEST(CreateWbAdapter, EveryRequestCarriesTheUserAgentAndGetsFourAttempts) {
   ASSERT_TRUE(fake->script_json(R"({"method":"GET","role":"common","path":"/api/v1/seller-info",)"
                                 R"("answers":[{"status":503,"repeat":4}]})"));
 
-  const auto adapter = create_wb_adapter();
+  const auto adapter = create_wb_adapter(nullptr);
   ASSERT_TRUE(adapter.has_value()) << adapter.error();
   EXPECT_EQ(adapter->client(market::HostRole::analytics).config().base_url, fake->base_url() + "/analytics");
   EXPECT_FALSE(market::fetch_seller_info(*adapter, "T").has_value());

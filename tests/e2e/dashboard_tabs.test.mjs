@@ -1,6 +1,6 @@
 // The dashboard's tabs against the real binary: a vault filled by "📅 Только за вчера" from the
-// fake marketplace, then every tab of "/dashboard" shows its key text with no console error and no
-// failed request in Chromium.
+// fake marketplace, then every tab of "/dashboard" and the data page show their key text with no
+// console error and no failed request in Chromium.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
 import { call, launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll, syncYesterdayOnPage } from "./harness.mjs";
@@ -10,7 +10,7 @@ afterEach(stopAll);
 // Long enough for a one-day synchronisation at this environment's time scale.
 const STEP_MS = 60_000;
 
-test("every dashboard tab loads real data after a synchronisation of yesterday", async () => {
+test("every dashboard tab and the data page load real data after a synchronisation of yesterday", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
   const { app } = await startAppWithWbToken(fake, { firstRunDone: true });
   const { page, problems, faults } = await openAppPage(await launchBrowser(), app, STEP_MS);
@@ -29,6 +29,15 @@ test("every dashboard tab loads real data after a synchronisation of yesterday",
   await text("Сегодня вживую");
   await text("Температура дня");
 
+  await tab("Ежедневный");
+  for (const title of ["Воронка продаж", "Динамика метрик", "Конверсии воронки", "Тепловая карта", "Структура выручки", "Profit Leak Detector"]) {
+    await page.getByRole("heading", { name: title, exact: true }).waitFor();
+  }
+  await page.getByText("🎯 ABC/XYZ-анализ", { exact: true }).click();
+  await page.getByRole("button", { name: "Таблица", exact: true }).click();
+  await page.getByRole("columnheader", { name: "ABC", exact: true }).waitFor();
+  await text("⚠️ Товары под риском");
+
   await tab("Реклама");
   await text("Рекламная воронка");
   await text("Динамика рекламных метрик");
@@ -45,6 +54,16 @@ test("every dashboard tab loads real data after a synchronisation of yesterday",
   await page.getByText(/^Prev: \d{4}-\d{2}-\d{2} — \d{4}-\d{2}-\d{2}$/).waitFor();
   const outcome = page.locator("[data-testid=chart] canvas").or(page.getByText(/^(Нет данных за выбранные периоды|⚠ Нет данных за prev-период)$/));
   await outcome.first().waitFor();
+
+  // The data page's first page of the metric rows of the whole range, as many as the table holds.
+  const all = JSON.parse((await call(app, "get_dashboard_frame")).body).date_range;
+  const rows = await call(app, "count_metric_rows", { query: { dateFrom: all.min, dateTo: all.max, search: "", filters: [], sort: [] } });
+  const { loaded } = JSON.parse(rows.body);
+  assert.ok(loaded > 0);
+  await page.goto(new URL("data", app.origin).href, { waitUntil: "load" });
+  await page.getByRole("heading", { name: "Данные", exact: true }).waitFor();
+  await text(`Записей: ${loaded} | Страница 1 / ${Math.ceil(loaded / 50)}`);
+  assert.equal(await page.locator("table tbody tr").count(), Math.min(loaded, 50));
 
   assert.deepEqual(problems.pageErrors, []);
   const { consoleErrors, failedRequests } = faults();

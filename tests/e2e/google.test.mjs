@@ -79,13 +79,16 @@ function addMetrics(vault, values) {
   ]);
 }
 
-// A vault with the given metrics, a spreadsheet "S" on the fake, and the app started against it.
+// Google's ids are 44 letters, digits, "-" and "_"; the page refuses anything shorter.
+const SHEET = "1QxuillonTestSheet0123456789abcdefghij_-KLMNO";
+
+// A vault with the given metrics, a spreadsheet of a real id's shape on the fake, and the app started against it.
 async function startWithGoogle(google, metrics) {
   const home = makeHome();
   const vault = join(home, "Documents", "Quillon");
   await stopApp(await startApp({ home }));
   addMetrics(vault, metrics);
-  await get(`${google.base}/__fake/spreadsheet`, { method: "POST", body: JSON.stringify({ id: "S" }) });
+  await get(`${google.base}/__fake/spreadsheet`, { method: "POST", body: JSON.stringify({ id: SHEET }) });
   const record = join(home, "record.jsonl");
   const port = await freePort();
   const app = await startApp({
@@ -116,7 +119,7 @@ async function answerSignIn(google, { record, port }) {
 }
 
 const fakeTab = async (google, render = "") =>
-  JSON.parse((await get(`${google.base}/__fake/tab?spreadsheet=S&tab=NormalizedMetrics&render=${render}`)).body);
+  JSON.parse((await get(`${google.base}/__fake/tab?spreadsheet=${SHEET}&tab=NormalizedMetrics&render=${render}`)).body);
 
 const HEADER = ["Дата", "Товар ID", "Товар Название", "Метрика", "Значение", "Единица", "Источник"];
 
@@ -127,11 +130,11 @@ test("connect_google signs in through the listener and the export writes the met
   const { app, vault } = started;
   const browser = await launchBrowser();
   const page = await openWithClient(browser, app);
-  await page.evaluate(() => {
+  await page.evaluate((sheetsId) => {
     window.lines = [];
     window.quillon.onAppLog((line) => window.lines.push(line));
-    window.connected = window.quillon.invoke("connect_google", { sheetsId: "S" });
-  });
+    window.connected = window.quillon.invoke("connect_google", { sheetsId });
+  }, SHEET);
 
   await answerSignIn(google, started);
   assert.equal(await page.evaluate(() => window.connected), true);
@@ -149,7 +152,7 @@ test("connect_google signs in through the listener and the export writes the met
   const bearer = requests.map((r) => r.headers.Authorization).find(Boolean);
   const token = bearer.slice("Bearer ".length);
   const lines = await page.evaluate(() => window.lines);
-  assert.ok(lines.includes("✅ Экспортировано 2 записей 'normalized_metrics' в Google Sheets"), lines.join("\n"));
+  assert.ok(lines.includes("✅ Экспортировано 2 записи 'normalized_metrics' в Google Sheets"), lines.join("\n"));
   for (const secret of [token, "1//fake-refresh-1", "fake-client-secret"]) {
     assert.ok(!app.stdout.includes(secret) && !app.stderr.includes(secret), secret);
     assert.ok(!lines.some((line) => line.includes(secret)), secret);
@@ -168,7 +171,7 @@ test("the sync page connects Google Sheets, and the export tab then writes each 
 
   const card = page.getByRole("region", { name: "Google Sheets" });
   await card.getByText("Не подключён").waitFor();
-  await card.getByPlaceholder("ID таблицы или ссылка на неё...").fill("https://docs.google.com/spreadsheets/d/S/edit#gid=0");
+  await card.getByPlaceholder("ID таблицы или ссылка на неё...").fill(`https://docs.google.com/spreadsheets/d/${SHEET}/edit#gid=0`);
   await card.getByRole("button", { name: "Подключить Google Sheets" }).click();
   await card.getByRole("button", { name: "Ожидание входа в Google..." }).waitFor();
   await answerSignIn(google, started);

@@ -18,6 +18,19 @@ const BINARIES = { app: process.env.QUILLON_BIN, testShell: process.env.QUILLON_
 /** The fake marketplace's fixtures in the source tree. */
 export const WB_FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "fakes", "fixtures", "wb");
 export const UI_DIST = process.env.QUILLON_UI_DIST;
+
+/** Every route with the heading its page shows. */
+export const PAGES = [
+  ["/", "Синхронизация"],
+  ["/dashboard", "Дашборды"],
+  ["/monitoring", "Мониторинг"],
+  ["/logistics", "Логистика"],
+  ["/data", "Данные"],
+  ["/actions", "Действия"],
+  ["/finances", "Финансы (ДДС)"],
+  ["/alerts", "Алерты"],
+  ["/settings", "Настройки"],
+];
 const LAUNCH_LINE = /^http:\/\/127\.0\.0\.1:(\d+)\/launch\?key=([0-9a-f]{64})$/m;
 
 const running = new Set();

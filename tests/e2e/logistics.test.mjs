@@ -90,8 +90,8 @@ test("the localization index, its snapshot and the logistics overview of the wor
       `"heatmap":[{"warehouse_fo":"ЦФО","destination_fo":"ЮФО","orders":8,"is_local":false},{"warehouse_fo":"ЦФО","destination_fo":"ЦФО","orders":5,"is_local":true},` +
       `{"warehouse_fo":"ПФО","destination_fo":"ПФО","orders":3,"is_local":true},{"warehouse_fo":"ЮФО","destination_fo":"СКФО","orders":2,"is_local":true},` +
       `{"warehouse_fo":"ЦФО","destination_fo":"ПФО","orders":1,"is_local":false}],` +
-      `"warnings":["Неизвестные склады (1) — заказы пропущены: Склад Марс","1 заказов без региона получателя — пропущены",` +
-      `"1 заказов с зарубежных складов — исключены из ИЛ (расчёт по РФ-логистике)",` +
+      `"warnings":["Неизвестные склады (1) — заказы пропущены: Склад Марс","1 заказ без региона получателя — пропущен",` +
+      `"1 заказ с зарубежных складов — исключён из ИЛ (расчёт по РФ-логистике)",` +
       `"Недостаточно данных для надёжного ИЛ — 19 заказов за период (рекомендуется ≥ 100)"]}`,
   );
 
@@ -115,7 +115,7 @@ test("the localization index, its snapshot and the logistics overview of the wor
       `"overspend_by_route":[{"warehouse_fo":"ЦФО","destination_fo":"СФО","route_class":"transfer","deliveries":2,"klog_paid":250.0,"klog_ideal":100.0,"overspend":150.0},` +
       `{"warehouse_fo":"ЦФО","destination_fo":"ЦФО","route_class":"local","deliveries":5,"klog_paid":250.0,"klog_ideal":250.0,"overspend":0.0}],` +
       `"baseline_source":{"kind":"empirical","local_sample_count":5},` +
-      `"warnings":["Маршрут не определён у 1 из 9 доставок — они не вошли в расчёт перерасхода (нет данных о регионе получателя).","1 доставок с некорректной стоимостью логистики пропущены."]}`,
+      `"warnings":["Маршрут не определён у 1 из 9 доставок — она не вошла в расчёт перерасхода (нет данных о регионе получателя).","1 доставка с некорректной стоимостью логистики пропущена."]}`,
   );
 });
 

@@ -53,9 +53,9 @@ test("the reputation tab syncs the fixtures' reviews, lists them and sends an an
   await banner.waitFor();
   assert.match(
     await banner.innerText(),
-    /^✅ Синхронизация завершена за \d+\.\dс\. Загружено 4 отзывов, 2 вопросов\. Создано 2 нотификаций \(1 критичных\)\.$/,
+    /^✅ Синхронизация завершена за \d+\.\dс\. Загружено 4 отзыва, 2 вопроса\. Создано 2 нотификации \(1 критичная\)\.$/,
   );
-  await page.getByRole("alert").filter({ hasText: "1 неотвеченных 1★ отзыв. Реагируйте быстро" }).waitFor();
+  await page.getByRole("alert").filter({ hasText: "1 неотвеченный 1★ отзыв. Реагируйте быстро" }).waitFor();
 
   await page.getByRole("tab", { name: /Список отзывов/ }).click();
   await page.getByText("Показано: 4 отзыва").waitFor();

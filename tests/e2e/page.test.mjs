@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openAppPage, openPage, startApp, stopAll } from "./harness.mjs";
+import { call, launchBrowser, openAppPage, openPage, PAGES, startApp, stopAll } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -20,19 +20,6 @@ test("the launch address and a route opened directly show the rendered page", as
   const assetFailures = problems.failedRequests.filter((url) => !/^\/(ipc\/|events)/.test(new URL(url).pathname));
   assert.deepEqual({ pageErrors: problems.pageErrors, assetFailures }, { pageErrors: [], assetFailures: [] });
 });
-
-// Every route with the heading its page shows.
-const PAGES = [
-  ["/", "Синхронизация"],
-  ["/dashboard", "Дашборды"],
-  ["/monitoring", "Мониторинг"],
-  ["/logistics", "Логистика"],
-  ["/data", "Данные"],
-  ["/actions", "Действия"],
-  ["/finances", "Финансы (ДДС)"],
-  ["/alerts", "Алерты"],
-  ["/settings", "Настройки"],
-];
 
 test("a fresh vault walks every page without a console error and asks no balance before a cabinet is connected", async () => {
   const app = await startApp();

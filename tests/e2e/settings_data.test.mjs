@@ -92,9 +92,9 @@ test("data rows, an action in the kanban, a saved constant, cost prices by templ
   ];
   const workbook = await writeSheet("Себестоимость", template.grid[0], costs, [12, 30, 12, 14, 14]);
   await page.getByTestId("file-input").setInputFiles({ name: "себестоимость.xlsx", mimeType: "application/octet-stream", buffer: Buffer.from(workbook) });
-  await page.getByText("Найдено 3 записей").waitFor();
-  await page.getByRole("button", { name: "Импортировать 3 записей" }).click();
-  await page.getByText("Импортировано 3 записей себестоимости").waitFor();
+  await page.getByText("Найдено 3 записи").waitFor();
+  await page.getByRole("button", { name: "Импортировать 3 записи" }).click();
+  await page.getByText("Импортировано 3 записи себестоимости").waitFor();
   const stored = await answer(app, "get_product_attributes");
   assert.deepEqual(
     stored.map((row) => [row.nm_id, row.date, row.attribute_key, row.value, row.unit, row.wb_supply_id]).sort(),

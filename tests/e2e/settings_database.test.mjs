@@ -86,8 +86,8 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
 
   const csv = section(page, "📊 Экспорт CSV");
   await csv.getByLabel(/^Заказы \(sales\)/).check();
-  await csv.getByRole("button", { name: "📊 Экспортировать (1 таблиц)" }).click();
-  await statusOf(csv).filter({ hasText: /^✅ Экспорт завершён: 1 файл\(ов\), 0 строк/ }).waitFor();
+  await csv.getByRole("button", { name: "📊 Экспортировать (1 таблица)" }).click();
+  await statusOf(csv).filter({ hasText: /^✅ Экспорт завершён: 1 файл, 0 строк/ }).waitFor();
   assert.equal(
     (await csv.locator("tr").filter({ hasText: "orders.csv" }).locator("td").allInnerTexts()).slice(0, 2).join(" "),
     "orders.csv 0",
@@ -147,13 +147,13 @@ test("a wizard's vault synced for yesterday: its backup taken by a fresh copy wi
     await page.evaluate(() => {
       window.progressSeen = [];
       new MutationObserver(() => {
-        const line = /(\d+) \/ (\d+) blob'ов · (\d+)%/.exec(document.body.textContent);
+        const line = /(\d+) \/ (\d+) blob(?:'а|'ов)? · (\d+)%/.exec(document.body.textContent);
         if (line) window.progressSeen.push(line.slice(1).map(Number));
       }).observe(document.body, { childList: true, subtree: true, characterData: true });
     });
     await rebuild.getByRole("button", { name: "🔄 Пересчитать (6 классов)" }).click();
     await rebuild.getByRole("button", { name: "Подтвердить пересчёт" }).click();
-    await statusOf(rebuild).filter({ hasText: /^✅ Завершено за \d+\.\d с — переписано \d[\d\s]* строк из \d+ blob'ов\.$/ }).waitFor();
+    await statusOf(rebuild).filter({ hasText: /^✅ Завершено за \d+\.\d с — переписано \d[\d\s]* строк[аи]? из \d+ blob(?:'а|'ов)?\.$/ }).waitFor();
     const progress = await page.evaluate(() => window.progressSeen);
     assert.ok(progress.length > 0);
     for (const [doneBlobs, totalBlobs, percent] of progress) assert.equal(percent, Math.round((doneBlobs / totalBlobs) * 100));

@@ -42,7 +42,7 @@ test("connect the cabinet, catch up on an empty vault, sync yesterday, then the 
   await page.getByText("Кабинет: Мой магазин").waitFor();
   await page.getByText("Wildberries подключён").waitFor();
   // The first connection of an empty vault has no previous cabinet to ask about: it reads the articles.
-  await page.getByTestId("sync-log").getByText(/Загружено \d+ артикулов/).waitFor();
+  await page.getByTestId("sync-log").getByText(/Загружено \d+ артикул/).waitFor();
   assert.equal(await page.getByRole("dialog", { name: "Токен обновлён" }).count(), 0);
 
   const log = page.getByTestId("sync-log");

@@ -71,7 +71,8 @@ bool is_line_error(std::string_view error) {
 
 bool is_header_width_error(std::string_view error) {
   return consume(error, "Неверный формат файла: заголовок содержит ") && starts_with_digits(error, 1) &&
-         error == " колонок, ожидалось минимум 7";
+         (error == " колонку, ожидалось минимум 7" || error == " колонки, ожидалось минимум 7" ||
+          error == " колонок, ожидалось минимум 7");
 }
 
 // Plain comparisons, no pattern matcher: an error can be long, and a recursive matcher overflows the

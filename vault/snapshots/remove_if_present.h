@@ -1,4 +1,6 @@
 #pragma once
+// The deletion of a file that a step may or may not have written: a missing file is success, any
+// other failure is a VaultError that names the path.
 
 #include <expected>
 #include <filesystem>

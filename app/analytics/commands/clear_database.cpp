@@ -6,6 +6,7 @@
 #include "app/db/data_resets.h"
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
+#include "app/state/cabinet_rewrite_guard.h"
 
 namespace quillon::analytics {
 
@@ -33,7 +34,11 @@ std::expected<std::string, std::string> clear_everything(app::AppState& state) {
 
 std::expected<std::string, std::string> clear_database(std::optional<std::string> date_from,
                                                        std::optional<std::string> date_to, app::AppState& state) {
-  if (date_from && date_to) return clear_period(*date_from, *date_to, *state.db);
+  const bool period = date_from && date_to;
+  const auto hold =
+      app::CabinetRewriteGuard::begin(state, period ? app::CabinetRewrite::clear_period : app::CabinetRewrite::clear_all);
+  if (!hold) return std::unexpected(hold.error());
+  if (period) return clear_period(*date_from, *date_to, *state.db);
   return clear_everything(state);
 }
 

@@ -7,6 +7,9 @@
 //   included), then the raw store and the cursors. Constants, product attributes, chart events, the
 //   ledger, notifications and the profile stay. Each step that succeeded stays done when a later
 //   one fails.
+// Either form holds the guard of the steps that rewrite the cabinet's rows
+// (app/state/cabinet_rewrite_guard.h): refused, deleting nothing, while a synchronisation, another
+// such step or a run that writes the cabinet's rows goes on.
 // The answer is the message for the user, or the failure's text.
 
 #include <expected>

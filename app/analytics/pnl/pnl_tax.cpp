@@ -36,12 +36,19 @@ TaxSettings read_tax_settings(sqlite::Connection& connection) {
 
 PnlTax::PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from)
     : settings_(settings), year_(date_from.substr(0, 4)) {
+  if (settings_.mode != TaxMode::threshold) return;
   const std::string year_start = year_ + "-01-01";
   double year_to_date = 0;
-  if (settings_.mode == TaxMode::threshold && date_from > year_start) {
+  if (date_from > year_start) {
     year_to_date = sum_realization_revenue(connection, year_start, date_from).value_or(0.0);
   }
-  running_ = settings_.initial_revenue + year_to_date;
+  const auto first_day = first_realization_day(connection);
+  initial_revenue_year_ = !first_day ? year_ : first_day->value_or(std::string()).substr(0, 4);
+  running_ = year_start_revenue(year_) + year_to_date;
+}
+
+double PnlTax::year_start_revenue(std::string_view year) const {
+  return year == initial_revenue_year_ ? settings_.initial_revenue : 0.0;
 }
 
 void PnlTax::add_records(std::span<const PnlSourceRow> records) {
@@ -51,7 +58,7 @@ void PnlTax::add_records(std::span<const PnlSourceRow> records) {
     if (daily_realization_.contains(day)) continue;
     if (const std::string_view year = std::string_view(day).substr(0, 4); year != year_) {
       // A new year of the run: its revenue so far is that of the days fed since its 1 January.
-      if (!year_.empty()) running_ = 0;
+      if (!year_.empty()) running_ = year_start_revenue(year);
       year_ = year;
     }
     running_ += realization;

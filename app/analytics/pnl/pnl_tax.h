@@ -4,9 +4,11 @@
 // per day × product record. Nothing here fails: an unreadable setting, and a year-to-date revenue
 // that cannot be read, count as 0.
 //
-// The threshold is a yearly one: the running revenue starts from "tax_initial_revenue" and the
-// year's revenue before the run's first day, and again from 0 at each 1 January the run goes on
-// into (a run covers its later years from their first day).
+// The threshold is a yearly one: the running revenue starts from the year's revenue before the run's
+// first day, and again from 0 at each 1 January the run goes on into (a run covers its later years
+// from their first day). "tax_initial_revenue" is revenue earned before the stored data begin, so it
+// counts in the year of the first stored day only, whichever days a run covers: a sync, a partial
+// rebuild, a recompute and a whole rebuild give every day the same running revenue.
 
 #include <cstdint>
 #include <span>
@@ -27,7 +29,7 @@ struct TaxSettings {
   double threshold = 0;    // roubles of the year
   double rate_before = 0;
   double rate_after = 0;
-  double initial_revenue = 0;  // the year's revenue before the stored data begin
+  double initial_revenue = 0;  // the revenue of the first stored day's year before that day
   bool accurate_transition = false;
 };
 
@@ -43,7 +45,8 @@ TaxSettings read_tax_settings(sqlite::Connection& connection);
 class PnlTax {
  public:
   // The threshold regime reads the year's revenue before `date_from` (its first four characters
-  // name the year) on the connection, whose lock the caller holds.
+  // name the year) and the first stored day on the connection, whose lock the caller holds; a
+  // first day that cannot be read counts the starting revenue in the run's first year.
   PnlTax(TaxSettings settings, sqlite::Connection& connection, std::string_view date_from);
 
   // Adds the days of `records` to the running revenue of their year: a run feeds its records piece
@@ -63,7 +66,11 @@ class PnlTax {
   std::unordered_map<std::string, double> daily_realization_;
   std::unordered_map<std::string, double> cumulative_;  // of the day's year, the day itself included
   std::string year_;                                     // of the last day fed, or of the run's first day
+  std::string initial_revenue_year_;                     // the year "tax_initial_revenue" counts in
   double running_ = 0;
+
+  // What the year's revenue starts from at its 1 January.
+  double year_start_revenue(std::string_view year) const;
 };
 
 }  // namespace quillon::analytics

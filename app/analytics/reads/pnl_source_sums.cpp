@@ -11,6 +11,11 @@ constexpr std::string_view revenue_sql =
     "WHERE rr_dt >= ?1 AND rr_dt < ?2 AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) < ?2 AND nm_id > 0 "
     "AND report_type = 1";
 
+// Walks the `rr_dt` index from its start to the first product line of the main report.
+constexpr std::string_view first_day_sql =
+    "SELECT substr(rr_dt, 1, 10) FROM financial_reports "
+    "WHERE rr_dt > '' AND nm_id > 0 AND report_type = 1 ORDER BY rr_dt LIMIT 1";
+
 double sum_of_metric(std::span<const market::NormalizedMetricRow> rows, std::string_view day,
                      std::string_view metric) {
   double sum = 0.0;
@@ -25,6 +30,13 @@ double sum_of_metric(std::span<const market::NormalizedMetricRow> rows, std::str
 std::expected<double, sqlite::Error> sum_realization_revenue(sqlite::Connection& connection,
                                                              std::string_view date_from, std::string_view date_to) {
   return connection.query_one(revenue_sql, {date_from, date_to}, sqlite::first_column<double>);
+}
+
+std::expected<std::optional<std::string>, sqlite::Error> first_realization_day(sqlite::Connection& connection) {
+  auto days = connection.query_rows(first_day_sql, {}, sqlite::first_column<std::string>);
+  if (!days) return std::unexpected(days.error());
+  if (days->empty()) return std::nullopt;
+  return std::move(days->front());
 }
 
 double sum_storage_rub(std::span<const market::NormalizedMetricRow> rows, std::string_view day) {

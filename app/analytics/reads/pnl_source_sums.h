@@ -28,6 +28,10 @@ namespace quillon::analytics {
 std::expected<double, sqlite::Error> sum_realization_revenue(sqlite::Connection& connection,
                                                              std::string_view date_from, std::string_view date_to);
 
+// The day of the earliest product line of the main report ("%Y-%m-%d"), none when there is none: the
+// first day of the stored data whose year "tax_initial_revenue" belongs to.
+std::expected<std::optional<std::string>, sqlite::Error> first_realization_day(sqlite::Connection& connection);
+
 // The sum of `value` over the rows of `day` with the metric "хранение_руб"; 0 when none.
 double sum_storage_rub(std::span<const market::NormalizedMetricRow> rows, std::string_view day);
 // The same with the metric "затраты_рекламу_руб".

@@ -43,7 +43,7 @@ const json::RecordTable& AccountBalanceResponse::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"AccountBalanceResponse", {
       field<&AccountBalanceResponse::currency>("currency"),
-      field<&AccountBalanceResponse::current>("current"),
+      field<&AccountBalanceResponse::current>("current", optional),
       field<&AccountBalanceResponse::for_withdraw>("for_withdraw"),
       field<&AccountBalanceResponse::fetched_at>("fetched_at", optional, when_present),
   }};

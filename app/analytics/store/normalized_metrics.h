@@ -58,7 +58,7 @@ struct DashboardData {
 // The seller's balance as the finance API reports it.
 struct AccountBalanceResponse {
   std::string currency;
-  double current = 0;
+  std::optional<double> current;  // none when the answer gives none: not known, written as null
   double for_withdraw = 0;
   // Set only on a balance answered from memory (the marketplace's limit had no room): when it was
   // fetched, so that the seller sees how old the figure is.

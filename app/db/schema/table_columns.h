@@ -1,4 +1,7 @@
 #pragma once
+// Questions about the shape of the open file, for the schema steps and stores that must work on a
+// vault whose migrations have not all run yet: whether a table exists, whether it has a column. Each
+// reads only the schema, on the connection its caller holds.
 
 #include <expected>
 #include <string_view>

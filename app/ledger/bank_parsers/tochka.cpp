@@ -7,6 +7,7 @@
 #include "app/ledger/bank_parsers/statement_text.h"
 #include "app/ledger/bank_parsers/statement_rows.h"
 #include "core/text/lower_case.h"
+#include "core/text/plural_ru.h"
 #include "core/text/white_space.h"
 #include "fmt/format.h"
 
@@ -57,8 +58,9 @@ StatementRows TochkaParser::parse_statement(std::string_view text) const {
   auto lines = read_statement_lines(text);
   if (!lines) return std::unexpected(std::move(lines.error()));
   if (lines->header.size() < min_cells) {
-    return std::unexpected(fmt::format("Неверный формат файла: заголовок содержит {} колонок, ожидалось минимум {}",
-                                       lines->header.size(), min_cells));
+    return std::unexpected(fmt::format("Неверный формат файла: заголовок содержит {}, ожидалось минимум {}",
+                                       text::count_ru(lines->header.size(), {"колонку", "колонки", "колонок"}),
+                                       min_cells));
   }
   std::vector<BankStatementRow> rows;
   for (const StatementLine& line : lines->operations) {

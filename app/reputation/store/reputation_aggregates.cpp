@@ -9,6 +9,8 @@ namespace quillon::reputation {
 namespace {
 
 constexpr std::string_view period = "seller_id = ?1 AND created_date >= ?2 AND created_date <= ?3";
+// A review's stars as a real number for an average, NULL for a review without a rating (is_rated).
+constexpr std::string_view rated_value = "CASE WHEN rating <> 0 THEN CAST(rating AS REAL) END";
 constexpr std::string_view answered = "answer_state IS NOT NULL AND answer_state <> 'none'";
 
 // The figures of one rating within the period.
@@ -33,18 +35,21 @@ struct RatingCounts {
 ReviewsSummary summarise(const std::vector<RatingCounts>& ratings) {
   ReviewsSummary summary;
   std::int64_t weighted = 0;
+  std::int64_t rated = 0;
   std::int64_t within_a_day = 0;
   for (const RatingCounts& counts : ratings) {
     summary.total += counts.cnt;
-    weighted += counts.rating * counts.cnt;
     summary.answered += counts.answered_cnt;
     within_a_day += counts.sla24_cnt;
+    if (!is_rated(counts.rating)) continue;
+    weighted += counts.rating * counts.cnt;
+    rated += counts.cnt;
     if (counts.rating >= 1 && counts.rating <= 5) summary.by_rating[counts.rating - 1] = counts.cnt;
   }
+  if (rated > 0) summary.avg_rating = round_to_two_decimals(static_cast<double>(weighted) / static_cast<double>(rated));
   if (summary.total > 0) {
-    const auto total = static_cast<double>(summary.total);
-    summary.avg_rating = round_to_two_decimals(static_cast<double>(weighted) / total);
-    summary.response_rate_pct = percent_with_one_decimal(static_cast<double>(summary.answered) / total);
+    summary.response_rate_pct =
+        percent_with_one_decimal(static_cast<double>(summary.answered) / static_cast<double>(summary.total));
   }
   summary.unanswered = summary.total - summary.answered;
   if (summary.answered > 0) {
@@ -92,9 +97,9 @@ std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_t
                                                                                      const std::string& date_from,
                                                                                      const std::string& date_to) {
   static const std::string sql = fmt::format(
-      "SELECT substr(created_date, 1, 10) AS day, AVG(CAST(rating AS REAL)) AS avg_r, COUNT(*) AS cnt "
-      "FROM wb_reviews WHERE {} GROUP BY day ORDER BY day ASC",
-      period);
+      "SELECT substr(created_date, 1, 10) AS day, AVG({1}) AS avg_r, COUNT(*) AS cnt "
+      "FROM wb_reviews WHERE {0} AND rating <> 0 GROUP BY day ORDER BY day ASC",
+      period, rated_value);
   return query_period(database, sql, seller_id, date_from, date_to, map_rating_trend_row);
 }
 
@@ -103,10 +108,10 @@ std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc
                                                                                  const std::string& date_from,
                                                                                  const std::string& date_to) {
   static const std::string sql = fmt::format(
-      "SELECT nm_id, MAX(product_name) AS product_name, AVG(CAST(rating AS REAL)) AS avg_rating, "
+      "SELECT nm_id, MAX(product_name) AS product_name, COALESCE(AVG({1}), 0.0) AS avg_rating, "
       "COUNT(*) AS cnt_total, SUM(CASE WHEN answer_state IS NULL OR answer_state = 'none' THEN 1 ELSE 0 END) "
-      "AS cnt_unanswered FROM wb_reviews WHERE {} GROUP BY nm_id ORDER BY cnt_total DESC, avg_rating ASC",
-      period);
+      "AS cnt_unanswered FROM wb_reviews WHERE {0} GROUP BY nm_id ORDER BY cnt_total DESC, avg_rating ASC",
+      period, rated_value);
   return query_period(database, sql, seller_id, date_from, date_to, map_review_abc_row);
 }
 
@@ -130,8 +135,9 @@ std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db
                                                                               const std::string& date_from,
                                                                               const std::string& date_to) {
   static const std::string sql = fmt::format(
-      "SELECT nm_id, AVG(CAST(rating AS REAL)) AS avg_r, COUNT(*) AS cnt FROM wb_reviews WHERE {} GROUP BY nm_id",
-      period);
+      "SELECT nm_id, AVG({1}) AS avg_r, COUNT(*) AS cnt FROM wb_reviews WHERE {0} AND rating <> 0 "
+      "GROUP BY nm_id",
+      period, rated_value);
   return query_period(database, sql, seller_id, date_from, date_to, map_nm_avg_rating_row);
 }
 
@@ -159,9 +165,9 @@ std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews
     return std::pair{*average, *count};
   };
   return database.with_connection([&](sqlite::Connection& connection) {
-    return connection.query_one(
-        "SELECT COALESCE(AVG(CAST(rating AS REAL)), 0.0), COUNT(*) FROM wb_reviews WHERE seller_id = ?1", {seller_id},
-        read_average);
+    static const std::string sql =
+        fmt::format("SELECT COALESCE(AVG({}), 0.0), COUNT(*) FROM wb_reviews WHERE seller_id = ?1", rated_value);
+    return connection.query_one(sql, {seller_id}, read_average);
   });
 }
 

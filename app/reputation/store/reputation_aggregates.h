@@ -19,18 +19,20 @@
 namespace quillon::reputation {
 
 // A period without reviews gives every figure 0. A rating outside 1 to 5 counts in the totals but in
-// no slot of `by_rating`; a review counts within 24 hours when answered with an answer time no more
-// than one day after its creation (a time the database cannot read never counts).
+// no slot of `by_rating`, and a review without a rating (is_rated) in no average either; a review
+// counts within 24 hours when answered with an answer time no more than one day after its creation
+// (a time the database cannot read never counts).
 std::expected<ReviewsSummary, sqlite::Error> aggregate_wb_reviews_summary(db::Database& database,
                                                                           std::int64_t seller_id,
                                                                           const std::string& date_from,
                                                                           const std::string& date_to);
-// One row per day (the first ten characters of `created_date`), oldest first.
+// One row per day (the first ten characters of `created_date`) of rated reviews, oldest first.
 std::expected<std::vector<RatingTrendRow>, sqlite::Error> aggregate_wb_reviews_trend(db::Database& database,
                                                                                      std::int64_t seller_id,
                                                                                      const std::string& date_from,
                                                                                      const std::string& date_to);
-// One row per product, most reviews first, then the lower unrounded average.
+// One row per product, most reviews first, then the lower unrounded average of its rated reviews
+// (0 when none is rated).
 std::expected<std::vector<ReviewAbcRow>, sqlite::Error> aggregate_wb_reviews_abc(db::Database& database,
                                                                                  std::int64_t seller_id,
                                                                                  const std::string& date_from,
@@ -45,7 +47,7 @@ std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insi
 std::expected<void, sqlite::Error> visit_reviews_for_insights(
     db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
     const std::function<void(const InsightReviewRow&)>& visit);
-// One row per product, in no particular order.
+// One row per product with rated reviews, their average and number, in no particular order.
 std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db::Database& database,
                                                                               std::int64_t seller_id,
                                                                               const std::string& date_from,
@@ -56,7 +58,8 @@ std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db
 std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(db::Database& database, std::int64_t seller_id,
                                                                      const std::string& date_from,
                                                                      const std::string& date_to);
-// The average rating of all the seller's reviews, unrounded, and their number; (0.0, 0) for none.
+// The average rating of all the seller's rated reviews, unrounded (0.0 for none), and the number of
+// all their reviews; (0.0, 0) for none.
 std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(db::Database& database,
                                                                                      std::int64_t seller_id);
 

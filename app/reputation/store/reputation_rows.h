@@ -22,10 +22,14 @@
 
 namespace quillon::reputation {
 
+// A review's stars: 1 to 5. A review the marketplace gave no valuation is stored with 0 and has no
+// rating: no average counts it, nor does it count as a low rating.
+inline bool is_rated(std::int64_t rating) { return rating != 0; }
+
 struct WbReviewRow {
   std::string id;
   std::int64_t nm_id = 0;
-  std::int64_t rating = 0;
+  std::int64_t rating = 0;  // 0 without a valuation (is_rated)
   std::optional<std::string> text;
   std::optional<std::string> pros;
   std::optional<std::string> cons;

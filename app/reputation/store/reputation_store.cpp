@@ -105,6 +105,9 @@ ReviewListStatement review_list_statement(std::int64_t seller_id, const ReviewCo
   if (conditions.date_from) statement.sql += fmt::format(" AND created_date >= ?{}", bind(*conditions.date_from));
   if (conditions.date_to) statement.sql += fmt::format(" AND created_date <= ?{}", bind(*conditions.date_to));
   if (conditions.rating) statement.sql += fmt::format(" AND rating = ?{}", bind(*conditions.rating));
+  if (conditions.rating_max) {
+    statement.sql += fmt::format(" AND rating <> 0 AND rating <= ?{}", bind(*conditions.rating_max));
+  }
   if (conditions.is_answered) {
     statement.sql += fmt::format(" AND {}", *conditions.is_answered ? review_answered : review_unanswered);
   }

@@ -47,6 +47,8 @@ struct ReviewConditions {
   std::optional<bool> is_answered;
   std::optional<std::int64_t> nm_id;
   std::optional<std::string> search_text;
+  // Ratings up to this one: the backlog's "≤3★" as a list (no review without a rating, is_rated).
+  std::optional<std::int32_t> rating_max;
 };
 
 // Newest `created_date` first, `limit` rows after skipping `offset`.

@@ -161,7 +161,7 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
     }
     const std::chrono::seconds wait{20 * attempt + 20};
     console::err_line(texts::format(texts::full_sizes_wait_err, wait.count()));
-    time::active_clock().pause(wait);
+    if (!adapter.client(market::HostRole::analytics).wait(wait)) return;
   }
 }
 
@@ -175,7 +175,7 @@ void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view t
     const std::int64_t nm_id = data.stock_products[index].nmID;
     if (index > 0) {
       console::out_line(texts::format(texts::full_sizes_pause, index, count));
-      time::active_clock().pause(pause_between_products);
+      if (!adapter.client(market::HostRole::analytics).wait(pause_between_products)) break;
     }
     console::out_line(texts::format(texts::full_sizes_product, nm_id, index + 1, count));
     collect_product_sizes(adapter, token, day, nm_id, data, losses);

@@ -50,7 +50,7 @@ std::expected<std::string, std::string> run_started(bool load_sizes, app::AppSta
   if (cancelled && !body->losses.token_refused()) {
     note_missing_categories(state, app, body->losses);
     if (!body->fetched_nothing) emit_closing_lines(app, body->losses, end_texts);
-    (void)finish_sync_log(*state.db, *row, "cancelled", texts::cancelled_log_message);
+    (void)finish_sync_log(*state.db, *row, "cancelled", cancelled_log_message_of(state));
     guard.end(std::string{texts::full_cancelled_status}, false);
     return std::string{texts::reply_ok};
   }

@@ -14,7 +14,7 @@ namespace quillon::sync {
 namespace texts = app::sync_texts;
 
 void FinanceWriter::begin_page(std::size_t rows) {
-  app::emit_log_info(app_, texts::format(texts::full_finance_writing, rows));
+  app::emit_log_info(app_, texts::format(texts::full_finance_writing, text::count_ru(rows, texts::rows_genitive)));
 }
 
 void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
@@ -41,7 +41,8 @@ void FinanceWriter::write_orders() {
     if (const auto parsed = time::parse_day(day)) losses_.lose(texts::set_orders, {*parsed, *parsed}, message);
   }
   if (rewritten.rows > 0) {
-    app::emit_log_info(app_, texts::format(texts::full_orders_written, rewritten.rows, order_days_.size()));
+    app::emit_log_info(app_, texts::format(texts::full_orders_written, text::count_ru(rewritten.rows, texts::orders_genitive),
+                                           text::count_ru(order_days_.size(), texts::days)));
   }
   order_days_.clear();
 }

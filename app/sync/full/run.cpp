@@ -83,7 +83,7 @@ std::expected<void, std::string> write_table(const FullRun& run, std::string_vie
   if (auto written = write(run.database, std::span<const Row>{rows}); !written) {
     return std::unexpected(texts::format(texts::full_table_write_failed, table, written.error().message));
   }
-  app::emit_log_success(run.app, texts::format(texts::full_table_written, table, rows.size()));
+  app::emit_log_success(run.app, texts::format(texts::full_table_written, table, text::count_ru(rows.size(), texts::rows)));
   return {};
 }
 
@@ -166,7 +166,7 @@ void write_orders_geo(const FullRun& run) {
   }
   count_left_out(run.app, run.losses, texts::set_geography, run.day, rows.left_out_without_key, texts::geo_without_key);
   if (auto written = analytics::replace_orders_geo_range(run.database, day, day, rows.rows); written) {
-    app::emit_log_success(run.app, texts::format(texts::geo_written, *written));
+    app::emit_log_success(run.app, texts::format(texts::geo_written, text::count_ru(*written, texts::orders)));
   } else {
     app::emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
     run.losses.lose(texts::set_geography, run.day, written.error().message);
@@ -208,7 +208,7 @@ bool write_cost_report(const FullRun& run, const CostReport& report,
   }
   run.losses.note_answered(report.set);
   const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
-  app::emit_log_success(run.app, texts::format(report.rows_line, rows.size()));
+  app::emit_log_success(run.app, texts::format(report.rows_line, text::count_ru(rows.size(), texts::products)));
   if (auto written = analytics::insert_normalized_metric(run.database, rows); !written) {
     warn_dropped(run, report.what, report.set, written.error());
   }
@@ -227,7 +227,7 @@ bool write_ad_spend(const FullRun& run) {
   run.losses.note_answered(texts::set_ad_spend);
   double sum = 0;
   for (const auto& line : *lines) sum += line.updSum.value_or(0);
-  app::emit_log_success(run.app, texts::format(texts::full_spend_rows, lines->size(), sum));
+  app::emit_log_success(run.app, texts::format(texts::full_spend_rows, text::count_ru(lines->size(), texts::records), sum));
   if (sum <= 0) return true;
   const auto rows = analytics::ad_spend_rows_for_chunk({{run.data.date, sum}});
   if (auto written = analytics::insert_normalized_metric(run.database, rows); !written) {
@@ -239,7 +239,7 @@ bool write_ad_spend(const FullRun& run) {
 void recompute_pnl(const FullRun& run) {
   app::emit_log_package(run.app, texts::full_pnl_running);
   if (auto count = analytics::materialize_pnl_metrics(run.database, run.data.date, run.data.date); count) {
-    app::emit_log_success(run.app, texts::format(texts::full_pnl_done, *count));
+    app::emit_log_success(run.app, texts::format(texts::full_pnl_done, text::count_ru(*count, texts::metrics)));
   } else {
     // The dashboard would keep figures of a report it no longer matches.
     app::emit_log_warning(run.app, texts::format(texts::full_pnl_failed, count.error().message));
@@ -252,7 +252,7 @@ void recompute_pnl(const FullRun& run) {
 std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandle& app, app::AppState& state,
                                                          bool load_sizes) {
   app::emit_log_package(app, texts::full_adapter);
-  auto adapter = create_wb_adapter();
+  auto adapter = create_wb_adapter(state.app_stop.get());
   if (!adapter) return std::unexpected(adapter.error());
   auto token = app::load_wb_token(app);
   if (!token) return std::unexpected(token.error());
@@ -271,7 +271,7 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
 
   app::emit_log_stats(app, texts::full_computing_metrics);
   const auto metrics = market::stock_products_to_normalized_metrics(data);
-  app::emit_log_success(app, texts::format(texts::full_metrics_computed, metrics.size()));
+  app::emit_log_success(app, texts::format(texts::full_metrics_computed, text::count_ru(metrics.size(), texts::metrics)));
   const FullRun run{app, database, *adapter, *token, data, losses, {yesterday, yesterday}};
   if (auto written = write_tables(run, metrics); !written) return std::unexpected(written.error());
   // After a refused token the run asks nothing more; what came is written.

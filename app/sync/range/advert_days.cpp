@@ -74,7 +74,9 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
     ++counts.errors;
   }
   if (counts.any()) {
-    app::emit_log_info(run.app, texts::format(texts::campaigns_raw_summary, counts.saved, counts.empty, counts.errors));
+    app::emit_log_info(run.app, texts::format(texts::campaigns_raw_summary, text::count_ru(counts.saved, texts::chunks),
+                                              text::count_ru(counts.empty, texts::empty_chunks),
+                                              text::count_ru(counts.errors, texts::errors)));
   }
 }
 
@@ -100,7 +102,7 @@ void sync_advertising(RangeRun& run) {
     rows.insert(rows.end(), std::make_move_iterator(chunk_rows.begin()), std::make_move_iterator(chunk_rows.end()));
   }
   if (auto written = analytics::upsert_campaign_stat(run.database(), rows); written) {
-    app::emit_log_success(run.app, texts::format(texts::campaigns_written, rows.size()));
+    app::emit_log_success(run.app, texts::format(texts::campaigns_written, text::count_ru(rows.size(), texts::rows)));
   } else {
     app::emit_log_warning(run.app, texts::format(texts::campaigns_write_failed, written.error().message));
     run.losses.lose(texts::set_campaign_stats, run.range, written.error().message);
@@ -212,7 +214,7 @@ void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::Calenda
 
 std::vector<market::NormalizedMetricRow> walk_days(RangeRun& run) {
   const auto day_count = (run.range.last - run.range.first).count() + 1;
-  app::emit_log_progress(run.app, texts::format(texts::day_loop_start, day_count));
+  app::emit_log_progress(run.app, texts::format(texts::day_loop_start, text::count_ru(day_count, texts::days)));
   std::vector<market::NormalizedMetricRow> collected;
   std::int64_t index = 0;
   for (time::CalendarDay day = run.range.first; day <= run.range.last; day += std::chrono::days{1}) {
@@ -236,7 +238,8 @@ std::vector<market::NormalizedMetricRow> walk_days(RangeRun& run) {
     // After a refused token every further request would be refused as well. The funnel and the
     // stocks are of one category, which a token has for both or neither.
     if (!run.losses.may_ask(texts::set_funnel) || !run.losses.may_ask(texts::set_stocks)) break;
-    time::active_clock().pause(pause_after_day);
+    // A cancel, or the application's stop, ends the pause; the loop then stops at its next test.
+    (void)time::active_clock().pause(pause_after_day, *run.state.sync_cancel);
   }
   return collected;
 }
@@ -247,7 +250,7 @@ std::expected<void, std::string> sync_advert_and_days(RangeRun& run) {
   sync_advertising(run);
   if (run.losses.token_refused()) return {};
   const std::vector<market::NormalizedMetricRow> collected = walk_days(run);
-  app::emit_log_package(run.app, texts::format(texts::writing_metrics, collected.size()));
+  app::emit_log_package(run.app, texts::format(texts::writing_metrics, text::count_ru(collected.size(), texts::metrics_genitive)));
   if (auto written = analytics::insert_normalized_metric(run.database(), collected); !written) {
     return std::unexpected(texts::format(texts::metrics_write_failed, written.error().message));
   }

@@ -77,7 +77,8 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
     ++errors;
   }
   if (saved + empty + errors > 0) {
-    app::emit_log_info(run.app, texts::format(texts::finance_raw_summary, saved, empty, errors));
+    app::emit_log_info(run.app, texts::format(texts::finance_raw_summary, text::count_ru(saved, texts::chunks),
+                                              text::count_ru(empty, texts::empty_chunks), text::count_ru(errors, texts::errors)));
   }
 }
 
@@ -88,7 +89,7 @@ void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailRep
   count_left_out(run.app, run.losses, texts::set_finance, run.finance, mapped.left_out_without_key,
                  texts::finance_without_key);
   if (auto written = analytics::insert_financial_report_rows(run.database(), rows); written) {
-    app::emit_log_success(run.app, texts::format(texts::finance_written, rows.size()));
+    app::emit_log_success(run.app, texts::format(texts::finance_written, text::count_ru(rows.size(), texts::rows)));
   } else {
     app::emit_log_warning(run.app, texts::format(texts::finance_write_failed, written.error().message));
     run.losses.lose(texts::set_finance, run.finance, written.error().message);
@@ -100,7 +101,8 @@ void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailRep
     if (const auto parsed = time::parse_day(day)) run.losses.lose(texts::set_orders, {*parsed, *parsed}, message);
   }
   if (rewritten.rows > 0) {
-    app::emit_log_success(run.app, texts::format(texts::orders_written, rewritten.rows, order_days.size()));
+    app::emit_log_success(run.app, texts::format(texts::orders_written, text::count_ru(rewritten.rows, texts::rows),
+                                                   text::count_ru(order_days.size(), texts::days)));
   }
 }
 
@@ -109,7 +111,7 @@ void recompute_pnl(RangeRun& run) {
   const std::string last = time::format_day(run.finance.last);
   app::emit_log_package(run.app, texts::format(texts::pnl_running, first, last));
   if (auto count = analytics::materialize_pnl_metrics(run.database(), first, last); count) {
-    app::emit_log_success(run.app, texts::format(texts::pnl_done, *count));
+    app::emit_log_success(run.app, texts::format(texts::pnl_done, text::count_ru(*count, texts::metrics)));
   } else {
     // The dashboard would keep figures of a report it no longer matches.
     app::emit_log_warning(run.app, texts::format(texts::pnl_failed, count.error().message));
@@ -134,7 +136,7 @@ void decide_pass(RangeRun& run, const PassTexts& pass_texts, const app::RangePas
   if (run.cancelled()) return app::emit_log_info(run.app, pass_texts.cancelled);
   if (run.losses.may_ask(pass_texts.set)) {
     app::emit_log_info(run.app, pass_texts.running);
-    if (pass) pass(app::RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
+    if (pass) pass(app::RangePassContext{run.state, run.app, run.passes_adapter, run.token, run.range.first, run.losses});
     if (run.losses.token_refused() || run.losses.lost(pass_texts.set)) return;
   }
   run.passes.had(pass_texts.pass);
@@ -157,7 +159,8 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
   if (!geography) lose_geography_without_finance(run.app, run.losses, run.range);
   std::vector<market::WBDetailReportItem> lines;
   for (const auto& chunk : chunks) lines.insert(lines.end(), chunk.rows.begin(), chunk.rows.end());
-  app::emit_log_success(run.app, texts::format(texts::finance_received, lines.size(), chunks.size()));
+  app::emit_log_success(run.app, texts::format(texts::finance_received, text::count_ru(lines.size(), texts::rows),
+                                                 text::count_ru(chunks.size(), texts::chunks)));
   if (!chunks.empty()) keep_finance_chunks(run, chunks);
   if (!lines.empty()) {
     write_finance_and_orders(run, lines);
@@ -178,7 +181,7 @@ std::expected<std::string, std::string> complete_range_run(RangeRun& run, Financ
 
   if (run.cancelled() && !run.losses.token_refused()) {
     note_missing_categories(run.state, run.app, run.losses);
-    (void)finish_sync_log(run.database(), run.sync_log_id, "cancelled", texts::cancelled_log_message);
+    (void)finish_sync_log(run.database(), run.sync_log_id, "cancelled", cancelled_log_message_of(run.state));
     guard.end(texts::format(texts::cancelled_status, run.date_from, run.date_to), true);
     app::emit_log_warning(run.app, texts::format(texts::cancelled_warning, run.date_from, run.date_to));
     app::emit_log_notice(run.app, texts::format(texts::cancelled_notice, run.date_from, run.date_to));

@@ -79,7 +79,7 @@ void keep_raw_copies(RangeRun& run, const RangeOrders& orders) {
   if (run.single_day) {
     app::emit_log_info(run.app, texts::format(texts::geo_raw_saved, items));
   } else {
-    app::emit_log_info(run.app, texts::format(texts::geo_raw_saved_days, days, items));
+    app::emit_log_info(run.app, texts::format(texts::geo_raw_saved_days, text::count_ru(days, texts::days), items));
   }
 }
 
@@ -104,7 +104,7 @@ void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download) {
   const std::string first = time::format_day(run.range.first);
   const std::string last = time::format_day(run.range.last);
   if (auto written = analytics::replace_orders_geo_range(run.database(), first, last, download->rows.rows); written) {
-    app::emit_log_success(run.app, texts::format(texts::geo_written, *written));
+    app::emit_log_success(run.app, texts::format(texts::geo_written, text::count_ru(*written, texts::orders)));
   } else {
     app::emit_log_warning(run.app, texts::format(texts::geo_write_failed, written.error().message));
     run.losses.lose(texts::set_geography, run.range, written.error().message);

@@ -37,6 +37,9 @@ struct RangeRun {
   app::DaySpan finance;
   std::int64_t sync_log_id = 0;
   market::WildberriesAdapter adapter;
+  // The optional passes', whose waits end on the application's stop only: a cancel lets a pass that
+  // has begun run to its end.
+  market::WildberriesAdapter passes_adapter;
   std::string token;
   std::vector<market::SyncPlanValue> plans;
 

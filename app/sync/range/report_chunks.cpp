@@ -77,7 +77,9 @@ void run_report(RangeRun& run, const ChunkReport& report) {
   if (!run.losses.may_ask(report.set)) return;
   const auto chunks = plan_chunks(run.range, report.chunk_days);
   const auto day_count = (run.range.last - run.range.first).count() + 1;
-  app::emit_log_package(run.app, texts::format(report.opening, day_count, chunks.size(), report.chunk_days));
+  app::emit_log_package(run.app, texts::format(report.opening, text::count_ru(day_count, texts::days),
+                                                text::count_ru(chunks.size(), texts::chunks),
+                                                text::count_ru(report.chunk_days, texts::days_dative)));
   std::size_t total_rows = 0;
   double total_sum = 0;
   for (std::size_t index = 0; index < chunks.size(); ++index) {
@@ -105,13 +107,16 @@ void run_report(RangeRun& run, const ChunkReport& report) {
       }
       app::emit_log_info(run.app,
                          report.counts_money
-                             ? texts::format(report.chunk_line, first, last, chunk->lines, chunk_sum)
-                             : texts::format(report.chunk_line, first, last, chunk->lines, chunk->rows.size()));
+                             ? texts::format(report.chunk_line, first, last, text::count_ru(chunk->lines, texts::records),
+                                             chunk_sum)
+                             : texts::format(report.chunk_line, first, last, text::count_ru(chunk->lines, texts::rows),
+                                             text::count_ru(chunk->rows.size(), texts::records)));
     }
-    if (index + 1 < chunks.size()) time::active_clock().pause(report.pause);
+    if (index + 1 < chunks.size()) (void)time::active_clock().pause(report.pause, *run.state.sync_cancel);
   }
-  app::emit_log_success(run.app, report.counts_money ? texts::format(report.closing, total_sum, total_rows)
-                                                     : texts::format(report.closing, total_rows));
+  app::emit_log_success(run.app, report.counts_money
+                                      ? texts::format(report.closing, total_sum, text::count_ru(total_rows, texts::days))
+                                      : texts::format(report.closing, text::count_ru(total_rows, texts::records)));
 }
 
 }  // namespace

@@ -84,6 +84,20 @@ std::expected<void, sqlite::Error> record_sync_passes(db::Database& database, st
   });
 }
 
+std::expected<void, sqlite::Error> log_pass_row(db::Database& database, std::string_view started_at,
+                                                std::string_view status, std::string_view date_from,
+                                                std::string_view passes) {
+  const std::string finished_at = now_text();
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return db::run_statement(connection,
+                             "INSERT INTO sync_log (started_at, finished_at, status, date_from, passes) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5)",
+                             {started_at, finished_at, status, date_from, passes});
+  });
+}
+
+std::string sync_log_now() { return now_text(); }
+
 std::expected<std::vector<LoggedPasses>, sqlite::Error> list_logged_passes(db::Database& database) {
   return database.with_connection([](sqlite::Connection& connection) {
     return connection.query_rows(

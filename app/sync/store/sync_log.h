@@ -5,7 +5,10 @@
 // spans of the successful date-range runs, and what the passes of single-day runs still owe (the
 // row's `passes`, app/sync/pass_days.h), whatever the row's status; a span deletion keeps such a
 // row of a deleted day with its first day only, so that it covers nothing and still owes
-// (app/db/data_resets.h). Times are UTC "%Y-%m-%d %H:%M:%S" from the active clock.
+// (app/db/data_resets.h). A compliance refresh of a period, which is no synchronisation, notes the
+// days it had as a closed row of status "compliance" with its first day and no last day: it covers
+// nothing and is no last sync, and its `passes` name its days. Times are UTC "%Y-%m-%d %H:%M:%S"
+// from the active clock.
 
 #include <cstdint>
 #include <expected>
@@ -46,6 +49,17 @@ std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(db::
 // What a run's passes owe and had, as its `passes` text (the JSON of app::PassOutcomes, or "" for
 // none). An id without a row changes nothing and is no error.
 std::expected<void, sqlite::Error> record_sync_passes(db::Database& database, std::int64_t id, std::string_view passes);
+
+inline constexpr std::string_view compliance_refresh_status = "compliance";
+
+// A closed row started at `started_at` and finished now, of `status`, with `date_from` and no
+// `date_to`, noting `passes`.
+std::expected<void, sqlite::Error> log_pass_row(db::Database& database, std::string_view started_at,
+                                                std::string_view status, std::string_view date_from,
+                                                std::string_view passes);
+
+// Now, as the rows' times are written.
+std::string sync_log_now();
 
 // One run's `passes` with its first day.
 struct LoggedPasses {

@@ -9,12 +9,13 @@ namespace quillon::market {
 using namespace json::fields;
 
 const json::RecordTable& WBAntifraudOrder::json_table() {
-  static const json::RecordTable table{"WBAntifraudOrder", {
-      field<&WBAntifraudOrder::nmID>("nmID"),
+  // No key is required: the array form may stop anywhere.
+  static const json::RecordTable table{"WBAntifraudOrder", may_stop_early, {
+      field<&WBAntifraudOrder::nmID>("nmID", optional),
       field<&WBAntifraudOrder::sum>("sum", defaulted),
       field<&WBAntifraudOrder::currency>("currency", optional),
-      field<&WBAntifraudOrder::dateFrom>("dateFrom"),
-      field<&WBAntifraudOrder::dateTo>("dateTo"),
+      field<&WBAntifraudOrder::dateFrom>("dateFrom", defaulted),
+      field<&WBAntifraudOrder::dateTo>("dateTo", defaulted),
   }};
   return table;
 }

@@ -17,11 +17,11 @@
 namespace quillon::market {
 
 struct WBAntifraudOrder {
-  std::int64_t nmID = 0;  // spelled with a capital D here
+  std::optional<std::int64_t> nmID;  // spelled with a capital D here
   double sum = 0;  // 0 when left out
   std::optional<std::string> currency;
-  std::string dateFrom;  // as received
-  std::string dateTo;
+  std::string dateFrom;  // the week's first day, as received; empty when left out
+  std::string dateTo;    // empty when left out
 
   bool operator==(const WBAntifraudOrder&) const = default;
   static const json::RecordTable& json_table();

@@ -8,10 +8,10 @@ namespace quillon::market {
 using namespace json::fields;
 
 const json::RecordTable& WBDeduction::json_table() {
-  // The array form may stop before any value that is not required: 13 values make a deduction.
+  // The array form may stop before any value; the published schema requires no key.
   static const json::RecordTable table{"WBDeduction", may_stop_early, {
-      field<&WBDeduction::dtBonus>("dtBonus"),
-      field<&WBDeduction::nmId>("nmId"),
+      field<&WBDeduction::dtBonus>("dtBonus", defaulted),
+      field<&WBDeduction::nmId>("nmId", optional),
       field<&WBDeduction::oldShkId>("oldShkId", optional),
       field<&WBDeduction::oldColor>("oldColor", optional),
       field<&WBDeduction::oldSize>("oldSize", optional),

@@ -17,8 +17,8 @@
 namespace quillon::market {
 
 struct WBDeduction {
-  std::string dtBonus;  // as received, never parsed
-  std::int64_t nmId = 0;
+  std::string dtBonus;  // as received, never parsed; empty when left out
+  std::optional<std::int64_t> nmId;
   std::optional<std::int64_t> oldShkId;
   std::optional<std::string> oldColor;
   std::optional<std::string> oldSize;

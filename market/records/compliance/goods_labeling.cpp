@@ -9,12 +9,12 @@ namespace quillon::market {
 using namespace json::fields;
 
 const json::RecordTable& WBGoodsLabelingItem::json_table() {
-  // The array form may stop after the last required value.
+  // No key is required: the array form may stop anywhere.
   static const json::RecordTable table{"WBGoodsLabelingItem", may_stop_early, {
       field<&WBGoodsLabelingItem::amount>("amount", defaulted),
-      field<&WBGoodsLabelingItem::date>("date"),
+      field<&WBGoodsLabelingItem::date>("date", defaulted),
       field<&WBGoodsLabelingItem::incomeId>("incomeId", optional),
-      field<&WBGoodsLabelingItem::nmID>("nmID"),
+      field<&WBGoodsLabelingItem::nmID>("nmID", optional),
       field<&WBGoodsLabelingItem::shkID>("shkID", optional),
       field<&WBGoodsLabelingItem::sku>("sku", optional),
       field<&WBGoodsLabelingItem::photoUrls>("photoUrls", defaulted),

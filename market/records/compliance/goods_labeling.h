@@ -18,9 +18,9 @@ namespace quillon::market {
 
 struct WBGoodsLabelingItem {
   double amount = 0;  // the fine in roubles; 0 when left out
-  std::string date;   // as received
+  std::string date;   // as received; empty when left out
   std::optional<std::int64_t> incomeId;
-  std::int64_t nmID = 0;  // spelled with a capital D here
+  std::optional<std::int64_t> nmID;  // spelled with a capital D here
   std::optional<std::int64_t> shkID;
   std::optional<std::string> sku;
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails

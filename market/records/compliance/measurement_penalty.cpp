@@ -8,9 +8,11 @@ namespace quillon::market {
 using namespace json::fields;
 
 const json::RecordTable& WBMeasurementPenalty::json_table() {
-  static const json::RecordTable table{"WBMeasurementPenalty", {
-      field<&WBMeasurementPenalty::dimId>("dimId"),
-      field<&WBMeasurementPenalty::nmId>("nmId"),
+  // The published schema requires none of the keys: a penalty without its id or day still reads,
+  // and the store leaves it out.
+  static const json::RecordTable table{"WBMeasurementPenalty", may_stop_early, {
+      field<&WBMeasurementPenalty::dimId>("dimId", optional),
+      field<&WBMeasurementPenalty::nmId>("nmId", defaulted),
       field<&WBMeasurementPenalty::subjectName>("subject", optional),
       field<&WBMeasurementPenalty::prcOver>("prcOver", optional),
       field<&WBMeasurementPenalty::volume>("volume", optional),
@@ -22,11 +24,11 @@ const json::RecordTable& WBMeasurementPenalty::json_table() {
       field<&WBMeasurementPenalty::lengthSup>("lengthSup", optional),
       field<&WBMeasurementPenalty::heightSup>("heightSup", optional),
       field<&WBMeasurementPenalty::photoUrls>("photoUrls", defaulted),
-      field<&WBMeasurementPenalty::dtBonus>("dtBonus"),
+      field<&WBMeasurementPenalty::dtBonus>("dtBonus", defaulted),
       field<&WBMeasurementPenalty::isValid>("isValid", optional),
       field<&WBMeasurementPenalty::isValidDt>("isValidDt", optional),
       field<&WBMeasurementPenalty::reversalAmount>("reversalAmount", optional),
-      field<&WBMeasurementPenalty::penaltyAmount>("penaltyAmount"),
+      field<&WBMeasurementPenalty::penaltyAmount>("penaltyAmount", defaulted),
   }};
   return table;
 }

@@ -18,8 +18,8 @@
 namespace quillon::market {
 
 struct WBMeasurementPenalty {
-  std::int64_t dimId = 0;  // the marketplace's measurement id, the table's key
-  std::int64_t nmId = 0;
+  std::optional<std::int64_t> dimId;  // the marketplace's measurement id, the table's key
+  std::int64_t nmId = 0;  // 0 when left out
   std::optional<std::string> subjectName;  // key "subject"
   std::optional<double> prcOver;  // measured over declared, in per cent
   std::optional<double> volume;   // as measured
@@ -31,11 +31,11 @@ struct WBMeasurementPenalty {
   std::optional<std::int64_t> lengthSup;
   std::optional<std::int64_t> heightSup;
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails
-  std::string dtBonus;                 // as received, never parsed
+  std::string dtBonus;                 // as received, never parsed; empty when left out
   std::optional<bool> isValid;
   std::optional<std::string> isValidDt;
   std::optional<double> reversalAmount;
-  double penaltyAmount = 0;  // roubles
+  double penaltyAmount = 0;  // roubles; 0 when left out
 
   bool operator==(const WBMeasurementPenalty&) const = default;
   static const json::RecordTable& json_table();

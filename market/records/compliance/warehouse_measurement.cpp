@@ -10,15 +10,15 @@ using namespace json::fields;
 const json::RecordTable& WBWarehouseMeasurement::json_table() {
   // The array form may stop before any value that is not required.
   static const json::RecordTable table{"WBWarehouseMeasurement", may_stop_early, {
-      field<&WBWarehouseMeasurement::dimId>("dimId"),
-      field<&WBWarehouseMeasurement::nmId>("nmId"),
+      field<&WBWarehouseMeasurement::dimId>("dimId", optional),
+      field<&WBWarehouseMeasurement::nmId>("nmId", defaulted),
       field<&WBWarehouseMeasurement::subjectName>("subject", optional),
       field<&WBWarehouseMeasurement::volume>("volume", optional),
       field<&WBWarehouseMeasurement::width>("width", optional),
       field<&WBWarehouseMeasurement::length>("length", optional),
       field<&WBWarehouseMeasurement::height>("height", optional),
       field<&WBWarehouseMeasurement::photoUrls>("photoUrls", defaulted),
-      field<&WBWarehouseMeasurement::dt>("dt"),
+      field<&WBWarehouseMeasurement::dt>("dt", defaulted),
   }};
   return table;
 }

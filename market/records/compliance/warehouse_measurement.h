@@ -18,15 +18,15 @@
 namespace quillon::market {
 
 struct WBWarehouseMeasurement {
-  std::int64_t dimId = 0;  // the marketplace's measurement id, the table's key
-  std::int64_t nmId = 0;
+  std::optional<std::int64_t> dimId;  // the marketplace's measurement id, the table's key
+  std::int64_t nmId = 0;  // 0 when left out
   std::optional<std::string> subjectName;  // key "subject"
   std::optional<double> volume;  // the marketplace's units, not interpreted here
   std::optional<std::int64_t> width;
   std::optional<std::int64_t> length;
   std::optional<std::int64_t> height;
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails
-  std::string dt;                      // as received
+  std::string dt;                      // as received; empty when left out
 
   bool operator==(const WBWarehouseMeasurement&) const = default;
   static const json::RecordTable& json_table();

@@ -2,8 +2,9 @@
 // The envelope of every feedbacks-API answer the program reads, generic over its payload, and the
 // three payloads of its own: a page of reviews, a page of questions and the seller's rating (the
 // fourth, WBNewFeedbacksQuestionsData, is in question.h). No key is required: an answer without
-// `data` holds an empty payload (no reviews, no questions, no rating). Callers use `data` alone,
-// even when `error` is true. These records are only read.
+// `data` holds an empty payload (no reviews, no questions, no rating). The requests
+// (market/wb/feedbacks/feedbacks_requests.h) refuse a page whose envelope says `error` is true and
+// otherwise use `data` alone. These records are only read.
 //
 // read_wb_feedback_envelope<Data>(body) reads a whole answer body (text already decoded) straight
 // into the records, without a tree; one bad record anywhere fails the whole answer with the reader's

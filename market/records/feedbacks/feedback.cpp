@@ -8,12 +8,12 @@ namespace quillon::market {
 const json::RecordTable& WBFeedback::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WBFeedback", may_stop_early, {
-      field<&WBFeedback::id>("id"),
+      field<&WBFeedback::id>("id", defaulted),
       field<&WBFeedback::text>("text", defaulted),
       field<&WBFeedback::pros>("pros", defaulted),
       field<&WBFeedback::cons>("cons", defaulted),
       field<&WBFeedback::productValuation>("productValuation", defaulted),
-      field<&WBFeedback::createdDate>("createdDate"),
+      field<&WBFeedback::createdDate>("createdDate", defaulted),
       field<&WBFeedback::answer>("answer", optional),
       field<&WBFeedback::state>("state", defaulted),
       field<&WBFeedback::productDetails>("productDetails", defaulted),

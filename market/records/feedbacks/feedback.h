@@ -1,9 +1,9 @@
 #pragma once
 // One buyer review (feedback) as the feedbacks API lists it, its 29 keys in declaration order.
-// `id` and `createdDate` are required; the other keys take their defaults (empty text, false, 0,
-// a product without details) or are none when absent or null. Valuations are 64-bit: the
-// marketplace bounds none. Read from an object or
-// from the array of its values (which may stop after `productDetails`); written as one compact
+// No key is required: every key takes its default when absent (empty text, false, 0, a product
+// without details) or is none when absent or null; the reputation sync leaves out a review without
+// `id` or `createdDate` and counts it. Valuations are 64-bit: the marketplace bounds none. Read
+// from an object or from the array of its values (which may stop anywhere); written as one compact
 // object with every key, a none as null. Texts such as dates stay as received.
 
 #include <cstdint>

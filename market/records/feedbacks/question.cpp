@@ -8,7 +8,7 @@ namespace quillon::market {
 const json::RecordTable& WBFeedbackAnswer::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WBFeedbackAnswer", may_stop_early, {
-      field<&WBFeedbackAnswer::text>("text"),
+      field<&WBFeedbackAnswer::text>("text", defaulted),
       field<&WBFeedbackAnswer::state>("state", defaulted),
       field<&WBFeedbackAnswer::createDate>("createDate", optional),
       field<&WBFeedbackAnswer::editable>("editable", defaulted),
@@ -33,8 +33,8 @@ const json::RecordTable& WBFeedbackProductDetails::json_table() {
 const json::RecordTable& WBFeedbackPhoto::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WBFeedbackPhoto", {
-      field<&WBFeedbackPhoto::fullSize>("fullSize"),
-      field<&WBFeedbackPhoto::miniSize>("miniSize"),
+      field<&WBFeedbackPhoto::fullSize>("fullSize", defaulted),
+      field<&WBFeedbackPhoto::miniSize>("miniSize", defaulted),
   }};
   return table;
 }
@@ -42,9 +42,9 @@ const json::RecordTable& WBFeedbackPhoto::json_table() {
 const json::RecordTable& WBQuestion::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WBQuestion", may_stop_early, {
-      field<&WBQuestion::id>("id"),
+      field<&WBQuestion::id>("id", defaulted),
       field<&WBQuestion::text>("text", defaulted),
-      field<&WBQuestion::createdDate>("createdDate"),
+      field<&WBQuestion::createdDate>("createdDate", defaulted),
       field<&WBQuestion::state>("state", defaulted),
       field<&WBQuestion::answer>("answer", optional),
       field<&WBQuestion::productDetails>("productDetails", defaulted),

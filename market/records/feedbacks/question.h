@@ -2,7 +2,7 @@
 // The feedbacks API's question and the sub-records that questions and reviews share: the seller's
 // answer, the product, a review photo, and the payload of the new-feedbacks-and-questions check.
 // Each reads from an object or from the array of its values in declaration order (an array may stop
-// before any field that is not required); unlisted keys are skipped, a listed key given twice fails.
+// anywhere); no key is required, unlisted keys are skipped, and a key given twice holds its last value.
 // The writers give compact JSON with every key in declaration order and a none as null; the raw
 // store keys pages by these bytes, so one list always gives the same text.
 

@@ -40,14 +40,38 @@ const json::Codec& promotion_date_time_codec() {
   return codec;
 }
 
+// Null or left out is none; any other value is read as above.
+class OptionalPromotionDateTimeCodec final : public json::OptionalCodec {
+ public:
+  const json::Codec& element() const override { return promotion_date_time_codec(); }
+
+ protected:
+  void* emplace(void* optional) const override { return &held(optional).emplace(); }
+  void reset(void* optional) const override { held(optional).reset(); }
+  const void* get(const void* optional) const override {
+    const auto& value = *static_cast<const std::optional<time::UtcInstant>*>(optional);
+    return value ? &*value : nullptr;
+  }
+
+ private:
+  static std::optional<time::UtcInstant>& held(void* optional) {
+    return *static_cast<std::optional<time::UtcInstant>*>(optional);
+  }
+};
+
+const json::Codec& optional_promotion_date_time_codec() {
+  static const OptionalPromotionDateTimeCodec codec;
+  return codec;
+}
+
 }  // namespace
 
 const json::RecordTable& WBPromotion::json_table() {
   static const json::RecordTable table{"WBPromotion", {
-      field<&WBPromotion::id>("id"),
-      field<&WBPromotion::name>("name"),
-      field<&WBPromotion::startDateTime>("startDateTime", promotion_date_time_codec),
-      field<&WBPromotion::endDateTime>("endDateTime", promotion_date_time_codec),
+      field<&WBPromotion::id>("id", optional),
+      field<&WBPromotion::name>("name", defaulted),
+      field<&WBPromotion::startDateTime>("startDateTime", optional_promotion_date_time_codec, optional),
+      field<&WBPromotion::endDateTime>("endDateTime", optional_promotion_date_time_codec, optional),
       field<&WBPromotion::type>("type", defaulted),
   }};
   return table;
@@ -64,12 +88,12 @@ const json::RecordTable& WBPromotionRanging::json_table() {
 
 const json::RecordTable& WBPromotionDetails::json_table() {
   static const json::RecordTable table{"WBPromotionDetails", {
-      field<&WBPromotionDetails::id>("id"),
-      field<&WBPromotionDetails::name>("name"),
+      field<&WBPromotionDetails::id>("id", optional),
+      field<&WBPromotionDetails::name>("name", defaulted),
       field<&WBPromotionDetails::description>("description", optional),
       field<&WBPromotionDetails::advantages>("advantages", defaulted),
-      field<&WBPromotionDetails::startDateTime>("startDateTime"),
-      field<&WBPromotionDetails::endDateTime>("endDateTime"),
+      field<&WBPromotionDetails::startDateTime>("startDateTime", defaulted),
+      field<&WBPromotionDetails::endDateTime>("endDateTime", defaulted),
       field<&WBPromotionDetails::inPromoActionLeftovers>("inPromoActionLeftovers", defaulted),
       field<&WBPromotionDetails::inPromoActionTotal>("inPromoActionTotal", defaulted),
       field<&WBPromotionDetails::notInPromoActionLeftovers>("notInPromoActionLeftovers", defaulted),
@@ -84,7 +108,7 @@ const json::RecordTable& WBPromotionDetails::json_table() {
 
 const json::RecordTable& WBPromotionNomenclature::json_table() {
   static const json::RecordTable table{"WBPromotionNomenclature", {
-      field<&WBPromotionNomenclature::id>("id"),
+      field<&WBPromotionNomenclature::id>("id", optional),
       field<&WBPromotionNomenclature::inAction>("inAction", defaulted),
       field<&WBPromotionNomenclature::price>("price", defaulted),
       field<&WBPromotionNomenclature::currencyCode>("currencyCode", defaulted),

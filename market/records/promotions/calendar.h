@@ -19,11 +19,13 @@
 
 namespace quillon::market {
 
+// The published schemas require no key: a record without its id reads, and the promotions sync
+// leaves it out.
 struct WBPromotion {
-  std::int64_t id = 0;
-  std::string name;
-  time::UtcInstant startDateTime;  // RFC 3339, trailing whitespace allowed; written back in UTC
-  time::UtcInstant endDateTime;
+  std::optional<std::int64_t> id;
+  std::string name;  // empty when left out
+  std::optional<time::UtcInstant> startDateTime;  // RFC 3339, trailing whitespace allowed; written back in UTC
+  std::optional<time::UtcInstant> endDateTime;
   std::string type;  // "regular" and "auto" occur; absent reads as empty
 
   bool operator==(const WBPromotion&) const = default;
@@ -40,11 +42,11 @@ struct WBPromotionRanging {
 };
 
 struct WBPromotionDetails {
-  std::int64_t id = 0;
-  std::string name;
+  std::optional<std::int64_t> id;
+  std::string name;  // empty when left out
   std::optional<std::string> description;  // the only key that accepts null
   std::vector<std::string> advantages;
-  std::string startDateTime;  // as received, never parsed
+  std::string startDateTime;  // as received, never parsed; empty when left out
   std::string endDateTime;
   std::int64_t inPromoActionLeftovers = 0;
   std::int64_t inPromoActionTotal = 0;
@@ -60,7 +62,7 @@ struct WBPromotionDetails {
 };
 
 struct WBPromotionNomenclature {
-  std::int64_t id = 0;
+  std::optional<std::int64_t> id;  // the product
   bool inAction = false;
   double price = 0;
   std::string currencyCode;

@@ -11,7 +11,6 @@
 
 #include "core/console.h"
 #include "core/text/truncate.h"
-#include "core/time/clock.h"
 #include "market/errors/debug_form.h"
 #include "market/http/status_text.h"
 #include "market/wb/answer_text.h"
@@ -80,7 +79,7 @@ std::expected<std::vector<CampaignStat>, MarketplaceError> fetch_campaign_fullst
     if (answered == requests_before_pause) {
       console::out_line(fmt::format("   ⏳ Достигнут лимит запросов ({} за {} сек). Ожидание...",
                                     requests_before_pause, pause_length.count()));
-      time::active_clock().pause(pause_length);
+      if (!client.wait(pause_length)) return std::unexpected(MarketplaceError::Stopped{});
       answered = 0;
     }
     // Written without escaping: the ids' commas are the list's own separators.

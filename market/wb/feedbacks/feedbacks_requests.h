@@ -2,7 +2,8 @@
 // The four GET requests of the feedbacks API host the reputation synchronisation makes, each with
 // default_headers(token), and the decoding of their envelopes: a page of reviews, a page of
 // questions, the seller's rating and the new-items flag. Failures of the request come back
-// unchanged; a body that is no such envelope is Parse. Of an envelope only `data` is returned.
+// unchanged; a body that is no such envelope is Parse; a page whose envelope has `error` true is
+// ApiContract "ответ с "error": true: " and its `errorText`. Of an envelope only `data` is returned.
 
 #include <cstdint>
 #include <expected>

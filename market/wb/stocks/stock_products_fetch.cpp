@@ -13,7 +13,6 @@
 #include "core/json/value.h"
 #include "core/json/writer.h"
 #include "core/text/truncate.h"
-#include "core/time/clock.h"
 #include "market/http/status_text.h"
 #include "market/wb/bearer_headers.h"
 #include "market/wb/hosts.h"
@@ -74,7 +73,7 @@ std::expected<std::vector<StockProductData>, MarketplaceError> read_page(const H
   console::out_line(fmt::format("📨 [stocks-report] Статус: {}, Ответ (первые 500 симв): {}", status,
                                 text::truncate_chars(text, quoted_answer_chars)));
   if (response.status != 200) {
-    return std::unexpected(MarketplaceError::ApiContract{fmt::format("Ошибка HTTP {}: {}", status, text)});
+    return std::unexpected(MarketplaceError::ApiContract{http_failure_with_reason(response.status, text)});
   }
   auto page = read_stocks_products_response(text);
   if (!page) {
@@ -131,7 +130,7 @@ std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_produ
     const bool full = page->size() >= static_cast<std::size_t>(stock_products_page_size);
     std::ranges::move(*page, std::back_inserter(collected));
     if (!full) return collected;
-    time::active_clock().pause(1s);
+    if (!adapter.client(HostRole::analytics).wait(1s)) return std::unexpected(MarketplaceError::Stopped{});
   }
 }
 

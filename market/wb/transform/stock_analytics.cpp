@@ -1,6 +1,7 @@
 #include "market/wb/transform/stock_analytics.h"
 
 #include <string>
+#include <utility>
 
 #include "core/time/clock.h"
 #include "market/wb/transform/product_names.h"
@@ -22,11 +23,22 @@ void append_rows(std::vector<AnalyticsData>& rows, const StockFigures& figures, 
   if (buyouts == Buyouts::included) row(AnalyticsMetric::BuyoutCount, figures.buyoutCount);
 }
 
-Dimensions with_office(Dimensions dimensions, const OfficeMetricsData& office) {
-  dimensions.emplace("region_name", office.regionName);
-  dimensions.emplace("office_id", std::to_string(office.officeID));
-  dimensions.emplace("office_name", office.officeName);
-  return dimensions;
+// The three counts of `part` added to `total`.
+void add_counts(StockFigures& total, const StockFigures& part) {
+  total.stockCount += part.stockCount;
+  total.ordersCount += part.ordersCount;
+  total.buyoutCount += part.buyoutCount;
+}
+
+// The product's own counts: its sizes' sums, or without sizes its offices' (which give no buyouts).
+std::pair<StockFigures, Buyouts> product_counts(const StocksSizesData& answer) {
+  StockFigures total;
+  if (answer.sizes.empty()) {
+    for (const OfficeMetricsData& office : answer.offices) add_counts(total, office.metrics);
+    return {total, Buyouts::left_out};
+  }
+  for (const SizeData& size : answer.sizes) add_counts(total, size.metrics);
+  return {total, Buyouts::included};
 }
 
 }  // namespace
@@ -58,18 +70,8 @@ std::vector<AnalyticsData> sizes_offices_to_analytics(const std::map<std::int64_
                              {"name", names.name},
                              {"brand", names.brand},
                              {"period", std::string{stock_report_period}}};
-    for (const SizeData& size : answer.sizes) {
-      Dimensions of_size = product;
-      of_size.emplace("size_name", size.name);
-      of_size.emplace("chrt_id", std::to_string(size.chrtID));
-      append_rows(rows, size.metrics, of_size, now);
-      for (const OfficeMetricsData& office : size.offices) {
-        append_rows(rows, office.metrics, with_office(of_size, office), now);
-      }
-    }
-    for (const OfficeMetricsData& office : answer.offices) {
-      append_rows(rows, office.metrics, with_office(product, office), now, Buyouts::left_out);
-    }
+    const auto [counts, buyouts] = product_counts(answer);
+    append_rows(rows, counts, product, now, buyouts);
   }
   return rows;
 }

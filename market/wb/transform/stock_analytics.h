@@ -22,8 +22,11 @@ inline constexpr std::string_view stock_report_period = "stocks";
 // "period"; none for a product without its id.
 std::vector<AnalyticsData> stock_products_to_analytics(const std::vector<StockProductData>& products);
 
-// Per product (ascending nm_id): each size's three rows followed by those of its offices, then two
-// rows (StocksMp, OrderCount) for each office of the product as a whole. Names come from `products`.
+// Per product (ascending nm_id), its own counts: StocksMp, OrderCount and BuyoutCount summed over its
+// sizes, or, for an answer without sizes, StocksMp and OrderCount summed over its offices. The
+// analytics table holds one row per product, day, period and metric, so a row per size or office
+// would keep only the last one's counts; each size's and office's counts are kept in
+// `stocks_sizes_offices` (flatten_sizes_offices). Names come from `products`.
 std::vector<AnalyticsData> sizes_offices_to_analytics(const std::map<std::int64_t, StocksSizesData>& sizes,
                                                       const std::vector<StockProductData>& products);
 

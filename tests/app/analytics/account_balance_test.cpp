@@ -1,14 +1,22 @@
 // The account balance against the fake finance host: the token as it is stored, the strict reader
 // of the answer, the fixed 429 text, the published limit kept without asking (answered with the
-// last balance of the same token), cut error bodies, a missing token and the 15-second limit. A fake clock paces the endpoint's bucket.
+// last balance of the same token, else after waiting for the room), one request shared by loads
+// that ask together, cut error bodies, a missing token and the 15-second limit. A fake clock paces
+// the endpoint's bucket.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <fstream>
+#include <latch>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/analytics/account_balance.h"
+#include "app/analytics/balance_requests.h"
 #include "core/console.h"
 #include "core/time/fake_clock.h"
 #include "market/wb/hosts.h"
@@ -41,8 +49,14 @@ class AccountBalanceTest : public ::testing::Test {
   void next_minute() { clock.advance(std::chrono::minutes{1}); }
   // The command's answer: the written result, or the error text.
   std::string balance() {
-    const auto result = account_balance_for_profile(profile());
+    const auto result = account_balance_for_profile(profile(), wait);
     return result ? serialize_account_balance_response(*result) : "error: " + result.error();
+  }
+  // The balance requests of the path, in the fake's log.
+  std::size_t balance_requests_sent() const {
+    std::size_t sent = 0;
+    for (const auto& request : fake->requests()) sent += request.target.ends_with("/api/v1/account/balance") ? 1 : 0;
+    return sent;
   }
 
   time::FakeClock clock{time::UtcInstant{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1}}};
@@ -50,6 +64,15 @@ class AccountBalanceTest : public ::testing::Test {
   testing::TempFolder folder;
   std::unique_ptr<fakes::FakeWb> fake = fakes::FakeWb::start({.token = "T"}).value();
   testing::ScopedEnv override_base;
+  std::mutex waits_mutex;
+  std::vector<std::int64_t> waits;  // the seconds each wait for the limit's room announced
+  time::CancelFlag stop;
+  const BalanceWait wait{.waiting =
+                             [this](std::int64_t seconds) {
+                               const std::lock_guard lock(waits_mutex);
+                               waits.push_back(seconds);
+                             },
+                         .stop = stop};
 };
 
 TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
@@ -66,11 +89,14 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
       {200, R"({"currency":"RUB","current":1500.5,"for_withdraw":1200,"extra":[1]})",
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
-      {200, "{}", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
+      // An answer without the balance leaves it not known, not 0.
+      {200, "{}", R"({"currency":"","current":null,"for_withdraw":0.0})"},
+      {200, R"({"currency":"RUB","for_withdraw":5})", R"({"currency":"RUB","current":null,"for_withdraw":5.0})"},
+      {200, R"({"current":0})", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
       {200, R"({"for_withdraw":1,"forwithdraw":2})",
        R"(error: Ошибка разбора ответа: duplicate field `for_withdraw` | body: {"for_withdraw":1,"forwithdraw":2})"},
-      {200, R"({"for_withdraw":1,"for_withdraw":2})", "error: Ошибка разбора ответа: duplicate field `for_withdraw`",
-       true},
+      // A key given twice holds its later value.
+      {200, R"({"for_withdraw":1,"for_withdraw":2})", R"({"currency":"","current":null,"for_withdraw":2.0})"},
       {200, R"({"current":"5"})", "error: Ошибка разбора ответа: invalid type: ", true},
   };
   for (const Case& c : cases) {
@@ -134,7 +160,8 @@ TEST_F(AccountBalanceTest, TheSecondCallOfTheMinuteIsAnsweredWithoutAsking) {
 }
 
 // A 429 of the marketplace is answered like the bucket's refusal, and a remembered balance belongs
-// to the token that fetched it: after a token change the minute's refusal stands.
+// to the token that fetched it: after a token change the load waits for the minute's room, says how
+// long, and asks then.
 TEST_F(AccountBalanceTest, ARememberedBalanceAnswersOnlyItsOwnToken) {
   answer_once(200, R"({"currency":"RUB","current":-15000,"for_withdraw":0})");
   EXPECT_EQ(balance(), R"({"currency":"RUB","current":-15000.0,"for_withdraw":0.0})");
@@ -143,8 +170,55 @@ TEST_F(AccountBalanceTest, ARememberedBalanceAnswersOnlyItsOwnToken) {
   EXPECT_EQ(balance(), R"({"currency":"RUB","current":-15000.0,"for_withdraw":0.0,"fetched_at":"2025-03-01T00:00:00Z"})");
   write_profile(std::string(R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"U",)") +
                 R"("last_validated":null,"active":false,"additional_params":{}}}}],"spreadsheet_id":null})");
+  clock.advance(std::chrono::milliseconds{20'500});
+  EXPECT_TRUE(balance().starts_with("error: Ошибка API (401 Unauthorized): ")) << "the fake knows only T";
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{40}));
+  EXPECT_EQ(clock.pauses(), (std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds{39'500}}));
+  EXPECT_EQ(fake->requests().size(), 3u);
+}
+
+// Without a remembered balance a load waits for the room; a stop ends the wait with the limit's
+// text and sends nothing.
+TEST_F(AccountBalanceTest, TheStopEndsTheWaitForTheRoom) {
+  answer_once(500, "down");
+  EXPECT_EQ(balance(), "error: Ошибка API (500 Internal Server Error): down");
+  stop.set();
   EXPECT_EQ(balance(), "error: Лимит запросов (1 в минуту). Попробуйте позже.");
-  EXPECT_EQ(fake->requests().size(), 2u);
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{60}));
+  EXPECT_EQ(fake->requests().size(), 1u);
+}
+
+// Two loads at once (the top bar at start and a token change): the second waits for the first's
+// answer, held by the fake until the second is seen waiting; one request, one figure for both.
+TEST_F(AccountBalanceTest, TwoLoadsAtOnceShareOneRequest) {
+  ASSERT_TRUE(fake->script_json(R"({"method":"GET","role":"finance","path":"/api/v1/account/balance","answers":[)"
+                                R"({"body":"{\"currency\":\"RUB\",\"current\":7,\"for_withdraw\":5}",)"
+                                R"("held_until":"/release"}]})")
+                  .has_value());
+  std::latch both{2};
+  std::string first;
+  std::string second;
+  std::thread first_load([&] {
+    both.arrive_and_wait();
+    first = balance();
+  });
+  std::thread second_load([&] {
+    both.arrive_and_wait();
+    second = balance();
+  });
+  const std::string asker = balance_asker(profile(), "T");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{30};
+  while (balance_requests().sharing(asker) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(balance_requests().sharing(asker), 1u);
+  httplib::Client(fake->base_url()).Get("/finance/release");
+  first_load.join();
+  second_load.join();
+  EXPECT_EQ(first, R"({"currency":"RUB","current":7.0,"for_withdraw":5.0})");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(balance_requests_sent(), 1u);
+  EXPECT_TRUE(waits.empty());
 }
 
 TEST_F(AccountBalanceTest, WithoutATokenNothingIsSent) {

@@ -165,7 +165,7 @@ TEST_F(DashboardLoadTest, RowsReadInPagesAreTheListingOfThePeriod) {
 
 TEST_F(DashboardLoadTest, AStopOfTheApplicationEndsTheLoad) {
   add_metrics();
-  harness.state().stopping->set();
+  harness.state().app_stop->set();
   const auto answer = harness.invoke("load_dashboard_data", "{}");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.body, stopped_text);

@@ -2,7 +2,9 @@
 // Commands driven through the real dispatcher on a migrated vault database (see StoreTest).
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/state/app_state.h"
 #include "tests/app/db/store_test_support.h"
@@ -29,6 +31,12 @@ class CommandTest : public db::test::StoreTest {
   }
   AppState& state() { return harness_.state(); }
   const webview::AppHandle& app() { return harness_.app(); }
+  // The events the commands sent so far, as "name payload".
+  std::vector<std::string> events() const {
+    std::vector<std::string> found;
+    for (const auto& event : harness_.events()) found.push_back(event.name + " " + event.payload);
+    return found;
+  }
 
  private:
   std::shared_ptr<AppState> state_with_db() {

@@ -114,6 +114,7 @@ TEST_F(WipeCabinetTest, EmptiesTheCabinetResetsTheCursorsAndTakesTheConnectionOu
   EXPECT_FALSE(status.wildberries_connected);
   EXPECT_EQ(status.message, "Данные кабинета удалены. Подключите новый кабинет.");
   EXPECT_EQ(status.wb_seller_name, "Магазин");
+  EXPECT_EQ(events(), (std::vector<std::string>{"cabinet_wiped true"})) << "every page drops the old cabinet's figures";
 
   EXPECT_EQ(ok("wipe_cabinet_data"),
             R"({"wb_token_cleared":false,"raw_files_deleted":0,"raw_bytes_freed":0,"raw_index_rows":0,"cursors_reset":6})");
@@ -136,10 +137,10 @@ TEST_F(WipeCabinetTest, RefusedWhileASynchronisationRunsOrATableKeepsItsRowsChan
   state().app_status.with([](AppStatus& status) { status.is_syncing = true; });
   EXPECT_EQ(refused("wipe_cabinet_data"),
             "Идёт синхронизация — удалить данные кабинета можно после её окончания или отмены.");
-  state().app_status.with([](AppStatus& status) { status.is_syncing = false; status.wiping_cabinet = true; });
+  state().app_status.with([](AppStatus& status) { status.is_syncing = false; status.cabinet_rewrite = CabinetRewrite::wipe; });
   EXPECT_EQ(refused("wipe_cabinet_data"), "Удаление данных кабинета уже выполняется.");
-  EXPECT_TRUE(state().app_status.copy().wiping_cabinet) << "the other wipe still holds it";
-  state().app_status.with([](AppStatus& status) { status.wiping_cabinet = false; });
+  EXPECT_EQ(state().app_status.copy().cabinet_rewrite, CabinetRewrite::wipe) << "the other wipe still holds it";
+  state().app_status.with([](AppStatus& status) { status.cabinet_rewrite.reset(); });
   run("CREATE TRIGGER keep_skus BEFORE DELETE ON known_skus BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(refused("wipe_cabinet_data"), "Ошибка очистки таблиц кабинета: refused");
 
@@ -149,6 +150,7 @@ TEST_F(WipeCabinetTest, RefusedWhileASynchronisationRunsOrATableKeepsItsRowsChan
   EXPECT_EQ(cursors_with_progress(), 6);
   EXPECT_EQ(file_text(profile), two_sellers);
   EXPECT_TRUE(state().app_status.copy().wildberries_connected);
+  EXPECT_EQ(events(), std::vector<std::string>{}) << "a refused wipe announces nothing";
 }
 
 TEST_F(WipeCabinetTest, AMalformedProfileIsReportedAndSkipped) {

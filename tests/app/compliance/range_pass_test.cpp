@@ -29,7 +29,9 @@ class CancelAtFirstStepPause final : public time::Clock {
     if (duration == 70s) flag_.set();
   }
   time::PauseEnd pause(std::chrono::nanoseconds duration, const time::CancelFlag& cancel) override {
-    return clock_.pause(duration, cancel);
+    const time::PauseEnd end = clock_.pause(duration, cancel);
+    if (duration == 70s) flag_.set();
+    return end;
   }
 
  private:
@@ -105,13 +107,33 @@ TEST_F(ComplianceRangePass, AMeasurementInsideTheDayIsStored) {
             (std::vector<std::string>{"777|2025-06-02T00:06:00Z"}));
 }
 
+// Routes that answer the published 500 body cost the day's compliance; what the merchant reads of
+// it, in the reply and the log, is the marketplace's message, never the body's JSON.
+TEST_F(ComplianceRangePass, RoutesThatAnswer500ShowTheirMessageAndNoJson) {
+  for (const char* path : {"/api/v1/analytics/warehouse-measurements", "/api/analytics/v1/deductions",
+                           "/api/v1/analytics/goods-labeling", "/api/v1/analytics/antifraud-details"}) {
+    ASSERT_TRUE(fake_->fault({.method = "GET", .role = "analytics", .path = path, .status = 500}));
+  }
+  const auto answer = call("sync_data_range", sync_day);
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body, R"("PARTIAL: Загружено не всё: штрафы и удержания за 2025-06-02")");
+  EXPECT_FALSE(answer.body.contains("{")) << answer.body;
+  const auto lines = log_lines();
+  EXPECT_THAT(lines, ::testing::Contains("⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 500: something went wrong"));
+  EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("ℹ️  ⚠️ Compliance sync завершён за ")));
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(line.contains("{\"")) << line;
+    EXPECT_FALSE(line.contains("Error:")) << line;
+  }
+}
+
 TEST_F(ComplianceRangePass, AFailedStepGivesWarningLinesAndTheEventStillGoes) {
   script(R"({"method":"GET","role":"analytics","path":"/api/analytics/v1/deductions","answers":[{"status":400,"body":"no"}]})");
   ASSERT_TRUE(call("sync_data_range", sync_day).ok);
   const auto lines = pass_lines();
   ASSERT_GE(lines.size(), 12u);
-  EXPECT_EQ(lines[10], "ℹ️  ✅ Compliance sync завершён за 222.0с — 5 нотификаций, 1 предупреждений");
-  EXPECT_EQ(lines[11], "⚠️  ⚖️ Compliance sync завершён с 1 предупреждениями");
+  EXPECT_EQ(lines[10], "ℹ️  ⚠️ Compliance sync завершён за 222.0с — 5 нотификаций, 1 предупреждение");
+  EXPECT_EQ(lines[11], "⚠️  ⚖️ Compliance sync завершён с 1 предупреждением");
   EXPECT_EQ(lines[12], "⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 400: no");
   EXPECT_TRUE(std::ranges::none_of(lines, [](const auto& line) { return line.starts_with("✅ ⚖️ Compliance: "); }));
   EXPECT_EQ(alert_events(),

@@ -1,6 +1,6 @@
-// From marketplace compliance records to table rows: every field copied unchanged, the photo list as
-// compact JSON text, the last three columns from the arguments; and a mapped row comes back from
-// its table as it went in.
+// From marketplace compliance records to table rows: every field copied unchanged but the date-times'
+// spelling, the photo list as compact JSON text, the last three columns from the arguments, no row
+// for a record without its key or day; and a mapped row comes back from its table as it went in.
 
 #include "app/compliance/row_mapper.h"
 
@@ -44,7 +44,7 @@ TEST(ComplianceRowMapper, PhotoListsBecomeCompactJsonText) {
       {{"tab\there"}, R"(["tab\there"])"},
   };
   for (const auto& c : cases) {
-    const auto row = map_penalty_row(penalty_with_photos(c.photos), synced_at, std::nullopt, 1);
+    const auto row = map_penalty_row(penalty_with_photos(c.photos), synced_at, std::nullopt, 1).value();
     ASSERT_EQ(row.photo_urls_json, c.text);
     EXPECT_EQ(json::read<std::vector<std::string>>(*row.photo_urls_json, json::Use::stored_data).value(), c.photos);
   }
@@ -56,7 +56,7 @@ TEST(ComplianceRowMapper, FieldsAreCopiedAndNeverFilledFromEachOther) {
   deduction.nmId = 1;
   deduction.newShkId = 9;
   deduction.newSku = "12323332223";
-  const auto row = map_deduction_row(deduction, synced_at, std::nullopt, 1);
+  const auto row = map_deduction_row(deduction, synced_at, std::nullopt, 1).value();
   EXPECT_EQ(row.old_shk_id, std::nullopt);
   EXPECT_EQ(row.new_shk_id, 9);
   EXPECT_EQ(row.old_sku, std::nullopt);
@@ -64,7 +64,7 @@ TEST(ComplianceRowMapper, FieldsAreCopiedAndNeverFilledFromEachOther) {
   EXPECT_EQ(row.photo_urls_json, "[]");
 
   const WBGoodsLabelingItem item{150, "2024-05-01", std::nullopt, 123, 5, std::nullopt, {}};
-  const auto fine = map_goods_labeling_row(item, synced_at, std::string(64, 'f'), 2);
+  const auto fine = map_goods_labeling_row(item, synced_at, std::string(64, 'f'), 2).value();
   EXPECT_EQ(fine.nm_id, 123);
   EXPECT_EQ(fine.shk_id, 5);
   EXPECT_EQ(fine.income_id, std::nullopt);
@@ -72,8 +72,68 @@ TEST(ComplianceRowMapper, FieldsAreCopiedAndNeverFilledFromEachOther) {
   EXPECT_EQ(fine.seller_id, 2);
   EXPECT_EQ(fine.synced_at, synced_at);
 
-  const auto order = map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, "t", std::nullopt, 3);
+  const auto order = map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, "t", std::nullopt, 3).value();
   EXPECT_EQ(order, (WbAntifraudOrderRow{12, 1500.5, "RUB", "2024-05-06", "2024-05-12", std::nullopt, 3, "t"}));
+}
+
+TEST(ComplianceRowMapper, ARecordWithoutItsKeyOrDayGivesNoRowButSaysWhatItLacks) {
+  WBMeasurementPenalty penalty = penalty_with_photos({});
+  penalty.dimId.reset();
+  WBMeasurementPenalty undated = penalty_with_photos({});
+  undated.dtBonus.clear();
+  WBWarehouseMeasurement measurement{.dimId = 1, .nmId = 2, .dt = "2024-05-05"};
+  WBWarehouseMeasurement measurement_without_id = measurement;
+  measurement_without_id.dimId.reset();
+  WBWarehouseMeasurement undated_measurement = measurement;
+  undated_measurement.dt.clear();
+  const WBDeduction deduction{.dtBonus = "2024-05-10", .nmId = 1};
+  WBDeduction deduction_without_id = deduction;
+  deduction_without_id.nmId.reset();
+  WBDeduction undated_deduction = deduction;
+  undated_deduction.dtBonus.clear();
+  const WBGoodsLabelingItem fine{.amount = 1, .date = "2024-05-01", .nmID = 3};
+  WBGoodsLabelingItem fine_without_id = fine;
+  fine_without_id.nmID.reset();
+  WBGoodsLabelingItem undated_fine = fine;
+  undated_fine.date.clear();
+  const WBAntifraudOrder order{.nmID = 4, .dateFrom = "2024-05-06"};
+  WBAntifraudOrder order_without_id = order;
+  order_without_id.nmID.reset();
+  WBAntifraudOrder undated_order = order;
+  undated_order.dateFrom.clear();
+
+  const auto lacks = [](const auto& mapped) { return mapped ? std::string("a row") : std::string(mapped.error()); };
+  const std::pair<std::string, std::string> cases[] = {
+      {lacks(map_penalty_row(penalty, synced_at, std::nullopt, 1)), "штрафов за габариты без dimId"},
+      {lacks(map_penalty_row(undated, synced_at, std::nullopt, 1)), "штрафов за габариты без dtBonus"},
+      {lacks(map_warehouse_measurement_row(measurement, synced_at, std::nullopt, 1)), "a row"},
+      {lacks(map_warehouse_measurement_row(measurement_without_id, synced_at, std::nullopt, 1)),
+       "замеров склада без dimId"},
+      {lacks(map_warehouse_measurement_row(undated_measurement, synced_at, std::nullopt, 1)), "замеров склада без dt"},
+      {lacks(map_deduction_row(deduction, synced_at, std::nullopt, 1)), "a row"},
+      {lacks(map_deduction_row(deduction_without_id, synced_at, std::nullopt, 1)), "удержаний без nmId"},
+      {lacks(map_deduction_row(undated_deduction, synced_at, std::nullopt, 1)), "удержаний без dtBonus"},
+      {lacks(map_goods_labeling_row(fine, synced_at, std::nullopt, 1)), "a row"},
+      {lacks(map_goods_labeling_row(fine_without_id, synced_at, std::nullopt, 1)), "штрафов за маркировку без nmID"},
+      {lacks(map_goods_labeling_row(undated_fine, synced_at, std::nullopt, 1)), "штрафов за маркировку без date"},
+      {lacks(map_antifraud_row(order, synced_at, std::nullopt, 1)), "a row"},
+      {lacks(map_antifraud_row(order_without_id, synced_at, std::nullopt, 1)), "самовыкупов без nmID"},
+      {lacks(map_antifraud_row(undated_order, synced_at, std::nullopt, 1)), "самовыкупов без dateFrom"},
+  };
+  for (const auto& [found, expected] : cases) EXPECT_EQ(found, expected);
+}
+
+TEST(ComplianceRowMapper, DateTimesAreStoredInTheirOneSpelling) {
+  WBMeasurementPenalty penalty = penalty_with_photos({});
+  penalty.dtBonus = "2024-05-14t21:30:00z";
+  penalty.isValidDt = "2024-05-14 21:30:00.123456789+03:00";
+  const auto row = map_penalty_row(penalty, synced_at, std::nullopt, 1).value();
+  EXPECT_EQ(row.dt_bonus, "2024-05-14T21:30:00Z");
+  EXPECT_EQ(row.is_valid_dt, "2024-05-14T21:30:00.123456789+03:00");
+  const auto order = map_antifraud_row({.nmID = 4, .dateFrom = "2024-05-06", .dateTo = "2024-05-12"}, synced_at,
+                                       std::nullopt, 1)
+                         .value();
+  EXPECT_EQ(order.date_from, "2024-05-06");  // a date alone is no date-time: as written
 }
 
 class MappedRows : public db::test::StoreTest {};
@@ -88,25 +148,32 @@ std::string text_of(const std::vector<Row>& rows) {
 TEST_F(MappedRows, ComeBackFromTheirTablesUnchanged) {
   const std::optional<std::string> sha = std::string(64, 'a');
   const std::vector penalties{
-      map_penalty_row(penalty_with_photos({}), synced_at, std::nullopt, 1),
+      map_penalty_row(penalty_with_photos({}), synced_at, std::nullopt, 1).value(),
       map_penalty_row({98151405, 9234567890, "Костюмы", 130.71, 6.47, 7, 28, 33, 4.95, 30, 33, 5,
                        {"https://x/1.webp"}, "2024-05-02T00:00:00Z", false, "2024-05-01T13:35:57Z", 0.0, 449.83},
-                      synced_at, sha, 1)};
+                      synced_at, sha, 1)
+          .value()};
   const std::vector measurements{
       map_warehouse_measurement_row({1, 2, "", 16.25, 26, 25, 25, {"https://x/1.jpg"}, "2024-05-05"}, synced_at,
-                                    sha, 1),
-      map_warehouse_measurement_row({3, 4, {}, {}, {}, {}, {}, {}, "2024-05-04"}, synced_at, std::nullopt, 1)};
+                                    sha, 1)
+          .value(),
+      map_warehouse_measurement_row({3, 4, {}, {}, {}, {}, {}, {}, "2024-05-04"}, synced_at, std::nullopt, 1)
+          .value()};
   const std::vector deductions{
       map_deduction_row({"2024-05-02", 544454, 26624352356, "синий", "A", "54532562", "23535", 123333223, "голубой",
                          "B", "12323332223", "v2", 0.1, "подмена", {"https://x/1.jpg"}},
-                        synced_at, sha, 1),
+                        synced_at, sha, 1)
+          .value(),
       map_deduction_row({"2024-05-01", 1, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 1e-7, {}, {}}, synced_at,
-                        std::nullopt, 1)};
+                        std::nullopt, 1)
+          .value()};
   const std::vector fines{
-      map_goods_labeling_row({1500, "2024-05-02", 42, 49434732, 17346434621, "sku", {"a", "b"}}, synced_at, sha, 1),
-      map_goods_labeling_row({0.5, "2024-05-01", {}, 1, {}, {}, {}}, synced_at, std::nullopt, 1)};
-  const std::vector orders{map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, synced_at, sha, 1),
-                           map_antifraud_row({30, 0, {}, "2024-05-06", "2024-05-12"}, synced_at, std::nullopt, 1)};
+      map_goods_labeling_row({1500, "2024-05-02", 42, 49434732, 17346434621, "sku", {"a", "b"}}, synced_at, sha, 1)
+          .value(),
+      map_goods_labeling_row({0.5, "2024-05-01", {}, 1, {}, {}, {}}, synced_at, std::nullopt, 1).value()};
+  const std::vector orders{
+      map_antifraud_row({12, 1500.5, "RUB", "2024-05-06", "2024-05-12"}, synced_at, sha, 1).value(),
+      map_antifraud_row({30, 0, {}, "2024-05-06", "2024-05-12"}, synced_at, std::nullopt, 1).value()};
 
   ASSERT_TRUE(upsert_wb_penalties(db(), penalties));
   ASSERT_TRUE(upsert_wb_warehouse_measurements(db(), measurements));

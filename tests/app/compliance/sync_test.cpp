@@ -274,6 +274,29 @@ TEST_F(ComplianceSync, StorageFailuresBecomeWarnings) {
   }
 }
 
+TEST_F(ComplianceSync, ARecordWithoutItsKeyIsLeftOutOfItsPageAndCounted) {
+  // Pages of three, the middle record of each without the key its row is stored under.
+  script(R"({"method":"GET","role":"analytics","path":"/api/v1/analytics/warehouse-measurements","query":"tab=penalty",)"
+         R"("answers":[{"body":"{\"data\":{\"reports\":[)"
+         R"({\"nmId\":1,\"dimId\":11,\"dtBonus\":\"2025-06-02T00:00:00Z\",\"penaltyAmount\":10},)"
+         R"({\"nmId\":2,\"dtBonus\":\"2025-06-02T00:00:00Z\",\"penaltyAmount\":20},)"
+         R"({\"nmId\":3,\"dimId\":13,\"dtBonus\":\"2025-06-03T00:00:00Z\"}],\"totalCount\":3}}"}]})");
+  script(R"({"method":"GET","role":"analytics","path":"/api/analytics/v1/deductions","answers":[{"body":)"
+         R"("{\"data\":{\"reports\":[{\"dtBonus\":\"2025-06-02T00:00:00Z\",\"nmId\":1,\"bonusSumm\":5},)"
+         R"({\"dtBonus\":\"2025-06-02T00:00:00Z\",\"bonusSumm\":6},)"
+         R"({\"dtBonus\":\"2025-06-03T00:00:00Z\",\"nmId\":3,\"bonusSumm\":7}],\"total\":3}}"}]})");
+  const auto answer = sync_now();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_THAT(answer.body, HasSubstr(R"({"endpoint":"wb_penalties","fetched":3,"inserted":2})"));
+  EXPECT_THAT(answer.body, HasSubstr(R"({"endpoint":"wb_deductions","fetched":3,"inserted":2})"));
+  EXPECT_THAT(answer.body,
+              HasSubstr(R"("warnings":["штрафов за габариты без dimId пропущено: 1; удержаний без nmId пропущено: 1"])"));
+  EXPECT_EQ(rows("SELECT nm_id, dim_id, penalty_amount FROM wb_penalties ORDER BY nm_id"),
+            (std::vector<std::string>{"1|11|10", "3|13|0"}));
+  EXPECT_EQ(rows("SELECT nm_id, bonus_summ FROM wb_deductions ORDER BY nm_id"),
+            (std::vector<std::string>{"1|5", "3|7"}));
+}
+
 TEST_F(ComplianceSync, ABodyThatCannotBeWrittenLeavesRowsWithoutReference) {
   const ScopedRawBodyFailure failure{"no room"};
   const auto answer = sync_now();

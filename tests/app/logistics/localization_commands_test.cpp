@@ -34,8 +34,8 @@ TEST_F(LocalizationCommandsTest, TheReportOfTheWorkedOrders) {
       R"j({{"warehouse_fo":"ПФО","destination_fo":"ПФО","orders":3,"is_local":true}},)j"
       R"j({{"warehouse_fo":"ЮФО","destination_fo":"СКФО","orders":2,"is_local":true}},)j"
       R"j({{"warehouse_fo":"ЦФО","destination_fo":"ПФО","orders":1,"is_local":false}}],)j"
-      R"j("warnings":["Неизвестные склады (1) — заказы пропущены: Склад Марс","1 заказов без региона получателя — пропущены",)j"
-      R"j("1 заказов с зарубежных складов — исключены из ИЛ (расчёт по РФ-логистике)",)j"
+      R"j("warnings":["Неизвестные склады (1) — заказы пропущены: Склад Марс","1 заказ без региона получателя — пропущен",)j"
+      R"j("1 заказ с зарубежных складов — исключён из ИЛ (расчёт по РФ-логистике)",)j"
       R"j("Недостаточно данных для надёжного ИЛ — 19 заказов за период (рекомендуется ≥ 100)"]}})j",
       local_time_stamp(), local_day(), local_day(-91), local_day());
   EXPECT_EQ(ok("compute_localization_index_now"), expected);

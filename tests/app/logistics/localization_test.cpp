@@ -110,8 +110,8 @@ TEST(LocalizationIndex, UnclassifiedOrdersAreNamedInTheWarnings) {
   EXPECT_EQ(report_of(routes).warnings,
             (std::vector<std::string>{
                 "Неизвестные склады (7) — заказы пропущены: Склад А, Склад Б, Склад В, Склад Г, Склад Д и ещё 2",
-                "2 заказов без региона получателя — пропущены",
-                "3 заказов с зарубежных складов — исключены из ИЛ (расчёт по РФ-логистике)",
+                "2 заказа без региона получателя — пропущены",
+                "3 заказа с зарубежных складов — исключены из ИЛ (расчёт по РФ-логистике)",
                 "Недостаточно данных для надёжного ИЛ — 99 заказов за период (рекомендуется ≥ 100)"}));
   add(routes, 1, 1, "Коледино", "ЦФО");
   EXPECT_EQ(report_of(routes).warnings.size(), 3u);  // 100 classified: enough data
@@ -155,7 +155,7 @@ TEST(LocalizationSimulation, LinesOfOneSkuAddUpAndFollowItsPastDistricts) {
   EXPECT_EQ(simulation.baseline_il, 1.0);    // 5 of 10 local
   EXPECT_EQ(simulation.projected_il, 0.92);  // 13 of 20 local
   EXPECT_EQ(simulation.savings_per_month_rub, 48.4);  // 10 a month × 60.5 × 0.08: the cost is not cut
-  EXPECT_EQ(simulation.assumptions[0], "SKU 1: +3 заказов через «Казань»");
+  EXPECT_EQ(simulation.assumptions[0], "SKU 1: +3 заказа через «Казань»");
   EXPECT_EQ(simulation.assumptions[1], "SKU 1: +7 заказов через «Казань»");
   EXPECT_EQ(simulation.assumptions[2], "Расчёт исходит из 10 заказов/мес и логистики 60 ₽/заказ");
 

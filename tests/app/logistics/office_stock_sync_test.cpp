@@ -146,7 +146,9 @@ TEST_P(OfficeStockSyncPaths, AFailedSkuIsSkippedAndARefusedScopeEndsTheRun) {
             R"({"skus_total":2,"skus_synced":1,"skus_failed":1,"rows_inserted":3,"raw_files_ok":1,)"
             R"("raw_files_failed":0,"cancelled":false,"duration_ms":0,)"
             R"("warnings":["SKU 12: ошибка WB API — Ошибка HTTP 500: nmID 1401"]})");
-  EXPECT_EQ(log_lines().back(), "⚠️  ⚠️ 1 SKU с ошибками — см. предыдущие warning'и или поле warnings в report'е.");
+  const auto lines = log_lines();
+  EXPECT_EQ(lines.back(), "⚠️  ⚠️ 1 SKU с ошибками — см. предыдущие warning'и или поле warnings в report'е.");
+  EXPECT_TRUE(lines[lines.size() - 2].starts_with("⚠️  ⚠️ Sync остатков завершён: 3 строки по 1 SKU за ")) << lines[lines.size() - 2];
 
   fake_->reset();
   run("DELETE FROM stocks_sizes_offices");

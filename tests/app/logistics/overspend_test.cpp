@@ -70,7 +70,7 @@ TEST(LogisticsOverspend, NothingAttributedSaysSo) {
   const LogisticsOverspendReport report = overspend_of({{"s8", 101, "Коледино", 70, std::nullopt}});
   EXPECT_EQ(report.deliveries_unknown_route, 1u);
   EXPECT_EQ(report.warnings,
-            (std::vector<std::string>{"Маршрут не определён у 1 из 1 доставок — они не вошли в расчёт перерасхода (нет "
+            (std::vector<std::string>{"Маршрут не определён у 1 из 1 доставки — она не вошла в расчёт перерасхода (нет "
                                       "данных о регионе получателя).",
                                       "Не удалось атрибутировать ни одной доставки — перерасход равен 0 за неимением "
                                       "данных.",
@@ -99,8 +99,8 @@ TEST(LogisticsOverspend, RoutesOfOneAreaAreLocalAndUnknownPlacesHaveNoRoute) {
 class OverspendCommandsTest : public test::LogisticsTest {};
 
 const std::string o_warnings =
-    R"("warnings":["Маршрут не определён у 1 из 9 доставок — они не вошли в расчёт перерасхода (нет данных о регионе )"
-    R"(получателя).","1 доставок с некорректной стоимостью логистики пропущены."])";
+    R"("warnings":["Маршрут не определён у 1 из 9 доставок — она не вошла в расчёт перерасхода (нет данных о регионе )"
+    R"(получателя).","1 доставка с некорректной стоимостью логистики пропущена."])";
 const std::string o_routes =
     R"([{"warehouse_fo":"ЦФО","destination_fo":"СФО","route_class":"transfer","deliveries":2,"klog_paid":250.0,)"
     R"("klog_ideal":100.0,"overspend":150.0},{"warehouse_fo":"ЦФО","destination_fo":"ЦФО","route_class":"local",)"

@@ -55,7 +55,7 @@ TEST_F(SupplyPlanTest, ADistrictWithoutAWarehouseIsACandidateForANewSupply) {
   EXPECT_TRUE(plan->rows[2].is_new_supply);
   EXPECT_EQ(plan->rows[2].product_name, "");
   EXPECT_EQ(plan->warnings,
-            (std::vector<std::string>{"1 заказов с нераспознанным ФО получателя не учтены в спросе.",
+            (std::vector<std::string>{"1 заказ с нераспознанным ФО получателя не учтены в спросе.",
                                       "1 рекомендаций — в ФО, где у вас ещё нет склада (кандидаты на новую поставку).",
                                       low_data}));
 }

@@ -118,7 +118,7 @@ TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
   EXPECT_EQ(progress(),
             (std::vector<std::string>{
                 R"j({"stage":"promotions_list","current_idx":0,"total":0,"current_promo_name":null,"message":"Запрашиваю список акций на 180 дней вперёд…"})j",
-                R"j({"stage":"promotions_list","current_idx":0,"total":1,"current_promo_name":null,"message":"Найдено 1 акций (1 regular + 0 auto)"})j",
+                R"j({"stage":"promotions_list","current_idx":0,"total":1,"current_promo_name":null,"message":"Найдено 1 акция (1 regular + 0 auto)"})j",
                 R"j({"stage":"details","current_idx":0,"total":1,"current_promo_name":null,"message":"Загружаю детальную информацию по акциям…"})j",
                 R"j({"stage":"details","current_idx":1,"total":1,"current_promo_name":null,"message":"Детали акций: запрос 1/1 (1 ID)"})j",
                 R"j({"stage":"nomenclatures","current_idx":1,"total":1,"current_promo_name":"скидки","message":"Акция 1/1: скидки — анализ SKU…"})j",
@@ -195,6 +195,23 @@ TEST_F(PromotionSync, AnIdTheListRepeatsIsAskedForOnce) {
             (std::vector<std::string>{"GET /calendar/api/v1/calendar/promotions/details?promotionIDs=2&promotionIDs=123"}));
   EXPECT_EQ(rows("SELECT promo_id, name, in_promo_action_total FROM wb_promotions ORDER BY promo_id"),
             (std::vector<std::string>{"2|p2|NULL", "123|ХИТЫ ГОДА|123"}));
+}
+
+TEST_F(PromotionSync, APromotionWithoutItsIdOrDatesIsLeftOutAndCounted) {
+  script(R"({"method":"GET","role":"calendar","path":"/api/v1/calendar/promotions","answers":[{"body":)" +
+         json::write(std::string(R"({"data":{"promotions":[)"
+                                 R"({"id":2,"name":"p2","startDateTime":"2025-03-10T00:00:00Z","endDateTime":"2025-03-20T00:00:00Z","type":"auto"},)"
+                                 R"({"name":"без id","startDateTime":"2025-03-10T00:00:00Z","type":"auto"},)"
+                                 R"({"id":3,"name":"p3","type":"auto"}]}})"))
+             .value() +
+         "}]}");
+  const webview::Answer answer = sync();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_NE(answer.body.find(R"("warnings":["акций без id пропущено: 1; акций без дат пропущено: 1"])"),
+            std::string::npos)
+      << answer.body;
+  EXPECT_EQ(rows("SELECT promo_id, name, start_date, end_date FROM wb_promotions ORDER BY promo_id"),
+            (std::vector<std::string>{"2|p2|2025-03-10T00:00:00Z|2025-03-20T00:00:00Z"}));
 }
 
 TEST_F(PromotionSync, AHundredIdsTakeOneRequestAndAHundredAndOneTwo) {

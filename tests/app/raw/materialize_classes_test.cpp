@@ -238,7 +238,7 @@ TEST_F(MaterializeClassTest, RowsUnderAnInventedKeyGoWithTheDaysTheirAnswersBrin
     if (event.name == "app_log") lines.push_back(json::read<std::string>(event.payload, json::Use::stored_data).value());
   }
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "⚠️  Пересчёт из raw cache: 4 записей без ключа пропущено");
+  EXPECT_EQ(lines[1], "⚠️  Пересчёт из raw cache: 4 записи без ключа пропущено");
 }
 
 TEST_F(MaterializeClassTest, EachClassReplacesTheDaysItsAnswersBringAndKeepsTheOthers) {

@@ -275,16 +275,16 @@ TEST_F(MaterializeAfterSync, RecordsWithoutTheirKeyAreLeftOutAndCountedByTheRunA
       {"finance lines without rrdId",
        [&] { drop("POST", "finance", "/api/finance/v1/sales-reports/detailed", "rrdId"); },
        "SELECT count(*) FROM financial_reports WHERE rrd_id = 0",
-       "⚠️  Финансовый отчёт: 3 строк без rrd_id пропущено", 3, "финансовый отчёт за 2024-05-14"},
+       "⚠️  Финансовый отчёт: 3 строки без rrd_id пропущено", 3, "финансовый отчёт за 2024-05-14"},
       {"orders without srid", [&] { drop("GET", "statistics", "/api/v1/supplier/orders", "srid"); },
        "SELECT count(*) FROM orders_geo WHERE srid = '' OR srid LIKE '_noid_%' OR nm_id = 0",
-       "⚠️  География заказов: 2 заказов без srid пропущено", 2, "география заказов за 2024-05-14"},
+       "⚠️  География заказов: 2 заказа без srid пропущено", 2, "география заказов за 2024-05-14"},
       {"a funnel product without its id",
        [&] {
          script_analytics("/api/analytics/v3/sales-funnel/products",
                      analytics_fixture_with("api.analytics.v3.sales-funnel.products.json", "268913787", "0"));
        },
-       "SELECT count(*) FROM analytics WHERE nm_id = 0", "⚠️  Аналитика за 2024-05-14: 42 строк без nm_id пропущено",
+       "SELECT count(*) FROM analytics WHERE nm_id = 0", "⚠️  Аналитика за 2024-05-14: 42 строки без nm_id пропущено",
        42, "аналитика за 2024-05-14"},
       {"a stock product without its id",
        [&] {
@@ -293,7 +293,7 @@ TEST_F(MaterializeAfterSync, RecordsWithoutTheirKeyAreLeftOutAndCountedByTheRunA
        },
        "SELECT (SELECT count(*) FROM stocks_products WHERE nm_id = 0) + (SELECT count(*) FROM analytics WHERE "
        "nm_id = 0) + (SELECT count(*) FROM normalized_metrics WHERE product_id = 0 AND source = 'api')",
-       "⚠️  Остатки за 2024-05-14: 1 товаров без nmID пропущено", 1, "остатки за 2024-05-14"},
+       "⚠️  Остатки за 2024-05-14: 1 товар без nmID пропущено", 1, "остатки за 2024-05-14"},
   };
   const auto day_rows = [&] {
     std::vector<std::vector<std::string>> all;

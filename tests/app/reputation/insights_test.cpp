@@ -57,6 +57,19 @@ TEST(ReviewInsights, OnlyLowRatingsReturnsOrRealDrawbacksAreClustered) {
   EXPECT_EQ(insights.attention.low_rating_count, 0);
 }
 
+TEST(ReviewInsights, AReviewWithoutARatingIsNoLowOneAndNoPartOfAThemesAverage) {
+  InsightReviewRow unrated = rated(0, "нет", "брак");
+  unrated.bables_json = R"(["цена"])";
+  InsightReviewRow four = rated(4, "нет");
+  four.bables_json = R"(["цена"])";
+  const std::vector<InsightReviewRow> rows{unrated, four};
+  EXPECT_TRUE(cluster_review_themes(rows).empty());
+  const auto insights = build_reputation_insights(rows);
+  EXPECT_EQ(insights.total_reviews, 2);
+  EXPECT_EQ(insights.attention.low_rating_count, 0);
+  EXPECT_EQ(json_of(group_tag_themes(rows).positive), R"([{"label":"цена","count":1,"avg_rating":4.0}])");
+}
+
 TEST(ReviewInsights, ClustersCountEachReviewOncePerThemeMostMatchedFirst) {
   const std::vector<InsightReviewRow> rows{
       rated(2, "размер не тот и брак"),         // size and quality

@@ -55,18 +55,19 @@ TEST_F(ReputationOverviewCommands, AnEmptyVaultAnswersZerosAndNoRating) {
 
 TEST_F(ReputationOverviewCommands, TheOverviewCountsAllTimeAndTakesTodaysSnapshot) {
   store_reviews({5, 5, 4, 4, 4}, "wbRu");
-  store_reviews({4, 4, 3, 1, 1, 1, 0});  // 0 counts as unanswered but in no star of the backlog
+  // 0 (no valuation) counts as unanswered but in no star of the backlog, and in no average.
+  store_reviews({4, 4, 3, 1, 1, 1, 0});
   ASSERT_TRUE(reputation::upsert_wb_questions(
                   db(), std::vector{question("q1", "2024-05-01T00:00:00"), question("q2", "2024-05-01T00:00:00", "Да")})
                   .has_value());
   snapshot(2, 4.1);
   snapshot(1, 4.5);
   snapshot(0, 4.7);
-  // 5+5+4+4+4+4+4+3+1+1+1+0 over 12: 36 / 12 = 3.0.
+  // 5+5+4+4+4+4+4+3+1+1+1 over 11: 36 / 11 = 3.27.
   EXPECT_EQ(ok("get_reputation_overview"),
             fmt::format(R"({{"unanswered_reviews":7,"unanswered_questions":1,"latest_rating":{{"date":"{}",)"
                         R"("seller_id":1,"valuation":4.7,"feedbacks_count":120,"avg_from_db":3.25,"count_from_db":4,)"
-                        R"("synced_at":"2026-12-15T12:00:00+00:00"}},"local_avg_rating":3.0,"local_total_reviews":12}})",
+                        R"("synced_at":"2026-12-15T12:00:00+00:00"}},"local_avg_rating":3.27,"local_total_reviews":12}})",
                         today()));
   EXPECT_EQ(ok("get_review_backlog"), R"({"total_unanswered":6,"by_rating":[3,0,1,2,0]})");
   run("DELETE FROM wb_seller_rating_history WHERE date >= date('now', '-1 day')");

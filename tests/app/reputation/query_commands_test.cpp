@@ -84,7 +84,7 @@ TEST_F(ReputationQueries, ReviewPagesAreTheNewestOfSellerOneWithinTheirBounds) {
 }
 
 TEST_F(ReputationQueries, ReviewFiltersNarrowTheList) {
-  EXPECT_EQ(reviews("[null,null,5,null,null,null,20,0]"), newest(59, 21, 2));
+  EXPECT_EQ(reviews("[null,null,5,null,null,null,20,0,null]"), newest(59, 21, 2));
   EXPECT_EQ(reviews(R"({"is_answered":false,"limit":8})"),
             (std::vector<std::string>{"r057", "r056", "r053", "r052", "r049", "r048", "r045", "r044"}));
   EXPECT_EQ(reviews(R"({"is_answered":true,"limit":4})"),
@@ -100,6 +100,12 @@ TEST_F(ReputationQueries, ReviewFiltersNarrowTheList) {
             (std::vector<std::string>{"r025"}));
   EXPECT_EQ(reviews(R"({"nm_id":100,"limit":1})"), newest(59, 59));
   EXPECT_EQ(reviews(R"({"nm_id":101})"), (std::vector<std::string>{}));
+  std::vector<std::string> low;  // the ratings 1 and 2, newest first
+  for (int i = 59; i >= 0; --i) {
+    if (numbered_review(i).rating <= 2) low.push_back(fmt::format("r{:03}", i));
+  }
+  EXPECT_EQ(reviews(R"({"rating_max":2,"limit":100})"), low);
+  EXPECT_EQ(reviews(R"({"rating_max":5,"limit":100})"), newest(59, 0));
 }
 
 TEST_F(ReputationQueries, FiltersThatDoNotReadAreRefusedBeforeTheBody) {
@@ -109,7 +115,7 @@ TEST_F(ReputationQueries, FiltersThatDoNotReadAreRefusedBeforeTheBody) {
     std::string_view error;
   } cases[] = {
       {"list_reviews", R"({"filter":[null,null,5,null,null,null,20]})",
-       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 8 elements"},
+       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 9 elements"},
       {"list_reviews", R"({"filter":{"rating":3000000000}})",
        "invalid args `filter` for command `list_reviews`: invalid value: integer `3000000000`, expected i32"},
       {"list_reviews", R"({"filter":{"limit":10.5}})",

@@ -41,8 +41,8 @@ TEST_F(ReputationRangePass, ADayRunsTheReputationSyncWithItsOwnClosingLine) {
   const auto answer = sync_one_day();
   ASSERT_TRUE(answer.ok) << answer.body;
   Lines expected = default_pass_lines;
-  expected.push_back("ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификаций (1 критичных), 0 предупреждений");
-  expected.push_back("✅ 📬 Reputation: 2 нотификаций создано (engine: 1 suggested / 2 manual)");
+  expected.push_back("ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 0 предупреждений");
+  expected.push_back("✅ 📬 Reputation: 2 нотификации создано (engine: 1 suggested / 2 manual)");
   EXPECT_EQ(pass_lines(), expected);
   const auto sent = reputation_requests();
   ASSERT_EQ(sent.size(), 5u);
@@ -63,9 +63,9 @@ TEST_F(ReputationRangePass, AWarningEndsThePassWithItsCount) {
   ASSERT_TRUE(answer.ok) << answer.body;
   const auto lines = pass_lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "⚠️  📬 Reputation sync завершён с 1 предупреждениями");
+  EXPECT_EQ(lines.back(), "⚠️  📬 Reputation sync завершён с 1 предупреждением");
   EXPECT_EQ(lines[lines.size() - 2],
-            "ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификаций (1 критичных), 1 предупреждений");
+            "ℹ️  ⚠️ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 1 предупреждение");
 }
 
 }  // namespace

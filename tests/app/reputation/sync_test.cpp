@@ -80,7 +80,7 @@ TEST_F(ReputationSync, DefaultRunAnswersLogsRequestsAndAnnounces) {
   for (const auto& request : fake_->requests()) EXPECT_EQ(request.header("Authorization"), "T");
 
   EXPECT_EQ(log_lines(), closing({"✅ 📬 Reputation sync завершён успешно"},
-                                 "ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификаций (1 критичных), 0 предупреждений"));
+                                 "ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 0 предупреждений"));
   EXPECT_EQ(other_events(),
             (std::vector<std::string>{R"(reputation_critical_alerts_created {"count":1,"source":"manual_sync"})"}));
 }
@@ -215,6 +215,15 @@ TEST_F(ReputationSync, AFailedThirdPageCostsItsWholeList) {
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (1)");
 }
 
+TEST_F(ReputationSync, AnAnswerMarkedAsFailedCostsItsListWithItsText) {
+  script_list("/api/v1/feedbacks", "false", R"([{"body":"{\"error\":true,\"errorText\":\"Внутренняя ошибка\"}"}])");
+  const auto answer = sync_now();
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_THAT(answer.body, StartsWith(R"({"reviews_unanswered":{"fetched":0,"inserted":0},)"));
+  EXPECT_THAT(answer.body, HasSubstr(R"("warnings":["📬 Не удалось загрузить неотвеченные отзывы: Несоответствие API: )"
+                                     R"(ответ с \"error\": true: Внутренняя ошибка"],)"));
+}
+
 TEST_F(ReputationSync, AnUndecodablePageCostsOnlyItsList) {
   ASSERT_TRUE(sync_now().ok);
   const std::string answered_question = "SELECT * FROM wb_questions WHERE id = 'q-answered'";
@@ -230,21 +239,30 @@ TEST_F(ReputationSync, AnUndecodablePageCostsOnlyItsList) {
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (1)");
 }
 
-TEST_F(ReputationSync, ReviewsWithoutTheirProductOrValuationAreStoredWithTheirPage) {
-  // The published review, then one without its product details and one without its valuation.
-  const auto text = fakes::read_fixture(fakes::default_wb_fixtures(), "feedbacks/api.v1.feedbacks.json").value();
+// The list of `fixture` with copies of its first record appended, each under its own id and
+// without `left_out` (no key left out when empty), as one scripted answer.
+std::string with_copies_of_first(const std::string& fixture, const std::string& list,
+                                 const std::vector<std::pair<std::string, std::string>>& copies) {
+  const auto text = fakes::read_fixture(fakes::default_wb_fixtures(), fixture).value();
   json::Value answer = json::read<json::Value>(text, json::Use::stored_data).value();
   auto& data = *answer.get_if<json::Value::Object>()->at("data").get_if<json::Value::Object>();
-  auto& reviews = *data.at("feedbacks").get_if<json::Value::Array>();
-  for (const auto& [id, left_out] : {std::pair{"without-product", "productDetails"},
-                                     std::pair{"without-valuation", "productValuation"}}) {
-    json::Value review = reviews.front();
-    auto& fields = *review.get_if<json::Value::Object>();
-    fields["id"] = std::string{id};
-    fields.erase(left_out);
-    reviews.push_back(std::move(review));
+  auto& records = *data.at(list).get_if<json::Value::Array>();
+  const json::Value first = records.front();
+  for (const auto& [id, left_out] : copies) {
+    json::Value record = first;
+    auto& fields = *record.get_if<json::Value::Object>();
+    fields["id"] = id;
+    if (!left_out.empty()) fields.erase(left_out);
+    records.push_back(std::move(record));
   }
-  script_list("/api/v1/feedbacks", "false", R"([{"body":)" + json::write(json::write(answer).value()).value() + "}]");
+  return R"([{"body":)" + json::write(json::write(answer).value()).value() + "}]";
+}
+
+TEST_F(ReputationSync, ReviewsWithoutTheirProductOrValuationAreStoredWithTheirPage) {
+  // The published review, then one without its product details and one without its valuation.
+  script_list("/api/v1/feedbacks", "false",
+              with_copies_of_first("feedbacks/api.v1.feedbacks.json", "feedbacks",
+                                   {{"without-product", "productDetails"}, {"without-valuation", "productValuation"}}));
   const auto run = sync_now();
   ASSERT_TRUE(run.ok) << run.body;
   EXPECT_THAT(run.body, StartsWith(R"({"reviews_unanswered":{"fetched":3,"inserted":3},)"));
@@ -252,6 +270,22 @@ TEST_F(ReputationSync, ReviewsWithoutTheirProductOrValuationAreStoredWithTheirPa
   EXPECT_EQ(rows("SELECT id, nm_id, rating FROM wb_reviews ORDER BY id"),
             (std::vector<std::string>{"YX52RZEBhH9mrcYdEJuD|987654321|5", "without-product|0|5",
                                       "without-valuation|987654321|0"}));
+}
+
+TEST_F(ReputationSync, ARecordWithoutItsKeyIsLeftOutOfItsPageAndCounted) {
+  script_list("/api/v1/feedbacks", "false",
+              with_copies_of_first("feedbacks/api.v1.feedbacks.json", "feedbacks", {{"kept", ""}, {"", "id"}}));
+  script_list("/api/v1/questions", "false",
+              with_copies_of_first("feedbacks/api.v1.questions.json", "questions",
+                                   {{"kept", ""}, {"undated", "createdDate"}}));
+  const auto run = sync_now();
+  ASSERT_TRUE(run.ok) << run.body;
+  EXPECT_THAT(run.body, StartsWith(R"({"reviews_unanswered":{"fetched":3,"inserted":2},)"));
+  EXPECT_THAT(run.body, HasSubstr(R"("questions_unanswered":{"fetched":3,"inserted":2},)"));
+  EXPECT_THAT(run.body, HasSubstr(R"("warnings":["отзывов без id пропущено: 1; вопросов без createdDate пропущено: 1"],)"));
+  EXPECT_EQ(rows("SELECT id FROM wb_reviews ORDER BY id"), (std::vector<std::string>{"YX52RZEBhH9mrcYdEJuD", "kept"}));
+  EXPECT_EQ(rows("SELECT id FROM wb_questions ORDER BY id"),
+            (std::vector<std::string>{"2ncBtX4B9I0UHoornoqG", "kept", "q-answered"}));
 }
 
 TEST_F(ReputationSync, AQuestionListStopsAtThePublishedCeiling) {
@@ -357,13 +391,13 @@ TEST_F(ReputationSync, AWrongTokenCostsEveryListButIsNeverSaid) {
                                       R"("questions_answered":{"fetched":0,"inserted":0},"rating_snapshot":{"from_api":false,)"
                                       R"("valuation":null,"feedbacks_count":null,"avg_from_db":null,"count_from_db":null},)"));
   EXPECT_THAT(answer.body, HasSubstr(R"("warnings":["📬 Не удалось загрузить неотвеченные отзывы: Ошибка HTTP 401 )"
-                                     R"(Unauthorized: {)"));
+                                     R"(Unauthorized: token problem; token is malformed)"));
   EXPECT_EQ(fake_->requests().size(), 5u);
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (5)");
   EXPECT_THAT(answer.body, ::testing::Not(HasSubstr(token)));
   for (const auto& line : log_lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr(token)));
   EXPECT_THAT(log_lines()[log_lines().size() - 2],
-              MatchesRegex("ℹ️  ✅ Reputation sync завершён за [0-9]+\\.[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
+              MatchesRegex("ℹ️  ⚠️ Reputation sync завершён за [0-9]+\\.[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
 }
 
 }  // namespace

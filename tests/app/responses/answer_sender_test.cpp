@@ -102,9 +102,8 @@ TEST_F(AnswerSender, ASuccessfulPostRecordsTheAnswerEverywhere) {
 TEST_F(AnswerSender, AFailedPostIsVisibleAndNeverTakenAgain) {
   answer_with(R"([{"status":400,"fixture":"errors/400.invalidJsonSyntax.json"}])");
   EXPECT_EQ(pass().failed, 1u);
-  const std::string body = quillon::testing::read_text(fakes::default_wb_fixtures() / "errors/400.invalidJsonSyntax.json");
   EXPECT_EQ(rows("SELECT status, sent_at, error FROM response_queue"),
-            std::vector<std::string>{"failed|NULL|Ошибка HTTP 400: " + body});
+            std::vector<std::string>{"failed|NULL|Ошибка HTTP 400: Неверный синтаксис JSON"});
   EXPECT_EQ(rows("SELECT action, actor FROM response_audit ORDER BY id"),
             (std::vector<std::string>{"auto_queued|system", "failed|system"}));
   EXPECT_EQ(rows("SELECT type, severity, title FROM notifications"),
@@ -112,7 +111,7 @@ TEST_F(AnswerSender, AFailedPostIsVisibleAndNeverTakenAgain) {
   EXPECT_TRUE(db::test::text(db(), "SELECT body FROM notifications")
                   .starts_with("Auto-send упал на review R5: Ошибка HTTP 400: "));
   EXPECT_TRUE(db::test::text(db(), "SELECT body FROM notifications")
-                  .ends_with(" — selller должен ответить вручную через Drill-down."));
+                  .ends_with(" — seller должен ответить вручную через Drill-down."));
   EXPECT_EQ(rows("SELECT answer_state FROM wb_reviews WHERE id = 'R5'"), std::vector<std::string>{"none"});
   EXPECT_EQ(rows("SELECT use_count FROM response_templates WHERE id = 1"), std::vector<std::string>{"0"});
   EXPECT_EQ(rows("SELECT daily_count_today FROM response_settings"), std::vector<std::string>{"0"});
@@ -336,7 +335,7 @@ TEST(AnswerNotifications, LongIdsAreCutInTextsAndWholeInRouteAndMetadata) {
   EXPECT_EQ(sent.metadata_json, R"({"queue_id":7,"review_id":"abcdefghijklmnopqrstuvwxyz\"1234"})");
   EXPECT_EQ(sent.body, "Auto-send успешно отправил ответ покупателю: «" + std::string(100, 'x') + "…»");
   const db::NewNotification failed = build_answer_failed_notification(entry, "boom", "now");
-  EXPECT_EQ(failed.body, "Auto-send упал на review abcdefghijklmnopqrstuvwx…: boom — selller должен ответить вручную "
+  EXPECT_EQ(failed.body, "Auto-send упал на review abcdefghijklmnopqrstuvwx…: boom — seller должен ответить вручную "
                          "через Drill-down.");
   EXPECT_EQ(failed.metadata_json, R"({"queue_id":7,"review_id":"abcdefghijklmnopqrstuvwxyz\"1234","error":"boom"})");
 }

@@ -8,8 +8,10 @@
 #include "core/json/json.h"
 #include "tests/app/support/invoke_harness.h"
 
-namespace quillon::vault {
+namespace quillon::app {
 namespace {
+
+using vault::VaultError;
 
 struct ReasonCase {
   VaultError error;
@@ -58,4 +60,4 @@ TEST(RecoveryGetState, AnswersNullInANormalStartAndTheInfoInRecovery) {
 }
 
 }  // namespace
-}  // namespace quillon::vault
+}  // namespace quillon::app

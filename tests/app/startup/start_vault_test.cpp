@@ -170,7 +170,7 @@ TEST_F(StartVault, EveryFailedDatabaseStageFallsBackToRecoveryOnThePlaceholder) 
                                                "legacy_profile_copy", "legacy_token_copy"};
     expected_names.insert(expected_names.end(), test.steps_after_the_tokens.begin(), test.steps_after_the_tokens.end());
     EXPECT_EQ(step_names(startup), expected_names);
-    const std::string debug = vault::debug_text(startup.recovery->reason);
+    const std::string debug = debug_text(startup.recovery->reason);
     EXPECT_EQ(json::write(startup.recorder.steps.back()).value(),
               R"({"step":"recovery_triggered","duration_ms":0,"result":"failed","message":)" +
                   json::write(json::Value(debug)).value() + R"(,"failed_step":")" + startup.recovery->failed_step +
@@ -218,7 +218,7 @@ TEST_F(StartVault, AStepFailingOnTheLiveFileRestoresTheSnapshotAfterTheSharedCon
   ASSERT_TRUE(startup.recovery.has_value());
   EXPECT_EQ(json::write(*startup.recovery).value(),
             R"({"reason":{"kind":"migration_failed","version":15,"message":"SQLite error: live file refused"},"failed_step":"safe_migrate_post"})");
-  EXPECT_EQ(vault::debug_text(startup.recovery->reason),
+  EXPECT_EQ(debug_text(startup.recovery->reason),
             R"(MigrationFailed { version: Some(15), message: "SQLite error: live file refused" })");
   // Only the migration's own connection had the file open.
   EXPECT_EQ(live_file_descriptors, 1);

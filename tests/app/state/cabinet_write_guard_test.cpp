@@ -44,6 +44,9 @@ const std::vector<Writer> writers = {
     {""},  // the answer sender's turn
 };
 
+constexpr std::string_view wipe_during_load =
+    "Идёт загрузка данных из Wildberries — удалить данные кабинета можно после её окончания.";
+
 std::string_view label(const Writer& writer) { return writer.name.empty() ? "the answer sender" : writer.name; }
 
 class CabinetWriters : public testing::WipeBesideRunTest {
@@ -97,13 +100,13 @@ class CabinetWriters : public testing::WipeBesideRunTest {
 
 TEST_F(CabinetWriters, EachRunIsRefusedWhileTheWipeWorksAndTouchesNothing) {
   const std::vector<std::string> before = every_table_count();
-  state_->app_status.with([](AppStatus& shown) { shown.wiping_cabinet = true; });
+  state_->app_status.with([](AppStatus& shown) { shown.cabinet_rewrite = CabinetRewrite::wipe; });
   for (const Writer& writer : writers) {
     SCOPED_TRACE(label(writer));
     const std::optional<webview::Answer> answer = start(writer);
     if (answer) {
       EXPECT_FALSE(answer->ok);
-      EXPECT_EQ(answer->body, cabinet_wipe_blocks_writes_text);
+      EXPECT_EQ(answer->body, "Идёт удаление данных кабинета — обмен данными с Wildberries недоступен до его окончания.");
     }
     EXPECT_TRUE(fake_->requests().empty());
     EXPECT_EQ(every_table_count(), before);
@@ -112,7 +115,7 @@ TEST_F(CabinetWriters, EachRunIsRefusedWhileTheWipeWorksAndTouchesNothing) {
     EXPECT_FALSE(state_->office_sync_active->load());
   }
   // Once the wipe is over the same runs go through.
-  state_->app_status.with([](AppStatus& shown) { shown.wiping_cabinet = false; });
+  state_->app_status.with([](AppStatus& shown) { shown.cabinet_rewrite.reset(); });
   for (const Writer& writer : writers) {
     const std::optional<webview::Answer> answer = start(writer);
     if (answer) EXPECT_TRUE(answer->ok) << label(writer) << ": " << answer->body;
@@ -128,7 +131,7 @@ TEST_F(CabinetWriters, AWipeWhileAnyOfThemRunsIsRefusedAndTheRunGoesOn) {
     const std::optional<webview::Answer> answer = while_running(writer, [&] { during = wipe(); });
     ASSERT_TRUE(during);
     EXPECT_FALSE(during->ok);
-    EXPECT_EQ(during->body, wipe_during_load_text);
+    EXPECT_EQ(during->body, wipe_during_load);
     if (answer) EXPECT_TRUE(answer->ok) << answer->body;
     EXPECT_EQ(status().cabinet_writers, 0u);
     EXPECT_TRUE(status().wildberries_connected);
@@ -147,7 +150,7 @@ TEST_F(CabinetWriters, TheSpeedRefreshsTaskHoldsTheGuardToItsEnd) {
   held.run_next_held_task();
   ASSERT_TRUE(call->answer() && call->answer()->ok);
   ASSERT_EQ(held.held_tasks(), 1u);
-  EXPECT_EQ(wipe().body, wipe_during_load_text);
+  EXPECT_EQ(wipe().body, wipe_during_load);
   held.run_held_tasks();
   EXPECT_EQ(rows("SELECT status FROM wb_warehouse_speed_refresh"), std::vector<std::string>{"completed"});
   EXPECT_EQ(status().cabinet_writers, 0u);
@@ -165,7 +168,7 @@ TEST_F(CabinetWriters, AWipeAndARunStartedTogetherNeverLeaveTheRunsRowsInAWipedV
       EXPECT_EQ(integer("SELECT count(*) FROM known_skus"), 0) << ran.body;
       EXPECT_FALSE(status().wildberries_connected);
     } else {
-      EXPECT_EQ(wiped.body, wipe_during_load_text);
+      EXPECT_EQ(wiped.body, wipe_during_load);
       EXPECT_TRUE(ran.ok) << ran.body;
       EXPECT_GT(integer("SELECT count(*) FROM known_skus"), 0);
     }

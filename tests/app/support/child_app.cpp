@@ -47,7 +47,8 @@ std::optional<int> exit_code_of(int status) {
 
 std::expected<std::unique_ptr<ChildApp>, std::string> ChildApp::start(const std::filesystem::path& home,
                                                                        const std::filesystem::path& working_folder,
-                                                                       const std::string& marketplace_url) {
+                                                                       const std::string& marketplace_url,
+                                                                       const std::vector<std::string>& environment) {
   std::filesystem::create_directories(home);
   std::filesystem::create_directories(working_folder);
   int output[2];
@@ -64,6 +65,7 @@ std::expected<std::unique_ptr<ChildApp>, std::string> ChildApp::start(const std:
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<std::string> variables = child_environment(home, marketplace_url);
+  variables.insert(variables.end(), environment.begin(), environment.end());
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);

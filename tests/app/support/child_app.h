@@ -19,15 +19,18 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace quillon::app::testing {
 
 class ChildApp {
  public:
-  // Starts the built `quillon --headless` and waits for its launch address.
+  // Starts the built `quillon --headless` and waits for its launch address; `environment` holds
+  // further "NAME=value" variables of the child's (a time scale).
   static std::expected<std::unique_ptr<ChildApp>, std::string> start(const std::filesystem::path& home,
                                                                      const std::filesystem::path& working_folder,
-                                                                     const std::string& marketplace_url);
+                                                                     const std::string& marketplace_url,
+                                                                     const std::vector<std::string>& environment = {});
   // Kills a child still running and reaps it.
   ~ChildApp();
   ChildApp(const ChildApp&) = delete;

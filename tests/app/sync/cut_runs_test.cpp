@@ -1,14 +1,21 @@
 // A synchronisation cut short by the end of its process, seen from outside: the application runs as
 // a child against the fake marketplace and is stopped by a signal while its run goes on; what its
-// sync log holds then, and after the next start.
+// sync log holds then, and after the next start. With every pause of the child stretched (so that
+// the waits of a run and the stop's grace last minutes), a stop or a cancel during each kind of wait
+// ends the run on the spot: the child is over long before its grace would end, with its vault
+// closed.
 
 #include "app/sync/cut_runs.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/db/open.h"
@@ -43,11 +50,14 @@ class CutRuns : public ::testing::Test {
   std::filesystem::path home() const { return folder_.path() / "home"; }
   std::filesystem::path working_folder() const { return folder_.path() / "cwd"; }
 
-  std::unique_ptr<ChildApp> start_child() {
-    auto child = ChildApp::start(home(), working_folder(), fake_->base_url());
+  std::unique_ptr<ChildApp> start_child(const std::vector<std::string>& environment = {}) {
+    auto child = ChildApp::start(home(), working_folder(), fake_->base_url(), environment);
     EXPECT_TRUE(child) << child.error();
     return child ? std::move(*child) : nullptr;
   }
+
+  // The vault below home(), once the child has made it.
+  std::filesystem::path vault_root() const { return vault_database_below(home()).value().parent_path().parent_path(); }
 
   // Starts a run of `from`..`to` and waits until it has opened its row.
   void start_run(ChildApp& child, const std::string& from, const std::string& to) {
@@ -57,6 +67,18 @@ class CutRuns : public ::testing::Test {
     ASSERT_TRUE(child.wait_for_event_text(texts::format(texts::run_started, from, to)));
   }
 
+ public:
+  // The requests of `path` answered so far with `status` (any when 0).
+  std::size_t answered(std::string_view path, int status = 0) const {
+    std::size_t count = 0;
+    for (const auto& request : fake_->requests()) {
+      const bool matches = request.target.find(path) != std::string::npos && (status == 0 || request.status == status);
+      count += matches ? 1 : 0;
+    }
+    return count;
+  }
+
+ protected:
   // "status|message|finished" of every sync_log row, by id.
   std::vector<std::string> sync_log() {
     const auto file = vault_database_below(home());
@@ -80,7 +102,7 @@ class CutRuns : public ::testing::Test {
 };
 
 TEST_F(CutRuns, AStopSignalCancelsTheRunAndClosesItsRowBeforeTheProcessEnds) {
-  const std::string cancelled = "cancelled|" + std::string{texts::cancelled_log_message} + "|1";
+  const std::string cancelled = "cancelled|" + std::string{texts::stopped_log_message} + "|1";
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     auto child = start_child();
@@ -117,6 +139,78 @@ TEST_F(CutRuns, ARunKilledWithItsProcessIsClosedAtTheNextStartAndItsDaysStayGaps
   EXPECT_NE(gaps->body.find(R"("ranges":[[")" + local_day(3) + R"(",")" + local_day(1) + R"("]])"), std::string::npos)
       << gaps->body;
   EXPECT_EQ(next->stop(SIGTERM), 0);
+}
+
+// Twelve times as long: the stop's grace is a minute, the pacing of the sales funnel and the back-off
+// after a 429 four minutes, a report task's poll a minute.
+const std::vector<std::string> stretched = {"QUILLON_TIME_SCALE=12"};
+
+// One kind of wait a run sits in: the run that reaches it and how the test sees it reached.
+struct RunWait {
+  std::string_view name;
+  int days;  // the run's, ending yesterday
+  std::string_view script;
+  std::function<bool(CutRuns&, ChildApp&)> reached;
+};
+
+const std::vector<RunWait> run_waits = {
+    {"the back-off after a 429", 1,
+     R"({"method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products",)"
+     R"("answers":[{"status":429,"body":"{}"}]})",
+     [](CutRuns& test, ChildApp&) { return test.answered("sales-funnel/products", 429) == 1; }},
+    // Three requests a 20 seconds: the fourth day's waits for the bucket.
+    {"the pacing of an endpoint", 4, "",
+     [](CutRuns&, ChildApp& child) { return child.wait_for_event_text("📅 Загрузка дня 4 / 4"); }},
+    {"the polling of a report task", 1, "",
+     [](CutRuns& test, ChildApp&) { return test.answered("/api/v1/paid_storage?") == 1; }},
+};
+
+// Waits until `reached` holds for the child, for what it does; false after 60 s.
+bool wait_until(const std::function<bool()>& reached) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reached()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST_F(CutRuns, AStopDuringEachWaitEndsTheProcessOnTheSpotWithItsVaultClosed) {
+  for (const RunWait& wait : run_waits) {
+    SCOPED_TRACE(wait.name);
+    fake_->reset();
+    if (!wait.script.empty()) ASSERT_TRUE(fake_->script_json(wait.script).has_value());
+    auto child = start_child(stretched);
+    ASSERT_TRUE(child);
+    start_run(*child, local_day(wait.days), local_day(1));
+    ASSERT_TRUE(wait_until([&] { return wait.reached(*this, *child); }));
+    // Within the 30 s that stop() waits, half the grace.
+    ASSERT_EQ(child->stop(SIGTERM), 0);
+    EXPECT_EQ(sync_log().back(), "cancelled|" + std::string{texts::stopped_log_message} + "|1");
+    EXPECT_FALSE(std::filesystem::exists(vault_root() / ".vault.lock"));
+    const auto wal = vault_root() / "data" / "primary.db-wal";
+    EXPECT_TRUE(!std::filesystem::exists(wal) || std::filesystem::file_size(wal) == 0);
+  }
+}
+
+TEST_F(CutRuns, ACancelDuringEachWaitEndsTheRunWithoutWaitingItOut) {
+  for (const RunWait& wait : run_waits) {
+    SCOPED_TRACE(wait.name);
+    fake_->reset();
+    if (!wait.script.empty()) ASSERT_TRUE(fake_->script_json(wait.script).has_value());
+    auto child = start_child(stretched);
+    ASSERT_TRUE(child);
+    const std::string from = local_day(wait.days);
+    const std::string to = local_day(1);
+    start_run(*child, from, to);
+    ASSERT_TRUE(wait_until([&] { return wait.reached(*this, *child); }));
+    const auto cancelled = child->post("cancel_sync", "{}");
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(cancelled->status, 200) << cancelled->body;
+    EXPECT_TRUE(child->wait_for_event_text(texts::format(texts::cancelled_warning, from, to)));
+    EXPECT_EQ(sync_log().back(), "cancelled|" + std::string{texts::cancelled_log_message} + "|1");
+    EXPECT_EQ(child->stop(SIGTERM), 0);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The days the optional passes still owe, read from the runs' records in their order, and the gaps
-// they make: each such day a gap of its own.
+// The days the optional passes still owe and the days whose compliance was had, read from the runs'
+// records in their order, and the gaps they make: each owed day a gap of its own.
 
 #include "app/sync/pass_days.h"
 
@@ -53,6 +53,51 @@ TEST(OwedPassDays, ARunOwesTheDayUntilALaterRunHadIt) {
     EXPECT_EQ(day_texts(owed.compliance), c.compliance) << c.name;
     EXPECT_EQ(day_texts(owed.reputation), c.reputation) << c.name;
   }
+}
+
+TEST(OwedPassDays, TheFetchedDaysAreThoseARunHadAndNoLaterRunOwes) {
+  struct Case {
+    std::string name;
+    std::vector<sync::LoggedPasses> runs;
+    std::vector<std::string> fetched;
+    std::vector<std::string> owed;
+  };
+  const std::string owes_compliance = R"({"owed":["compliance"]})";
+  const std::string had_compliance = R"({"had":["compliance"]})";
+  const std::string refreshed_to_12 = R"({"had":["compliance"],"through":"2024-05-12"})";
+  const std::vector<Case> cases{
+      {"nothing noted", {}, {}, {}},
+      {"one day had", {{"2024-05-14", had_compliance}}, {"2024-05-14"}, {}},
+      {"owed, then had", {{"2024-05-14", owes_compliance}, {"2024-05-14", had_compliance}}, {"2024-05-14"}, {}},
+      {"had, then owed again", {{"2024-05-14", had_compliance}, {"2024-05-14", owes_compliance}}, {}, {"2024-05-14"}},
+      {"only reputation had", {{"2024-05-14", R"({"had":["reputation"]})"}}, {}, {}},
+      {"a refresh of a period has each of its days", {{"2024-05-10", refreshed_to_12}},
+       {"2024-05-10", "2024-05-11", "2024-05-12"}, {}},
+      {"a refresh settles a day owed within it", {{"2024-05-11", owes_compliance}, {"2024-05-10", refreshed_to_12}},
+       {"2024-05-10", "2024-05-11", "2024-05-12"}, {}},
+      {"a day owed after the refresh", {{"2024-05-10", refreshed_to_12}, {"2024-05-11", owes_compliance}},
+       {"2024-05-10", "2024-05-12"}, {"2024-05-11"}},
+      {"a last day before the first stands for the first alone",
+       {{"2024-05-10", R"({"had":["compliance"],"through":"2024-05-01"})"}}, {"2024-05-10"}, {}},
+      {"a last day that does not read stands for the first alone",
+       {{"2024-05-10", R"({"had":["compliance"],"through":"12.05.2024"})"}}, {"2024-05-10"}, {}},
+  };
+  for (const Case& c : cases) {
+    const sync::OwedPassDays owed = owed_pass_days(c.runs);
+    EXPECT_EQ(day_texts(owed.compliance_fetched), c.fetched) << c.name;
+    EXPECT_EQ(day_texts(owed.compliance), c.owed) << c.name;
+  }
+}
+
+TEST(SyncGapsOf, NamesTheFetchedDaysAndMakesNoGapOfThem) {
+  const sync::OwedPassDays owed{.compliance_fetched = {time::parse_day("2024-03-04").value(),
+                                                       time::parse_day("2024-03-05").value()}};
+  EXPECT_EQ(json::write(sync::compute_sync_gaps({{"2024-03-01", "2024-03-09"}}, time::parse_day("2024-03-10").value(),
+                                                owed))
+                .value(),
+            R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-09",)"
+            R"("missing_days":0,"ranges":[],"total_days_to_fetch":0,)"
+            R"("compliance_fetched_days":["2024-03-04","2024-03-05"]})");
 }
 
 TEST(SyncGapsOf, ADayAPassOwesIsAGapOfItsOwn) {

@@ -21,6 +21,10 @@ namespace {
 
 using namespace std::chrono;
 
+constexpr std::string_view wipe_running = "Идёт удаление данных кабинета — синхронизация недоступна до его окончания.";
+constexpr std::string_view wipe_during_sync =
+    "Идёт синхронизация — удалить данные кабинета можно после её окончания или отмены.";
+
 AppStatus connected_idle() {
   AppStatus status;
   status.wildberries_connected = true;
@@ -39,7 +43,7 @@ TEST(SyncRunGuard, RefusalsLeaveEverythingAsItWas) {
   const Case cases[] = {
       {"a run goes on", true, true, false, sync::sync_already_running_text},
       {"a run goes on, not connected", false, true, false, sync::sync_already_running_text},
-      {"the cabinet wipe works", true, false, true, sync::cabinet_wipe_running_text},
+      {"the cabinet wipe works", true, false, true, wipe_running},
       {"not connected", false, false, false, sync::wildberries_not_connected_text},
   };
   for (const Case& c : cases) {
@@ -47,7 +51,7 @@ TEST(SyncRunGuard, RefusalsLeaveEverythingAsItWas) {
     AppStatus status = connected_idle();
     status.wildberries_connected = c.connected;
     status.is_syncing = c.syncing;
-    status.wiping_cabinet = c.wiping;
+    if (c.wiping) status.cabinet_rewrite = CabinetRewrite::wipe;
     state.app_status.replace(status);
     state.sync_cancel->set();
     const auto run = sync::SyncRunGuard::begin(state, "Синхронизация a — b...");
@@ -55,7 +59,7 @@ TEST(SyncRunGuard, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(run.error(), c.refusal) << c.name;
     const AppStatus after = state.app_status.copy();
     EXPECT_EQ(after.is_syncing, c.syncing) << c.name;
-    EXPECT_EQ(after.wiping_cabinet, c.wiping) << c.name;
+    EXPECT_EQ(after.cabinet_rewrite.has_value(), c.wiping) << c.name;
     EXPECT_EQ(after.message, "idle") << c.name;
     EXPECT_TRUE(state.sync_cancel->is_set()) << c.name;
   }
@@ -123,7 +127,7 @@ TEST_F(RunBesideWipe, AWipeWhileARunGoesOnIsRefusedAndTheRunsRowsStay) {
   EXPECT_EQ(sync("2024-05-14", "2024-05-14", "[true]").body, "\"OK\"");
   ASSERT_TRUE(during);
   EXPECT_FALSE(during->ok);
-  EXPECT_EQ(during->body, wipe_during_sync_text);
+  EXPECT_EQ(during->body, wipe_during_sync);
   EXPECT_GT(run_rows(), 0);
   EXPECT_EQ(rows("SELECT status FROM sync_log"), std::vector<std::string>{"success"});
   EXPECT_TRUE(status().wildberries_connected);
@@ -132,15 +136,15 @@ TEST_F(RunBesideWipe, AWipeWhileARunGoesOnIsRefusedAndTheRunsRowsStay) {
 // The wipe holds the guard from its start: here it waits for the database, which the test holds.
 TEST_F(RunBesideWipe, NoRunStartsWhileTheWipeWorks) {
   std::optional<webview::Answer> wiped;
-  while_waiting_for_database([&] { wiped = wipe(); }, [&] { return status().wiping_cabinet; }, [&](bool) {
+  while_waiting_for_database([&] { wiped = wipe(); }, [&] { return status().cabinet_rewrite.has_value(); }, [&](bool) {
     EXPECT_EQ(sync::SyncRunGuard::begin(*state_, "Синхронизация 2024-05-14 — 2024-05-14...").error(),
-              sync::cabinet_wipe_running_text);
-    EXPECT_EQ(harness_.invoke("sync_data", R"({"loadSizes":false})").body, sync::cabinet_wipe_running_text);
+              wipe_running);
+    EXPECT_EQ(harness_.invoke("sync_data", R"({"loadSizes":false})").body, wipe_running);
   });
   ASSERT_TRUE(wiped);
   EXPECT_TRUE(wiped->ok) << wiped->body;
   EXPECT_FALSE(status().is_syncing);
-  EXPECT_FALSE(status().wiping_cabinet);
+  EXPECT_FALSE(status().cabinet_rewrite);
   EXPECT_EQ(sync("2024-05-14", "2024-05-14").body, sync::wildberries_not_connected_text);
 }
 
@@ -154,7 +158,7 @@ TEST_F(RunBesideWipe, StartedTogetherNeverAWipedVaultHoldsTheRunsRows) {
       EXPECT_EQ(run_rows(), 0) << ran.body;
       EXPECT_FALSE(status().wildberries_connected);
     } else {
-      EXPECT_EQ(wiped.body, wipe_during_sync_text);
+      EXPECT_EQ(wiped.body, wipe_during_sync);
       EXPECT_EQ(ran.body, "\"OK\"");
       EXPECT_EQ(rows("SELECT status FROM sync_log"), std::vector<std::string>{"success"});
     }

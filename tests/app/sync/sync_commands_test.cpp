@@ -115,7 +115,12 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
        "Нет сохранённого токена Wildberries и не введён новый токен для проверки."},
       // The refused token is not the stored one.
       {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":401,"body":"x"})", "Ошибка проверки токена: Ошибка HTTP 401: x"},
+       R"({"token":"T"})", R"({"status":401,"fixture":"errors/401.json"})",
+       "Ошибка проверки токена: Wildberries не принял токен (token problem; token is malformed: could not base64 decode "
+       "signature: illegal base64 data at input byte 84)"},
+      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
+       R"({"token":"T"})", R"({"status":500,"fixture":"errors/500.json","repeat":4})",
+       "Ошибка проверки токена: Ошибка HTTP 500: something went wrong"},
   };
   for (const bool connected_before : {true, false}) {
     for (const Case& c : cases) {
@@ -136,8 +141,13 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
       EXPECT_EQ(status().message, c.reply);
     }
   }
+  // The marketplace's own words, never its JSON.
   const auto lines = log_lines();
-  EXPECT_NE(std::ranges::find(lines, "❌ Ошибка проверки токена Wildberries: Ошибка HTTP 401: x"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "❌ Ошибка проверки токена Wildberries: Wildberries не принял токен (token "
+                                     "problem; token is malformed: could not base64 decode signature: illegal base64 "
+                                     "data at input byte 84)"),
+            lines.end());
+  for (const std::string& line : lines) EXPECT_FALSE(line.contains('{')) << line;
 }
 
 TEST_F(SyncCommands, WrongTokenKeepsAWorkingCabinetConnected) {
@@ -221,8 +231,8 @@ TEST_F(SyncCommands, RefreshSkusWritesUtcRowsOfUtcYesterday) {
   for (std::size_t at = body.find("2024-05-14"); at != std::string::npos; at = body.find("2024-05-14", at + 1)) ++count;
   EXPECT_EQ(count, 2u) << body;
   const auto lines = log_lines();
-  EXPECT_NE(std::ranges::find(lines, "✅ Получено 1 товаров из API"), lines.end());
-  EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 1 артикулов в базу данных"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "✅ Получено 1 товар из API"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 1 артикул в базу данных"), lines.end());
 }
 
 TEST_F(SyncCommands, RefreshSkusLeavesOutAndCountsAProductWithoutItsId) {
@@ -233,7 +243,7 @@ TEST_F(SyncCommands, RefreshSkusLeavesOutAndCountsAProductWithoutItsId) {
   EXPECT_EQ(answer.body, "0");
   EXPECT_EQ(rows("SELECT nm_id FROM known_skus"), std::vector<std::string>{});
   const auto lines = log_lines();
-  EXPECT_EQ(std::ranges::count(lines, "⚠️  Остатки за 2024-05-14: 1 товаров без nmID пропущено"), 1);
+  EXPECT_EQ(std::ranges::count(lines, "⚠️  Остатки за 2024-05-14: 1 товар без nmID пропущено"), 1);
   EXPECT_NE(std::ranges::find(lines, "✅ Сохранено 0 артикулов в базу данных"), lines.end());
 }
 
@@ -284,7 +294,7 @@ TEST_F(SupplySync, WindowBodyAndPaging) {
                 R"(wb_supplies|{"from":"2024-12-31","till":"2025-03-31","status_ids":"5,6","offset":0,"limit":1000})"}));
   EXPECT_EQ(rows("SELECT count(*) FROM supplies"), (std::vector<std::string>{"1000"}));
   const auto lines = log_lines();
-  for (const std::string line : {"ℹ️  Страница offset=0: 1000 поставок", "ℹ️  📦 raw_store wb_supplies: 1 страниц сохранено, 0 ошибок",
+  for (const std::string line : {"ℹ️  Страница offset=0: 1000 поставок", "ℹ️  📦 raw_store wb_supplies: 1 страница сохранено, 0 ошибок",
                                  "✅ ✅ Синхронизировано 1000 поставок"}) {
     EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line;
   }

@@ -121,10 +121,10 @@ TEST_F(CardApi, AnAnswerThatDoesNotReadIsAParseErrorTriedThreeTimes) {
       R"({"products":[{"time1":1}]})",
       R"({"products":[{"id":1,"sizes":[{"stocks":[{"qty":1}]}]}]})",
       R"({"products":[{"id":1,"time1":null}]})",
-      R"({"products":[{"id":1,"time1":1.0}]})",
+      R"({"products":[{"id":1,"time1":1.5}]})",
       R"({"products":[{"id":1,"sizes":[{"stocks":[{"wh":1,"qty":-1}]}]}]})",
       R"({"products":[{"id":1,"sizes":[{"stocks":[{"wh":1,"qty":4294967296}]}]}]})",
-      R"({"products":[{"id":1,"id":2}]})",
+      R"({"products":[{"id":1,"id":"2"}]})",
       R"({} x)",
   };
   for (const std::string& body : bodies) {

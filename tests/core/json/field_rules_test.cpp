@@ -90,7 +90,8 @@ TEST(JsonFieldRules, AFieldWithItsOwnCodecReadsByItsRulesAndWritesAsAnOptional) 
       {R"({"count":null})", R"({"count":null,"strict":null})"},
       {R"({"count":"7"})", "invalid type: string \"7\", expected i64 or an empty string"},
       {R"({"strict":""})", "invalid type: string \"\", expected i64"},
-      {R"({"count":"","count":""})", "duplicate field `count`"},
+      {R"({"count":"7","count":""})", "invalid type: string \"7\", expected i64 or an empty string"},
+      {R"({"count":3,"count":""})", R"({"count":null,"strict":null})"},
       {R"(["",2])", R"({"count":null,"strict":2})"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome_of_counted(c.text), c.outcome) << c.text;
@@ -104,7 +105,7 @@ TEST(JsonFieldRules, FurtherKeysAreKeptInOrderAndWrittenAtTheirPlace) {
       {"{}", R"({"uri":null,"size":0})"},
       {R"({"z":1,"size":3,"B":[null,{"b":1,"a":2}],"URI":"u","z":-0,"":true})",
        R"({"uri":null,"":true,"B":[null,{"a":2,"b":1}],"URI":"u","z":-0.0,"size":3})"},
-      {R"({"uri":"a","uri":"b"})", "duplicate field `uri`"},
+      {R"({"uri":"a","uri":"b"})", R"({"uri":"b","size":0})"},
       {R"({"x":[1,}})", "expected value"},
       {"[]", "invalid type: sequence, expected struct Clip"},
       {"null", "invalid type: null, expected struct Clip"},
@@ -112,12 +113,22 @@ TEST(JsonFieldRules, FurtherKeysAreKeptInOrderAndWrittenAtTheirPlace) {
   for (const auto& c : cases) EXPECT_EQ(outcome_of_clip(c.text), c.outcome) << c.text;
 }
 
-TEST(JsonFieldRules, FurtherKeysNestAsDeepAsAnyKeptValue) {
-  // The record is one level; 126 arrays below it make 127.
-  const std::string deepest = R"({"x":)" + std::string(126, '[') + std::string(126, ']') + "}";
-  EXPECT_TRUE(read<Clip>(deepest, Use::answer_text).has_value());
-  const std::string deeper = R"({"x":)" + std::string(127, '[') + std::string(127, ']') + "}";
-  EXPECT_EQ(outcome_of_clip(deeper), "recursion limit exceeded");
+TEST(JsonFieldRules, FurtherKeysNestAsDeepAsTheirInput) {
+  for (const std::size_t depth : {127u, 200u, 100000u}) {
+    const std::string nested = std::string(depth, '[') + R"({"k":-0.0})" + std::string(depth, ']');
+    const std::string text = R"({"x":)" + nested + R"(,"uri":"u"})";
+    const auto clip = read<Clip>(text, Use::answer_text);
+    ASSERT_TRUE(clip.has_value()) << depth << ": " << clip.error().text();
+    EXPECT_EQ(clip->uri, "u");
+    EXPECT_EQ(write(*clip).value(), R"({"uri":"u","x":)" + nested + R"(,"size":0})") << depth;
+    const Clip copy = *clip;  // copied, compared and dropped without the call stack
+    EXPECT_TRUE(copy.extra == clip->extra);
+  }
+  // The limit still holds for the record's own fields and below them, and broken input still fails.
+  const std::string unclosed = R"({"x":)" + std::string(100000, '[') + "}";
+  EXPECT_EQ(outcome_of_clip(unclosed), "expected value");
+  const std::string deep_list = "[" + std::string(127, '[') + std::string(127, ']') + "]";
+  EXPECT_EQ(read<std::vector<Value>>(deep_list, Use::answer_text).error().message, "recursion limit exceeded");
 }
 
 TEST(JsonFieldRules, TablesFindFieldsByExactKeyAndCanInsistOnTheObjectForm) {

@@ -60,7 +60,7 @@ TEST(JsonReadError, NamesThePathTheRefusalAndWhetherTheInputWasWellFormed) {
   const Case cases[] = {
       {R"({"data":{"items":[{"id":1},{"id":2},{"id":"x"}]}})", "data.items[2].id", Refusal::invalid_type, "i64", true},
       {R"({"data":{"items":[{"id":1},{"name":"b"}]}})", "data.items[1].id", Refusal::missing_field, "", true},
-      {R"({"data":{"items":[{"id":1,"id":2}]}})", "data.items[0].id", Refusal::duplicate_field, "", true},
+      {R"({"data":{"items":[{"id":1,"id":"x"}]}})", "data.items[0].id", Refusal::invalid_type, "i64", true},
       {R"({"data":{"counts":{"a":1,"b\u0063":1.5}}})", "data.counts.bc", Refusal::invalid_type, "i64", true},
       {R"({"data":{"span":["a",9223372036854775808]}})", "data.span[1]", Refusal::invalid_value, "", true},
       {R"({"data":{"items":[[1]]}})", "data.items[0]", Refusal::invalid_length, "", true},

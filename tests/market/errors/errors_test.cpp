@@ -19,14 +19,14 @@ struct DisplayCase {
 
 TEST(ErrorDisplay, FixedTextsAndPayloads) {
   const DisplayCase cases[] = {
-      {display_text(MarketplaceError::Http{404, ""}), "Ошибка HTTP 404: "},
-      {display_text(MarketplaceError::Http{500, std::string(3000, 'x')}), "Ошибка HTTP 500: " + std::string(3000, 'x')},
       {display_text(MarketplaceError::Unsupported_mp{}), "Маркетплэйс не поддерживатеся "},
       {display_text(MarketplaceError::Usupported{"wildberries", "op"}),
        "Операция не поддерживается маркетплейсом wildberries: op"},
       {display_text(MarketplaceError::Network{"connection reset"}), "Сетевая ошибка"},
       {display_text(MarketplaceError::Timeout{}), "Превышено время ожидания операции"},
       {display_text(MarketplaceError::RateLimited{5}), "Превышен лимит запросов. Повторите через 5 секунд"},
+      {display_text(MarketplaceError::RateLimited{1}), "Превышен лимит запросов. Повторите через 1 секунду"},
+      {display_text(MarketplaceError::RateLimited{22}), "Превышен лимит запросов. Повторите через 22 секунды"},
       {display_text(MarketplaceError::Other{"как есть"}), "как есть"},
       {display_text(MarketplaceError::HttpClientBuildError{"Couldn't connect to server"}),
        "Ошибка при создании HTTP клиента: Couldn't connect to server"},
@@ -49,6 +49,52 @@ TEST(ErrorDisplay, FixedTextsAndPayloads) {
       {display_text(SheetsError::Other{"x"}), "Неизвестная ошибка: x"},
   };
   for (const auto& [shown, expected] : cases) EXPECT_EQ(shown, expected);
+}
+
+// A refused answer reads as one sentence with the marketplace's own message, whatever shape of the
+// published error bodies it has, and never as the body's JSON.
+TEST(ErrorDisplay, AnHttpFailureShowsTheAnswersOwnMessage) {
+  const struct {
+    std::uint16_t status;
+    std::string body;
+    std::string shown;
+  } cases[] = {
+      {401,
+       R"({"title":"unauthorized","detail":"token problem; token is malformed: could not base64 decode signature",)"
+       R"("code":"07e4668e","requestId":"7b80","origin":"s2s-api-auth-catalog","status":401,"statusText":"Unauthorized"})",
+       "Ошибка HTTP 401: token problem; token is malformed: could not base64 decode signature"},
+      {403, R"({"title":"access denied","detail":"token scope not allowed for this API route","status":403})",
+       "Ошибка HTTP 403: token scope not allowed for this API route"},
+      {429, R"({"title":"too many requests","detail":"limited by c122a060","status":429})",
+       "Ошибка HTTP 429: limited by c122a060"},
+      {500, R"({"title":"internal server error","detail":"","status":500})", "Ошибка HTTP 500: internal server error"},
+      {400, R"({"title":"Invalid request body","detail":"code=400, message=invalid: positionCluster"})",
+       "Ошибка HTTP 400: code=400, message=invalid: positionCluster"},
+      {400, R"({"data":null,"error":true,"errorText":"Плохой формат dateFrom","additionalErrors":null})",
+       "Ошибка HTTP 400: Плохой формат dateFrom"},
+      {400, R"({"message":"the period of stats cannot be more than one week","type":"bad request"})",
+       "Ошибка HTTP 400: the period of stats cannot be more than one week"},
+      {400, R"({"error":"Invalid Params: invalid advert ID"})", "Ошибка HTTP 400: Invalid Params: invalid advert ID"},
+      {400, R"({"requestId":"1","title":"Bad Request","errors":[{"detail":"name too long","field":"name"}]})",
+       "Ошибка HTTP 400: name too long"},
+      {400, "Invalid query params\n", "Ошибка HTTP 400: Invalid query params"},
+      {400, "[]", "Ошибка HTTP 400: Bad Request"},
+      {400, R"({"status":400})", "Ошибка HTTP 400: Bad Request"},
+      {404, "", "Ошибка HTTP 404: Not Found"},
+      {502, "<html><body>Bad Gateway</body></html>", "Ошибка HTTP 502: Bad Gateway"},
+      {500, R"({"detail":"cut)", "Ошибка HTTP 500: Internal Server Error"},
+      {599, "", "Ошибка HTTP 599: ответ без описания"},
+      {500, std::string(400, 'x'), "Ошибка HTTP 500: " + std::string(300, 'x') + "…"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = display_text(MarketplaceError::Http{c.status, c.body});
+    EXPECT_EQ(shown, c.shown) << c.body;
+    EXPECT_FALSE(shown.contains('{')) << shown;
+    EXPECT_FALSE(shown.contains("Error:")) << shown;
+  }
+  EXPECT_EQ(display_text_with_reason(MarketplaceError::Http{500, R"({"detail":"down"})"}),
+            "Ошибка HTTP 500 Internal Server Error: down");
+  EXPECT_EQ(display_text_with_reason(MarketplaceError::Http{500, ""}), "Ошибка HTTP 500 Internal Server Error");
 }
 
 TEST(TokenRefused, OnlyTheMarketplacesTokenErrorIsARefusedToken) {
@@ -104,11 +150,11 @@ TEST(ParseFailure, AWellFormedAnswerIsNotTheRecordAndNamesWhereAndWhy) {
       {R"({"data":{"countUnanswered":"7"}})",
        "Ошибка парсинга данных: data.countUnanswered: ожидалось число (invalid type: string \"7\", expected i64 at "
        "line 1 column 30)"},
-      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d"},{"id":"b"}]}})",
-       "Ошибка парсинга данных: data.feedbacks[1].createdDate: поле отсутствует (missing field `createdDate` at line 1 "
-       "column 60)"},
-      {R"({"data":{"feedbacks":[{"id":"a","id":"b"}]}})",
-       "Ошибка парсинга данных: data.feedbacks[0].id: поле повторяется (duplicate field `id` at line 1 column 36)"},
+      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d"},{"id":"b","createdDate":5}]}})",
+       "Ошибка парсинга данных: data.feedbacks[1].createdDate: ожидался текст (invalid type: integer `5`, expected a "
+       "string at line 1 column 76)"},
+      {R"({"data":{"countArchive":1.5}})", "Ошибка парсинга данных: data.countArchive: ожидалось число (invalid type: floating point `1.5`, expected i64 at "
+       "line 1 column 27)"},
       {R"({"data":{"countArchive":9223372036854775808}})",
        "Ошибка парсинга данных: data.countArchive: число вне допустимого диапазона (invalid value: integer "
        "`9223372036854775808`, expected i64 at line 1 column 43)"},

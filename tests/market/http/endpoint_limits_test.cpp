@@ -95,20 +95,24 @@ TEST(EndpointLimits, ABucketOutlivesTheTablesThatUsedIt) {
   EXPECT_EQ(clock.pauses(), (Pauses{25s}));
 }
 
-TEST(EndpointLimits, AFreeSlotIsTakenOnlyWhenThereIsRoomNow) {
+TEST(EndpointLimits, ASlotWithinAWaitIsTakenOnlyWhenTheBucketHasRoomByThen) {
   time::FakeClock clock{fake_start};
   const time::ScopedClock scoped{clock};
-  const EndpointLimits limits{{limit("free", "/one", 60s, 1)}};
-  const auto first = limits.take_free_slot(HttpMethod::get, "/one");
+  const EndpointLimits limits{{limit("within", "/one", 60s, 1)}};
+  using Slot = EndpointLimits::ReservedSlot;
+  const auto first = limits.take_slot_within(HttpMethod::get, "/one", 0s);
   ASSERT_TRUE(first.has_value());
-  ASSERT_NE(*first, nullptr);
-  limits.answered(*first);
+  ASSERT_NE(first->limit, nullptr);
+  EXPECT_EQ(first->wait, 0s);
+  limits.answered(first->limit);
   clock.advance(20s);
-  EXPECT_EQ(limits.take_free_slot(HttpMethod::get, "/one"), std::unexpected(std::chrono::nanoseconds{40s}));
-  // The refusal took nothing: a minute after the answer the next request is free.
-  clock.advance(40s);
-  EXPECT_TRUE(limits.take_free_slot(HttpMethod::get, "/one").has_value());
-  EXPECT_EQ(limits.take_free_slot(HttpMethod::get, "/other"), nullptr);
+  EXPECT_EQ(limits.take_slot_within(HttpMethod::get, "/one", 0s), std::unexpected(std::chrono::nanoseconds{40s}));
+  EXPECT_EQ(limits.take_slot_within(HttpMethod::get, "/one", 39s), std::unexpected(std::chrono::nanoseconds{40s}));
+  // The refusals took nothing: within 40 s the request is taken, to go out when its wait is done;
+  // the caller pauses, not the bucket.
+  EXPECT_EQ(limits.take_slot_within(HttpMethod::get, "/one", 40s), (Slot{first->limit, 40s}));
+  EXPECT_EQ(limits.take_slot_within(HttpMethod::get, "/one", 60s), std::unexpected(std::chrono::nanoseconds{100s}));
+  EXPECT_EQ(limits.take_slot_within(HttpMethod::get, "/other", 0s), Slot{});
   EXPECT_TRUE(clock.pauses().empty());
 }
 

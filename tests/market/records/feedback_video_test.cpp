@@ -49,6 +49,8 @@ TEST(WBFeedbackVideo, IsWrittenWithBothAddressesThenTheFurtherKeysInByteOrder) {
   } cases[] = {
       {"{}", R"({"uri":null,"previewImage":null})"},
       {R"({"uri":"","previewImage":null})", R"({"uri":"","previewImage":null})"},
+      // A key given twice holds its later value.
+      {R"({"uri":null,"uri":"x"})", R"({"uri":"x","previewImage":null})"},
       {R"({"URI":"u","z":1,"B":2,"z":3,"x":{"b":null,"a":[null]}})",
        R"({"uri":null,"previewImage":null,"B":2,"URI":"u","x":{"a":[null],"b":null},"z":3})"},
       {R"({"d":4,"c":3.5,"b":-0,"a":"x"})", R"({"uri":null,"previewImage":null,"a":"x","b":-0.0,"c":3.5,"d":4})"},
@@ -61,9 +63,8 @@ TEST(WBFeedbackVideo, FailuresNameTheFault) {
     std::string_view text;
     std::string_view message;
   } cases[] = {
-      {R"({"uri":null,"uri":"x"})", "duplicate field `uri`"},
-      {R"({"uri":"a","uri":5})", "duplicate field `uri`"},
-      {R"({"previewImage":null,"previewImage":2})", "duplicate field `previewImage`"},
+      {R"({"uri":"a","uri":5})", "invalid type: integer `5`, expected a string"},
+      {R"({"previewImage":null,"previewImage":2})", "invalid type: integer `2`, expected a string"},
       {R"({"uri":5})", "invalid type: integer `5`, expected a string"},
       {R"({"previewImage":{}})", "invalid type: map, expected a string"},
       {"[]", "invalid type: sequence, expected struct WBFeedbackVideo"},

@@ -69,12 +69,12 @@ TEST(WBOrdersItem, NumbersAndFlagsAreReadStrictly) {
   const Failure cases[] = {
       {R"([{"discountPercent":2147483648}])", "read"},  // published without a bound
       {R"([{"discountPercent":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
-      {R"([{"nmId":1.0}])", "invalid type: floating point `1.0`, expected i64"},
+      {R"([{"nmId":1.5}])", "invalid type: floating point `1.5`, expected i64"},
       {R"([{"isCancel":1}])", "invalid type: integer `1`, expected a boolean"},
       {R"([{"isCancel":0}])", "invalid type: integer `0`, expected a boolean"},
       {R"([{"srid":5}])", "invalid type: integer `5`, expected a string"},
       {R"([{"totalPrice":"5"}])", "invalid type: string \"5\", expected f64"},
-      {R"([{"srid":"a","srid":"b"}])", "duplicate field `srid`"},
+      {R"([{"srid":"a","srid":"b"}])", "read"},
       {R"([{"incomeID":{"deep":[1,[2,{"x":null}]]},"incomeID":3}])", "read"},
       {R"([{},{"nmId":"1"}])", "invalid type: string \"1\", expected i64"},
       {R"({})", "invalid type: map, expected a sequence"},

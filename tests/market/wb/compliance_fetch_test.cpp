@@ -37,7 +37,7 @@ TEST_F(ComplianceFetch, AnswersAreReadWhole) {
   // A well-formed answer that is not the record is asked once; an empty body on every try.
   answer_antifraud({ok("{}"), ok(R"({"details":[{"nmID":1,"sum":150,"dateFrom":"a","dateTo":"b"}]})"),
                     ok(R"({"details":null})"), on_every_try(reply(204)),
-                    ok(R"({"details":[{"nmId":1,"sum":1,"dateFrom":"a","dateTo":"b"}]})")});
+                    ok(R"({"details":[{"nmID":"1","sum":1,"dateFrom":"a","dateTo":"b"}]})")});
   const auto empty = fetch_antifraud_details(adapter(), "T", std::nullopt);
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->details.empty());
@@ -53,7 +53,7 @@ TEST_F(ComplianceFetch, AnswersAreReadWhole) {
     bool well_formed;
   } failures[] = {{"details: ожидался список (invalid type: null", true},
                   {"EOF while parsing a value", false},
-                  {"details[0].nmID: поле отсутствует (missing field `nmID`", true}};
+                  {"details[0].nmID: ожидалось число (invalid type: string \"1\"", true}};
   for (const auto& [failure, well_formed] : failures) {
     const auto bad = fetch_antifraud_details(adapter(), "T", std::nullopt);
     ASSERT_FALSE(bad.has_value()) << failure;

@@ -35,7 +35,7 @@ template <class Record>
 std::expected<std::vector<std::int64_t>, std::string> ids_of(const PagedRecords<Record>& fetched) {
   if (!fetched) return std::unexpected(fetched.error());
   std::vector<std::int64_t> ids;
-  for (const auto& record : *fetched) ids.push_back(record.nmId);
+  for (const auto& record : *fetched) ids.push_back(std::optional<std::int64_t>(record.nmId).value_or(0));
   return ids;
 }
 
@@ -158,7 +158,7 @@ TEST_P(CompliancePaging, AFailureCostsTheWholeCall) {
   answer_offset(1000, reply(400, R"({"title":"bad"})"));
   const auto refused = fetch();
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), R"(Ошибка HTTP 400: {"title":"bad"})");
+  EXPECT_EQ(refused.error(), "Ошибка HTTP 400: bad");
 
   const std::size_t asked = requests().size();
   answer_offset(0, ok(R"({"reports":[]})"));

@@ -350,3 +350,35 @@ TEST(ShellServer, AStreamIsNeitherCompressedNorBuffered) {
               [](const char*, size_t) { return false; });
   EXPECT_EQ(content_encoding, "");
 }
+
+TEST(ShellServer, StreamsBeyondTheKeptWorkersLeaveCallsAnswered) {
+  auto options = RunningShell::quick_options();
+  options.worker_linger = std::chrono::milliseconds(100);
+  RunningShell shell(options);
+  // Once it answers, the server's kept threads run.
+  ASSERT_TRUE(shell.post("get_status", "{}"));
+  const std::size_t before = process_thread_count();
+  std::vector<std::unique_ptr<EventReader>> pages;
+  for (int i = 0; i < 70; ++i) {
+    pages.push_back(std::make_unique<EventReader>(shell, "page-" + std::to_string(i)));
+    ASSERT_TRUE(pages.back()->connected()) << i;
+  }
+  ASSERT_TRUE(eventually([&] { return shell.shell().events().open_streams() == 70; }));
+  auto status = shell.post("get_status", "{}");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->status, 200);
+  auto emitted = shell.post("test_emit", nlohmann::json{{"event", "app_log"}, {"payload", "\"all\""}}.dump());
+  ASSERT_TRUE(emitted);
+  EXPECT_EQ(emitted->status, 200);
+  for (auto& page : pages) {
+    auto event = page->next("app_log");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->data, "\"all\"");
+  }
+
+  pages.clear();
+  EXPECT_TRUE(eventually([&] { return process_thread_count() <= before; })) << "the extra threads end";
+  auto again = shell.post("get_status", "{}");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+}

@@ -16,12 +16,19 @@ export interface PnlRecomputeNotice {
   error: string | null;
 }
 
+/** The payload of `balance_wait`: a balance load waits this many seconds for the marketplace's limit. */
+export interface BalanceWaitNotice {
+  seconds: number;
+}
+
 type Handler<T> = (payload: T) => void;
 
 export const onAppLog = (handler: Handler<string>): Promise<Unsubscribe> => listen("app_log", handler);
 
 /** The payload (true) is not handed on. */
 export const onTokenChanged = (handler: () => void): Promise<Unsubscribe> => listen("token_changed", () => handler());
+/** The cabinet's data were wiped (the settings' «Подключить новый кабинет»): its figures are gone. */
+export const onCabinetWiped = (handler: () => void): Promise<Unsubscribe> => listen("cabinet_wiped", () => handler());
 
 export const onComplianceCriticalAlertsCreated = (handler: Handler<CriticalAlertsCreated>) =>
   listen("compliance_critical_alerts_created", handler);
@@ -37,6 +44,7 @@ export const onWbSpeedRefreshProgress = <T = unknown>(handler: Handler<T>) => li
 export const onWbSpeedRefreshCompleted = <T = unknown>(handler: Handler<T>) =>
   listen("wb_speed_refresh_completed", handler);
 export const onWbSpeedRefreshFailed = (handler: Handler<{ error: string }>) => listen("wb_speed_refresh_failed", handler);
+export const onBalanceWait = (handler: Handler<BalanceWaitNotice>) => listen("balance_wait", handler);
 export const onPnlRecompute = (handler: Handler<PnlRecomputeNotice>) => listen("pnl_recompute", handler);
 
 /** The in-page event that the chart-event wrappers dispatch after a successful change. */

@@ -3,6 +3,7 @@
 // seconds, after a cancelled or failed one the bar stays where the run stopped and says so.
 import { createMemo, Show } from "solid-js";
 import { SyncStore, type SyncProgress, type SyncStatus } from "../stores/sync";
+import { pluralRu } from "./plural";
 import styles from "./SyncProgressBanner.module.css";
 
 export interface SyncProgressBannerProps {
@@ -38,7 +39,7 @@ export function remainingText(progress: SyncProgress | null, elapsedSeconds: num
   if (remaining <= 0) return "ещё немного...";
   const minutes = Math.ceil(remaining / 60);
   return byDays
-    ? `осталось ~${minutes} мин (по факту ${progress.current}/${progress.total} дней)`
+    ? `осталось ~${minutes} мин (по факту ${progress.current}/${progress.total} ${pluralRu(progress.total, "день", "дня", "дней")})`
     : `осталось ~${minutes} мин (приблизительно)`;
 }
 

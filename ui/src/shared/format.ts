@@ -1,3 +1,5 @@
+export { countRu, pluralRu } from "./plural";
+
 /** The missing-value mark of every formatter. */
 export const MISSING = "—";
 
@@ -5,17 +7,6 @@ type MaybeNumber = number | null | undefined;
 
 function isNumber(value: MaybeNumber): value is number {
   return typeof value === "number" && !Number.isNaN(value);
-}
-
-/** Russian plural form: `one` for 1, 21, 101…, `few` for 2–4, 22…, `many` for 0, 5–20, 111…. */
-export function pluralRu(n: number, one: string, few: string, many: string): string {
-  const abs = Math.abs(n);
-  const lastTwo = abs % 100;
-  if (lastTwo >= 11 && lastTwo <= 19) return many;
-  const last = abs % 10;
-  if (last === 1) return one;
-  if (last >= 2 && last <= 4) return few;
-  return many;
 }
 
 const countFormat = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
@@ -28,8 +19,13 @@ export function formatRating(value: MaybeNumber): string {
   return isNumber(value) && value !== 0 ? value.toFixed(2) : MISSING;
 }
 
-export function formatPercent(value: MaybeNumber): string {
-  return isNumber(value) ? `${value.toFixed(1)}%` : MISSING;
+const percentFormats = [0, 1, 2].map(
+  (digits) => new Intl.NumberFormat("ru-RU", { minimumFractionDigits: digits, maximumFractionDigits: digits }),
+);
+
+/** A percent with `digits` decimals (0 to 2, one by default) and the Russian decimal comma: "12,3%". */
+export function formatPercent(value: MaybeNumber, digits: 0 | 1 | 2 = 1): string {
+  return isNumber(value) ? `${percentFormats[digits].format(value)}%` : MISSING;
 }
 
 /** "YYYY-MM-DD…" as "DD.MM.YYYY" without any time-zone conversion; other texts are cut to ten characters. */
@@ -124,9 +120,9 @@ export function formatRoubles(value: MaybeNumber): string {
   return isNumber(value) ? `${formatCount(value)} ₽` : MISSING;
 }
 
-/** A value with its unit: "%" or "pct" one decimal and "%", any other unit a whole number, a space and the unit. */
+/** A value with its unit: "%" or "pct" as formatPercent, any other unit a whole number, a space and the unit. */
 export function formatWithUnit(value: MaybeNumber, unit: string): string {
   if (!isNumber(value)) return MISSING;
-  if (unit === "%" || unit === "pct") return `${value.toFixed(1)}%`;
+  if (unit === "%" || unit === "pct") return formatPercent(value);
   return unit ? `${formatCount(value)} ${unit}` : formatCount(value);
 }

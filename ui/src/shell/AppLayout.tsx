@@ -131,9 +131,35 @@ function Sidebar(props: { counts: Record<Counter, () => number>; path: () => str
   );
 }
 
+// The balance in the success or the error colour by its sign; «нет данных» when the marketplace
+// gave none.
+function BalanceValue(props: { current: number | null }) {
+  return (
+    <Show
+      when={props.current !== null}
+      fallback={
+        <span class={styles.balanceValue} title="Маркетплейс не сообщил баланс">
+          нет данных
+        </span>
+      }
+    >
+      <span
+        class={styles.balanceValue}
+        classList={{
+          [styles.balancePositive]: (props.current ?? 0) >= 0,
+          [styles.balanceNegative]: (props.current ?? 0) < 0,
+        }}
+        data-sign={(props.current ?? 0) < 0 ? "negative" : "positive"}
+      >
+        {formatMoney(props.current ?? 0)}
+      </span>
+    </Show>
+  );
+}
+
 function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
   const [scheme, setScheme] = createSignal(currentColorScheme());
-  const { balance, error, loading, load } = props.balance;
+  const { balance, error, loading, waitHint, load } = props.balance;
   return (
     <header class={styles.topBar}>
       <Show
@@ -150,16 +176,7 @@ function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
           <div class={styles.balance} title={fetchedAtTitle(shown())}>
             <div class={styles.balanceBlock}>
               <span class={styles.balanceLabel}>Баланс</span>
-              <span
-                class={styles.balanceValue}
-                classList={{
-                  [styles.balancePositive]: shown().current >= 0,
-                  [styles.balanceNegative]: shown().current < 0,
-                }}
-                data-sign={shown().current < 0 ? "negative" : "positive"}
-              >
-                {formatMoney(shown().current)}
-              </span>
+              <BalanceValue current={shown().current} />
             </div>
             <div class={styles.balanceBlock}>
               <span class={styles.balanceLabel}>К выводу</span>
@@ -168,6 +185,7 @@ function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
           </div>
         )}
       </Show>
+      <Show when={waitHint()}>{(hint) => <span class={styles.balanceHint}>{hint()}</span>}</Show>
       <button
         type="button"
         class={styles.iconButton}
@@ -196,7 +214,10 @@ export default function AppLayout(props: ParentProps) {
   const path = () => location.pathname;
   const bare = () => BARE_PATHS.includes(path());
   const balance = createBalance();
-  const duties = useLayoutDuties(() => void balance.reloadAfresh());
+  const duties = useLayoutDuties(
+    () => void balance.reloadAfresh(),
+    () => balance.clear(),
+  );
 
   let stopPoller: (() => void) | undefined;
   let unmounted = false;

@@ -1,6 +1,6 @@
 // The layout's background duties for the life of the window: the reminder and unread counters,
 // desktop notifications for the critical-alert events, the start-up cash-gap check, the
-// reputation poll and the reaction to a token change. Every failure here is silent for the
+// reputation poll and the reactions to a token change and to a wipe of the cabinet. Every failure here is silent for the
 // user; only the console records it.
 import { createSignal, onCleanup } from "solid-js";
 import {
@@ -17,12 +17,14 @@ import {
   onComplianceCriticalAlertsCreated,
   onLocalizationCriticalAlertsCreated,
   onReputationCriticalAlertsCreated,
+  onCabinetWiped,
   onTokenChanged,
   type CriticalAlertsCreated,
 } from "../api/events";
 import { isPermissionGranted, requestPermission, sendNotification } from "../api/notifications";
 import type { Unsubscribe } from "../api/client";
 import { utcToday } from "../shared/dates";
+import { countRu } from "../shared/plural";
 import { SyncStore } from "../stores/sync";
 
 export const COUNT_INTERVAL_MS = 60_000;
@@ -51,6 +53,8 @@ export function countActiveReminders(events: ChartEventRow[], today: string): nu
   ).length;
 }
 
+const CRITICAL_EVENTS = ["критичное событие", "критичных события", "критичных событий"] as const;
+
 /** Title and body of the desktop notification of one critical-alert event. */
 export function alertNotification(kind: AlertKind, count: number): { title: string; body: string } {
   const one = count === 1;
@@ -62,8 +66,8 @@ export function alertNotification(kind: AlertKind, count: number): { title: stri
             body: "Получен 1 алерт уровня критичный. Откройте раздел Мониторинг для деталей.",
           }
         : {
-            title: `🚨 ${count} критичных событий WB`,
-            body: `Получено ${count} алертов уровня критичный. Откройте раздел Мониторинг для деталей.`,
+            title: `🚨 ${countRu(count, ...CRITICAL_EVENTS)} WB`,
+            body: `Получено ${countRu(count, "алерт", "алерта", "алертов")} уровня критичный. Откройте раздел Мониторинг для деталей.`,
           };
     case "reputation":
       return one
@@ -72,8 +76,8 @@ export function alertNotification(kind: AlertKind, count: number): { title: stri
             body: "Получен 1 критичный отзыв. Реагируйте быстро для защиты карточки в выдаче.",
           }
         : {
-            title: `🚨 ${count} новых 1★ отзывов`,
-            body: `Получено ${count} критичных отзывов. Реагируйте быстро для защиты карточек.`,
+            title: `🚨 ${countRu(count, "новый 1★ отзыв", "новых 1★ отзыва", "новых 1★ отзывов")}`,
+            body: `Получено ${countRu(count, "критичный отзыв", "критичных отзыва", "критичных отзывов")}. Реагируйте быстро для защиты карточек.`,
           };
     case "logistics":
       return one
@@ -82,8 +86,8 @@ export function alertNotification(kind: AlertKind, count: number): { title: stri
             body: "Индекс локализации превысил критический порог. Распределите остатки по складам в регионах активного спроса.",
           }
         : {
-            title: `🚚 ${count} критичных событий логистики`,
-            body: `Получено ${count} критичных событий по ИЛ/ИРП. Откройте раздел Логистика для деталей.`,
+            title: `🚚 ${countRu(count, ...CRITICAL_EVENTS)} логистики`,
+            body: `Получено ${countRu(count, ...CRITICAL_EVENTS)} по ИЛ/ИРП. Откройте раздел Логистика для деталей.`,
           };
     case "cashbridge":
       return {
@@ -128,7 +132,7 @@ export interface LayoutDuties {
  * Creates the counters and the periodic timers at once; `start` does the rest when the layout
  * mounts. Everything stops with the owner that called this.
  */
-export function useLayoutDuties(onTokenChange: () => void): LayoutDuties {
+export function useLayoutDuties(onTokenChange: () => void, onWipe: () => void = () => {}): LayoutDuties {
   const [reminderCount, setReminderCount] = createSignal(0);
   const [unreadCount, setUnreadCount] = createSignal(0);
   let reputationPollRunning = false;
@@ -199,6 +203,17 @@ export function useLayoutDuties(onTokenChange: () => void): LayoutDuties {
       onTokenChanged(() => {
         onTokenChange();
         void countReminders();
+      }),
+    );
+    await subscribe(
+      "cabinet_wiped",
+      onCabinetWiped(() => {
+        // The wiped rows counted nothing any more; a failed recount must not bring the old figures back.
+        setReminderCount(0);
+        setUnreadCount(0);
+        onWipe();
+        void countReminders();
+        void countUnread();
       }),
     );
     if (disposed) return;

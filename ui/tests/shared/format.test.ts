@@ -12,20 +12,8 @@ import {
   formatReviewAge,
   formatRoubles,
   formatWithUnit,
-  pluralRu,
   starString,
 } from "../../src/shared/format";
-
-describe("pluralRu", () => {
-  const forms = ["заказ", "заказа", "заказов"] as const;
-  it.each([
-    [1, "заказ"], [21, "заказ"], [101, "заказ"],
-    [2, "заказа"], [4, "заказа"], [22, "заказа"],
-    [0, "заказов"], [5, "заказов"], [11, "заказов"], [12, "заказов"], [14, "заказов"], [111, "заказов"],
-  ])("%i → %s", (n, expected) => {
-    expect(pluralRu(n, ...forms)).toBe(expected);
-  });
-});
 
 describe("number formatters", () => {
   it.each([
@@ -37,8 +25,11 @@ describe("number formatters", () => {
     [formatRating(0), "—"],
     [formatRating(NaN), "—"],
     [formatRating(null), "—"],
-    [formatPercent(12.34), "12.3%"],
-    [formatPercent(0), "0.0%"],
+    [formatPercent(12.34), "12,3%"],
+    [formatPercent(12.345, 2), "12,35%"],
+    [formatPercent(40, 0), "40%"],
+    [formatPercent(1234.5), "1\u00a0234,5%"],
+    [formatPercent(0), "0,0%"],
     [formatPercent(NaN), "—"],
   ])("%s = %s", (actual, expected) => {
     expect(actual).toBe(expected);
@@ -117,8 +108,8 @@ describe("the dashboard's number texts", () => {
   it.each([
     [formatRoubles(12345.6), "12\u00a0346 ₽"],
     [formatRoubles(null), "—"],
-    [formatWithUnit(12.34, "%"), "12.3%"],
-    [formatWithUnit(12.34, "pct"), "12.3%"],
+    [formatWithUnit(12.34, "%"), "12,3%"],
+    [formatWithUnit(12.34, "pct"), "12,3%"],
     [formatWithUnit(1500.4, "дн"), "1\u00a0500 дн"],
     [formatWithUnit(7, ""), "7"],
     [formatWithUnit(undefined, "шт"), "—"],

@@ -201,6 +201,22 @@ describe("the top bar", () => {
     expect(current.getAttribute("data-sign")).toBe("negative");
   });
 
+  it("says a balance the marketplace did not give is not known, and a zero balance is 0 ₽", async () => {
+    shell.answer("get_account_balance", { currency: "", current: null, for_withdraw: 0 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(screen.getByText("нет данных")).toBeTruthy();
+    expect(balanceValues().map((value) => value.textContent)).toEqual(["0,00 ₽"]);  // what can be withdrawn
+  });
+
+  it("draws a zero balance as its figure", async () => {
+    shell.answer("get_account_balance", { currency: "RUB", current: 0, for_withdraw: 0 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(screen.queryByText("нет данных")).toBeNull();
+    expect(balanceValues()[0].getAttribute("data-sign")).toBe("positive");
+  });
+
   it("hints at the refresh after a failed first load, and keeps the figures after a failed reload", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     shell.fail("get_account_balance", "Команда get_account_balance пока не реализована");
@@ -240,6 +256,28 @@ describe("the top bar", () => {
     expect(shell.count("get_account_balance")).toBe(1);
   });
 
+  it("says how long a load waits for the minute's limit, counting down, until the answer comes", async () => {
+    const balance = shell.hold("get_account_balance");
+    renderAppAt("/settings");
+    await waitFor(() => expect(balance.waiting()).toBe(1));
+    await waitFor(() => expect(shell.listeners("balance_wait")).toBe(1));
+    vi.useFakeTimers();
+    shell.emit("balance_wait", { seconds: 42 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(screen.getByText("Баланс обновится через 42 с")).toBeTruthy();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(screen.getByText("Баланс обновится через 40 с")).toBeTruthy();
+    balance.release({ currency: "RUB", current: 4, for_withdraw: 1 });
+    await vi.advanceTimersByTimeAsync(0);
+    vi.useRealTimers();
+    await screen.findByText("Баланс");
+    expect(screen.queryByText(/Баланс обновится/)).toBeNull();
+    // A notice while no load of this window runs (another window's) is not shown.
+    shell.emit("balance_wait", { seconds: 10 });
+    await settle();
+    expect(screen.queryByText(/Баланс обновится/)).toBeNull();
+  });
+
   it("clears the balance on a token change, loads it again and recounts the reminders", async () => {
     shell.answer("get_account_balance", { currency: "RUB", current: 1, for_withdraw: 1 });
     renderAppAt("/settings");
@@ -253,6 +291,34 @@ describe("the top bar", () => {
     await waitFor(() => expect(shell.count("get_chart_events")).toBe(reminders + 1));
     balance.release({ currency: "RUB", current: 2, for_withdraw: 0 });
     await waitFor(() => expect(balanceValues()[0].textContent).toBe("2,00 ₽"));
+  });
+
+  it("drops the wiped cabinet's balance and counters at once, also an answer asked before the wipe", async () => {
+    const today = new Date().toISOString().slice(0, 10);
+    shell.answer("get_chart_events", [{ status: "planned", planned_date: today }]);
+    shell.answer("notifications_unread_count", 3);
+    shell.answer("get_account_balance", { currency: "RUB", current: 5, for_withdraw: 5 });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(await screen.findByLabelText("3 непрочитанных алертов")).toBeTruthy();
+    expect(screen.getByLabelText("1 активных напоминаний")).toBeTruthy();
+    await waitFor(() => expect(shell.listeners("cabinet_wiped")).toBe(1));
+    // A reload asked before the wipe answers after it; the recounts after the wipe fail.
+    const late = shell.hold("get_account_balance");
+    fireEvent.click(screen.getByTitle("Обновить баланс"));
+    await waitFor(() => expect(late.waiting()).toBe(1));
+    shell.fail("get_chart_events", "нет базы");
+    shell.fail("notifications_unread_count", "нет базы");
+    const balances = shell.count("get_account_balance");
+    shell.emit("cabinet_wiped", true);
+    await waitFor(() => expect(screen.queryByText("Баланс")).toBeNull());
+    expect(screen.queryByLabelText(/активных напоминаний|непрочитанных алертов/)).toBeNull();
+    late.release({ currency: "RUB", current: 5, for_withdraw: 5 });
+    await settle();
+    expect(screen.queryByText("Баланс")).toBeNull();
+    expect(screen.queryByText("Баланс: нажмите ↻")).toBeNull();
+    // No token is left to ask with.
+    expect(shell.count("get_account_balance")).toBe(balances);
   });
 
   it("toggles the colour scheme and keeps the choice", () => {

@@ -133,7 +133,8 @@ std::expected<std::vector<std::string>, sqlite::Error> checked_months(sqlite::Co
 
 std::expected<void, sqlite::Error> check_month(sqlite::Connection& connection, const std::string& month,
                                                Comparison& comparison) {
-  const std::array<sqlite::Param, 3> rows_of_month{month, month + "\xff", month};
+  const std::string after_month = month + "\xff";
+  const std::array<sqlite::Param, 3> rows_of_month{month, after_month, month};
   auto summed_days = read_cells<DayKey>(
       connection,
       fmt::format("SELECT date, metric, sum(value), sum(abs(value)), sum(value * value), count(*) "
@@ -176,7 +177,7 @@ std::expected<void, sqlite::Error> check_month(sqlite::Connection& connection, c
     auto read = connection.visit_rows(
         "SELECT date, weighted_total, weight_total, rows FROM weighted_day_sums WHERE date >= ?1 AND date < ?2 AND "
         "substr(date, 1, 7) = ?3 AND weight_metric = ?4 AND value_metric = ?5",
-        {month, month + "\xff", month, weighted_pairs[pair].weight_metric, weighted_pairs[pair].value_metric},
+        {month, after_month, month, weighted_pairs[pair].weight_metric, weighted_pairs[pair].value_metric},
         [](const sqlite::Row& row) -> std::expected<std::pair<std::string, WeightedSums>, sqlite::Error> {
           auto date = row.get<std::string>(0);
           if (!date) return std::unexpected(date.error());

@@ -1,12 +1,14 @@
 // The threshold tax regime's yearly revenue across the end of a year: it starts again at 1 January,
 // so January is taxed at the first rate, and the recompute after a change of one product's cost
 // leaves every row as a rebuild writes it, in the three regimes, over rows that runs of each year
-// wrote (as the synchronisations of the days do).
+// wrote (as the synchronisations of the days do). The starting revenue of the settings belongs to
+// the year of the first stored day: every run over later days leaves it out.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +28,13 @@ using test::PnlRow;
 const std::vector<std::string> days = {"2023-12-29", "2023-12-30", "2023-12-31",
                                        "2024-01-01", "2024-01-02", "2024-01-03"};
 
-Settings threshold(bool accurate) {
-  return {{"tax_mode", 2},        {"tax_threshold", 25'000}, {"tax_rate_before", 6},
-          {"tax_rate_after", 15}, {"tax_initial_revenue", 0}, {"tax_accurate_transition", accurate ? 1.0 : 0.0}};
+Settings threshold(bool accurate, double initial_revenue = 0) {
+  return {{"tax_mode", 2},
+          {"tax_threshold", 25'000},
+          {"tax_rate_before", 6},
+          {"tax_rate_after", 15},
+          {"tax_initial_revenue", initial_revenue},
+          {"tax_accurate_transition", accurate ? 1.0 : 0.0}};
 }
 
 // Products 1 to 4 sell each day for 1 000, 2 000, 3 000 and 4 000: 10 000 a day, so that each
@@ -118,6 +124,48 @@ TEST_F(PnlTaxYear, ACostChangeOfOneProductGivesTheRowsOfARebuildInEveryRegime) {
     const std::vector<PnlRow> recomputed = pnl();
     EXPECT_EQ(recomputed, rebuilt());
     EXPECT_EQ(recomputed.size(), days.size() * 4 * 30);
+  }
+}
+
+// 12 000 earned in 2023 before 29 December: that year passes the threshold on its second stored day,
+// 2024 on its third, as without it. Each way a range of the days is written again gives the rows of
+// a whole rebuild: a sync of the days, then one of 2 January alone, a rebuild of January, a cost
+// change on 1 January with its recompute.
+TEST_F(PnlTaxYear, TheStartingRevenueCountsOnlyInTheYearOfTheFirstStoredDay) {
+  const struct {
+    bool accurate;
+    std::vector<std::string> taxes;
+  } cases[] = {
+      // 30 December: 3 000 below the threshold at 6 %, 7 000 above it at 15 %.
+      {true, {"2023-12-29|600", "2023-12-30|1230", "2023-12-31|1500", "2024-01-01|600", "2024-01-02|600",
+              "2024-01-03|1050"}},
+      {false, {"2023-12-29|600", "2023-12-30|1500", "2023-12-31|1500", "2024-01-01|600", "2024-01-02|600",
+               "2024-01-03|1500"}},
+  };
+  const struct {
+    std::string_view name;
+    std::function<void()> write;
+  } runs[] = {
+      {"a sync of the days", [&] { test::ok(materialize_pnl_metrics(db(), "2023-12-29", "2024-01-03")); }},
+      {"a sync of 2 January", [&] { test::ok(materialize_pnl_metrics(db(), "2024-01-02", "2024-01-02")); }},
+      {"a rebuild of January", [&] { test::ok(materialize_pnl_metrics(db(), "2024-01-01", "2024-01-03")); }},
+      {"a cost change on 1 January",
+       [&] {
+         cost_price(3, "2024-01-01", 400);
+         test::ok(recompute_pnl_in_steps(db(), {.products = {{3, "2024-01-01"}}}, {.budget = 40}));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.accurate ? "accurate transition" : "no split");
+    settings(threshold(c.accurate, 12'000));
+    run("DELETE FROM normalized_metrics; DELETE FROM product_attributes WHERE date = '2024-01-01'");
+    for (const auto& each : runs) {
+      SCOPED_TRACE(each.name);
+      each.write();
+      const std::vector<PnlRow> written = pnl();
+      EXPECT_EQ(day_taxes(), c.taxes);
+      EXPECT_EQ(written, rebuilt());
+    }
   }
 }
 

@@ -135,6 +135,7 @@ TEST(DashboardJson, DashboardAndBalanceAreWrittenKeyForKey) {
   EXPECT_NE(serialize_dashboard_data(data).find(R"("value":null)"), std::string::npos);
 
   EXPECT_EQ(serialize_account_balance_response({"RUB", 1500, 0}), R"({"currency":"RUB","current":1500.0,"for_withdraw":0.0})");
+  EXPECT_EQ(serialize_account_balance_response({"RUB", std::nullopt, 0}), R"({"currency":"RUB","current":null,"for_withdraw":0.0})");
 }
 
 TEST_F(AnalyticsStoreTest, OperationsOnAPoisonedLockFailWithoutStopping) {

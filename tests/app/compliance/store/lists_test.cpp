@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/compliance/row_mapper.h"
 #include "app/compliance/store/upserts.h"
 #include "tests/app/compliance/store/compliance_rows.h"
 #include "tests/app/db/store_test_support.h"
@@ -62,6 +63,44 @@ TEST_F(ComplianceLists, ADayBoundCoversTheWholeDayALongerBoundComparesWholeTexts
     EXPECT_EQ(penalty_days(c.from, c.to), c.listed) << c.from << ".." << c.to;
   }
   EXPECT_EQ(penalty_days("2024-05-01", "2024-05-31", 2), Days{});
+}
+
+// The marketplace's spellings of one instant on the 14th, and an instant of the 15th written with
+// its offset (the 14th in UTC): through the mapping, each lands on the day it is written with.
+constexpr const char* spelled_stamps[] = {"2024-05-14t21:30:00z", "2024-05-14T21:30:00.123456789Z",
+                                          "2024-05-14T21:30:00Z", "2024-05-15T00:30:00+03:00"};
+
+TEST_F(ComplianceLists, AStampLandsOnTheDayItIsWrittenWithHoweverItIsSpelled) {
+  std::vector<WbPenaltyRow> penalties;
+  std::vector<WbDeductionRow> deductions;
+  for (const char* stamp : spelled_stamps) {
+    const auto id = static_cast<std::int64_t>(penalties.size()) + 1;
+    market::WBMeasurementPenalty penalty{.dimId = id, .nmId = id, .dtBonus = stamp, .penaltyAmount = 10};
+    penalties.push_back(map_penalty_row(penalty, compliance_synced_at, std::nullopt, 1).value());
+    const market::WBDeduction deduction{.dtBonus = stamp, .nmId = id, .bonusSumm = 1};
+    deductions.push_back(map_deduction_row(deduction, compliance_synced_at, std::nullopt, 1).value());
+  }
+  ASSERT_TRUE(upsert_wb_penalties(db(), penalties));
+  ASSERT_TRUE(upsert_wb_deductions(db(), deductions));
+  const struct {
+    const char* from;
+    const char* to;
+    std::size_t rows;
+    double total;
+  } cases[] = {
+      {"2024-05-14", "2024-05-14", 3, 33},
+      {"2024-05-14T00:00:00Z", "2024-05-14T23:59:59Z", 3, 33},
+      {"2024-05-15", "2024-05-15", 1, 11},
+      {"2024-05-15T00:00:00Z", "2024-05-15T23:59:59Z", 1, 11},
+      {"2024-05-01", "2024-05-31", 4, 44},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+    EXPECT_EQ(list_wb_penalties(db(), c.from, c.to, 1).value().size(), c.rows);
+    EXPECT_EQ(list_wb_deductions(db(), c.from, c.to, 1).value().size(), c.rows);
+    EXPECT_EQ(count_compliance_rows(db(), ComplianceList::deductions, c.from, c.to, 1).value().rows, c.rows);
+    EXPECT_EQ(compliance_total(db(), c.from, c.to, 1).value(), c.total);
+  }
 }
 
 TEST_F(ComplianceLists, EachTableFiltersByItsOwnDate) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/reputation/mapper.h"
 #include "app/reputation/store/reputation_store.h"
 #include "core/json/json.h"
 #include "tests/app/db/store_test_support.h"
@@ -99,6 +100,58 @@ TEST_F(ReputationAggregates, TheTrendHasOnePointPerDayOldestFirst) {
          review("e", "2024-05-01T14:00:00Z", 2)});
   EXPECT_EQ(written(aggregate_wb_reviews_trend(db(), 1, "2024-05-01", "2024-05-03")),
             R"([{"date":"2024-05-01","avg_rating":1.67,"count":3},{"date":"2024-05-02","avg_rating":4.5,"count":2}])");
+}
+
+TEST_F(ReputationAggregates, AReviewLandsOnTheDayItIsWrittenWithHoweverItIsSpelled) {
+  // The marketplace's spellings of one instant on the 14th, and an instant of the 15th written with
+  // its offset (the 14th in UTC), through the mapping.
+  std::vector<WbReviewRow> rows;
+  for (const char* stamp : {"2024-05-14t21:30:00z", "2024-05-14T21:30:00.123456789Z", "2024-05-14T21:30:00Z",
+                            "2024-05-15T00:30:00+03:00"}) {
+    market::WBFeedback feedback;
+    feedback.id = "r" + std::to_string(rows.size());
+    feedback.createdDate = stamp;
+    feedback.productValuation = 4;
+    feedback.answer = market::WBFeedbackAnswer{.text = "a", .state = "wbRu", .createDate = "2024-05-15t20:00:00z"};
+    rows.push_back(map_feedback_to_review(feedback, "2024-06-01T00:00:00Z", std::nullopt, 1));
+  }
+  store(rows);
+  EXPECT_EQ(written(aggregate_wb_reviews_trend(db(), 1, "2024-05-14T00:00:00Z", "2024-05-15T23:59:59Z")),
+            R"([{"date":"2024-05-14","avg_rating":4.0,"count":3},{"date":"2024-05-15","avg_rating":4.0,"count":1}])");
+  // The interface's bounds are the first and the last second of the days.
+  const auto fourteenth = aggregate_wb_reviews_summary(db(), 1, "2024-05-14T00:00:00Z", "2024-05-14T23:59:59Z");
+  EXPECT_EQ(fourteenth.value().total, 3);
+  EXPECT_EQ(fourteenth.value().sla_24h_pct, 100.0);  // answered within a day, each
+  EXPECT_EQ(aggregate_wb_reviews_summary(db(), 1, "2024-05-15T00:00:00Z", "2024-05-15T23:59:59Z").value().total, 1);
+  ReviewConditions fifteenth;
+  fifteenth.date_from = "2024-05-15T00:00:00Z";
+  fifteenth.date_to = "2024-05-15T23:59:59Z";
+  const auto listed = list_wb_reviews(db(), 1, fifteenth, 50, 0);
+  ASSERT_TRUE(listed.has_value()) << listed.error().message;
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().created_date, "2024-05-15T00:30:00+03:00");
+}
+
+TEST_F(ReputationAggregates, AReviewWithoutARatingCountsInNoAverage) {
+  // "u" came without a valuation: stored with 0, it has no rating.
+  store({review("a", "2024-05-01T10:00:00Z", 4), review("u", "2024-05-01T11:00:00Z", 0),
+         review("v", "2024-05-02T11:00:00Z", 0)});
+  EXPECT_EQ(summary("2024-05-01", "2024-05-31"),
+            R"({"avg_rating":4.0,"total":3,"by_rating":[0,0,0,1,0],"answered":0,"unanswered":3,)"
+            R"("response_rate_pct":0.0,"sla_24h_pct":0.0})");
+  EXPECT_EQ(written(aggregate_wb_reviews_trend(db(), 1, "2024-05-01", "2024-05-03")),
+            R"([{"date":"2024-05-01","avg_rating":4.0,"count":1}])");
+  const auto products = aggregate_wb_reviews_abc(db(), 1, "2024-05-01", "2024-05-03").value();
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0].avg_rating, 4.0);
+  EXPECT_EQ(products[0].count_total, 3);
+  EXPECT_EQ(compute_wb_reviews_avg(db(), 1).value(), (std::pair<double, std::int64_t>{4.0, 3}));
+  const auto averages = nm_avg_rating_since(db(), 1, "2024-05-01", "2024-05-03").value();
+  ASSERT_EQ(averages.size(), 1u);
+  EXPECT_EQ(averages[0].review_count, 1);
+  ReviewConditions low;
+  low.rating_max = 3;
+  EXPECT_TRUE(list_wb_reviews(db(), 1, low, 50, 0).value().empty());
 }
 
 TEST_F(ReputationAggregates, PerProductAveragesInsightsAndTheOverallAverage) {

@@ -1,11 +1,12 @@
 // The response tables through their commands: the seed as read back, the JSON forms of the rows,
-// the save stamps, the argument refusals, the reorder and the group deletion.
+// the save stamps, the argument refusals, the limits and pattern refusals, the reorder and the group deletion.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/responses/store/rules_store.h"
@@ -126,6 +127,52 @@ TEST_F(ResponseTables, ArgumentsThatDoNotFitAreRefusedBeforeAnythingIsStored) {
             std::string::npos);
   EXPECT_EQ(integer("SELECT count(*) FROM response_rules"), 9);
   EXPECT_EQ(integer("SELECT count(*) FROM response_template_groups"), 8);
+}
+
+// A rule with `name` and `regex` (none when empty), as save_response_rule takes it.
+std::string rule_payload(const std::string& name, const std::string& regex = "") {
+  const std::string pattern = regex.empty() ? "null" : "\"" + regex + "\"";
+  return fmt::format(R"({{"rule":{{"name":"{}","priority":1,"action":"manual","text_regex":{},"created_at":"","updated_at":""}}}})",
+                     name, pattern);
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST_F(ResponseTables, ANameOrTextOverItsLimitAndAPatternThatDoesNotCompileAreRefusedInRussian) {
+  const std::string not_compiled = "Регулярное выражение не компилируется: ";
+  const Refusal cases[] = {
+      {"save_response_rule", rule_payload(repeated("я", 101)), "Название правила длиннее 100 символов"},
+      {"save_response_rule", rule_payload("r", "(((((((((("), not_compiled + "нет закрывающей скобки ), в конце выражения"},
+      {"save_response_rule", rule_payload("r", "ёж)"), not_compiled + "лишняя закрывающая скобка ), после символа 2"},
+      {"save_response_rule", rule_payload("r", "*спам"), not_compiled + "повторению нечего повторять, в начале выражения"},
+      {"save_response_rule", rule_payload("r", "[я-а]"), not_compiled + "диапазон в [] стоит не по порядку, после символа 4"},
+      {"save_response_rule", rule_payload("r", "[абв"), not_compiled + "нет закрывающей скобки ], в конце выражения"},
+      {"save_response_rule", rule_payload("r", repeated("(", 300) + repeated(")", 300)),
+       not_compiled + "скобки вложены слишком глубоко, после символа 251"},
+      {"save_response_template_group", fmt::format(R"({{"group":{{"name":"{}","created_at":""}}}})", repeated("g", 101)),
+       "Название группы длиннее 100 символов"},
+      {"save_response_template",
+       fmt::format(R"({{"template":{{"group_id":1,"text":"{}","created_at":""}}}})", repeated("💚", 5001)),
+       "Текст шаблона длиннее 5000 символов"},
+  };
+  for (const Refusal& c : cases) EXPECT_EQ(refused(c.command, c.payload), c.error) << c.payload.substr(0, 200);
+  EXPECT_EQ(integer("SELECT count(*) FROM response_rules"), 9);
+  EXPECT_EQ(integer("SELECT count(*) FROM response_template_groups"), 8);
+  EXPECT_EQ(integer("SELECT count(*) FROM response_templates"), 17);
+
+  // At the limits, and a pattern that compiles, are stored as given.
+  EXPECT_EQ(ok("save_response_rule", rule_payload(repeated("я", 100), "(?i)spam|купи у нас")), "10");
+  EXPECT_EQ(rows("SELECT length(name), text_regex FROM response_rules WHERE id = 10"),
+            std::vector<std::string>{"100|(?i)spam|купи у нас"});
+  EXPECT_EQ(ok("save_response_template_group", fmt::format(R"({{"group":{{"name":"{}","created_at":""}}}})", repeated("g", 100))),
+            "9");
+  EXPECT_EQ(ok("save_response_template",
+               fmt::format(R"({{"template":{{"group_id":1,"text":"{}","created_at":""}}}})", repeated("💚", 5000))),
+            "18");
 }
 
 TEST_F(ResponseTables, ReorderAndGroupDeletionAreWholeAndLeaveRulesAlone) {

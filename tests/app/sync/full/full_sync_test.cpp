@@ -162,6 +162,9 @@ TEST_F(FullSync, SizesRetryRateLimitedProductAndSkipIt) {
   EXPECT_NE(std::ranges::find(out, "   ⏳ Пауза перед запросом данных о товаре 1/3 (20 сек по требованиям WB)..."), out.end());
   EXPECT_EQ(requests_to("stocks-report/products/sizes").size(), 1u + 12u + 1u);
   EXPECT_EQ(rows("SELECT DISTINCT nm_id FROM stocks_sizes_offices ORDER BY nm_id"), (std::vector<std::string>{"1", "3"}));
+  // The analytics rows of the stock report hold each product's own counts.
+  EXPECT_EQ(rows("SELECT nm_id, metric, value FROM analytics WHERE period = 'stocks' AND nm_id = 1 ORDER BY metric"),
+            (std::vector<std::string>{"1|BuyoutCount|150", "1|OrderCount|100", "1|StocksMp|50"}));
   const auto lines = log_lines();
   EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.starts_with("✅ StocksSizesOffices: "); }));
 }
@@ -247,7 +250,7 @@ TEST_F(FullSync, FinanceRowsAndTheirOrdersAreWritten) {
             (std::vector<std::string>{"1|2025-03-01"}));
   const auto lines = log_lines();
   EXPECT_NE(std::ranges::find(lines, "ℹ️  💰 Запись 3 строк финансового отчёта"), lines.end());
-  EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 1 заказов за 1 дней"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 1 заказа за 1 день"), lines.end());
   EXPECT_FALSE(requests_to("/api/v1/supplier/orders").empty());
 }
 
@@ -260,7 +263,7 @@ TEST_F(FullSync, AnOrderDayKeepsTheSalesOfAnEarlierIntervalRun) {
   EXPECT_EQ(rows("SELECT date, nm_id FROM orders ORDER BY nm_id"),
             (std::vector<std::string>{"2024-05-11|7", "2024-05-11|8"}));
   const auto lines = log_lines();
-  EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 2 заказов за 1 дней"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "ℹ️  📦 Запись 2 заказов за 1 день"), lines.end());
 }
 
 TEST_F(FullSync, KeptMetricSumsEqualTheRowsAfterAFullRunAndAnIntervalRunOverIt) {
@@ -294,9 +297,9 @@ TEST_F(FullSync, RecordsWithoutTheirKeyGetNoRowAndEachSetIsNamed) {
             0);
   const auto lines = log_lines();
   for (const std::string_view warning :
-       {"⚠️  Финансовый отчёт: 3 строк без rrd_id пропущено", "⚠️  Остатки за 2024-05-14: 1 товаров без nmID пропущено",
-        "⚠️  Аналитика за 2024-05-14: 42 строк без nm_id пропущено",
-        "⚠️  География заказов: 1 заказов без srid пропущено"}) {
+       {"⚠️  Финансовый отчёт: 3 строки без rrd_id пропущено", "⚠️  Остатки за 2024-05-14: 1 товар без nmID пропущено",
+        "⚠️  Аналитика за 2024-05-14: 42 строки без nm_id пропущено",
+        "⚠️  География заказов: 1 заказ без srid пропущено"}) {
     EXPECT_EQ(std::ranges::count(lines, warning), 1) << warning;
   }
 }

@@ -248,11 +248,11 @@ TEST_F(RangeFlow, CancelDuringTheDayLoopStopsBeforeTheNextDayAndEndsCancelled) {
   EXPECT_TRUE(has(lines, "⚠️  ⚠️ Отмена пользователем — прерываем per-day цикл"));
   for (const auto& [opening, cancel, closing] :
        std::vector<std::tuple<std::string, std::string, std::string>>{
-           {"📦 📦 Загрузка платного хранения (3 дней, 1 чанков по 8 дней)...",
+           {"📦 📦 Загрузка платного хранения (3 дня, 1 чанк по 8 дней)...",
             "⚠️  ⚠️ Отмена пользователем — прерываем загрузку хранения", "✅ 📦 Хранение: итого 0 записей"},
-           {"📦 📥 Загрузка платной приёмки (3 дней, 1 чанков по 31 дней)...",
+           {"📦 📥 Загрузка платной приёмки (3 дня, 1 чанк по 31 дню)...",
             "⚠️  ⚠️ Отмена пользователем — прерываем загрузку приёмки", "✅ 📥 Приёмка: итого 0 записей"},
-           {"📦 💸 Загрузка фактических рекламных расходов (3 дней, 1 чанков)...",
+           {"📦 💸 Загрузка фактических рекламных расходов (3 дня, 1 чанк)...",
             "⚠️  ⚠️ Отмена пользователем — прерываем загрузку рекламных расходов",
             "✅ 💸 Рекламные расходы (факт): итого 0₽ за 0 дней"}}) {
     EXPECT_LT(index_of(lines, opening), index_of(lines, cancel)) << opening;
@@ -289,9 +289,9 @@ TEST_F(RangeFlow, ReportChunksOfAThirtyTwoDayRange) {
   EXPECT_EQ(requests_to("/adv/v1/upd"), (std::vector<std::string>{"GET /advert/adv/v1/upd?from=2024-04-01&to=2024-05-01",
                                                                   "GET /advert/adv/v1/upd?from=2024-05-02&to=2024-05-02"}));
   const auto lines = log_lines();
-  EXPECT_TRUE(has(lines, "📦 📦 Загрузка платного хранения (32 дней, 4 чанков по 8 дней)..."));
-  EXPECT_TRUE(has(lines, "📦 📥 Загрузка платной приёмки (32 дней, 2 чанков по 31 дней)..."));
-  EXPECT_TRUE(has(lines, "📦 💸 Загрузка фактических рекламных расходов (32 дней, 2 чанков)..."));
+  EXPECT_TRUE(has(lines, "📦 📦 Загрузка платного хранения (32 дня, 4 чанка по 8 дней)..."));
+  EXPECT_TRUE(has(lines, "📦 📥 Загрузка платной приёмки (32 дня, 2 чанка по 31 дню)..."));
+  EXPECT_TRUE(has(lines, "📦 💸 Загрузка фактических рекламных расходов (32 дня, 2 чанка)..."));
 }
 
 TEST_F(RangeFlow, KeptMetricSumsEqualTheRowsAfterChunkedReportsAndADayRunOverThem) {

@@ -54,7 +54,7 @@ TEST(WBAdSpendItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
 
   const Failure cases[] = {
       {R"([{"advertStatus":9}])", "read"},
-      {R"([{"advertStatus":9.0}])", "invalid type: floating point `9.0`, expected i64"},
+      {R"([{"advertStatus":9.5}])", "invalid type: floating point `9.5`, expected i64"},
       {R"([{"advertStatus":2147483648}])", "read"},  // published without a bound
       {R"([{"campName":[]}])", "invalid type: sequence, expected a string"},
       {R"([{"updSum":"5"}])", "invalid type: string \"5\", expected f64"},

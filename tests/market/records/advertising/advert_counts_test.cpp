@@ -85,13 +85,13 @@ TEST(AdvertsCountResponse, WhatItDoesNotTakeFailsWithItsPath) {
     std::string path;
   };
   const PathCase cases[] = {
-      {R"({"adverts":[],"all":5.0})", "invalid type: floating point `5.0`, expected i64", "all"},
+      {R"({"adverts":[],"all":5.5})", "invalid type: floating point `5.5`, expected i64", "all"},
       {R"({"adverts":[],"all":null})", "invalid type: null, expected i64", "all"},
       {R"({"adverts":[{"count":"x"}]})", "invalid type: string \"x\", expected i64", "adverts[0].count"},
       {R"({"adverts":[{},{"type":1,"status":9,"count":0,"advert_list":null}],"all":0})",
        "invalid type: null, expected a sequence", "adverts[1].advert_list"},
-      {R"({"adverts":[{"type":1,"status":9.0,"count":0,"advert_list":[]}],"all":0})",
-       "invalid type: floating point `9.0`, expected i64", "adverts[0].status"},
+      {R"({"adverts":[{"type":1,"status":9.5,"count":0,"advert_list":[]}],"all":0})",
+       "invalid type: floating point `9.5`, expected i64", "adverts[0].status"},
       {R"({"adverts":[[1,9,0,[[1,"2024-03-01T12:00:00Z",3]]]],"all":0})", "trailing characters",
        "adverts[0].advert_list[0]"},
       {"5", "invalid type: integer `5`, expected struct AdvertsCountResponse", ""},

@@ -78,8 +78,10 @@ TEST(CampaignStat, ListsMayBeAbsentButNothingTakesNull) {
   ASSERT_TRUE(bare.has_value()) << bare.error().text();
   EXPECT_TRUE(bare->front().days.empty());
   EXPECT_TRUE(bare->front().boosterStats.empty());
-  EXPECT_EQ(read_campaign_stats(R"([{"advertId":1,)" + figures + R"(,"cpc":3})").error().message,
-            "duplicate field `cpc`");
+  // A key given twice holds its later value.
+  const auto repeated = read_campaign_stats(R"([{"advertId":1,)" + figures + R"(,"cpc":4}])");
+  ASSERT_TRUE(repeated.has_value()) << repeated.error().text();
+  EXPECT_EQ(repeated->front().cpc, 4.0);
   EXPECT_EQ(read_campaign_stats("[]").value(), std::vector<CampaignStat>{});
 
   const std::string app = R"({"appType":1,)" + figures + R"(,"nms":[)";
@@ -98,9 +100,9 @@ TEST(CampaignStat, ListsMayBeAbsentButNothingTakesNull) {
       {campaign_with_day(day + app + "{" + figures + R"(,"name":null,"nmId":5}]}]})"),
        "invalid type: null, expected a string"},
       {campaign_with_day(day + app + "{" + figures + R"(,"name":"","nmId":5}]}]})"), "read"},
-      {campaign_with_day(day + R"({"appType":1.0,)" + figures + "}]}"),
-       "invalid type: floating point `1.0`, expected i64"},
-      {R"([{"advertId":1,)" + figures + R"(,"views":9}])", "duplicate field `views`"},
+      {campaign_with_day(day + R"({"appType":1.5,)" + figures + "}]}"),
+       "invalid type: floating point `1.5`, expected i64"},
+      {R"([{"advertId":1,)" + figures + R"(,"views":9.5}])", "invalid type: floating point `9.5`, expected i64"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure_of(read_campaign_stats(c.text)), c.error) << c.text;
 

@@ -47,7 +47,7 @@ TEST(WBDeduction, EveryPublishedAnswerReads) {
                                      read_wb_deductions_response, held_at);
 }
 
-TEST(WBDeduction, OnlyTheTwoRequiredMembersMustCome) {
+TEST(WBDeduction, NoMemberMustCome) {
   const auto read = read_wb_deduction(R"({"dtBonus":"2024-05-01T10:00:00Z","nmId":544454,"bonusSumm":100})");
   ASSERT_TRUE(read.has_value()) << read.error().text();
   WBDeduction expected;
@@ -55,23 +55,29 @@ TEST(WBDeduction, OnlyTheTwoRequiredMembersMustCome) {
   expected.nmId = 544454;
   expected.bonusSumm = 100.0;
   EXPECT_EQ(*read, expected);  // the eleven optional members none, the photo list empty
+  // The store leaves out a deduction without its product or day; the reader keeps it.
+  const auto bare = read_wb_deduction(R"({"bonusSumm":1})");
+  ASSERT_TRUE(bare.has_value()) << bare.error().text();
+  EXPECT_EQ(bare->nmId, std::nullopt);
+  EXPECT_EQ(bare->dtBonus, "");
 }
 
 TEST(WBDeduction, ObjectFormRules) {
   const Failure cases[] = {
-      {R"({"dtBonus":"d","nmID":1,"bonusSumm":1})", "missing field `nmId`"},
-      {R"({"bonusSumm":1})", "missing field `dtBonus`"},
+      {R"({"dtBonus":"d","nmID":1,"bonusSumm":1})", "read"},  // `nmID` is another key: no product
+      {R"({"bonusSumm":1})", "read"},
+      {R"({"dtBonus":"d","nmId":null,"bonusSumm":1})", "read"},
+      {R"({"dtBonus":null,"nmId":1})", "invalid type: null, expected a string"},
       {R"({"dtBonus":"d","nmId":1})", "read"},  // the published answer may leave the sum out
-      {R"({"dtBonus":"d","nmId":123.0,"bonusSumm":1})", "invalid type: floating point `123.0`, expected i64"},
+      {R"({"dtBonus":"d","nmId":123.5,"bonusSumm":1})", "invalid type: floating point `123.5`, expected i64"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":"100"})", "invalid type: string \"100\", expected f64"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldShkId":null})", "read"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldShkId":"26624352356"})",
        "invalid type: string \"26624352356\", expected i64"},
-      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"newShkId":1e3})", "invalid type: floating point `1000.0`, expected i64"},
+      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"newShkId":1e-3})", "invalid type: floating point `0.001`, expected i64"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"oldSku":54532562})", "invalid type: integer `54532562`, expected a string"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"photoUrls":null})", "invalid type: null, expected a sequence"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"photoUrls":[null]})", "invalid type: null, expected a string"},
-      {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"bonusType":null,"bonusType":null})", "duplicate field `bonusType`"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,"x":{"a":[{}]},"y":[[1]]})", "read"},
       {R"({"dtBonus":"d","nmId":1,"bonusSumm":1,})", "trailing comma"},
       {"null", "invalid type: null, expected struct WBDeduction"},
@@ -82,11 +88,10 @@ TEST(WBDeduction, ObjectFormRules) {
   }
 }
 
-TEST(WBDeduction, TheArrayFormNamesTheMissingMembersPosition) {
-  const std::string expected = ", expected struct WBDeduction with 15 elements";
-  EXPECT_EQ(failure_of(read_wb_deduction("[]")), "invalid length 0" + expected);
-  EXPECT_EQ(failure_of(read_wb_deduction(R"(["d"])")), "invalid length 1" + expected);
-  // After the two required members the array may stop; the sum left off is 0.
+TEST(WBDeduction, TheArrayFormMayStopAnywhere) {
+  // The array may stop anywhere; the sum left off is 0.
+  EXPECT_EQ(read_wb_deduction("[]").value(), WBDeduction{});
+  EXPECT_EQ(read_wb_deduction(R"(["d"])").value().nmId, std::nullopt);
   for (int count = 2; count <= 15; ++count) {
     const auto read = read_wb_deduction(array_of(count));
     ASSERT_TRUE(read.has_value()) << count << ": " << read.error().text();

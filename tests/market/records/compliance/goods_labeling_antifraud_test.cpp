@@ -66,20 +66,20 @@ TEST(WBGoodsLabeling, ItemRules) {
   } cases[] = {
       {R"({"amount":1,"date":"d","nmID":1})", "read"},
       {R"({"amount":1,"date":"d","nmID":1,"incomeId":null,"shkID":null,"sku":null,"photoUrls":[]})", "read"},
-      {R"({"amount":1,"date":"d","nmId":1})", "missing field `nmID`"},
+      {R"({"amount":1,"date":"d","nmId":1})", "read"},  // `nmId` is another key: no product
       {R"({"date":"d","nmID":1})", "read"},  // the published answer may leave the fine out
-      {R"({"date":"d"})", "missing field `nmID`"},
+      {R"({"date":"d"})", "read"},
+      {R"({})", "read"},  // the store leaves out an item without its product or day
+      {R"({"amount":1,"date":null,"nmID":1})", "invalid type: null, expected a string"},
       {R"({"amount":1,"date":"d","nmID":1,"photoUrls":null})", "invalid type: null, expected a sequence"},
       {R"({"amount":1,"date":"d","nmID":1,"photoUrls":["a",1]})", "invalid type: integer `1`, expected a string"},
-      {R"({"amount":1,"date":"d","nmID":123.0})", "invalid type: floating point `123.0`, expected i64"},
+      {R"({"amount":1,"date":"d","nmID":123.25})", "invalid type: floating point `123.25`, expected i64"},
       {R"({"amount":1,"date":"d","nmID":"1"})", "invalid type: string \"1\", expected i64"},
       {R"({"amount":1,"date":"d","nmID":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"({"amount":1,"date":"d","nmID":1,"incomeId":1.5})", "invalid type: floating point `1.5`, expected i64"},
-      {R"({"incomeId":null,"incomeId":1,"amount":1,"date":"d","nmID":1})", "duplicate field `incomeId`"},
-      {R"({"amount":1,"amount":1,"date":"d","nmID":1})", "duplicate field `amount`"},
       {R"([1,"d",null,5])", "read"},
       {R"([1,"d",null,5,6,"s",["p"]])", "read"},
-      {R"([1])", "invalid length 1, expected struct WBGoodsLabelingItem with 7 elements"},
+      {R"([1])", "read"},
       {R"([1,"d",null,5,6,"s",[],8])", "trailing characters"},
   };
   for (const auto& c : cases) {
@@ -102,7 +102,9 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
       {"{}  \r\n\t", "read"},
       {"{} x", "trailing characters"},
       {R"({"details":[{"nmID":1,"dateFrom":"a","dateTo":"b"}]})", "read"},  // the sum may be left out
-      {R"({"details":[{"nmID":1,"dateFrom":"a"}]})", "missing field `dateTo`"},
+      {R"({"details":[{"nmID":1,"dateFrom":"a"}]})", "read"},  // the week's end may be left out
+      {R"({"details":[{"sum":1}]})", "read"},  // the store leaves out an order without its product or week
+      {R"({"details":[[1]]})", "read"},
       {R"({"details":[{"nmID":1,"sum":"1","dateFrom":"a","dateTo":"b"}]})", "invalid type: string \"1\", expected f64"},
       {R"({"details":[[1,2.5,null,"a","b"]]})", "read"},
   };
@@ -113,12 +115,11 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
 }
 
 TEST(ComplianceSingleValues, ALabellingItemOrAnOrderAlone) {
-  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"date":"d","shkID":1})")), "missing field `nmID`");
-  EXPECT_EQ(failure_of(deserialize_wb_antifraud_order(R"({"nmID":1,"dateFrom":"a"})")), "missing field `dateTo`");
+  EXPECT_EQ(deserialize_wb_goods_labeling_item(R"({"date":"d","shkID":1})").value().nmID, std::nullopt);
+  EXPECT_EQ(deserialize_wb_antifraud_order(R"({"nmID":1,"dateFrom":"a"})").value().dateTo, "");
   EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"({"amount":1,"date":"d","nmID":9223372036854775808})")),
             "invalid value: integer `9223372036854775808`, expected i64");
-  EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item("[150]")),
-            "invalid length 1, expected struct WBGoodsLabelingItem with 7 elements");
+  EXPECT_EQ(deserialize_wb_goods_labeling_item("[150]").value().amount, 150.0);
   EXPECT_EQ(failure_of(deserialize_wb_goods_labeling_item(R"([1,"d",null,5,6,"s",[],8])")), "trailing characters");
   EXPECT_EQ(failure_of(deserialize_wb_antifraud_order("null")), "invalid type: null, expected struct WBAntifraudOrder");
 

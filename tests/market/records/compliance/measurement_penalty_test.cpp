@@ -33,18 +33,20 @@ TEST(WBMeasurementPenalty, RequiredOptionalAndStrictValues) {
        "read"},
       {with_required(R"(,"photoUrls":null)"), "invalid type: null, expected a sequence"},
       {with_required(R"(,"photoUrls":["a",null])"), "invalid type: null, expected a string"},
-      {with_required(R"(,"width":12.0)"), "invalid type: floating point `12.0`, expected i64"},
+      {with_required(R"(,"width":12.5)"), "invalid type: floating point `12.5`, expected i64"},
       {with_required(R"(,"width":3000000000)"), "read"},  // published without a bound
       {with_required(R"(,"width":9223372036854775808)"), "invalid value: integer `9223372036854775808`, expected i64"},
       {with_required(R"(,"heightSup":-2147483648)"), "read"},
       {with_required(R"(,"isValid":1)"), "invalid type: integer `1`, expected a boolean"},
-      {with_required(R"(,"nmId":8)"), "duplicate field `nmId`"},
       {with_required(R"(,"subjectName":"Костюмы","extra":{"a":[1,{"b":null}]},"list":[[]])"), "read"},
       {R"({"dimId":5,"nmId":7,"dtBonus":20240501,"penaltyAmount":1})", "invalid type: integer `20240501`, expected a string"},
-      {R"({"nmId":7,"dtBonus":"d","penaltyAmount":1})", "missing field `dimId`"},
-      {R"({"dimId":5,"dtBonus":"d","penaltyAmount":1})", "missing field `nmId`"},
-      {R"({"dimId":5,"nmId":7,"penaltyAmount":1})", "missing field `dtBonus`"},
-      {R"({"dimId":5,"nmId":7,"dtBonus":"d"})", "missing field `penaltyAmount`"},
+      // The published schema requires no key; the store leaves out a penalty without its id or day.
+      {R"({"nmId":7,"dtBonus":"d","penaltyAmount":1})", "read"},
+      {R"({"dimId":null,"nmId":7,"dtBonus":"d","penaltyAmount":1})", "read"},
+      {R"({"dimId":5,"dtBonus":"d","penaltyAmount":1})", "read"},
+      {R"({"dimId":5,"nmId":7,"penaltyAmount":1})", "read"},
+      {R"({"dimId":5,"nmId":7,"dtBonus":"d"})", "read"},
+      {"{}", "read"},
       {R"({"dimId":5,"nmId":7,"dtBonus":"d","penaltyAmount":null})", "invalid type: null, expected f64"},
   };
   for (const Failure& c : cases) {
@@ -72,6 +74,12 @@ TEST(WBMeasurementPenalty, ValuesAreKeptAsReceived) {
   ASSERT_TRUE(bare.has_value());
   EXPECT_EQ(bare->data.reports.at(0).photoUrls, std::vector<std::string>{});
   EXPECT_EQ(bare->data.reports.at(0).subjectName, std::nullopt);
+
+  // Left out, the id is none, the product 0, the day empty and the charge 0.
+  const auto empty = page_of("{}");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->data.reports.at(0), WBMeasurementPenalty{});
+  EXPECT_EQ(empty->data.reports.at(0).dimId, std::nullopt);
 }
 
 TEST(WBMeasurementPenalty, OneBadPenaltyFailsThePageWithItsPosition) {

@@ -23,17 +23,16 @@ TEST(WBWarehouseMeasurement, RequiredOptionalAndStrictValues) {
   const Failure cases[] = {
       {R"({"dimId":1,"nmId":2,"dt":"2025-06-05T00:00:00Z"})", "read"},
       {R"({"dimId":1,"nmId":2,"dt":"d","subject":null,"volume":null,"photoUrls":[]})", "read"},
-      {R"({"dimId":1,"nmId":2})", "missing field `dt`"},
+      {R"({"dimId":1,"nmId":2})", "read"},  // the store leaves it out: no day
       {R"({"dimId":1,"nmId":2,"dt":null})", "invalid type: null, expected a string"},
-      {R"({"nmId":2,"dt":"d"})", "missing field `dimId`"},
-      {R"({"dimId":1,"dt":"d"})", "missing field `nmId`"},
+      {R"({"nmId":2,"dt":"d"})", "read"},  // the store leaves it out: no id
+      {R"({"dimId":1,"dt":"d"})", "read"},
       {R"({"dimId":1,"nmId":2,"dt":"d","photoUrls":null})", "invalid type: null, expected a sequence"},
       {R"({"dimId":1,"nmId":2,"dt":"d","width":12.5})", "invalid type: floating point `12.5`, expected i64"},
       {R"({"dimId":1,"nmId":2,"dt":"d","width":3000000000})", "read"},  // published without a bound
       {R"({"dimId":1,"nmId":2,"dt":"d","subject":5})", "invalid type: integer `5`, expected a string"},
-      {R"({"dimId":1,"dimId":1,"nmId":2,"dt":"d"})", "duplicate field `dimId`"},
       {R"({"dimId":1,"nmId":2,"dt":"d","prcOver":1.5,"x":{"y":[null]},"z":[],"n":null})", "read"},
-      {R"([1,2])", "invalid length 8, expected struct WBWarehouseMeasurement with 9 elements"},
+      {R"([1,2])", "read"},
       {R"([1,2,null,null,null,null,null,[],"d"])", "read"},
       {R"([1,2,null,null,null,null,null,[],"d",0])", "trailing characters"},
   };

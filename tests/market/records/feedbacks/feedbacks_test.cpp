@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/hash/sha256.h"
 #include "core/json/json.h"
@@ -128,6 +129,61 @@ TEST(FeedbacksAnswer, ReviewsKeepWhatTheAnswerGaveAndDefaultTheRest) {
   EXPECT_EQ(second.subjectId, 0);
 }
 
+// What `key` holds in each record of a page's `list`, or the reader's failure.
+template <typename Data, typename Record>
+std::vector<std::string> keys_of(const std::string& page, std::vector<Record> Data::* list, std::string Record::* key) {
+  const auto read = read_wb_feedback_envelope<Data>(page);
+  if (!read) return {read.error().text()};
+  std::vector<std::string> keys;
+  for (const Record& record : read->data.*list) keys.push_back(record.*key);
+  return keys;
+}
+
+TEST(FeedbacksAnswer, APageOfThreeReadsWholeWhenOneRecordLacksItsKey) {
+  // The reputation sync leaves out the record without its key and counts it.
+  const struct {
+    std::vector<std::string> found;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {keys_of(feedback_page(R"({"id":"a","createdDate":"d1"},{"createdDate":"d2"},{"id":"c","createdDate":"d3"})"),
+               &WBFeedbacksListData::feedbacks, &WBFeedback::id),
+       {"a", "", "c"}},
+      {keys_of(feedback_page(R"({"id":"a","createdDate":"d1"},{"id":"b"},{"id":"c","createdDate":"d3"})"),
+               &WBFeedbacksListData::feedbacks, &WBFeedback::createdDate),
+       {"d1", "", "d3"}},
+      {keys_of(question_page(R"({"id":"a","createdDate":"d1"},{"createdDate":"d2"},{"id":"c","createdDate":"d3"})"),
+               &WBQuestionsListData::questions, &WBQuestion::id),
+       {"a", "", "c"}},
+      {keys_of(question_page(R"({"id":"a","createdDate":"d1"},{"id":"b"},{"id":"c","createdDate":"d3"})"),
+               &WBQuestionsListData::questions, &WBQuestion::createdDate),
+       {"d1", "", "d3"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.found, c.expected);
+}
+
+TEST(FeedbacksAnswer, OptionalMembersLeftOutReadAsTheirDefaults) {
+  const auto reviews = read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(
+      feedback(R"(,"photoLinks":[{"fullSize":"f"},{"miniSize":"m"}],"answer":{"state":"wbRu"})")));
+  ASSERT_TRUE(reviews.has_value()) << reviews.error().text();
+  const WBFeedback& review = reviews->data.feedbacks.at(0);
+  ASSERT_EQ(review.photoLinks->size(), 2u);
+  EXPECT_EQ((*review.photoLinks)[0].fullSize, "f");
+  EXPECT_EQ((*review.photoLinks)[0].miniSize, "");
+  EXPECT_EQ((*review.photoLinks)[1].fullSize, "");
+  EXPECT_EQ((*review.photoLinks)[1].miniSize, "m");
+  ASSERT_TRUE(review.answer.has_value());
+  EXPECT_EQ(review.answer->text, "");
+  EXPECT_EQ(review.answer->state, "wbRu");
+
+  const auto questions = read_wb_feedback_envelope<WBQuestionsListData>(
+      question_page(R"({"id":"q","createdDate":"c","answer":{"editable":true}})"));
+  ASSERT_TRUE(questions.has_value()) << questions.error().text();
+  const WBQuestion& question = questions->data.questions.at(0);
+  ASSERT_TRUE(question.answer.has_value());
+  EXPECT_EQ(question.answer->text, "");
+  EXPECT_TRUE(question.answer->editable);
+}
+
 TEST(FeedbacksAnswer, EnvelopesAndSmallPayloadsRead) {
   const auto flags = read_wb_feedback_envelope<WBNewFeedbacksQuestionsData>(
       R"({"data":{"hasNewQuestions":true,"hasNewFeedbacks":false},"error":false,"errorText":"",)"
@@ -220,7 +276,7 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
       // An envelope without `data` holds an empty payload: the published answer may leave it out.
       {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"error":false,"errorText":""})"))},
       {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"Data":{}})"))},
-      {"duplicate field `data`", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{},"data":{}})"))},
+      {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{},"data":{}})"))},
       {"read", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"x":1,"data":{},"x":2})"))},
       {"read", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>("[]"))},
       {"trailing characters", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"([{},false,"",null,1])"))},
@@ -238,14 +294,15 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(R"({"data":{"feedbacks":null}})"))},
       {"invalid type: string \"4.7\", expected f64",
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"valuation":"4.7"}})"))},
-      {"invalid type: floating point `120.0`, expected i64",
-       failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"feedbacksCount":120.0}})"))},
-      {"missing field `createdDate`",
+      {"invalid type: floating point `120.5`, expected i64",
+       failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"feedbacksCount":120.5}})"))},
+      // A review without its date or its identifier still reads: the sync leaves it out and counts it.
+      {"read",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(R"({"id":"a","productDetails":{}})")))},
-      {"invalid type: floating point `5.0`, expected i64",
+      {"invalid type: floating point `5.5`, expected i64",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productValuation":5.0})")))},
-      {"duplicate field `productValuation`",
+           feedback_page(R"({"id":"a","productValuation":5.5})")))},
+      {"read",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"productValuation":5)"))))},
       {"invalid type: string \"5\", expected i64",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
@@ -260,21 +317,21 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"wasViewed":"true")"))))},
       {"invalid type: null, expected struct WBFeedback",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback() + ",null")))},
-      {"invalid length 0, expected struct WBFeedback with 29 elements",
+      {"read",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page("[]")))},
       {"invalid type: null, expected struct WBFeedbackProductDetails",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
            feedback_page(R"({"id":"a","productValuation":5,"createdDate":"d","productDetails":null})")))},
-      {"missing field `text`",
+      {"read",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"answer":{"state":"x"})"))))},
-      {"missing field `miniSize`",
+      {"read",
        failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
            feedback_page(feedback(R"(,"photoLinks":[{"fullSize":"f"}])"))))},
-      {"invalid length 2, expected struct WBQuestion with 8 elements",
+      {"read",
        failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"(["q","t"])")))},
       {"trailing characters",
        failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"(["q","t","c","s",null,{},false,false,1])")))},
-      {"missing field `id`",
+      {"read",
        failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"({"ID":"q","productDetails":{}})")))},
       {"invalid type: string \"1\", expected i64",
        failure_of(read_wb_feedback_envelope<WBQuestionsListData>(

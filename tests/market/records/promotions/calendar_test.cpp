@@ -4,8 +4,10 @@
 
 #include "market/records/promotions/calendar.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -68,6 +70,54 @@ TEST(WBPromotionsList, ReadsEntriesInAnyZoneAndWritesThemInUtc) {
             true);
 }
 
+#define ENTRY(extra) R"({"data":{"promotions":[{)" extra R"(}]}})"
+#define DETAILS(extra) R"({"data":{"promotions":[{"id":1,"name":"n","startDateTime":"a","endDateTime":"b",)" extra R"(}]}})"
+
+TEST(WBPromotionsList, AnEntryWithoutItsKeysOrWithAKeyTwiceReads) {
+  const auto keyless = read_wb_promotions_list(ENTRY(R"("ID":1)"));
+  ASSERT_TRUE(keyless.has_value()) << keyless.error().text();
+  ASSERT_EQ(keyless->data.promotions.size(), 1u);
+  EXPECT_EQ(keyless->data.promotions[0].id, std::nullopt);
+  EXPECT_EQ(keyless->data.promotions[0].startDateTime, std::nullopt);
+
+  const auto repeated = read_wb_promotions_list(ENTRY(R"("id":1,"id":2)"));
+  ASSERT_TRUE(repeated.has_value()) << repeated.error().text();
+  EXPECT_EQ(repeated->data.promotions[0].id, std::optional<std::int64_t>{2});
+
+  const auto whole = read_wb_promotion_details_list(DETAILS(R"("inPromoActionTotal":12.0)"));
+  ASSERT_TRUE(whole.has_value()) << whole.error().text();
+  EXPECT_EQ(whole->data.promotions[0].inPromoActionTotal, 12);
+}
+
+// The ids of a list's records: "null" for none.
+template <typename Record>
+std::vector<std::string> ids_of(const std::vector<Record>& records) {
+  std::vector<std::string> ids;
+  for (const Record& record : records) ids.push_back(record.id ? std::to_string(*record.id) : "null");
+  return ids;
+}
+
+TEST(PromotionCalendarAnswers, AListOfThreeReadsWholeWhenOneLacksItsId) {
+  // The promotions sync leaves out the record without its id and counts it.
+  const std::vector<std::string> three{"1", "null", "3"};
+  const auto listed = read_wb_promotions_list(R"({"data":{"promotions":[{"id":1},{"name":"n"},{"id":3}]}})");
+  ASSERT_TRUE(listed.has_value()) << listed.error().text();
+  EXPECT_EQ(ids_of(listed->data.promotions), three);
+  const auto details = read_wb_promotion_details_list(R"({"data":{"promotions":[{"id":1},{"name":"n"},{"id":3}]}})");
+  ASSERT_TRUE(details.has_value()) << details.error().text();
+  EXPECT_EQ(ids_of(details->data.promotions), three);
+  const auto products =
+      read_wb_promotion_nomenclatures_list(R"({"data":{"nomenclatures":[{"id":1},{"price":5},{"id":3}]}})");
+  ASSERT_TRUE(products.has_value()) << products.error().text();
+  EXPECT_EQ(ids_of(products->data.nomenclatures), three);
+
+  // Name and dates are optional too.
+  EXPECT_EQ(listed->data.promotions[0].name, "");
+  EXPECT_EQ(listed->data.promotions[0].endDateTime, std::nullopt);
+  EXPECT_EQ(details->data.promotions[0].name, "");
+  EXPECT_EQ(details->data.promotions[0].startDateTime, "");
+}
+
 struct AnswerFailure {
   const char* name;
   const char* body;
@@ -91,8 +141,6 @@ bool reads(const AnswerFailure& failure) {
   }
 }
 
-#define ENTRY(extra) R"({"data":{"promotions":[{)" extra R"(}]}})"
-#define DETAILS(extra) R"({"data":{"promotions":[{"id":1,"name":"n","startDateTime":"a","endDateTime":"b",)" extra R"(}]}})"
 
 TEST(PromotionCalendarAnswers, AnyFaultFailsTheWholeAnswerWithItsPlace) {
   const AnswerFailure cases[] = {
@@ -102,13 +150,7 @@ TEST(PromotionCalendarAnswers, AnyFaultFailsTheWholeAnswerWithItsPlace) {
        ENTRY(R"("id":1,"name":"n","startDateTime":"2025-03-01T00:00:00","endDateTime":"2025-03-01T00:00:00Z")"), 0,
        ""},
       {"trailing", R"({"data":{"promotions":[]}} x)", 0, "trailing characters"},
-      {"ID for id",
-       ENTRY(R"("ID":1,"name":"n","startDateTime":"2025-03-01T00:00:00Z","endDateTime":"2025-03-01T00:00:00Z")"), 0,
-       "missing field `id`"},
-      {"repeated id",
-       ENTRY(R"("id":1,"id":2,"name":"n","startDateTime":"2025-03-01T00:00:00Z","endDateTime":"2025-03-01T00:00:00Z")"),
-       0, "duplicate field `id`"},
-      {"counter 12.0", DETAILS(R"("inPromoActionTotal":12.0)"), 1, ""},
+      {"counter 12.5", DETAILS(R"("inPromoActionTotal":12.5)"), 1, "invalid type: floating point `12.5`"},
       {"advantages null", DETAILS(R"("advantages":null)"), 1, "invalid type: null"},
       {"price as text", R"({"data":{"nomenclatures":[{"id":1,"inAction":true,"price":"10","planPrice":1}]}})", 2,
        "invalid type: string"},

@@ -30,7 +30,7 @@ TEST(WBAcceptanceItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
   EXPECT_EQ(read_wb_acceptance_items(R"([{"total":150}])").value().front().total, 150.0);
 
   const Failure cases[] = {
-      {R"([{"count":3.0}])", "invalid type: floating point `3.0`, expected i64"},
+      {R"([{"count":3.0}])", "read"},
       {R"([{"shkCreateDate":20250314}])", "invalid type: integer `20250314`, expected a string"},
       {"[[null,null,null,null,null,null,null]]", "read"},
       {"[[null,null,null,null,null,null,null,null]]", "trailing characters"},

@@ -70,7 +70,7 @@ TEST(WBPaidStorageItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
       {R"([{"palletCount":"1.5"}])", "invalid type: string \"1.5\", expected f64"},
       {R"([{"nmId":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"([{"barcode":0}])", "invalid type: integer `0`, expected a string"},
-      {R"([{"nmId":1,"nmId":1}])", "duplicate field `nmId`"},
+      {R"([{"nmId":1,"nmId":1}])", "read"},
       {"[[" + values + "]]", "read"},
       {"[[" + values + ",null]]", "trailing characters"},
       {"{}", "invalid type: map, expected a sequence"},

@@ -30,7 +30,7 @@ TEST(CreateResp, ThePublishedAnswerGivesTheTaskIdentifier) {
 
 TEST(CreateResp, EveryKeyIsRequiredAndTheIdentifierIsText) {
   const Failure with_position[] = {
-      {R"({"data":{"taskId":"a","taskId":"b"}})", "duplicate field `taskId` at line 1 column 30"},
+      {R"({"data":{"taskId":"a","taskId":"b"}})", "read"},
       {"{}", "missing field `data` at line 1 column 1"},
   };
   for (const auto& c : with_position) EXPECT_EQ(failure_text_of(read_create_resp(c.text)), c.error) << c.text;
@@ -61,7 +61,7 @@ TEST(StatusResp, TheStatusIsKeptExactlyAsGiven) {
       {R"({"data":[]})", "invalid length 0, expected struct StatusData with 1 element"},
       {R"({"data":["a","b"]})", "trailing characters"},
       {R"({"data":{"status":null}})", "invalid type: null, expected a string"},
-      {R"({"data":{"status":"a","status":"a"}})", "duplicate field `status`"},
+      {R"({"data":{"status":"a","status":"a"}})", "read"},
       {R"({"data":{}})", "missing field `status`"},
       {R"({"data":{"status":"done"}} x)", "trailing characters"},
   };

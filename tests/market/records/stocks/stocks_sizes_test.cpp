@@ -44,7 +44,7 @@ TEST(StocksSizes, NamesAndIdentifiersAreRequiredAndNothingTakesNull) {
        "invalid length 3, expected struct OfficeMetricsData with 4 elements"},
       {R"({"data":{"offices":[{"regionName":"r","officeID":1.5,"officeName":"o","metrics":)" + metrics + "}]}}",
        "invalid type: floating point `1.5`, expected i64"},
-      {R"({"data":{},"data":{}})", "duplicate field `data`"},
+      {R"({"data":{},"data":{}})", "read"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure_of(read_stocks_sizes_response(c.text)), c.error) << c.text;
 }

@@ -32,11 +32,11 @@ TEST(WBSupply, EveryKeyMayBeAbsentAndTheCodesThenReadZero) {
 TEST(WBSupply, TheCodesAreSigned64BitIntegersAndRefuseNull) {
   const Failure cases[] = {
       {R"([{"statusID":null}])", "invalid type: null, expected i64"},
-      {R"([{"statusID":5.0}])", "invalid type: floating point `5.0`, expected i64"},
+      {R"([{"statusID":5.5}])", "invalid type: floating point `5.5`, expected i64"},
       {R"([{"statusID":2147483648}])", "read"},  // published without a bound
       {R"([{"boxTypeID":"1"}])", "invalid type: string \"1\", expected i64"},
-      {R"([{"supplyID":1e3}])", "invalid type: floating point `1000.0`, expected i64"},
-      {R"([{"supplyID":1,"supplyID":1}])", "duplicate field `supplyID`"},
+      {R"([{"supplyID":1e3}])", "read"},
+      {R"([{"supplyID":1,"supplyID":1}])", "read"},
       {R"([{"isBoxOnPallet":"true"}])", "invalid type: string \"true\", expected a boolean"},
       {R"([[null,null,null,null,null,null,null,0,0,null,null]])", "trailing characters"},
       {R"([[null,null,null,null,null,null,null,0,0,null]])", "read"},
@@ -45,6 +45,8 @@ TEST(WBSupply, TheCodesAreSigned64BitIntegersAndRefuseNull) {
   };
   for (const auto& c : cases) EXPECT_EQ(failure_of(read_wb_supplies(c.text)), c.error) << c.text;
   EXPECT_EQ(read_wb_supplies(R"([{"statusID":-1}])").value().front().statusID, -1);
+  EXPECT_EQ(read_wb_supplies(R"([{"supplyID":1e3}])").value().front().supplyID, std::optional<std::int64_t>{1000});
+  EXPECT_EQ(read_wb_supplies(R"([{"supplyID":1,"supplyID":2}])").value().front().supplyID, std::optional<std::int64_t>{2});
 }
 
 TEST(WBSupply, ThePublishedPageIsStoredAndReadBackEqual) {

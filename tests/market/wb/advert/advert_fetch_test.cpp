@@ -107,7 +107,7 @@ TEST_F(AdvertFetch, RefusedOrBrokenBatchFailsTheCall) {
   const auto refused = fullstats(3);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(display_text(refused.error()), "Ошибка HTTP 400: bad ids");
-  EXPECT_TRUE(err_lines().empty());
+  EXPECT_EQ(err_lines(), std::vector<std::string>{"   ❌ HTTP 400 Bad Request /adv/v3/fullstats: bad ids"});
   const auto broken = fullstats(3);
   ASSERT_FALSE(broken.has_value());
   ASSERT_NE(broken.error().as<MarketplaceError::ResponseReadError>(), nullptr) << debug_form(broken.error());
@@ -288,7 +288,7 @@ TEST_F(CampaignsPeriod, FlagSetDuringAPauseEndsQuietly) {
 TEST_F(CampaignsPeriod, NothingToAskFor) {
   answer_counts({reply(500, "down"), reply(500), reply(500), reply(500)});
   EXPECT_TRUE(fetch().empty());
-  EXPECT_EQ(out_lines().back(), "   ⚠️  Не удалось получить список кампаний: Ошибка HTTP 500: ");
+  EXPECT_EQ(out_lines().back(), "   ⚠️  Не удалось получить список кампаний: Ошибка HTTP 500: Internal Server Error");
 
   campaigns({group(8, {1}), group(4, {2})});
   EXPECT_TRUE(fetch().empty());

@@ -72,5 +72,19 @@ TEST_F(FeedbacksRequests, FailuresAndUnreadableBodiesComeBack) {
   EXPECT_EQ(requests().size(), 1u + 1u + 4u);
 }
 
+TEST_F(FeedbacksRequests, AnEnvelopeMarkedAsFailedIsAFailureNamedByItsText) {
+  answer("GET", "feedbacks", "/api/v1/feedbacks",
+         {ok(R"({"error":true,"errorText":"Внутренняя ошибка"})"), ok(R"({"data":{"feedbacks":[]},"error":true})"),
+          ok(R"({"data":{"feedbacks":[]},"error":false,"errorText":"ignored"})")});
+  const auto without_data = fetch_feedbacks_page(adapter(), "T", {});
+  ASSERT_FALSE(without_data.has_value());
+  EXPECT_EQ(display_text(without_data.error()), "Несоответствие API: ответ с \"error\": true: Внутренняя ошибка");
+  const auto with_data = fetch_feedbacks_page(adapter(), "T", {});
+  ASSERT_FALSE(with_data.has_value());
+  EXPECT_EQ(display_text(with_data.error()), "Несоответствие API: ответ с \"error\": true");
+  EXPECT_TRUE(fetch_feedbacks_page(adapter(), "T", {}).has_value());
+  EXPECT_EQ(requests().size(), 3u);  // none asked again
+}
+
 }  // namespace
 }  // namespace quillon::market::testing

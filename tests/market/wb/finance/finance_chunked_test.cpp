@@ -99,10 +99,10 @@ TEST_F(FinanceChunked, FailedChunkIsAskedForDayByDay) {
   EXPECT_EQ(clock.pauses(), seconds(120));
   const auto lines = out_lines();
   EXPECT_THAT(lines, ::testing::IsSupersetOf({
-                         "   ⚠️  [finance_chunked] Чанк 1 (2025-02-10 → 2025-02-12, Daily) упал: Ошибка HTTP 400: " + refusal +
-                             ". Пробуем по 1 дню (daily)...",
+                         std::string{"   ⚠️  [finance_chunked] Чанк 1 (2025-02-10 → 2025-02-12, Daily) упал: Ошибка HTTP 400: too long. "
+                                     "Пробуем по 1 дню (daily)..."},
                          std::string{"      ↳ [finance_chunked] День 2025-02-10: 2 строк"},
-                         "      ❌ [finance_chunked] День 2025-02-11 пропущен: Ошибка HTTP 400: " + refusal,
+                         std::string{"      ❌ [finance_chunked] День 2025-02-11 пропущен: Ошибка HTTP 400: too long"},
                          std::string{"      ↳ [finance_chunked] День 2025-02-12: 0 строк"},
                      }));
   EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::HasSubstr("Пауза"))));

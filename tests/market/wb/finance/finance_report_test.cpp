@@ -146,7 +146,7 @@ TEST_F(FinanceReport, RefusedRequestAndBrokenBodyPassOnTheirErrors) {
   answer_pages({reply(400, R"({"detail":"bad"})"), on_every_try(broken_off(page_of({1, 2}), 5))});
   const auto refused = fetch_in_pages_of_three();
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(display_text(refused.error()), R"(Ошибка HTTP 400: {"detail":"bad"})");
+  EXPECT_EQ(display_text(refused.error()), "Ошибка HTTP 400: bad");
   const auto broken = fetch_in_pages_of_three();
   ASSERT_FALSE(broken.has_value());
   EXPECT_NE(broken.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(broken.error());

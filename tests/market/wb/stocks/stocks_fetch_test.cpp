@@ -204,7 +204,7 @@ TEST_F(StockProductsFetch, AnswersThatAreNoPage) {
   answer_pages({reply(204), ok(R"({"items":[]})"), ok("null"), on_every_try(broken_off(products_page(1), 20))});
   const auto no_content = fetch_all();
   ASSERT_FALSE(no_content.has_value());
-  EXPECT_EQ(display_text(no_content.error()), "Несоответствие API: Ошибка HTTP 204 No Content: ");
+  EXPECT_EQ(display_text(no_content.error()), "Несоответствие API: Ошибка HTTP 204 No Content");
 
   // Well-formed, but no page: the same answer would come back, so it is asked once.
   const auto no_data = fetch_all();

@@ -78,27 +78,26 @@ TEST_F(StockTransforms, ThreeRowsAProduct) {
   EXPECT_TRUE(stock_products_to_analytics({}).empty());
 }
 
-TEST_F(StockTransforms, SizesAndOfficesAsAnalyticsRows) {
+TEST_F(StockTransforms, SizesAndOfficesGiveEachProductItsOwnSums) {
   const std::map<std::int64_t, StocksSizesData> sizes{
       {9, {.offices = {}, .sizes = {size("L", 33)}}},
-      {2, {.offices = {office(70, 8)}, .sizes = {size("S", 11, {office(71, 4)})}}},
+      {2, {.offices = {office(70, 8), office(72, 3)}, .sizes = {size("S", 11, {office(71, 4)}), size("M", 12)}}},
+      {4, {.offices = {office(70, 8), office(72, 3)}, .sizes = {}}},
   };
   const auto rows = sizes_offices_to_analytics(sizes, {product(2, "Старое"), product(2, "Новое", "N")});
-  ASSERT_EQ(rows.size(), 3u + 3u + 2u + 3u);
-  // Product 2 first (ascending nm_id): its size, that size's office, then its own office.
-  EXPECT_EQ(rows[0].dimensions, (Dimensions{{"nm_id", "2"}, {"name", "Новое"}, {"brand", "N"}, {"period", "stocks"},
-                                            {"size_name", "S"}, {"chrt_id", "11"}}));
-  EXPECT_EQ(rows[0].value, 5.0);
-  EXPECT_EQ(rows[3].dimensions.at("office_id"), "71");
-  EXPECT_EQ(rows[3].dimensions.at("size_name"), "S");
-  EXPECT_EQ(rows[3].value, 4.0);
-  EXPECT_EQ(metrics_of({rows.begin() + 6, rows.begin() + 8}), (std::vector<M>{M::StocksMp, M::OrderCount}));
-  EXPECT_EQ(rows[6].dimensions, (Dimensions{{"nm_id", "2"}, {"name", "Новое"}, {"brand", "N"}, {"period", "stocks"},
-                                            {"region_name", "Центральный"}, {"office_id", "70"}, {"office_name", "Коледино"}}));
+  // Per product (ascending nm_id): the sums over its sizes; without sizes, over its offices, no buyouts.
+  const auto line = [](const AnalyticsData& row) {
+    return row.dimensions.at("nm_id") + " " + std::string(analytics_metric_name(row.metric)) + " " +
+           std::to_string(static_cast<int>(row.value));
+  };
+  std::vector<std::string> lines;
+  for (const auto& row : rows) lines.push_back(line(row));
+  EXPECT_EQ(lines, (std::vector<std::string>{"2 StocksMp 10", "2 OrderCount 0", "2 BuyoutCount 0", "4 StocksMp 11",
+                                             "4 OrderCount 4", "9 StocksMp 5", "9 OrderCount 0", "9 BuyoutCount 0"}));
+  EXPECT_EQ(rows[0].dimensions, (Dimensions{{"nm_id", "2"}, {"name", "Новое"}, {"brand", "N"}, {"period", "stocks"}}));
   // Product 9 is not in the list: empty names.
-  EXPECT_EQ(rows[8].dimensions.at("nm_id"), "9");
-  EXPECT_EQ(rows[8].dimensions.at("name"), "");
-  EXPECT_EQ(rows[8].dimensions.at("brand"), "");
+  EXPECT_EQ(rows.back().dimensions.at("name"), "");
+  EXPECT_EQ(rows.back().dimensions.at("brand"), "");
 }
 
 TEST_F(StockTransforms, FlattenedRecords) {

@@ -19,6 +19,81 @@ export const compute_factor_analysis = <T = unknown>(
 export const load_dashboard_comparison = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
   invoke<T>("load_dashboard_comparison", { dateFrom, dateTo, skuId });
 
+/** The data's first and last day and the product picker's list. */
+export const get_dashboard_frame = <T = unknown>() => invoke<T>("get_dashboard_frame", {});
+
+/** A period's totals with its sales funnel, of every product or of one. */
+export const get_dashboard_totals = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
+  invoke<T>("get_dashboard_totals", { dateFrom, dateTo, skuId });
+
+/** The totals and funnel of the period as long that ends the day before. */
+export const get_dashboard_comparison = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
+  invoke<T>("get_dashboard_comparison", { dateFrom, dateTo, skuId });
+
+/** The leak detector's baselines and the products at risk. */
+export const get_dashboard_products = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
+  invoke<T>("get_dashboard_products", { dateFrom, dateTo, skuId });
+
+/** What the ABC/XYZ analysis classes every product by. */
+export const get_dashboard_abc = <T = unknown>(dateFrom: Text, dateTo: Text) => invoke<T>("get_dashboard_abc", { dateFrom, dateTo });
+
+/** A period's metrics day by day. */
+export const get_dashboard_series = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
+  invoke<T>("get_dashboard_series", { dateFrom, dateTo, skuId });
+
+/** The sales funnel's counts day by day. */
+export const get_dashboard_conversions = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
+  invoke<T>("get_dashboard_conversions", { dateFrom, dateTo, skuId });
+
+/** The heat map of one metric: its days, its products in order and the first page of cells. */
+export const get_dashboard_heat_map = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text) =>
+  invoke<T>("get_dashboard_heat_map", { dateFrom, dateTo, metric });
+
+/** The heat map's cells of the products given. */
+export const get_dashboard_heat_rows = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text, productIds: Integer[]) =>
+  invoke<T>("get_dashboard_heat_rows", { dateFrom, dateTo, metric, productIds });
+
+/** What the data page's browser of the metric rows narrows and orders them by. */
+export interface MetricRowsQuery {
+  dateFrom: Text;
+  dateTo: Text;
+  search: Text;
+  filters: { column: Text; values: Text[] }[];
+  /** `order`: a text column's values in the order to sort them by. */
+  sort: { column: Text; direction: "asc" | "desc"; order?: Text[] }[];
+}
+
+/** A row of the metric table, as a page of the data page's browser lists it. */
+export interface MetricRowOfPage {
+  date: Text;
+  product_id: Integer;
+  product_name: Text;
+  metric: Text;
+  value: number | null;
+  unit: Text;
+  source: Text;
+}
+
+/** A page of the metric rows: the first, those after or before a row shown, or the last. */
+export const get_metric_rows_page = <T = unknown>(
+  query: MetricRowsQuery,
+  after: Optional<MetricRowOfPage>,
+  before: Optional<MetricRowOfPage>,
+  fromEnd: boolean,
+  limit: Integer,
+) => invoke<T>("get_metric_rows_page", { query, after, before, fromEnd, limit });
+
+/** The metric rows of the period, and of them those the search and filters let through. */
+export const count_metric_rows = <T = unknown>(query: MetricRowsQuery) => invoke<T>("count_metric_rows", { query });
+
+/** The distinct values of a column of the metric rows in a period. */
+export const get_metric_column_values = <T = unknown>(dateFrom: Text, dateTo: Text, column: Text) =>
+  invoke<T>("get_metric_column_values", { dateFrom, dateTo, column });
+
+/** Each metric's total over the period's rows of the products given, or of every row when none is given. */
+export const get_metric_totals = <T = unknown>(dateFrom: Text, dateTo: Text, productIds: Integer[], metrics: Text[]) =>
+  invoke<T>("get_metric_totals", { dateFrom, dateTo, productIds, metrics });
+
 export interface ProductAttributeRow {
   nm_id: Integer;
   product_name: Text;

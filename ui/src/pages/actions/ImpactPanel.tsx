@@ -1,21 +1,20 @@
 // The 7 days before and after a completed action, side by side for the key metrics.
 import { createResource, For, Show } from "solid-js";
-import { load_dashboard_data } from "../../api/commands";
+import { get_metric_totals } from "../../api/commands";
 import { chartEventTypeLabel, type ChartEvent } from "../../shared/chartEventTypes";
 import { localDate } from "../../shared/dates";
-import { afterWindowPassed, impactChange, impactPeriods, impactRows, impactValue, monthDay, type MetricRow, type Period } from "./impact";
+import { afterWindowPassed, IMPACT_METRICS, impactChange, impactPeriods, impactRows, impactValue, monthDay, type Period } from "./impact";
 import styles from "./ActionsPage.module.css";
 
 async function loadImpact(event: ChartEvent) {
   const { before, after } = impactPeriods(event);
-  const skuId = event.sku_ids.length === 1 ? event.sku_ids[0] : null;
-  const load = (period: Period) =>
-    load_dashboard_data<{ normalized_metrics?: MetricRow[] }>(period.from, period.to, skuId).then((answer) => answer.normalized_metrics ?? []);
+  const metrics = IMPACT_METRICS.map((metric) => metric.key);
+  const load = (period: Period) => get_metric_totals<Record<string, number>>(period.from, period.to, event.sku_ids, metrics);
   try {
     // Days that have not come yet are not asked for: they would read as a fall to zero.
     const passed = afterWindowPassed(event, localDate());
-    const [beforeRows, afterRows] = await Promise.all([load(before), passed ? load(after) : null]);
-    return impactRows(event, beforeRows, afterRows);
+    const [beforeTotals, afterTotals] = await Promise.all([load(before), passed ? load(after) : null]);
+    return impactRows(beforeTotals, afterTotals);
   } catch {
     return [];
   }

@@ -1,7 +1,8 @@
-// The 7-day before/after comparison of a completed action: its two periods, the summed metrics and
-// how the change is shown.
+// The 7-day before/after comparison of a completed action: its two periods, the metrics' totals
+// and how the change is shown.
 import { addDays } from "../../shared/dates";
 import type { ChartEvent } from "../../shared/chartEventTypes";
+import { formatPercent } from "../../shared/format";
 
 export interface Period {
   from: string;
@@ -28,12 +29,6 @@ export function impactPeriods(event: ChartEvent): { before: Period; after: Perio
   return { before: { from: addDays(day, -7), to: addDays(day, -1) }, after: { from: addDays(day, 1), to: addDays(day, 7) } };
 }
 
-export interface MetricRow {
-  metric: string;
-  product_id: number;
-  value: number;
-}
-
 export interface ImpactRow {
   key: string;
   label: string;
@@ -42,13 +37,10 @@ export interface ImpactRow {
   after: number | null;
 }
 
-/** The metrics summed over the action's SKUs, or over all goods when it names none; `after` is
- * null while that window has not passed. */
-export function impactRows(event: ChartEvent, before: MetricRow[], after: MetricRow[] | null): ImpactRow[] {
-  const counts = (row: MetricRow) => event.sku_ids.length === 0 || event.sku_ids.includes(row.product_id);
-  const sum = (rows: MetricRow[], key: string) =>
-    rows.reduce((total, row) => (row.metric === key && counts(row) ? total + row.value : total), 0);
-  return IMPACT_METRICS.map(({ key, label }) => ({ key, label, before: sum(before, key), after: after && sum(after, key) }));
+/** The totals of each week (of the action's SKUs, or of all goods when it names none) as rows;
+ * `after` is none while that window has not passed. */
+export function impactRows(before: Record<string, number>, after: Record<string, number> | null): ImpactRow[] {
+  return IMPACT_METRICS.map(({ key, label }) => ({ key, label, before: before[key] ?? 0, after: after && (after[key] ?? 0) }));
 }
 
 export function changePercent(before: number, after: number): number {
@@ -71,9 +63,9 @@ export const FALL_COLOUR = "#ef4444";
 export function impactChange(before: number, after: number | null): { text: string; colour: string | null } {
   if (after === null) return { text: NO_DATA_YET, colour: null };
   const percent = changePercent(before, after);
-  if (percent > 0) return { text: `+${percent.toFixed(1)}% ▲`, colour: RISE_COLOUR };
-  if (percent < 0) return { text: `${percent.toFixed(1)}% ▼`, colour: FALL_COLOUR };
-  return { text: `${percent.toFixed(1)}%`, colour: null };
+  if (percent > 0) return { text: `+${formatPercent(percent)} ▲`, colour: RISE_COLOUR };
+  if (percent < 0) return { text: `${formatPercent(percent)} ▼`, colour: FALL_COLOUR };
+  return { text: formatPercent(percent), colour: null };
 }
 
 /** "MM-DD" of a date. */

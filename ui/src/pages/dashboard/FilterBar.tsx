@@ -15,7 +15,7 @@ export default function FilterBar() {
   let skuSelect: HTMLSelectElement | undefined;
   const tab = () => state.tab();
   const withComparison = () => tab() === "daily" || tab() === "advertising";
-  const skus = () => state.chartData()?.unique_skus ?? [];
+  const skus = () => state.frame()?.unique_skus ?? [];
   const campaignIds = () => [...new Set(state.campaignRowsSelected().map((row) => row.advert_id))].sort((a, b) => a - b);
 
   // A reloaded option list would show its first entry: the select is set back to the filter.

@@ -1,24 +1,32 @@
 // Every native read the dashboard frame starts: the reads on mount, the first load, the reads of
 // the selected period, the comparison, the chart loads, the filter actions and the refresh after
-// a synchronisation. A read whose answer is overtaken by a newer one of its kind is dropped, and
-// a filter change re-reads only what it changes.
+// a synchronisation. Each read asks the native side for the figures one part of the page draws,
+// for the period and the product that part shows. A read whose answer is overtaken by a newer one
+// of its kind is dropped, and a filter change re-reads only what it changes.
 import { createEffect, createSignal, on } from "solid-js";
 import {
-  get_analytics,
   get_campaign_stats,
   get_chart_events,
   get_constants,
+  get_dashboard_abc,
+  get_dashboard_comparison,
+  get_dashboard_conversions,
+  get_dashboard_frame,
+  get_dashboard_heat_map,
+  get_dashboard_heat_rows,
+  get_dashboard_products,
+  get_dashboard_series,
+  get_dashboard_totals,
   get_metrics_help,
   get_plan_values,
   get_stocks_products,
   get_warehouse_stock_distribution,
-  load_dashboard_comparison,
-  load_dashboard_data,
 } from "../../api/commands";
 import type { ChartEvent } from "../../shared/chartEventTypes";
 import { loadCharts } from "../../shared/charts/charts";
 import { addDays } from "../../shared/dates";
 import { appendSyncLog, SyncStore } from "../../stores/sync";
+import { EMPTY_DAY_SERIES } from "./aggregate";
 import {
   chartPeriod as firstChartPeriod,
   fallbackSelectedPeriod,
@@ -33,20 +41,25 @@ import {
 import { buildHelpMap } from "./help";
 import type { DashboardState, PlanningConstants } from "./state";
 import type {
-  AnalyticsRow,
+  AbcProducts,
   CampaignRow,
-  DashboardComparison,
-  DashboardData,
+  DashboardFrame,
+  DashboardPrevious,
+  DashboardProducts,
+  DashboardTotals,
+  DaySeries,
+  FunnelDays,
+  HeatMapAnswer,
+  HeatRowsAnswer,
   HelpEntry,
-  MetricRow,
   Period,
   PlanValue,
   StockRow,
 } from "./types";
 
-const rowsOf = (data: DashboardData | null | undefined): MetricRow[] => data?.normalized_metrics ?? [];
 const listOf = <T>(value: T[] | null | undefined): T[] => (Array.isArray(value) ? value : []);
 const periodKey = (period: Period) => `${period.from}..${period.to}`;
+const NO_FUNNEL_DAYS: FunnelDays = { dates: [], views: [], cart: [], orders: [] };
 
 /** Each kind of read answers only while no newer read of its kind has started. */
 function createTickets() {
@@ -73,9 +86,12 @@ function planningFrom(rows: { key: string; value: number }[], current: PlanningC
 
 export function createDashboardLoads(state: DashboardState) {
   const take = createTickets();
-  // Rows that hold all products of a period stay valid while only the SKU changes: the period
-  // they were read for is kept, and a synchronisation or a first load forgets them.
-  const readFor = new Map<"abc" | "heat" | "periodFunnel", string>();
+  // Figures of all products of a period stay valid while only the SKU changes: the period they
+  // were read for is kept, and a synchronisation or a first load forgets them.
+  const readFor = new Map<"abc" | "heat", string>();
+  // The chart period and SKU the last chart read was started for.
+  let chartReadKey = "";
+  let adChartReadKey = "";
   const [refreshes, setRefreshes] = createSignal(0);
 
   /** Stores a read's answer, or `empty` when it fails; nothing when a newer read of its kind started. */
@@ -90,15 +106,9 @@ export function createDashboardLoads(state: DashboardState) {
     if (current()) store(value);
   }
 
-  /** Heat rows read without a SKU: they replace any heat read still on its way. */
-  function setHeatOfAllProducts(rows: MetricRow[], period: Period | null) {
-    take("heat");
-    state.setHeatRows(rows);
-    if (period) readFor.set("heat", periodKey(period));
-  }
-
   const campaigns = (period: Period) => () => get_campaign_stats<CampaignRow[]>(period.from, period.to).then(listOf);
   const stocks = (period: Period) => () => get_stocks_products<StockRow[]>(period.from, period.to).then(listOf);
+  const series = (period: Period, sku: number | null) => () => get_dashboard_series<DaySeries>(period.from, period.to, sku);
 
   function readCampaignPeriods(period: Period) {
     return Promise.all([
@@ -116,143 +126,197 @@ export function createDashboardLoads(state: DashboardState) {
     ]);
   }
 
+  /** The sparklines' days: of all products, and under the SKU filter when one is chosen. */
+  function readSparklines(withAll: boolean) {
+    const period = sparklinePeriod(localToday());
+    const sku = state.skuId();
+    const reads: Promise<void>[] = [];
+    if (withAll) reads.push(read("sparkline", series(period, null), state.setSparklineAll, EMPTY_DAY_SERIES));
+    if (sku === null) take("sparklineSku");
+    else reads.push(read("sparklineSku", series(period, sku), state.setSparklineOfSku, null as DaySeries | null));
+    return Promise.all(reads);
+  }
+
   /** The comparison of the selected period; `withCampaigns` also re-reads its campaign rows and the preceding ones. */
   async function comparisonLoad(withCampaigns: boolean): Promise<void> {
     const period = state.selectedPeriod();
     if (!periodSet(period)) {
+      take("comparison");
       state.setComparison(null);
       return;
     }
     const sku = state.skuId();
-    await read<DashboardComparison | null>(
+    await read<DashboardPrevious | null>(
       "comparison",
-      () => load_dashboard_comparison<DashboardComparison>(period.from, period.to, sku),
+      () => get_dashboard_comparison<DashboardPrevious>(period.from, period.to, sku),
       state.setComparison,
       null,
     );
     if (withCampaigns) await readCampaignPeriods(period);
   }
 
-  /** The daily charts' data for the chart period and the SKU; `skuOnly` keeps what the SKU does not change. */
-  async function chartLoad(skuOnly = false): Promise<void> {
+  /** The heat map of the chart period and the chosen metric, its first products. */
+  async function heatLoad(): Promise<void> {
     const period = state.chartPeriod();
     if (!periodSet(period)) return;
-    const sku = state.skuId();
-    const current = take("chart");
-    let data: DashboardData;
+    const metric = state.tabs.daily.heatMetric[0]();
+    const current = take("heat");
+    let map: HeatMapAnswer;
     try {
-      data = await load_dashboard_data<DashboardData>(period.from, period.to, sku);
-    } catch (error) {
-      if (current()) state.setError(String(error));
+      map = await get_dashboard_heat_map<HeatMapAnswer>(period.from, period.to, metric);
+    } catch {
+      if (current()) state.setHeat(null);
       return;
     }
     if (!current()) return;
-    state.setChartData(data);
-    const key = periodKey(period);
-    if (sku === null) setHeatOfAllProducts(rowsOf(data), period);
-    else if (readFor.get("heat") !== key) {
-      await read(
-        "heat",
-        () => load_dashboard_data<DashboardData>(period.from, period.to, null).then(rowsOf),
-        (rows) => {
-          state.setHeatRows(rows ?? rowsOf(data));
-          if (rows) readFor.set("heat", key);
-        },
-        null as MetricRow[] | null,
-      );
-    }
-    if (skuOnly) return;
-    await Promise.all([
-      read("chartFunnel", () => get_analytics<AnalyticsRow[]>(period.from, period.to).then(listOf), state.setChartFunnelRows, []),
-      read("stocksChart", stocks(period), state.setStocksChartPeriod, []),
-    ]);
+    take("heatMore");
+    state.setHeat({ period, metric, map, cells: map.cells });
+    readFor.set("heat", `${periodKey(period)}\u0000${metric}`);
   }
 
-  /** The campaign rows of the advertising chart period. */
-  async function adChartLoad(): Promise<void> {
-    const period = state.adChartPeriod();
-    if (periodSet(period)) await read("campaignsAdChart", campaigns(period), state.setCampaignRowsAdChart, []);
-  }
-
-  /** The reads of the selected period: its rows under the SKU, the ABC rows of all products, its funnel rows. */
-  async function periodReads(period: Period, sku: number | null): Promise<void> {
-    const key = periodKey(period);
-    // Without a SKU the period's own rows are the ABC rows: an ABC read still on its way is void.
-    if (sku === null) take("abc");
-    else if (readFor.get("abc") !== key) {
-      void read(
-        "abc",
-        () => load_dashboard_data<DashboardData>(period.from, period.to, null).then(rowsOf),
-        (rows) => {
-          state.setAbcRows(rows ?? []);
-          if (rows) readFor.set("abc", key);
-        },
-        null as MetricRow[] | null,
-      );
-    }
-    const current = take("period");
-    let rows: MetricRow[];
+  /** The next page of the heat map's products, when some are not read yet. */
+  async function heatMore(): Promise<void> {
+    const heat = state.heat();
+    if (!heat || heat.cells.length >= heat.map.products.length) return;
+    const next = heat.map.products.slice(heat.cells.length, heat.cells.length + heat.map.cells.length);
+    const current = take("heatMore");
+    let answer: HeatRowsAnswer;
     try {
-      rows = rowsOf(await load_dashboard_data<DashboardData>(period.from, period.to, sku));
+      answer = await get_dashboard_heat_rows<HeatRowsAnswer>(heat.period.from, heat.period.to, heat.metric, next);
     } catch {
       return;
     }
-    if (!current()) return;
-    state.setPeriodRows(rows);
-    if (sku === null) {
-      state.setAbcRows(rows);
-      readFor.set("abc", key);
-    }
-    if (readFor.get("periodFunnel") === key) return;
-    await read(
-      "periodFunnel",
-      () => get_analytics<AnalyticsRow[]>(period.from, period.to).then(listOf),
-      (funnel) => {
-        state.setPeriodFunnelRows(funnel ?? []);
-        if (funnel) readFor.set("periodFunnel", key);
-      },
-      null as AnalyticsRow[] | null,
-    );
+    if (!current() || state.heat() !== heat) return;
+    state.setHeat({ ...heat, cells: [...heat.cells, ...answer.cells] });
   }
 
-  /** The whole table, the periods it gives, and every read of the tabs. */
+  /** Every product's value of the heat map on one of its dates, in the map's order; none on failure. */
+  async function heatDay(date: string): Promise<number[] | null> {
+    const heat = state.heat();
+    if (!heat) return null;
+    try {
+      const answer = await get_dashboard_heat_rows<HeatRowsAnswer>(date, date, heat.metric, heat.map.products);
+      return answer.cells.map((cells) => cells[0] ?? 0);
+    } catch {
+      return null;
+    }
+  }
+
+  /**
+   * The daily charts' figures for the chart period and the SKU: the metrics by day and the funnel
+   * by day, the heat map again when its period changed. The button and a synchronisation (`all`)
+   * and a SKU change (`sku`) also decide whether the tab has data, and `all` re-reads the chart
+   * period's stocks; a period typed in or the first load (`period`) only draws.
+   */
+  async function chartLoad(reason: "all" | "sku" | "period" = "all"): Promise<void> {
+    const explicit = reason !== "period";
+    const period = state.chartPeriod();
+    if (!periodSet(period)) return;
+    const sku = state.skuId();
+    chartReadKey = `${periodKey(period)}\u0000${sku}`;
+    const current = take("chart");
+    let days: DaySeries;
+    try {
+      days = await get_dashboard_series<DaySeries>(period.from, period.to, sku);
+    } catch (error) {
+      if (current() && explicit) state.setError(String(error));
+      return;
+    }
+    if (!current()) return;
+    state.setChartSeries(days);
+    if (explicit) state.setChartHasRows(days.dates.length > 0);
+    const heatKey = `${periodKey(period)}\u0000${state.tabs.daily.heatMetric[0]()}`;
+    await Promise.all([
+      read("chartFunnel", () => get_dashboard_conversions<FunnelDays>(period.from, period.to, sku), state.setChartConversions, NO_FUNNEL_DAYS),
+      ...(readFor.get("heat") === heatKey ? [] : [heatLoad()]),
+      ...(reason === "all" ? [read("stocksChart", stocks(period), state.setStocksChartPeriod, [])] : []),
+    ]);
+  }
+
+  /** The advertising chart's metrics for its period and the SKU. */
+  function adChartSeriesLoad(): Promise<void> {
+    const period = state.adChartPeriod();
+    if (!periodSet(period)) return Promise.resolve();
+    const sku = state.skuId();
+    adChartReadKey = `${periodKey(period)}\u0000${sku}`;
+    return read("adChartSeries", series(period, sku), state.setAdChartSeries, EMPTY_DAY_SERIES);
+  }
+
+  /** The campaign rows and the metrics of the advertising chart period. */
+  async function adChartLoad(): Promise<void> {
+    const period = state.adChartPeriod();
+    if (!periodSet(period)) return;
+    await Promise.all([read("campaignsAdChart", campaigns(period), state.setCampaignRowsAdChart, []), adChartSeriesLoad()]);
+  }
+
+  /** The reads of the selected period: its figures and its products under the SKU, the ABC measures of all products. */
+  async function periodReads(period: Period, sku: number | null): Promise<void> {
+    const key = periodKey(period);
+    const reads: Promise<void>[] = [];
+    if (readFor.get("abc") !== key) {
+      reads.push(
+        read(
+          "abc",
+          () => get_dashboard_abc<AbcProducts>(period.from, period.to),
+          (products) => {
+            state.setAbcProducts(products);
+            if (products) readFor.set("abc", key);
+          },
+          null as AbcProducts | null,
+        ),
+      );
+    }
+    reads.push(
+      read("products", () => get_dashboard_products<DashboardProducts>(period.from, period.to, sku), state.setProducts, null as DashboardProducts | null),
+    );
+    const current = take("period");
+    let answer: DashboardTotals;
+    try {
+      answer = await get_dashboard_totals<DashboardTotals>(period.from, period.to, sku);
+    } catch {
+      await Promise.all(reads);
+      return;
+    }
+    if (current()) state.setPeriodAnswer(answer);
+    await Promise.all(reads);
+  }
+
+  /** The data's dates, the periods they give, and every read of the tabs. */
   async function firstLoad(): Promise<void> {
     const current = take("first");
     readFor.clear();
     state.setLoading(true);
     state.setError("");
     try {
-      let data: DashboardData;
+      let frame: DashboardFrame;
       try {
-        data = await load_dashboard_data<DashboardData>(null, null, null);
+        frame = await get_dashboard_frame<DashboardFrame>();
       } catch (error) {
         if (current()) state.setError(String(error));
         return;
       }
       if (!current()) return;
-      state.setChartData(data);
+      state.setFrame(frame);
       const today = localToday();
-      const range = data?.date_range ?? { min: "", max: "" };
+      const range = frame?.date_range ?? { min: "", max: "" };
+      state.setChartHasRows(range.min !== "");
       const chart = firstChartPeriod(range, today);
+      // Read just below: the periods set here start no read of their own.
+      chartReadKey = `${periodKey(chart)}\u0000${state.skuId()}`;
+      adChartReadKey = chartReadKey;
       state.setChartPeriod(chart);
       state.setAdChartPeriod(chart);
-      setHeatOfAllProducts(rowsOf(data), chart);
       const selected = presetRange(state.preset(), localYesterday()) ?? fallbackSelectedPeriod(range, today);
       state.setSelectedPeriod(selected);
-      const sparkline = sparklinePeriod(today);
+      const charts = chartLoad("period").then(() => read("stocksChart", stocks(chart), state.setStocksChartPeriod, []));
       await Promise.all([
-        read("chartFunnel", () => get_analytics<AnalyticsRow[]>(chart.from, chart.to).then(listOf), state.setChartFunnelRows, []),
+        charts,
         readRecentStocks(),
-        read("stocksChart", stocks(chart), state.setStocksChartPeriod, []),
         readCampaignPeriods(selected),
         read("campaignsAdChart", campaigns(chart), state.setCampaignRowsAdChart, []),
-        read(
-          "sparkline",
-          () => load_dashboard_data<DashboardData>(sparkline.from, sparkline.to, null).then(rowsOf),
-          state.setSparklineRows,
-          [],
-        ),
-        read("sparklineCampaigns", campaigns(sparkline), state.setSparklineCampaignRows, []),
+        adChartSeriesLoad(),
+        readSparklines(true),
+        read("sparklineCampaigns", campaigns(sparklinePeriod(today)), state.setSparklineCampaignRows, []),
         read("chartEvents", () => get_chart_events<ChartEvent[]>().then(listOf), state.setChartEvents, []),
       ]);
       // The campaign rows of both periods were read just above.
@@ -279,26 +343,16 @@ export function createDashboardLoads(state: DashboardState) {
     await firstLoad();
   }
 
-  /** After a synchronisation the page's data is read again; the sync log says so. */
+  /** After a synchronisation the page's figures are read again; the sync log says so. */
   async function refreshAfterSync(): Promise<void> {
     try {
       readFor.clear();
-      const data = await load_dashboard_data<DashboardData>(null, null, null);
-      state.setChartData(data);
-      setHeatOfAllProducts(rowsOf(data), null);
+      const frame = await get_dashboard_frame<DashboardFrame>();
+      state.setFrame(frame);
       if (periodSet(state.chartPeriod())) await chartLoad();
       if (periodSet(state.selectedPeriod())) await comparisonLoad(true);
-      const sparkline = sparklinePeriod(localToday());
-      await Promise.all([
-        readRecentStocks(),
-        read(
-          "sparkline",
-          () => load_dashboard_data<DashboardData>(sparkline.from, sparkline.to, null).then(rowsOf),
-          state.setSparklineRows,
-          [],
-        ),
-      ]);
-      // The selected period's rows carry the KPI figures: they are read again too.
+      await Promise.all([readRecentStocks(), readSparklines(true), adChartSeriesLoad()]);
+      // The selected period's figures carry the KPI cards: they are read again too.
       setRefreshes((count) => count + 1);
       appendSyncLog("📊 Дашборд автоматически обновлён после синхронизации.");
     } catch (error) {
@@ -306,13 +360,36 @@ export function createDashboardLoads(state: DashboardState) {
     }
   }
 
-  /** The reactive reads of the page: the selected period's rows, and the refresh after a synchronisation. */
+  /**
+   * The reactive reads of the page: the selected period's figures; the charts of a chart period or
+   * an advertising chart period typed in; the heat map of another metric; the refresh after a
+   * synchronisation.
+   */
   function watch(): void {
     createEffect(
       on([state.selectedPeriod, state.skuId, refreshes], ([period, sku]) => {
         if (periodSet(period)) void periodReads(period, sku);
       }),
     );
+    createEffect(
+      on(
+        state.chartPeriod,
+        (period) => {
+          if (periodSet(period) && chartReadKey !== `${periodKey(period)}\u0000${state.skuId()}`) void chartLoad("period");
+        },
+        { defer: true },
+      ),
+    );
+    createEffect(
+      on(
+        state.adChartPeriod,
+        (period) => {
+          if (periodSet(period) && adChartReadKey !== `${periodKey(period)}\u0000${state.skuId()}`) void adChartSeriesLoad();
+        },
+        { defer: true },
+      ),
+    );
+    createEffect(on(state.tabs.daily.heatMetric[0], () => void heatLoad(), { defer: true }));
     createEffect(
       on(
         () => SyncStore.lastSyncCompletedAt,
@@ -338,7 +415,7 @@ export function createDashboardLoads(state: DashboardState) {
 
   const selectSku = (skuId: number | null) => {
     state.setSkuId(skuId);
-    void Promise.all([comparisonLoad(false), chartLoad(true), adChartLoad()]);
+    void Promise.all([comparisonLoad(false), chartLoad("sku"), adChartLoad(), readSparklines(false)]);
   };
 
   const reset = () => {
@@ -351,7 +428,21 @@ export function createDashboardLoads(state: DashboardState) {
   /** The daily tab's chart events again, after one was added. */
   const reloadChartEvents = () => read("chartEvents", () => get_chart_events<ChartEvent[]>().then(listOf), state.setChartEvents, []);
 
-  return { mount, watch, firstLoad, comparisonLoad, chartLoad, adChartLoad, choosePreset, applyCustomPeriod, selectSku, reset, reloadChartEvents };
+  return {
+    mount,
+    watch,
+    firstLoad,
+    comparisonLoad,
+    chartLoad: () => chartLoad(),
+    adChartLoad,
+    heatMore,
+    heatDay,
+    choosePreset,
+    applyCustomPeriod,
+    selectSku,
+    reset,
+    reloadChartEvents,
+  };
 }
 
 export type DashboardLoads = ReturnType<typeof createDashboardLoads>;

@@ -3,7 +3,7 @@
 import { createMemo, createSignal } from "solid-js";
 import type { ChartEvent } from "../../shared/chartEventTypes";
 import { DEFAULT_CAMPAIGN_SORT, type SortKey as CampaignSortKey } from "./advertising/campaignTable";
-import { aggregatePeriodMetrics } from "./aggregate";
+import { EMPTY_DAY_SERIES, EMPTY_FUNNEL, funnelOf } from "./aggregate";
 import type { AbcBy, AbcView, XyzBy } from "./daily/abcXyz";
 import { HEAT_METRICS, type HeatMode } from "./daily/heatMap";
 import { localYesterday, type Preset } from "./filters";
@@ -17,13 +17,18 @@ import type { StockDistribution } from "./stock/distribution";
 import type { StockSortKey } from "./stock/stockRows";
 import type { TableSort } from "./tableSort";
 import type {
-  AnalyticsRow,
+  AbcProducts,
   CampaignRow,
-  DashboardComparison,
-  DashboardData,
+  DashboardFrame,
+  DashboardPrevious,
+  DashboardProducts,
+  DashboardTotals,
+  DaySeries,
+  FunnelDays,
+  HeatMapAnswer,
   HelpEntry,
-  MetricRow,
   Period,
+  PeriodFigures,
   PlanValue,
   StockRow,
 } from "./types";
@@ -97,10 +102,29 @@ export function createTabStates() {
   };
 }
 
+/** The heat map of the chart period and one metric, with the cells of the products read so far. */
+export interface HeatState {
+  period: Period;
+  metric: string;
+  map: HeatMapAnswer;
+  /** cells[product][date] of the first `cells.length` products of `map.products`. */
+  cells: number[][];
+}
+
+const NO_FIGURES: PeriodFigures = { totals: {}, roi: 0, roce: 0 };
+
 export function createDashboardState() {
   const [tab, setTab] = createSignal<DashboardTab>("today");
-  /** The last `load_dashboard_data` of the chart period (of the whole table after a first load). */
-  const [chartData, setChartData] = createSignal<DashboardData | null>(null);
+  /** Every SKU and the data's first and last dates, or none before the first read. */
+  const [frame, setFrame] = createSignal<DashboardFrame | null>(null);
+  /** Whether the table had rows at the first read, and the chart period had any at a chart read. */
+  const [chartHasRows, setChartHasRows] = createSignal(false);
+  /** The daily charts' metrics of the chart period under the SKU filter. */
+  const [chartSeries, setChartSeries] = createSignal<DaySeries>(EMPTY_DAY_SERIES);
+  /** The chart period's funnel counts by day under the SKU filter. */
+  const [chartConversions, setChartConversions] = createSignal<FunnelDays>({ dates: [], views: [], cart: [], orders: [] });
+  /** The advertising chart period's metrics under the SKU filter. */
+  const [adChartSeries, setAdChartSeries] = createSignal<DaySeries>(EMPTY_DAY_SERIES);
   const [preset, setPreset] = createSignal<Preset>("1d");
   /** The period of every KPI figure and comparison. */
   const [selectedPeriod, setSelectedPeriod] = periodSignal();
@@ -110,23 +134,25 @@ export function createDashboardState() {
   const [skuId, setSkuId] = createSignal<number | null>(null);
   const [campaignId, setCampaignId] = createSignal<number | null>(null);
   const [helpMode, setHelpMode] = createSignal(false);
-  const [comparison, setComparison] = createSignal<DashboardComparison | null>(null);
-  /** Rows of the selected period under the SKU filter. */
-  const [periodRows, setPeriodRows] = createSignal<MetricRow[]>([]);
-  /** Rows of the selected period for all products. */
-  const [abcRows, setAbcRows] = createSignal<MetricRow[]>([]);
-  /** Rows of the chart period for all products. */
-  const [heatRows, setHeatRows] = createSignal<MetricRow[]>([]);
-  const [chartFunnelRows, setChartFunnelRows] = createSignal<AnalyticsRow[]>([]);
-  const [periodFunnelRows, setPeriodFunnelRows] = createSignal<AnalyticsRow[]>([]);
+  /** The preceding period's figures and funnel. */
+  const [comparison, setComparison] = createSignal<DashboardPrevious | null>(null);
+  /** The selected period's figures and funnel under the SKU filter. */
+  const [periodAnswer, setPeriodAnswer] = createSignal<DashboardTotals | null>(null);
+  /** The selected period's leak baselines and products at risk under the SKU filter. */
+  const [products, setProducts] = createSignal<DashboardProducts | null>(null);
+  /** The selected period's ABC/XYZ measures of all products. */
+  const [abcProducts, setAbcProducts] = createSignal<AbcProducts | null>(null);
+  /** The heat map of the chart period, of all products. */
+  const [heat, setHeat] = createSignal<HeatState | null>(null);
   const [stocksYesterday, setStocksYesterday] = createSignal<StockRow[]>([]);
   const [stocksDayBefore, setStocksDayBefore] = createSignal<StockRow[]>([]);
   const [stocksChartPeriod, setStocksChartPeriod] = createSignal<StockRow[]>([]);
   const [campaignRowsSelected, setCampaignRowsSelected] = createSignal<CampaignRow[]>([]);
   const [campaignRowsPreceding, setCampaignRowsPreceding] = createSignal<CampaignRow[]>([]);
   const [campaignRowsAdChart, setCampaignRowsAdChart] = createSignal<CampaignRow[]>([]);
-  /** Metric rows (all products) and campaign rows of the 42 days from today − 42 to yesterday. */
-  const [sparklineRows, setSparklineRows] = createSignal<MetricRow[]>([]);
+  /** The metrics of the 42 days from today − 42 to yesterday: of all products, and under the SKU filter. */
+  const [sparklineAll, setSparklineAll] = createSignal<DaySeries>(EMPTY_DAY_SERIES);
+  const [sparklineOfSku, setSparklineOfSku] = createSignal<DaySeries | null>(null);
   const [sparklineCampaignRows, setSparklineCampaignRows] = createSignal<CampaignRow[]>([]);
   const [chartEvents, setChartEvents] = createSignal<ChartEvent[]>([]);
   const [plans, setPlans] = createSignal<PlanValue[]>([]);
@@ -137,21 +163,28 @@ export function createDashboardState() {
   const [loading, setLoading] = createSignal(true);
   const [error, setError] = createSignal("");
 
-  const periodTotals = createMemo(() => aggregatePeriodMetrics(periodRows()));
-  // The chart data spans the whole table after a first load or a synchronisation: each chart
-  // draws only the rows of its own period, whatever the data holds.
-  const chartRows = createMemo(() => rowsWithin(chartData()?.normalized_metrics ?? [], chartPeriod()));
-  const adChartRows = createMemo(() => rowsWithin(chartData()?.normalized_metrics ?? [], adChartPeriod()));
-  const heatPeriodRows = createMemo(() => rowsWithin(heatRows(), chartPeriod()));
+  const periodFigures = createMemo(() => periodAnswer()?.figures ?? NO_FIGURES);
+  const periodTotals = createMemo(() => periodFigures().totals);
+  const periodFunnel = createMemo(() => {
+    const funnel = periodAnswer()?.funnel;
+    return funnel ? funnelOf(funnel) : EMPTY_FUNNEL;
+  });
+  /** The sparkline days under the SKU filter: those of all products while no SKU is chosen. */
+  const sparklineSeries = createMemo(() => (skuId() === null ? sparklineAll() : (sparklineOfSku() ?? EMPTY_DAY_SERIES)));
 
   return {
     tab,
     setTab,
-    chartData,
-    setChartData,
-    /** The chart data's rows of the chart period, and of the advertising chart period. */
-    chartRows,
-    adChartRows,
+    frame,
+    setFrame,
+    chartHasRows,
+    setChartHasRows,
+    chartSeries,
+    setChartSeries,
+    chartConversions,
+    setChartConversions,
+    adChartSeries,
+    setAdChartSeries,
     preset,
     setPreset,
     selectedPeriod,
@@ -168,19 +201,18 @@ export function createDashboardState() {
     setHelpMode,
     comparison,
     setComparison,
-    periodRows,
-    setPeriodRows,
+    periodAnswer,
+    setPeriodAnswer,
+    /** The selected period's totals with ROI and ROCE, its totals by key, and its funnel. */
+    periodFigures,
     periodTotals,
-    abcRows,
-    setAbcRows,
-    heatRows,
-    setHeatRows,
-    /** The heat rows of the chart period. */
-    heatPeriodRows,
-    chartFunnelRows,
-    setChartFunnelRows,
-    periodFunnelRows,
-    setPeriodFunnelRows,
+    periodFunnel,
+    products,
+    setProducts,
+    abcProducts,
+    setAbcProducts,
+    heat,
+    setHeat,
     stocksYesterday,
     setStocksYesterday,
     stocksDayBefore,
@@ -193,8 +225,10 @@ export function createDashboardState() {
     setCampaignRowsPreceding,
     campaignRowsAdChart,
     setCampaignRowsAdChart,
-    sparklineRows,
-    setSparklineRows,
+    sparklineAll,
+    setSparklineAll,
+    setSparklineOfSku,
+    sparklineSeries,
     sparklineCampaignRows,
     setSparklineCampaignRows,
     chartEvents,

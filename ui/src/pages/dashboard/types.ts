@@ -1,44 +1,110 @@
 // The records the dashboard reads from the native side, as their commands answer them.
 
-/** One row of the normalised metrics; `product_id` 0 is the cabinet level. */
-export interface MetricRow {
-  date: string;
-  product_id: number;
-  product_name: string;
-  metric: string;
-  value: number | null;
-  unit: string;
-  source: string;
-}
-
 export interface DashboardSku {
   nm_id: number;
   name: string;
 }
 
-/** `load_dashboard_data`: the rows of a period, every SKU, and the dates of the whole table ("" when empty). */
-export interface DashboardData {
-  normalized_metrics: MetricRow[];
+/** `get_dashboard_frame`: every SKU and the dates of the whole table ("" when empty). */
+export interface DashboardFrame {
   unique_skus: DashboardSku[];
   date_range: { min: string; max: string };
 }
 
-/** A sales-funnel row of `get_analytics`; `period` is "selected" or "past". */
-export interface AnalyticsRow {
-  date?: string;
-  business_date: string;
-  nm_id: number;
-  period: string;
-  metric: string;
-  value: number;
+/** A period's totals by metric key, with its ROI and ROCE. */
+export interface PeriodFigures {
+  totals: Record<string, number>;
+  roi: number;
+  roce: number;
 }
 
-/** `load_dashboard_comparison`: the preceding period of equal length. */
-export interface DashboardComparison {
-  prev_metrics: MetricRow[];
-  prev_analytics: AnalyticsRow[];
+/** The sales funnel of a period as the native side answers it. */
+export interface NativeFunnel {
+  views: number;
+  cart: number;
+  orders: number;
+  buyouts: number;
+  wishlist: number;
+  cancels: number;
+  view_to_cart: number;
+  cart_to_order: number;
+  order_to_buyout: number;
+  total: number;
+}
+
+/** `get_dashboard_totals`: the selected period's figures and funnel under the SKU filter. */
+export interface DashboardTotals {
+  figures: PeriodFigures;
+  funnel: NativeFunnel;
+}
+
+/** `get_dashboard_comparison`: the preceding period of equal length. */
+export interface DashboardPrevious {
   data_min_date: string;
   insufficient_data: boolean;
+  /** None when the data does not reach back far enough. */
+  figures: PeriodFigures | null;
+  funnel: NativeFunnel | null;
+}
+
+/** `get_dashboard_series`: the days with a row, each metric's daily sums and the weighted shares' daily means. */
+export interface DaySeries {
+  dates: string[];
+  sums: Record<string, number[]>;
+  means: Record<string, number[]>;
+}
+
+/** `get_dashboard_conversions`: the selected funnel's counts by business day. */
+export interface FunnelDays {
+  dates: string[];
+  views: number[];
+  cart: number[];
+  orders: number[];
+}
+
+export interface RiskProduct {
+  nm_id: number;
+  name: string;
+  profit: number;
+  profitability: number;
+  drr: number;
+}
+
+/** `get_dashboard_products`: the leak detector's medians by cost key and the products at risk. */
+export interface DashboardProducts {
+  leak_baselines: Record<string, number | null>;
+  risk: RiskProduct[];
+}
+
+/** `get_dashboard_abc`: one list per figure, a place per product. */
+export interface AbcProducts {
+  nm_id: number[];
+  name: string[];
+  profit: number[];
+  revenue: number[];
+  orders: number[];
+  profitability: number[];
+  cv_orders: number[];
+  cv_revenue: number[];
+}
+
+/** `get_dashboard_heat_map`: the map's days, its products in order, its range and its first cells. */
+export interface HeatMapAnswer {
+  /** Whether the period has a row of any metric. */
+  period_has_rows: boolean;
+  dates: string[];
+  products: number[];
+  names: string[];
+  min: number;
+  max: number;
+  /** cells[product][date] of the first products. */
+  cells: number[][];
+}
+
+/** `get_dashboard_heat_rows`: the cells of the products asked for. */
+export interface HeatRowsAnswer {
+  dates: string[];
+  cells: number[][];
 }
 
 /** A row of `get_stocks_products` with the native planning figures. */

@@ -1,17 +1,20 @@
 // The route "/data": a raw browser over five stored tables for a date range, with search, column
 // value filters, multi-column sorting, pages of 50 rows, cell-selection statistics and the export
-// of the shown table to the connected Google spreadsheet.
-import { createMemo, createSignal, For, onCleanup, onMount, Show } from "solid-js";
+// of the shown table to the connected Google spreadsheet. The metric rows, the largest table, are
+// searched, filtered, sorted and paged on the native side (metricPages.ts); the other four are
+// loaded for the range and browsed here.
+import { createEffect, createMemo, createResource, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import {
   export_to_google_sheets,
   get_analytics,
   get_campaign_stats,
+  get_dashboard_frame,
   get_stocks_products,
   get_stocks_sizes_offices,
-  load_dashboard_data,
 } from "../../api/commands";
 import { activeFilterCount, distinctValues, passingRows, searchTexts, toggleFilterValue, valueLabel, type ColumnFilters } from "./filters";
+import { createMetricPages } from "./metricPages";
 import { pageButtons, pageCount, pageSlice } from "./paging";
 import { clickCell, NO_SELECTION, selectionStats, statsParts, type CellSelection } from "./selection";
 import { clickHeader, DEFAULT_SORT, sortedOrder, sortMark, type SortKey } from "./sort";
@@ -19,8 +22,7 @@ import { tableOf, TABLES, type Column, type DataRow, type TableKey } from "./tab
 import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./DataPage.module.css";
 
-interface DashboardAnswer {
-  normalized_metrics?: DataRow[];
+interface FrameAnswer {
   date_range?: { min?: string | null; max?: string | null } | null;
 }
 
@@ -52,14 +54,29 @@ export default function DataPage() {
   const [exporting, setExporting] = createSignal(false);
   const [exportMessage, setExportMessage] = createSignal("");
   const [selection, setSelection] = createSignal<CellSelection>(NO_SELECTION);
+  /** The period the tables were loaded for; none on an empty vault. */
+  const [period, setPeriod] = createSignal<{ from: string; to: string } | null>(null);
+  const metrics = createMetricPages();
 
   const definition = () => tableOf(table());
+  const native = () => table() === "normalized_metrics";
   const rows = () => data[table()];
   const haystacks = createMemo(() => searchTexts(definition(), rows()));
   const order = createMemo(() => sortedOrder(definition(), rows(), sort()));
   const shown = createMemo(() => passingRows(rows(), haystacks(), order(), search(), filters()));
-  const pages = () => pageCount(shown().length);
-  const pageRows = createMemo(() => pageSlice(shown(), page()));
+  const shownCount = () => (native() ? metrics.counts().shown : shown().length);
+  const tabCount = (key: TableKey) => (key === "normalized_metrics" ? metrics.counts().loaded : data[key].length);
+  const currentPage = () => (native() ? metrics.page() : page());
+  const pages = () => pageCount(shownCount());
+  const pageRows = createMemo(() => (native() ? metrics.rows() : pageSlice(shown(), page())));
+  const viewOf = (loaded: { from: string; to: string }) => ({ ...loaded, search: search(), filters: filters(), sort: sort() });
+
+  // The metric rows follow the search, the filters and the sort while their tab is shown.
+  createEffect(
+    on([native, period, search, filters, sort], ([shownNow, loaded]) => {
+      if (shownNow && loaded) void metrics.show(viewOf(loaded)).catch((failure) => setError(errorText(failure)));
+    }),
+  );
 
   const load = async (withDates: boolean) => {
     setLoading(true);
@@ -67,8 +84,7 @@ export default function DataPage() {
     try {
       const from = withDates ? dateFrom() : "";
       const to = withDates ? dateTo() : "";
-      const answer = await load_dashboard_data<DashboardAnswer>(from || null, to || null, null);
-      setData("normalized_metrics", answer.normalized_metrics ?? []);
+      const answer = await get_dashboard_frame<FrameAnswer>();
       const min = answer.date_range?.min ?? "";
       const max = answer.date_range?.max ?? "";
       setRange({ min, max });
@@ -77,13 +93,19 @@ export default function DataPage() {
       const periodFrom = from || min;
       const periodTo = to || max;
       if (periodFrom && periodTo) {
-        const [campaigns, stocks, offices, analytics] = await Promise.all([
+        const loaded = { from: periodFrom, to: periodTo };
+        const [, campaigns, stocks, offices, analytics] = await Promise.all([
+          metrics.show(viewOf(loaded), true),
           get_campaign_stats<DataRow[]>(periodFrom, periodTo),
           get_stocks_products<DataRow[]>(periodFrom, periodTo),
           get_stocks_sizes_offices<DataRow[]>(periodFrom, periodTo),
           get_analytics<DataRow[]>(periodFrom, periodTo),
         ]);
         setData({ campaign_stats: campaigns, stocks_products: stocks, stocks_sizes_offices: offices, analytics });
+        setPeriod(loaded);
+      } else {
+        metrics.clear();
+        setPeriod(null);
       }
       setPage(1);
     } catch (failure) {
@@ -138,9 +160,23 @@ export default function DataPage() {
   };
 
   const goToPage = (number: number) => {
-    setPage(number);
+    if (native()) void metrics.goTo(number).catch((failure) => setError(errorText(failure)));
+    else setPage(number);
     setSelection(NO_SELECTION);
   };
+
+  /** The open value list's values: of all loaded rows, or the metric column's in the loaded period. */
+  const [listValues] = createResource(
+    () => {
+      const open = openFilter();
+      return open ? { column: open.column, native: native(), period: period() } : null;
+    },
+    async (shownList) => {
+      if (!shownList.native) return distinctValues(rows(), shownList.column);
+      if (!shownList.period) return [];
+      return (await metrics.columnValues(shownList.period.from, shownList.period.to, shownList.column)).values;
+    },
+  );
 
   const stats = () => statsParts(selectionStats(selection(), pageRows()));
   const filterCount = () => activeFilterCount(filters());
@@ -173,7 +209,7 @@ export default function DataPage() {
               class={table() === entry.key ? styles.tabActive : styles.tab}
               onClick={() => switchTable(entry.key)}
             >
-              {entry.label} <span class={styles.tabCount}>{data[entry.key].length}</span>
+              {entry.label} <span class={styles.tabCount}>{tabCount(entry.key)}</span>
             </button>
           )}
         </For>
@@ -221,7 +257,7 @@ export default function DataPage() {
       <Show when={!loading()} fallback={<p class={styles.muted}>Загрузка данных...</p>}>
         <Show when={!error()} fallback={<p class={styles.error}>{error()}</p>}>
           <p class={styles.footer}>
-            Записей: {shown().length} | Страница {page()} / {pages()}
+            Записей: {shownCount()} | Страница {currentPage()} / {pages()}
           </p>
           <div class={styles.tableScroll}>
             <table class={styles.table}>
@@ -284,26 +320,26 @@ export default function DataPage() {
               </tbody>
             </table>
           </div>
-          <Show when={shown().length === 0}>
+          <Show when={shownCount() === 0}>
             <p class={styles.muted}>Нет данных. Выполните синхронизацию на странице "Синхронизация".</p>
           </Show>
           <Show when={pages() > 1}>
             <nav class={styles.pagination}>
-              <button type="button" class={styles.button} disabled={page() === 1} onClick={() => goToPage(page() - 1)}>
+              <button type="button" class={styles.button} disabled={currentPage() === 1} onClick={() => goToPage(currentPage() - 1)}>
                 « Назад
               </button>
-              <For each={pageButtons(page(), pages())}>
+              <For each={pageButtons(currentPage(), pages())}>
                 {(button) =>
                   button === "..." ? (
                     <span class={styles.gap}>...</span>
                   ) : (
-                    <button type="button" class={button === page() ? styles.pageActive : styles.button} onClick={() => goToPage(button)}>
+                    <button type="button" class={button === currentPage() ? styles.pageActive : styles.button} onClick={() => goToPage(button)}>
                       {button}
                     </button>
                   )
                 }
               </For>
-              <button type="button" class={styles.button} disabled={page() === pages()} onClick={() => goToPage(page() + 1)}>
+              <button type="button" class={styles.button} disabled={currentPage() === pages()} onClick={() => goToPage(currentPage() + 1)}>
                 Вперёд »
               </button>
             </nav>
@@ -335,7 +371,7 @@ export default function DataPage() {
                 ✕
               </button>
             </div>
-            <For each={distinctValues(rows(), open().column)}>
+            <For each={listValues() ?? []}>
               {(value) => (
                 <label class={styles.valueItem}>
                   <input

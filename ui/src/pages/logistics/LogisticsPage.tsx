@@ -6,7 +6,7 @@ import page from "../../shared/page.module.css";
 import controls from "../../shared/controls.module.css";
 import { SyncStore } from "../../stores/sync";
 import { autoSnapshot, forgetAutoSnapshot } from "./autoSnapshot";
-import { kpiCards, type Tone } from "./kpi";
+import { kpiCards, type MoneyState, type Tone } from "./kpi";
 import { createLoader } from "./loaders";
 import styles from "./logistics.module.css";
 import { createRecompute } from "./overspend/createRecompute";
@@ -51,6 +51,22 @@ export default function LogisticsPage() {
     (days) => get_supply_plan<SupplyPlan>(days),
     null,
   );
+  // The overspend figure loaded on its tab stays on the others for the same period, until a sync.
+  const [keptMoney, setKeptMoney] = createSignal<{ days: number; report: MoneyReport } | null>(null);
+  createEffect(
+    on(moneyReport.value, (report) => {
+      if (report && activeTab() === "money") setKeptMoney({ days: periodDays(), report });
+    }),
+  );
+  const moneyState = (): MoneyState => {
+    const kept = keptMoney();
+    return {
+      report: moneyReport.value() ?? (kept?.days === periodDays() ? kept.report : null),
+      onItsTab: activeTab() === "money",
+      loading: moneyReport.loading(),
+      error: moneyReport.error(),
+    };
+  };
   const reloadOverspend = () => {
     void moneyReport.reload();
     void rubReport.reload();
@@ -64,6 +80,7 @@ export default function LogisticsPage() {
       () => SyncStore.lastSyncCompletedAt,
       () => {
         forgetAutoSnapshot();
+        setKeptMoney(null);
         for (const loader of [ilReport, ilHistory, moneyReport, rubReport, supplyPlan]) void loader.reload();
       },
       { defer: true },
@@ -103,7 +120,7 @@ export default function LogisticsPage() {
         <Show when={ilReport.value()}>
           {(report) => (
             <div class={styles.kpis}>
-              <For each={kpiCards(report(), ilHistory.value(), moneyReport.value())}>
+              <For each={kpiCards(report(), ilHistory.value(), moneyState())}>
                 {(card) => (
                   <div class={styles.kpi} data-testid="kpi-card">
                     <div class={styles.kpiTitle}>{card.title}</div>

@@ -22,7 +22,6 @@ export function formatRubCompact(value: number): string {
 }
 
 export const formatIndex = (value: number): string => value.toFixed(2);
-export const formatPct1 = (value: number): string => `${value.toFixed(1)}%`;
 
 export function formatHours(hours: number): string {
   if (hours < 24) return `${Math.round(hours)}ч`;

@@ -1,5 +1,7 @@
 // The four KPI cards of the page header, computed from the reports.
-import { formatIndex, formatPct1, formatQuantity, formatRubSigned } from "./format";
+import { formatPercent } from "../../shared/format";
+import { countRu } from "../../shared/plural";
+import { formatIndex, formatQuantity, formatRubSigned } from "./format";
 import type { HistoryRow, LocalizationReport, MoneyReport } from "./types";
 
 export type Tone = "good" | "bad" | null;
@@ -25,7 +27,41 @@ export function indexDelta(report: LocalizationReport, history: HistoryRow[]): {
   };
 }
 
-export function kpiCards(report: LocalizationReport, history: HistoryRow[], money: MoneyReport | null): KpiCard[] {
+/** The money report as the overspend card knows it: loaded on the overspend tab only, and kept
+ * for its period when another tab is shown. */
+export interface MoneyState {
+  report: MoneyReport | null;
+  onItsTab: boolean;
+  loading: boolean;
+  error: string | null;
+}
+
+const OVERSPEND_TITLE = "Перерасход ₽ за период";
+
+/** The overspend card: the figure, or what stands in its place — never a load that is not running. */
+export function overspendCard(money: MoneyState): KpiCard {
+  const report = money.report;
+  if (report) {
+    return {
+      title: OVERSPEND_TITLE,
+      value: formatRubSigned(report.overspend),
+      tone: report.overspend < -50 ? "good" : report.overspend > 50 ? "bad" : null,
+      secondary: `${countRu(report.deliveries_classified, "доставка", "доставки", "доставок")} · ${
+        report.baseline_source.kind === "zonal_fallback" ? "оценка (зональная база)" : "оценка эмпирическая"
+      }`,
+    };
+  }
+  const secondary = !money.onItsTab
+    ? "считается на вкладке «Перерасход»"
+    : money.loading
+      ? "загрузка…"
+      : money.error
+        ? "не удалось загрузить"
+        : "нет данных";
+  return { title: OVERSPEND_TITLE, value: "—", tone: null, secondary };
+}
+
+export function kpiCards(report: LocalizationReport, history: HistoryRow[], money: MoneyState): KpiCard[] {
   const il = report.localization_index;
   const delta = indexDelta(report, history);
   const share = report.local_share_pct;
@@ -45,19 +81,10 @@ export function kpiCards(report: LocalizationReport, history: HistoryRow[], mone
     },
     {
       title: "Доля локализации",
-      value: formatPct1(share),
+      value: formatPercent(share),
       tone: share >= 60 ? "good" : share < 40 ? "bad" : null,
       secondary: `${formatQuantity(report.local_orders)} из ${formatQuantity(report.total_orders)} локальных`,
     },
-    money
-      ? {
-          title: "Перерасход ₽ за период",
-          value: formatRubSigned(money.overspend),
-          tone: money.overspend < -50 ? "good" : money.overspend > 50 ? "bad" : null,
-          secondary: `${money.deliveries_classified} доставок · ${
-            money.baseline_source.kind === "zonal_fallback" ? "оценка (зональная база)" : "оценка эмпирическая"
-          }`,
-        }
-      : { title: "Перерасход ₽ за период", value: "—", tone: null, secondary: "загрузка…" },
+    overspendCard(money),
   ];
 }

@@ -11,11 +11,13 @@ import {
   save_product_attribute,
 } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
+import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shared/dates";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
 import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
+import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import PnlRecomputeLine from "./PnlRecomputeLine";
@@ -24,10 +26,16 @@ import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
 import { costPriceTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
-const PREVIEW_ROWS = 10;
+const records = (count: number) => countRu(count, "запись", "записи", "записей");
 /** A cost price is never below zero. */
 const COST_RULE = { atLeastZero: true };
 const rowKey = (row: ProductAttribute) => [row.nm_id, row.attribute_key, row.date].join("_");
+const PREVIEW_COLUMNS: PreviewColumn<CostPriceRow>[] = [
+  { header: "nm_id", cell: (row) => row.nm_id },
+  { header: "Товар", cell: (row) => row.product_name },
+  { header: "Дата", cell: (row) => row.date },
+  { header: "Себестоимость", cell: (row) => `${row.value} руб` },
+];
 
 export default function CostPricesTab() {
   const [attributes, setAttributes] = createSignal<ProductAttribute[]>([]);
@@ -94,7 +102,7 @@ export default function CostPricesTab() {
 
   const removeAll = () => {
     if (!confirmed("Удалить ВСЕ данные себестоимости? Это действие нельзя отменить.")) return;
-    void change(async () => `Удалено ${await clear_all_product_attributes()} записей`);
+    void change(async () => `Удалено ${records(await clear_all_product_attributes())}`);
   };
 
   const clearPreview = () => {
@@ -113,7 +121,7 @@ export default function CostPricesTab() {
   const runImport = async () => {
     const rows = preview() ?? [];
     const done = await change(
-      async () => `Импортировано ${await bulk_import_product_attributes(rows)} записей себестоимости`,
+      async () => `Импортировано ${records(await bulk_import_product_attributes(rows))} себестоимости`,
       "Ошибка импорта: ",
     );
     if (done) clearPreview();
@@ -178,45 +186,20 @@ export default function CostPricesTab() {
                 </div>
               }
             >
-              <div class={styles.infoBox}>
-                <b>Предпросмотр: {fileName()}</b>
-                <div>Найдено {rows().length} записей</div>
-                <table class={styles.table}>
-                  <thead>
-                    <tr>
-                      <th>nm_id</th>
-                      <th>Товар</th>
-                      <th>Дата</th>
-                      <th>Себестоимость</th>
-                    </tr>
-                  </thead>
-                  <tbody>
-                    <For each={rows().slice(0, PREVIEW_ROWS)}>
-                      {(row) => (
-                        <tr>
-                          <td>{row.nm_id}</td>
-                          <td>{row.product_name}</td>
-                          <td>{row.date}</td>
-                          <td>{row.value} руб</td>
-                        </tr>
-                      )}
-                    </For>
-                    <Show when={rows().length > PREVIEW_ROWS}>
-                      <tr>
-                        <td colSpan={4}>...ещё {rows().length - PREVIEW_ROWS} записей</td>
-                      </tr>
-                    </Show>
-                  </tbody>
-                </table>
-                <div class={styles.actions}>
-                  <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
-                    Импортировать {rows().length} записей
-                  </button>
-                  <button type="button" class={styles.btnSecondary} onClick={clearPreview}>
-                    Отменить
-                  </button>
-                </div>
-              </div>
+              <ImportPreview
+                rows={rows()}
+                columns={PREVIEW_COLUMNS}
+                heading={
+                  <>
+                    <b>Предпросмотр: {fileName()}</b>
+                    <div>Найдено {records(rows().length)}</div>
+                  </>
+                }
+                notShown={(count) => `...ещё ${records(count)}`}
+                cancelLabel="Отменить"
+                onImport={() => void runImport()}
+                onCancel={clearPreview}
+              />
             </Show>
           )}
         </Show>

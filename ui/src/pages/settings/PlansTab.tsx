@@ -3,9 +3,11 @@
 import { createSignal, For, Show } from "solid-js";
 import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values, get_unique_skus, save_plan_value } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
+import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
+import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importPlans, type PlanRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import RefusedLines from "./RefusedLines";
@@ -14,7 +16,12 @@ import { createOpenDropDown, createTemplateDialog, MultiSelect } from "./Templat
 import { planTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
-const PREVIEW_ROWS = 10;
+const PREVIEW_COLUMNS: PreviewColumn<PlanRow>[] = [
+  { header: "Дата", cell: (row) => row.date },
+  { header: "product_id", cell: (row) => row.product_id },
+  { header: "Метрика", cell: (row) => row.plan_metric },
+  { header: "Значение", cell: (row) => row.value },
+];
 
 export default function PlansTab() {
   const [plans, setPlans] = createSignal<PlanRow[]>([]);
@@ -85,7 +92,7 @@ export default function PlansTab() {
       return;
     }
     const missing = imported.skipped - imported.refused.length;
-    if (missing > 0) status.error(`Пропущено ${missing} строк без обязательных полей`);
+    if (missing > 0) status.error(`Пропущено ${countRu(missing, "строка", "строки", "строк")} без обязательных полей`);
     setImportRows(imported.rows);
     setFileName(name);
   };
@@ -153,46 +160,19 @@ export default function PlansTab() {
         />
         <RefusedLines lines={refused()} />
         <Show when={importRows().length > 0}>
-          <div class={styles.infoBox}>
-            <b>
-              Предпросмотр: {importRows().length} записей из «{fileName()}»
-            </b>
-            <table class={styles.table}>
-              <thead>
-                <tr>
-                  <th>Дата</th>
-                  <th>product_id</th>
-                  <th>Метрика</th>
-                  <th>Значение</th>
-                </tr>
-              </thead>
-              <tbody>
-                <For each={importRows().slice(0, PREVIEW_ROWS)}>
-                  {(row) => (
-                    <tr>
-                      <td>{row.date}</td>
-                      <td>{row.product_id}</td>
-                      <td>{row.plan_metric}</td>
-                      <td>{row.value}</td>
-                    </tr>
-                  )}
-                </For>
-                <Show when={importRows().length > PREVIEW_ROWS}>
-                  <tr>
-                    <td colSpan={4}>... ещё {importRows().length - PREVIEW_ROWS} строк</td>
-                  </tr>
-                </Show>
-              </tbody>
-            </table>
-            <div class={styles.actions}>
-              <button type="button" class={styles.btnPrimary} onClick={() => void runImport()}>
-                Импортировать {importRows().length} записей
-              </button>
-              <button type="button" class={styles.btnSecondary} onClick={clearImport}>
-                Отмена
-              </button>
-            </div>
-          </div>
+          <ImportPreview
+            rows={importRows()}
+            columns={PREVIEW_COLUMNS}
+            heading={
+              <b>
+                Предпросмотр: {countRu(importRows().length, "запись", "записи", "записей")} из «{fileName()}»
+              </b>
+            }
+            notShown={(count) => `... ещё ${countRu(count, "строка", "строки", "строк")}`}
+            cancelLabel="Отмена"
+            onImport={() => void runImport()}
+            onCancel={clearImport}
+          />
         </Show>
       </section>
       <section class={styles.section}>

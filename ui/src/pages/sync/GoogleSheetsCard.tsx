@@ -13,11 +13,19 @@ export const GOOGLE_CONNECTED_TEXT = "✅ Подключен к Google Sheets";
 
 // ".../spreadsheets/d/<id>/edit#gid=0" in an address copied from the browser.
 const ADDRESS_ID = /\/spreadsheets\/d\/([A-Za-z0-9_-]+)/;
+// Google's spreadsheet ids are 44 letters, digits, "-" and "_"; no id is shorter than 25.
+const SHEET_ID = /^[A-Za-z0-9_-]{25,}$/;
 
-/** The spreadsheet id in what the user typed: the id itself, or the one inside its address. */
-export function spreadsheetIdOf(input: string): string {
+export const NOT_A_SHEET_TEXT =
+  "Это не ID и не ссылка на таблицу Google Sheets: вставьте ссылку из адресной строки таблицы (https://docs.google.com/spreadsheets/d/…) или ID из неё.";
+
+/** The spreadsheet id in what the user typed: the id itself, or the one inside its address; empty
+ * for an empty field (the spreadsheet connected before); null for anything else. */
+export function spreadsheetIdOf(input: string): string | null {
   const typed = input.trim();
-  return ADDRESS_ID.exec(typed)?.[1] ?? typed;
+  if (typed === "") return "";
+  const id = ADDRESS_ID.exec(typed)?.[1] ?? typed;
+  return SHEET_ID.test(id) ? id : null;
 }
 
 type Outcome = { kind: "success" | "error"; text: string };
@@ -29,10 +37,15 @@ export default function GoogleSheetsCard() {
   const connected = () => SyncStore.status?.google_connected ?? false;
 
   const connect = async () => {
+    const id = spreadsheetIdOf(sheet());
+    if (id === null) {
+      setOutcome({ kind: "error", text: NOT_A_SHEET_TEXT });
+      return;
+    }
     setConnecting(true);
     setOutcome(null);
     try {
-      await connect_google(spreadsheetIdOf(sheet()));
+      await connect_google(id);
       setOutcome({ kind: "success", text: GOOGLE_CONNECTED_TEXT });
     } catch (failure) {
       setOutcome({ kind: "error", text: String(failure) });
@@ -57,7 +70,13 @@ export default function GoogleSheetsCard() {
         Таблица для экспорта метрик (Настройки → Экспорт). Вставьте ID таблицы или ссылку на неё — откроется браузер для входа
         в аккаунт Google. <Show when={connected()}>Пустое поле — таблица, подключённая ранее.</Show>
       </p>
-      <div class={styles.tokenRow}>
+      <form
+        class={styles.tokenRow}
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (!connecting()) void connect();
+        }}
+      >
         <input
           type="text"
           class={controls.input}
@@ -67,12 +86,12 @@ export default function GoogleSheetsCard() {
           value={sheet()}
           onInput={(event) => setSheet(event.currentTarget.value)}
         />
-        <button type="button" class={controls.primaryButton} disabled={connecting()} onClick={() => void connect()}>
+        <button type="submit" class={controls.primaryButton} disabled={connecting()}>
           <Show when={connecting()} fallback="Подключить Google Sheets">
             <span class={own.spinner} aria-hidden="true" /> Ожидание входа в Google...
           </Show>
         </button>
-      </div>
+      </form>
       <Show when={outcome()}>
         {(shown) => (
           <p class={own.outcome} data-kind={shown().kind} role={shown().kind === "error" ? "alert" : "status"}>

@@ -47,6 +47,7 @@ const CATCH_UP_HINT =
 
 export default function SyncPage() {
   const [token, setToken] = createSignal("");
+  const [connecting, setConnecting] = createSignal(false);
   const [skuCount, setSkuCount] = createSignal<number | null>(null);
   const [skuRefreshing, setSkuRefreshing] = createSignal(false);
   const [periodStart, setPeriodStart] = createSignal("");
@@ -91,7 +92,10 @@ export default function SyncPage() {
 
   const connect = async () => {
     const previousCabinet = holdsCabinet();
-    if (await connectToken(token())) {
+    setConnecting(true);
+    const connectedNow = await connectToken(token());
+    setConnecting(false);
+    if (connectedNow) {
       setToken("");
       if (previousCabinet) setNewCabinetAsked(true);
       else await answerNewCabinet(false);
@@ -184,7 +188,13 @@ export default function SyncPage() {
               загружаются — {tokenCategoryMend("many")}.
             </p>
           </Show>
-          <div class={styles.tokenRow}>
+          <form
+            class={styles.tokenRow}
+            onSubmit={(event) => {
+              event.preventDefault();
+              if (!busy() && !connecting()) void connect();
+            }}
+          >
             <input
               type="password"
               class={controls.input}
@@ -193,10 +203,10 @@ export default function SyncPage() {
               value={token()}
               onInput={(event) => setToken(event.currentTarget.value)}
             />
-            <button type="button" class={controls.primaryButton} disabled={busy()} onClick={() => void connect()}>
+            <button type="submit" class={controls.primaryButton} disabled={busy() || connecting()}>
               {connected() ? "Обновить" : "Подключить"}
             </button>
-          </div>
+          </form>
           <Show when={connected()}>
             <button
               type="button"

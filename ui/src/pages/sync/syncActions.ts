@@ -23,6 +23,7 @@ import {
   setSyncStatus,
 } from "../../stores/sync";
 import { pluralDays } from "./logLine";
+import { countRu, pluralRu } from "../../shared/plural";
 import { withErrorPrefix } from "../../shared/errorPrefix";
 import type { SyncGaps } from "../../shared/syncGaps";
 
@@ -115,7 +116,7 @@ export async function syncMissingDays(): Promise<void> {
     return;
   }
   const count = gaps.ranges.length;
-  appendSyncLog(`Догружаю ${gaps.missing_days} пропущенных ${pluralDays(gaps.missing_days)} в ${count} диапазон(ах).`);
+  appendSyncLog(`Догружаю ${gaps.missing_days} ${pluralRu(gaps.missing_days, "пропущенный", "пропущенных", "пропущенных")} ${pluralDays(gaps.missing_days)} в ${count} ${pluralRu(count, "диапазоне", "диапазонах", "диапазонах")}.`);
   try {
     let partial = false;
     for (const [index, [from, to]] of gaps.ranges.entries()) {
@@ -200,14 +201,21 @@ export async function requestCancel(): Promise<void> {
   }
 }
 
-/** The token goes to the native side only; an error that echoes it is masked before it is logged. */
+// The failures of the token's check, which the native side writes into the log itself before it
+// answers them.
+const LOGGED_NATIVELY = [/^Ошибка проверки токена: /, /^Недействительный токен Wildberries$/];
+
+/** The token goes to the native side only; an error that echoes it is masked before it is logged,
+ * and one that the native side has logged already is not logged twice. */
 export async function connectToken(token: string): Promise<boolean> {
   try {
     await connect_wildberries(token);
     return true;
   } catch (error) {
     const text = String(error);
-    appendSyncLog(`Error: ${token ? text.replaceAll(token, "***") : text}`);
+    if (!LOGGED_NATIVELY.some((pattern) => pattern.test(text))) {
+      appendSyncLog(withErrorPrefix("Ошибка: ", token ? text.replaceAll(token, "***") : text));
+    }
     return false;
   }
 }
@@ -216,7 +224,7 @@ export async function connectToken(token: string): Promise<boolean> {
 export async function refreshSkus(): Promise<number | null> {
   try {
     const count = await refresh_skus();
-    appendSyncLog(`Загружено ${count} артикулов`);
+    appendSyncLog(`Загружено ${countRu(count, "артикул", "артикула", "артикулов")}`);
     return count;
   } catch (error) {
     appendSyncLog(`Ошибка загрузки артикулов: ${String(error)}`);

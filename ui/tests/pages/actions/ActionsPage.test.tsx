@@ -85,19 +85,19 @@ describe("reminders and impact rules", () => {
     expect(due.map((event) => event.id)).toEqual([2, 1]);
   });
 
-  it("compares the seven days before and after, summing the action's SKUs", () => {
+  it("compares the seven days before and after, by the totals of each week", () => {
     const event = action({ status: "completed", executed_date: "2026-03-01", sku_ids: [1, 2] });
     expect(impactPeriods(event)).toEqual({ before: { from: "2026-02-22", to: "2026-02-28" }, after: { from: "2026-03-02", to: "2026-03-08" } });
-    const row = (product_id: number, value: number) => ({ metric: "заказы_шт", product_id, value });
-    const [, orders] = impactRows(event, [row(1, 2), row(2, 3), row(5, 100)], [row(1, 10)]);
+    const [, orders] = impactRows({ заказы_шт: 5, выкупы_руб: 7 }, { заказы_шт: 10 });
     expect(orders).toEqual({ key: "заказы_шт", label: "Заказы", before: 5, after: 10 });
+    expect(impactRows({}, null)[0]).toEqual({ key: "выкупы_руб", label: "Выручка", before: 0, after: null });
   });
 
   it.each([
-    [0, 10, "+100.0% ▲", "#22c55e"],
-    [0, 0, "0.0%", null],
-    [-20, -10, "+50.0% ▲", "#22c55e"],
-    [40, 30, "-25.0% ▼", "#ef4444"],
+    [0, 10, "+100,0% ▲", "#22c55e"],
+    [0, 0, "0,0%", null],
+    [-20, -10, "+50,0% ▲", "#22c55e"],
+    [40, 30, "-25,0% ▼", "#ef4444"],
   ])("a change from %i to %i reads %s", (before, after, text, colour) => expect(impactChange(before, after)).toEqual({ text, colour }));
 
   it("labels an unknown type by its key in grey", () => {
@@ -228,17 +228,15 @@ describe("ActionsPage", () => {
 
   it("shows the impact of a completed action over the two weeks", async () => {
     const done = action({ status: "completed", executed_date: "2026-03-01", sku_ids: [101], description: "Новая цена" });
-    shell.sequence("load_dashboard_data", [
-      { normalized_metrics: [{ metric: "заказы_шт", product_id: 101, value: 0 }] },
-      { normalized_metrics: [{ metric: "заказы_шт", product_id: 101, value: 10 }, { metric: "выкупы_руб", product_id: 101, value: 1500 }] },
-    ]);
+    shell.sequence("get_metric_totals", [{ заказы_шт: 0 }, { заказы_шт: 10, выкупы_руб: 1500 }]);
     await openPage([done]);
     fireEvent.click(screen.getByText("Список"));
     fireEvent.click(screen.getByTitle("Аналитика до/после"));
-    expect(await screen.findAllByText("+100.0% ▲")).toHaveLength(2);
-    expect(shell.callsOf("load_dashboard_data")).toEqual([
-      { dateFrom: "2026-02-22", dateTo: "2026-02-28", skuId: 101 },
-      { dateFrom: "2026-03-02", dateTo: "2026-03-08", skuId: 101 },
+    expect(await screen.findAllByText("+100,0% ▲")).toHaveLength(2);
+    const metrics = ["выкупы_руб", "заказы_шт", "чистая_прибыль_руб", "затраты_рекламу_руб", "выкупы_шт"];
+    expect(shell.callsOf("get_metric_totals")).toEqual([
+      { dateFrom: "2026-02-22", dateTo: "2026-02-28", productIds: [101], metrics },
+      { dateFrom: "2026-03-02", dateTo: "2026-03-08", productIds: [101], metrics },
     ]);
     expect(screen.getByText("Влияние: Изменение цены (2026-03-01) — Новая цена")).toBeTruthy();
     expect(screen.getByText(/^7 дней до/).textContent).toBe("7 дней до (02-22 — 02-28) \u00a0vs\u00a0 7 дней после (03-02 — 03-08) | SKU: 101");
@@ -250,14 +248,14 @@ describe("ActionsPage", () => {
   it("shows no data yet, not a fall to zero, while the week after the action has not passed", async () => {
     const yesterday = addDays(localDate(), -1);
     const done = action({ status: "completed", executed_date: yesterday, sku_ids: [] });
-    shell.answer("load_dashboard_data", { normalized_metrics: [{ metric: "заказы_шт", product_id: 101, value: 700 }] });
+    shell.answer("get_metric_totals", { заказы_шт: 700 });
     await openPage([done]);
     fireEvent.click(screen.getByText("Список"));
     fireEvent.click(screen.getByTitle("Аналитика до/после"));
     const orders = (await screen.findByText("Заказы")).closest("tr")!;
     expect([...orders.querySelectorAll("td")].map((cell) => cell.textContent)).toEqual(["Заказы", "700", "—", "—"]);
     expect(screen.queryByText(/▼/)).toBeNull();
-    expect(shell.callsOf("load_dashboard_data")).toEqual([{ dateFrom: addDays(yesterday, -7), dateTo: addDays(yesterday, -1), skuId: null }]);
+    expect(shell.callsOf("get_metric_totals")).toMatchObject([{ dateFrom: addDays(yesterday, -7), dateTo: addDays(yesterday, -1), productIds: [] }]);
     expect(screen.getByText(`Нет данных «после»: 7 дней после действия закончатся ${addDays(yesterday, 7).slice(5)}.`)).toBeTruthy();
   });
 });

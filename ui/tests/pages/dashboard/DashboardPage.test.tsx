@@ -5,9 +5,9 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DashboardFrame } from "../../../src/pages/dashboard/context";
 import DashboardPage from "../../../src/pages/dashboard/DashboardPage";
-import type { DashboardData, MetricRow } from "../../../src/pages/dashboard/types";
 import { markSyncCompleted, SyncStore } from "../../../src/stores/sync";
-import { ok } from "../../api/fake_transport";
+import type { MetricRow } from "../../oracle/rows";
+import { answerDashboard } from "../../support/fake_dashboard";
 import { fakeChartLibrary } from "../../support/fake_charts";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
@@ -55,29 +55,23 @@ interface Body {
 
 let shell: FakeShell;
 
-/** `load_dashboard_data` over a table of rows of two products from `firstDay` days ago up to yesterday. */
+/** The dashboard's reads over a table of rows of two products from `firstDay` days ago up to yesterday. */
 function dashboardTable(firstDay: number | null) {
   const rows = firstDay === null ? [] : Array.from({ length: firstDay }, (_, index) => localDay(index - firstDay)).flatMap((date) => [metricRow(date, 1, 100), metricRow(date, 2, 50)]);
-  const range = firstDay === null ? { min: "", max: "" } : { min: localDay(-firstDay), max: localDay(-1) };
-  shell.transport.answer("load_dashboard_data", (body) => {
-    const { dateFrom, dateTo, skuId } = body as Body;
-    const chosen = rows.filter(
-      (row) => (dateFrom === null || row.date >= dateFrom) && (dateTo === null || row.date <= dateTo) && (skuId === null || row.product_id === skuId),
-    );
-    const answer: DashboardData = {
-      normalized_metrics: chosen,
-      unique_skus: [
-        { nm_id: 1, name: "Товар 1" },
-        { nm_id: 2, name: "Товар 2" },
-      ],
-      date_range: range,
-    };
-    return ok(answer);
+  answerDashboard(shell, {
+    rows,
+    skus: [
+      { nm_id: 1, name: "Товар 1" },
+      { nm_id: 2, name: "Товар 2" },
+    ],
   });
 }
 
 const frame = () => seen.frame!;
-const dashboardCalls = () => shell.callsOf("load_dashboard_data") as Body[];
+const callsOf = (command: string) => shell.callsOf(command) as Body[];
+/** Every read of a period's figures or charts. */
+const PERIOD_READS = ["get_dashboard_totals", "get_dashboard_series", "get_dashboard_comparison", "get_dashboard_products"];
+const periodCalls = () => shell.transport.calls.filter((call) => PERIOD_READS.includes(call.command)).map((call) => call.body as Body);
 
 async function openDashboard() {
   renderPageAt("/dashboard", DashboardPage);
@@ -108,12 +102,14 @@ afterEach(() => {
 });
 
 describe("the first load", () => {
-  it("reads constants, help and the stock distribution, then the whole table; the live tab is first", async () => {
+  it("reads constants, help and the stock distribution, then the data's dates, never a whole table; the live tab is first", async () => {
     await openDashboard();
     const started = shell.names().filter((name) => !["get_status", "get_realtime_today"].includes(name));
-    expect(started.slice(0, 4)).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "load_dashboard_data"]);
+    expect(started.slice(0, 4)).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "get_dashboard_frame"]);
     expect(shell.callsOf("get_metrics_help")).toEqual([{}]);
-    expect(dashboardCalls()[0]).toEqual({ dateFrom: null, dateTo: null, skuId: null });
+    expect(shell.callsOf("get_dashboard_frame")).toEqual([{}]);
+    expect(shell.count("load_dashboard_data")).toBe(0);
+    expect(periodCalls().every((call) => call.dateFrom !== null && call.dateTo !== null)).toBe(true);
     expect(screen.getByRole("tab", { selected: true }).textContent).toBe("🔴 Сегодня");
     expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual([
       "🔴 Сегодня",
@@ -136,7 +132,9 @@ describe("the first load", () => {
     const { state } = frame();
     expect(state.chartPeriod()).toEqual({ from, to });
     expect(state.adChartPeriod()).toEqual({ from, to });
-    expect(shell.callsOf("get_analytics")[0]).toEqual({ dateFrom: from, dateTo: to });
+    expect(shell.callsOf("get_dashboard_conversions")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
+    expect(shell.callsOf("get_dashboard_series")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
+    expect(shell.callsOf("get_dashboard_heat_map")[0]).toMatchObject({ dateFrom: from, dateTo: to });
     expect(shell.callsOf("get_stocks_products")).toContainEqual({ dateFrom: from, dateTo: to });
     expect(state.selectedPeriod()).toEqual({ from: localDay(-1), to: localDay(-1) });
     expect(state.loading()).toBe(false);
@@ -160,12 +158,14 @@ describe("the first load", () => {
         { dateFrom: localDay(-42), dateTo: yesterday },
       ]),
     );
-    expect(dashboardCalls()).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null });
-    expect(dashboardCalls()).toContainEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: null });
-    expect(shell.callsOf("load_dashboard_comparison")).toEqual([{ dateFrom: yesterday, dateTo: yesterday, skuId: null }]);
+    expect(callsOf("get_dashboard_series")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null });
+    expect(callsOf("get_dashboard_totals")).toContainEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: null });
+    expect(callsOf("get_dashboard_abc")).toEqual([{ dateFrom: yesterday, dateTo: yesterday }]);
+    expect(callsOf("get_dashboard_products")).toEqual([{ dateFrom: yesterday, dateTo: yesterday, skuId: null }]);
+    expect(shell.callsOf("get_dashboard_comparison")).toEqual([{ dateFrom: yesterday, dateTo: yesterday, skuId: null }]);
     expect(state.periodTotals()).toEqual(expect.objectContaining({ выкупы_руб: 150 }));
-    expect(state.abcRows()).toHaveLength(2);
-    expect(state.sparklineRows()).toHaveLength(20);
+    expect(state.abcProducts()!.nm_id).toHaveLength(2);
+    expect(state.sparklineSeries().dates).toHaveLength(10);
     expect(state.planning()).toEqual({ safetyDays: 10, leadTimeDays: 14, horizonDays: 30 });
     expect(state.helpMap().roi.title).toBe("ROI из базы");
     expect(state.helpMap().cpo.title).toBe("CPO (стоимость заказа)");
@@ -186,40 +186,48 @@ describe("the first load", () => {
     expect(frame().state.stockDistribution()).toBeNull();
   });
 
-  it("shows the failed whole-table read where the daily tab's data goes", async () => {
-    shell.fail("load_dashboard_data", "Ошибка чтения метрик: disk I/O error");
+  it("shows the failed read of the data's dates where the daily tab's data goes", async () => {
+    shell.fail("get_dashboard_frame", "Ошибка чтения метрик: disk I/O error");
     renderPageAt("/dashboard", DashboardPage);
     fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
     expect(await screen.findByText("Ошибка чтения метрик: disk I/O error")).toBeTruthy();
-    expect(shell.count("get_analytics")).toBe(0);
+    expect(shell.count("get_dashboard_series")).toBe(0);
+    expect(shell.count("get_dashboard_conversions")).toBe(0);
   });
 });
 
 describe("the filters", () => {
-  it("re-reads the comparison and both chart periods for a SKU, keeping the ABC rows of all products", async () => {
+  it("re-reads the comparison and both chart periods for a SKU, keeping the ABC figures and the heat map of all products", async () => {
     dashboardTable(10);
     await openDailyTab();
-    const before = { data: dashboardCalls().length, analytics: shell.count("get_analytics"), stocks: shell.count("get_stocks_products") };
+    const before = {
+      period: periodCalls().length,
+      abc: shell.count("get_dashboard_abc"),
+      heat: shell.count("get_dashboard_heat_map"),
+      stocks: shell.count("get_stocks_products"),
+    };
     fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "2" } });
-    await waitFor(() => expect(frame().state.periodRows().every((row) => row.product_id === 2)).toBe(true));
+    await waitFor(() => expect(frame().state.periodTotals()["выкупы_руб"]).toBe(50));
     await settle();
     const { state } = frame();
     const chart = state.chartPeriod()!;
     const yesterday = localDay(-1);
-    expect(shell.callsOf("load_dashboard_comparison").at(-1)).toEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: 2 });
-    expect(dashboardCalls().slice(before.data)).toEqual(
+    expect(shell.callsOf("get_dashboard_comparison").at(-1)).toEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: 2 });
+    expect(periodCalls().slice(before.period)).toEqual(
       expect.arrayContaining([
         { dateFrom: chart.from, dateTo: chart.to, skuId: 2 },
         { dateFrom: yesterday, dateTo: yesterday, skuId: 2 },
       ]),
     );
+    expect(shell.callsOf("get_dashboard_conversions").at(-1)).toEqual({ dateFrom: chart.from, dateTo: chart.to, skuId: 2 });
     expect(shell.callsOf("get_campaign_stats").at(-1)).toEqual({ dateFrom: chart.from, dateTo: chart.to });
-    expect(state.abcRows().map((row) => row.product_id)).toEqual([1, 2]);
-    expect(state.heatRows().some((row) => row.product_id === 1)).toBe(true);
-    expect(state.chartData()!.normalized_metrics.every((row) => row.product_id === 2)).toBe(true);
+    expect(state.abcProducts()!.nm_id).toEqual([1, 2]);
+    expect(state.heat()!.period).toEqual(chart);
+    expect(state.chartSeries().sums["выкупы_руб"].every((value) => value === 50)).toBe(true);
     // Nothing that the SKU does not change is read again.
-    expect(dashboardCalls().slice(before.data).filter((call) => call.skuId === null)).toEqual([]);
-    expect(shell.count("get_analytics")).toBe(before.analytics);
+    expect(periodCalls().slice(before.period).filter((call) => call.skuId === null)).toEqual([]);
+    expect(shell.count("get_dashboard_abc")).toBe(before.abc);
+    expect(shell.count("get_dashboard_heat_map")).toBe(before.heat);
     expect(shell.count("get_stocks_products")).toBe(before.stocks);
   });
 
@@ -229,9 +237,9 @@ describe("the filters", () => {
     fireEvent.change(screen.getByLabelText("Сравнение"), { target: { value: "month" } });
     const yesterday = localDay(-1);
     expect(frame().state.selectedPeriod()).toEqual({ from: `${yesterday.slice(0, 8)}01`, to: yesterday });
-    await waitFor(() => expect(shell.callsOf("load_dashboard_comparison").at(-1)).toMatchObject({ dateFrom: `${yesterday.slice(0, 8)}01` }));
+    await waitFor(() => expect(shell.callsOf("get_dashboard_comparison").at(-1)).toMatchObject({ dateFrom: `${yesterday.slice(0, 8)}01` }));
     fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "1" } });
-    const wholeTableReads = () => dashboardCalls().filter((call) => call.dateFrom === null).length;
+    const wholeTableReads = () => shell.count("get_dashboard_frame");
     const plansRead = shell.count("get_plan_values");
     expect(wholeTableReads()).toBe(1);
     fireEvent.click(screen.getByRole("button", { name: "Сбросить" }));
@@ -252,8 +260,8 @@ describe("the filters", () => {
     fireEvent.input(screen.getByLabelText("Период от"), { target: { value: "2025-01-01" } });
     fireEvent.input(screen.getByLabelText("Период до"), { target: { value: "2025-01-07" } });
     fireEvent.click(screen.getByRole("button", { name: "OK" }));
-    await waitFor(() => expect(shell.callsOf("load_dashboard_comparison").at(-1)).toEqual({ dateFrom: "2025-01-01", dateTo: "2025-01-07", skuId: null }));
-    expect(dashboardCalls()).toContainEqual({ dateFrom: "2025-01-01", dateTo: "2025-01-07", skuId: null });
+    await waitFor(() => expect(shell.callsOf("get_dashboard_comparison").at(-1)).toEqual({ dateFrom: "2025-01-01", dateTo: "2025-01-07", skuId: null }));
+    expect(callsOf("get_dashboard_totals")).toContainEqual({ dateFrom: "2025-01-01", dateTo: "2025-01-07", skuId: null });
     expect(screen.queryByLabelText("Кампания")).toBeNull();
     fireEvent.click(screen.getByLabelText("Помощь"));
     expect(frame().state.helpMode()).toBe(true);
@@ -273,7 +281,7 @@ describe("the refresh after a synchronisation", () => {
     markSyncCompleted();
     await openDailyTab();
     expect(refreshLines()).toBe(0);
-    const wholeTableReads = () => dashboardCalls().filter((call) => call.dateFrom === null).length;
+    const wholeTableReads = () => shell.count("get_dashboard_frame");
     expect(wholeTableReads()).toBe(1);
 
     await new Promise((resolve) => setTimeout(resolve, 2));
@@ -283,7 +291,7 @@ describe("the refresh after a synchronisation", () => {
     expect(refreshLines()).toBe(1);
     expect(wholeTableReads()).toBe(2);
     const yesterday = localDay(-1);
-    expect(shell.callsOf("load_dashboard_comparison")).toHaveLength(2);
-    expect(dashboardCalls().filter((call) => call.dateFrom === yesterday && call.dateTo === yesterday)).toHaveLength(2);
+    expect(shell.callsOf("get_dashboard_comparison")).toHaveLength(2);
+    expect(callsOf("get_dashboard_totals").filter((call) => call.dateFrom === yesterday && call.dateTo === yesterday)).toHaveLength(2);
   });
 });

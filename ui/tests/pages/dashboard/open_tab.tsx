@@ -2,6 +2,7 @@
 import { fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { expect } from "vitest";
 import DashboardPage from "../../../src/pages/dashboard/DashboardPage";
+import { answerDashboard } from "../../support/fake_dashboard";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 
@@ -15,13 +16,12 @@ export function localDay(offset: number): string {
 /** The answers a dashboard with two products and no other data gives. */
 export function emptyDashboard(shell: FakeShell): void {
   shell.answer("get_metrics_help", []);
-  shell.answer("load_dashboard_data", {
-    normalized_metrics: [],
-    unique_skus: [
+  answerDashboard(shell, {
+    rows: [],
+    skus: [
       { nm_id: 111, name: "Кроссовки" },
       { nm_id: 222, name: "Кеды" },
     ],
-    date_range: { min: "", max: "" },
   });
   shell.answer("get_realtime_today", null);
 }

@@ -55,11 +55,30 @@ describe("frame", () => {
     await openPage();
     tab("⚡ Скорость складов");
     await settle();
-    expect(cards()[3]).toContain("—загрузка…");
     tab("💸 Перерасход");
     await waitFor(() => expect(shell.count("get_money_overview")).toBe(2));
     fireEvent.change(screen.getByRole("combobox"), { target: { value: "7" } });
     await waitFor(() => expect(shell.callsOf("get_heatmap_rub").at(-1)).toEqual({ periodDays: 7 }));
+  });
+
+  it("shows on every tab an overspend figure or what stands for it, never a load that does not run", async () => {
+    shell.answer("get_supply_plan", null);
+    await openPage();
+    const overspend = () => cards()[3] ?? "";
+    const figure = /^Перерасход ₽ за период1\s200 ₽8 доставок/;
+    expect(overspend()).toMatch(figure);
+    for (const label of ["⚡ Скорость складов", "📦 План поставки", "🧮 Симулятор"]) {
+      tab(label);
+      await settle();
+      expect(overspend()).not.toContain("загрузка…");
+      expect(overspend()).toMatch(figure);
+    }
+    // Another period is not counted until its tab loads it.
+    fireEvent.change(screen.getByRole("combobox"), { target: { value: "7" } });
+    await settle();
+    expect(overspend()).toContain("—считается на вкладке «Перерасход»");
+    tab("💸 Перерасход");
+    await waitFor(() => expect(overspend()).toMatch(figure));
   });
 
   it("keeps the last report on screen while it reloads", async () => {
@@ -157,7 +176,7 @@ describe("overspend tab", () => {
     expect(shell.callsOf("get_route_breakdown")).toEqual([{ warehouseFo: "ЦФО", destinationFo: "ПФО", periodDays: 30 }]);
     expect(shell.count("list_wb_warehouses")).toBe(1);
     const chips = within(await screen.findByTestId("warehouse-chips")).getAllByText(/./).map((chip) => chip.textContent);
-    expect(chips).toEqual(["Казань", "Самара", "Уфа", "Пермь", "+2 складов ПФО"]);
+    expect(chips).toEqual(["Казань", "Самара", "Уфа", "Пермь", "+2 склада ПФО"]);
   });
 });
 

@@ -1,6 +1,6 @@
 // The logistics page's KPI cards and the change of the index.
 import { describe, expect, it } from "vitest";
-import { indexDelta, kpiCards } from "../../../src/pages/logistics/kpi";
+import { indexDelta, kpiCards, overspendCard, type MoneyState } from "../../../src/pages/logistics/kpi";
 import { ilReport, moneyReport } from "./fixtures";
 
 describe("KPI cards", () => {
@@ -13,9 +13,23 @@ describe("KPI cards", () => {
     [history(["2026-12-14", 1.004]), "без изменений"],
   ])("history %j gives %s", (rows, text) => expect(indexDelta(ilReport({ localization_index: 1.0 }), rows).text).toBe(text));
 
-  it("names the zonal baseline on the overspend card and waits without a money report", () => {
-    const zonal = kpiCards(ilReport(), [], moneyReport({ deliveries_classified: 7, baseline_source: { kind: "zonal_fallback" } }))[3];
+  const state = (over: Partial<MoneyState> = {}): MoneyState => ({ report: null, onItsTab: true, loading: false, error: null, ...over });
+
+  it("names the zonal baseline on the overspend card and agrees the count of deliveries", () => {
+    const zonal = kpiCards(ilReport(), [], state({ report: moneyReport({ deliveries_classified: 7, baseline_source: { kind: "zonal_fallback" } }) }))[3];
     expect(zonal.secondary).toBe("7 доставок · оценка (зональная база)");
-    expect(kpiCards(ilReport(), [], null)[3]).toMatchObject({ value: "—", secondary: "загрузка…" });
+    expect(overspendCard(state({ report: moneyReport({ deliveries_classified: 21 }) })).secondary).toMatch(/^21 доставка · /);
+    expect(overspendCard(state({ report: moneyReport({ deliveries_classified: 3 }) })).secondary).toMatch(/^3 доставки · /);
   });
+
+  // The card says «загрузка…» only while a load runs; off its tab it says where the figure is.
+  it.each([
+    [{ onItsTab: false }, "считается на вкладке «Перерасход»"],
+    [{ onItsTab: false, loading: false, error: "сбой" }, "считается на вкладке «Перерасход»"],
+    [{ loading: true }, "загрузка…"],
+    [{ error: "сбой" }, "не удалось загрузить"],
+    [{}, "нет данных"],
+  ] as [Partial<MoneyState>, string][])("without a report, %j says %s", (over, secondary) =>
+    expect(overspendCard(state(over))).toMatchObject({ value: "—", secondary }),
+  );
 });

@@ -55,7 +55,7 @@ describe("CostPricesTab", () => {
     shell.fail("bulk_import_product_attributes", "Ошибка импорта: database is locked");
     await openSettingsTab("Атрибуты товаров");
     chooseFile(workbookFile("prices.xlsx", [["nm_id", "product_name", "date", "cost_price"], [1000, "Товар", "2026-01-30", 100]]));
-    fireEvent.click(await screen.findByText("Импортировать 1 записей"));
+    fireEvent.click(await screen.findByText("Импортировать 1 запись"));
     expect(await screen.findByText("Ошибка импорта: database is locked")).toBeTruthy();
     expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
   });
@@ -73,23 +73,23 @@ describe("CostPricesTab", () => {
     shell.answer("bulk_import_product_attributes", 1);
     await openSettingsTab("Атрибуты товаров");
     chooseFile(new File(['nm_id;cost_price;wb_supply_id\n101;"1 500,50";12 345\n102;1a2;\n103;350;350,5\n'], "prices.csv"));
-    expect(await screen.findByText("Найдено 1 записей")).toBeTruthy();
+    expect(await screen.findByText("Найдено 1 запись")).toBeTruthy();
     const refused = screen.getByTestId("refused-lines");
     expect(within(refused).getByText("⚠ Строк с неверными значениями: 2 (не будут импортированы)")).toBeTruthy();
     expect(within(refused).getByText("Строка 3: неверное число в cost_price '1a2'")).toBeTruthy();
     expect(within(refused).getByText("Строка 4: неверный номер в wb_supply_id '350,5'")).toBeTruthy();
-    fireEvent.click(screen.getByText("Импортировать 1 записей"));
+    fireEvent.click(screen.getByText("Импортировать 1 запись"));
     await waitFor(() => expect(shell.count("bulk_import_product_attributes")).toBe(1));
     const [{ attrsJson }] = shell.callsOf("bulk_import_product_attributes") as { attrsJson: { nm_id: number; value: number; wb_supply_id: number | null }[] }[];
     expect(attrsJson.map((sent) => [sent.nm_id, sent.value, sent.wb_supply_id])).toEqual([[101, 1500.5, 12345]]);
-    expect(await screen.findByText("Импортировано 1 записей себестоимости")).toBeTruthy();
+    expect(await screen.findByText("Импортировано 1 запись себестоимости")).toBeTruthy();
     expect(screen.queryByTestId("refused-lines")).toBeNull();
   });
 
   it("names a refused row by its line in the file, blank lines and lines above the header counted", async () => {
     await openSettingsTab("Атрибуты товаров");
     chooseFile(new File(["\nnm_id;cost_price\n\n5;1a2\n;\n6;-3000,50\n7;350\n"], "prices.csv"));
-    expect(await screen.findByText("Найдено 1 записей")).toBeTruthy();
+    expect(await screen.findByText("Найдено 1 запись")).toBeTruthy();
     const refused = screen.getByTestId("refused-lines");
     expect([...refused.querySelectorAll("div")].map((line) => line.textContent)).toEqual([
       "Строка 4: неверное число в cost_price '1a2'",

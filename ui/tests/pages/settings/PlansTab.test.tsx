@@ -57,7 +57,7 @@ describe("PlansTab", () => {
     await openSettingsTab("Планы");
     const lines = Array.from({ length: 12 }, (_, index) => ["2026-01-30", 100 + index, index < 2 ? "" : "plan_units", index]);
     chooseFile(workbookFile("plans.xlsx", [["date", "product_id", "plan_metric", "value"], ...lines]));
-    expect(await screen.findByText("Пропущено 2 строк без обязательных полей")).toBeTruthy();
+    expect(await screen.findByText("Пропущено 2 строки без обязательных полей")).toBeTruthy();
     expect(screen.getByText("Предпросмотр: 10 записей из «plans.xlsx»")).toBeTruthy();
     fireEvent.click(screen.getByText("Импортировать 10 записей"));
     await waitFor(() => expect(shell.count("bulk_import_plans")).toBe(1));
@@ -73,7 +73,7 @@ describe("PlansTab", () => {
     shell.fail("bulk_import_plans", "Ошибка импорта: database is locked");
     await openSettingsTab("Планы");
     chooseFile(workbookFile("plans.xlsx", [["date", "product_id", "plan_metric", "value"], ["2026-01-30", 101, "plan_units", 3]]));
-    fireEvent.click(await screen.findByText("Импортировать 1 записей"));
+    fireEvent.click(await screen.findByText("Импортировать 1 запись"));
     expect(await screen.findByText("Ошибка импорта: database is locked")).toBeTruthy();
     expect(screen.queryByText(/Ошибка импорта: Ошибка импорта/)).toBeNull();
   });
@@ -82,9 +82,9 @@ describe("PlansTab", () => {
     await openSettingsTab("Планы");
     const file = "date;product_id;plan_metric;value\n2026-01-30;123 456 789;plan_units;5\n2026-01-30;350,5;plan_units;5\n2026-01-30;7;;5\n";
     chooseFile(new File([file], "plans.csv"));
-    expect(await screen.findByText("Пропущено 1 строк без обязательных полей")).toBeTruthy();
+    expect(await screen.findByText("Пропущено 1 строка без обязательных полей")).toBeTruthy();
     expect(screen.getByText("Строка 3: неверный номер в product_id '350,5'")).toBeTruthy();
-    expect(screen.getByText("Предпросмотр: 1 записей из «plans.csv»")).toBeTruthy();
+    expect(screen.getByText("Предпросмотр: 1 запись из «plans.csv»")).toBeTruthy();
     expect(screen.getByText("123456789")).toBeTruthy();
     fireEvent.click(screen.getByText("Отмена"));
     expect(screen.queryByTestId("refused-lines")).toBeNull();
@@ -93,7 +93,7 @@ describe("PlansTab", () => {
   it("names a refused plan row by its line below a blank first line, and counts no blank line as skipped", async () => {
     await openSettingsTab("Планы");
     chooseFile(new File(["\ndate;product_id;plan_metric;value\n\n2026-01-30;5;plan_units;1a2\n;;;\n2026-01-30;7;plan_units;350,5\n"], "plans.csv"));
-    expect(await screen.findByText("Предпросмотр: 1 записей из «plans.csv»")).toBeTruthy();
+    expect(await screen.findByText("Предпросмотр: 1 запись из «plans.csv»")).toBeTruthy();
     expect(within(screen.getByTestId("refused-lines")).getByText("Строка 4: неверное число в value '1a2'")).toBeTruthy();
     expect(screen.queryByText(/Пропущено/)).toBeNull();
   });

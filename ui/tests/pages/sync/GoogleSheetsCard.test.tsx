@@ -3,7 +3,7 @@
 // connected state as the native status tells it.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { spreadsheetIdOf } from "../../../src/pages/sync/GoogleSheetsCard";
+import { NOT_A_SHEET_TEXT, spreadsheetIdOf } from "../../../src/pages/sync/GoogleSheetsCard";
 import SyncPage from "../../../src/pages/sync/SyncPage";
 import { setAppStatus } from "../../../src/stores/sync";
 import { FakeShell, FRESH_STATUS } from "../../support/fake_shell";
@@ -36,7 +36,11 @@ describe("the spreadsheet typed", () => {
     [`https://docs.google.com/spreadsheets/d/${ID}/edit#gid=0`, ID],
     [`https://docs.google.com/spreadsheets/d/${ID}`, ID],
     ["", ""],
-    ["https://example.com/not-a-sheet", "https://example.com/not-a-sheet"],
+    ["https://example.com/not-a-sheet", null],
+    ["мусор", null],
+    ["1Bxi", null],
+    [`${ID} ${ID}`, null],
+    [`https://docs.google.com/spreadsheets/d/abc/edit`, null],
   ])("%j gives the id %j", (typed, id) => {
     expect(spreadsheetIdOf(typed)).toBe(id);
   });
@@ -81,5 +85,18 @@ describe("connecting Google Sheets", () => {
     fireEvent.click(card.getByRole("button", { name: "Подключить Google Sheets" }));
     await card.findByRole("status");
     expect(shell.callsOf("connect_google")).toEqual([{ sheetsId: "" }]);
+  });
+
+  it("refuses a text that is neither an id nor an address without any sign-in, and connects with Enter", async () => {
+    shell.answer("connect_google", true);
+    const card = openCard();
+    typeSheet(card, "не таблица");
+    fireEvent.click(card.getByRole("button", { name: "Подключить Google Sheets" }));
+    expect((await card.findByRole("alert")).textContent).toBe(NOT_A_SHEET_TEXT);
+    expect(shell.count("connect_google")).toBe(0);
+    typeSheet(card, ID);
+    fireEvent.submit(card.getByRole("textbox", { name: "Таблица Google Sheets" }).closest("form")!);
+    await card.findByRole("status");
+    expect(shell.callsOf("connect_google")).toEqual([{ sheetsId: ID }]);
   });
 });

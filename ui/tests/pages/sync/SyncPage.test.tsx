@@ -61,7 +61,7 @@ describe("catch-up of missing days", () => {
     expect(logTexts()).toEqual([
       "━━━━━━━━ Синхронизация ━━━━━━━━",
       "Проверяю, какие дни нужно догрузить...",
-      "Догружаю 3 пропущенных дня в 2 диапазон(ах).",
+      "Догружаю 3 пропущенных дня в 2 диапазонах.",
       "Диапазон 1/2: 2025-01-01 — 2025-01-02...",
       "Синхронизация отменена пользователем.",
     ]);
@@ -87,15 +87,15 @@ describe("catch-up of missing days", () => {
   });
 
   it.each([
-    [1, "день"],
-    [11, "дней"],
-    [21, "день"],
-    [22, "дня"],
-  ])("%i missing days read «%s»", async (days, word) => {
+    [1, "пропущенный день"],
+    [11, "пропущенных дней"],
+    [21, "пропущенный день"],
+    [22, "пропущенных дня"],
+  ])("%i missing days read «%s»", async (days, words) => {
     shell.answer("get_sync_gaps", gaps([["2024-01-01", "2024-01-31"]], days));
     openPage();
     click("🔄 Синхронизировать");
-    await waitFor(() => expect(logTexts()).toContain(`Догружаю ${days} пропущенных ${word} в 1 диапазон(ах).`));
+    await waitFor(() => expect(logTexts()).toContain(`Догружаю ${days} ${words} в 1 диапазоне.`));
   });
 
   it("reports a failed gap lookup", async () => {
@@ -383,13 +383,37 @@ describe("the token", () => {
     ]);
   });
 
-  it("logs a refused token without the token itself and keeps the field", async () => {
-    shell.fail("connect_wildberries", `Токен Wildberries недействителен: ${secret}`);
+  it("logs a failure in Russian without the token itself and keeps the field", async () => {
+    shell.fail("connect_wildberries", `Ошибка загрузки профиля пользователя: нет файла ${secret}`);
     openPage();
     typeToken();
-    await waitFor(() => expect(logTexts()).toEqual(["Error: Токен Wildberries недействителен: ***"]));
+    await waitFor(() => expect(logTexts()).toEqual(["Ошибка загрузки профиля пользователя: нет файла ***"]));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect((screen.getByPlaceholderText("API токен...") as HTMLInputElement).value).toBe(secret);
+  });
+
+  it.each(["Ошибка проверки токена: Wildberries не принял токен (token problem)", "Недействительный токен Wildberries"])(
+    "leaves the check's failure %j to the native log line, shown once",
+    async (failure) => {
+      shell.fail("connect_wildberries", failure);
+      openPage();
+      typeToken();
+      await settle();
+      expect(shell.count("connect_wildberries")).toBe(1);
+      expect(logTexts()).toEqual([]);
+    },
+  );
+
+  it("connects with Enter in the token field, once while the check runs", async () => {
+    const held = shell.hold("connect_wildberries");
+    openPage();
+    const field = screen.getByPlaceholderText("API токен...");
+    fireEvent.input(field, { target: { value: secret } });
+    fireEvent.submit(field.closest("form")!);
+    fireEvent.submit(field.closest("form")!);
+    await settle();
+    expect(held.waiting()).toBe(1);
+    expect(shell.callsOf("connect_wildberries")).toEqual([{ token: secret }]);
   });
 });
 

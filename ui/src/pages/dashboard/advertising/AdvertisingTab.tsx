@@ -27,14 +27,14 @@ export default function AdvertisingTab() {
       current: figures.current(),
       previous: figures.previous(),
       orderCount: state.periodTotals()["заказы_шт"] ?? 0,
-      sparkline: buildAdSeries(figures.filtered(state.sparklineCampaignRows()), state.sparklineRows(), figures.buyoutRate()),
+      sparkline: buildAdSeries(figures.filtered(state.sparklineCampaignRows()), state.sparklineAll(), figures.buyoutRate()),
       helpMap: state.helpMap(),
       helpMode: state.helpMode(),
       isCharted: state.adCharted.isCharted,
     }),
   );
   const chartSeries = createMemo(() =>
-    buildAdSeries(figures.filtered(state.campaignRowsAdChart()), state.adChartRows(), figures.buyoutRate()),
+    buildAdSeries(figures.filtered(state.campaignRowsAdChart()), state.adChartSeries(), figures.buyoutRate()),
   );
   const period = () => state.selectedPeriod();
 

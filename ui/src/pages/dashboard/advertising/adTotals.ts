@@ -1,7 +1,7 @@
 // The advertising figures of a set of campaign rows: the totals the KPI panel, the diagnostics
 // and the daily funnel's ad split use, and the per-date series of the chart and sparklines.
 // Every ratio is 0 on a zero divisor.
-import type { CampaignRow, MetricRow } from "../types";
+import type { CampaignRow, DaySeries } from "../types";
 
 export interface AdSums {
   views: number;
@@ -96,10 +96,14 @@ export const cabinetOf = (totals: Record<string, number>): CabinetFigures => ({
   salesRevenue: totals["выкупы_руб"] ?? 0,
 });
 
-/** The three cabinet figures summed over metric rows. */
-export function cabinetOfRows(rows: MetricRow[]): CabinetFigures {
-  const sum = (metric: string) => rows.reduce((total, row) => (row.metric === metric ? total + (row.value ?? 0) : total), 0);
-  return { orderRevenue: sum("заказы_руб"), orderCount: sum("заказы_шт"), salesRevenue: sum("выкупы_руб") };
+/** The three cabinet figures of each date of a day series (0 on a date it lacks). */
+export function cabinetByDate(days: DaySeries): (date: string) => CabinetFigures {
+  const places = new Map(days.dates.map((date, index) => [date, index]));
+  const at = (metric: string, place: number | undefined) => (place === undefined ? 0 : (days.sums[metric]?.[place] ?? 0));
+  return (date) => {
+    const place = places.get(date);
+    return { orderRevenue: at("заказы_руб", place), orderCount: at("заказы_шт", place), salesRevenue: at("выкупы_руб", place) };
+  };
 }
 
 /** Campaign rows under the SKU filter and, when given, a campaign. */
@@ -123,16 +127,17 @@ const groupBy = <T>(rows: T[], key: (row: T) => string) => {
   return groups;
 };
 
-/** Per sorted campaign-row date: every advertising figure, the cabinet ones from that date's metric rows. */
-export function buildAdSeries(rows: CampaignRow[], metricRows: MetricRow[], buyoutRate: number): AdSeries {
+/** Per sorted campaign-row date: every advertising figure, the cabinet ones from that date of the metrics' days. */
+export function buildAdSeries(rows: CampaignRow[], metricDays: DaySeries, buyoutRate: number): AdSeries {
   const byDate = groupBy(rows, (row) => row.date);
-  const metricsByDate = groupBy(metricRows, (row) => row.date);
+  const cabinetOn = cabinetByDate(metricDays);
   const dates = [...byDate.keys()].sort();
   const series: Record<string, number[]> = {};
   const push = (key: string, value: number) => (series[key] ??= []).push(value);
   for (const date of dates) {
-    const totals = computeAdTotals(byDate.get(date)!, buyoutRate, cabinetOfRows(metricsByDate.get(date) ?? []));
-    const orderCount = cabinetOfRows(metricsByDate.get(date) ?? []).orderCount;
+    const cabinet = cabinetOn(date);
+    const totals = computeAdTotals(byDate.get(date)!, buyoutRate, cabinet);
+    const orderCount = cabinet.orderCount;
     for (const key of SERIES_KEYS) push(key, totals[key]);
     push("ad_share", ratio(totals.orders, orderCount) * 100);
   }

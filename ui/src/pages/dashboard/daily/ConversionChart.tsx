@@ -6,8 +6,6 @@ import { conversionChartOption, conversionDays } from "./conversionChart";
 
 export default function ConversionChart() {
   const { state } = useDashboard();
-  const option = createMemo(() =>
-    conversionChartOption(conversionDays(state.chartFunnelRows(), state.chartRows(), state.skuId())),
-  );
+  const option = createMemo(() => conversionChartOption(conversionDays(state.chartConversions(), state.chartSeries())));
   return <EChart option={option()} height={320} />;
 }

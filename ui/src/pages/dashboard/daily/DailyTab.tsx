@@ -5,6 +5,7 @@ import { useNavigate } from "@solidjs/router";
 import { createMemo, createSignal, Show } from "solid-js";
 import { useDashboard } from "../context";
 import DailyKpiPanel from "../kpi/DailyKpiPanel";
+import type { AbcProducts } from "../types";
 import { abcXyzItems } from "./abcXyz";
 import AbcXyzBlock from "./AbcXyzBlock";
 import AddEventModal from "./AddEventModal";
@@ -23,24 +24,25 @@ import SalesFunnel from "./SalesFunnel";
 import styles from "./Daily.module.css";
 
 const EMPTY_TEXT = 'Нет данных. Выполните синхронизацию на странице "Синхронизация".';
+const NO_ABC_PRODUCTS: AbcProducts = { nm_id: [], name: [], profit: [], revenue: [], orders: [], profitability: [], cv_orders: [], cv_revenue: [] };
 
 export default function DailyTab() {
   const { state, loads } = useDashboard();
   const navigate = useNavigate();
   const [adding, setAdding] = createSignal(false);
   const values = createPeriodValues(state);
-  const hasChartData = () => (state.chartData()?.normalized_metrics.length ?? 0) > 0;
+  const hasChartData = state.chartHasRows;
 
   const planRows = createMemo(() => {
     const period = state.chartPeriod();
-    return period ? planFactRows({ chartPeriod: period, plans: state.plans(), chartRows: state.chartRows(), skuId: state.skuId() }) : [];
+    return period ? planFactRows({ chartPeriod: period, plans: state.plans(), chartDays: state.chartSeries(), skuId: state.skuId() }) : [];
   });
   const abcItems = createMemo(() => {
-    const rows = state.abcRows();
-    return (abcBy: Parameters<typeof abcXyzItems>[1], xyzBy: Parameters<typeof abcXyzItems>[2]) => abcXyzItems(rows, abcBy, xyzBy);
+    const products = state.abcProducts() ?? NO_ABC_PRODUCTS;
+    return (abcBy: Parameters<typeof abcXyzItems>[1], xyzBy: Parameters<typeof abcXyzItems>[2]) => abcXyzItems(products, abcBy, xyzBy);
   });
-  const hasAbcItems = () => state.abcRows().some((row) => row.product_id !== 0);
-  const risk = createMemo(() => riskRows(state.periodRows(), state.stocksYesterday()));
+  const hasAbcItems = () => (state.abcProducts()?.nm_id.length ?? 0) > 0;
+  const risk = createMemo(() => riskRows(state.products()?.risk ?? [], state.stocksYesterday()));
 
   const setChartDate = (end: "from" | "to", date: string) => {
     const period = state.chartPeriod() ?? { from: "", to: "" };
@@ -120,7 +122,7 @@ export default function DailyTab() {
           <RiskTable rows={risk()} />
         </DashboardCollapsible>
         <Show when={adding()}>
-          <AddEventModal skus={state.chartData()?.unique_skus ?? []} onSaved={loads.reloadChartEvents} onClose={() => setAdding(false)} />
+          <AddEventModal skus={state.frame()?.unique_skus ?? []} onSaved={loads.reloadChartEvents} onClose={() => setAdding(false)} />
         </Show>
       </div>
     </Show>

@@ -1,17 +1,21 @@
-// "Тепловая карта": one metric per product and day of the chart period; a click on a cell lists
-// every product's value that day.
-import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
+// "Тепловая карта": one metric per product and day of the chart period, the products that weigh
+// most first and the rest read as the map scrolls into view; a click on a cell lists every
+// product's value that day.
+import { createEffect, createMemo, createSignal, For, on, onCleanup, Show } from "solid-js";
 import EChart, { type ChartClick } from "../../../shared/charts/EChart";
 import { useDashboard } from "../context";
 import { HEAT_METRICS, heatBox, heatBoxPosition, heatData, heatHeight, heatMapOption, sameSpot, type HeatBox } from "./heatMap";
 import styles from "./Daily.module.css";
 
 export default function MetricHeatMap() {
-  const { state } = useDashboard();
+  const { state, loads } = useDashboard();
   const [metric, setMetric] = state.tabs.daily.heatMetric;
   const [mode, setMode] = state.tabs.daily.heatMode;
   const [box, setBox] = createSignal<{ at: { x: number; y: number }; place: { left: number; top: number }; content: HeatBox } | null>(null);
-  const data = createMemo(() => heatData(state.heatPeriodRows(), metric()));
+  const data = createMemo(() => {
+    const heat = state.heat();
+    return heat ? heatData(heat.map, heat.cells) : heatData({ period_has_rows: false, dates: [], products: [], names: [], min: 0, max: 0, cells: [] }, []);
+  });
   const option = createMemo(() => heatMapOption(data(), mode(), metric()));
   let area!: HTMLDivElement;
 
@@ -24,11 +28,25 @@ export default function MetricHeatMap() {
       return;
     }
     const [dateIndex, productIndex] = event.data as [number, number, number];
-    setBox({ at, place: heatBoxPosition(at.x, at.y, area.clientWidth), content: heatBox(data(), metric(), dateIndex, productIndex) });
+    const shown = data();
+    void loads.heatDay(shown.dates[dateIndex]).then((day) => {
+      if (day === null || data() !== shown) return;
+      setBox({ at, place: heatBoxPosition(at.x, at.y, area.clientWidth), content: heatBox(shown, metric(), dateIndex, productIndex, day) });
+    });
+  };
+
+  /** The next products are read once the map's end comes into view. */
+  const watchEnd = (end: HTMLDivElement) => {
+    if (typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) void loads.heatMore();
+    });
+    observer.observe(end);
+    onCleanup(() => observer.disconnect());
   };
 
   return (
-    <Show when={state.heatPeriodRows().length > 0}>
+    <Show when={state.heat()?.map.period_has_rows}>
       <section class={styles.card} aria-label="Тепловая карта">
         <div class={styles.cardHead}>
           <h3 class={styles.cardTitle}>Тепловая карта</h3>
@@ -44,7 +62,8 @@ export default function MetricHeatMap() {
         </div>
         <Show when={data().products.length > 0 && data().dates.length > 0} fallback={<p class={styles.muted}>Нет данных</p>}>
           <div ref={area} style={{ position: "relative" }} onMouseLeave={() => setBox(null)}>
-            <EChart option={option()} height={heatHeight(data().products.length)} onItemClick={click} />
+            <EChart option={option()} height={heatHeight(data().values.length)} onItemClick={click} />
+            <div ref={watchEnd} aria-hidden="true" style={{ height: "1px" }} />
             <Show when={box()}>
               {(shown) => (
                 <div class={styles.box} role="dialog" aria-label="Значения за день" style={{ left: `${shown().place.left}px`, top: `${shown().place.top}px` }}>

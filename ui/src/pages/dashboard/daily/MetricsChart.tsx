@@ -9,7 +9,7 @@ export default function MetricsChart() {
   const { state } = useDashboard();
   const option = createMemo(() =>
     metricsChartOption({
-      rows: state.chartRows(),
+      days: state.chartSeries(),
       stocks: rowsWithin(state.stocksChartPeriod(), state.chartPeriod()),
       charted: state.dailyCharted.charted(),
       skuId: state.skuId(),

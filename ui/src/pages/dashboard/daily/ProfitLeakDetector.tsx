@@ -11,7 +11,7 @@ import styles from "./Daily.module.css";
 
 export default function ProfitLeakDetector(props: { values: PeriodValues }) {
   const { state } = useDashboard();
-  const result = createMemo(() => detectLeaks({ ...props.values, rows: state.periodRows() }));
+  const result = createMemo(() => detectLeaks({ ...props.values, baselines: state.products()?.leak_baselines ?? {} }));
   const [selectedKey, setSelectedKey] = state.tabs.daily.leakKey;
   const selected = () => result().leaks.find((leak) => leak.item.key === selectedKey()) ?? result().leaks[0];
   const usable = () => {

@@ -1,7 +1,7 @@
 // "Воронка продаж": the selected period's funnel against the preceding one, each step split into
 // organic and advertising where the campaigns brought some of it.
 import { createMemo, For, Show } from "solid-js";
-import { currentFunnel, previousFunnel, type FunnelTotals } from "../aggregate";
+import { funnelOf, type FunnelTotals } from "../aggregate";
 import { useDashboard } from "../context";
 import { adFunnelTotals, adSplit, funnelDelta, organicPart, type FunnelSteps } from "./funnelSplit";
 import styles from "./Daily.module.css";
@@ -25,8 +25,11 @@ function Delta(props: { current: number; previous: number | null | undefined }) 
 
 export default function SalesFunnel() {
   const { state } = useDashboard();
-  const current = createMemo(() => currentFunnel(state.periodFunnelRows(), state.periodTotals(), state.skuId()));
-  const previous = createMemo(() => previousFunnel(state.comparison(), state.skuId()));
+  const current = state.periodFunnel;
+  const previous = createMemo(() => {
+    const funnel = state.comparison()?.funnel;
+    return funnel ? funnelOf(funnel) : null;
+  });
   const ad = createMemo(() => adSplit(current(), adFunnelTotals(state.campaignRowsSelected(), state.skuId(), state.campaignId())));
   const previousAd = createMemo(() => {
     const before = previous();
@@ -42,6 +45,9 @@ export default function SalesFunnel() {
           <span class={styles.muted} title="Процент покупателей, прошедших полный путь от перехода в карточку до выкупа">
             Общая конверсия: {current().total.toFixed(1)}%
           </span>
+        </Show>
+        <Show when={anyStep() && !previous()}>
+          <span class={styles.muted}>нет данных для сравнения</span>
         </Show>
       </div>
       <Show when={anyStep()} fallback={<p class={styles.muted}>Нет данных Analytics за выбранный период</p>}>

@@ -1,7 +1,7 @@
 // The product × day heat map: the cell sums of one metric, scaled per product in row mode, its
 // colour order, and the box a click on a cell opens.
 import type { EChartsOption } from "echarts";
-import type { MetricRow } from "../types";
+import type { HeatMapAnswer } from "../types";
 import { DASHBOARD_CHART_GROUP } from "./chartText";
 
 export const HEAT_METRICS: { key: string; label: string }[] = [
@@ -24,30 +24,23 @@ export const heatColours = (metric: string): string[] => (COST_METRICS.has(metri
 
 export interface HeatData {
   dates: string[];
+  /** Every product of the map, in the order it draws them. */
   products: { id: number; name: string }[];
-  /** values[product][date]: the sum of the metric's rows. */
+  /** values[product][date]: the metric's value, of the first `values.length` products read so far. */
   values: number[][];
+  /** The smallest and largest value of the whole map. */
+  min: number;
+  max: number;
 }
 
-/** One pass over the rows: dates with the metric, products in first-seen order with their last name. */
-export function heatData(rows: MetricRow[], metric: string): HeatData {
-  const sums = new Map<number, Map<string, number>>();
-  const names = new Map<number, string>();
-  const dates = new Set<string>();
-  for (const row of rows) {
-    if (row.metric !== metric) continue;
-    dates.add(row.date);
-    names.set(row.product_id, row.product_name);
-    const byDate = sums.get(row.product_id) ?? new Map<string, number>();
-    byDate.set(row.date, (byDate.get(row.date) ?? 0) + (row.value ?? 0));
-    sums.set(row.product_id, byDate);
-  }
-  const sortedDates = [...dates].sort();
-  const products = [...names].map(([id, name]) => ({ id, name }));
+/** The map as read: its products with their names and the cells of the products read so far. */
+export function heatData(map: HeatMapAnswer, values: number[][]): HeatData {
   return {
-    dates: sortedDates,
-    products,
-    values: products.map((product) => sortedDates.map((date) => sums.get(product.id)!.get(date) ?? 0)),
+    dates: map.dates,
+    products: map.products.map((id, index) => ({ id, name: map.names[index] ?? "" })),
+    values,
+    min: map.min,
+    max: map.max,
   };
 }
 
@@ -74,14 +67,14 @@ export const heatHeight = (products: number): number => Math.max(250, products *
 
 export function heatMapOption(data: HeatData, mode: HeatMode, metric: string): EChartsOption & { group: string } {
   const { cells, scaled } = heatCells(data, mode);
-  const range = valueRange(cells.flat());
+  const range = { min: data.min, max: data.max };
   const points = cells.flatMap((values, product) => values.map((value, date) => [date, product, value]));
   return {
     group: DASHBOARD_CHART_GROUP,
     tooltip: { show: false },
     grid: { left: 90, right: 20, top: 10, bottom: 70 },
     xAxis: { type: "category", data: data.dates.map((date) => date.slice(5)), axisLabel: { rotate: 45 } },
-    yAxis: { type: "category", inverse: true, data: data.products.map((product) => String(product.id)) },
+    yAxis: { type: "category", inverse: true, data: data.products.slice(0, data.values.length).map((product) => String(product.id)) },
     visualMap: {
       min: scaled ? 0 : range.min,
       max: scaled ? 1 : range.max,
@@ -111,13 +104,13 @@ export interface HeatBox {
   lines: { text: string; bold: boolean }[];
 }
 
-/** The click box of a cell: under its date, every product's value that day, the clicked one bold. */
-export function heatBox(data: HeatData, metric: string, dateIndex: number, productIndex: number): HeatBox {
+/** The click box of a cell: under its date, every product's value that day (`day`), the clicked one bold. */
+export function heatBox(data: HeatData, metric: string, dateIndex: number, productIndex: number, day: number[]): HeatBox {
   const suffix = heatSuffix(metric);
   return {
     date: data.dates[dateIndex],
     lines: data.products.map((product, index) => ({
-      text: `${product.name} (${product.id}): ${Math.round(data.values[index][dateIndex])}${suffix ? ` ${suffix}` : ""}`,
+      text: `${product.name} (${product.id}): ${Math.round(day[index] ?? 0)}${suffix ? ` ${suffix}` : ""}`,
       bold: index === productIndex,
     })),
   };

@@ -1,6 +1,5 @@
 // The profit leak detector: cost items whose share of revenue is above the products' median or
 // above the preceding period, weighed by the roubles they cost, at most three.
-import type { MetricRow } from "../types";
 
 export interface LeakItemSpec {
   key: string;
@@ -41,49 +40,20 @@ export interface LeakInputs {
   value: (key: string) => number;
   /** Previous value of a key, or null without a usable comparison. */
   previous: (key: string) => number | null;
-  /** The period rows under the SKU filter. */
-  rows: MetricRow[];
-}
-
-function median(sorted: number[]): number {
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
-
-/** Per cost item, the sorted shares of cost in revenue over the products that have revenue. */
-function productShares(rows: MetricRow[]): Map<string, number[]> {
-  const costKeys = new Set(LEAK_ITEMS.map((item) => item.key));
-  const products = new Map<number, { revenue: number; costs: Map<string, number> }>();
-  for (const row of rows) {
-    const isRevenue = row.metric === "выкупы_руб";
-    if (!isRevenue && !costKeys.has(row.metric)) continue;
-    const product = products.get(row.product_id) ?? { revenue: 0, costs: new Map<string, number>() };
-    if (isRevenue) product.revenue += row.value ?? 0;
-    else product.costs.set(row.metric, (product.costs.get(row.metric) ?? 0) + Math.abs(row.value ?? 0));
-    products.set(row.product_id, product);
-  }
-  const shares = new Map<string, number[]>();
-  for (const item of LEAK_ITEMS) {
-    const list = [...products.values()]
-      .filter((product) => product.revenue > 0)
-      .map((product) => ((product.costs.get(item.key) ?? 0) / product.revenue) * 100)
-      .sort((a, b) => a - b);
-    shares.set(item.key, list);
-  }
-  return shares;
+  /** Per cost item, the median share of that cost in revenue over the products with revenue; none under two products. */
+  baselines: Record<string, number | null>;
 }
 
 export function detectLeaks(inputs: LeakInputs): { leaks: Leak[]; level: RiskLevel } {
   const revenue = inputs.value("выкупы_руб");
   if (revenue <= 0) return { leaks: [], level: "low" };
-  const shares = productShares(inputs.rows);
   const previousRevenue = inputs.previous("выкупы_руб");
   const leaks: Leak[] = [];
   for (const item of LEAK_ITEMS) {
     const amount = Math.abs(inputs.value(item.key));
     const share = (amount / revenue) * 100;
-    const list = shares.get(item.key)!;
-    const deviation = share - (list.length > 1 ? median(list) : share);
+    const baseline = inputs.baselines[item.key] ?? null;
+    const deviation = share - (baseline === null ? share : baseline);
     const previous = previousRevenue === null ? null : inputs.previous(item.key);
     const previousAmount = previous === null ? 0 : Math.abs(previous);
     const previousShare = previousRevenue ? (previousAmount / previousRevenue) * 100 : 0;

@@ -3,8 +3,8 @@
 import type { EChartsOption } from "echarts";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../shared/chartEventTypes";
 import { escapeMarkup } from "../../../shared/charts/charts";
-import { buildMetricSeries, isPercentMetric } from "../aggregate";
-import type { MetricRow, StockRow } from "../types";
+import { isPercentMetric, metricSeries, type MetricSeries } from "../aggregate";
+import type { DaySeries, StockRow } from "../types";
 import { DASHBOARD_CHART_GROUP, thousandsLabel, valueByKey } from "./chartText";
 
 const SERIES_LOOK: Record<string, [label: string, colour: string]> = {
@@ -49,27 +49,33 @@ export const seriesLook = (key: string): { label: string; colour: string } => {
   return look ? { label: look[0], colour: look[1] } : { label: key, colour: "#888" };
 };
 
-const STOCK_KEYS = { остаток_шт: ["stock_count", "шт"], остаток_руб: ["stock_sum", "руб"] } as const;
+const STOCK_KEYS = { остаток_шт: ["stock_count"], остаток_руб: ["stock_sum"] } as const;
 
-/** The chart rows under the SKU filter, plus one row per stock row for each charted stock key. */
-export function mainChartRows(rows: MetricRow[], stocks: StockRow[], charted: string[], skuId: number | null): MetricRow[] {
-  const result = rows.filter((row) => skuId === null || row.product_id === skuId);
-  for (const [metric, [field, unit]] of Object.entries(STOCK_KEYS)) {
-    if (!charted.includes(metric)) continue;
-    for (const stock of stocks) {
-      if (skuId !== null && stock.nm_id !== skuId) continue;
-      result.push({
-        date: stock.date,
-        product_id: stock.nm_id,
-        product_name: stock.product_name,
-        metric,
-        value: stock[field],
-        unit,
-        source: "stocks_products",
-      });
-    }
+/**
+ * The charted keys' values per date: the chart period's days, and with a charted stock key the
+ * dates of the stock rows too, each stock key adding its stock rows' figure of that date under the
+ * SKU filter.
+ */
+export function mainChartSeries(days: DaySeries, stocks: StockRow[], charted: string[], skuId: number | null): MetricSeries {
+  const stockKeys = Object.entries(STOCK_KEYS).filter(([metric]) => charted.includes(metric));
+  const stockRows = stocks.filter((stock) => skuId === null || stock.nm_id === skuId);
+  const base = metricSeries(days, charted);
+  if (stockKeys.length === 0 || stockRows.length === 0) return base;
+  const dates = [...new Set([...days.dates, ...stockRows.map((stock) => stock.date)])].sort();
+  const places = new Map(days.dates.map((date, index) => [date, index]));
+  const series: Record<string, number[]> = {};
+  for (const metric of charted) {
+    const values = base.series[metric];
+    series[metric] = dates.map((date) => {
+      const place = places.get(date);
+      return place === undefined ? 0 : values[place];
+    });
   }
-  return result;
+  for (const [metric, [field]] of stockKeys) {
+    const at = new Map(dates.map((date, index) => [date, index]));
+    for (const stock of stockRows) series[metric][at.get(stock.date)!] += stock[field] ?? 0;
+  }
+  return { dates, series };
 }
 
 /** The completed events on the chart dates that apply to the SKU filter, by date in input order. */
@@ -134,7 +140,7 @@ function otherAxisLabel(allPercent: boolean) {
 }
 
 export interface MetricsChartInputs {
-  rows: MetricRow[];
+  days: DaySeries;
   stocks: StockRow[];
   charted: string[];
   skuId: number | null;
@@ -144,7 +150,7 @@ export interface MetricsChartInputs {
 type AxisParam = { axisValue: string; marker: string; seriesName: string; value: number; seriesIndex: number };
 
 export function metricsChartOption(inputs: MetricsChartInputs): EChartsOption & { group: string } {
-  const { dates, series } = buildMetricSeries(mainChartRows(inputs.rows, inputs.stocks, inputs.charted, inputs.skuId), inputs.charted);
+  const { dates, series } = mainChartSeries(inputs.days, inputs.stocks, inputs.charted, inputs.skuId);
   if (inputs.charted.length === 0 || dates.length === 0) return { group: DASHBOARD_CHART_GROUP, series: [] };
 
   const money = inputs.charted.filter((key) => key.includes("_руб"));

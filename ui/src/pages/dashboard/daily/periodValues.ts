@@ -1,7 +1,6 @@
 // The period value and the previous value of any key, as the KPI cards compute them, for the
 // waterfall and the leak detector.
 import { createMemo } from "solid-js";
-import { aggregatePeriodMetrics } from "../aggregate";
 import { dailyPrevious, dailyValue, type DailyKpiInputs } from "../kpi/dailyCards";
 import type { DashboardState } from "../state";
 
@@ -14,7 +13,7 @@ export interface PeriodValues {
 export function createPeriodValues(state: DashboardState): () => PeriodValues {
   return createMemo(() => {
     const inputs: DailyKpiInputs = {
-      totals: state.periodTotals(),
+      figures: state.periodFigures(),
       comparison: state.comparison(),
       stocksYesterday: state.stocksYesterday(),
       stocksDayBefore: state.stocksDayBefore(),
@@ -25,11 +24,9 @@ export function createPeriodValues(state: DashboardState): () => PeriodValues {
       helpMode: false,
       isCharted: () => false,
     };
-    const prevMetrics = inputs.comparison?.prev_metrics;
-    const previousTotals = prevMetrics ? aggregatePeriodMetrics(prevMetrics) : null;
     return {
       value: (key) => dailyValue(key, inputs),
-      previous: (key) => dailyPrevious(key, inputs, previousTotals),
+      previous: (key) => dailyPrevious(key, inputs),
     };
   });
 }

@@ -1,7 +1,7 @@
 // Plan against fact over the chart period: one row per plan label with its totals (averages for
 // percentages), the achievement, and the day bars of its strip.
 import { dateSpan } from "../../../shared/dates";
-import type { MetricRow, Period, PlanValue } from "../types";
+import type { DaySeries, Period, PlanValue } from "../types";
 
 const PLAN_METRICS: Record<string, { fact: string; label: string; unit: string }> = {
   plan_units: { fact: "заказы_шт", label: "Заказы", unit: "шт" },
@@ -33,7 +33,8 @@ export interface PlanFactRow {
 export interface PlanFactInputs {
   chartPeriod: Period;
   plans: PlanValue[];
-  chartRows: MetricRow[];
+  /** The chart period's metrics under the SKU filter. */
+  chartDays: DaySeries;
   skuId: number | null;
 }
 
@@ -59,10 +60,8 @@ export function planFactRows(inputs: PlanFactInputs): PlanFactRow[] {
     plansByMetric.set(plan.plan_metric, byDate);
   }
   const facts = new Map<string, number>();
-  for (const row of inputs.chartRows) {
-    if (sku !== null && row.product_id !== sku) continue;
-    const key = `${row.metric}\u0000${row.date}`;
-    facts.set(key, (facts.get(key) ?? 0) + (row.value ?? 0));
+  for (const [metric, values] of Object.entries(inputs.chartDays.sums)) {
+    inputs.chartDays.dates.forEach((date, index) => facts.set(`${metric}\u0000${date}`, values[index]));
   }
 
   const rows: PlanFactRow[] = [];

@@ -100,7 +100,7 @@ export default function FactorAnalysisTab() {
             onChange={(event) => setSkuId(event.currentTarget.value ? Number(event.currentTarget.value) : null)}
           >
             <option value="">Все товары</option>
-            <For each={state.chartData()?.unique_skus ?? []}>
+            <For each={state.frame()?.unique_skus ?? []}>
               {(sku) => (
                 <option value={String(sku.nm_id)}>
                   {sku.name} ({sku.nm_id})

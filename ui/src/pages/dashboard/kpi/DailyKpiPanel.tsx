@@ -1,7 +1,7 @@
-// The KPI panel of the daily set over the frame's state: period totals, the comparison, the
-// stocks of yesterday and the day before, and the sparkline rows under the SKU filter.
+// The KPI panel of the daily set over the frame's state: period figures, the comparison, the
+// stocks of yesterday and the day before, and the sparkline days under the SKU filter.
 import { createMemo } from "solid-js";
-import { buildMetricSeries } from "../aggregate";
+import { metricSeries } from "../aggregate";
 import { useDashboard } from "../context";
 import { catalogueEntry, dailyMetricCatalogue } from "./catalogues";
 import { DAILY_VALUE_KEYS, dailyModels } from "./dailyCards";
@@ -9,14 +9,10 @@ import KpiPanel from "./KpiPanel";
 
 export default function DailyKpiPanel() {
   const { state } = useDashboard();
-  const sparklineSeries = createMemo(() => {
-    const sku = state.skuId();
-    const rows = state.sparklineRows().filter((row) => sku === null || row.product_id === sku);
-    return buildMetricSeries(rows, DAILY_VALUE_KEYS);
-  });
+  const sparklineSeries = createMemo(() => metricSeries(state.sparklineSeries(), DAILY_VALUE_KEYS));
   const models = createMemo(() =>
     dailyModels({
-      totals: state.periodTotals(),
+      figures: state.periodFigures(),
       comparison: state.comparison(),
       stocksYesterday: state.stocksYesterday(),
       stocksDayBefore: state.stocksDayBefore(),

@@ -1,17 +1,17 @@
-// The card and pool-row models of the daily set: period totals with the stock, ROI and ROCE
-// rules, the previous values of a usable comparison, and the sparklines of the last 42 days.
-import { aggregatePeriodMetrics, type MetricSeries } from "../aggregate";
-import type { DashboardComparison, HelpEntry, StockRow } from "../types";
+// The card and pool-row models of the daily set: period figures with the stock rule, the previous
+// values of a usable comparison, and the sparklines of the last 42 days.
+import type { MetricSeries } from "../aggregate";
+import type { DashboardPrevious, HelpEntry, PeriodFigures, StockRow } from "../types";
 import { catalogueEntry, dailyMetricCatalogue, type CatalogueEntry } from "./catalogues";
 import { metricDelta } from "./delta";
 import { kpiValueText, sparklineOf, toneOf, type KpiCardModel, type PoolRowModel } from "./models";
 
 export interface DailyKpiInputs {
-  totals: Record<string, number>;
-  comparison: DashboardComparison | null;
+  figures: PeriodFigures;
+  comparison: DashboardPrevious | null;
   stocksYesterday: StockRow[];
   stocksDayBefore: StockRow[];
-  /** `buildMetricSeries` of the sparkline rows under the SKU filter, for every daily value key. */
+  /** `metricSeries` of the sparkline days under the SKU filter, for every daily value key. */
   sparklineSeries: MetricSeries;
   skuId: number | null;
   helpMap: Record<string, HelpEntry>;
@@ -30,46 +30,35 @@ function stockSum(stocks: StockRow[], field: "stock_count" | "stock_sum", skuId:
   return stocks.reduce((sum, row) => (skuId === null || row.nm_id === skuId ? sum + (row[field] ?? 0) : sum), 0);
 }
 
-const ratio = (part: number, whole: number) => (whole === 0 ? 0 : (part / whole) * 100);
-
-/** ROI and ROCE from a set of totals; any other key its total, or 0. */
-function fromTotals(key: string, totals: Record<string, number>): number {
-  const total = (name: string) => totals[name] ?? 0;
-  const net = total("чистая_прибыль_руб");
-  if (key === "roi") {
-    const invested = ["комиссия_факт_руб", "себестоимость_товара_руб", "внешние_расходы_руб", "налог_руб"].reduce(
-      (sum, name) => sum + Math.abs(total(name)),
-      0,
-    );
-    return ratio(net, invested);
-  }
-  if (key === "roce") return ratio(net, Math.abs(total("себестоимость_товара_руб")));
-  return total(key);
+/** ROI and ROCE of a period's figures; any other key its total, or 0. */
+function fromFigures(key: string, figures: PeriodFigures): number {
+  if (key === "roi") return figures.roi;
+  if (key === "roce") return figures.roce;
+  return figures.totals[key] ?? 0;
 }
 
 /** The value of a daily key over the selected period. */
 export function dailyValue(key: string, inputs: DailyKpiInputs): number {
   const stockField = STOCK_FIELDS[key];
   if (stockField) return stockSum(inputs.stocksYesterday, stockField, inputs.skuId);
-  return fromTotals(key, inputs.totals);
+  return fromFigures(key, inputs.figures);
 }
 
 /** The value of a daily key over the preceding period; none without a usable comparison. */
-export function dailyPrevious(key: string, inputs: DailyKpiInputs, previousTotals: Record<string, number> | null): number | null {
+export function dailyPrevious(key: string, inputs: DailyKpiInputs): number | null {
   const comparison = inputs.comparison;
   if (!comparison || comparison.insufficient_data) return null;
   const stockField = STOCK_FIELDS[key];
   if (stockField) return inputs.stocksDayBefore.length ? stockSum(inputs.stocksDayBefore, stockField, inputs.skuId) : null;
-  if (!previousTotals) return null;
-  return fromTotals(key, previousTotals);
+  if (!comparison.figures) return null;
+  return fromFigures(key, comparison.figures);
 }
 
-/** The builders the daily panel is given; the totals of the preceding period are computed once. */
+/** The builders the daily panel is given. */
 export function dailyModels(inputs: DailyKpiInputs) {
-  const previousTotals = inputs.comparison?.prev_metrics ? aggregatePeriodMetrics(inputs.comparison.prev_metrics) : null;
   const figure = (key: string) => {
     const value = dailyValue(key, inputs);
-    return { value, delta: metricDelta(key, value, dailyPrevious(key, inputs, previousTotals)) };
+    return { value, delta: metricDelta(key, value, dailyPrevious(key, inputs)) };
   };
   const entryOf = (id: string): CatalogueEntry => catalogueEntry(dailyMetricCatalogue, id)!;
 

@@ -8,6 +8,7 @@ import {
   dds_parse_statement,
 } from "../../../api/commands";
 import DropArea from "../../../shared/DropArea";
+import { pluralRu } from "../../../shared/plural";
 import controls from "../../../shared/controls.module.css";
 import CategorySelect from "../shared/CategorySelect";
 import { exactAmount } from "../shared/money";
@@ -79,7 +80,7 @@ export default function BankStatementImport() {
     setError("");
     try {
       const answer = await dds_import_statement<{ inserted: number; total: number; skipped: number }>(rows, account, shown.raw_ref_sha);
-      setSuccess(`Импортировано ${answer.inserted} из ${answer.total} операций. Пропущено дубликатов: ${answer.skipped}.`);
+      setSuccess(`Импортировано ${answer.inserted} из ${answer.total} ${pluralRu(answer.total, "операции", "операций", "операций")}. Пропущено дубликатов: ${answer.skipped}.`);
       drop();
     } catch (failure) {
       setError(String(failure));

@@ -2,6 +2,7 @@
 // structure, the largest counterparties and the open amounts.
 import { createSignal, Show } from "solid-js";
 import { dds_get_overview } from "../../../api/commands";
+import { countRu } from "../../../shared/plural";
 import { exactAmount } from "../shared/money";
 import { createPeriodReport } from "../shared/periodReport";
 import ReportFrame from "../shared/ReportFrame";
@@ -14,6 +15,8 @@ import OpenAmountsModal from "./OpenAmountsModal";
 import type { DdsOverview, OpenList } from "./types";
 import shared from "../shared/finance.module.css";
 import styles from "./overview.module.css";
+
+const counterparties = (count: number) => countRu(count, "контрагент", "контрагента", "контрагентов");
 
 export default function FinanceOverviewTab() {
   const report = createPeriodReport("quarter", (from, to, groupBy) => dds_get_overview<DdsOverview>(from, to, groupBy));
@@ -66,13 +69,13 @@ export default function FinanceOverviewTab() {
                 <span class={styles.openTitle}>Дебиторская задолженность</span>
                 <span class={shared.sectionNote}>Ожидаемые поступления · нажмите для детализации</span>
                 <span class={`${styles.openValue} ${shared.income}`}>{`+${exactAmount(overview().receivables.amount)} ₽`}</span>
-                <span class={shared.muted}>{`${overview().receivables.count} контрагент(ов) →`}</span>
+                <span class={shared.muted}>{`${counterparties(overview().receivables.count)} →`}</span>
               </button>
               <button type="button" class={styles.openCard} onClick={() => setOpenList("payables")}>
                 <span class={styles.openTitle}>Кредиторская задолженность</span>
                 <span class={shared.sectionNote}>Ожидаемые списания · нажмите для детализации</span>
                 <span class={`${styles.openValue} ${shared.expense}`}>{`\u2212${exactAmount(overview().payables.amount)} ₽`}</span>
-                <span class={shared.muted}>{`${overview().payables.count} контрагент(ов) →`}</span>
+                <span class={shared.muted}>{`${counterparties(overview().payables.count)} →`}</span>
               </button>
             </div>
           </>

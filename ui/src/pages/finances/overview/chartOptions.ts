@@ -2,15 +2,13 @@
 import type { EChartsOption } from "echarts";
 import { bucketLabel } from "../shared/buckets";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
+import { formatPercent } from "../../../shared/format";
 import { wholeMoney } from "../shared/money";
 import type { GroupBy } from "../shared/types";
 import type { CategoryShare, TimeseriesRow } from "./types";
 
 export const EXPENSE_PALETTE = ["#DC2626", "#F97316", "#EAB308", "#84CC16", "#22C55E", "#06B6D4", "#3B82F6", "#8B5CF6", "#78716C"];
-
-/** Axis labels: from 1,000 up the thousands without decimals and "K", below that the rounded value. */
-export const axisLabel = (value: number): string =>
-  Math.abs(value) >= 1000 ? `${Math.round(value / 1000)}K` : String(Math.round(value));
 
 interface AxisPoint {
   axisValueLabel?: string;
@@ -33,8 +31,8 @@ export function cashFlowOption(rows: TimeseriesRow[], groupBy: GroupBy): ECharts
     tooltip: { trigger: "axis", formatter: cashFlowTooltip as never },
     xAxis: { type: "category", data: rows.map((row) => bucketLabel(row.bucket, groupBy)) },
     yAxis: [
-      { type: "value", name: "Оборот, ₽", axisLabel: { formatter: axisLabel } },
-      { type: "value", name: "Баланс, ₽", position: "right", splitLine: { show: false }, axisLabel: { formatter: axisLabel } },
+      { type: "value", name: "Оборот, ₽", axisLabel: { formatter: thousandsLabel } },
+      { type: "value", name: "Баланс, ₽", position: "right", splitLine: { show: false }, axisLabel: { formatter: thousandsLabel } },
     ],
     series: [
       { name: "Поступления", type: "bar", stack: "flow", barMaxWidth: 40, itemStyle: { color: "#059669" }, data: rows.map((row) => row.income) },
@@ -56,7 +54,7 @@ export function cashFlowOption(rows: TimeseriesRow[], groupBy: GroupBy): ECharts
 
 /** A slice's share of all amounts, one decimal; "0" when the sum is not positive. */
 export function shareText(amount: number, sum: number): string {
-  return sum > 0 ? `${((amount / sum) * 100).toFixed(1)}%` : "0";
+  return sum > 0 ? formatPercent((amount / sum) * 100) : "0";
 }
 
 export function expenseStructureOption(rows: CategoryShare[], centerLabel: string, palette: string[] = EXPENSE_PALETTE): EChartsOption {

@@ -1,4 +1,5 @@
 // A KPI card's change against the previous period.
+import { formatPercent } from "../../../shared/format";
 
 export interface KpiDelta {
   text: string;
@@ -11,7 +12,7 @@ export function kpiDelta(value: number, previous: number | null | undefined, inv
   const delta = ((value - previous) / Math.abs(previous)) * 100;
   const rising = delta >= 0;
   return {
-    text: rising ? `▲ +${delta.toFixed(1)}%` : `▼ ${delta.toFixed(1)}%`,
+    text: rising ? `▲ +${formatPercent(delta)}` : `▼ ${formatPercent(delta)}`,
     good: inverted ? !rising : rising,
   };
 }

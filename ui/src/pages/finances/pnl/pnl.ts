@@ -1,5 +1,6 @@
 // The profit-and-loss table's computations: which rows it shows in which order, how cells read,
 // and the drill-down a click on a cell opens.
+import { formatPercent } from "../../../shared/format";
 import { bucketLabel, bucketRange } from "../shared/buckets";
 import { compactAmount } from "../shared/money";
 import type { DdsTransactionRow, GroupBy } from "../shared/types";
@@ -54,7 +55,7 @@ export type Tone = "good" | "bad" | "secondary";
 export function derivedCell(value: number | null | undefined, isMargin: boolean): { text: string; tone: Tone } {
   const number = typeof value === "number" ? value : NaN;
   const tone: Tone = number > 0.01 ? "good" : number < -0.01 ? "bad" : "secondary";
-  if (isMargin) return { text: Number.isFinite(number) ? `${number.toFixed(1)}%` : "—", tone };
+  if (isMargin) return { text: Number.isFinite(number) ? formatPercent(number) : "—", tone };
   return { text: Number.isFinite(number) ? pnlCell(number) : "—", tone };
 }
 

@@ -1,7 +1,8 @@
 // Localization of each SKU of the current report, with the low / high filters.
 import { createSignal, For, Show } from "solid-js";
 import { FilterChips, type Chip } from "../FilterChips";
-import { formatPct1, formatQuantity } from "../format";
+import { formatPercent } from "../../../shared/format";
+import { formatQuantity } from "../format";
 import styles from "../logistics.module.css";
 import { SkuCells } from "../ProductLink";
 import type { PerSkuRow } from "../types";
@@ -50,7 +51,7 @@ export default function SkuLocalizationTable(props: { rows: PerSkuRow[] }) {
                 <SkuCells nmId={row.nm_id} name={row.product_name} />
                 <td>{formatQuantity(row.orders)}</td>
                 <td>
-                  <span class={shareTone(row.local_share_pct)}>{formatPct1(row.local_share_pct)}</span>
+                  <span class={shareTone(row.local_share_pct)}>{formatPercent(row.local_share_pct)}</span>
                   <span class={styles.muted}>
                     {" "}
                     ({row.local_orders}/{row.orders})

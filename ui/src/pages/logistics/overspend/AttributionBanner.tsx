@@ -2,6 +2,7 @@
 // orders_geo from the raw store for the rest.
 import { Show } from "solid-js";
 import controls from "../../../shared/controls.module.css";
+import { pluralRu } from "../../../shared/plural";
 import { formatQuantity } from "../format";
 import styles from "../logistics.module.css";
 import type { MoneyReport } from "../types";
@@ -19,7 +20,7 @@ export default function AttributionBanner(props: AttributionBannerProps) {
   return (
     <div class={styles.info} data-testid="attribution">
       <div>
-        Атрибутировано {formatQuantity(props.report.deliveries_classified)} из {formatQuantity(props.report.deliveries_total)} доставок
+        Атрибутировано {formatQuantity(props.report.deliveries_classified)} из {formatQuantity(props.report.deliveries_total)} {pluralRu(props.report.deliveries_total, "доставки", "доставок", "доставок")}
       </div>
       <div class={styles.meter}>
         <div class={styles.meterDone} data-testid="meter-done" style={{ width: `${parts().done}%` }} />

@@ -6,6 +6,8 @@ import { Dialog } from "../Dialog";
 import { formatQuantity, formatRubSigned } from "../format";
 import styles from "../logistics.module.css";
 import type { Warehouse } from "../types";
+import { formatPercent } from "../../../shared/format";
+import { countRu, pluralRu } from "../../../shared/plural";
 
 export interface RouteBreakdown {
   total_orders: number;
@@ -52,7 +54,7 @@ export default function RouteBreakdownModal(props: RouteBreakdownModalProps) {
           <Show when={breakdown()}>
             {(loaded) => (
               <>
-                <span class={styles.badge}>{loaded().total_orders} заказов</span>
+                <span class={styles.badge}>{countRu(loaded().total_orders, "заказ", "заказа", "заказов")}</span>
                 <span class={styles.badge}>
                   {loaded().period_from} — {loaded().period_to}
                 </span>
@@ -96,7 +98,7 @@ export default function RouteBreakdownModal(props: RouteBreakdownModalProps) {
                   <tr>
                     <td>{row.warehouse}</td>
                     <td>{formatQuantity(row.orders)}</td>
-                    <td>{row.share_pct.toFixed(1)}%</td>
+                    <td>{formatPercent(row.share_pct)}</td>
                   </tr>
                 )}
               </For>
@@ -117,7 +119,7 @@ function TransferAdvice(props: RouteBreakdownModalProps & { totalOrders: number;
   return (
     <div>
       <p>
-        🚚 Трансфер: {props.totalOrders} заказов едут из {props.warehouseFo} в {props.destinationFo}
+        🚚 Трансфер: {countRu(props.totalOrders, "заказ", "заказа", "заказов")} {pluralRu(props.totalOrders, "едет", "едут", "едут")} из {props.warehouseFo} в {props.destinationFo}
       </p>
       <Show when={props.overspend !== null}>
         <p>
@@ -127,7 +129,7 @@ function TransferAdvice(props: RouteBreakdownModalProps & { totalOrders: number;
       </Show>
       <h4>✅ Как убрать трансфер</h4>
       <p>
-        Положи сток на склад в {props.destinationFo} — тогда эти {props.totalOrders} заказов будут обслуживаться локально.
+        Положи сток на склад в {props.destinationFo} — тогда {pluralRu(props.totalOrders, "этот", "эти", "эти")} {countRu(props.totalOrders, "заказ", "заказа", "заказов")} {pluralRu(props.totalOrders, "будет", "будут", "будут")} обслуживаться локально.
         <Show when={props.offered.length > 0} fallback={<> Склады {props.destinationFo} есть в каталоге WB — выбери при создании поставки.</>}>
           {` Доступные склады ${props.destinationFo}:`}
         </Show>
@@ -137,7 +139,7 @@ function TransferAdvice(props: RouteBreakdownModalProps & { totalOrders: number;
           <For each={props.offered.slice(0, CHIPS)}>{(row) => <span class={styles.badge}>{row.office_name}</span>}</For>
           <Show when={more() > 0}>
             <span class={styles.badge}>
-              +{more()} складов {props.destinationFo}
+              +{countRu(more(), "склад", "склада", "складов")} {props.destinationFo}
             </span>
           </Show>
         </div>

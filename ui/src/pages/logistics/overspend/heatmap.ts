@@ -2,6 +2,7 @@
 // report, overspend from the ₽ report, one axis for rows and columns, colours and tooltips.
 import { districtAxis } from "../districts";
 import { formatQuantity, formatRubCompact, formatRubSigned } from "../format";
+import { pluralRu } from "../../../shared/plural";
 import type { HeatmapRow, RubReport } from "../types";
 
 export type HeatmapMetric = "rub" | "orders";
@@ -82,6 +83,6 @@ export function cellLook(cell: HeatCell, warehouseFo: string, destinationFo: str
   return {
     background: orders === null ? "muted" : { color: cell.isLocal ? "success" : "error", alpha: (0.12 + 0.5 * share).toFixed(2) },
     text: orders === null ? "—" : formatQuantity(orders),
-    tooltip: `${route}${formatQuantity(orders ?? 0)} заказов · ${kind}. Клик — разбивка.`,
+    tooltip: `${route}${formatQuantity(orders ?? 0)} ${pluralRu(orders ?? 0, "заказ", "заказа", "заказов")} · ${kind}. Клик — разбивка.`,
   };
 }

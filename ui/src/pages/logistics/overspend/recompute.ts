@@ -1,4 +1,6 @@
 // The message after recomputing orders_geo from the raw store, and whether the reports reload.
+import { pluralRu } from "../../../shared/plural";
+
 export interface MaterializeClass {
   class: string;
   rows_inserted: number;
@@ -17,7 +19,7 @@ export function recomputeOutcome(perClass: MaterializeClass[] | undefined): { me
     };
   const seconds = (entry.duration_ms / 1000).toFixed(1);
   return {
-    message: `✓ orders_geo пересчитан: ${entry.rows_inserted} строк из ${entry.blobs_read} blobs за ${seconds}с. Если перерасход пересчитался слабо — за более старые периоды данных в WB API уже нет; нужен расширенный sync orders.`,
+    message: `✓ orders_geo пересчитан: ${entry.rows_inserted} ${pluralRu(entry.rows_inserted, "строка", "строки", "строк")} из ${entry.blobs_read} blobs за ${seconds}с. Если перерасход пересчитался слабо — за более старые периоды данных в WB API уже нет; нужен расширенный sync orders.`,
     reload: true,
   };
 }

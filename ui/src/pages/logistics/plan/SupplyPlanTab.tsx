@@ -8,6 +8,7 @@ import styles from "../logistics.module.css";
 import { ErrorBanner } from "../overspend/OverspendTab";
 import { SkuCells } from "../ProductLink";
 import type { PlanAction, PlanActions } from "./actions";
+import { formatPercent } from "../../../shared/format";
 
 export interface PlanRow {
   nm_id: number;
@@ -151,7 +152,7 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
                         <td>{row.destination_fo}</td>
                         <td>{row.recommended_warehouse ?? <span class={styles.badgeWarn}>🆕 нет склада в ФО</span>}</td>
                         <td class={styles.bold}>{formatQuantity(row.recommended_units)}</td>
-                        <td>{row.demand_share_pct.toFixed(1)}%</td>
+                        <td>{formatPercent(row.demand_share_pct)}</td>
                         <td class={styles.muted}>{formatQuantity(row.orders_in_window)}</td>
                         <td class={confidenceOf(row.confidence)[1]}>{confidenceOf(row.confidence)[0]}</td>
                       </tr>

@@ -3,6 +3,9 @@
 import { createSignal } from "solid-js";
 import { evaluate_stockouts_now, sync_office_stocks } from "../../../api/commands";
 import { createFadingMessage } from "../loaders";
+import { pluralRu } from "../../../shared/plural";
+
+const rowsNoun = (count: number) => pluralRu(count, "строка", "строки", "строк");
 
 export interface OfficeSyncResult {
   skus_total: number;
@@ -25,8 +28,8 @@ export function officeSyncMessage(result: OfficeSyncResult): string {
   if (result.cancelled)
     return `⛔ Прервано после ${result.skus_synced}/${result.skus_total} SKU (${seconds} сек). Предыдущий снапшот остался в силе.`;
   if (result.skus_failed > 0)
-    return `⚠️ Синк завершён: ${result.rows_inserted} строк за ${seconds} сек, ${result.skus_failed} SKU с ошибкой.`;
-  return `✓ Синк завершён: ${result.rows_inserted} строк по ${result.skus_synced} SKU за ${seconds} сек.`;
+    return `⚠️ Синк завершён: ${result.rows_inserted} ${rowsNoun(result.rows_inserted)} за ${seconds} сек, ${result.skus_failed} SKU с ошибкой.`;
+  return `✓ Синк завершён: ${result.rows_inserted} ${rowsNoun(result.rows_inserted)} по ${result.skus_synced} SKU за ${seconds} сек.`;
 }
 
 export function stockoutMessage(result: StockoutResult): string {

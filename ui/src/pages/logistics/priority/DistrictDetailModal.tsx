@@ -8,6 +8,9 @@ import { listOrEmpty } from "../loaders";
 import styles from "../logistics.module.css";
 import { coverageSummary, districtOfRegion, type RegionRow, type StockInFo } from "./health";
 import SkuCoverageCard from "./SkuCoverageCard";
+import { pluralRu } from "../../../shared/plural";
+
+const ordersText = (count: number) => `${formatQuantity(count)} ${pluralRu(count, "заказ", "заказа", "заказов")}`;
 
 interface DemandRow {
   nm_id: number;
@@ -42,7 +45,7 @@ export default function DistrictDetailModal(props: { region: RegionRow; onClose:
           📍 {props.region.label} — детализация спроса и стока
           <Show when={rows().length > 0}>
             <span class={styles.badge}>{rows().length} SKU</span>
-            <span class={styles.badge}>{formatQuantity(rows().reduce((sum, row) => sum + row.orders, 0))} заказов</span>
+            <span class={styles.badge}>{ordersText(rows().reduce((sum, row) => sum + row.orders, 0))}</span>
             <Show when={units() > 0}>
               <span class={styles.badge}>сток {formatQuantity(units())} шт</span>
             </Show>

@@ -4,12 +4,13 @@ import { formatHours } from "../format";
 import styles from "../logistics.module.css";
 import type { PriorityCell } from "../speed/speed";
 import { matrixWarehouses, MATRIX_REGIONS, rateLevel } from "./health";
+import { formatPercent } from "../../../shared/format";
 
 function tooltip(region: string, warehouse: string, cell: PriorityCell | undefined, isMain: boolean): string {
   if (!cell) return `${region} ↔ ${warehouse}: нет данных`;
   return [
     `${region} ↔ ${warehouse}`,
-    `Доля выбора WB: ${(cell.selection_rate * 100).toFixed(1)}%`,
+    `Доля выбора WB: ${formatPercent(cell.selection_rate * 100)}`,
     `Опросов: ${cell.samples}`,
     `Сборка: ${cell.avg_time1_days.toFixed(1)} д`,
     `Доставка: ${formatHours(cell.avg_time2_hours)}`,

@@ -4,8 +4,9 @@ import { Dialog } from "../Dialog";
 import { formatHours } from "../format";
 import styles from "../logistics.module.css";
 import type { PriorityCell, WarehouseRow } from "./speed";
+import { formatPercent } from "../../../shared/format";
 
-const pct = (rate: number) => `${(rate * 100).toFixed(1)}%`;
+const pct = (rate: number) => formatPercent(rate * 100);
 
 export default function WarehouseDetailModal(props: { warehouse: WarehouseRow; cells: PriorityCell[]; onClose: () => void }) {
   const w = () => props.warehouse;

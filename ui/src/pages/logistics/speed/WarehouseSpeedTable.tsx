@@ -4,6 +4,7 @@ import { createSignal, For } from "solid-js";
 import { formatHours, formatQuantity } from "../format";
 import styles from "../logistics.module.css";
 import { nextSort, sortWarehouses, warehouseName, type SortDir, type SortKey, type WarehouseRow } from "./speed";
+import { formatPercent } from "../../../shared/format";
 
 const tone = (good: boolean, warn: boolean) => (good ? styles.good : warn ? styles.warn : styles.bad);
 
@@ -72,7 +73,7 @@ export default function WarehouseSpeedTable(props: { rows: WarehouseRow[]; onSel
                 </td>
                 <td class={tone(row.avg_time2_hours <= 24, row.avg_time2_hours <= 72)}>{formatHours(row.avg_time2_hours)}</td>
                 <td class={row.top_choice_rate >= 0.8 ? styles.good : row.top_choice_rate >= 0.5 ? styles.warn : styles.muted}>
-                  {(row.top_choice_rate * 100).toFixed(1)}%
+                  {formatPercent(row.top_choice_rate * 100)}
                 </td>
                 <td>{formatQuantity(row.total_qty)}</td>
                 <td class={tone(row.recommended_priority >= 8, row.recommended_priority >= 5)}>{row.recommended_priority} / 10</td>

@@ -1,4 +1,7 @@
 // The speed report's shapes, its header figures, the refresh texts and the table's sorting.
+import { formatPercent } from "../../../shared/format";
+import { pluralRu } from "../../../shared/plural";
+
 export interface WarehouseRow {
   wh_id: number;
   office_name: string | null;
@@ -61,7 +64,7 @@ export interface RefreshCompleted {
 }
 
 export const startMessage = (start: RefreshStart) =>
-  `Refresh запущен: ${start.skus_total} SKU × ${start.dests_total} dest = ~${start.estimated_total_steps} запросов (~5-7 мин).`;
+  `Refresh запущен: ${start.skus_total} SKU × ${start.dests_total} dest = ~${start.estimated_total_steps} ${pluralRu(start.estimated_total_steps, "запрос", "запроса", "запросов")} (~5-7 мин).`;
 
 export const progressPercent = (progress: RefreshProgress): number =>
   progress.total_steps === 0 ? 0 : Math.min(100, Math.round((progress.current_step / progress.total_steps) * 100));
@@ -75,7 +78,7 @@ export function completedMessage(done: RefreshCompleted): string {
 /** Share of warehouses the marketplace chose at least once, or "—" without rows. */
 export function coverageText(rows: WarehouseRow[]): string {
   if (rows.length === 0) return "—";
-  return `${((rows.filter((row) => row.top_choice_count > 0).length / rows.length) * 100).toFixed(1)}%`;
+  return formatPercent((rows.filter((row) => row.top_choice_count > 0).length / rows.length) * 100);
 }
 
 export function medianTime1Text(rows: WarehouseRow[]): string {

@@ -11,7 +11,7 @@ import { DEFAULT_DAYS, lastDays, PRESETS, syncArguments, type Period } from "./p
 import PeriodFilter from "../PeriodFilter";
 import type { ComplianceSyncResult } from "./records";
 import Spans from "./Spans";
-import { kpiCards, periodNotice, subTabs, type SubTabId, type Tone } from "./summary";
+import { kpiCards, periodCoverage, periodNotice, subTabs, type Coverage, type SubTabId, type Tone } from "./summary";
 import { AntifraudTable } from "./tables/antifraud";
 import { DeductionsTable } from "./tables/deductions";
 import { GoodsLabelingTable } from "./tables/goodsLabeling";
@@ -32,9 +32,17 @@ const TONE_CLASSES: Record<Tone, string> = { danger: styles.kpiValueDanger, warn
 const loadErrorText = (error: string) => `⚠️ Ошибка загрузки: ${error}`;
 
 /** A sub-tab's table with its loaded rows, or the error of that load in the table's place. */
-function LoadedTable<Row>(props: { load: Load<Row[]>; table: Component<RecordTableProps<Row>>; onRowClick: (detail: DetailRecord) => void }) {
+function LoadedTable<Row>(props: {
+  load: Load<Row[]>;
+  table: Component<RecordTableProps<Row>>;
+  onRowClick: (detail: DetailRecord) => void;
+  coverage: Coverage;
+}) {
   return (
-    <Show when={props.load.state().error} fallback={<props.table rows={props.load.state().value} onRowClick={props.onRowClick} />}>
+    <Show
+      when={props.load.state().error}
+      fallback={<props.table rows={props.load.state().value} onRowClick={props.onRowClick} coverage={props.coverage} />}
+    >
       {(error) => (
         <div class={styles.loadError} role="alert">
           {loadErrorText(error())}
@@ -77,6 +85,7 @@ export default function ComplianceTab() {
   };
 
   const summary = () => loads.summary.state().value;
+  const coverage = () => periodCoverage(period(), loads.days.state().value, loads.days.state().error);
   const banners = () => syncBanners({ syncing: syncing(), result: syncResult(), error: syncError() });
 
   return (
@@ -124,7 +133,7 @@ export default function ComplianceTab() {
         </For>
       </div>
 
-      <Show when={periodNotice(summary(), loads.unloaded.state().value)}>
+      <Show when={periodNotice(summary(), coverage())}>
         {(notice) => (
           <div
             class={notice().kind === "unloaded" ? styles.unloadedHero : styles.emptyHero}
@@ -162,19 +171,19 @@ export default function ComplianceTab() {
       <div class={styles.tableArea}>
         <Switch>
           <Match when={subTab() === "penalties"}>
-            <LoadedTable load={loads.penalties} table={MeasurementPenaltiesTable} onRowClick={setDetail} />
+            <LoadedTable load={loads.penalties} table={MeasurementPenaltiesTable} onRowClick={setDetail} coverage={coverage()} />
           </Match>
           <Match when={subTab() === "deductions"}>
-            <LoadedTable load={loads.deductions} table={DeductionsTable} onRowClick={setDetail} />
+            <LoadedTable load={loads.deductions} table={DeductionsTable} onRowClick={setDetail} coverage={coverage()} />
           </Match>
           <Match when={subTab() === "warehouse"}>
-            <LoadedTable load={loads.warehouse} table={WarehouseMeasurementsTable} onRowClick={setDetail} />
+            <LoadedTable load={loads.warehouse} table={WarehouseMeasurementsTable} onRowClick={setDetail} coverage={coverage()} />
           </Match>
           <Match when={subTab() === "labeling"}>
-            <LoadedTable load={loads.labeling} table={GoodsLabelingTable} onRowClick={setDetail} />
+            <LoadedTable load={loads.labeling} table={GoodsLabelingTable} onRowClick={setDetail} coverage={coverage()} />
           </Match>
           <Match when={subTab() === "antifraud"}>
-            <LoadedTable load={loads.antifraud} table={AntifraudTable} onRowClick={setDetail} />
+            <LoadedTable load={loads.antifraud} table={AntifraudTable} onRowClick={setDetail} coverage={coverage()} />
           </Match>
         </Switch>
       </div>

@@ -1,6 +1,9 @@
 // The banners of the compliance synchronisation: running, failed, done, done with warnings.
+import { countRu } from "../../../shared/plural";
 import { bold, plain, type Span } from "./spans";
 import type { ComplianceSyncResult } from "./records";
+
+const NOTIFICATIONS = ["нотификация", "нотификации", "нотификаций"] as const;
 
 export type BannerKind = "sync" | "error" | "success" | "warning";
 
@@ -30,11 +33,11 @@ export function syncBanners(state: SyncState): Banner[] {
 function resultBanner(result: ComplianceSyncResult): Banner {
   const warnings = result.warnings?.length ?? 0;
   if (warnings > 0) {
-    return { kind: "warning", spans: [plain(`⚠️ Синхронизация завершена с ${warnings} предупреждениями. Подробности — в логе.`)] };
+    return { kind: "warning", spans: [plain(`⚠️ Синхронизация завершена с ${countRu(warnings, "предупреждением", "предупреждениями", "предупреждениями")}. Подробности — в логе.`)] };
   }
   const seconds = (result.elapsed_ms / 1000).toFixed(1);
   return {
     kind: "success",
-    spans: [plain(`✅ Синхронизация завершена за ${seconds}с. ${result.notifications_created} нотификаций создано.`)],
+    spans: [plain(`✅ Синхронизация завершена за ${seconds}с. ${countRu(result.notifications_created, ...NOTIFICATIONS)} создано.`)],
   };
 }

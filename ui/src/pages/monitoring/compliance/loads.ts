@@ -1,6 +1,7 @@
 // The six data sets of the tab, each loaded for the period on its own: a failure of one leaves
-// its own error and takes nothing from the others; and the days of the period whose penalties and
-// deductions the synchronisations did not get (none when that cannot be read).
+// its own error and takes nothing from the others; and what the synchronisations say of the
+// period's days: those whose penalties and deductions a run had and those a run still owes (an
+// error of its own when that cannot be read).
 import { createSignal, type Accessor } from "solid-js";
 import {
   get_compliance_summary,
@@ -14,6 +15,7 @@ import {
 import type { SyncGaps } from "../../../shared/syncGaps";
 import { errorText } from "../errorText";
 import type { Period } from "./period";
+import type { ComplianceDays } from "./summary";
 import type {
   AntifraudOrderRow,
   ComplianceSummary,
@@ -50,10 +52,12 @@ function createLoad<T>(fetch: (period: Period) => Promise<T>, fallback: T): Load
   return { state, run };
 }
 
-/** The days the compliance pass of a synchronisation still owes, within the period. */
-async function unloadedDays(period: Period): Promise<string[]> {
+/** The days of the period whose compliance a run had, and those a run still owes. */
+async function complianceDays(period: Period): Promise<ComplianceDays> {
   const gaps = await get_sync_gaps<SyncGaps | null>();
-  return (gaps?.compliance_owed_days ?? []).filter((day) => day >= period.dateFrom && day <= period.dateTo);
+  if (!gaps) throw new Error("нет ответа о синхронизированных днях");
+  const within = (days: string[] | undefined) => (days ?? []).filter((day) => day >= period.dateFrom && day <= period.dateTo);
+  return { fetched: within(gaps.compliance_fetched_days), owed: within(gaps.compliance_owed_days) };
 }
 
 export function createComplianceLoads() {
@@ -64,7 +68,7 @@ export function createComplianceLoads() {
     deductions: createLoad<DeductionRow[]>((p) => list_deductions(p.dateFrom, p.dateTo), []),
     labeling: createLoad<GoodsLabelingRow[]>((p) => list_goods_labeling(p.dateFrom, p.dateTo), []),
     antifraud: createLoad<AntifraudOrderRow[]>((p) => list_antifraud_orders(p.dateFrom, p.dateTo), []),
-    unloaded: createLoad<string[]>(unloadedDays, []),
+    days: createLoad<ComplianceDays | null>(complianceDays, null),
   };
   const reloadAll = (period: Period) => Promise.all(Object.values(loads).map((load) => load.run(period)));
   return { ...loads, reloadAll };

@@ -2,6 +2,7 @@
 // unanswered reviews, returns and main complaint; the first product in trouble is called out.
 import { For, Match, Show, Switch, type JSX } from "solid-js";
 import { formatCount, formatPercent, formatRating, MISSING } from "../../../shared/format";
+import { countRu } from "../../../shared/plural";
 import { productPageUrl } from "../../../shared/storefront";
 import type { AnyRow } from "./loads";
 import list from "./ReputationTab.module.css";
@@ -127,7 +128,7 @@ export default function ProductHealthView(props: ProductHealthViewProps) {
                   </div>
                   <div class={styles.watchActions}>
                     <button type="button" class={styles.btnWatchPri} onClick={() => props.onOpenProduct(red().nm_id, red().product_name, true)}>
-                      {`✅ Ответить на ${formatCount(red().unanswered)} неотвеченных`}
+                      {`✅ Ответить на ${countRu(red().unanswered, "неотвеченный", "неотвеченных", "неотвеченных")}`}
                     </button>
                     <button type="button" class={styles.btnWatchSec} onClick={() => props.onOpenInsights()}>
                       💡 Разбор причин

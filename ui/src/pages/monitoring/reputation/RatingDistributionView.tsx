@@ -1,6 +1,7 @@
 // How the period's reviews spread over the five ratings, and the average rating day by day.
 import { For, Show } from "solid-js";
-import { formatCount, formatDate, formatRating } from "../../../shared/format";
+import { formatCount, formatDate, formatPercent, formatRating } from "../../../shared/format";
+import { countRu } from "../../../shared/plural";
 import type { AnyRow } from "./loads";
 import styles from "./RatingViews.module.css";
 
@@ -49,7 +50,7 @@ export default function RatingDistributionView(props: { summary: AnyRow | null; 
                 <div class={styles.distBarTrack}>
                   <div class={`${styles.distBar} ${barClass(row.rating)}`} style={{ width: `${row.share}%` }} />
                 </div>
-                <span class={styles.distBarCount}>{`${formatCount(row.count)} (${row.share}%)`}</span>
+                <span class={styles.distBarCount}>{`${formatCount(row.count)} (${formatPercent(Number(row.share))})`}</span>
               </div>
             )}
           </For>
@@ -77,7 +78,7 @@ export default function RatingDistributionView(props: { summary: AnyRow | null; 
             <span class={`${styles.trendLegendDot} ${styles.trendBarOk}`} /> <span class={styles.trendLegendLabel}>≥4.5★</span>
             <span class={`${styles.trendLegendDot} ${styles.trendBarWarn}`} /> <span class={styles.trendLegendLabel}>3.5-4.5★</span>
             <span class={`${styles.trendLegendDot} ${styles.trendBarDanger}`} /> <span class={styles.trendLegendLabel}>{"<3.5★"}</span>
-            <span class={styles.trendLegendHint}>{`· последние ${shown().length} дней с отзывами`}</span>
+            <span class={styles.trendLegendHint}>{`· последние ${countRu(shown().length, "день", "дня", "дней")} с отзывами`}</span>
           </div>
         </Show>
       </section>

@@ -5,8 +5,8 @@ import { get_review_details, save_response_settings, sync_reputation_now } from 
 import { formatCount } from "../../../shared/format";
 import { errorText } from "../errorText";
 import type { InitialSubTab } from "../params";
-import { reviewEnding, successText, warningText, type ReputationSyncResult } from "./banners";
-import { createReputationLoads, type AnyRow, type ListKeys } from "./loads";
+import { successText, unansweredOneStar, warningText, type ReputationSyncResult } from "./banners";
+import { createReputationLoads, type AnyRow, type BacklogScope, type ListKeys } from "./loads";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import PeriodFilter from "../PeriodFilter";
 import ReviewDetailsModal from "./ReviewDetailsModal";
@@ -28,10 +28,13 @@ export interface ReputationTabProps {
 type SubTabId = "distribution" | "list" | "health" | "insights" | "questions";
 
 const SEARCH_PAUSE_MS = 350;
+/** The backlog's "≤3★ — требуют человека". */
+const LOW_RATING_MAX = 3;
 
 export default function ReputationTab(props: ReputationTabProps) {
   const [period, setPeriod] = createSignal<Period>(lastDays(DEFAULT_DAYS));
   const [subTab, setSubTab] = createSignal<SubTabId>(props.initialSubTab ?? "distribution");
+  const [backlog, setBacklog] = createSignal<BacklogScope | null>(null);
   const [listRating, setListRating] = createSignal<number | null>(null);
   const [listAnswered, setListAnswered] = createSignal<boolean | null>(null);
   const [photoOnly, setPhotoOnly] = createSignal(false);
@@ -46,6 +49,7 @@ export default function ReputationTab(props: ReputationTabProps) {
   const loads = createReputationLoads();
   const listKeys = (): ListKeys => ({
     period: period(),
+    backlog: backlog(),
     rating: listRating(),
     answered: listAnswered(),
     photoOnly: photoOnly(),
@@ -56,6 +60,8 @@ export default function ReputationTab(props: ReputationTabProps) {
 
   reloadAll();
   createEffect(on(period, (current) => void loads.loadPeriod(current), { defer: true }));
+  // A period chosen after a backlog counter opened the list is the list's period again.
+  createEffect(on(period, () => setBacklog(null), { defer: true }));
   createEffect(on(listKeys, (keys) => void loads.reviews.run(keys), { defer: true }));
 
   let searchTimer: ReturnType<typeof setTimeout> | undefined;
@@ -107,10 +113,17 @@ export default function ReputationTab(props: ReputationTabProps) {
     );
   };
 
-  const showList = (answered: boolean | null, rating: number | null) => {
+  const showList = (answered: boolean | null, rating: number | null, scope: BacklogScope | null = null) => {
+    setBacklog(scope);
     setListRating(rating);
     setListAnswered(answered);
     setSubTab("list");
+  };
+  // A rating chosen in the list replaces the backlog's "up to".
+  const chooseRating = (rating: number | null) => {
+    const scope = backlog();
+    if (scope?.ratingMax != null) setBacklog({ ratingMax: null });
+    setListRating(rating);
   };
 
   const toggleAuto = async () => {
@@ -207,7 +220,7 @@ export default function ReputationTab(props: ReputationTabProps) {
         onBulkDone={reloadAll}
         onOpenLowRatings={() => {
           setProductFilter(null);
-          showList(false, null);
+          showList(false, null, { ratingMax: LOW_RATING_MAX });
         }}
       />
 
@@ -216,9 +229,9 @@ export default function ReputationTab(props: ReputationTabProps) {
           <span class={styles.criticalIcon}>⚠️</span>
           <span class={styles.criticalText}>
             <b>{oneStarBacklog()}</b>
-            {` неотвеченных 1★ отзыв${reviewEnding(oneStarBacklog())}. Реагируйте быстро — пропущенный 1★ в первые 24ч проседает карточку в выдаче.`}
+            {` ${unansweredOneStar(oneStarBacklog())}. Реагируйте быстро — пропущенный 1★ в первые 24ч проседает карточку в выдаче.`}
           </span>
-          <button type="button" class={styles.criticalBtn} onClick={() => showList(false, 1)}>
+          <button type="button" class={styles.criticalBtn} onClick={() => showList(false, 1, { ratingMax: null })}>
             Показать
           </button>
         </div>
@@ -275,12 +288,14 @@ export default function ReputationTab(props: ReputationTabProps) {
           <ReviewsListView
             reviews={loads.reviews.value()}
             loading={loads.reviews.loading()}
+            backlog={backlog()}
             rating={listRating()}
             answered={listAnswered()}
             photoOnly={photoOnly()}
             search={searchInput()}
             productFilter={productFilter()}
-            onRating={setListRating}
+            onRating={chooseRating}
+            onClearBacklog={() => setBacklog(null)}
             onAnswered={setListAnswered}
             onPhotoOnly={setPhotoOnly}
             onSearch={onSearch}

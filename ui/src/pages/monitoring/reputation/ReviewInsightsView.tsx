@@ -1,7 +1,9 @@
 // What buyers say about the products in the period: praised and criticised themes, the negative
 // segment with its complaint clusters, the size fit of sized products and the buyers' photos.
 import { For, Match, Show, Switch, type JSX } from "solid-js";
-import { formatCount, formatPercent, MISSING, pluralRu } from "../../../shared/format";
+import { formatCount, formatPercent, MISSING } from "../../../shared/format";
+import { countRu } from "../../../shared/plural";
+import { REVIEWS } from "./banners";
 import { fitLegend, fitShares, FIT_ROWS, photoSample, type SizeFitSku } from "./insights";
 import type { AnyRow } from "./loads";
 import list from "./ReputationTab.module.css";
@@ -111,7 +113,7 @@ export default function ReviewInsightsView(props: { insights: AnyRow | null; loa
                       <div>
                         <div class={styles.clusterTitle}>
                           {cluster.label}{" "}
-                          <span class={styles.clusterTag}>{`${formatCount(cluster.count)} ${pluralRu(cluster.count, "отзыв", "отзыва", "отзывов")}`}</span>
+                          <span class={styles.clusterTag}>{countRu(cluster.count, ...REVIEWS)}</span>
                           <Show when={cluster.linked_to_returns}>
                             <span class={`${styles.clusterTag} ${styles.clusterTagMoney}`}>→ связано с отказами</span>
                           </Show>
@@ -147,7 +149,7 @@ export default function ReviewInsightsView(props: { insights: AnyRow | null; loa
             </Show>
             <Section title="📸 Фото от покупателей">
               <Show when={photoCount() > 0} fallback={<span class={list.muted}>Фото-отзывов за период нет.</span>}>
-                <p class={styles.insightsSub}>{`${formatCount(photoCount())} отзывов с фото — готовый UGC-контент для карточки и рекламы.`}</p>
+                <p class={styles.insightsSub}>{`${countRu(photoCount(), ...REVIEWS)} с фото — готовый UGC-контент для карточки и рекламы.`}</p>
                 <div class={styles.photoRow}>
                   <For each={photos().shown}>{(src) => <img class={styles.photoThumb} src={src} alt="фото-отзыв" loading="lazy" />}</For>
                   <Show when={photos().more > 0}>

@@ -1,10 +1,11 @@
 // The reviews list: the period's reviews under the tab's filters, at most 200, each opening its
 // details on a click. The filters live in the tab; this view shows them and reports changes.
 import { For, Match, Show, Switch } from "solid-js";
-import { formatCount, formatReviewAge, MISSING, starString } from "../../../shared/format";
+import { formatReviewAge, MISSING, starString } from "../../../shared/format";
+import { countRu } from "../../../shared/plural";
 import { hasPhotos } from "../../../shared/responses/ruleMatch";
-import { reviewEnding } from "./banners";
-import { LIST_LIMIT, type AnyRow } from "./loads";
+import { REVIEWS } from "./banners";
+import { LIST_LIMIT, type AnyRow, type BacklogScope } from "./loads";
 import { cutText } from "./reviewDetails";
 import styles from "./ReputationTab.module.css";
 
@@ -16,6 +17,8 @@ export interface ProductFilter {
 export interface ReviewsListViewProps {
   reviews: AnyRow[];
   loading: boolean;
+  /** Set when a backlog counter opened the list: its unanswered reviews of any date. */
+  backlog: BacklogScope | null;
   rating: number | null;
   answered: boolean | null;
   photoOnly: boolean;
@@ -26,6 +29,7 @@ export interface ReviewsListViewProps {
   onPhotoOnly: (photoOnly: boolean) => void;
   onSearch: (text: string) => void;
   onClearProduct: () => void;
+  onClearBacklog: () => void;
   onOpenReview: (review: AnyRow) => void;
 }
 
@@ -37,7 +41,9 @@ const ANSWERED_VALUES = { all: null, unanswered: false, answered: true } as cons
 
 const answeredValue = (answered: boolean | null) => (answered === null ? "all" : answered ? "answered" : "unanswered");
 
+/** A rating's colour; none for 0, a review the marketplace gave no valuation. */
 export function ratingClass(rating: number): string {
+  if (rating === 0) return "";
   if (rating <= 2) return styles.ratingDanger;
   return rating === 3 ? styles.ratingWarn : styles.ratingOk;
 }
@@ -92,8 +98,20 @@ function ReviewRow(props: { review: AnyRow; onOpen: () => void }) {
 
 export default function ReviewsListView(props: ReviewsListViewProps) {
   const count = () => props.reviews.length;
+  // Under the backlog's "up to" no single button is the choice, "Все" neither.
+  const chosen = (rating: number | null) => props.rating === rating && (rating !== null || props.backlog?.ratingMax == null);
   return (
     <div class={styles.listBlock}>
+      <Show when={props.backlog}>
+        {(scope) => (
+          <div class={styles.productFilterChip}>
+            Неотвеченные за всё время{scope().ratingMax != null ? <b>{` · ≤${scope().ratingMax}★`}</b> : ""}
+            <button type="button" class={styles.chipClear} title="Показать отзывы выбранного периода" onClick={() => props.onClearBacklog()}>
+              ✕ снять
+            </button>
+          </div>
+        )}
+      </Show>
       <Show when={props.productFilter}>
         {(product) => (
           <div class={styles.productFilterChip}>
@@ -112,7 +130,7 @@ export default function ReviewsListView(props: ReviewsListViewProps) {
               {(rating) => (
                 <button
                   type="button"
-                  class={props.rating === rating ? styles.ratingBtnActive : styles.ratingBtn}
+                  class={chosen(rating) ? styles.ratingBtnActive : styles.ratingBtn}
                   onClick={() => props.onRating(rating)}
                 >
                   {rating === null ? "Все" : `${rating}★`}
@@ -160,7 +178,7 @@ export default function ReviewsListView(props: ReviewsListViewProps) {
         </Match>
         <Match when={count() > 0}>
           <div class={styles.listCount}>
-            {`Показано: ${formatCount(count())} отзыв${reviewEnding(count())}`}
+            {`Показано: ${countRu(count(), ...REVIEWS)}`}
             <Show when={count() === LIST_LIMIT}>
               <span class={styles.listCountHint}> (достигнут лимит 200 — уточните фильтры для полной выборки)</span>
             </Show>

@@ -1,4 +1,8 @@
 // The texts of the sync banners and of the one-star notice.
+import { countRu, pluralRu } from "../../../shared/plural";
+
+export const REVIEWS = ["отзыв", "отзыва", "отзывов"] as const;
+const NOTIFICATIONS = ["нотификация", "нотификации", "нотификаций"] as const;
 
 export interface SyncCounts {
   fetched?: number;
@@ -21,19 +25,18 @@ const seconds = (result: ReputationSyncResult) => (result.elapsed_ms / 1000).toF
 export function successText(result: ReputationSyncResult): string {
   const reviews = fetched(result.reviews_unanswered) + fetched(result.reviews_answered);
   const questions = fetched(result.questions_unanswered) + fetched(result.questions_answered);
-  let text = `✅ Синхронизация завершена за ${seconds(result)}с. Загружено ${reviews} отзывов, ${questions} вопросов.`;
+  let text = `✅ Синхронизация завершена за ${seconds(result)}с. Загружено ${countRu(reviews, ...REVIEWS)}, ${countRu(questions, "вопрос", "вопроса", "вопросов")}.`;
   const created = result.notifications_created ?? 0;
-  if (created > 0) text += ` Создано ${created} нотификаций (${result.notifications_critical_created ?? 0} критичных).`;
+  const critical = result.notifications_critical_created ?? 0;
+  if (created > 0) text += ` Создано ${countRu(created, ...NOTIFICATIONS)} (${countRu(critical, "критичная", "критичных", "критичных")}).`;
   return text;
 }
 
 export function warningText(result: ReputationSyncResult): string {
-  return `⚠️ Синхронизация завершена за ${seconds(result)}с с ${result.warnings?.length ?? 0} предупреждениями.`;
+  const warnings = result.warnings?.length ?? 0;
+  return `⚠️ Синхронизация завершена за ${seconds(result)}с с ${countRu(warnings, "предупреждением", "предупреждениями", "предупреждениями")}.`;
 }
 
-/** The ending of "отзыв" after n as these notices write it: 1 → "", 2–4 → "а", otherwise "ов". */
-export function reviewEnding(n: number): string {
-  if (n === 1) return "";
-  if (n >= 2 && n <= 4) return "а";
-  return "ов";
-}
+/** The one-star notice's words after its count: "1 неотвеченный 1★ отзыв", "3 неотвеченных 1★ отзыва". */
+export const unansweredOneStar = (n: number): string =>
+  pluralRu(n, "неотвеченный 1★ отзыв", "неотвеченных 1★ отзыва", "неотвеченных 1★ отзывов");

@@ -18,8 +18,15 @@ import { periodBounds, type Period } from "./period";
 
 export const LIST_LIMIT = 200;
 
+/** The unanswered reviews of any date, as the backlog counts them: up to a rating, or of every rating. */
+export interface BacklogScope {
+  ratingMax: number | null;
+}
+
 export interface ListKeys {
   period: Period;
+  /** Set when a backlog counter opened the list: then the period does not narrow it. */
+  backlog: BacklogScope | null;
   rating: number | null;
   answered: boolean | null;
   photoOnly: boolean;
@@ -31,13 +38,14 @@ export interface ListKeys {
 export function reviewsFilter(keys: ListKeys) {
   const { periodFrom, periodTo } = periodBounds(keys.period);
   return {
-    date_from: periodFrom,
-    date_to: periodTo,
+    date_from: keys.backlog ? null : periodFrom,
+    date_to: keys.backlog ? null : periodTo,
     rating: keys.rating,
     is_answered: keys.answered,
     nm_id: keys.nmId,
     search_text: keys.search === "" ? null : keys.search,
     limit: LIST_LIMIT,
+    rating_max: keys.backlog?.ratingMax ?? null,
   };
 }
 

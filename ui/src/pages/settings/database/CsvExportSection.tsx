@@ -1,18 +1,20 @@
 // Writing chosen database tables as CSV files into a new folder of the vault.
 import { createSignal, For, Show } from "solid-js";
 import { export_csv, open_file_in_system } from "../../../api/commands";
-import { formatBytes, formatCount } from "../../../shared/format";
+import { countRu, formatBytes, formatCount, pluralRu } from "../../../shared/format";
 import { errorText } from "../../../shared/errorPrefix";
 import { createStatus, StatusLine } from "../conventions";
 import { ALL_CSV_TABLES, CSV_GROUPS, groupAllChosen, toggleGroup, toggleTable, type CsvReport } from "./csvTables";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";
 
+const tablesText = (count: number) => countRu(count, "таблица", "таблицы", "таблиц");
+
 export function csvDoneText(report: CsvReport): string {
   const skipped = report.skipped_missing.length;
   return (
-    `✅ Экспорт завершён: ${report.files.length} файл(ов), ${formatCount(report.total_rows)} строк (${formatBytes(report.total_size_bytes)}).` +
-    (skipped > 0 ? ` ${skipped} таблиц пропущено (отсутствуют в БД).` : "")
+    `✅ Экспорт завершён: ${countRu(report.files.length, "файл", "файла", "файлов")}, ${formatCount(report.total_rows)} ${pluralRu(report.total_rows, "строка", "строки", "строк")} (${formatBytes(report.total_size_bytes)}).` +
+    (skipped > 0 ? ` ${tablesText(skipped)} ${pluralRu(skipped, "пропущена", "пропущены", "пропущено")} (отсутствуют в БД).` : "")
   );
 }
 
@@ -63,7 +65,7 @@ export default function CsvExportSection() {
       </div>
       <div class={page.formRow}>
         <span>
-          Выбрано: <b>{chosen().length}</b> таблиц
+          Выбрано: <b>{chosen().length}</b> {pluralRu(chosen().length, "таблица", "таблицы", "таблиц")}
         </span>
         <button type="button" class={page.btnSecondary} disabled={running()} onClick={() => setChosen([...ALL_CSV_TABLES])}>
           Выбрать всё
@@ -109,7 +111,7 @@ export default function CsvExportSection() {
         </For>
       </div>
       <button type="button" class={page.btnPrimary} disabled={running() || chosen().length === 0} onClick={() => void run()}>
-        {running() ? "Экспорт идёт…" : `📊 Экспортировать (${chosen().length} таблиц)`}
+        {running() ? "Экспорт идёт…" : `📊 Экспортировать (${tablesText(chosen().length)})`}
       </button>
       <Show when={report()}>
         {(shown) => (

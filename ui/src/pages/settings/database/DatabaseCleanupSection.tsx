@@ -124,7 +124,7 @@ export default function DatabaseCleanupSection() {
               steps={steps}
               action="wipe"
               label="Подключить новый кабинет"
-              armedLabel="Я понимаю — удалить всё кабинета"
+              armedLabel="Я понимаю — удалить все данные кабинета"
               runningLabel="Очистка..."
               running={wiping()}
               onArm={() => setWipeReport(null)}

@@ -1,7 +1,7 @@
 // What the raw store holds, its retention in months, and the clean-ups by age and of orphan files.
 import { createSignal, For, onMount, Show } from "solid-js";
 import { raw_gc_by_ttl, raw_gc_orphans, raw_get_stats, raw_get_ttl_months, raw_set_ttl_months } from "../../../api/commands";
-import { formatBytes, formatDateTimeRu } from "../../../shared/format";
+import { countRu, formatBytes, formatDateTimeRu } from "../../../shared/format";
 import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { MAX_TTL_MONTHS, TTL_ERROR, ttlMonthsFrom, ttlSavedText, usableTtl, type RawStats } from "./ttl";
@@ -65,7 +65,7 @@ export default function RawCacheSection() {
       const report = await raw_gc_by_ttl<{ deleted: number; bytes_freed: number }>(months);
       return report.deleted === 0
         ? `Старого raw cache не нашлось (старше ${months} мес.).`
-        : `Удалено: ${report.deleted} файлов, освобождено ${formatBytes(report.bytes_freed)}.`;
+        : `Удалено: ${countRu(report.deleted, "файл", "файла", "файлов")}, освобождено ${formatBytes(report.bytes_freed)}.`;
     });
   };
 

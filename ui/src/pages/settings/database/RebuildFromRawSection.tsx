@@ -3,7 +3,10 @@
 import { createSignal, For, onCleanup, onMount, Show } from "solid-js";
 import { materialize_from_raw, raw_get_stats } from "../../../api/commands";
 import { onMaterializeProgress } from "../../../api/events";
-import { formatBytes, formatCount } from "../../../shared/format";
+import { countRu, formatBytes, formatCount, pluralRu } from "../../../shared/format";
+
+const rowsNoun = (count: number) => pluralRu(count, "строка", "строки", "строк");
+const blobsNoun = (count: number) => pluralRu(count, "blob", "blob'а", "blob'ов");
 import { errorText } from "../../../shared/errorPrefix";
 import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
@@ -69,7 +72,7 @@ export default function RebuildFromRawSection() {
       setReport(next);
       if (next.total_errors === 0) {
         status.success(
-          `✅ Завершено за ${seconds(next.duration_ms)} с — переписано ${formatCount(next.total_rows_inserted)} строк из ${next.total_blobs_read} blob'ов.`,
+          `✅ Завершено за ${seconds(next.duration_ms)} с — переписано ${formatCount(next.total_rows_inserted)} ${rowsNoun(next.total_rows_inserted)} из ${next.total_blobs_read} ${blobsNoun(next.total_blobs_read)}.`,
         );
       } else {
         status.error(`⚠️  Завершено с ошибками: ${next.total_errors}. См. таблицу ниже.`);
@@ -103,7 +106,7 @@ export default function RebuildFromRawSection() {
             <div class={styles.cell}>
               <div class={styles.cellLabel}>В raw cache</div>
               <div class={styles.cellValue}>
-                {shown().total_files} blob'ов · {formatBytes(shown().total_size_bytes)}
+                {shown().total_files} {blobsNoun(shown().total_files)} · {formatBytes(shown().total_size_bytes)}
               </div>
             </div>
             <div class={styles.cell}>
@@ -155,7 +158,7 @@ export default function RebuildFromRawSection() {
                 Класс: <b>{classLabel(shown().current_class)}</b>
               </span>
               <span>
-                {shown().class_done_blobs} / {shown().class_total_blobs} blob'ов · {progressPercent(shown())}%
+                {shown().class_done_blobs} / {shown().class_total_blobs} {blobsNoun(shown().class_total_blobs)} · {progressPercent(shown())}%
               </span>
             </div>
             <div class={styles.progressBar}>
@@ -209,8 +212,8 @@ function RebuildReportView(props: { report: RebuildReport }) {
         </tbody>
       </table>
       <p>
-        Всего: {props.report.total_blobs_read} blob'ов прочитано, {props.report.total_rows_inserted} строк записано,{" "}
-        {props.report.total_errors} ошибок, длительность {seconds(props.report.duration_ms)} с.
+        Всего: {props.report.total_blobs_read} {blobsNoun(props.report.total_blobs_read)} прочитано, {props.report.total_rows_inserted}{" "}
+        {rowsNoun(props.report.total_rows_inserted)} записано, {countRu(props.report.total_errors, "ошибка", "ошибки", "ошибок")}, длительность {seconds(props.report.duration_ms)} с.
         <br />
         Оставлено как было: {props.report.total_days_kept_no_answer} дн. без raw-ответа, {props.report.total_days_kept_unread} дн. с
         нечитаемым raw-ответом.
@@ -248,7 +251,7 @@ function RebuildReportView(props: { report: RebuildReport }) {
             {(entry) => (
               <div>
                 <div>
-                  {classLabel(entry.class)} ({entry.blobs_failed} ошибок, показано {entry.errors.length}):
+                  {classLabel(entry.class)} ({countRu(entry.blobs_failed, "ошибка", "ошибки", "ошибок")}, показано {entry.errors.length}):
                 </div>
                 <For each={entry.errors}>{(text) => <div class={styles.mono}>{text}</div>}</For>
               </div>

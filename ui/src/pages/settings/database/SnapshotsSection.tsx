@@ -11,7 +11,7 @@ import {
   vault_restore_snapshot,
   vault_verify_snapshot,
 } from "../../../api/commands";
-import { formatBytes, formatDateTimeRu } from "../../../shared/format";
+import { formatBytes, formatDateTimeRu, formatPercent } from "../../../shared/format";
 import { errorText } from "../../../shared/errorPrefix";
 import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
@@ -136,7 +136,7 @@ export default function SnapshotsSection() {
             <div class={styles.cell}>
               <div class={styles.cellLabel}>Использовано snapshot'ами</div>
               <div class={styles.cellValue}>
-                {`${formatBytes(shown().snapshots_size_bytes)} / ${formatBytes(SNAPSHOT_BUDGET_BYTES)} (${percent().toFixed(1)}%)`}
+                {`${formatBytes(shown().snapshots_size_bytes)} / ${formatBytes(SNAPSHOT_BUDGET_BYTES)} (${formatPercent(percent())})`}
               </div>
               <div class={styles.bar}>
                 <div

@@ -1,5 +1,5 @@
 // What the vault export and import sections say about their reports and failures.
-import { formatCount } from "../../../shared/format";
+import { formatCount, pluralRu } from "../../../shared/format";
 import { rawFilesLeftOutText, rowTotals, type ImportReport } from "../../../shared/vaultImport";
 
 export interface ExportReport {
@@ -21,7 +21,7 @@ export interface VaultImportReport extends ImportReport {
 /** "3 500 строк в 3 таблицах", rows grouped the Russian way. */
 export function rowsInTables(counts: Record<string, number>): string {
   const { rows, tables } = rowTotals(counts);
-  return `${formatCount(rows)} строк в ${tables} таблицах`;
+  return `${formatCount(rows)} ${pluralRu(rows, "строка", "строки", "строк")} в ${tables} ${pluralRu(tables, "таблице", "таблицах", "таблицах")}`;
 }
 
 export function importDoneText(report: VaultImportReport): string {

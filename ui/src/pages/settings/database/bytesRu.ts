@@ -1,5 +1,7 @@
 // The clean-up section's own byte format, in Russian units ("512 Б", "1.5 КБ", "3.00 МБ"), and what it
 // says after a cabinet wipe.
+import { countRu } from "../../../shared/plural";
+
 const KIB = 1024;
 const MIB = KIB * KIB;
 
@@ -23,7 +25,7 @@ export const wipeStatusText = (report: WipeReport): string =>
 
 /** The lines of the green block after a wipe. */
 export const wipeReportLines = (report: WipeReport): string[] => [
-  `• Raw layer: ${report.raw_files_deleted} файлов (${formatBytesRu(report.raw_bytes_freed)}), ${report.raw_index_rows} индекс-записей`,
+  `• Raw layer: ${countRu(report.raw_files_deleted, "файл", "файла", "файлов")} (${formatBytesRu(report.raw_bytes_freed)}), ${countRu(report.raw_index_rows, "индекс-запись", "индекс-записи", "индекс-записей")}`,
   `• Sync cursors сброшено: ${report.cursors_reset}`,
   `• WB токен: ${report.wb_token_cleared ? "удалён" : "не было"}`,
 ];

@@ -1,7 +1,7 @@
 // The template group editor: an internal name and an optional description.
 import { createSignal } from "solid-js";
 import { save_response_template_group } from "../../../api/commands";
-import { createdAtOrNow, type TemplateGroup } from "./records";
+import { createdAtOrNow, NAME_MAX_LENGTH, type TemplateGroup } from "./records";
 import { createEditorSave, EditorFooter, ErrorBanner, ResponseField, ResponseModal } from "./ResponseModal";
 import styles from "./ResponseTemplatesTab.module.css";
 
@@ -30,6 +30,7 @@ export default function GroupEditor(props: { group: TemplateGroup; onClose: () =
         <input
           class={styles.fieldInput}
           placeholder="например: thanks_5_short"
+          maxLength={NAME_MAX_LENGTH}
           value={group().name}
           onInput={(event) => setGroup({ ...group(), name: event.currentTarget.value })}
         />

@@ -2,7 +2,7 @@
 // the conditions that must all hold. Emptied fields are stored as "any" (null).
 import { createSignal, For, Show } from "solid-js";
 import { save_response_rule } from "../../../api/commands";
-import { createdAtOrNow, ORDER_STATUS_OPTIONS, RULE_ACTIONS, ruleAction, SIZE_OPTIONS, usesTemplateGroup, type Rule, type TemplateGroup } from "./records";
+import { createdAtOrNow, NAME_MAX_LENGTH, ORDER_STATUS_OPTIONS, RULE_ACTIONS, ruleAction, SIZE_OPTIONS, usesTemplateGroup, type Rule, type TemplateGroup } from "./records";
 import { createEditorSave, EditorFooter, ErrorBanner, ResponseField, ResponseModal } from "./ResponseModal";
 import styles from "./ResponseTemplatesTab.module.css";
 
@@ -81,6 +81,7 @@ export default function RuleEditor(props: { rule: Rule; groups: TemplateGroup[];
         <input
           class={styles.fieldInput}
           placeholder="например: 5★ с фото"
+          maxLength={NAME_MAX_LENGTH}
           value={rule().name}
           onInput={(event) => edit({ name: event.currentTarget.value })}
         />

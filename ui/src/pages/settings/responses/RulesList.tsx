@@ -37,7 +37,7 @@ export default function RulesList(props: {
         when={sorted().length > 0}
         fallback={
           <div class={styles.emptyState}>
-            Правил пока нет. По умолчанию все отзывы будут попадать в категорию «manual» (предложение selller'у отвечать вручную).
+            Правил пока нет. По умолчанию все отзывы будут попадать в категорию «manual» (предложение seller'у отвечать вручную).
           </div>
         }
       >

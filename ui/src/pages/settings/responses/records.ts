@@ -132,7 +132,7 @@ export const RULE_ACTIONS: { value: string; label: string; hint: string; kind: A
   {
     value: "suggest",
     label: "Предложить (черновик)",
-    hint: "Сформировать черновик в drill-down — selller подтверждает вручную",
+    hint: "Сформировать черновик в drill-down — seller подтверждает вручную",
     kind: "actionSuggest",
   },
   { value: "manual", label: "Только вручную", hint: "Не предлагать шаблон — отображать «manual» в drill-down", kind: "actionManual" },
@@ -228,3 +228,5 @@ export function movedIds(sorted: readonly Rule[], index: number, step: -1 | 1): 
 export const byPriority = (rules: readonly Rule[]): Rule[] => [...rules].sort((a, b) => a.priority - b.priority);
 
 export const ANSWER_LENGTH = { min: 2, max: 5000 };
+/** The longest rule or group name the native side stores, in characters. */
+export const NAME_MAX_LENGTH = 100;

@@ -35,8 +35,8 @@ describe("computeAdTotals", () => {
 
   it("builds per-date series with the cabinet figures of the same date", () => {
     const rows = [campaign({ date: "2025-03-02", sum: 100, orders: 2 }), campaign({ date: "2025-03-01", sum: 50, orders: 1 })];
-    const metric = (date: string, value: number) => ({ date, product_id: 1, product_name: "", metric: "заказы_шт", value, unit: "шт", source: "" });
-    const series = buildAdSeries(rows, [metric("2025-03-01", 10), metric("2025-03-02", 4)], 50);
+    const days = { dates: ["2025-03-01", "2025-03-02"], sums: { заказы_шт: [10, 4] }, means: {} };
+    const series = buildAdSeries(rows, days, 50);
     expect(series.dates).toEqual(["2025-03-01", "2025-03-02"]);
     expect(series.series.spend).toEqual([50, 100]);
     expect(series.series.ad_share).toEqual([10, 50]);

@@ -5,9 +5,10 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DashboardPage from "../../../../src/pages/dashboard/DashboardPage";
 import { localYesterday } from "../../../../src/pages/dashboard/filters";
-import type { MetricRow } from "../../../../src/pages/dashboard/types";
+import type { MetricRow } from "../../../oracle/rows";
 import type { ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { drawnCharts, fakeChartLibrary } from "../../../support/fake_charts";
+import { answerDashboard } from "../../../support/fake_dashboard";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
 import { awayAndBack } from "../open_tab";
@@ -52,6 +53,17 @@ const ROWS = [
   row(2, "комиссия_факт_руб", 800),
   row(2, "чистая_прибыль_руб", -50),
 ];
+// The comparison the native side answers: the preceding period's rows.
+const DAY_BEFORE = {
+  prev_metrics: [
+    { ...row(1, "выкупы_руб", 10000), date: "2000-01-01" },
+    { ...row(1, "затраты_рекламу_руб", 500), date: "2000-01-01" },
+    { ...row(1, "комиссия_факт_руб", 2000), date: "2000-01-01" },
+  ],
+  prev_analytics: [],
+  data_min_date: "2000-01-01",
+  insufficient_data: false,
+};
 const funnelRow = (metric: string, value: number) => ({ business_date: yesterday, nm_id: 1, period: "selected", metric, value });
 
 let shell: FakeShell;
@@ -59,27 +71,18 @@ beforeEach(() => {
   localStorage.clear();
   drawnCharts.clicks.clear();
   shell = new FakeShell();
-  shell.answer("load_dashboard_data", {
-    normalized_metrics: ROWS,
-    unique_skus: [
+  answerDashboard(shell, {
+    rows: ROWS,
+    skus: [
       { nm_id: 1, name: "Кружка" },
       { nm_id: 2, name: "Чашка" },
       { nm_id: 3, name: "Блюдце" },
     ],
-    date_range: { min: yesterday, max: yesterday },
+    range: { min: yesterday, max: yesterday },
+    funnel: [funnelRow("OpenCount", 1000), funnelRow("CartCount", 100), funnelRow("OrderCount", 40)],
+    comparison: DAY_BEFORE,
   });
-  shell.answer("get_analytics", [funnelRow("OpenCount", 1000), funnelRow("CartCount", 100), funnelRow("OrderCount", 40)]);
   shell.answer("get_campaign_stats", [{ date: yesterday, advert_id: 7, nm_id: 1, clicks: 50, atbs: 0, orders: 0, views: 900, sum: 0, sum_price: 0 }]);
-  shell.answer("load_dashboard_comparison", {
-    prev_metrics: [
-      { ...row(1, "выкупы_руб", 10000), date: "2000-01-01" },
-      { ...row(1, "затраты_рекламу_руб", 500), date: "2000-01-01" },
-      { ...row(1, "комиссия_факт_руб", 2000), date: "2000-01-01" },
-    ],
-    prev_analytics: [],
-    data_min_date: "2000-01-01",
-    insufficient_data: false,
-  });
   shell.answer("get_plan_values", []);
   shell.answer("get_stocks_products", []);
   shell.sequence("get_chart_events", [[event(1), event(2), event(3), event(4)], [event(1), event(2), event(3), event(4), event(5)]]);
@@ -161,12 +164,25 @@ describe("funnel and leaks", () => {
     expect(cart.querySelector('[data-part="ad"]')!.textContent).toContain("Реклама 5");
   });
 
+  it("says there is nothing to compare with when the funnel was stored without its preceding period", async () => {
+    answerDashboard(shell, {
+      rows: ROWS,
+      range: { min: yesterday, max: yesterday },
+      funnel: [funnelRow("OpenCount", 1000), funnelRow("CartCount", 100), funnelRow("OrderCount", 40)],
+      // The preceding period's funnel rows hold the selected period only.
+      comparison: { ...DAY_BEFORE, prev_analytics: [{ ...funnelRow("OpenCount", 700), business_date: "2000-01-01" }] },
+    });
+    await openDailyTab();
+    const funnelCard = card("Воронка продаж");
+    expect(within(funnelCard).getByText("нет данных для сравнения")).toBeTruthy();
+    expect(within(funnelCard).queryByText("new")).toBeNull();
+  });
+
   it("says so when the period has no analytics", async () => {
-    shell.answer("get_analytics", []);
-    shell.answer("load_dashboard_data", {
-      normalized_metrics: ROWS.filter((item) => item.metric !== "выкупы_шт"),
-      unique_skus: [],
-      date_range: { min: yesterday, max: yesterday },
+    answerDashboard(shell, {
+      rows: ROWS.filter((item) => item.metric !== "выкупы_шт"),
+      range: { min: yesterday, max: yesterday },
+      comparison: DAY_BEFORE,
     });
     await openDailyTab();
     expect(within(card("Воронка продаж")).getByText("Нет данных Analytics за выбранный период")).toBeTruthy();
@@ -248,10 +264,11 @@ describe("sections", () => {
 
 describe("chart periods", () => {
   it("draws only the chart period's dates, whatever years the chart data holds", async () => {
-    shell.answer("load_dashboard_data", {
-      normalized_metrics: [...ROWS, { ...row(1, "выкупы_руб", -12000), date: "1999-01-01" }, { ...row(1, "выкупы_руб", 5), date: "2001-04-02" }],
-      unique_skus: [{ nm_id: 1, name: "Кружка" }],
-      date_range: { min: "1999-01-01", max: yesterday },
+    answerDashboard(shell, {
+      rows: [...ROWS, { ...row(1, "выкупы_руб", -12000), date: "1999-01-01" }, { ...row(1, "выкупы_руб", 5), date: "2001-04-02" }],
+      skus: [{ nm_id: 1, name: "Кружка" }],
+      range: { min: "1999-01-01", max: yesterday },
+      comparison: DAY_BEFORE,
     });
     drawnCharts.options.length = 0;
     await openDailyTab();

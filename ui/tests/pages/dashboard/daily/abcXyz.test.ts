@@ -1,6 +1,7 @@
 // The ABC/XYZ classes of the products, their counts, the matrix names and the Pareto chart.
 import { describe, expect, it } from "vitest";
 import { abcXyzItems, categoryCounts, matrixNames, paretoOption } from "../../../../src/pages/dashboard/daily/abcXyz";
+import { abcAnswer } from "../../../oracle/answers";
 import { metricRow } from "./rows";
 
 const row = metricRow;
@@ -20,7 +21,7 @@ describe("ABC/XYZ", () => {
   ];
 
   it("classes by share of profit and by the variation of daily orders", () => {
-    const items = abcXyzItems(rows, "profit", "orders");
+    const items = abcXyzItems(abcAnswer(rows), "profit", "orders");
     expect(items.map((item) => [item.nm_id, item.share, item.cumulative, item.category, item.cv, item.combined])).toEqual([
       [1, 80, 80, "A", 0, "AX"],
       [2, 15, 95, "B", 20, "BY"],
@@ -31,7 +32,7 @@ describe("ABC/XYZ", () => {
   });
 
   it("draws the Pareto bars of profit with the name as text in the tooltip", () => {
-    const items = abcXyzItems([...rows, row("D1", 5, "чистая_прибыль_руб", 1, "<img src=x onerror=alert(1)>")], "profit", "orders");
+    const items = abcXyzItems(abcAnswer([...rows, row("D1", 5, "чистая_прибыль_руб", 1, "<img src=x onerror=alert(1)>")]), "profit", "orders");
     const { option, height } = paretoOption(items, "profit", "orders");
     expect(option.yAxis.data).toEqual(["1", "2", "3", "5", "4"]);
     expect(height).toBe(250);
@@ -41,7 +42,7 @@ describe("ABC/XYZ", () => {
   });
 
   it("makes every product Z over a single day", () => {
-    const items = abcXyzItems(rows.filter((item) => item.date === "D1"), "profit", "orders");
+    const items = abcXyzItems(abcAnswer(rows.filter((item) => item.date === "D1")), "profit", "orders");
     expect(items.every((item) => item.cv === 100 && item.xyz === "Z")).toBe(true);
   });
 

@@ -1,7 +1,8 @@
 // The conversions per day and their chart.
 import { describe, expect, it } from "vitest";
 import { conversionChartOption, conversionDays } from "../../../../src/pages/dashboard/daily/conversionChart";
-import type { AnalyticsRow } from "../../../../src/pages/dashboard/types";
+import { conversionsAnswer, seriesAnswer } from "../../../oracle/answers";
+import type { AnalyticsRow } from "../../../oracle/rows";
 import { metricRow } from "./rows";
 
 const row = metricRow;
@@ -18,15 +19,14 @@ describe("conversions", () => {
   });
   it("divides each step by the one before, 0 on a zero divisor", () => {
     const days = conversionDays(
-      [
+      conversionsAnswer([
         funnel("2025-03-02", "OpenCount", 0),
         funnel("2025-03-01", "OpenCount", 200),
         funnel("2025-03-01", "CartCount", 20),
         funnel("2025-03-01", "OrderCount", 5),
         funnel("2025-03-01", "OpenCount", 999, 1, "past"),
-      ],
-      [row("2025-03-01", 1, "выкупы_шт", 4)],
-      null,
+      ], null),
+      seriesAnswer([row("2025-03-01", 1, "выкупы_шт", 4)]),
     );
     expect(days).toEqual({ dates: ["2025-03-01", "2025-03-02"], viewToCart: [10, 0], cartToOrder: [25, 0], orderToBuyout: [80, 0] });
     const option: Loose = conversionChartOption(days);

@@ -3,9 +3,10 @@
 import { describe, expect, it } from "vitest";
 import { conversionChartOption, conversionDays } from "../../../../src/pages/dashboard/daily/conversionChart";
 import { heatData, heatMapOption } from "../../../../src/pages/dashboard/daily/heatMap";
-import { mainChartRows, metricsChartOption } from "../../../../src/pages/dashboard/daily/metricsChart";
+import { mainChartSeries, metricsChartOption } from "../../../../src/pages/dashboard/daily/metricsChart";
 import type { StockRow } from "../../../../src/pages/dashboard/types";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../../src/shared/chartEventTypes";
+import { conversionsAnswer, heatMapAnswer, seriesAnswer } from "../../../oracle/answers";
 import { metricRow } from "./rows";
 
 const row = metricRow;
@@ -28,7 +29,7 @@ const rows = DATES.flatMap((date) => [row(date, 111, "выкупы_руб", 1500
 
 type Loose = any;
 const optionOf = (charted: string[], events: ChartEvent[] = [], skuId: number | null = null, stocks: StockRow[] = []): Loose =>
-  metricsChartOption({ rows, stocks, charted, skuId, events });
+  metricsChartOption({ days: seriesAnswer(rows.filter((row) => skuId === null || row.product_id === skuId)), stocks, charted, skuId, events });
 const marks = (option: Loose) => option.series[0].markLine?.data ?? [];
 
 describe("event marks", () => {
@@ -121,14 +122,12 @@ describe("axes and series", () => {
     expect(optionOf(["остаток_шт"], [], null, stocks).series[0].data).toEqual([5, 8, 0]);
     expect(optionOf(["остаток_шт"], [], 111, stocks).series[0].data).toEqual([5, 7, 0]);
     expect(optionOf(["выкупы_руб"], [], null, stocks).xAxis.data).toEqual(DATES);
-    expect(mainChartRows([], stocks.slice(0, 1), ["остаток_шт"], null)).toEqual([
-      { date: "2025-03-04", product_id: 111, product_name: "", metric: "остаток_шт", value: 5, unit: "шт", source: "stocks_products" },
-    ]);
+    expect(mainChartSeries(seriesAnswer([]), stocks.slice(0, 1), ["остаток_шт"], null)).toEqual({ dates: ["2025-03-04"], series: { остаток_шт: [5] } });
   });
 
   it("is cleared with nothing charted or no dates", () => {
     expect(optionOf([]).series).toEqual([]);
-    expect((metricsChartOption({ rows: [], stocks: [], charted: ["выкупы_руб"], skuId: null, events: [] }) as Loose).series).toEqual([]);
+    expect((metricsChartOption({ days: seriesAnswer([]), stocks: [], charted: ["выкупы_руб"], skuId: null, events: [] }) as Loose).series).toEqual([]);
   });
 
   it("writes values in the axis tooltip by their key, then the events of the date", () => {
@@ -145,8 +144,9 @@ describe("axes and series", () => {
   });
 
   it("joins the charts of the tab in one group", () => {
-    const heat = heatMapOption(heatData(rows, "выкупы_руб"), "row", "выкупы_руб");
-    const conversion = conversionChartOption(conversionDays([], [], null));
+    const map = heatMapAnswer(rows, "выкупы_руб");
+    const heat = heatMapOption(heatData(map, map.cells), "row", "выкупы_руб");
+    const conversion = conversionChartOption(conversionDays(conversionsAnswer([], null), seriesAnswer([])));
     expect([optionOf(["выкупы_руб"]).group, conversion.group, heat.group]).toEqual(["dashboardCharts", "dashboardCharts", "dashboardCharts"]);
   });
 });

@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { achievementColour, dayBars, planFactRows, planNumber } from "../../../../src/pages/dashboard/daily/planFact";
 import type { PlanValue } from "../../../../src/pages/dashboard/types";
+import { seriesAnswer } from "../../../oracle/answers";
 import { metricRow } from "./rows";
 
 const row = metricRow;
@@ -13,7 +14,7 @@ describe("plan-fact", () => {
   const dailyOrders = ["2025-03-01", "2025-03-02", "2025-03-03"].map((date) => plan(date, "plan_orders", 10));
 
   it("sums plan and fact over the chart period and draws a bar per day", () => {
-    const rows = planFactRows({ chartPeriod: period, plans: [...dailyOrders, plan("2025-03-04", "plan_orders", 99), plan("2025-03-01", "unknown", 5)], chartRows: orders, skuId: null });
+    const rows = planFactRows({ chartPeriod: period, plans: [...dailyOrders, plan("2025-03-04", "plan_orders", 99), plan("2025-03-01", "unknown", 5)], chartDays: seriesAnswer(orders), skuId: null });
     expect(rows.map((item) => [item.label, item.fact, item.plan, item.achievement, item.unit])).toEqual([["Заказы", 30, 30, 100, "шт"]]);
     const strip = dayBars(rows[0]);
     expect(strip.lineTop).toBeCloseTo(6.67, 2);
@@ -29,12 +30,12 @@ describe("plan-fact", () => {
     const mixed = [plan("2025-03-01", "plan_units", 5), ...dailyOrders, plan("2025-03-01", "plan_margin_pct", 20), plan("2025-03-02", "plan_margin_pct", 20)];
     const margin = "рентабельность_чистая_(чистая, с учетом рекламы)_pct";
     const chartRows = [...orders, row("2025-03-01", 1, margin, 15), row("2025-03-02", 1, margin, 25)];
-    const rows = planFactRows({ chartPeriod: { from: "2025-03-01", to: "2025-03-02" }, plans: mixed, chartRows, skuId: null });
+    const rows = planFactRows({ chartPeriod: { from: "2025-03-01", to: "2025-03-02" }, plans: mixed, chartDays: seriesAnswer(chartRows), skuId: null });
     expect(rows.map((item) => [item.label, item.plan, item.fact])).toEqual([
       ["Заказы", 5, 20],
       ["Рентабельность", 20, 20],
     ]);
-    expect(planFactRows({ chartPeriod: period, plans: [plan("2025-03-01", "plan_orders", 10, 7)], chartRows: orders, skuId: 1 })).toEqual([]);
+    expect(planFactRows({ chartPeriod: period, plans: [plan("2025-03-01", "plan_orders", 10, 7)], chartDays: seriesAnswer(orders.filter((row) => row.product_id === 1)), skuId: 1 })).toEqual([]);
   });
 
   it("writes numbers short and colours the achievement", () => {

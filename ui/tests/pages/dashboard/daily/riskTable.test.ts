@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { riskRows } from "../../../../src/pages/dashboard/daily/riskTable";
 import type { StockRow } from "../../../../src/pages/dashboard/types";
+import { productsAnswer } from "../../../oracle/answers";
 import { metricRow } from "./rows";
 
 const row = metricRow;
@@ -20,10 +21,10 @@ describe("products at risk", () => {
       ...Array.from({ length: 11 }, (_, index) => row("A", 10 + index, "чистая_прибыль_руб", -index)),
     ];
     const stocks = [{ nm_id: 1, stock_count: 4 }, { nm_id: 1, stock_count: 3 }] as StockRow[];
-    const risk = riskRows(rows, stocks);
+    const risk = riskRows(productsAnswer(rows).risk, stocks);
     expect(risk).toHaveLength(10);
     expect(risk[0]).toMatchObject({ nm_id: 20, profit: -10 });
-    expect(riskRows(rows.slice(0, 7), stocks)).toEqual([{ nm_id: 1, name: "P1", profit: 100, profitability: 25, drr: 5, stock: 7 }]);
-    expect(riskRows([], [])).toEqual([]);
+    expect(riskRows(productsAnswer(rows.slice(0, 7)).risk, stocks)).toEqual([{ nm_id: 1, name: "P1", profit: 100, profitability: 25, drr: 5, stock: 7 }]);
+    expect(riskRows(productsAnswer([]).risk, [])).toEqual([]);
   });
 });

@@ -3,8 +3,8 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import DashboardPage from "../../../../src/pages/dashboard/DashboardPage";
 import { localYesterday } from "../../../../src/pages/dashboard/filters";
-import type { MetricRow } from "../../../../src/pages/dashboard/types";
-import { ok } from "../../../api/fake_transport";
+import type { MetricRow } from "../../../oracle/rows";
+import { answerDashboard } from "../../../support/fake_dashboard";
 import { fakeChartLibrary } from "../../../support/fake_charts";
 import { FakeShell } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
@@ -29,14 +29,7 @@ beforeEach(() => {
     source: "",
   });
   const rows = [row(1, "выкупы_руб", 12000), row(2, "выкупы_руб", 3000), row(1, "затраты_рекламу_руб", 1500), row(2, "заказы_шт", 4)];
-  shell.transport.answer("load_dashboard_data", (body) => {
-    const { skuId } = body as { skuId: number | null };
-    return ok({
-      normalized_metrics: rows.filter((item) => skuId === null || item.product_id === skuId),
-      unique_skus: [{ nm_id: 2, name: "Кружка" }],
-      date_range: { min: yesterday, max: yesterday },
-    });
-  });
+  answerDashboard(shell, { rows, skus: [{ nm_id: 2, name: "Кружка" }], range: { min: yesterday, max: yesterday }, comparison: null });
 });
 afterEach(cleanup);
 

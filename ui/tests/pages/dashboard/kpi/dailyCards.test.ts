@@ -1,8 +1,11 @@
 // The card values of the daily set.
 import { describe, expect, it } from "vitest";
-import { buildMetricSeries } from "../../../../src/pages/dashboard/aggregate";
+import { metricSeries } from "../../../../src/pages/dashboard/aggregate";
 import { DAILY_VALUE_KEYS, dailyModels, type DailyKpiInputs } from "../../../../src/pages/dashboard/kpi/dailyCards";
-import type { MetricRow, StockRow } from "../../../../src/pages/dashboard/types";
+import type { StockRow } from "../../../../src/pages/dashboard/types";
+import { comparisonAnswer, seriesAnswer, type OldComparison } from "../../../oracle/answers";
+import { fromTotals } from "../../../oracle/dailyCards";
+import type { MetricRow } from "../../../oracle/rows";
 
 describe("the daily cards", () => {
   const metric = (date: string, product_id: number, key: string, value: number): MetricRow => ({
@@ -15,8 +18,11 @@ describe("the daily cards", () => {
     source: "",
   });
   const stock = (nm_id: number, stock_count: number, stock_sum: number) => ({ nm_id, stock_count, stock_sum }) as StockRow;
+  /** The period's figures as the native side answers them for these totals. */
+  const figures = (totals: Record<string, number>) => ({ totals, roi: fromTotals("roi", totals), roce: fromTotals("roce", totals) });
+  const previous = (comparison: OldComparison) => comparisonAnswer(comparison, null);
   const inputs = (overrides: Partial<DailyKpiInputs> = {}): DailyKpiInputs => ({
-    totals: {
+    figures: figures({
       выкупы_руб: 1000,
       чистая_прибыль_руб: 200,
       комиссия_факт_руб: -100,
@@ -24,13 +30,13 @@ describe("the daily cards", () => {
       налог_руб: 100,
       заказы_руб: 1500,
       заказы_шт: 12,
-    },
-    comparison: {
+    }),
+    comparison: previous({
       insufficient_data: false,
       data_min_date: "2025-01-01",
       prev_analytics: [],
       prev_metrics: [metric("2025-03-01", 1, "выкупы_руб", 800), metric("2025-03-01", 1, "чистая_прибыль_руб", -50)],
-    },
+    }),
     stocksYesterday: [stock(1, 5, 500), stock(2, 7, 700)],
     stocksDayBefore: [stock(1, 4, 400)],
     sparklineSeries: { dates: [], series: {} },
@@ -52,14 +58,14 @@ describe("the daily cards", () => {
 
   it("restricts the stocks to the SKU and has no previous value without a usable comparison", () => {
     expect(dailyModels(inputs({ skuId: 2 })).card("stock")).toMatchObject({ valueText: "700", dual: { valueText: "7", delta: { text: "new" } } });
-    const insufficient = inputs({ comparison: { insufficient_data: true, data_min_date: "", prev_metrics: [], prev_analytics: [] } });
+    const insufficient = inputs({ comparison: previous({ insufficient_data: true, data_min_date: "", prev_metrics: [], prev_analytics: [] }) });
     expect(dailyModels(insufficient).card("revenue").delta).toBeNull();
     expect(dailyModels(inputs({ stocksDayBefore: [] })).card("stock").delta).toBeNull();
   });
 
   it("draws the last 42 points of a sparkline with a non-zero point, and the help only in help mode", () => {
     const rows = Array.from({ length: 50 }, (_, day) => metric(`2025-01-${String(day + 1).padStart(2, "0")}`, 1, "выкупы_руб", day));
-    const series = buildMetricSeries(rows, DAILY_VALUE_KEYS);
+    const series = metricSeries(seriesAnswer(rows), DAILY_VALUE_KEYS);
     const entry = { metric: "выкупы_руб", title: "Выручка", description: "", formula: "", interpretation: "" };
     const models = dailyModels(inputs({ sparklineSeries: series, helpMode: true, helpMap: { выкупы_руб: entry } }));
     expect(models.card("revenue").sparkline).toMatchObject({ sentiment: "good", unit: "руб" });

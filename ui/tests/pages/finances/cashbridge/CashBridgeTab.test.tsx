@@ -184,6 +184,15 @@ describe("the forecast view", () => {
     expect(within(screen.getByTestId("recommendations")).getAllByRole("listitem").map((li) => li.querySelector("b")!.textContent)).toEqual([
       "✅ Разрывов на горизонте нет",
     ]);
+    expect(screen.getByText("🟢 Подушка набрана")).toBeTruthy();
+  });
+
+  it("gives no all-clear on a cushion of 0", async () => {
+    shell.answer("compute_cash_bridge", forecast({ buffer_kopecks: 0, reserve_kopecks: 0, cushion_kopecks: 0 }));
+    await open();
+    expect(screen.queryByText(/Подушка набрана|Разрывов на горизонте нет/)).toBeNull();
+    expect(screen.getByText("⚪ Подушка не задана")).toBeTruthy();
+    expect(within(screen.getByTestId("recommendations")).getByText("⚪ Задайте буфер и резерв")).toBeTruthy();
   });
 });
 
@@ -309,5 +318,13 @@ describe("the inputs", () => {
     shell.fail("get_account_balance", "нет токена");
     fireEvent.click(button("⬇ Из баланса ВБ"));
     await waitFor(() => expect(toast()).toBe("Не удалось получить баланс ВБ: нет токена"));
+  });
+
+  it("suggests nothing from a balance the marketplace did not give", async () => {
+    await open();
+    shell.answer("get_account_balance", { currency: "", current: null, for_withdraw: 0 });
+    fireEvent.click(button("⬇ Из баланса ВБ"));
+    await waitFor(() => expect(toast()).toBe("Не удалось получить баланс ВБ: маркетплейс не сообщил баланс"));
+    expect(shell.count("suggest_wb_payouts")).toBe(0);
   });
 });

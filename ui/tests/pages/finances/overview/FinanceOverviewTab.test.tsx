@@ -46,9 +46,9 @@ describe("FinanceOverviewTab", () => {
     expect(plain(value("Поступления").textContent)).toBe("12,3K ₽");
     expect(plain(value("Чистый поток").textContent)).toBe("999 ₽");
     expect(within(card("Баланс")).getByText("нет данных за прошлый период")).toBeTruthy();
-    const falling = within(card("Списания")).getByText("▼ -20.0%");
+    const falling = within(card("Списания")).getByText("▼ -20,0%");
     expect(falling.className).toMatch(/deltaRising/);
-    expect(within(card("Поступления")).getByText("▲ +23.4%").className).toMatch(/deltaRising/);
+    expect(within(card("Поступления")).getByText("▲ +23,5%").className).toMatch(/deltaRising/);
   });
 
   it("draws the charts it has data for and says so when a list is empty", async () => {

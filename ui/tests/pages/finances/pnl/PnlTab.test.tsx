@@ -55,7 +55,7 @@ describe("PnlTab", () => {
     expect(shell.callsOf("dds_get_pnl")).toEqual([{ dateFrom: year.from, dateTo: year.to, groupBy: "month" }]);
     expect(Array.from(document.querySelectorAll("th")).map((th) => th.textContent)).toEqual(["Статья", "Янв 25", "Фев 25", "Итого"]);
     expect(cells(rowOf("Выручка"))).toEqual(["▼ Выручка", "15K", "—", "15K"]);
-    expect(cells(rowOf("Маржа, %"))).toEqual(["Маржа, %", "96.7%", "—", "96.5%"]);
+    expect(cells(rowOf("Маржа, %"))).toEqual(["Маржа, %", "96,7%", "—", "96,5%"]);
     expect(rowOf("Чистая прибыль").querySelectorAll("td")[2].className).toMatch(/bad/);
     expect(screen.getByText("Без категории").tagName).toBe("I");
     expect(screen.queryByText("Справочно — не входит в прибыль")).toBeNull();

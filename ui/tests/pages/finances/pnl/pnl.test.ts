@@ -5,7 +5,7 @@ import { plain } from "../ledger_fixtures";
 
 describe("derived cells", () => {
   it.each([
-    [12.345, true, "12.3%", "good"],
+    [12.345, true, "12,3%", "good"],
     [null, true, "—", "secondary"],
     [0.005, false, "—", "secondary"],
     [-5000, false, "\u22125 000", "bad"],

@@ -111,7 +111,7 @@ describe("speed report and refresh", () => {
     await openSpeed();
     fireEvent.click(within(screen.getByTestId("speed-table")).getByText("Казань"));
     const dialog = await screen.findByRole("dialog");
-    expect(dialog.textContent).toContain("Склад обслуживает: Регион 5 (60.0%)");
+    expect(dialog.textContent).toContain("Склад обслуживает: Регион 5 (60,0%)");
   });
 });
 

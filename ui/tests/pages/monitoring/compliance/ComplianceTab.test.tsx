@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import styles from "../../../../src/pages/monitoring/compliance/ComplianceTab.module.css";
 import type { PostAnswer } from "../../../../src/api/client";
 import MonitoringPage from "../../../../src/pages/monitoring/MonitoringPage";
-import { nextDate } from "../../../../src/pages/monitoring/compliance/period";
+import { localDateDaysAgo, nextDate } from "../../../../src/pages/monitoring/compliance/period";
+import { periodDays } from "../../../../src/pages/monitoring/compliance/summary";
 import { ok } from "../../../api/fake_transport";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
@@ -20,11 +21,28 @@ const LOADS = [
   "list_antifraud_orders",
 ];
 
+// The sync log of a vault whose compliance was fetched for every day of the last 400, as of the
+// moment it is asked.
+const everyDayFetched = () => {
+  const yesterday = localDateDaysAgo(1);
+  return {
+    cold_start: false,
+    yesterday,
+    coverage_from: localDateDaysAgo(400),
+    coverage_to: yesterday,
+    missing_days: 0,
+    ranges: [],
+    total_days_to_fetch: 0,
+    compliance_fetched_days: periodDays(localDateDaysAgo(400), yesterday),
+  };
+};
+
 let shell: FakeShell;
 beforeEach(() => {
   shell = new FakeShell();
   shell.answer("get_compliance_summary", summary());
   for (const list of LOADS.slice(1)) shell.answer(list, []);
+  shell.transport.answer("get_sync_gaps", () => ok(everyDayFetched()));
 });
 afterEach(() => {
   cleanup();
@@ -117,7 +135,7 @@ describe("the sync button", () => {
     expect(syncButton().disabled).toBe(true);
     expect(screen.getByText("Синхронизация идёт").tagName).toBe("B");
     sync.release(RESULT);
-    expect(await screen.findByText("✅ Синхронизация завершена за 12.3с. 4 нотификаций создано.")).toBeTruthy();
+    expect(await screen.findByText("✅ Синхронизация завершена за 12.3с. 4 нотификации создано.")).toBeTruthy();
     await waitFor(() => expect(loadNames()).toHaveLength(12));
     expect(syncButton().textContent).toBe("🔄 Обновить compliance");
     expect(screen.queryByText("Синхронизация идёт")).toBeNull();
@@ -165,22 +183,48 @@ describe("the cards and sub-tabs", () => {
 });
 
 describe("the days not loaded", () => {
-  const gaps = (owed?: string[]) => ({
+  // The period is 2025-02-28 … 2025-03-29.
+  const gaps = (fetched: string[] | null, owed: string[] = []) => ({
     cold_start: false,
     yesterday: "2025-03-29",
-    coverage_from: "2025-03-01",
+    coverage_from: "2025-02-01",
     coverage_to: "2025-03-29",
-    missing_days: owed?.length ?? 0,
-    ranges: (owed ?? []).map((day) => [day, day]),
-    total_days_to_fetch: owed?.length ?? 0,
-    ...(owed ? { compliance_owed_days: owed } : {}),
+    missing_days: owed.length,
+    ranges: owed.map((day) => [day, day]),
+    total_days_to_fetch: owed.length,
+    ...(owed.length > 0 ? { compliance_owed_days: owed } : {}),
+    ...(fetched ? { compliance_fetched_days: fetched } : {}),
   });
+  const period = periodDays("2025-02-28", "2025-03-29");
+  const CLEAR = "За период нарушений не было";
+  const PARTIAL = "Штрафы и удержания загружены не за все дни";
+  const UNKNOWN = "Не удалось узнать, за какие дни загружены штрафы и удержания";
+  const OWN_EMPTY = "✅ Удержаний за занижение габаритов не найдено";
+  const PARTIAL_EMPTY = "Удержаний за занижение габаритов не найдено среди загруженных записей: загружены не все дни периода";
   it.each([
-    ["a day of the period owed", gaps(["2025-03-10"]), "Штрафы и удержания загружены не за все дни", /за 2025-03-10:/],
-    ["days owed before the period only", gaps(["2025-02-01"]), "За период нарушений не было", null],
-    ["nothing owed", gaps(), "За период нарушений не было", null],
-    ["no gaps to read", { error: "нет базы" }, "За период нарушений не было", null],
-  ])("%s, nothing charged", async (_case, answer, title, days) => {
+    ["every day fetched", gaps(period), CLEAR, null, OWN_EMPTY],
+    [
+      "days a synchronisation of several days covered without the pass",
+      gaps(period.filter((day) => day < "2025-03-10" || day > "2025-03-14")),
+      PARTIAL,
+      /за 2025-03-10 — 2025-03-14 не загружались/,
+      PARTIAL_EMPTY,
+    ],
+    ["nothing fetched at all", gaps(null), PARTIAL, /за 2025-02-28 — 2025-03-29 не загружались/, PARTIAL_EMPTY],
+    [
+      "a day owed",
+      gaps(
+        period.filter((day) => day !== "2025-03-10"),
+        ["2025-03-10"],
+      ),
+      PARTIAL,
+      /за 2025-03-10: синхронизация «Дозорника» за эти дни не завершилась/,
+      PARTIAL_EMPTY,
+    ],
+    ["days owed before the period only", gaps(period, ["2025-02-01"]), CLEAR, null, OWN_EMPTY],
+    ["the gaps cannot be read", { error: "Ошибка чтения sync_log: нет базы" }, UNKNOWN, /^Ошибка чтения sync_log: нет базы\./, PARTIAL_EMPTY],
+    ["the gaps answer nothing", null, UNKNOWN, /нет ответа о синхронизированных днях/, PARTIAL_EMPTY],
+  ])("%s, nothing charged", async (_case, answer, title, hint, emptyText) => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2025-03-30T12:00:00Z"));
     shell.sequence("get_sync_gaps", [answer]);
@@ -188,9 +232,9 @@ describe("the days not loaded", () => {
     await waitFor(() => expect(shell.count("get_sync_gaps")).toBe(1));
     await settle();
     expect(screen.getByText(title)).toBeTruthy();
-    const other = title === "За период нарушений не было" ? "Штрафы и удержания загружены не за все дни" : "За период нарушений не было";
-    expect(screen.queryByText(other)).toBeNull();
-    if (days) expect(screen.getByText(days).textContent).toContain("«🔄 Синхронизировать» на странице «Синхронизация»");
+    for (const other of [CLEAR, PARTIAL, UNKNOWN].filter((text) => text !== title)) expect(screen.queryByText(other)).toBeNull();
+    if (hint) expect(screen.getByText(hint)).toBeTruthy();
+    expect(screen.getByText(emptyText)).toBeTruthy();
   });
 });
 

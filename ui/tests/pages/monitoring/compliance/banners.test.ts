@@ -15,7 +15,13 @@ describe("the sync banners", () => {
     syncBanners(state).map((banner) => [banner.kind, banner.spans.map((span) => span.text).join("")]);
 
   it.each([
-    [{ syncing: false, result: result(), error: null }, "success", "✅ Синхронизация завершена за 12.3с. 4 нотификаций создано."],
+    [{ syncing: false, result: result(), error: null }, "success", "✅ Синхронизация завершена за 12.3с. 4 нотификации создано."],
+    [{ syncing: false, result: result({ notifications_created: 1 }), error: null }, "success", "✅ Синхронизация завершена за 12.3с. 1 нотификация создано."],
+    [
+      { syncing: false, result: result({ warnings: ["a"] }), error: null },
+      "warning",
+      "⚠️ Синхронизация завершена с 1 предупреждением. Подробности — в логе.",
+    ],
     [
       { syncing: false, result: result({ warnings: ["a", "b"] }), error: null },
       "warning",

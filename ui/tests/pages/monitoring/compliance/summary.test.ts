@@ -1,6 +1,13 @@
-// The penalties tab's cards, sub-tabs and the notice of its period.
+// The penalties tab's cards, sub-tabs, the notice of its period and the empty texts of its tables.
 import { describe, expect, it } from "vitest";
-import { isEmptyPeriod, kpiCards, periodNotice, subTabs } from "../../../../src/pages/monitoring/compliance/summary";
+import {
+  emptyTableText,
+  isEmptyPeriod,
+  kpiCards,
+  periodCoverage,
+  periodNotice,
+  subTabs,
+} from "../../../../src/pages/monitoring/compliance/summary";
 import { summary } from "./records";
 
 const NBSP = "\u00a0";
@@ -18,8 +25,8 @@ describe("the cards", () => {
   ])("total %j", (fields, value, tone) => expect(card(fields, 0)).toEqual({ value, tone, hint: "штрафы + удержания + маркировка" }));
 
   it.each([
-    [49_999, undefined, "3 заказ(ов) под подозрением"],
-    [50_000, "warning", "3 заказ(ов) под подозрением"],
+    [49_999, undefined, "3 заказа под подозрением"],
+    [50_000, "warning", "3 заказа под подозрением"],
     [100_000, "danger", "штраф 30% от суммы"],
   ])("anti-fraud sum %d", (sum, tone, hint) => {
     expect(card({ antifraud_total_sum: sum, antifraud_orders_count: 3 }, 3)).toEqual({ value: expect.stringMatching(/ ₽$/), tone, hint });
@@ -27,7 +34,7 @@ describe("the cards", () => {
 
   it("shows dashes and zero counts without a summary", () => {
     expect(kpiCards(null).map((kpi) => kpi.value)).toEqual(["—", "—", "—", "—"]);
-    expect(kpiCards(null)[3].hint).toBe("0 заказ(ов) под подозрением");
+    expect(kpiCards(null)[3].hint).toBe("0 заказов под подозрением");
     expect(subTabs(null).map((tab) => tab.count)).toEqual([0, 0, 0, 0, 0]);
   });
 
@@ -47,41 +54,74 @@ describe("the cards", () => {
 });
 
 describe("the notice of the period", () => {
-  const unloadedHint = (days: string) =>
+  const period = { dateFrom: "2025-03-08", dateTo: "2025-03-12" };
+  const all = ["2025-03-08", "2025-03-09", "2025-03-10", "2025-03-11", "2025-03-12"];
+  const coverage = (fetched: string[], owed: string[] = []) => periodCoverage(period, { fetched, owed }, null);
+  const owedHint = (days: string) =>
     `Не загружены штрафы и удержания за ${days}: синхронизация «Дозорника» за эти дни не завершилась. Их догрузит кнопка «🔄 Синхронизировать» на странице «Синхронизация».`;
+  const notFetchedHint = (days: string) =>
+    `Штрафы и удержания за ${days} не загружались: синхронизация нескольких дней их не загружает. Загрузите их синхронизацией одного дня с включённым «⚖️ Дозорник» на странице «Синхронизация» или кнопкой «🔄 Обновить compliance».`;
+  const ALL_CLEAR_HINT =
+    "Селлер с правильно выстроенной упаковкой и логистикой не имеет штрафов — это норма. Если данные не подгружены, нажмите «Обновить compliance» (~5-6 минут).";
+  const PARTIAL = "Штрафы и удержания загружены не за все дни";
+  const UNKNOWN = "Не удалось узнать, за какие дни загружены штрафы и удержания";
+
   it.each([
-    ["nothing charged, nothing owed", summary(), [], "За период нарушений не было", null],
-    ["nothing charged, a day owed", summary(), ["2025-03-10"], "Штрафы и удержания загружены не за все дни", "2025-03-10"],
+    ["every day fetched, nothing charged", summary(), coverage(all), "За период нарушений не было", ALL_CLEAR_HINT],
+    ["every day fetched, only measurements", summary({ warehouse_measurements_count: 2 }), coverage(all), "За период нарушений не было", ALL_CLEAR_HINT],
+    ["days fetched beyond the period too", summary(), coverage(["2025-03-07", ...all, "2025-03-13"]), "За период нарушений не было", ALL_CLEAR_HINT],
     [
-      "nothing charged, days owed in runs",
-      summary({ warehouse_measurements_count: 2 }),
-      ["2025-03-10", "2025-03-11", "2025-03-12", "2025-03-20"],
-      "Штрафы и удержания загружены не за все дни",
-      "2025-03-10 — 2025-03-12, 2025-03-20",
+      "days a synchronisation of several days covered without the pass",
+      summary(),
+      coverage(["2025-03-08", "2025-03-12"]),
+      PARTIAL,
+      notFetchedHint("2025-03-09 — 2025-03-11"),
+    ],
+    ["no day fetched", summary(), coverage([]), PARTIAL, notFetchedHint("2025-03-08 — 2025-03-12")],
+    [
+      "a day owed, the others fetched",
+      summary(),
+      coverage(["2025-03-08", "2025-03-09", "2025-03-11", "2025-03-12"], ["2025-03-10"]),
+      PARTIAL,
+      owedHint("2025-03-10"),
     ],
     [
-      "a charge, a day owed",
+      "days owed and days never fetched, with a charge",
       summary({ penalties_count: 1 }),
-      ["2025-02-28", "2025-03-01"],
-      "Штрафы и удержания загружены не за все дни",
-      "2025-02-28 — 2025-03-01",
+      coverage(["2025-03-12"], ["2025-03-08", "2025-03-09"]),
+      PARTIAL,
+      `${owedHint("2025-03-08 — 2025-03-09")} ${notFetchedHint("2025-03-10 — 2025-03-11")}`,
     ],
-  ])("%s", (_case, loaded, owed, title, days) => {
-    const notice = periodNotice(loaded, owed);
+    [
+      "the days cannot be read",
+      summary(),
+      periodCoverage(period, null, "Ошибка чтения sync_log: disk I/O error"),
+      UNKNOWN,
+      "Ошибка чтения sync_log: disk I/O error. Записи ниже — только то, что уже загружено; чтобы загрузить период, нажмите «🔄 Обновить compliance».",
+    ],
+  ])("%s", (_case, loaded, covered, title, hint) => {
+    const notice = periodNotice(loaded, covered);
     expect(notice?.title).toBe(title);
-    if (days === null) {
-      expect(notice?.icon).toBe("✅");
-      expect(notice?.hint).toBe(
-        "Селлер с правильно выстроенной упаковкой и логистикой не имеет штрафов — это норма. Если данные не подгружены, нажмите «Обновить compliance» (~5-6 минут).",
-      );
-    } else {
-      expect(notice?.icon).toBe("⚠️");
-      expect(notice?.hint).toBe(unloadedHint(days));
-    }
+    expect(notice?.hint).toBe(hint);
+    expect(notice?.icon).toBe(title === "За период нарушений не было" ? "✅" : "⚠️");
   });
 
-  it("shows none for a charged period with every day loaded, nor before the summary", () => {
-    expect(periodNotice(summary({ deductions_count: 2 }), [])).toBeNull();
-    expect(periodNotice(null, ["2025-03-10"])).toBeNull();
+  it("shows none for a charged period with every day fetched, nor before the summary or the days are read", () => {
+    expect(periodNotice(summary({ deductions_count: 2 }), coverage(all))).toBeNull();
+    expect(periodNotice(null, coverage([]))).toBeNull();
+    expect(periodNotice(summary(), periodCoverage(period, null, null))).toBeNull();
+  });
+
+  it.each([
+    ["every day fetched", coverage(all), "✅ Удержаний за занижение габаритов не найдено"],
+    ["a day not fetched", coverage(all.slice(1)), "Удержаний за занижение габаритов не найдено среди загруженных записей: загружены не все дни периода"],
+    ["a day owed", coverage(all.slice(1), ["2025-03-08"]), "Удержаний за занижение габаритов не найдено среди загруженных записей: загружены не все дни периода"],
+    [
+      "the days not read",
+      periodCoverage(period, null, "нет базы"),
+      "Удержаний за занижение габаритов не найдено среди загруженных записей: загружены не все дни периода",
+    ],
+  ])("gives a sub-tab its all-clear only when every day was fetched: %s", (_case, covered, text) => {
+    expect(emptyTableText("✅ Удержаний за занижение габаритов не найдено", covered)).toBe(text);
   });
 });

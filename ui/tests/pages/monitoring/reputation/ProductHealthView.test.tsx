@@ -31,7 +31,7 @@ describe("product health", () => {
     render(() => <ProductHealthView report={report} loading={false} onOpenProduct={onOpenProduct} onOpenInsights={() => {}} />);
     const bar = document.querySelector<HTMLElement>(`.${styles.revBar}`)!;
     expect(bar.style.width).toBe("100%");
-    expect(screen.getByText("130.0%")).toBeTruthy();
+    expect(screen.getByText("130,0%")).toBeTruthy();
     expect(document.querySelectorAll(`.${styles.watchCallout}`)).toHaveLength(1);
     expect(document.querySelector(`.${styles.watchTtl}`)?.textContent).toContain("«Товар 2»");
     fireEvent.click(screen.getByText("✅ Ответить на 2 неотвеченных"));

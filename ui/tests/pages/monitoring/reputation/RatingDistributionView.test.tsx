@@ -16,7 +16,7 @@ describe("distribution", () => {
     expect(distributionRows({ total: 4, by_rating: [1, 0, 0, 0, 3] }).map((row) => row.share)).toEqual(["75.0", "0.0", "0.0", "0.0", "25.0"]);
     expect(bars.map((bar) => bar.style.width)).toEqual(["75%", "0%", "0%", "0%", "25%"]);
     expect(bars[4].className).toContain(styles.distBarDanger);
-    expect(screen.getByText("3 (75.0%)")).toBeTruthy();
+    expect(screen.getByText("3 (75,0%)")).toBeTruthy();
   });
 
   it.each([

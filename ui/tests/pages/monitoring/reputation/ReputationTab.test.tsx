@@ -4,6 +4,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import ReputationTab from "../../../../src/pages/monitoring/reputation/ReputationTab";
+import { ok } from "../../../api/fake_transport";
 import { FakeShell, settle } from "../../../support/fake_shell";
 
 let shell: FakeShell;
@@ -48,6 +49,7 @@ describe("loads", () => {
       expect(shell.callsOf(command).at(-1)).toEqual(bounds);
     expect(lastFilter()).toEqual({
       date_from: bounds.dateFrom, date_to: bounds.dateTo, rating: null, is_answered: null, nm_id: null, search_text: null, limit: 200,
+      rating_max: null,
     });
     expect(shell.callsOf("list_questions")[0]).toEqual({ filter: { is_answered: null, limit: 200 } });
     expect(shell.callsOf("list_response_queue")[0]).toEqual({ status: "pending" });
@@ -103,7 +105,7 @@ describe("sync", () => {
     expect(button().textContent).toBe("⏳ Синхронизация...");
     held.release({ ...counts, elapsed_ms: 8_000, notifications_created: 2, notifications_critical_created: 1, warnings: [] });
     await waitFor(() =>
-      expect(screen.getByText("✅ Синхронизация завершена за 8.0с. Загружено 12 отзывов, 3 вопросов. Создано 2 нотификаций (1 критичных).")).toBeTruthy(),
+      expect(screen.getByText("✅ Синхронизация завершена за 8.0с. Загружено 12 отзывов, 3 вопроса. Создано 2 нотификации (1 критичная).")).toBeTruthy(),
     );
   });
 
@@ -120,14 +122,54 @@ describe("sync", () => {
 });
 
 describe("one-star notice and deep link", () => {
-  it("counts the backlog's unanswered 1★ and lists them for the period", async () => {
+  it("counts the backlog's unanswered 1★", async () => {
     shell.answer("get_reputation_overview", { unanswered_reviews: 9, unanswered_questions: 0, local_total_reviews: 0 });
     shell.answer("get_review_backlog", { by_rating: [21, 0, 0, 0, 0] });
     await renderTab();
-    expect(screen.getByRole("alert").textContent).toContain("21 неотвеченных 1★ отзывов.");
-    fireEvent.click(screen.getByText("Показать"));
-    await settle();
-    expect(lastFilter()).toMatchObject({ rating: 1, is_answered: false });
+    expect(screen.getByRole("alert").textContent).toContain("21 неотвеченный 1★ отзыв.");
+  });
+
+  // The store as the native list reads it: the backlog counts unanswered reviews of any date, the
+  // controls beside its counts list the very reviews they count.
+  describe("each backlog counter's control lists what it counts", () => {
+    const stored = [
+      review("old1", { rating: 1, created_date: "2023-05-01T10:00:00Z" }),
+      review("old2", { rating: 2, created_date: "2023-06-01T10:00:00Z" }),
+      review("new4", { rating: 4 }),
+      review("new5", { rating: 5, answer_state: "wbRu" }),
+    ];
+    const listed = (filter: Record<string, any>) =>
+      stored.filter(
+        (row) =>
+          (filter.date_from == null || row.created_date >= filter.date_from) &&
+          (filter.date_to == null || row.created_date <= filter.date_to) &&
+          (filter.rating == null || row.rating === filter.rating) &&
+          (filter.rating_max == null || row.rating <= filter.rating_max) &&
+          (filter.is_answered == null || (row.answer_state !== "none") === filter.is_answered),
+      );
+
+    beforeEach(() => {
+      vi.useFakeTimers({ toFake: ["Date"], now: new Date("2025-03-20T12:00:00Z") });
+      shell.transport.answer("list_reviews", (body) => ok(listed((body as { filter: Record<string, any> }).filter)));
+      shell.answer("get_reputation_overview", { unanswered_reviews: 3, unanswered_questions: 0, local_total_reviews: 4 });
+      shell.answer("get_review_backlog", { total_unanswered: 3, by_rating: [1, 1, 0, 1, 0] });
+    });
+
+    it.each([
+      ["«Показать» of the one-star notice", () => fireEvent.click(screen.getByText("Показать")), ["old1"]],
+      ["«Открыть» of «≤3★ — требуют человека»", () => fireEvent.click(screen.getByRole("button", { name: "Открыть" })), ["old1", "old2"]],
+    ])("%s", async (_control, press, ids: string[]) => {
+      await renderTab();
+      press();
+      await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(ids.length));
+      expect(listed(lastFilter()).map((row) => row.id)).toEqual(ids);
+      expect(lastFilter()).toMatchObject({ date_from: null, date_to: null, is_answered: false });
+      expect(screen.getByText(/Неотвеченные за всё время/)).toBeTruthy();
+      // Taking the scope away lists the period again.
+      fireEvent.click(screen.getAllByText("✕ снять").at(-1)!);
+      await settle();
+      expect(lastFilter().date_from).toBe("2024-12-20T00:00:00Z");
+    });
   });
 
   it("opens the named review in the list and reports its closing", async () => {

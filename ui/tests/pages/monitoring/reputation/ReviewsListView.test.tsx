@@ -11,8 +11,9 @@ function renderList(reviews: Record<string, unknown>[]) {
   const onAnswered = vi.fn();
   render(() => (
     <ReviewsListView
-      reviews={reviews} loading={false} rating={null} answered={false} photoOnly={false} search="" productFilter={null}
-      onRating={() => {}} onAnswered={onAnswered} onPhotoOnly={() => {}} onSearch={() => {}} onClearProduct={() => {}} onOpenReview={() => {}}
+      reviews={reviews} loading={false} backlog={null} rating={null} answered={false} photoOnly={false} search="" productFilter={null}
+      onRating={() => {}} onAnswered={onAnswered} onPhotoOnly={() => {}} onSearch={() => {}} onClearProduct={() => {}}
+      onClearBacklog={() => {}} onOpenReview={() => {}}
     />
   ));
   return onAnswered;
@@ -34,6 +35,14 @@ describe("reviews list", () => {
   ])("answer_state %j reads %s", (state, text) => {
     renderList([row({ answer_state: state })]);
     expect(screen.getByText(text)).toBeTruthy();
+  });
+
+  it("shows a review without a valuation with no stars and no colour", () => {
+    renderList([row({ rating: 0, text: "без оценки" })]);
+    const cells = screen.getByText("без оценки").closest("tr")!.querySelectorAll("td");
+    const stars = Array.from(cells).find((cell) => cell.className.includes("starRating"))!;
+    expect(stars.textContent).toBe("");
+    expect(stars.className).not.toMatch(/ratingDanger|ratingWarn|ratingOk/);
   });
 
   it.each([

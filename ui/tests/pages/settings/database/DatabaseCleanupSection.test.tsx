@@ -64,14 +64,14 @@ describe("DatabaseCleanupSection", () => {
     await renderSection(DatabaseCleanupSection);
     fireEvent.click(screen.getByText("Подключить новый кабинет"));
     expect(screen.getByText("Отмена")).toBeTruthy();
-    fireEvent.click(screen.getByText("Я понимаю — удалить всё кабинета"));
+    fireEvent.click(screen.getByText("Я понимаю — удалить все данные кабинета"));
     expect((screen.getByText("Очистка...") as HTMLButtonElement).disabled).toBe(true);
     expect(screen.queryByText("Отмена")).toBeNull();
     wipe.release({ raw_files_deleted: 3, raw_bytes_freed: 1536, raw_index_rows: 3, wb_token_cleared: false, cursors_reset: 2 });
     expect(
       await screen.findByText("Кабинет очищен. Raw файлов: 3, освобождено 1.5 КБ. WB токен не найден. Sync курсоров сброшено: 2."),
     ).toBeTruthy();
-    expect(screen.getByText("• Raw layer: 3 файлов (1.5 КБ), 3 индекс-записей")).toBeTruthy();
+    expect(screen.getByText("• Raw layer: 3 файла (1.5 КБ), 3 индекс-записи")).toBeTruthy();
     expect(screen.getByText("• WB токен: не было")).toBeTruthy();
     fireEvent.click(screen.getByText("Подключить новый кабинет"));
     expect(screen.queryByText("✅ Данные кабинета очищены:")).toBeNull();

@@ -53,7 +53,7 @@ describe("RawCacheSection", () => {
     expect(gcButton().textContent).toBe("Подтвердить очистку TTL");
     expect(shell.count("raw_gc_by_ttl")).toBe(0);
     fireEvent.click(gcButton());
-    expect(await screen.findByText("Удалено: 3 файлов, освобождено 1.5 KB.")).toBeTruthy();
+    expect(await screen.findByText("Удалено: 3 файла, освобождено 1.5 KB.")).toBeTruthy();
     expect(shell.callsOf("raw_gc_by_ttl")).toEqual([{ months: 6 }]);
     expect(shell.count("raw_get_stats")).toBe(2);
   });

@@ -120,7 +120,7 @@ describe("RebuildFromRawSection", () => {
     expect(await screen.findByText("⚠️  Завершено с ошибками: 2. См. таблицу ниже.", { normalizer: (text) => text })).toBeTruthy();
     expect(screen.getByText("✗ ошибки")).toBeTruthy();
     expect(screen.getByText("⚠️ Snapshot не создан: disk full")).toBeTruthy();
-    expect(screen.getByText("Финансовый отчёт + Заказы (2 ошибок, показано 1):")).toBeTruthy();
+    expect(screen.getByText("Финансовый отчёт + Заказы (2 ошибки, показано 1):")).toBeTruthy();
     expect(screen.getByText("blob ab: bad json")).toBeTruthy();
   });
 

@@ -16,10 +16,11 @@ describe("the clean-up section's sizes and wipe texts", () => {
       "Кабинет очищен. Raw файлов: 3, освобождено 1.5 КБ. WB токен не найден. Sync курсоров сброшено: 2.",
     );
     expect(wipeReportLines(report)).toEqual([
-      "• Raw layer: 3 файлов (1.5 КБ), 3 индекс-записей",
+      "• Raw layer: 3 файла (1.5 КБ), 3 индекс-записи",
       "• Sync cursors сброшено: 2",
       "• WB токен: не было",
     ]);
     expect(wipeStatusText({ ...report, wb_token_cleared: true })).toContain("WB токен удалён.");
+    expect(wipeReportLines({ ...report, raw_files_deleted: 21, raw_index_rows: 5 })[0]).toBe("• Raw layer: 21 файл (1.5 КБ), 5 индекс-записей");
   });
 });

@@ -182,6 +182,23 @@ describe("rules", () => {
     expect(saved.updated_at).not.toBe("2026-12-01T00:00:00Z");
   });
 
+  it("holds a name to its limit and shows a pattern the native side refuses in one sentence", async () => {
+    const refusal = "Регулярное выражение не компилируется: нет закрывающей скобки ), в конце выражения";
+    shell.fail("save_response_rule", refusal);
+    await openTab();
+    fireEvent.click(screen.getByText("+ Новое правило"));
+    const name = within(dialog()).getByPlaceholderText("например: 5★ с фото") as HTMLInputElement;
+    expect(name.maxLength).toBe(100);
+    fireEvent.input(name, { target: { value: "Спам" } });
+    fireEvent.input(within(dialog()).getByPlaceholderText("(?i)spam|купи у нас"), { target: { value: "((((((((((" } });
+    fireEvent.click(within(dialog()).getByText("Создать правило"));
+    expect(await within(dialog()).findByText(`Ошибка: ${refusal}`)).toBeTruthy();
+    expect(shell.callsOf("save_response_rule")).toHaveLength(1);
+    fireEvent.click(screen.getByLabelText("Закрыть"));
+    fireEvent.click(screen.getByText("+ Новая группа"));
+    expect((within(dialog()).getByPlaceholderText("например: thanks_5_short") as HTMLInputElement).maxLength).toBe(100);
+  });
+
   it("closes the editor on the backdrop or «✕», not on a click inside", async () => {
     await openTab();
     fireEvent.click(screen.getByText("+ Новое правило"));

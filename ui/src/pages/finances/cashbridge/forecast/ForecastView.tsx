@@ -1,11 +1,12 @@
 // The forecast as shown: banners, headline figures, the chart with its strip, and the levers.
-import { For, Show } from "solid-js";
+import { For, Match, Show, Switch } from "solid-js";
 import HelpHint from "../HelpHint";
 import { moneyKopecks, shortKopecks } from "../moneyInput";
 import type { ForecastResult } from "../types";
 import type { Workspace } from "../workspace";
 import BalanceChart from "./BalanceChart";
 import { recommendations } from "./recommendations";
+import { forecastStatus } from "./status";
 import styles from "../cashbridge.module.css";
 
 const LEVER_CHIPS = [
@@ -102,18 +103,20 @@ export default function ForecastView(props: { ws: Workspace }) {
               </>
             }
           >
-            <Show
-              when={r().first_below_cushion_week == null}
-              fallback={
-                <>
-                  <b class={styles.warn}>🟡 Резерв тает</b>
-                  <div class={styles.muted}>дно цело · нед. {r().first_below_cushion_week}</div>
-                </>
-              }
-            >
-              <b class={styles.ok}>🟢 Подушка набрана</b>
-              <div class={styles.muted}>разрывов на горизонте нет</div>
-            </Show>
+            <Switch>
+              <Match when={forecastStatus(r()) === "shortfall"}>
+                <b class={styles.warn}>🟡 Резерв тает</b>
+                <div class={styles.muted}>дно цело · нед. {r().first_below_cushion_week}</div>
+              </Match>
+              <Match when={forecastStatus(r()) === "unset"}>
+                <b>⚪ Подушка не задана</b>
+                <div class={styles.muted}>буфер и резерв — 0</div>
+              </Match>
+              <Match when={forecastStatus(r()) === "clear"}>
+                <b class={styles.ok}>🟢 Подушка набрана</b>
+                <div class={styles.muted}>разрывов на горизонте нет</div>
+              </Match>
+            </Switch>
           </Show>
         </div>
         <Show when={r().personal_goal_kopecks > 0}>

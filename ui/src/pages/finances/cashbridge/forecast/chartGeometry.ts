@@ -1,5 +1,6 @@
 // The balance chart's geometry: an 800 × 320 view box, the plot from x 60 to 780 and y 20 to 300.
 import type { Band, ForecastResult } from "../types";
+import { placeLineLabels, type LineLabel } from "./lineLabels";
 
 export const VIEW = { width: 800, height: 320, left: 60, right: 780, top: 20, bottom: 300 };
 
@@ -18,6 +19,7 @@ export interface ChartGeometry {
   cushionY: number;
   bufferY: number;
   goalY: number | null;
+  lineLabels: LineLabel[];
   polyline: string;
 }
 
@@ -50,11 +52,15 @@ export function chartGeometry(result: ForecastResult): ChartGeometry {
     const band = index === 0 ? openingBand : result.weeks[index - 1].band;
     return { index, value, x: x(index), y: y(value), band, labelY: valueLabelY(y(value), band) };
   });
-  return {
-    points,
+  const lines = {
     cushionY: clampY(y(result.cushion_kopecks)),
     bufferY: clampY(y(result.buffer_kopecks)),
     goalY: result.personal_goal_kopecks > 0 ? clampY(y(result.goal_kopecks)) : null,
+  };
+  return {
+    points,
+    ...lines,
+    lineLabels: placeLineLabels(result, lines, points, VIEW, AXIS_LABEL_Y),
     polyline: points.map((p) => `${p.x.toFixed(1)},${p.y.toFixed(1)}`).join(" "),
   };
 }

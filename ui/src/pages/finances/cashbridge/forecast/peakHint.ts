@@ -2,6 +2,7 @@
 // scenario's summary.
 import { moneyKopecks } from "../moneyInput";
 import type { ForecastResult } from "../types";
+import { forecastStatus, type ForecastStatus } from "./status";
 
 export function peakHint(result: ForecastResult): string | null {
   if (result.peak_weeks.length === 0 || result.first_below_cushion_week == null || result.first_below_buffer_week != null) return null;
@@ -15,6 +16,13 @@ export function peakHint(result: ForecastResult): string | null {
     `(жир до +${moneyKopecks(surplus)}). Отложи часть в резерв — пригодится на проседающих неделях.`
   );
 }
+
+const SUMMARY_STATUS: Record<ForecastStatus, string> = {
+  breach: "🔴 разрыв",
+  shortfall: "🟡 резерв тает",
+  unset: "⚪ подушка не задана",
+  clear: "🟢 подушка набрана",
+};
 
 export interface ScenarioSummary {
   opening: number;
@@ -33,11 +41,6 @@ export function scenarioSummary(result: ForecastResult): ScenarioSummary {
     minimum: result.min_closing_kopecks,
     minimumBelowBuffer: result.min_closing_kopecks < result.buffer_kopecks,
     breach: result.first_below_buffer_week != null ? `нед. ${result.first_below_buffer_week} (${breachWeek?.week_label ?? ""})` : "нет",
-    status:
-      result.first_below_buffer_week != null
-        ? "🔴 разрыв"
-        : result.first_below_cushion_week != null
-          ? "🟡 резерв тает"
-          : "🟢 подушка набрана",
+    status: SUMMARY_STATUS[forecastStatus(result)],
   };
 }

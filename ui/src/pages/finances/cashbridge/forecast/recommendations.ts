@@ -1,6 +1,7 @@
 // The ranked levers for closing a cash gap, built from the displayed forecast.
 import { moneyKopecks } from "../moneyInput";
 import type { ForecastResult } from "../types";
+import { forecastStatus } from "./status";
 
 export interface Recommendation {
   title: string;
@@ -15,7 +16,16 @@ const PAID_LEVER: Recommendation = {
 export function recommendations(result: ForecastResult): Recommendation[] {
   const breach = result.first_below_buffer_week;
   if (breach != null) return breachLevers(result, breach);
-  if (result.first_below_cushion_week == null) {
+  const status = forecastStatus(result);
+  if (status === "unset") {
+    return [
+      {
+        title: "⚪ Задайте буфер и резерв",
+        text: "Подушка (буфер + резерв) равна 0 — остатку не с чем сравниться. Задайте операционный буфер и сезонный резерв в карточке «Старт, буфер, резерв, горизонт».",
+      },
+    ];
+  }
+  if (status === "clear") {
     return [
       {
         title: "✅ Разрывов на горизонте нет",

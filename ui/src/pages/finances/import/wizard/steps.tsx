@@ -3,6 +3,7 @@ import { createSignal, For, Show, type JSX } from "solid-js";
 import { dds_save_category } from "../../../../api/commands";
 import { cellText, type Cell, type SheetGrid } from "../../../../shared/sheet";
 import controls from "../../../../shared/controls.module.css";
+import { pluralRu } from "../../../../shared/plural";
 import CategorySelect from "../../shared/CategorySelect";
 import { FLOW_TYPE_LABELS } from "../../shared/directions";
 import { Modal } from "../../shared/Modal";
@@ -64,7 +65,7 @@ export function UploadStep(props: {
         </table>
       </div>
       <p class={finance.muted}>
-        Показаны первые {Math.min(GRID_SHOWN, props.grid.length)} из {props.grid.length} строк (прокрутите таблицу выше). Импорт обработает все
+        Показаны первые {Math.min(GRID_SHOWN, props.grid.length)} из {props.grid.length} {pluralRu(props.grid.length, "строки", "строк", "строк")} (прокрутите таблицу выше). Импорт обработает все
         строки.
       </p>
       <button type="button" class={controls.primaryButton} onClick={props.onNext}>

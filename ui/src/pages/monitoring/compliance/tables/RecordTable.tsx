@@ -1,14 +1,17 @@
 // Draws one record table from its model: the notice above it, the header, a clickable line per
-// row, or the table's empty text. Values from records stay text nodes.
+// row, or the table's empty text (its all-clear only for a period whose every day was loaded). Values from records stay text nodes.
 import { For, Match, Show, Switch, type Component } from "solid-js";
 import type { DetailRecord } from "../detail";
 import Spans from "../Spans";
+import { emptyTableText, type Coverage } from "../summary";
 import type { Cell, CellStyle, TableModel } from "./model";
 import styles from "./RecordTable.module.css";
 
 export interface RecordTableProps<Row> {
   rows: Row[];
   onRowClick: (detail: DetailRecord) => void;
+  /** How much of the period the rows stand for; the table's own empty text needs all of it. */
+  coverage: Coverage;
 }
 
 const CELL_CLASSES: Partial<Record<CellStyle, string>> = {
@@ -46,7 +49,7 @@ function TableCell(props: { cell: Cell }) {
   );
 }
 
-export function RecordTable(props: { model: TableModel; onRowClick: (detail: DetailRecord) => void }) {
+export function RecordTable(props: { model: TableModel; onRowClick: (detail: DetailRecord) => void; coverage: Coverage }) {
   return (
     <>
       <Show when={props.model.notice}>
@@ -58,7 +61,7 @@ export function RecordTable(props: { model: TableModel; onRowClick: (detail: Det
       </Show>
       <Switch>
         <Match when={props.model.rows.length === 0}>
-          <div class={styles.emptyTable}>{props.model.emptyText}</div>
+          <div class={styles.emptyTable}>{emptyTableText(props.model.emptyText, props.coverage)}</div>
         </Match>
         <Match when={props.model.rows.length > 0}>
           <table class={styles.dataTable}>
@@ -85,5 +88,5 @@ export function RecordTable(props: { model: TableModel; onRowClick: (detail: Det
 
 /** A table component for one kind of record list, drawn through its model builder. */
 export function recordTable<Row>(model: (rows: Row[]) => TableModel): Component<RecordTableProps<Row>> {
-  return (props) => <RecordTable model={model(props.rows)} onRowClick={props.onRowClick} />;
+  return (props) => <RecordTable model={model(props.rows)} onRowClick={props.onRowClick} coverage={props.coverage} />;
 }

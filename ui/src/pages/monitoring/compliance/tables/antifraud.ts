@@ -4,6 +4,7 @@ import type { DetailRecord } from "../detail";
 import { date, money } from "../format";
 import type { AntifraudOrderRow } from "../records";
 import { bold, plain } from "../spans";
+import { countRu } from "../../../../shared/plural";
 import { cell, tableModel, type Cell, type TableSpec } from "./model";
 import { recordTable } from "./RecordTable";
 
@@ -26,7 +27,7 @@ const STATUS_LINES: Record<AntifraudLevel, string> = {
 
 function orderLines(week: AntifraudWeek): [string, string][] {
   const listed = week.orders.slice(0, LISTED_ORDERS).map((order): [string, string] => [`└ nm_id ${order.nm_id}`, `${money(order.sum)} ₽`]);
-  if (week.count > LISTED_ORDERS) listed.push(["…", `(ещё ${week.count - LISTED_ORDERS} заказов)`]);
+  if (week.count > LISTED_ORDERS) listed.push(["…", `(ещё ${countRu(week.count - LISTED_ORDERS, "заказ", "заказа", "заказов")})`]);
   return listed;
 }
 

@@ -14,6 +14,13 @@ describe("peak hint and summary", () => {
     expect(peakHint({ ...peaks, first_below_cushion_week: null })).toBeNull();
   });
 
+  it.each([
+    [{}, "🟢 подушка набрана"],
+    [{ cushion_kopecks: 0 }, "⚪ подушка не задана"],
+    [{ first_below_cushion_week: 2 }, "🟡 резерв тает"],
+    [{ cushion_kopecks: 0, first_below_buffer_week: 1 }, "🔴 разрыв"],
+  ] as const)("summarises %j as %s", (fields, status) => expect(scenarioSummary(forecast(fields)).status).toBe(status));
+
   it("summarises a breach with its week and label", () => {
     expect(scenarioSummary(forecast({ first_below_buffer_week: 3, min_closing_kopecks: 1 }))).toMatchObject({
       breach: "нед. 3 (03.03)",

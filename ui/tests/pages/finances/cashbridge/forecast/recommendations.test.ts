@@ -37,4 +37,12 @@ describe("recommendations", () => {
     expect(shortfall.map((i) => i.title)).toEqual(["🟡 Копить резерв из пиков"]);
     expect(shortfall[0].text).toContain("весь пик (недели 1, 3)");
   });
+
+  it("gives no all-clear without a cushion above 0, but a breach still lists its levers", () => {
+    for (const cushion of [0, -5_000_00]) {
+      const unset = recommendations(forecast({ buffer_kopecks: cushion, reserve_kopecks: 0, cushion_kopecks: cushion }));
+      expect(unset.map((i) => i.title)).toEqual(["⚪ Задайте буфер и резерв"]);
+    }
+    expect(titles(forecast({ cushion_kopecks: 0, first_below_buffer_week: 1 }))[0]).toBe("🆓 Вытянуть выплату ВБ раньше");
+  });
 });

@@ -209,7 +209,7 @@ TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
       {"list_reviews", R"({"filter":{"rating":2147483648}})",
        "invalid args `filter` for command `list_reviews`: invalid value: integer `2147483648`, expected i32"},
       {"list_reviews", R"({"filter":[null,null,null,null,null,null,null]})",
-       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 8 elements"},
+       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 9 elements"},
       {"list_reviews", R"({"filter":{}})", nullptr},
 
       {"vault_create_snapshot", "{}",
@@ -287,12 +287,12 @@ TEST(CommandArgumentRecords, LeftOutValuesTakeTheirDefaults) {
   EXPECT_EQ(policy->max_auto_snapshots, 3u);
   EXPECT_EQ(policy->max_total_size_bytes, 10u);
 
-  for (const char* text : {"{}", "[null,null,null,null,null,null,null,null]",
+  for (const char* text : {"{}", "[null,null,null,null,null,null,null,null,null]",
                            R"({"date_from":null,"date_to":null,"rating":null,"is_answered":null,"nm_id":null,)"
-                           R"("search_text":null,"limit":null,"offset":null})"}) {
+                           R"("search_text":null,"limit":null,"offset":null,"rating_max":null})"}) {
     const auto filter = read_argument<reputation::ReviewFilter>(text);
     EXPECT_FALSE(filter.date_from || filter.date_to || filter.rating || filter.is_answered || filter.nm_id ||
-                 filter.search_text || filter.limit || filter.offset)
+                 filter.search_text || filter.limit || filter.offset || filter.rating_max)
         << text;
   }
   const auto filter = read_argument<reputation::ReviewFilter>(

@@ -1,0 +1,90 @@
+// How soon a stop and a cancel end a synchronisation that sits in one of its waits, at the real
+// clock (QUILLON_TIME_SCALE 1 unless set): the back-off after a 429, the pacing of an endpoint's
+// bucket and the polling of a report task. For each wait it starts `fake_wb` and the real
+// `quillon --headless`, runs an interval synchronisation ending yesterday until the wait is
+// reached, then either sends SIGTERM and takes the seconds until the process has exited, or calls
+// `cancel_sync` and takes the seconds until the run's cancel line; each a number of times (3
+// unless given), printing every figure and the largest.
+//
+//   node bench/stop_latency_bench.mjs [build folder, default build] [times]
+import { rmSync } from "node:fs";
+import { join, resolve } from "node:path";
+
+const build = resolve(process.argv[2] ?? "build");
+const times = Number(process.argv[3] ?? 3);
+if (!Number.isInteger(times) || times < 1) throw new Error("the times are a whole number, 1 or more");
+process.env.QUILLON_TIME_SCALE ??= "1";
+process.env.QUILLON_BIN ??= join(build, "app", "quillon");
+process.env.QUILLON_FAKE_WB ??= join(build, "tests", "fakes", "fake_wb");
+const { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll, stopApp } = await import("../tests/e2e/harness.mjs");
+
+const answered = async (fake, part, status) =>
+  (await fake.requests()).filter((request) => request.target.includes(part) && (status === undefined || request.status === status)).length;
+
+// Each wait: the run's days (ending yesterday), the fake's script, and when the run is in it.
+const WAITS = [
+  {
+    name: "the back-off after a 429",
+    days: 1,
+    script: { method: "POST", role: "analytics", path: "/api/analytics/v3/sales-funnel/products", answers: [{ status: 429, body: "{}" }] },
+    reached: ({ fake }) => answered(fake, "sales-funnel/products", 429).then((count) => count === 1),
+  },
+  {
+    name: "the pacing of an endpoint",
+    days: 4,
+    reached: ({ events }) => events.logLines().some((line) => line.includes("Загрузка дня 4 / 4")),
+  },
+  {
+    name: "the polling of a report task",
+    days: 1,
+    reached: ({ fake }) => answered(fake, "/api/v1/paid_storage?").then((count) => count === 1),
+  },
+];
+
+async function until(test) {
+  const deadline = performance.now() + 120_000;
+  while (!(await test())) {
+    if (performance.now() > deadline) throw new Error("the run did not reach its wait within 2 minutes");
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+/** Seconds from the stop (or the cancel) to the process's exit (or the run's cancel line). */
+async function measure(wait, how) {
+  let home;
+  try {
+    const fake = await startFakeWb({ args: ["--token", "T"] });
+    if (wait.script) await fake.script(wait.script);
+    const { app } = await startAppWithWbToken(fake);
+    home = app.home;
+    const events = await openEvents(app, "bench-stop");
+    const from = localDay(wait.days);
+    const to = localDay(1);
+    const answer = await call(app, "sync_data_range", { dateFrom: from, dateTo: to, options: null }, { "X-Quillon-Page": events.page });
+    if (answer.status !== 202) throw new Error(`sync_data_range: ${answer.status} ${answer.body}`);
+    await until(() => wait.reached({ fake, events }));
+    const started = performance.now();
+    if (how === "stop") {
+      await stopApp(app, "SIGTERM");
+    } else {
+      await call(app, "cancel_sync");
+      await events.until((event) => event.name === "app_log" && String(event.data).includes("отменена"));
+    }
+    const seconds = (performance.now() - started) / 1000;
+    events.close();
+    return seconds;
+  } finally {
+    await stopAll();
+    // The harness keeps the home it made for the app with a token.
+    if (home) rmSync(home, { recursive: true, force: true });
+  }
+}
+
+for (const wait of WAITS) {
+  for (const how of ["stop", "cancel"]) {
+    const figures = [];
+    for (let time = 0; time < times; ++time) figures.push(await measure(wait, how));
+    const shown = figures.map((seconds) => seconds.toFixed(3)).join(" ");
+    process.stdout.write(`${wait.name}, ${how}: ${shown} s (largest ${Math.max(...figures).toFixed(3)} s)\n`);
+  }
+}
