@@ -14,6 +14,7 @@ const json::RecordTable& DashboardProducts::json_table() {
   static const json::RecordTable table{"DashboardProducts", {
       field<&DashboardProducts::leak_baselines>("leak_baselines"),
       field<&DashboardProducts::risk>("risk"),
+      field<&DashboardProducts::period_has_products>("period_has_products"),
   }};
   return table;
 }
@@ -34,7 +35,9 @@ std::expected<DashboardProducts, std::string> get_dashboard_products(std::string
         if (!products) return std::unexpected(products.error());
         auto risk = risk_products(connection, date_from, date_to, sku_id, *products, std::move(rows));
         if (!risk) return std::unexpected(risk.error());
-        return DashboardProducts{leak_baselines(*products), std::move(*risk)};
+        auto days = days_with_products(connection, date_from, date_to);
+        if (!days) return std::unexpected(days.error());
+        return DashboardProducts{leak_baselines(*products), std::move(*risk), *days > 0};
       }));
 }
 
