@@ -1,6 +1,7 @@
 // The option of "Конверсии воронки": per chart date the three step conversions of the funnel.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { formatPercent } from "../../../shared/format";
 import type { DaySeries, FunnelDays } from "../types";
 import { DASHBOARD_CHART_GROUP } from "./chartText";
 
@@ -46,7 +47,7 @@ export function conversionChartOption(days: ConversionDays): EChartsOption & { g
       trigger: "axis",
       formatter: (raw: unknown) => {
         const params = raw as AxisParam[];
-        const lines = params.map((param) => `${param.marker}${param.seriesName}: ${param.value.toFixed(1)}%`);
+        const lines = params.map((param) => `${param.marker}${param.seriesName}: ${formatPercent(param.value)}`);
         return [`<b>${escapeMarkup(params[0]?.axisValue ?? "")}</b>`, ...lines].join("<br/>");
       },
     },
