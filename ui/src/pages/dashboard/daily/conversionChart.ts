@@ -1,6 +1,7 @@
 // The option of "Конверсии воронки": per chart date the three step conversions of the funnel.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
 import { formatPercent } from "../../../shared/format";
 import type { DaySeries, FunnelDays } from "../types";
 import { DASHBOARD_CHART_GROUP } from "./chartText";
@@ -42,7 +43,7 @@ export function conversionChartOption(days: ConversionDays): EChartsOption & { g
     legend: { top: 0 },
     grid: { left: 50, right: 20, top: 40, bottom: 30 },
     xAxis: { type: "category", data: days.dates },
-    yAxis: { type: "value", axisLabel: { formatter: "{value}%" } },
+    yAxis: { type: "value", axisLabel: { formatter: (value: number) => `${thousandsLabel(value)}%` } },
     tooltip: {
       trigger: "axis",
       formatter: (raw: unknown) => {
