@@ -3,9 +3,10 @@
 import type { EChartsOption } from "echarts";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../shared/chartEventTypes";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
 import { isPercentMetric, metricSeries, type MetricSeries } from "../aggregate";
 import type { DaySeries, StockRow } from "../types";
-import { DASHBOARD_CHART_GROUP, thousandsLabel, valueByKey } from "./chartText";
+import { DASHBOARD_CHART_GROUP, valueByKey } from "./chartText";
 
 const SERIES_LOOK: Record<string, [label: string, colour: string]> = {
   выкупы_руб: ["Выручка", "#6366f1"],

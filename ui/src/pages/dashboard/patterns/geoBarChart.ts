@@ -2,6 +2,7 @@
 // by revenue or by order count, with each entry's share at the bar's end.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { millionsLabel } from "../../../shared/charts/thousandsLabel";
 import { formatCount } from "../../../shared/format";
 
 export interface GeoEntry {
@@ -21,9 +22,6 @@ export interface GeoResult {
 
 export type GeoMode = "revenue" | "count";
 
-const revenueLabel = (value: number) =>
-  value >= 1_000_000 ? `${(value / 1_000_000).toFixed(1)}M` : value >= 1000 ? `${Math.round(value / 1000)}K` : String(value);
-
 export const geoChartHeight = (entries: number): number => Math.max(220, entries * 32);
 
 export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: boolean): EChartsOption {
@@ -37,7 +35,11 @@ export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: bool
       data: entries.map((entry) => entry.name),
       axisLabel: { width: 150, overflow: "truncate", formatter: (name: string) => (clickable ? `${name} ▸` : name) },
     },
-    xAxis: { type: "value", axisLabel: { formatter: mode === "revenue" ? revenueLabel : (v: number) => formatCount(v) } },
+    // Orders come whole, so the count axis has no ticks between them.
+    xAxis:
+      mode === "revenue"
+        ? { type: "value", axisLabel: { formatter: millionsLabel } }
+        : { type: "value", minInterval: 1, axisLabel: { formatter: (v: number) => formatCount(v) } },
     tooltip: {
       trigger: "item",
       formatter: (params: unknown) => {

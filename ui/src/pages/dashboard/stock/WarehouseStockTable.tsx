@@ -2,6 +2,7 @@
 // product and size.
 import { createSignal, For, Show } from "solid-js";
 import { formatCount } from "../../../shared/format";
+import { pluralRu } from "../../../shared/plural";
 import type { StockDistribution } from "./distribution";
 import { sizePivot } from "./sizePivot";
 import StockSizeMatrix from "./StockSizeMatrix";
@@ -23,7 +24,7 @@ export default function WarehouseStockTable(props: { report: StockDistribution }
     >
       <p class={styles.muted}>
         Остаток{props.report.as_of_date ? ` на ${props.report.as_of_date}` : ""} · всего {formatCount(props.report.total_stock)} шт по{" "}
-        {props.report.warehouses_with_stock} складам. Клик по складу — какие артикулы и размеры на нём лежат.
+        {props.report.warehouses_with_stock} {pluralRu(props.report.warehouses_with_stock, "складу", "складам", "складам")}. Клик по складу — какие артикулы и размеры на нём лежат.
       </p>
       <table class={styles.table}>
         <thead>

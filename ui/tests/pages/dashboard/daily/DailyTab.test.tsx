@@ -226,6 +226,13 @@ describe("heat map and waterfall", () => {
     expect(chartIn("Тепловая карта")).toBeTruthy();
   });
 
+  it("says «Нет данных» in place of the waterfall for a period that holds no money", async () => {
+    answerDashboard(shell, { rows: [row(1, "выкупы_шт", 3)], range: { min: yesterday, max: yesterday } });
+    await openDailyTab();
+    await within(card("Структура выручки")).findByText("Нет данных");
+    expect(within(card("Структура выручки")).queryByTestId("chart")).toBeNull();
+  });
+
   it("shows the commission's parts after a click on it", async () => {
     await openDailyTab();
     await click("Структура выручки", { dataIndex: 1, seriesIndex: 2, data: {}, event: {} });

@@ -7,6 +7,7 @@ import { mainChartSeries, metricsChartOption } from "../../../../src/pages/dashb
 import type { StockRow } from "../../../../src/pages/dashboard/types";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { conversionsAnswer, heatMapAnswer, seriesAnswer } from "../../../oracle/answers";
+import { distinctLabels, MONEY_AXIS_TICKS } from "../../../support/money_axis_ticks";
 import { metricRow } from "./rows";
 
 const row = metricRow;
@@ -84,6 +85,10 @@ describe("axes and series", () => {
       [-2500, "-2,5K"],
     ];
     expect(cases.map(([tick]) => money(tick))).toEqual(cases.map(([, label]) => label));
+  });
+
+  it.each(MONEY_AXIS_TICKS)("labels each tick of the money axis apart on %s", (_scale, ticks) => {
+    expect(distinctLabels(ticks, optionOf(["выкупы_руб"]).yAxis[0].axisLabel.formatter)).toBe(ticks.length);
   });
 
   it("puts money on the left and a percentage on a right axis", () => {
