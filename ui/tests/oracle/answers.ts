@@ -10,6 +10,7 @@ import type {
   DaySeries,
   FunnelDays,
   HeatMapAnswer,
+  HeatRange,
   HeatRowsAnswer,
   NativeFunnel,
 } from "../../src/pages/dashboard/types";
@@ -140,15 +141,21 @@ function heatOrder(rows: MetricRow[], metric: string) {
 /** `get_dashboard_heat_map` of `rows` (all products of the period), its first `page` products' cells. */
 export function heatMapAnswer(rows: MetricRow[], metric: string, page = 50): HeatMapAnswer {
   const { dates, order } = heatOrder(rows, metric);
-  const values = order.flatMap((product) => product.values);
   return {
     period_has_rows: rows.length > 0,
     dates,
     products: order.map((product) => product.id),
     names: order.map((product) => product.name),
+    cells: order.slice(0, page).map((product) => product.values),
+  };
+}
+
+/** `get_dashboard_heat_range` of `rows` (all products of the period): the smallest and largest cell of the map. */
+export function heatRangeAnswer(rows: MetricRow[], metric: string): HeatRange {
+  const values = heatOrder(rows, metric).order.flatMap((product) => product.values);
+  return {
     min: values.length ? values.reduce((low, value) => Math.min(low, value)) : 0,
     max: values.length ? values.reduce((high, value) => Math.max(high, value)) : 0,
-    cells: order.slice(0, page).map((product) => product.values),
   };
 }
 

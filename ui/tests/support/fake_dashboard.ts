@@ -9,6 +9,7 @@ import {
   comparisonAnswer,
   conversionsAnswer,
   heatMapAnswer,
+  heatRangeAnswer,
   heatRowsAnswer,
   productsAnswer,
   seriesAnswer,
@@ -84,6 +85,7 @@ export function answerDashboard(shell: FakeShell, table: DashboardTable): void {
   on("get_dashboard_series", ({ dateFrom, dateTo, skuId = null }) => seriesAnswer(rowsOf(dateFrom, dateTo, skuId)));
   on("get_dashboard_conversions", ({ dateFrom, dateTo, skuId = null }) => conversionsAnswer(funnelOf(dateFrom, dateTo), skuId));
   on("get_dashboard_heat_map", ({ dateFrom, dateTo, metric }) => heatMapAnswer(rowsOf(dateFrom, dateTo), metric!));
+  on("get_dashboard_heat_range", ({ dateFrom, dateTo, metric }) => heatRangeAnswer(rowsOf(dateFrom, dateTo), metric!));
   on("get_dashboard_heat_rows", ({ dateFrom, dateTo, metric, productIds }) =>
     heatRowsAnswer(rowsOf(dateFrom, dateTo), metric!, productIds ?? []),
   );

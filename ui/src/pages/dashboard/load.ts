@@ -13,6 +13,7 @@ import {
   get_dashboard_conversions,
   get_dashboard_frame,
   get_dashboard_heat_map,
+  get_dashboard_heat_range,
   get_dashboard_heat_rows,
   get_dashboard_products,
   get_dashboard_series,
@@ -38,6 +39,7 @@ import {
   sparklinePeriod,
   type Preset,
 } from "./filters";
+import { drawsOwnValues } from "./daily/heatMap";
 import { buildHelpMap } from "./help";
 import type { DashboardState, PlanningConstants } from "./state";
 import type {
@@ -50,6 +52,7 @@ import type {
   DaySeries,
   FunnelDays,
   HeatMapAnswer,
+  HeatRange,
   HeatRowsAnswer,
   HelpEntry,
   Period,
@@ -155,7 +158,17 @@ export function createDashboardLoads(state: DashboardState) {
     if (withCampaigns) await readCampaignPeriods(period);
   }
 
-  /** The heat map of the chart period and the chosen metric, its first products. */
+  /** The whole map's range when the map is drawn in its own values; none on failure. */
+  async function heatRange(period: Period, metric: string, dates: number): Promise<HeatRange | null> {
+    if (!drawsOwnValues(state.tabs.daily.heatMode[0](), dates)) return null;
+    try {
+      return await get_dashboard_heat_range<HeatRange>(period.from, period.to, metric);
+    } catch {
+      return null;
+    }
+  }
+
+  /** The heat map of the chart period and the chosen metric, its first products, and its range when drawn in its values. */
   async function heatLoad(): Promise<void> {
     const period = state.chartPeriod();
     if (!periodSet(period)) return;
@@ -169,9 +182,21 @@ export function createDashboardLoads(state: DashboardState) {
       return;
     }
     if (!current()) return;
+    const range = await heatRange(period, metric, map.dates.length);
+    if (!current()) return;
     take("heatMore");
-    state.setHeat({ period, metric, map, cells: map.cells });
+    state.setHeat({ period, metric, map, cells: map.cells, range });
     readFor.set("heat", `${periodKey(period)}\u0000${metric}`);
+  }
+
+  /** The range of the map shown, once the seller draws it in its own values. */
+  async function heatRangeLoad(): Promise<void> {
+    const heat = state.heat();
+    if (!heat || heat.range) return;
+    const current = take("heatRange");
+    const range = await heatRange(heat.period, heat.metric, heat.map.dates.length);
+    const now = state.heat();
+    if (range && current() && now?.map === heat.map) state.setHeat({ ...now, range });
   }
 
   /** The next page of the heat map's products, when some are not read yet. */
@@ -186,8 +211,9 @@ export function createDashboardLoads(state: DashboardState) {
     } catch {
       return;
     }
-    if (!current() || state.heat() !== heat) return;
-    state.setHeat({ ...heat, cells: [...heat.cells, ...answer.cells] });
+    const now = state.heat();
+    if (!current() || now?.map !== heat.map || now.cells !== heat.cells) return;
+    state.setHeat({ ...now, cells: [...heat.cells, ...answer.cells] });
   }
 
   /** Every product's value of the heat map on one of its dates, in the map's order; none on failure. */
@@ -390,6 +416,7 @@ export function createDashboardLoads(state: DashboardState) {
       ),
     );
     createEffect(on(state.tabs.daily.heatMetric[0], () => void heatLoad(), { defer: true }));
+    createEffect(on(state.tabs.daily.heatMode[0], () => void heatRangeLoad(), { defer: true }));
     createEffect(
       on(
         () => SyncStore.lastSyncCompletedAt,

@@ -26,6 +26,7 @@ import type {
   DaySeries,
   FunnelDays,
   HeatMapAnswer,
+  HeatRange,
   HelpEntry,
   Period,
   PeriodFigures,
@@ -111,6 +112,8 @@ export interface HeatState {
   map: HeatMapAnswer;
   /** cells[product][date] of the first `cells.length` products of `map.products`. */
   cells: number[][];
+  /** The whole map's range, read once a drawing in the map's own values needs it. */
+  range: HeatRange | null;
 }
 
 const NO_FIGURES: PeriodFigures = { totals: {}, roi: 0, roce: 0 };

@@ -88,17 +88,21 @@ export interface AbcProducts {
   cv_revenue: number[];
 }
 
-/** `get_dashboard_heat_map`: the map's days, its products in order, its range and its first cells. */
+/** `get_dashboard_heat_map`: the map's days, its products in order and its first cells. */
 export interface HeatMapAnswer {
   /** Whether the period has a row of any metric. */
   period_has_rows: boolean;
   dates: string[];
   products: number[];
   names: string[];
-  min: number;
-  max: number;
   /** cells[product][date] of the first products. */
   cells: number[][];
+}
+
+/** `get_dashboard_heat_range`: the smallest and the largest cell of the whole map. */
+export interface HeatRange {
+  min: number;
+  max: number;
 }
 
 /** `get_dashboard_heat_rows`: the cells of the products asked for. */

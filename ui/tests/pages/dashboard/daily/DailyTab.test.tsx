@@ -5,6 +5,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DashboardPage from "../../../../src/pages/dashboard/DashboardPage";
 import { localYesterday } from "../../../../src/pages/dashboard/filters";
+import { addDays } from "../../../../src/shared/dates";
 import type { MetricRow } from "../../../oracle/rows";
 import type { ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { drawnCharts, fakeChartLibrary } from "../../../support/fake_charts";
@@ -233,6 +234,23 @@ describe("heat map and waterfall", () => {
     expect(within(card("Структура выручки")).queryByTestId("chart")).toBeNull();
   });
 
+  it("reads the whole map's range only once the map is drawn in its own values", async () => {
+    const before = addDays(yesterday, -1);
+    answerDashboard(shell, {
+      rows: [...ROWS, { ...row(1, "чистая_прибыль_руб", 300), date: before }],
+      skus: [{ nm_id: 1, name: "Кружка" }],
+      range: { min: before, max: yesterday },
+      comparison: DAY_BEFORE,
+    });
+    await openDailyTab();
+    const heatOption = () => drawnCharts.options.filter((option) => (option as { series?: { type?: string }[] }).series?.[0]?.type === "heatmap").at(-1);
+    expect([shell.count("get_dashboard_heat_range"), heatOption()]).toMatchObject([0, { visualMap: { min: 0, max: 1 } }]);
+    fireEvent.click(within(card("Тепловая карта")).getByLabelText("По таблице"));
+    // Product 2 has no row the day before: a cell of 0 beside its -50.
+    await waitFor(() => expect(heatOption()).toMatchObject({ visualMap: { min: -50, max: 800 } }));
+    expect(shell.count("get_dashboard_heat_range")).toBe(1);
+  });
+
   it("shows the commission's parts after a click on it", async () => {
     await openDailyTab();
     await click("Структура выручки", { dataIndex: 1, seriesIndex: 2, data: {}, event: {} });
@@ -301,6 +319,7 @@ describe("kept across tab switches", () => {
     const heatMetric = () => within(card("Тепловая карта")).getAllByRole("combobox")[0] as HTMLSelectElement;
     const second = heatMetric().options[1].value;
     fireEvent.change(heatMetric(), { target: { value: second } });
+    await settle();
     expect(await awayAndBack(shell, "Ежедневный", "Склад")).toEqual([]);
     expect(screen.getByText("▲ Свернуть Комиссию WB")).toBeTruthy();
     expect(document.querySelector('[data-cell="CZ"]')).not.toBeNull();

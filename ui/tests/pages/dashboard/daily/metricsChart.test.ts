@@ -150,7 +150,7 @@ describe("axes and series", () => {
 
   it("joins the charts of the tab in one group", () => {
     const map = heatMapAnswer(rows, "выкупы_руб");
-    const heat = heatMapOption(heatData(map, map.cells), "row", "выкупы_руб");
+    const heat = heatMapOption(heatData(map, map.cells, null), "row", "выкупы_руб");
     const conversion = conversionChartOption(conversionDays(conversionsAnswer([], null), seriesAnswer([])));
     expect([optionOf(["выкупы_руб"]).group, conversion.group, heat.group]).toEqual(["dashboardCharts", "dashboardCharts", "dashboardCharts"]);
   });
