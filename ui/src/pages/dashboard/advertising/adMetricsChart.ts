@@ -3,6 +3,7 @@
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
 import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
+import { formatPercent } from "../../../shared/format";
 import type { AdSeries } from "./adTotals";
 
 type Unit = "руб" | "шт" | "%" | "x" | "none";
@@ -47,7 +48,7 @@ const upToOne = (value: number) => String(Math.round(value * 10) / 10);
 export function adTooltipValue(value: number, unit: Unit): string {
   switch (unit) {
     case "%":
-      return `${value.toFixed(1)}%`;
+      return formatPercent(value);
     case "x":
       return `${value.toFixed(1)}x`;
     case "шт":

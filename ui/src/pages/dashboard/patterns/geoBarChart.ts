@@ -3,7 +3,7 @@
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
 import { millionsLabel } from "../../../shared/charts/thousandsLabel";
-import { formatCount } from "../../../shared/format";
+import { formatCount, formatPercent } from "../../../shared/format";
 
 export interface GeoEntry {
   name: string;
@@ -48,7 +48,7 @@ export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: bool
           `<b>${escapeMarkup(entry.name)}</b>`,
           `Заказов: ${formatCount(entry.orders_count)}`,
           `Выручка: ${formatCount(entry.revenue)} ₽`,
-          `Доля: ${entry.share_pct.toFixed(1)}%`,
+          `Доля: ${formatPercent(entry.share_pct)}`,
         ];
         if (clickable) lines.push("👆 Клик — раскрыть");
         return lines.join("<br/>");
@@ -62,7 +62,7 @@ export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: bool
         cursor: clickable ? "pointer" : "default",
         itemStyle: { color, borderRadius: [0, 4, 4, 0] },
         emphasis: { itemStyle: { color: highlight } },
-        label: { show: true, position: "right", formatter: (params: { dataIndex: number }) => `${entries[params.dataIndex].share_pct.toFixed(1)}%` },
+        label: { show: true, position: "right", formatter: (params: { dataIndex: number }) => formatPercent(entries[params.dataIndex].share_pct) },
       },
     ],
   } as EChartsOption;

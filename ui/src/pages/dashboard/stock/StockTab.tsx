@@ -1,10 +1,8 @@
 // The tab "Склад": five stock cards, the supply-planning table with its explanations, the
 // distribution over warehouses and sizes, and the one-request live refresh of that distribution.
-import { createEffect, createMemo, For, Show } from "solid-js";
-import { get_orders_dt_stats, get_warehouse_distribution_live } from "../../../api/commands";
+import { createMemo, For, Show } from "solid-js";
+import { get_warehouse_distribution_live } from "../../../api/commands";
 import { useDashboard } from "../context";
-import { localYesterday } from "../filters";
-import type { OrderStats } from "../patterns/patternBarChart";
 import StatCard from "../StatCard";
 import HelpPopover from "../kpi/HelpPopover";
 import SortHeader from "../SortHeader";
@@ -12,7 +10,7 @@ import { sortedRows } from "../tableSort";
 import type { StockRow } from "../types";
 import ProductStockMatrix from "./ProductStockMatrix";
 import { asReport, refreshErrorText, type StockDistribution } from "./distribution";
-import { orderCount, recentOrdersPeriod } from "./recentOrders";
+import { useNoRecentOrders } from "./recentOrders";
 import { STOCK_HELP } from "./stockHelp";
 import { buyoutCell, shownAverageDays, STOCK_COLUMNS, stockCells, stockStatus, stockSummary } from "./stockRows";
 import { supplyExplanation } from "./supplyExplanation";
@@ -115,38 +113,6 @@ export default function StockTab() {
       </Show>
     </div>
   );
-}
-
-/** Whether the stock tab says it has no orders to plan from: `noneSold` holds and the orders of the
- * last 30 days, read as the patterns tab reads them (the filter bar's SKU), are none; a failed read
- * counts none. Read once per period, SKU and load of the stocks, kept across tab switches. */
-function useNoRecentOrders(noneSold: () => boolean): () => boolean {
-  const { state } = useDashboard();
-  const [recent, setRecent] = state.tabs.stock.recentOrders;
-  const place = () => {
-    const period = recentOrdersPeriod(localYesterday());
-    return { period, sku: state.skuId(), key: `${period.from}..${period.to}:${state.skuId()}`, stocks: state.stocksYesterday() };
-  };
-  const isFor = (counted: ReturnType<typeof recent>, now: ReturnType<typeof place>) =>
-    counted !== null && counted.place === now.key && counted.stocks === now.stocks;
-  let asking: ReturnType<typeof place> | null = null;
-  createEffect(() => {
-    if (!noneSold()) return;
-    const now = place();
-    if (isFor(recent(), now) || (asking && asking.key === now.key && asking.stocks === now.stocks)) return;
-    asking = now;
-    get_orders_dt_stats<OrderStats>(now.period.from, now.period.to, now.sku)
-      .then(orderCount, () => 0)
-      .then((count) => {
-        if (asking === now) asking = null;
-        const counted = { place: now.key, stocks: now.stocks, count };
-        if (isFor(counted, place())) setRecent(counted);
-      });
-  });
-  return () => {
-    const counted = recent();
-    return noneSold() && isFor(counted, place()) && counted!.count === 0;
-  };
 }
 
 function PlanningTable(props: { rows: StockRow[]; report: StockDistribution | null }) {

@@ -1,7 +1,7 @@
 // The report by warehouse: its units and share, and under a clicked warehouse what lies there by
 // product and size.
 import { createSignal, For, Show } from "solid-js";
-import { formatCount } from "../../../shared/format";
+import { formatCount, formatPercent } from "../../../shared/format";
 import { pluralRu } from "../../../shared/plural";
 import type { StockDistribution } from "./distribution";
 import { sizePivot } from "./sizePivot";
@@ -49,7 +49,7 @@ export default function WarehouseStockTable(props: { report: StockDistribution }
                     <span style={{ display: "inline-block", width: "90px", background: "var(--color-surface-muted)" }}>
                       <span style={{ display: "block", height: "6px", width: `${(entry.stock_units / largest()) * 100}%`, background: "var(--color-primary)" }} />
                     </span>{" "}
-                    {entry.share_of_total_pct.toFixed(1)}%
+                    {formatPercent(entry.share_of_total_pct)}
                   </td>
                 </tr>
                 <Show when={open() === entry.office_name}>

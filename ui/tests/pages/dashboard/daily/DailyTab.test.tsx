@@ -196,7 +196,7 @@ describe("funnel and leaks", () => {
     expect(text).toContain("Средний");
     expect(text).toContain("Главная утечка: Реклама");
     expect(text).toContain("Расходы: 1 800 ₽");
-    expect(text).toContain("18.0% от выручки");
+    expect(text).toContain("18,0% от выручки");
     expect(text).toContain("+1 300 ₽");
     expect(text).toContain("— Рост CPC в аукционе");
     expect(text).toContain("Что проверить:");

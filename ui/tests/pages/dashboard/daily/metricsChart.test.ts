@@ -100,7 +100,7 @@ describe("axes and series", () => {
     expect(option.yAxis.map((axis: Loose) => axis.position)).toEqual(["left", "right"]);
     expect(option.yAxis[0].axisLabel.formatter(1500)).toBe("1,5K");
     expect(option.yAxis[0].axisLabel.formatter(640.4)).toBe("640,4");
-    expect(option.yAxis[1].axisLabel.formatter(12)).toBe("12.0%");
+    expect(option.yAxis[1].axisLabel.formatter(12)).toBe("12,0%");
     expect(option.grid).toEqual({ left: 60, right: 60, top: 40, bottom: 30 });
   });
 
@@ -142,7 +142,7 @@ describe("axes and series", () => {
       { axisValue: "2025-03-05", marker: "", seriesName: "Выручка", value: 1234.56, seriesIndex: 1 },
       { axisValue: "2025-03-05", marker: "", seriesName: "Заказы шт", value: 7, seriesIndex: 2 },
     ]);
-    expect(text).toContain("DRR: 12.3%");
+    expect(text).toContain("DRR: 12,3%");
     expect(text).toContain("Выручка: 1234.6 ₽");
     expect(text).toContain("Заказы шт: 7 шт");
     expect(text).toContain("<b>Поставка товара</b> Партия SKU: 111, 222");

@@ -17,7 +17,7 @@ describe("the chart options", () => {
     expect(tooltip).toContain("<b>&lt;img src=x onerror=alert(1)&gt;</b>");
     expect(tooltip).not.toContain("<img");
     expect(tooltip).toContain("👆 Клик — раскрыть");
-    expect(tooltip).toContain("Доля: 42.3%");
+    expect(tooltip).toContain("Доля: 42,3%");
     expect([option.xAxis.axisLabel.formatter(1_500_000), option.xAxis.axisLabel.formatter(2500), option.yAxis.axisLabel.formatter("ЦФО")]).toEqual(["1,5M", "2,5K", "ЦФО ▸"]);
     expect([geoChartHeight(3), geoChartHeight(10)]).toEqual([220, 320]);
   });

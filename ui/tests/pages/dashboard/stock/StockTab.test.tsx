@@ -4,17 +4,9 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { refreshErrorText } from "../../../../src/pages/dashboard/stock/distribution";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { awayAndBack, emptyDashboard, openTab } from "../open_tab";
-import { stockRow } from "./fixtures";
+import { report, stockRow } from "./fixtures";
 
 let shell: FakeShell;
-const report = (warehouses: number) => ({
-  as_of_date: "2025-03-09",
-  total_stock: 80,
-  warehouses_with_stock: warehouses,
-  warehouses_total: 60,
-  per_warehouse: [{ office_name: "<img src=x onerror=alert(1)>", federal_district: "ЦФО", stock_units: 80, share_of_total_pct: 100 }],
-  cells: [{ nm_id: 111, product_name: "Кроссовки", office_name: "<img src=x onerror=alert(1)>", size_name: "42", stock_units: 80 }],
-});
 
 beforeEach(() => {
   shell = new FakeShell();

@@ -2,17 +2,9 @@
 import { cleanup, render, screen } from "@solidjs/testing-library";
 import { afterEach, describe, expect, it } from "vitest";
 import WarehouseStockTable from "../../../../src/pages/dashboard/stock/WarehouseStockTable";
+import { report } from "./fixtures";
 
 afterEach(cleanup);
-
-const report = (warehouses: number) => ({
-  as_of_date: "2025-03-09",
-  total_stock: 80,
-  warehouses_with_stock: warehouses,
-  warehouses_total: 60,
-  per_warehouse: [{ office_name: "Коледино", federal_district: "ЦФО", stock_units: 80, share_of_total_pct: 100 }],
-  cells: [],
-});
 
 describe("the report by warehouse", () => {
   it.each([
