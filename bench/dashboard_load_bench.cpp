@@ -1,9 +1,13 @@
 // The dashboard load of 1,000 SKUs as the profit-and-loss materialisation leaves the metric table:
 // 30,000 day × SKU records over 2024 (about 30 days with sales a SKU), 30 metric keys each, 900,000
-// rows. One month (75,000 rows) and the whole year are loaded as the command does it, its answer
-// written as JSON, and timed against the bare SELECT of the same rows in the same run (`over_bare`).
-// `reads_ms` and `json_ms` split the command's time between its three reads and the JSON.
+// rows. One month (75,000 rows) is loaded as the command does it, its answer written as JSON, and
+// timed against the bare SELECT of the same rows in the same run (`over_bare`). `reads_ms` and
+// `json_ms` split the command's time between its reads and the JSON. The whole year is past the
+// load's bound: its refusal is timed (`reads_ms`) with the process's resident size after it
+// (`resident_mib`, and its growth over the refusal `resident_growth_mib`). March to May comes near
+// the bound, with the process's peak resident size after it (`peak_resident_mib`).
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -14,6 +18,7 @@
 #include "bench/support/bare_read.h"
 #include "bench/support/generated_metrics.h"
 #include "bench/support/generated_vault.h"
+#include "bench/support/process_status.h"
 #include "core/json/json.h"
 
 namespace quillon::app {
@@ -51,13 +56,14 @@ constexpr std::string_view bare_period_sql =
     "SELECT date, product_id, product_name, metric, value, unit, source FROM normalized_metrics "
     "WHERE date >= ?1 AND date <= ?2 ORDER BY date, product_id, metric";
 
-// Arg 0: June; arg 1: the whole year.
+// Arg 0: June; arg 1: the whole year; arg 2: March to May, near the bound.
 void BM_DashboardLoad(benchmark::State& state) {
   bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
   const bool year = state.range(0) == 1;
-  const std::string from = year ? "2024-01-01" : "2024-06-01";
-  const std::string to = year ? "2024-12-31" : "2024-06-30";
+  const bool quarter = state.range(0) == 2;
+  const std::string from = year ? "2024-01-01" : quarter ? "2024-03-01" : "2024-06-01";
+  const std::string to = year ? "2024-12-31" : quarter ? "2024-05-31" : "2024-06-30";
   AppState app_state;
   app_state.db = vault.shared_database();
   const webview::AppHandle app;
@@ -66,10 +72,20 @@ void BM_DashboardLoad(benchmark::State& state) {
   double reads_seconds = 0;
   double json_seconds = 0;
   double bare_seconds = 0;
+  double resident_growth = 0;
   for (auto _ : state) {
     std::expected<analytics::DashboardData, std::string> data;
+    const double resident_before = bench::status_mib("VmRSS");
     reads_seconds +=
         bench::seconds_of([&] { data = analytics::load_dashboard_data(from, to, std::nullopt, app_state, app); });
+    if (year) {
+      if (data) return state.SkipWithError("the year was loaded past the bound");
+      if (data.error() != analytics::too_many_rows_text(analytics::dashboard_rows_bound)) {
+        return state.SkipWithError(data.error().c_str());
+      }
+      resident_growth = std::max(resident_growth, bench::status_mib("VmRSS") - resident_before);
+      continue;
+    }
     if (!data) return state.SkipWithError(data.error().c_str());
     json_seconds += bench::seconds_of([&] {
       // What the command's reply sends.
@@ -81,15 +97,22 @@ void BM_DashboardLoad(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(bench::bare_read(vault.bare(), bare_period_sql, {from, to})); });
   }
   const double iterations = static_cast<double>(state.iterations());
-  state.counters["rows"] = static_cast<double>(rows);
-  state.counters["answer_mb"] = static_cast<double>(answer_bytes) / (1024 * 1024);
   state.counters["reads_ms"] = reads_seconds * 1000 / iterations;
+  state.counters["resident_mib"] = bench::status_mib("VmRSS");
+  if (year) {
+    state.counters["resident_growth_mib"] = resident_growth;
+    return;
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["peak_resident_mib"] = bench::status_mib("VmHWM");
+  state.counters["answer_mb"] = static_cast<double>(answer_bytes) / (1024 * 1024);
   state.counters["json_ms"] = json_seconds * 1000 / iterations;
   state.counters["bare_ms"] = bare_seconds * 1000 / iterations;
   state.counters["over_bare"] = (reads_seconds + json_seconds) / bare_seconds;
 }
 BENCHMARK(BM_DashboardLoad)->ArgName("year")->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DashboardLoad)->ArgName("year")->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardLoad)->ArgName("year")->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillon::app

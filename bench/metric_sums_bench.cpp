@@ -8,8 +8,9 @@
 //   300 ms and 1 MB a read;
 // - a one-day synchronisation's writes of the metric rows (the stock report's rows, then the day's
 //   profit and loss in place of what it had) with the kept sums, beside the same statements
-//   without them (`with_over_without`, aim at most 1.1), for a new day and for the last day written
-//   again with other values.
+//   without them (`with_over_without` of the mean times, aim at most 1.1;
+//   `median_with_over_without` of the medians and `cpu_with_over_without` of the process's CPU time
+//   beside it), for a new day and for the last day written again with other values.
 // Run under `taskset -c 0,1`.
 
 #include <sqlite3.h>
@@ -156,6 +157,20 @@ const Read reads[] = {
      [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t> product) {
        return size_of(analytics::sum_metrics_by_day(c, from, to, product),
                       [](const auto& e) { return std::array{&e.date, &e.metric}; });
+     },
+     [](bool product) {
+       return fmt::format("SELECT date, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} "
+                          "GROUP BY date, metric",
+                          bare_row_sums, product ? " AND product_id = ?3" : "");
+     }},
+    {"series", true,
+     [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t> product) {
+       auto read = analytics::sum_metric_series(c, from, to, product);
+       if (!read) return std::size_t{0};
+       std::size_t bytes = answer_bytes(read->dates, [](const std::string& date) { return std::array{&date}; }) +
+                           answer_bytes(read->metrics, [](const auto& metric) { return std::array{&metric.metric}; });
+       for (const auto& metric : read->metrics) bytes += metric.days.capacity() * sizeof(analytics::Sums);
+       return std::max<std::size_t>(bytes, 1);
      },
      [](bool product) {
        return fmt::format("SELECT date, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} "
@@ -378,23 +393,48 @@ void BM_OneDaySyncWrite(benchmark::State& state) {
     if (new_day) return remove_day(database, day, with_sums);
     with_sums ? write_with_sums(database, day, restored) : write_without_sums(database, day, restored);
   };
-  double with_seconds = 0;
-  double without_seconds = 0;
+  // One write of each first, left out: a new day's first write takes the vault's free pages.
+  write_with_sums(database, day, rows);
+  undo(true);
+  write_without_sums(database, day, rows);
+  undo(false);
+  // The order alternates, so that neither write always follows the other's undo.
+  std::vector<double> with_times;
+  std::vector<double> without_times;
+  double with_cpu = 0;
+  double without_cpu = 0;
   for (auto _ : state) {
-    const double with = bench::seconds_of([&] { write_with_sums(database, day, rows); });
-    undo(true);
-    without_seconds += bench::seconds_of([&] { write_without_sums(database, day, rows); });
-    undo(false);
-    with_seconds += with;
-    state.SetIterationTime(with);
+    const auto timed = [&](bool with_sums) {
+      const std::clock_t cpu_before = std::clock();
+      const double seconds = bench::seconds_of([&] {
+        with_sums ? write_with_sums(database, day, rows) : write_without_sums(database, day, rows);
+      });
+      (with_sums ? with_cpu : without_cpu) += static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+      (with_sums ? with_times : without_times).push_back(seconds);
+      undo(with_sums);
+    };
+    const bool with_first = with_times.size() % 2 == 0;
+    timed(with_first);
+    timed(!with_first);
+    state.SetIterationTime(with_times.back());
   }
-  const double iterations = static_cast<double>(state.iterations());
+  const auto mean = [](const std::vector<double>& times) {
+    double sum = 0;
+    for (const double time : times) sum += time;
+    return sum / static_cast<double>(times.size());
+  };
+  const auto median = [](std::vector<double> times) {
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+  };
   state.counters["rows"] = static_cast<double>(rows.stock.size() + rows.pnl.size());
-  state.counters["with_ms"] = with_seconds / iterations * 1e3;
-  state.counters["without_ms"] = without_seconds / iterations * 1e3;
-  state.counters["with_over_without"] = with_seconds / without_seconds;
+  state.counters["with_ms"] = mean(with_times) * 1e3;
+  state.counters["without_ms"] = mean(without_times) * 1e3;
+  state.counters["with_over_without"] = mean(with_times) / mean(without_times);
+  state.counters["median_with_over_without"] = median(with_times) / median(without_times);
+  state.counters["cpu_with_over_without"] = with_cpu / without_cpu;
 }
-BENCHMARK(BM_OneDaySyncWrite)->ArgName("new_day")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OneDaySyncWrite)->ArgName("new_day")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace
 }  // namespace quillon::app

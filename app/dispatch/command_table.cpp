@@ -23,6 +23,7 @@
 #include "app/compliance/commands.h"
 #include "app/commands/clear_commands.h"
 #include "app/commands/file_commands.h"
+#include "app/commands/integrity_commands.h"
 #include "app/commands/notification_commands.h"
 #include "app/commands/settings_commands.h"
 #include "app/commands/supply_commands.h"
@@ -286,7 +287,7 @@ std::vector<CommandEntry> build_table() {
       command("vault_delete_snapshot", Run::sync, text_id, vault_delete_snapshot),
       command("vault_verify_snapshot", Run::sync, text_id, vault_verify_snapshot),
       command("vault_restore_snapshot", Run::sync, text_id, vault_restore_snapshot),
-      command("vault_integrity_check", Run::sync, no_arguments, vault_integrity_check),
+      command("vault_integrity_check", Run::sync, no_arguments, check_vault_integrity),
       command("vault_startup_log", Run::sync, arguments<std::optional<std::uint64_t>>("limit"), vault_startup_log),
       command("vault_gc_snapshots", Run::sync, arguments<std::optional<vault::GcSnapshotsArgs>>("args"),
               vault_gc_snapshots),

@@ -37,12 +37,6 @@ std::expected<void, std::string> vault_restore_snapshot(std::string id, AppState
                          [&] { return with_vault_error_text(vault::restore_snapshot(state.vault_root, id)); });
 }
 
-std::expected<vault::IntegrityReport, std::string> vault_integrity_check(AppState& state) {
-  return with_live_connection(*state.db, [](sqlite::Connection& connection) {
-    return vault::run_integrity_check(connection);
-  });
-}
-
 std::expected<vault::GcReport, std::string> vault_gc_snapshots(std::optional<vault::GcSnapshotsArgs> args,
                                                                AppState& state) {
   std::uint64_t max_auto = vault::default_max_auto_snapshots;

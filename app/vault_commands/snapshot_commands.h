@@ -1,7 +1,7 @@
 #pragma once
-// The vault commands on snapshots and on the integrity of the live database. Creation, restore and
-// the integrity check lock the Database for their whole run; listing, deletion, verification and
-// retention work on files only.
+// The vault commands on snapshots (the integrity check of the live database is
+// app/commands/integrity_commands.h). Creation and restore lock the Database for their whole run;
+// listing, deletion, verification and retention work on files only.
 
 #include <expected>
 #include <optional>
@@ -24,7 +24,6 @@ std::expected<vault::IntegrityReport, std::string> vault_verify_snapshot(std::st
 // the steps that rewrite the cabinet's rows (app/state/cabinet_rewrite_guard.h), refused at once
 // while a synchronisation, another such step or a run that writes the cabinet's rows goes on.
 std::expected<void, std::string> vault_restore_snapshot(std::string id, AppState& state);
-std::expected<vault::IntegrityReport, std::string> vault_integrity_check(AppState& state);
 // Without args or a policy: 5 automatic snapshots and 2000000000 bytes.
 std::expected<vault::GcReport, std::string> vault_gc_snapshots(std::optional<vault::GcSnapshotsArgs> args,
                                                                AppState& state);

@@ -20,6 +20,8 @@ struct sqlite3;
 
 namespace quillon::sqlite {
 
+class RowChangesWatch;
+
 // Read-write, create, URI file names, no internal mutex.
 inline constexpr int default_open_flags = 0x8046;
 
@@ -76,6 +78,8 @@ class Connection {
   void count_wal_frames(int& frames);
 
  private:
+  friend class RowChangesWatch;
+
   explicit Connection(sqlite3* db) : db_(db) {}
   std::expected<Statement, Error> prepare_bound(std::string_view sql, Params params);
 

@@ -1,5 +1,9 @@
 #include "app/analytics/store/normalized_metrics.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "app/analytics/store/metric_sums/rows_change.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -92,6 +96,19 @@ constexpr std::string_view date_range_sql =
     "SELECT COALESCE((SELECT MIN(date) FROM normalized_metrics), ''), "
     "COALESCE((SELECT MAX(date) FROM normalized_metrics), '')";
 
+// Appends the statement's rows to `rows`.
+std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_rows(sqlite::Statement& statement,
+                                                                         std::vector<NormalizedMetricRow> rows) {
+  for (;;) {
+    auto stepped = statement.step();
+    if (!stepped) return std::unexpected(std::move(stepped.error()));
+    if (!*stepped) return rows;
+    auto row = sqlite::read_record<NormalizedMetricRow>(statement.row());
+    if (!row) return std::unexpected(std::move(row.error()));
+    rows.push_back(std::move(*row));
+  }
+}
+
 }  // namespace
 
 std::expected<void, sqlite::Error> insert_normalized_metric(sqlite::Connection& connection,
@@ -126,14 +143,7 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_m
   if (auto bound = statement->bind(params); !bound) return std::unexpected(std::move(bound.error()));
   std::vector<NormalizedMetricRow> rows;
   rows.reserve(*count);
-  for (;;) {
-    auto stepped = statement->step();
-    if (!stepped) return std::unexpected(std::move(stepped.error()));
-    if (!*stepped) return rows;
-    auto row = sqlite::read_record<NormalizedMetricRow>(statement->row());
-    if (!row) return std::unexpected(std::move(row.error()));
-    rows.push_back(std::move(*row));
-  }
+  return read_rows(*statement, std::move(rows));
 }
 
 std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_metrics(
@@ -142,6 +152,46 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_m
   return database.with_connection([&](sqlite::Connection& connection) {
     return list_normalized_metrics(connection, date_from, date_to, product);
   });
+}
+
+std::expected<std::size_t, sqlite::Error> count_normalized_metrics_up_to(sqlite::Connection& connection,
+                                                                        std::string_view date_from,
+                                                                        std::string_view date_to,
+                                                                        std::optional<std::int64_t> product,
+                                                                        std::size_t limit) {
+  const auto limit_param = static_cast<std::int64_t>(limit);
+  const sqlite::Param params[] = {date_from, date_to, limit_param, product};
+  return connection.query_one(
+      fmt::format("SELECT count(*) FROM (SELECT 1 FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} LIMIT ?3)",
+                  product ? " AND product_id = ?4" : ""),
+      std::span<const sqlite::Param>(params, product ? 4 : 3), sqlite::first_column<std::size_t>);
+}
+
+std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_metrics_page(
+    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to,
+    std::optional<std::int64_t> product, const std::optional<MetricRowKey>& after, std::size_t page) {
+  std::vector<sqlite::Param> params{date_from, date_to, static_cast<std::int64_t>(page)};
+  std::string condition;
+  if (product) {
+    params.emplace_back(*product);
+    condition += fmt::format(" AND product_id = ?{}", params.size());
+  }
+  if (after) {
+    params.insert(params.end(), {after->date, after->product_id, after->metric});
+    condition += fmt::format(" AND (date, product_id, metric) > (?{}, ?{}, ?{})", params.size() - 2,
+                             params.size() - 1, params.size());
+  }
+  auto statement = connection.prepare(
+      fmt::format("SELECT date, product_id, product_name, metric, value, unit, source FROM normalized_metrics "
+                  "WHERE date >= ?1 AND date <= ?2{} ORDER BY date, product_id, metric LIMIT ?3",
+                  condition));
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  if (auto bound = statement->bind(std::span<const sqlite::Param>(params)); !bound) {
+    return std::unexpected(std::move(bound.error()));
+  }
+  std::vector<NormalizedMetricRow> rows;
+  rows.reserve(std::min<std::size_t>(page, 1 << 14));
+  return read_rows(*statement, std::move(rows));
 }
 
 std::expected<std::vector<DashboardSku>, sqlite::Error> list_dashboard_skus(sqlite::Connection& connection) {

@@ -86,6 +86,27 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_m
     db::Database& database, std::string_view date_from, std::string_view date_to,
     std::optional<std::int64_t> product);
 
+// The same rows counted, but no further than `limit`: answers min(count, limit), reading at most
+// `limit` index entries.
+std::expected<std::size_t, sqlite::Error> count_normalized_metrics_up_to(sqlite::Connection& connection,
+                                                                        std::string_view date_from,
+                                                                        std::string_view date_to,
+                                                                        std::optional<std::int64_t> product,
+                                                                        std::size_t limit);
+
+// Where a page of the listing ends: its last row's key.
+struct MetricRowKey {
+  std::string date;
+  std::int64_t product_id = 0;
+  std::string metric;
+};
+
+// The listing's rows that follow `after` (all from the first when none), at most `page` of them, in
+// the listing's order; the pages read one after another hold the listing's rows once each.
+std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> list_normalized_metrics_page(
+    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to,
+    std::optional<std::int64_t> product, const std::optional<MetricRowKey>& after, std::size_t page);
+
 // Every product id above 0 of the metric rows or of `known_skus`, named by its `known_skus` row
 // when it has one (even an empty name), else by its greatest non-empty metric-row name, else "";
 // ordered by name (byte order), then id.

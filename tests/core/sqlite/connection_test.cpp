@@ -4,15 +4,13 @@
 
 #include <chrono>
 
+#include "tests/core/sqlite/memory_connection.h"
+
 using namespace quillon::sqlite;
 
 namespace {
 
-Connection memory() {
-  auto connection = Connection::open(":memory:", default_open_flags, std::chrono::milliseconds(5000));
-  EXPECT_TRUE(connection) << connection.error().message;
-  return std::move(*connection);
-}
+using quillon::sqlite::test::memory_connection;
 
 std::int64_t count(Connection& connection, std::string_view sql) {
   auto counted = connection.query_one(sql, {}, first_column<std::int64_t>);
@@ -23,7 +21,7 @@ std::int64_t count(Connection& connection, std::string_view sql) {
 }  // namespace
 
 TEST(SqliteConnection, ExecuteBindsInOrderAndCountsChanges) {
-  Connection db = memory();
+  Connection db = memory_connection();
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, score REAL, note TEXT);"));
   auto inserted = db.execute("INSERT INTO t (name, score, note) VALUES (?1, ?2, ?3)", {"a", 1.5, nullptr});
   ASSERT_TRUE(inserted);
@@ -42,7 +40,7 @@ TEST(SqliteConnection, ExecuteBindsInOrderAndCountsChanges) {
 }
 
 TEST(SqliteConnection, BlobsBindTheirBytesAsTheyAre) {
-  Connection db = memory();
+  Connection db = memory_connection();
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t (id INTEGER, bytes BLOB);"));
   const std::string bytes("\0\xff\x01", 3);
   ASSERT_TRUE(db.execute("INSERT INTO t VALUES (1, ?1), (2, ?2)", {Blob{bytes}, Blob{}}));
@@ -56,7 +54,7 @@ TEST(SqliteConnection, BlobsBindTheirBytesAsTheyAre) {
 }
 
 TEST(SqliteConnection, WrongParameterCountIsAnError) {
-  Connection db = memory();
+  Connection db = memory_connection();
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t (a INTEGER, b INTEGER);"));
   for (Params params : {Params{1}, Params{1, 2, 3}}) {
     auto result = db.execute("INSERT INTO t (a, b) VALUES (?1, ?2)", params);
@@ -67,7 +65,7 @@ TEST(SqliteConnection, WrongParameterCountIsAnError) {
 }
 
 TEST(SqliteConnection, ParametersBuiltAtRunTime) {
-  Connection db = memory();
+  Connection db = memory_connection();
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t (id INTEGER); INSERT INTO t VALUES (1), (2), (3), (4);"));
   const std::vector<Param> wanted = {2, 4};
   auto found = db.query_rows("SELECT id FROM t WHERE id IN (?1, ?2) ORDER BY id", Params(wanted),
@@ -77,7 +75,7 @@ TEST(SqliteConnection, ParametersBuiltAtRunTime) {
 }
 
 TEST(SqliteConnection, PrepareTakesExactlyOneStatement) {
-  Connection db = memory();
+  Connection db = memory_connection();
   EXPECT_TRUE(db.prepare("SELECT 1;  \n"));
   for (std::string_view sql : {"", "  ;", "SELECT 1; SELECT 2"}) {
     auto prepared = db.prepare(sql);
@@ -91,7 +89,7 @@ TEST(SqliteConnection, PrepareTakesExactlyOneStatement) {
 }
 
 TEST(SqliteConnection, BatchStopsAtFirstFailureAndKeepsWhatRan) {
-  Connection db = memory();
+  Connection db = memory_connection();
   auto result = db.execute_batch(
       "CREATE TABLE a (x INTEGER); INSERT INTO a VALUES (1); INSERT INTO missing VALUES (1); "
       "CREATE TABLE b (x INTEGER);");
@@ -104,7 +102,7 @@ TEST(SqliteConnection, BatchStopsAtFirstFailureAndKeepsWhatRan) {
 }
 
 TEST(SqliteConnection, QueryOneWithoutRowsIsKindNoRows) {
-  Connection db = memory();
+  Connection db = memory_connection();
   auto none = db.query_one("SELECT 1 WHERE 0", {}, first_column<std::int64_t>);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().kind, ErrorKind::no_rows);
@@ -112,7 +110,7 @@ TEST(SqliteConnection, QueryOneWithoutRowsIsKindNoRows) {
 }
 
 TEST(SqliteConnection, QueryRowsFailsWholeOnFirstBadRow) {
-  Connection db = memory();
+  Connection db = memory_connection();
   ASSERT_TRUE(db.execute_batch(
       "CREATE TABLE t (id INTEGER PRIMARY KEY, quantity);"
       "INSERT INTO t (quantity) VALUES (1), (2), ('three'), (4);"));

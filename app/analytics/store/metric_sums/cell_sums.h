@@ -1,10 +1,13 @@
 #pragma once
-// What a kept cell of `normalized_metrics` holds (db/schema/metric_sums_tables.h), and how the rows
-// and the weighted means' parts that come and go add to it.
+// What a kept cell of `normalized_metrics` holds (db/schema/metric_sums_tables.h), how the rows and
+// the weighted means' parts that come and go add to it, and how a row of a query gives one.
 
 #include <cstdint>
+#include <expected>
 
 #include "app/analytics/store/metric_sums/weighted_pairs.h"
+#include "core/sqlite/error.h"
+#include "core/sqlite/row.h"
 
 namespace quillon::analytics {
 
@@ -37,5 +40,10 @@ struct WeightedSums {
 
   bool operator==(const WeightedSums&) const = default;
 };
+
+// The sums in the row's columns from `first` on: the total, the absolute total, the total of squares
+// and the count (of Sums); the weighted total, the weight's total and the count (of WeightedSums).
+std::expected<Sums, sqlite::Error> read_sums(const sqlite::Row& row, int first);
+std::expected<WeightedSums, sqlite::Error> read_weighted_sums(const sqlite::Row& row, int first);
 
 }  // namespace quillon::analytics

@@ -5,30 +5,30 @@
 // commit together or not at all. Every writer of the table writes through a change
 // (insert_normalized_metric takes one per batch).
 //
-// What changed is followed per product-day (its rows as they were before the change and as they
-// are now), read from the table the first time the change touches the product-day; a weighted
-// mean's part depends on two rows of a product-day. Large changes hand what they followed over to
+// What changed is followed per product-day (metric_sums/changed_days.h): the statements tell the
+// values of the rows they replace and delete as they change them, and the other metric of each
+// weighted mean's pair is read where one changed. Large changes hand what they followed over to
 // the cells on the way, so memory stays bounded.
 //
 // While the sums are not kept (sums_state.h) a change writes the rows alone, and a build that it
-// would leave behind is forgotten. The change runs on a connection whose lock the caller holds for
-// the change's whole life, inside the caller's transaction or as its own.
+// would leave behind is forgotten; a change that met a row it cannot read (a value that is no
+// number, written past it) leaves the sums not kept, for the next start to build. The change runs
+// on a connection whose lock the caller holds for the change's whole life, inside the caller's
+// transaction or as its own; no other change runs on the connection meanwhile.
 
 #include <cstdint>
 #include <expected>
-#include <map>
+#include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "app/analytics/store/metric_sums/changed_days.h"
 #include "app/analytics/store/metric_sums/sum_deltas.h"
 #include "app/analytics/store/savepoint.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
-#include "core/sqlite/statement.h"
+#include "core/sqlite/row_changes.h"
 #include "market/records/normalized_metric_row.h"
 
 namespace quillon::analytics {
@@ -58,27 +58,19 @@ class MetricRowsChange {
   std::expected<void, sqlite::Error> commit();
 
  private:
-  struct MetricValue {
-    std::string metric;
-    std::optional<double> before;
-    std::optional<double> now;
-  };
-  using ProductDay = std::pair<std::string, std::int64_t>;
-  using DayValues = std::vector<MetricValue>;
+  MetricRowsChange(sqlite::Connection& connection, Savepoint savepoint) : connection_(&connection), savepoint_(std::move(savepoint)) {}
 
-  MetricRowsChange(sqlite::Connection& connection, Savepoint savepoint, bool kept)
-      : connection_(&connection), savepoint_(std::move(savepoint)), kept_(kept) {}
-
-  std::expected<void, sqlite::Error> follow(const ProductDay& day);
+  // Counts what the statement told of its rows when it ran (ran true), or forgets it.
+  void statement_ended(bool ran);
   // Hands what the followed product-days changed to the cells and forgets them.
-  void fold();
+  std::expected<void, sqlite::Error> fold();
   std::expected<void, sqlite::Error> fold_when_large();
 
   sqlite::Connection* connection_;
   Savepoint savepoint_;
-  bool kept_;
-  std::optional<sqlite::Statement> read_day_;
-  std::map<ProductDay, DayValues> days_;
+  // Both only while the sums are kept; the days where the watch tells of the rows.
+  std::unique_ptr<ChangedDays> days_;
+  std::optional<sqlite::RowChangesWatch> watch_;
   SumDeltas deltas_;
 };
 

@@ -96,6 +96,12 @@ typename Cells::mapped_type& cell_of(Cells& cells, const Key& key) {
   return found->second;
 }
 
+// Adds cells to a map of products.
+template <class Products, class Cells>
+void add_cells_to(Products& products, const Cells& cells) {
+  for (const auto& cell : cells) products[cell.product].add(cell.sums);
+}
+
 template <class Groups>
 std::size_t products_in(const Groups& groups) {
   std::size_t products = 0;
@@ -107,16 +113,27 @@ std::size_t products_in(const Groups& groups) {
 
 std::string_view month_of(std::string_view date) { return date.substr(0, 7); }
 
-void SumDeltas::add_row(std::string_view date, std::int64_t product, std::string_view metric, double value,
-                        int sign) {
-  cell_of(days_, std::tuple{date, metric}).add_row(value, sign);
-  cell_of(months_, std::tuple{month_of(date), metric})[product].add_row(value, sign);
+void SumDeltas::add_day_cell(std::string_view date, std::string_view metric, const Sums& sums) {
+  cell_of(days_, std::tuple{date, metric}).add(sums);
+}
+
+void SumDeltas::add_weighted_day_cell(std::string_view date, std::size_t pair, const WeightedSums& sums) {
+  cell_of(weighted_days_, std::tuple{date, pair}).add(sums);
+}
+
+void SumDeltas::add_month_cells(std::string_view month, std::string_view metric, std::span<const ProductSums> cells) {
+  add_cells_to(cell_of(months_, std::tuple{month, metric}), cells);
+}
+
+void SumDeltas::add_weighted_month_cells(std::string_view month, std::size_t pair,
+                                         std::span<const ProductWeightedSums> cells) {
+  add_cells_to(cell_of(weighted_months_, std::tuple{month, pair}), cells);
 }
 
 void SumDeltas::add_weighted(std::string_view date, std::int64_t product, std::size_t pair,
-                             const WeightedPart& part, int sign) {
-  cell_of(weighted_days_, std::tuple{date, pair}).add_part(part, sign);
-  cell_of(weighted_months_, std::tuple{month_of(date), pair})[product].add_part(part, sign);
+                             const WeightedPart& part) {
+  cell_of(weighted_days_, std::tuple{date, pair}).add_part(part, +1);
+  cell_of(weighted_months_, std::tuple{month_of(date), pair})[product].add_part(part, +1);
 }
 
 void SumDeltas::add_month_cell(std::string_view month, std::string_view metric, std::int64_t product,

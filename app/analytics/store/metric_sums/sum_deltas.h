@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -26,12 +27,16 @@ std::string_view month_of(std::string_view date);
 
 class SumDeltas {
  public:
-  // A row of `value` that came (sign +1) or went (-1).
-  void add_row(std::string_view date, std::int64_t product, std::string_view metric, double value, int sign);
-  // A product-day's part of pair `pair` (an index of weighted_pairs) that came or went.
-  void add_weighted(std::string_view date, std::int64_t product, std::size_t pair, const WeightedPart& part,
-                    int sign);
-  // The sums of a month's rows of one product and metric, into a month cell of no rows yet.
+  // What a change adds to a day's cell of a metric (or of a pair, an index of weighted_pairs).
+  void add_day_cell(std::string_view date, std::string_view metric, const Sums& sums);
+  void add_weighted_day_cell(std::string_view date, std::size_t pair, const WeightedSums& sums);
+  // What a change adds to the cells of a month and metric (or pair), per product.
+  void add_month_cells(std::string_view month, std::string_view metric, std::span<const ProductSums> cells);
+  void add_weighted_month_cells(std::string_view month, std::size_t pair,
+                                std::span<const ProductWeightedSums> cells);
+  // A product-day's part of a pair that came, into its day and month cells.
+  void add_weighted(std::string_view date, std::int64_t product, std::size_t pair, const WeightedPart& part);
+  // The sums of a month's rows of one product and metric.
   void add_month_cell(std::string_view month, std::string_view metric, std::int64_t product, const Sums& sums);
 
   // The number of cells gathered.

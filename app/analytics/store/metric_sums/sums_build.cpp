@@ -127,7 +127,7 @@ std::expected<void, sqlite::Error> rebuild_sums_of_months(sqlite::Connection& co
   auto visited = visit_weighted_parts(
       connection, in_months, std::vector<sqlite::Param>(params.begin(), params.end()),
       [&](const std::string& date, std::int64_t product, std::size_t pair, const WeightedPart& part) {
-        parts.add_weighted(date, product, pair, part, +1);
+        parts.add_weighted(date, product, pair, part);
       });
   if (!visited) return visited;
   return parts.write(connection);

@@ -27,30 +27,6 @@ std::expected<bool, sqlite::Error> sums_kept(sqlite::Connection& connection) {
   return state->kept == SumsKept::yes;
 }
 
-std::expected<Sums, sqlite::Error> read_sums(const sqlite::Row& row, int first) {
-  Sums sums;
-  for (auto [field, column] : {std::pair{&sums.total, first}, {&sums.abs_total, first + 1},
-                               {&sums.square_total, first + 2}}) {
-    auto value = row.get<double>(column);
-    if (!value) return std::unexpected(value.error());
-    *field = *value;
-  }
-  auto rows = row.get<std::int64_t>(first + 3);
-  if (!rows) return std::unexpected(rows.error());
-  sums.rows = *rows;
-  return sums;
-}
-
-std::expected<WeightedSums, sqlite::Error> read_weighted(const sqlite::Row& row, int first) {
-  auto weighted = row.get<double>(first);
-  if (!weighted) return std::unexpected(weighted.error());
-  auto weight = row.get<double>(first + 1);
-  if (!weight) return std::unexpected(weight.error());
-  auto rows = row.get<std::int64_t>(first + 2);
-  if (!rows) return std::unexpected(rows.error());
-  return WeightedSums{*weighted, *weight, *rows};
-}
-
 std::size_t pair_index(std::string_view weight, std::string_view value) {
   const auto found = std::ranges::find_if(weighted_pairs, [&](const WeightedPair& pair) {
     return pair.weight_metric == weight && pair.value_metric == value;
@@ -319,6 +295,31 @@ std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqli
   return answer;
 }
 
+std::expected<MetricDaySeries, sqlite::Error> sum_metric_series(sqlite::Connection& connection,
+                                                                std::string_view date_from, std::string_view date_to,
+                                                                std::optional<std::int64_t> product) {
+  MetricDaySeries series;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> places;
+  auto read = visit_metrics_by_day(connection, date_from, date_to, product, [&](const DayMetricRead& cell) {
+    if (series.dates.empty() || series.dates.back() != cell.date) series.dates.emplace_back(cell.date);
+    auto place = places.find(cell.metric);
+    if (place == places.end()) {
+      place = places.emplace(std::string(cell.metric), series.metrics.size()).first;
+      series.metrics.push_back({std::string(cell.metric), {}});
+    }
+    std::vector<Sums>& days = series.metrics[place->second].days;
+    days.resize(series.dates.size());
+    days.back() = cell.sums;
+  });
+  if (!read) return std::unexpected(read.error());
+  for (MetricDaySeries::Metric& metric : series.metrics) {
+    metric.days.resize(series.dates.size());
+    metric.days.shrink_to_fit();
+  }
+  std::ranges::sort(series.metrics, {}, &MetricDaySeries::Metric::metric);
+  return series;
+}
+
 std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,
                                                                        std::string_view date_from,
                                                                        std::string_view date_to) {
@@ -369,7 +370,7 @@ std::expected<std::vector<PairSums>, sqlite::Error> sum_weighted_pairs(sqlite::C
           if (!weight) return std::unexpected(weight.error());
           auto value = row.get<std::string>(1);
           if (!value) return std::unexpected(value.error());
-          auto read = read_weighted(row, 2);
+          auto read = read_weighted_sums(row, 2);
           if (!read) return std::unexpected(read.error());
           return PairSums{std::move(*weight), std::move(*value), *read};
         },
@@ -412,7 +413,7 @@ std::expected<std::vector<DayPairSums>, sqlite::Error> sum_weighted_pairs_by_day
           if (!weight) return std::unexpected(weight.error());
           auto value = row.get<std::string>(2);
           if (!value) return std::unexpected(value.error());
-          auto read = read_weighted(row, 3);
+          auto read = read_weighted_sums(row, 3);
           if (!read) return std::unexpected(read.error());
           return DayPairSums{std::move(*date), std::move(*weight), std::move(*value), *read};
         },

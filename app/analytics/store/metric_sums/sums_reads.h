@@ -80,6 +80,21 @@ std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqli
                                                                             std::string_view date_to,
                                                                             std::optional<std::int64_t> product);
 
+// The same series in a compact form, for a year of many metrics: the days of the period that hold a
+// row, in order, and per metric (in order) the sums of each of those days, a day without a row of
+// the metric holding no rows.
+struct MetricDaySeries {
+  struct Metric {
+    std::string metric;
+    std::vector<Sums> days;  // one per date
+  };
+  std::vector<std::string> dates;
+  std::vector<Metric> metrics;
+};
+std::expected<MetricDaySeries, sqlite::Error> sum_metric_series(sqlite::Connection& connection,
+                                                                std::string_view date_from, std::string_view date_to,
+                                                                std::optional<std::int64_t> product);
+
 // GROUP BY product_id, metric over every product and the account (SUM(value), COUNT(*)), the cells
 // ordered by product, then metric.
 std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::Connection& connection,

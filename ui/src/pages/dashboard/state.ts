@@ -99,6 +99,8 @@ export function createTabStates() {
       refreshError: createSignal(""),
       sort: createSignal<TableSort<StockSortKey>>({ key: "days_till_order", descending: false }),
       expanded: createSignal<number | null>(null),
+      /** The orders of the last 30 days, with the period, SKU and stocks they were counted for; none until read. */
+      recentOrders: createSignal<{ place: string; stocks: StockRow[]; count: number } | null>(null),
     },
   };
 }

@@ -134,6 +134,44 @@ TEST_F(MetricRowsChangeTest, AChangeOfManyProductDaysIsKeptInParts) {
   expect_kept_sums_match(db());
 }
 
+TEST_F(MetricRowsChangeTest, OneMetricOfAPairChangedTakesTheOtherAsItStands) {
+  // Few products are read one by one, many a day at a time.
+  for (const std::int64_t products : {3, 40}) {
+    SCOPED_TRACE(products);
+    change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "0000", .date_to = "9999"})); });
+    Rows day;
+    for (std::int64_t product = 1; product <= products; ++product) {
+      const double value = static_cast<double>(product);
+      day.push_back(metric("2024-03-05", product, revenue, 100 * value));
+      day.push_back(metric("2024-03-05", product, margin, value));
+      day.push_back(metric("2024-03-05", product, order_revenue, 300 * value, "api"));
+      day.push_back(metric("2024-03-05", product, drr, 2, "api"));
+    }
+    ok(insert_normalized_metric(db(), day));
+    Rows margins;
+    Rows order_revenues;
+    for (std::int64_t product = 1; product <= products; ++product) {
+      margins.push_back(metric("2024-03-05", product, margin, product % 2 == 0 ? 0 : 7.5));
+      if (product % 3 == 0) order_revenues.push_back(metric("2024-03-05", product, order_revenue, -1, "api"));
+    }
+    ok(insert_normalized_metric(db(), margins));
+    ok(insert_normalized_metric(db(), order_revenues));
+    expect_kept_sums_match(db());
+    change([](MetricRowsChange& rows) {
+      ok(rows.erase({.date_from = "2024-03-05", .date_to = "2024-03-05", .source = "fin_report"}));
+    });
+    expect_kept_sums_match(db());
+  }
+}
+
+TEST_F(MetricRowsChangeTest, ARowWhoseValueIsNoNumberLeavesTheSumsForTheNextStartToBuild) {
+  ok(insert_normalized_metric(db(), stored()));
+  run("INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('2024-03-31', 9, 'заказы_шт', 'x')");
+  change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "2024-03-31", .date_to = "2024-03-31"})); });
+  EXPECT_EQ(integer("SELECT count(*) FROM metric_sums_state"), 0);
+  EXPECT_EQ(integer("SELECT count(*) FROM normalized_metrics WHERE date = '2024-03-31'"), 0);
+}
+
 TEST_F(MetricRowsChangeTest, WhileTheSumsAreNotKeptOnlyTheRowsAreWrittenAndABuildUnderWayIsForgotten) {
   run("UPDATE metric_sums_state SET built_through = '2024-02'");
   ok(insert_normalized_metric(db(), stored()));

@@ -1,10 +1,11 @@
 // The sums of a period read from the kept cells and the rows equal the GROUP BY of the rows, on a
 // vault of 200 products over 90 days with days, products and metrics missing here and there, for
 // a table of periods (a day, weeks, months aligned or not, the whole range, past it, reversed),
-// every product or one, with the sums kept and without.
+// every product or one, with the sums kept and without; the day series in its compact form as well.
 
 #include "app/analytics/store/metric_sums/sums_reads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -34,6 +35,25 @@ Answer answer_of(const std::vector<DayMetricSums>& read) {
   Answer answer;
   for (const auto& [date, metric, s] : read) {
     answer[date + "|" + metric] = {s.total, s.abs_total, s.square_total, double(s.rows)};
+  }
+  return answer;
+}
+// The series as the days' cells it holds, each metric a value per date, the dates and the metrics in
+// order; a date without a row of a metric holds nothing of it.
+Answer answer_of(const MetricDaySeries& read) {
+  Answer answer;
+  EXPECT_TRUE(std::ranges::is_sorted(read.dates) && std::ranges::adjacent_find(read.dates) == read.dates.end());
+  EXPECT_TRUE(std::ranges::is_sorted(read.metrics, {}, &MetricDaySeries::Metric::metric));
+  for (const auto& [metric, days] : read.metrics) {
+    EXPECT_EQ(days.size(), read.dates.size()) << metric;
+    for (std::size_t at = 0; at < std::min(days.size(), read.dates.size()); ++at) {
+      const Sums& s = days[at];
+      if (s.rows == 0) {
+        EXPECT_EQ(s.total, 0) << metric;
+        continue;
+      }
+      answer[read.dates[at] + "|" + metric] = {s.total, s.abs_total, s.square_total, double(s.rows)};
+    }
   }
   return answer;
 }
@@ -166,6 +186,11 @@ class SumsReadsTest : public AnalyticsStoreTest {
                                      in_period, of_product),
                          period, product, 4),
                   what + " days");
+      expect_same(read([&](auto& c) { return sum_metric_series(c, period.from, period.to, product); }),
+                  oracle(fmt::format("SELECT date || '|' || metric, {} {}{} GROUP BY date, metric", row_sums,
+                                     in_period, of_product),
+                         period, product, 4),
+                  what + " series");
       expect_same(read([&](auto& c) { return sum_weighted_pairs(c, period.from, period.to, product); }),
                   oracle(fmt::format(fmt::runtime(std::string(parts) +
                                                   "SELECT weight_metric || '|' || value_metric, sum(weight * value), "

@@ -196,7 +196,7 @@ describe("funnel and leaks", () => {
     expect(text).toContain("Средний");
     expect(text).toContain("Главная утечка: Реклама");
     expect(text).toContain("Расходы: 1 800 ₽");
-    expect(text).toContain("18.0% от выручки");
+    expect(text).toContain("18,0% от выручки");
     expect(text).toContain("+1 300 ₽");
     expect(text).toContain("— Рост CPC в аукционе");
     expect(text).toContain("Что проверить:");
@@ -225,6 +225,13 @@ describe("heat map and waterfall", () => {
     fireEvent.change(heatMetric, { target: { value: "чистая_прибыль_руб" } });
     await waitFor(() => expect(within(card("Тепловая карта")).queryByText("Нет данных")).toBeNull());
     expect(chartIn("Тепловая карта")).toBeTruthy();
+  });
+
+  it("says «Нет данных» in place of the waterfall for a period that holds no money", async () => {
+    answerDashboard(shell, { rows: [row(1, "выкупы_шт", 3)], range: { min: yesterday, max: yesterday } });
+    await openDailyTab();
+    await within(card("Структура выручки")).findByText("Нет данных");
+    expect(within(card("Структура выручки")).queryByTestId("chart")).toBeNull();
   });
 
   it("reads the whole map's range only once the map is drawn in its own values", async () => {

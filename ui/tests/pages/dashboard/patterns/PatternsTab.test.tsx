@@ -58,7 +58,7 @@ describe("the patterns tab", () => {
     expect(shell.callsOf("get_orders_dt_stats")).toEqual([{ dateFrom: from, dateTo: to, skuId: 111 }]);
     expect(geoCalls()).toEqual([{ dateFrom: from, dateTo: to, skuId: 111, level: "country", parent: null }]);
     expect(await screen.findByText("+ ещё 4")).toBeTruthy();
-    expect(screen.getByText("+ ещё 3 складов")).toBeTruthy();
+    expect(screen.getByText("+ ещё 3 склада")).toBeTruthy();
     expect(screen.getByText(/требуется финансовый отчёт WB за выбранный период\./).textContent).toBe(
       "Нет данных. Источник: financial_reports.order_dt — требуется финансовый отчёт WB за выбранный период.",
     );

@@ -1,0 +1,265 @@
+#include "app/analytics/store/metric_sums/changed_days.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace quillon::analytics {
+namespace {
+
+// A day of which a change needs this many products is read in one pass, in product order, rather
+// than product by product.
+constexpr std::size_t whole_day_products = 32;
+
+// The rows of a day (of one product-day) among the metrics numbered from ?2 (?3), through the
+// table's unique key.
+std::string stored_rows_sql(bool one_product, std::size_t metrics) {
+  const std::size_t first = one_product ? 3 : 2;
+  std::string listed;
+  for (std::size_t at = 0; at < metrics; ++at) listed += fmt::format("{}?{}", at == 0 ? "" : ", ", first + at);
+  return fmt::format("SELECT product_id, metric, value FROM normalized_metrics WHERE date = ?1{} AND metric IN ({}){}",
+                     one_product ? " AND product_id = ?2" : "", listed, one_product ? "" : " ORDER BY product_id");
+}
+
+void add_once(std::vector<std::uint32_t>& metrics, std::uint32_t metric) {
+  if (std::ranges::find(metrics, metric) == metrics.end()) metrics.push_back(metric);
+}
+
+// A cell's change in a month, for the cells of a month and metric (or pair) to be handed over
+// together, in product order.
+template <class CellSums>
+struct MonthChange {
+  std::uint32_t month = 0;
+  std::uint32_t key = 0;  // the metric's number, or the pair's index
+  std::int64_t product = 0;
+  CellSums sums;
+};
+
+// Hands the changes to `add(month, key, cells)` grouped by month and key, each product once.
+template <class Cell, class CellSums, class Add>
+void hand_over(std::vector<MonthChange<CellSums>>& changes, Add&& add) {
+  std::ranges::sort(changes, [](const auto& a, const auto& b) {
+    return std::tie(a.month, a.key, a.product) < std::tie(b.month, b.key, b.product);
+  });
+  std::vector<Cell> cells;
+  for (auto change = changes.begin(); change != changes.end();) {
+    const auto group_end = std::find_if(change, changes.end(), [&](const auto& other) {
+      return other.month != change->month || other.key != change->key;
+    });
+    cells.clear();
+    for (auto member = change; member != group_end; ++member) {
+      if (cells.empty() || cells.back().product != member->product) cells.push_back({member->product, {}});
+      cells.back().sums.add(member->sums);
+    }
+    add(change->month, change->key, std::span<const Cell>(cells));
+    change = group_end;
+  }
+}
+
+}  // namespace
+
+std::expected<ChangedDays::Columns, sqlite::Error> ChangedDays::columns_of(sqlite::Connection& connection) {
+  Columns columns;
+  auto read = connection.visit_rows(
+      "SELECT name, cid FROM pragma_table_info('normalized_metrics')", {},
+      [](const sqlite::Row& row) -> std::expected<std::pair<std::string, int>, sqlite::Error> {
+        auto name = row.get<std::string>(0);
+        if (!name) return std::unexpected(name.error());
+        auto position = row.get<int>(1);
+        if (!position) return std::unexpected(position.error());
+        return std::pair{std::move(*name), *position};
+      },
+      [&](const std::pair<std::string, int>& column) {
+        for (auto [name, field] : {std::pair{"date", &columns.date}, {"product_id", &columns.product},
+                                   {"metric", &columns.metric}, {"value", &columns.value}}) {
+          if (column.first == name) *field = column.second;
+        }
+      });
+  if (!read) return std::unexpected(read.error());
+  return columns;
+}
+
+ChangedDays::ChangedDays(Columns columns) : columns_(columns) {
+  for (std::size_t pair = 0; pair < weighted_pairs.size(); ++pair) {
+    pair_metrics_[pair] = {number_of(weighted_pairs[pair].weight_metric, metric_numbers_, metric_names_),
+                           number_of(weighted_pairs[pair].value_metric, metric_numbers_, metric_names_)};
+  }
+  partners_.resize(metric_names_.size());
+  for (const auto& [weight, value] : pair_metrics_) {
+    partners_[weight].push_back(value);
+    partners_[value].push_back(weight);
+  }
+}
+
+std::uint32_t ChangedDays::number_of(std::string_view text, Numbers& numbers, std::vector<std::string>& texts) {
+  if (const auto found = numbers.find(text); found != numbers.end()) return found->second;
+  const auto number = static_cast<std::uint32_t>(texts.size());
+  texts.emplace_back(text);
+  numbers.emplace(std::string(text), number);
+  return number;
+}
+
+ChangedDays::MetricValue* ChangedDays::find(DayValues& values, std::uint32_t metric) {
+  const auto found = std::ranges::find(values, metric, &MetricValue::metric);
+  return found == values.end() ? nullptr : &*found;
+}
+
+void ChangedDays::told(const sqlite::RowChange& change) {
+  const auto note = [&](bool came) {
+    const auto side = [&](int column) { return came ? change.after(column) : change.before(column); };
+    const sqlite::ChangedValue date = side(columns_.date);
+    const sqlite::ChangedValue product = side(columns_.product);
+    const sqlite::ChangedValue metric = side(columns_.metric);
+    const std::optional<double> value = side(columns_.value).number();
+    if (date.storage != sqlite::StorageClass::text || product.storage != sqlite::StorageClass::integer ||
+        metric.storage != sqlite::StorageClass::text || !value) {
+      readable_ = false;
+      return;
+    }
+    pending_.push_back({{number_of(date.bytes, date_numbers_, dates_), product.integer},
+                        number_of(metric.bytes, metric_numbers_, metric_names_), *value, came});
+  };
+  if (change.kind() != sqlite::RowChange::Kind::insert) note(false);
+  if (change.kind() != sqlite::RowChange::Kind::remove) note(true);
+}
+
+void ChangedDays::statement_ended(bool succeeded) {
+  if (succeeded) std::ranges::for_each(pending_, [&](const Told& told) { apply(told); });
+  pending_.clear();
+}
+
+void ChangedDays::apply(const Told& told) {
+  DayValues& values = days_[told.day];
+  MetricValue* known = find(values, told.metric);
+  if (told.came) {
+    if (known) {
+      known->now = told.value;
+    } else {
+      values.push_back({told.metric, std::nullopt, told.value});
+    }
+    return;
+  }
+  // A row that goes and was not touched before had this value before the change.
+  if (!known) known = &values.emplace_back(MetricValue{told.metric, told.value, told.value});
+  known->now.reset();
+}
+
+std::expected<void, sqlite::Error> ChangedDays::read_wanted(sqlite::Connection& connection, std::uint32_t date,
+                                                            const Wanted& wanted) {
+  std::vector<std::uint32_t> metrics;
+  for (const auto& [product, asked] : wanted) std::ranges::for_each(asked, [&](std::uint32_t m) { add_once(metrics, m); });
+  const bool by_product = wanted.size() < whole_day_products;
+  auto statement = connection.prepare(stored_rows_sql(by_product, metrics.size()));
+  if (!statement) return std::unexpected(statement.error());
+  // Copies, as reading numbers the metrics it meets.
+  const std::string day = dates_[date];
+  std::vector<std::string> names;
+  for (const std::uint32_t metric : metrics) names.push_back(metric_names_[metric]);
+  std::vector<sqlite::Param> params{day};
+  if (by_product) params.emplace_back(std::int64_t{0});
+  for (const std::string& name : names) params.emplace_back(name);
+  // The rows of the products in [next, end), in product order.
+  const auto read = [&](Wanted::const_iterator next, Wanted::const_iterator end) -> std::expected<void, sqlite::Error> {
+    if (by_product) params[1] = next->first;
+    if (auto bound = statement->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
+    for (;;) {
+      auto stepped = statement->step();
+      if (!stepped) return std::unexpected(stepped.error());
+      if (!*stepped) return {};
+      auto row_product = statement->row().get<std::int64_t>(0);
+      if (!row_product) return std::unexpected(row_product.error());
+      while (next != end && next->first < *row_product) ++next;
+      if (next == end) return {};
+      if (next->first != *row_product) continue;
+      auto metric = statement->row().get<std::string_view>(1);
+      if (!metric) return std::unexpected(metric.error());
+      const std::uint32_t number = number_of(*metric, metric_numbers_, metric_names_);
+      if (std::ranges::find(next->second, number) == next->second.end()) continue;
+      auto value = statement->row().get<double>(2);
+      if (!value) return std::unexpected(value.error());
+      DayValues& values = days_[{date, *row_product}];
+      if (!find(values, number)) values.push_back({number, *value, *value});
+    }
+  };
+  if (!by_product) return read(wanted.begin(), wanted.end());
+  for (auto product = wanted.begin(); product != wanted.end(); ++product) {
+    if (auto done = read(product, std::next(product)); !done) return done;
+  }
+  return {};
+}
+
+std::expected<void, sqlite::Error> ChangedDays::fold_into(sqlite::Connection& connection, SumDeltas& deltas) {
+  // Where one metric of a pair changed, the other as it stands, unless the change knows it.
+  std::map<std::uint32_t, Wanted> wanted;
+  for (auto& [day, values] : days_) {
+    const auto changed = [](const MetricValue* value) { return value && value->before != value->now; };
+    for (const auto& [weight, value] : pair_metrics_) {
+      const MetricValue* weight_value = find(values, weight);
+      const MetricValue* value_value = find(values, value);
+      if (changed(weight_value) && !value_value) add_once(wanted[day.first][day.second], value);
+      if (changed(value_value) && !weight_value) add_once(wanted[day.first][day.second], weight);
+    }
+  }
+  for (const auto& [date, products] : wanted) {
+    if (auto read = read_wanted(connection, date, products); !read) return read;
+  }
+  fold(deltas);
+  days_.clear();
+  return {};
+}
+
+void ChangedDays::fold(SumDeltas& deltas) {
+  // The month of each date, numbered.
+  std::vector<std::string> months;
+  Numbers month_numbers;
+  std::vector<std::uint32_t> month_of_date(dates_.size());
+  for (std::size_t date = 0; date < dates_.size(); ++date) {
+    month_of_date[date] = number_of(month_of(dates_[date]), month_numbers, months);
+  }
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Sums> day_cells;
+  std::vector<MonthChange<Sums>> month_cells;
+  std::map<std::pair<std::uint32_t, std::size_t>, WeightedSums> weighted_day_cells;
+  std::vector<MonthChange<WeightedSums>> weighted_month_cells;
+  const auto of = [](DayValues& values, std::uint32_t metric, bool now) -> std::optional<double> {
+    const MetricValue* value = find(values, metric);
+    if (!value) return std::nullopt;
+    return now ? value->now : value->before;
+  };
+  for (auto& [day, values] : days_) {
+    const auto [date, product] = day;
+    bool changed = false;
+    for (const MetricValue& value : values) {
+      if (value.before == value.now) continue;
+      changed = true;
+      Sums delta;
+      if (value.before) delta.add_row(*value.before, -1);
+      if (value.now) delta.add_row(*value.now, +1);
+      day_cells[{date, value.metric}].add(delta);
+      month_cells.push_back({month_of_date[date], value.metric, product, delta});
+    }
+    if (!changed) continue;
+    for (std::size_t pair = 0; pair < weighted_pairs.size(); ++pair) {
+      const auto [weight, value] = pair_metrics_[pair];
+      const auto before = weighted_part(of(values, weight, false), of(values, value, false));
+      const auto now = weighted_part(of(values, weight, true), of(values, value, true));
+      if (before && now && before->weighted == now->weighted && before->weight == now->weight) continue;
+      WeightedSums delta;
+      if (before) delta.add_part(*before, -1);
+      if (now) delta.add_part(*now, +1);
+      if (delta.changes_nothing()) continue;
+      weighted_day_cells[{date, pair}].add(delta);
+      weighted_month_cells.push_back({month_of_date[date], static_cast<std::uint32_t>(pair), product, delta});
+    }
+  }
+  for (const auto& [key, sums] : day_cells) deltas.add_day_cell(dates_[key.first], metric_names_[key.second], sums);
+  for (const auto& [key, sums] : weighted_day_cells) deltas.add_weighted_day_cell(dates_[key.first], key.second, sums);
+  hand_over<ProductSums>(month_cells, [&](std::uint32_t month, std::uint32_t metric, std::span<const ProductSums> cells) {
+    deltas.add_month_cells(months[month], metric_names_[metric], cells);
+  });
+  hand_over<ProductWeightedSums>(
+      weighted_month_cells, [&](std::uint32_t month, std::uint32_t pair, std::span<const ProductWeightedSums> cells) {
+        deltas.add_weighted_month_cells(months[month], pair, cells);
+      });
+}
+
+}  // namespace quillon::analytics

@@ -1,0 +1,106 @@
+#pragma once
+// What a change of metric rows did to each product-day (metric_sums/rows_change.h): the values its
+// rows had before the change and have now, told row by row by the statements that changed them
+// (sqlite/row_changes.h), a statement's rows counted once it succeeded; and, read from the table
+// before the days are folded into the cells, the other metric of each weighted mean's pair whose
+// one metric changed, as it stands (untouched, so as it was).
+//
+// The reads and the fold run on the change's connection, whose lock the caller holds, between
+// statements.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/analytics/store/metric_sums/sum_deltas.h"
+#include "app/analytics/store/metric_sums/weighted_pairs.h"
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+#include "core/sqlite/row_changes.h"
+
+namespace quillon::analytics {
+
+class ChangedDays {
+ public:
+  // The positions of the columns it reads in `normalized_metrics`.
+  struct Columns {
+    int date = 0;
+    int product = 0;
+    int metric = 0;
+    int value = 0;
+  };
+  static std::expected<Columns, sqlite::Error> columns_of(sqlite::Connection& connection);
+
+  explicit ChangedDays(Columns columns);
+
+  // A row the running statement is about to change.
+  void told(const sqlite::RowChange& change);
+  // Counts what the statement told, or forgets it when the statement failed.
+  void statement_ended(bool succeeded);
+
+  // The product-days followed.
+  std::size_t size() const { return days_.size(); }
+  // Whether every row told could be read; a row of another shape (a value that is no number) leaves
+  // the change unable to say what the sums become.
+  bool readable() const { return readable_; }
+
+  // Reads the pairs' other metrics the days need, hands what changed to `deltas` and forgets the
+  // days.
+  std::expected<void, sqlite::Error> fold_into(sqlite::Connection& connection, SumDeltas& deltas);
+
+ private:
+  // A metric of a product-day, by its number among the metrics the change met: before the change
+  // and now, none where there is no row. A metric is known once it is in a day's values.
+  struct MetricValue {
+    std::uint32_t metric = 0;
+    std::optional<double> before;
+    std::optional<double> now;
+  };
+  using DayValues = std::vector<MetricValue>;
+  using DayKey = std::pair<std::uint32_t, std::int64_t>;  // date's number, product
+  struct Told {
+    DayKey day;
+    std::uint32_t metric = 0;
+    double value = 0;
+    bool came = false;  // the row as it becomes, else as it was
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using Numbers = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+  // What a day must read: the metrics asked for, per product.
+  using Wanted = std::map<std::int64_t, std::vector<std::uint32_t>>;
+
+  static std::uint32_t number_of(std::string_view text, Numbers& numbers, std::vector<std::string>& texts);
+  static MetricValue* find(DayValues& values, std::uint32_t metric);
+  void apply(const Told& told);
+  std::expected<void, sqlite::Error> read_wanted(sqlite::Connection& connection, std::uint32_t date,
+                                                 const Wanted& wanted);
+  void fold(SumDeltas& deltas);
+
+  Columns columns_;
+  bool readable_ = true;
+  std::vector<std::string> metric_names_;
+  Numbers metric_numbers_;
+  std::vector<std::string> dates_;
+  Numbers date_numbers_;
+  // The weight's and the value's number of each of weighted_pairs (the first numbers), and by
+  // number the metrics each pair metric is paired with.
+  std::array<std::pair<std::uint32_t, std::uint32_t>, weighted_pairs.size()> pair_metrics_{};
+  std::vector<std::vector<std::uint32_t>> partners_;
+  std::vector<Told> pending_;
+  std::map<DayKey, DayValues> days_;
+};
+
+}  // namespace quillon::analytics

@@ -1,0 +1,29 @@
+#pragma once
+// The integrity check of the kept sums against the rows they sum (db/schema/metric_sums_tables.h):
+// every day cell and month cell, and the weighted means' parts, beside the GROUP BY of the rows of
+// `normalized_metrics` (rows written, changed or deleted past the sums, by another program). It
+// reads every row: a check the seller asks for, not one for every start (which compares the days'
+// counts only, sums_build.h).
+//
+// Runs on a connection whose lock the caller holds.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::analytics {
+
+struct SumsCheck {
+  bool kept = false;                    // whether the vault keeps sums at all; unchecked when not
+  std::int64_t cells_differing = 0;
+  std::vector<std::string> first_differences;  // the first few, as "<table> <key>: хранится …, по строкам …"
+};
+
+// A cell differs when its count does, or a sum by more than 1e-9 of its size.
+std::expected<SumsCheck, sqlite::Error> check_kept_sums(sqlite::Connection& connection);
+
+}  // namespace quillon::analytics

@@ -1,0 +1,18 @@
+#pragma once
+// The integrity check of the live database: SQLite's own check of the file, then, when the file is
+// sound, the sums kept of the metric rows against the rows they sum
+// (app/analytics/store/metric_sums/sums_check.h). Sums that differ are one error of the report, in
+// Russian with the first cells that differ, and are no longer used: the dashboards sum the rows
+// until the next start builds the sums again. The check holds the database for its whole run.
+
+#include <expected>
+#include <string>
+
+#include "app/state/app_state.h"
+#include "vault/integrity.h"
+
+namespace quillon::app {
+
+std::expected<vault::IntegrityReport, std::string> check_vault_integrity(AppState& state);
+
+}  // namespace quillon::app

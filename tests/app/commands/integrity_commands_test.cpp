@@ -1,0 +1,44 @@
+// The integrity check through the dispatcher: a sound vault answers ok; kept sums that differ from
+// their rows answer one error in Russian and are no longer used until the next start builds them.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/analytics/store/normalized_metrics.h"
+#include "tests/app/commands/command_test_support.h"
+
+namespace quillon::app::test {
+namespace {
+
+class IntegrityCommandsTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    const std::vector<market::NormalizedMetricRow> rows{
+        {"2024-03-30", 7, "Товар", "выкупы_руб", 1000, "руб", "fin_report"}};
+    ASSERT_TRUE(analytics::insert_normalized_metric(db(), rows));
+  }
+};
+
+TEST_F(IntegrityCommandsTest, SoundSumsAnswerOk) {
+  const std::string report = ok("vault_integrity_check");
+  EXPECT_TRUE(report.starts_with(R"({"kind":"full","ok":true,"errors":[],)")) << report;
+  EXPECT_EQ(integer("SELECT count(*) FROM metric_sums_state"), 1);
+}
+
+TEST_F(IntegrityCommandsTest, SumsThatDifferFromTheirRowsAreOneErrorAndAreLeftForTheNextStart) {
+  run("UPDATE normalized_metrics SET value = 10");
+  const std::string report = ok("vault_integrity_check");
+  EXPECT_TRUE(report.starts_with(R"({"kind":"full","ok":false,"errors":["суммы дашбордов расходятся со строками )"
+                                 R"(метрик (ячеек: 2; metric_day_sums 2024-03-30 выкупы_руб: хранится 1000 1000 )"
+                                 R"(1000000 (строк: 1), по строкам 10 10 100 (строк: 1); metric_month_sums 2024-03 )"
+                                 R"(выкупы_руб 7: )"))
+      << report;
+  EXPECT_TRUE(report.find(R"(при запуске суммы будут пересчитаны"],)") != std::string::npos) << report;
+  EXPECT_EQ(integer("SELECT count(*) FROM metric_sums_state"), 0);
+}
+
+}  // namespace
+}  // namespace quillon::app::test
