@@ -224,7 +224,7 @@ async function checkDashboard(app, { from, to, sku }) {
   const args = { dateFrom: from, dateTo: to, skuId: sku };
   assertSame(await ask(app, "get_dashboard_totals", args), page.totalsAnswer(rows, funnelRows, sku), `totals ${where}`);
   assertSame(await ask(app, "get_dashboard_comparison", args), page.comparisonAnswer(comparison, sku), `comparison ${where}`);
-  assertSame(await ask(app, "get_dashboard_products", args), page.productsAnswer(rows), `products ${where}`);
+  assertSame(await ask(app, "get_dashboard_products", args), page.productsAnswer(rows, all), `products ${where}`);
   assertSame(await ask(app, "get_dashboard_series", args), page.seriesAnswer(rows), `series ${where}`);
   assertSame(await ask(app, "get_dashboard_conversions", args), page.conversionsAnswer(funnelRows, sku), `conversions ${where}`);
   if (sku !== null) return rows.length;

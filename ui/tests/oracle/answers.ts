@@ -66,8 +66,11 @@ export function comparisonAnswer(comparison: OldComparison, skuId: number | null
   };
 }
 
-/** `get_dashboard_products`: the leak baselines and the products at risk of `periodRows` (under the SKU filter). */
-export function productsAnswer(periodRows: MetricRow[]): DashboardProducts {
+/**
+ * `get_dashboard_products`: the leak baselines and the products at risk of `periodRows` (under the
+ * SKU filter), and whether `allRows` (of every product) hold a product's row.
+ */
+export function productsAnswer(periodRows: MetricRow[], allRows: MetricRow[] = periodRows): DashboardProducts {
   const shares = productShares(periodRows);
   const leak_baselines: Record<string, number | null> = {};
   for (const item of LEAK_ITEMS) {
@@ -75,7 +78,7 @@ export function productsAnswer(periodRows: MetricRow[]): DashboardProducts {
     leak_baselines[item.key] = list.length > 1 ? median(list) : null;
   }
   const risk = riskRows(periodRows, []).map(({ stock: _stock, ...product }) => product);
-  return { leak_baselines, risk };
+  return { leak_baselines, risk, period_has_products: allRows.some((row) => row.product_id !== 0) };
 }
 
 /** `get_dashboard_abc`: the measures of every product of `rows` (all products of the period), in first-seen order. */

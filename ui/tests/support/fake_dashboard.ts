@@ -80,7 +80,7 @@ export function answerDashboard(shell: FakeShell, table: DashboardTable): void {
       return comparisonAnswer(old, skuId);
     });
   }
-  on("get_dashboard_products", ({ dateFrom, dateTo, skuId = null }) => productsAnswer(rowsOf(dateFrom, dateTo, skuId)));
+  on("get_dashboard_products", ({ dateFrom, dateTo, skuId = null }) => productsAnswer(rowsOf(dateFrom, dateTo, skuId), rowsOf(dateFrom, dateTo)));
   on("get_dashboard_abc", ({ dateFrom, dateTo }) => abcAnswer(rowsOf(dateFrom, dateTo)));
   on("get_dashboard_series", ({ dateFrom, dateTo, skuId = null }) => seriesAnswer(rowsOf(dateFrom, dateTo, skuId)));
   on("get_dashboard_conversions", ({ dateFrom, dateTo, skuId = null }) => conversionsAnswer(funnelOf(dateFrom, dateTo), skuId));

@@ -39,6 +39,7 @@ import {
   sparklinePeriod,
   type Preset,
 } from "./filters";
+import { ABC_SECTION, readSectionOpen } from "./daily/collapse";
 import { drawsOwnValues } from "./daily/heatMap";
 import { buildHelpMap } from "./help";
 import type { DashboardState, PlanningConstants } from "./state";
@@ -149,13 +150,13 @@ export function createDashboardLoads(state: DashboardState) {
       return;
     }
     const sku = state.skuId();
-    await read<DashboardPrevious | null>(
+    const comparison = read<DashboardPrevious | null>(
       "comparison",
       () => get_dashboard_comparison<DashboardPrevious>(period.from, period.to, sku),
       state.setComparison,
       null,
     );
-    if (withCampaigns) await readCampaignPeriods(period);
+    await Promise.all([comparison, ...(withCampaigns ? [readCampaignPeriods(period)] : [])]);
   }
 
   /** The whole map's range when the map is drawn in its own values; none on failure. */
@@ -275,30 +276,44 @@ export function createDashboardLoads(state: DashboardState) {
     await Promise.all([read("campaignsAdChart", campaigns(period), state.setCampaignRowsAdChart, []), adChartSeriesLoad()]);
   }
 
-  /** The reads of the selected period: its figures and its products under the SKU, the ABC measures of all products. */
-  async function periodReads(period: Period, sku: number | null): Promise<void> {
+  /**
+   * The ABC measures of all products of the selected period, read while their section is open; a
+   * closed section forgets those of another period and is read for when it opens.
+   */
+  function abcLoad(period: Period | null = state.selectedPeriod()): Promise<void> {
+    if (!periodSet(period)) return Promise.resolve();
     const key = periodKey(period);
-    const reads: Promise<void>[] = [];
-    if (readFor.get("abc") !== key) {
-      reads.push(
-        read(
-          "abc",
-          () => get_dashboard_abc<AbcProducts>(period.from, period.to),
-          (products) => {
-            state.setAbcProducts(products);
-            if (products) readFor.set("abc", key);
-          },
-          null as AbcProducts | null,
-        ),
-      );
+    if (!readSectionOpen(ABC_SECTION, false)) {
+      take("abc");
+      if (readFor.get("abc") !== key) {
+        readFor.delete("abc");
+        state.setAbcProducts(null);
+      }
+      return Promise.resolve();
     }
-    reads.push(
-      read("products", () => get_dashboard_products<DashboardProducts>(period.from, period.to, sku), state.setProducts, null as DashboardProducts | null),
+    if (readFor.get("abc") === key) return Promise.resolve();
+    return read(
+      "abc",
+      () => get_dashboard_abc<AbcProducts>(period.from, period.to),
+      (products) => {
+        state.setAbcProducts(products);
+        if (products) readFor.set("abc", key);
+      },
+      null as AbcProducts | null,
     );
+  }
+
+  /** The reads of the selected period: its figures and its products under the SKU, the ABC measures of all products while shown. */
+  async function periodReads(period: Period, sku: number | null): Promise<void> {
     const current = take("period");
+    const totals = get_dashboard_totals<DashboardTotals>(period.from, period.to, sku);
+    const reads = [
+      read("products", () => get_dashboard_products<DashboardProducts>(period.from, period.to, sku), state.setProducts, null as DashboardProducts | null),
+      abcLoad(period),
+    ];
     let answer: DashboardTotals;
     try {
-      answer = await get_dashboard_totals<DashboardTotals>(period.from, period.to, sku);
+      answer = await totals;
     } catch {
       await Promise.all(reads);
       return;
@@ -464,6 +479,7 @@ export function createDashboardLoads(state: DashboardState) {
     adChartLoad,
     heatMore,
     heatDay,
+    abcLoad: () => abcLoad(),
     choosePreset,
     applyCustomPeriod,
     selectSku,

@@ -74,6 +74,8 @@ export interface RiskProduct {
 export interface DashboardProducts {
   leak_baselines: Record<string, number | null>;
   risk: RiskProduct[];
+  /** Whether a product other than the account has a row in the period, whichever SKU is chosen. */
+  period_has_products: boolean;
 }
 
 /** `get_dashboard_abc`: one list per figure, a place per product. */

@@ -244,7 +244,8 @@ describe("heat map and waterfall", () => {
     });
     await openDailyTab();
     const heatOption = () => drawnCharts.options.filter((option) => (option as { series?: { type?: string }[] }).series?.[0]?.type === "heatmap").at(-1);
-    expect([shell.count("get_dashboard_heat_range"), heatOption()]).toMatchObject([0, { visualMap: { min: 0, max: 1 } }]);
+    await waitFor(() => expect(heatOption()).toMatchObject({ visualMap: { min: 0, max: 1 } }));
+    expect(shell.count("get_dashboard_heat_range")).toBe(0);
     fireEvent.click(within(card("Тепловая карта")).getByLabelText("По таблице"));
     // Product 2 has no row the day before: a cell of 0 beside its -50.
     await waitFor(() => expect(heatOption()).toMatchObject({ visualMap: { min: -50, max: 800 } }));
@@ -268,7 +269,7 @@ describe("sections", () => {
     fireEvent.click(screen.getByRole("button", { name: "Матрица" }));
     const cell = document.querySelector('[data-cell="CZ"]')!;
     // Over one day every product is Z; the only profitable one holds the whole share, so C too.
-    expect(cell.textContent).toContain("2 тов.");
+    await waitFor(() => expect(cell.textContent).toContain("2 тов."));
     expect(cell.textContent).toContain("<img src=x onerror=ale…");
     expect(cell.querySelector("img")).toBeNull();
     fireEvent.click(screen.getByText("⚠️ Товары под риском"));
@@ -300,12 +301,13 @@ describe("chart periods", () => {
     const from = (screen.getByLabelText("Начало периода графиков") as HTMLInputElement).value;
     const to = (screen.getByLabelText("Конец периода графиков") as HTMLInputElement).value;
     expect(to).toBe(yesterday);
-    const drawnDates = drawnCharts.options.flatMap((option) => {
-      const axis = (option as { xAxis?: { type?: string; data?: unknown[] } }).xAxis;
-      return axis?.type === "category" ? (axis.data ?? []) : [];
-    });
-    expect(drawnDates).toContain(yesterday);
-    expect(drawnDates.filter((date) => typeof date === "string" && /^\d{4}-/.test(date) && (date < from || date > to))).toEqual([]);
+    const drawnDates = () =>
+      drawnCharts.options.flatMap((option) => {
+        const axis = (option as { xAxis?: { type?: string; data?: unknown[] } }).xAxis;
+        return axis?.type === "category" ? (axis.data ?? []) : [];
+      });
+    await waitFor(() => expect(drawnDates()).toContain(yesterday));
+    expect(drawnDates().filter((date) => typeof date === "string" && /^\d{4}-/.test(date) && (date < from || date > to))).toEqual([]);
   });
 });
 
