@@ -105,22 +105,23 @@ ChangedDays::MetricValue* ChangedDays::find(DayValues& values, std::uint32_t met
 }
 
 void ChangedDays::told(const sqlite::RowChange& change) {
-  const auto note = [&](bool came) {
-    const auto side = [&](int column) { return came ? change.after(column) : change.before(column); };
-    const sqlite::ChangedValue date = side(columns_.date);
-    const sqlite::ChangedValue product = side(columns_.product);
-    const sqlite::ChangedValue metric = side(columns_.metric);
-    const std::optional<double> value = side(columns_.value).number();
-    if (date.storage != sqlite::StorageClass::text || product.storage != sqlite::StorageClass::integer ||
-        metric.storage != sqlite::StorageClass::text || !value) {
-      readable_ = false;
-      return;
-    }
-    pending_.push_back({{number_of(date.bytes, date_numbers_, dates_), product.integer},
-                        number_of(metric.bytes, metric_numbers_, metric_names_), *value, came});
-  };
-  if (change.kind() != sqlite::RowChange::Kind::insert) note(false);
-  if (change.kind() != sqlite::RowChange::Kind::remove) note(true);
+  if (change.kind() == sqlite::RowChange::Kind::insert) return;
+  const sqlite::ChangedValue date = change.before(columns_.date);
+  const sqlite::ChangedValue product = change.before(columns_.product);
+  const sqlite::ChangedValue metric = change.before(columns_.metric);
+  const std::optional<double> value = change.before(columns_.value).number();
+  if (date.storage != sqlite::StorageClass::text || product.storage != sqlite::StorageClass::integer ||
+      metric.storage != sqlite::StorageClass::text || !value) {
+    readable_ = false;
+    return;
+  }
+  pending_.push_back({{number_of(date.bytes, date_numbers_, dates_), product.integer},
+                      number_of(metric.bytes, metric_numbers_, metric_names_), *value, false});
+}
+
+void ChangedDays::came(std::string_view date, std::int64_t product, std::string_view metric, double value) {
+  pending_.push_back({{number_of(date, date_numbers_, dates_), product}, number_of(metric, metric_numbers_, metric_names_),
+                      value, true});
 }
 
 void ChangedDays::statement_ended(bool succeeded) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a change of metric rows did to each product-day (metric_sums/rows_change.h): the values its
-// rows had before the change and have now, told row by row by the statements that changed them
-// (sqlite/row_changes.h), a statement's rows counted once it succeeded; and, read from the table
+// rows had before the change, told row by row by the statements that replaced or deleted them
+// (sqlite/row_changes.h), and the values they have now, told by the upsert that wrote them (its
+// rows are what it stores), a statement's rows counted once it succeeded; and, read from the table
 // before the days are folded into the cells, the other metric of each weighted mean's pair whose
 // one metric changed, as it stands (untouched, so as it was).
 //
@@ -43,8 +44,10 @@ class ChangedDays {
 
   explicit ChangedDays(Columns columns);
 
-  // A row the running statement is about to change.
+  // A row the running statement is about to replace or delete; a row it inserts is told by came().
   void told(const sqlite::RowChange& change);
+  // A row the running statement wrote, as it now stands.
+  void came(std::string_view date, std::int64_t product, std::string_view metric, double value);
   // Counts what the statement told, or forgets it when the statement failed.
   void statement_ended(bool succeeded);
 

@@ -26,17 +26,24 @@ sqlite::Error malformed(std::string_view table) {
 // or its negation, as it does for a metric whose values keep one sign.
 class Packer {
  public:
+  explicit Packer(std::size_t expected_bytes) { bytes_.reserve(expected_bytes); }
+
   void count(std::uint64_t value) {
+    char coded[10];
+    std::size_t size = 0;
     while (value >= 0x80) {
-      bytes_.push_back(static_cast<char>(value | 0x80));
+      coded[size++] = static_cast<char>(value | 0x80);
       value >>= 7;
     }
-    bytes_.push_back(static_cast<char>(value));
+    coded[size++] = static_cast<char>(value);
+    bytes_.append(coded, size);
   }
   void byte(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
   void real(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int shift = 0; shift < 64; shift += 8) bytes_.push_back(static_cast<char>(bits >> shift));
+    char little_endian[8];
+    for (int at = 0; at < 8; ++at) little_endian[at] = static_cast<char>(bits >> (8 * at));
+    bytes_.append(little_endian, 8);
   }
   void product(std::int64_t product, std::optional<std::int64_t> before) {
     const auto bits = static_cast<std::uint64_t>(product);
@@ -134,9 +141,12 @@ bool unpack_one(Unpacker& unpacker, WeightedSums& sums) {
   return unpacker.real(sums.weighted_total) && unpacker.real(sums.weight_total);
 }
 
+// The most a cell takes: two counts of up to 10 bytes, a byte and three sums.
+constexpr std::size_t largest_cell_bytes = 2 * 10 + 1 + 3 * 8;
+
 template <class Cell>
 std::string pack(std::span<const Cell> cells) {
-  Packer packer;
+  Packer packer(cells.size() * largest_cell_bytes);
   std::optional<std::int64_t> before;
   for (const Cell& cell : cells) {
     packer.product(cell.product, before);

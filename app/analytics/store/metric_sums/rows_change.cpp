@@ -79,6 +79,7 @@ std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const mark
     const auto params = sqlite::record_params(row);
     written = statement->bind(std::span<const sqlite::Param>(params));
     if (written) written = statement->run();
+    if (written && days_) days_->came(row.date, row.product_id, row.metric, row.value);
     statement_ended(written.has_value());
     if (!written) break;
   }

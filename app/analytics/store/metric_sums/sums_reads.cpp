@@ -34,12 +34,13 @@ std::size_t pair_index(std::string_view weight, std::string_view value) {
   return static_cast<std::size_t>(found - weighted_pairs.begin());
 }
 
-// A part of a period read from the rows: the dates from `from` to `to`, below `below` ("\xff" when
-// nothing more bounds them).
+// A part of a period read from the rows: the dates from `from` to `to`, both included. A span that
+// ends with a month ends on "YYYY-MM\xff", above its every date: one upper bound, so that the date
+// index's range ends there too (of two upper bounds SQLite bounds the range by one, and filters
+// the rows it reads up to the other).
 struct RowSpan {
   std::string from;
   std::string to;
-  std::string below = "\xff";
 };
 
 // Where a period's sums of every product come from: the month cells of first_month to last_month
@@ -101,7 +102,7 @@ std::expected<PeriodPlan, sqlite::Error> plan_period(sqlite::Connection& connect
   auto last_covered = covers_month(connection, plan.last_month, date_from, date_to);
   if (!last_covered) return std::unexpected(last_covered.error());
   if (!*first_covered) {
-    plan.row_spans.push_back({std::string(date_from), std::string(date_to), plan.first_month + "\xff"});
+    plan.row_spans.push_back({std::string(date_from), plan.first_month + "\xff"});
     plan.first_month = month_text(*first + 1);
   }
   if (!*last_covered) {
@@ -111,17 +112,17 @@ std::expected<PeriodPlan, sqlite::Error> plan_period(sqlite::Connection& connect
   return plan;
 }
 
-constexpr std::string_view in_row_span = "date >= ?1 AND date <= ?2 AND date < ?3";
+constexpr std::string_view in_row_span = "date >= ?1 AND date <= ?2";
 
-std::array<sqlite::Param, 3> span_params(const RowSpan& span) { return {span.from, span.to, span.below}; }
+std::array<sqlite::Param, 2> span_params(const RowSpan& span) { return {span.from, span.to}; }
 
 // The weighted means' parts of the rows of `span` (of `product` when given).
 template <class Visit>
 std::expected<void, sqlite::Error> visit_weighted_parts(sqlite::Connection& connection, const RowSpan& span,
                                                         std::optional<std::int64_t> product, Visit&& visit) {
-  std::vector<sqlite::Param> params{span.from, span.to, span.below};
+  std::vector<sqlite::Param> params{span.from, span.to};
   if (product) params.emplace_back(*product);
-  return visit_weighted_parts(connection, fmt::format("{}{}", in_row_span, product ? " AND product_id = ?4" : ""),
+  return visit_weighted_parts(connection, fmt::format("{}{}", in_row_span, product ? " AND product_id = ?3" : ""),
                               std::move(params), std::forward<Visit>(visit));
 }
 
