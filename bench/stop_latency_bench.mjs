@@ -9,6 +9,7 @@
 //   node bench/stop_latency_bench.mjs [build folder, default build] [times]
 import { rmSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { stopIfOnlyLoading } from "./support/load_only.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
 const times = Number(process.argv[3] ?? 3);
@@ -17,6 +18,7 @@ process.env.QUILLON_TIME_SCALE ??= "1";
 process.env.QUILLON_BIN ??= join(build, "app", "quillon");
 process.env.QUILLON_FAKE_WB ??= join(build, "tests", "fakes", "fake_wb");
 const { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll, stopApp } = await import("../tests/e2e/harness.mjs");
+stopIfOnlyLoading();
 
 const answered = async (fake, part, status) =>
   (await fake.requests()).filter((request) => request.target.includes(part) && (status === undefined || request.status === status)).length;

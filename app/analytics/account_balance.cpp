@@ -1,7 +1,9 @@
 #include "app/analytics/account_balance.h"
 
+#include <charconv>
 #include <chrono>
 #include <optional>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -75,6 +77,16 @@ std::string wait_notice(std::int64_t seconds) { return fmt::format(R"({{"seconds
 
 BalanceRequests::Answer refused_within_limit() { return std::unexpected(std::string(balance_rate_limited_text)); }
 
+// Waits for the bucket's room, when it comes within the longest wait, telling the page the seconds
+// to go; the slot, or none when the room comes later or the stop came first.
+std::optional<const market::EndpointLimit*> wait_for_room(const market::EndpointLimits& limits, const BalanceWait& wait) {
+  const auto later = limits.take_slot_within(market::HttpMethod::get, balance_path, longest_balance_wait);
+  if (!later) return std::nullopt;
+  wait.waiting(std::chrono::ceil<std::chrono::seconds>(later->wait).count());
+  if (time::active_clock().pause(later->wait, wait.stop) == time::PauseEnd::cancelled) return std::nullopt;
+  return later->limit;
+}
+
 // The endpoint's bucket is the process's one: a request it has no room for is not sent (the
 // marketplace would count its refusal against the seller). With a remembered balance the command
 // answers that at once; without, it waits for the room. The slot, or the answer in its place.
@@ -83,13 +95,50 @@ std::expected<const market::EndpointLimit*, BalanceRequests::Answer> take_balanc
   const auto free = limits.take_slot_within(market::HttpMethod::get, balance_path, std::chrono::nanoseconds{0});
   if (free) return free->limit;
   if (auto kept = balance_requests().remembered(asker)) return std::unexpected(BalanceRequests::Answer(std::move(*kept)));
-  const auto later = limits.take_slot_within(market::HttpMethod::get, balance_path, longest_balance_wait);
-  if (!later) return std::unexpected(refused_within_limit());
-  wait.waiting(std::chrono::ceil<std::chrono::seconds>(later->wait).count());
-  if (time::active_clock().pause(later->wait, wait.stop) == time::PauseEnd::cancelled) {
-    return std::unexpected(refused_within_limit());
+  if (auto later = wait_for_room(limits, wait)) return *later;
+  return std::unexpected(refused_within_limit());
+}
+
+// The wait a refusal names: "X-Ratelimit-Retry", else "Retry-After", in whole seconds.
+std::optional<std::chrono::seconds> named_retry_wait(const market::HttpResponse& response) {
+  for (const std::string_view name : {"X-Ratelimit-Retry", "Retry-After"}) {
+    const auto value = response.header(name);
+    if (!value) continue;
+    std::uint32_t seconds = 0;
+    const char* end = value->data() + value->size();
+    const auto read = std::from_chars(value->data(), end, seconds);
+    if (read.ec == std::errc{} && read.ptr == end && !value->empty()) return std::chrono::seconds{seconds};
   }
-  return later->limit;
+  return std::nullopt;
+}
+
+struct BalanceExchange {
+  market::CurlTransport& transport;
+  const market::HttpRequest& request;
+  const market::EndpointLimits& limits;
+};
+
+std::expected<market::HttpResponse, std::string> send_in_slot(const BalanceExchange& exchange,
+                                                              const market::EndpointLimit* slot) {
+  auto response = exchange.transport.perform(exchange.request);
+  exchange.limits.answered(slot);
+  if (!response) return std::unexpected("Ошибка запроса баланса: " + response.error().text);
+  return std::move(*response);
+}
+
+BalanceRequests::Answer read_answer(const market::HttpResponse& response, const std::string& asker) {
+  if (response.status == 429) {
+    if (auto kept = balance_requests().remembered(asker)) return std::move(*kept);
+    return refused_within_limit();
+  }
+  if (response.status >= 200 && response.status <= 299) {
+    auto balance = read_success_body(response);
+    if (balance) balance_requests().remember(asker, *balance);
+    return balance;
+  }
+  const std::string body = response.text().value_or(std::string());
+  return std::unexpected("Ошибка API (" + market::status_text(response.status) +
+                         "): " + text::truncate_to_bytes(body, 200));
 }
 
 BalanceRequests::Answer ask_balance(const std::string& token, const std::string& asker, const BalanceWait& wait) {
@@ -97,28 +146,27 @@ BalanceRequests::Answer ask_balance(const std::string& token, const std::string&
   if (auto allowed = market::check_base_url(host); !allowed) return std::unexpected("HTTP client error: " + allowed.error());
   auto transport = market::CurlTransport::create({.user_agent = "", .timeout = balance_timeout});
   if (!transport) return std::unexpected("HTTP client error: " + transport.error());
-  market::HttpRequest request{.method = market::HttpMethod::get,
-                              .url = host + std::string(balance_path),
-                              .headers = {{"Authorization", token}},
-                              .body = std::nullopt};
+  const market::HttpRequest request{.method = market::HttpMethod::get,
+                                    .url = host + std::string(balance_path),
+                                    .headers = {{"Authorization", token}},
+                                    .body = std::nullopt};
   const market::EndpointLimits limits{market::published_limits(market::HostRole::finance)};
+  const BalanceExchange exchange{**transport, request, limits};
   auto slot = take_balance_slot(limits, asker, wait);
   if (!slot) return std::move(slot.error());
-  auto response = (*transport)->perform(request);
-  limits.answered(*slot);
-  if (!response) return std::unexpected("Ошибка запроса баланса: " + response.error().text);
-  if (response->status == 429) {
-    if (auto kept = balance_requests().remembered(asker)) return std::move(*kept);
-    return refused_within_limit();
+  auto response = send_in_slot(exchange, *slot);
+  if (!response) return std::unexpected(std::move(response.error()));
+  if (response->status == 429 && !balance_requests().remembered(asker)) {
+    // The marketplace counts the token's requests whoever sent them (this application before a
+    // restart, another device), which the bucket cannot know: its refusal names the wait, which a
+    // load with no figure to show waits once, within the longest wait, and asks again.
+    if (auto named = named_retry_wait(*response)) limits.refused(*slot, *named);
+    const auto later = wait_for_room(limits, wait);
+    if (!later) return refused_within_limit();
+    response = send_in_slot(exchange, *later);
+    if (!response) return std::unexpected(std::move(response.error()));
   }
-  if (response->status >= 200 && response->status <= 299) {
-    auto balance = read_success_body(*response);
-    if (balance) balance_requests().remember(asker, *balance);
-    return balance;
-  }
-  const std::string body = response->text().value_or(std::string());
-  return std::unexpected("Ошибка API (" + market::status_text(response->status) +
-                         "): " + text::truncate_to_bytes(body, 200));
+  return read_answer(*response, asker);
 }
 
 }  // namespace

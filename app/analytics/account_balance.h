@@ -7,7 +7,10 @@
 // the process's bucket of it: a request it has no room for is not sent; it is answered with the
 // last balance fetched for the same token, with its time, or, when there is none, sent once the
 // bucket has room, at most a minute on (the page is told the seconds to go by the event
-// "balance_wait" {"seconds"}). Every failure is one text; the token is never printed.
+// "balance_wait" {"seconds"}). The marketplace counts the token's requests, whoever sent them: its
+// 429 answers with that last balance too, or, when there is none, the load waits the seconds the
+// refusal names (the bucket's minute when it names none), as long as that is within the minute,
+// and asks once more. Every failure is one text; the token is never printed.
 
 #include <chrono>
 #include <cstdint>

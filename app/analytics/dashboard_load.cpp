@@ -8,6 +8,7 @@
 
 #include "app/db/database.h"
 #include "app/events/log_lines.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::analytics {
 namespace {
@@ -73,7 +74,7 @@ std::expected<DashboardData, std::string> load_dashboard_data(std::optional<std:
   if (!metrics) return std::unexpected(std::move(metrics.error()));
   auto skus = list_dashboard_skus(database);
   if (!skus) return std::unexpected("Ошибка чтения SKU: " + skus.error().message);
-  app::emit_log_success(app, fmt::format("Загружено {} метрик, {} SKU", metrics->size(), skus->size()));
+  app::emit_log_success(app, fmt::format("Загружено {}, {} SKU", text::count_ru(metrics->size(), {"метрика", "метрики", "метрик"}), skus->size()));
   return DashboardData{std::move(*metrics), std::move(*skus), std::move(*range)};
 }
 

@@ -18,6 +18,7 @@
 #include "core/json/record.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::logistics {
 
@@ -171,9 +172,10 @@ std::expected<StockoutEvalResult, std::string> evaluate_stockouts_now(app::AppSt
   result.notifications_critical_created = stored.critical_created;
   if (result.burn_rates.empty()) {
     result.warnings.push_back(fmt::format(
-        "{} (SKU × склад) пар проанализировано, но ни одного критичного — все склады в пределах безопасных {} дней "
+        "{} (SKU × склад) {} проанализировано, но ни одного критичного — все склады в пределах безопасных {} {} "
         "остатка.",
-        stock->size(), static_cast<int>(alert_below_days)));
+        stock->size(), text::plural_ru(static_cast<std::int64_t>(stock->size()), "пара", "пары", "пар"),
+        static_cast<int>(alert_below_days), text::plural_ru(static_cast<int>(alert_below_days), "дня", "дней", "дней")));
   }
   return result;
 }

@@ -118,7 +118,8 @@ std::vector<std::string> plan_warnings(const SupplyPlan& plan, std::uint64_t unr
   const auto new_supplies = std::ranges::count_if(plan.rows, &SupplyPlanRow::is_new_supply);
   if (new_supplies > 0) {
     warnings.push_back(fmt::format(
-        "{} рекомендаций — в ФО, где у вас ещё нет склада (кандидаты на новую поставку).", new_supplies));
+        "{} — в ФО, где у вас ещё нет склада (кандидаты на новую поставку).",
+        text::count_ru(new_supplies, {"рекомендация", "рекомендации", "рекомендаций"})));
   }
   if (std::ranges::all_of(plan.rows, [](const auto& row) { return row.confidence == PlanConfidence::low; })) {
     warnings.emplace_back("Заказов за окно мало — план ориентировочный, точность вырастет по мере накопления данных.");

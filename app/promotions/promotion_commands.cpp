@@ -10,6 +10,7 @@
 #include "app/state/cabinet_write_guard.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::promotions {
 namespace {
@@ -18,7 +19,8 @@ constexpr std::int64_t seller = 1;
 
 void log_outcome(const webview::AppHandle& app, const PromotionsSyncResult& result) {
   if (result.warnings.empty()) {
-    app::emit_log_success(app, fmt::format(fmt::runtime(texts::command_success), result.promotions_total,
+    app::emit_log_success(app, fmt::format(fmt::runtime(texts::command_success),
+                                           text::count_ru(result.promotions_total, {"акция", "акции", "акций"}),
                                       result.products_analyzed));
     return;
   }

@@ -45,7 +45,7 @@ inline constexpr std::string_view products_without_id = "товаров акци
 
 // The command's lines.
 inline constexpr std::string_view command_start = "📅 Запуск синхронизации акций WB...";
-inline constexpr std::string_view command_success = "📅 Акции синхронизированы: {} акций, {} SKU проанализировано";
+inline constexpr std::string_view command_success = "📅 Акции синхронизированы: {}, {} SKU проанализировано";
 inline constexpr std::string_view command_warnings =
     "📅 Акции синхронизированы с предупреждениями ({} шт.). Подробности — в журнале.";
 inline constexpr std::string_view command_warning_line = "   ⚠ {}";

@@ -15,6 +15,7 @@
 #include "market/http/base_adapter.h"
 #include "market/wb/feedback_answer.h"
 #include <fmt/format.h>
+#include "core/text/plural_ru.h"
 
 namespace quillon::responses {
 
@@ -35,8 +36,13 @@ constexpr std::int64_t seller_id = 1;
 
 std::expected<void, std::string> check_length(std::string_view text) {
   const std::size_t chars = text::char_count(text);
-  if (chars < min_answer_chars) return std::unexpected(fmt::format("Текст слишком короткий: {} символов (минимум 2)", chars));
-  if (chars > max_answer_chars) return std::unexpected(fmt::format("Текст слишком длинный: {} символов (максимум 5000)", chars));
+  constexpr text::RuNoun characters{"символ", "символа", "символов"};
+  if (chars < min_answer_chars) {
+    return std::unexpected(fmt::format("Текст слишком короткий: {} (минимум 2)", text::count_ru(chars, characters)));
+  }
+  if (chars > max_answer_chars) {
+    return std::unexpected(fmt::format("Текст слишком длинный: {} (максимум 5000)", text::count_ru(chars, characters)));
+  }
   return {};
 }
 

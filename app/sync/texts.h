@@ -17,6 +17,7 @@ namespace quillon::app::sync_texts {
 // The nouns that meet a count in the texts below; a "{}" that stands for a count with its noun is
 // filled by text::count_ru.
 inline constexpr text::RuNoun products{"товар", "товара", "товаров"};
+inline constexpr text::RuNoun products_genitive{"товара", "товаров", "товаров"};  // «для 1 товара»
 inline constexpr text::RuNoun articles{"артикул", "артикула", "артикулов"};
 inline constexpr text::RuNoun rows{"строка", "строки", "строк"};
 inline constexpr text::RuNoun rows_genitive{"строки", "строк", "строк"};  // «Запись 1 строки»
@@ -33,6 +34,9 @@ inline constexpr text::RuNoun metrics_genitive{"нормализованной �
                                                "нормализованных метрик"};
 inline constexpr text::RuNoun pages{"страница", "страницы", "страниц"};
 inline constexpr text::RuNoun supplies{"поставка", "поставки", "поставок"};
+inline constexpr text::RuNoun ad_campaigns{"рекламная кампания", "рекламные кампании", "рекламных кампаний"};
+inline constexpr text::RuNoun campaigns_genitive{"кампании", "кампаний", "кампаний"};  // «для 1 кампании»
+inline constexpr text::RuNoun active_campaigns_genitive{"активной кампании", "активных кампаний", "активных кампаний"};
 
 // A warning for rows left out for want of their key: the text, whose last "{}" takes the count
 // with `noun`.
@@ -80,9 +84,9 @@ inline constexpr std::string_view metrics_write_failed = "Ошибка запи�
 // Console lines of the day fetch.
 inline constexpr std::string_view console_funnel_loading = "   📈 Загрузка аналитики за {}...";
 inline constexpr std::string_view console_stocks_loading = "   📦 Загрузка остатков за {}...";
-inline constexpr std::string_view console_funnel_rows = "      ✅ Аналитика: {} записей";
+inline constexpr std::string_view console_funnel_rows = "      ✅ Аналитика: {}";
 inline constexpr std::string_view console_funnel_failed = "      ⚠️  Ошибка загрузки аналитики: {}";
-inline constexpr std::string_view console_stocks_rows = "      ✅ Остатки: {} товаров";
+inline constexpr std::string_view console_stocks_rows = "      ✅ Остатки: {}";
 inline constexpr std::string_view console_stocks_failed = "      ⚠️  Ошибка загрузки остатков: {}";
 
 // The report chunks: paid storage, paid acceptance, advertising spend.
@@ -189,9 +193,9 @@ inline constexpr std::string_view reply_cancelled = "CANCELLED";
 // The full synchronisation: its console lines while it collects (standard output unless named
 // "_err"), its log lines, status lines and replies.
 inline constexpr std::string_view full_finance_loading = "   💰 Загрузка финансовых отчетов (period={})...";
-inline constexpr std::string_view full_finance_rows = "      ✅ Загружено {} строк финансового отчёта";
+inline constexpr std::string_view full_finance_rows = "      ✅ Загружено {} финансового отчёта";
 inline constexpr std::string_view full_weekly_empty = "      ⚠️  weekly пустой, пробуем daily...";
-inline constexpr std::string_view full_daily_fallback_rows = "      ✅ Загружено {} строк (daily fallback)";
+inline constexpr std::string_view full_daily_fallback_rows = "      ✅ Загружено {} (daily fallback)";
 inline constexpr std::string_view full_daily_fallback_failed = "      ⚠️  Ошибка daily fallback: {}";
 inline constexpr std::string_view full_finance_failed = "      ⚠️  Ошибка загрузки финансовых отчетов: {}";
 inline constexpr std::string_view full_funnel_loading = "   📈 Загрузка аналитики...";
@@ -201,7 +205,7 @@ inline constexpr std::string_view full_stock_total = "         • Всего н
 inline constexpr std::string_view full_stock_deficient = "         • Товаров в дефиците: {}";
 inline constexpr std::string_view full_stocks_retry_hint = "          Попробуйте позже или проверьте токен";
 inline constexpr std::string_view full_sizes_skipped = "   ⏭️  Пропуск загрузки размеров/складов (режим интервала)";
-inline constexpr std::string_view full_sizes_start = "📦 Загрузка остатков по размерам для {} товаров...";
+inline constexpr std::string_view full_sizes_start = "📦 Загрузка остатков по размерам для {}...";
 inline constexpr std::string_view full_sizes_pause = "   ⏳ Пауза перед запросом данных о товаре {}/{} (20 сек по требованиям WB)...";
 inline constexpr std::string_view full_sizes_product = "📦 Загрузка данных со склада для товара {} ({}/{})";
 inline constexpr std::string_view full_sizes_loaded = "   ✅ Успешно загружено";
@@ -209,14 +213,14 @@ inline constexpr std::string_view full_sizes_429_err = "   ⚠️ 429 для т�
 inline constexpr std::string_view full_sizes_wait_err = "   🛑 Ждём {} сек перед повторной попыткой...";
 inline constexpr std::string_view full_sizes_gave_up_err = "   ❌ Достигнут лимит повторов для товара {} - пропускаем";
 inline constexpr std::string_view full_sizes_failed_err = "   ❌ Ошибка для товара {}: {}";
-inline constexpr std::string_view full_sizes_done = "✅ Загрузка размеров завершена: {} из {} товаров";
-inline constexpr std::string_view full_sizes_products = "✅ Загружены данные по размерам и складам для {} товаров";
+inline constexpr std::string_view full_sizes_done = "✅ Загрузка размеров завершена: {} из {}";
+inline constexpr std::string_view full_sizes_products = "✅ Загружены данные по размерам и складам для {}";
 inline constexpr std::string_view full_campaigns_loading = "📢 Загрузка рекламных кампаний...";
 inline constexpr std::string_view full_campaigns_failed_err = " ⚠️ Ошибка загрузки списка рекламных кампаний: {}";
-inline constexpr std::string_view full_campaigns_count = "   ✅ Загружено {} рекламных кампаний (всего)";
+inline constexpr std::string_view full_campaigns_count = "   ✅ Загружено {} (всего)";
 inline constexpr std::string_view full_no_active_campaigns = " ℹ️ Нет активных кампаний для загрузки статистики.";
-inline constexpr std::string_view full_stats_loading = "📊 Загрузка статистики для {} активных кампаний...";
-inline constexpr std::string_view full_stats_loaded = " ✅ Загружена статистика для {} кампаний";
+inline constexpr std::string_view full_stats_loading = "📊 Загрузка статистики для {}...";
+inline constexpr std::string_view full_stats_loaded = " ✅ Загружена статистика для {}";
 inline constexpr std::string_view full_stats_failed_err = " ⚠️ Ошибка загрузки статистики кампаний: {}";
 
 inline constexpr std::string_view full_started = "🚀 Начало синхронизации...";

@@ -14,11 +14,13 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { stopIfOnlyLoading } from "../support/load_only.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
 process.env.QUILLON_BIN ??= join(build, "app", "quillon");
 process.env.QUILLON_UI_DIST ??= join(build, "ui", "dist");
 const { call, launchBrowser, makeHome, openAppPage, startApp, stopAll, stopApp } = await import("../../tests/e2e/harness.mjs");
+stopIfOnlyLoading();
 const LAUNCH_LINE = /^http:\/\/127\.0\.0\.1:(\d+)\/launch\?key=([0-9a-f]{64})$/m;
 
 const YEAR_SQL = join(dirname(fileURLToPath(import.meta.url)), "..", "support", "seller_year_metrics.sql");

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/console.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::market {
 namespace {
@@ -109,7 +110,8 @@ std::expected<void, std::string> rewrite_sheet_period(const SheetsClient& client
     ++preserved;
   }
   console::out_line(
-      fmt::format("   '{}': сохранено {} строк вне интервала + {} новых строк", tab_name, preserved, rows.size()));
+      fmt::format("   '{}': сохранено {} вне интервала + {}", tab_name, text::count_ru(preserved, {"строка", "строки", "строк"}),
+                  text::count_ru(rows.size(), {"новая строка", "новые строки", "новых строк"})));
   for (const SheetRow& row : rows) written.push_back(sent_row(row));
 
   if (auto cleared = clear_values(client, spreadsheet_id, tab + "!A:ZZ"); !cleared) return cleared;

@@ -105,4 +105,14 @@ void EndpointLimits::answered(const EndpointLimit* limit) const {
   bucket.next = std::max(bucket.next, time::active_clock().scaled_monotonic_now() + limit->interval);
 }
 
+void EndpointLimits::refused(const EndpointLimit* limit, std::chrono::nanoseconds room_in) const {
+  if (limit == nullptr) return;
+  Bucket& bucket = bucket_of(limit);
+  const std::lock_guard lock{bucket.mutex};
+  if (bucket.epoch != time::active_clock_epoch()) return;
+  // Empty until then: one request may go at that moment, the next an interval later.
+  const auto allowance = limit->interval * (limit->burst > 0 ? limit->burst - 1 : 0);
+  bucket.next = time::active_clock().scaled_monotonic_now() + room_in + allowance;
+}
+
 }  // namespace quillon::market

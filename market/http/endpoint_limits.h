@@ -66,6 +66,11 @@ class EndpointLimits {
   // The request taken for `limit` got its answer (or failed) now.
   void answered(const EndpointLimit* limit) const;
 
+  // The marketplace refused the request taken for `limit` and named the wait until its bucket has
+  // room for one again: its count holds over the bucket's own (it counts every request of the
+  // seller's account, this process's or not).
+  void refused(const EndpointLimit* limit, std::chrono::nanoseconds room_in) const;
+
   const std::vector<EndpointLimit>& table() const { return table_; }
 
   // Shared by every table that names the same endpoint; opaque outside the source.

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/console.h"
+#include "core/text/plural_ru.h"
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
 #include "market/wb/parse_logs.h"
@@ -38,7 +39,8 @@ std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const
   if (!orders) return std::unexpected(std::move(orders.error()));
   if (!*orders) return {};
   console::out_line(
-      fmt::format("📦 [orders v1] Получено {} заказов (flag={}, from {})", (*orders)->size(), flag_number, from));
+      fmt::format("📦 [orders v1] Получено {} (flag={}, from {})",
+                  text::count_ru((*orders)->size(), {"заказ", "заказа", "заказов"}), flag_number, from));
   return std::move(**orders);
 }
 

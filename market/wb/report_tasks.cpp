@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/json/json.h"
+#include "core/text/plural_ru.h"
 #include "market/records/report_tasks/task_answers.h"
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
@@ -137,7 +138,7 @@ std::expected<std::vector<Row>, MarketplaceError> fetch_report_task(const Wildbe
     task.print("Пустой отчёт — нет данных");
     return std::vector<Row>{};
   }
-  task.print(fmt::format("Получено {} строк", (*rows)->size()));
+  task.print(fmt::format("Получено {}", text::count_ru((*rows)->size(), {"строка", "строки", "строк"})));
   return std::move(**rows);
 }
 

@@ -224,7 +224,7 @@ async function checkDashboard(app, { from, to, sku }) {
   const args = { dateFrom: from, dateTo: to, skuId: sku };
   assertSame(await ask(app, "get_dashboard_totals", args), page.totalsAnswer(rows, funnelRows, sku), `totals ${where}`);
   assertSame(await ask(app, "get_dashboard_comparison", args), page.comparisonAnswer(comparison, sku), `comparison ${where}`);
-  assertSame(await ask(app, "get_dashboard_products", args), page.productsAnswer(rows), `products ${where}`);
+  assertSame(await ask(app, "get_dashboard_products", args), page.productsAnswer(rows, all), `products ${where}`);
   assertSame(await ask(app, "get_dashboard_series", args), page.seriesAnswer(rows), `series ${where}`);
   assertSame(await ask(app, "get_dashboard_conversions", args), page.conversionsAnswer(funnelRows, sku), `conversions ${where}`);
   if (sku !== null) return rows.length;
@@ -232,6 +232,8 @@ async function checkDashboard(app, { from, to, sku }) {
   for (const { key } of page.HEAT_METRICS) {
     const map = await ask(app, "get_dashboard_heat_map", { dateFrom: from, dateTo: to, metric: key });
     assertSame(map, page.heatMapAnswer(all, key), `heat map ${key} ${where}`);
+    const range = await ask(app, "get_dashboard_heat_range", { dateFrom: from, dateTo: to, metric: key });
+    assertSame(range, page.heatRangeAnswer(all, key), `heat range ${key} ${where}`);
     // The next page of products as the map's scroll reads it, and a day's box over every product.
     const next = map.products.slice(50, 100);
     const more = await ask(app, "get_dashboard_heat_rows", { dateFrom: from, dateTo: to, metric: key, productIds: next });

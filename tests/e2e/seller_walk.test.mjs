@@ -80,8 +80,6 @@ test("the count detector tells agreeing counts from disagreeing ones", () => {
 
 // The logistics tabs are buttons of their own strip.
 const BUTTON_TABS = { "/logistics": ["💸 Перерасход", "⚡ Скорость складов", "📦 План поставки", "🧮 Симулятор"] };
-// Another change reworks these pages' figures; their counts are checked once it lands.
-const COUNTS_LATER = new Set(["/dashboard", "/data"]);
 const STEP_MS = 60_000;
 
 test("a seller's walk over every page and tab shows no raw answer, no English error and no count at odds with its noun", async () => {
@@ -92,14 +90,14 @@ test("a seller's walk over every page and tab shows no raw answer, no English er
   const findings = [];
   const looked = [];
   const met = [];
-  const look = async (where, path) => {
+  const look = async (where) => {
     looked.push(where);
     // The page's first reads have their answers.
     await page.waitForTimeout(400);
     const text = await page.locator("body").innerText();
     if (text.includes('{"')) findings.push(`${where}: «{"» in ${JSON.stringify(text.slice(text.indexOf('{"') - 80, text.indexOf('{"') + 80))}`);
     for (const english of text.match(/.{0,60}\bError:.{0,40}/g) ?? []) findings.push(`${where}: ${english}`);
-    if (!COUNTS_LATER.has(path)) for (const count of disagreements(text, met)) findings.push(`${where}: «${count}»`);
+    for (const count of disagreements(text, met)) findings.push(`${where}: «${count}»`);
   };
 
   // A token the marketplace refuses, then the right one.
@@ -107,21 +105,21 @@ test("a seller's walk over every page and tab shows no raw answer, no English er
   await page.getByPlaceholder("API токен...").fill("wrong-token");
   await page.getByPlaceholder("API токен...").press("Enter");
   await page.getByText(/Wildberries не принял токен/).first().waitFor();
-  await look("wrong token", "/");
+  await look("wrong token");
   await page.getByPlaceholder("API токен...").fill("T");
   await page.getByRole("button", { name: "Подключить", exact: true }).click();
   await page.getByText("Wildberries подключён").waitFor();
   await syncYesterdayOnPage(page);
   // The sync log, line by line.
-  await look("sync of yesterday", "/");
+  await look("sync of yesterday");
 
   for (const [path, heading] of PAGES) {
     await page.goto(new URL(path, app.origin).href, { waitUntil: "load" });
     await page.getByRole("heading", { level: 1, name: heading, exact: true }).waitFor();
-    await look(path, path);
+    await look(path);
     for (const name of BUTTON_TABS[path] ?? []) {
       await page.getByRole("button", { name, exact: true }).click();
-      await look(`${path} › ${name}`, path);
+      await look(`${path} › ${name}`);
     }
     // Every tab, the nested ones included, each once.
     const opened = new Set();
@@ -133,7 +131,7 @@ test("a seller's walk over every page and tab shows no raw answer, no English er
       const tab = page.getByRole("tab").nth(next);
       if (await tab.isDisabled()) continue;
       await tab.click();
-      await look(`${path} › ${names[next].trim()}`, path);
+      await look(`${path} › ${names[next].trim()}`);
     }
   }
   assert.deepEqual(findings, []);

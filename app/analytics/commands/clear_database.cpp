@@ -7,6 +7,7 @@
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
 #include "app/state/cabinet_rewrite_guard.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::analytics {
 
@@ -26,11 +27,16 @@ std::expected<std::string, std::string> clear_everything(app::AppState& state) {
   }
   auto reset = db::reset_raw_store_and_cursors(*state.db, state.vault_root);
   if (!reset) return std::unexpected(reset.error());
-  return fmt::format("Все данные удалены (raw_layer: {} файлов, {} байт; cursors сброшено: {})", reset->raw.files,
-                     reset->raw.bytes_freed, reset->cursors);
+  return everything_cleared_text(*reset);
 }
 
 }  // namespace
+
+std::string everything_cleared_text(const db::RawAndCursorReset& reset) {
+  return fmt::format("Все данные удалены (raw_layer: {}, {}; cursors сброшено: {})",
+                     text::count_ru(reset.raw.files, {"файл", "файла", "файлов"}),
+                     text::count_ru(reset.raw.bytes_freed, {"байт", "байта", "байт"}), reset.cursors);
+}
 
 std::expected<std::string, std::string> clear_database(std::optional<std::string> date_from,
                                                        std::optional<std::string> date_to, app::AppState& state) {

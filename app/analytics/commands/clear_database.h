@@ -16,9 +16,14 @@
 #include <optional>
 #include <string>
 
+#include "app/db/raw_and_cursor_reset.h"
 #include "app/state/app_state.h"
 
 namespace quillon::analytics {
+
+// The answer of a clearing of everything: "Все данные удалены (raw_layer: 2 файла, 1 байт;
+// cursors сброшено: 6)", each count with its noun in the form it asks.
+std::string everything_cleared_text(const db::RawAndCursorReset& reset);
 
 std::expected<std::string, std::string> clear_database(std::optional<std::string> date_from,
                                                        std::optional<std::string> date_to, app::AppState& state);

@@ -48,6 +48,12 @@ std::expected<HeatMap, std::string> get_dashboard_heat_map(std::string date_from
       [&](sqlite::Connection& connection) { return read_heat_map(connection, date_from, date_to, metric); }));
 }
 
+std::expected<HeatRange, std::string> get_dashboard_heat_range(std::string date_from, std::string date_to,
+                                                               std::string metric, app::AppState& state) {
+  return db::with_error_text(state.db->with_connection(
+      [&](sqlite::Connection& connection) { return read_heat_range(connection, date_from, date_to, metric); }));
+}
+
 std::expected<HeatRows, std::string> get_dashboard_heat_rows(std::string date_from, std::string date_to,
                                                              std::string metric, std::vector<std::int64_t> products,
                                                              app::AppState& state) {

@@ -1,7 +1,8 @@
 #pragma once
 // The dashboard's charts of a period: its metrics day by day, the conversions of its sales funnel
-// day by day, and the heat map of one metric a page of products at a time. They only read, each
-// under one hold of the database lock; storage failures are "Ошибка: " and the database's text.
+// day by day, the heat map of one metric a page of products at a time and its range of values.
+// They only read, each under one hold of the database lock; storage failures are "Ошибка: " and
+// the database's text.
 
 #include <cstdint>
 #include <expected>
@@ -37,6 +38,9 @@ std::expected<FunnelDays, std::string> get_dashboard_conversions(std::string dat
 
 std::expected<HeatMap, std::string> get_dashboard_heat_map(std::string date_from, std::string date_to,
                                                            std::string metric, app::AppState& state);
+
+std::expected<HeatRange, std::string> get_dashboard_heat_range(std::string date_from, std::string date_to,
+                                                               std::string metric, app::AppState& state);
 
 std::expected<HeatRows, std::string> get_dashboard_heat_rows(std::string date_from, std::string date_to,
                                                              std::string metric, std::vector<std::int64_t> products,

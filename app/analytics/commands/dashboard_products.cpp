@@ -14,6 +14,7 @@ const json::RecordTable& DashboardProducts::json_table() {
   static const json::RecordTable table{"DashboardProducts", {
       field<&DashboardProducts::leak_baselines>("leak_baselines"),
       field<&DashboardProducts::risk>("risk"),
+      field<&DashboardProducts::period_has_products>("period_has_products"),
   }};
   return table;
 }
@@ -22,15 +23,21 @@ std::expected<DashboardProducts, std::string> get_dashboard_products(std::string
                                                                      std::optional<std::int64_t> sku_id,
                                                                      app::AppState& state) {
   namespace keys = metric_keys;
-  std::vector<std::string_view> measures{keys::revenue, keys::net_profit, keys::order_revenue};
+  // The profit, the revenue and the cost items, and the risk table's weighted means.
+  std::vector<std::string_view> measures{keys::revenue, keys::net_profit, keys::order_revenue, keys::net_margin,
+                                         keys::orders_drr};
   measures.insert(measures.end(), leak_cost_items.begin(), leak_cost_items.end());
   return db::with_error_text(state.db->with_connection(
       [&](sqlite::Connection& connection) -> std::expected<DashboardProducts, sqlite::Error> {
-        auto products = sum_products(connection, date_from, date_to, sku_id, measures);
+        RiskPartsOfRows rows;
+        auto products = sum_products(connection, date_from, date_to, sku_id, measures,
+                                     [&](const PeriodRow& row) { rows.note(row); });
         if (!products) return std::unexpected(products.error());
-        auto risk = risk_products(connection, date_from, date_to, sku_id, *products);
+        auto risk = risk_products(connection, date_from, date_to, sku_id, *products, std::move(rows));
         if (!risk) return std::unexpected(risk.error());
-        return DashboardProducts{leak_baselines(*products), std::move(*risk)};
+        auto days = days_with_products(connection, date_from, date_to);
+        if (!days) return std::unexpected(days.error());
+        return DashboardProducts{leak_baselines(*products), std::move(*risk), *days > 0};
       }));
 }
 

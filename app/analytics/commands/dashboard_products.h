@@ -1,7 +1,7 @@
 #pragma once
 // The dashboard's per-product figures of its chosen period: the leak detector's baselines and the
-// products at risk (of every product, or of the chosen one), and what the ABC/XYZ analysis classes
-// every product by. They only read, each under one hold of the database lock; storage failures
+// products at risk (of every product, or of the chosen one) with whether the ABC/XYZ analysis has
+// a product, and what that analysis classes every product by. They only read, each under one hold of the database lock; storage failures
 // are "Ошибка: " and the database's text.
 
 #include <cstdint>
@@ -21,6 +21,8 @@ namespace quillon::analytics {
 struct DashboardProducts {
   LeakBaselines leak_baselines;
   std::vector<RiskProduct> risk;
+  // Whether a product other than the account has a row in the period, whichever is chosen.
+  bool period_has_products = false;
 
   static const json::RecordTable& json_table();
 };

@@ -9,10 +9,13 @@
 #include "app/db/database.h"
 #include "core/json/record.h"
 #include "core/time/calendar_day.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::analytics {
 
 namespace {
+
+constexpr text::RuNoun days{"день", "дня", "дней"};
 
 // One line of the analysis as it is summed from the metric table.
 struct FactorLine {
@@ -101,7 +104,8 @@ std::expected<Request, std::string> read_request(std::string_view curr_from, std
   const std::int64_t prev_days = (request.prev.to - request.prev.from).count() + 1;
   if (curr_days != prev_days) {
     return std::unexpected(
-        fmt::format("Длительность curr ({} дней) и prev ({} дней) должна совпадать", curr_days, prev_days));
+        fmt::format("Длительность curr ({}) и prev ({}) должна совпадать", text::count_ru(curr_days, days),
+                    text::count_ru(prev_days, days)));
   }
   request.days = curr_days;
   return request;
@@ -271,9 +275,10 @@ std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::st
   };
   if (truncated) {
     result.data_quality.warning = fmt::format(
-        "Данные обрезаны: запрошено {0} дней, доступно {1}. Сравниваются последние {1} дней curr-периода с первыми "
-        "{1} днями prev-периода.",
-        request->days, compared_days);
+        "Данные обрезаны: запрошено {}, доступно {}. Сравниваются последние {} curr-периода с первыми {} "
+        "prev-периода.",
+        text::count_ru(request->days, days), compared_days, text::count_ru(compared_days, days),
+        text::count_ru(compared_days, {"днём", "днями", "днями"}));
   }
   return result;
 }

@@ -9,6 +9,7 @@
 #include "app/analytics/store/metric_sums/rows_change.h"
 #include "app/analytics/store/normalized_metrics.h"
 #include "core/console.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::analytics {
 namespace {
@@ -192,7 +193,8 @@ std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(sqlite::Connec
   }();
   if (!written) return std::unexpected(written.error());
   console::out_line(
-      fmt::format("📊 [FinAgg] Агрегировано {} метрик из financial_reports за {} — {}", *written, date_from, date_to));
+      fmt::format("📊 [FinAgg] Агрегировано {} из financial_reports за {} — {}",
+                  text::count_ru(*written, {"метрика", "метрики", "метрик"}), date_from, date_to));
   return *written;
 }
 

@@ -48,7 +48,7 @@ std::expected<PnlDayRows, sqlite::Error> build_pnl_day(sqlite::Connection& conne
                                                        PnlLookups& lookups, PnlTax& tax);
 
 // Reads, builds and writes, then prints "📊 [FinAgg] Агрегировано {n} метрик из financial_reports
-// за {from} — {to}" on standard output; returns the number of rows written.
+// за {from} — {to}" (the noun in the form n asks) on standard output; returns the number of rows written.
 std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(sqlite::Connection& connection,
                                                                   std::string_view date_from,
                                                                   std::string_view date_to);

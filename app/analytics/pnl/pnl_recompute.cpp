@@ -11,6 +11,7 @@
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/sqlite/transaction.h"
+#include "core/text/plural_ru.h"
 
 namespace quillon::analytics {
 namespace {
@@ -107,7 +108,8 @@ void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, CostP
     });
     if (outcome && outcome->days) {
       widen(recomputed, *outcome->days);
-      console::out_line(fmt::format("📊 [FinAgg] Пересчитано {} метрик из financial_reports за {} — {}", outcome->rows,
+      console::out_line(fmt::format("📊 [FinAgg] Пересчитано {} из financial_reports за {} — {}",
+                                    text::count_ru(outcome->rows, {"метрика", "метрики", "метрик"}),
                                     outcome->days->first, outcome->days->second));
     }
     if (!outcome) {

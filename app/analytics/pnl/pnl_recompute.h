@@ -17,8 +17,8 @@
 // no product asked for has a finance line on or after its day), or {"state": "failed"} with the
 // last run's error, which every failed run also logs as an "app_log" error line. The events are
 // sent under the queue's mutex, so they reach the page in the order the queue changed. A run that
-// wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из financial_reports за {first} — {last}" on
-// standard output.
+// wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из financial_reports за {first} — {last}" (the
+// noun in the form n asks) on standard output.
 
 #include <expected>
 #include <functional>

@@ -57,7 +57,7 @@ bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view 
   }
   losses.note_answered(texts::set_finance);
   if (*rows > 0 || period == market::ReportPeriod::Daily) {
-    console::out_line(texts::format(texts::full_finance_rows, *rows));
+    console::out_line(texts::format(texts::full_finance_rows, text::count_ru(*rows, texts::rows)));
     return true;
   }
   console::out_line(texts::full_weekly_empty);
@@ -68,7 +68,7 @@ bool stream_finance(const market::WildberriesAdapter& adapter, std::string_view 
     losses.lose(texts::set_finance, day.span(), daily.error());
     return true;  // the weekly answer came
   }
-  console::out_line(texts::format(texts::full_daily_fallback_rows, *daily));
+  console::out_line(texts::format(texts::full_daily_fallback_rows, text::count_ru(*daily, texts::rows)));
   return true;
 }
 
@@ -168,7 +168,7 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
 void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view token, const Day& day, WbSyncData& data,
                    app::RunLosses& losses) {
   const std::size_t count = data.stock_products.size();
-  console::out_line(texts::format(texts::full_sizes_start, count));
+  console::out_line(texts::format(texts::full_sizes_start, text::count_ru(count, texts::products_genitive)));
   for (std::size_t index = 0; index < count && losses.may_ask(texts::set_sizes); ++index) {
     // A product without its id has no sizes to ask for: none of its rows could be stored.
     if (!market::has_product_id(data.stock_products[index])) continue;
@@ -180,8 +180,10 @@ void collect_sizes(const market::WildberriesAdapter& adapter, std::string_view t
     console::out_line(texts::format(texts::full_sizes_product, nm_id, index + 1, count));
     collect_product_sizes(adapter, token, day, nm_id, data, losses);
   }
-  console::out_line(texts::format(texts::full_sizes_done, data.sizes_by_product.size(), count));
-  console::out_line(texts::format(texts::full_sizes_products, data.sizes_by_product.size()));
+  console::out_line(texts::format(texts::full_sizes_done, data.sizes_by_product.size(),
+                                  text::count_ru(count, texts::products_genitive)));
+  console::out_line(texts::format(texts::full_sizes_products,
+                                  text::count_ru(data.sizes_by_product.size(), texts::products_genitive)));
   append(data.analytics, market::sizes_offices_to_analytics(data.sizes_by_product, data.stock_products));
 }
 
@@ -196,20 +198,20 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
     return false;
   }
   losses.note_answered(texts::set_campaign_stats);
-  console::out_line(texts::format(texts::full_campaigns_count, counts->all));
+  console::out_line(texts::format(texts::full_campaigns_count, text::count_ru(counts->all, texts::ad_campaigns)));
   std::vector<std::int64_t> ids = market::running_campaign_ids(*counts);
   if (ids.empty()) {
     console::out_line(texts::full_no_active_campaigns);
     return false;
   }
-  console::out_line(texts::format(texts::full_stats_loading, ids.size()));
+  console::out_line(texts::format(texts::full_stats_loading, text::count_ru(ids.size(), texts::active_campaigns_genitive)));
   auto stats = market::fetch_campaign_fullstats(adapter, token, std::move(ids), day.text, day.text);
   if (!stats) {
     console::err_line(texts::format(texts::full_stats_failed_err, market::display_text(stats.error())));
     losses.lose(texts::set_campaign_stats, day.span(), stats.error());
     return false;
   }
-  console::out_line(texts::format(texts::full_stats_loaded, stats->size()));
+  console::out_line(texts::format(texts::full_stats_loaded, text::count_ru(stats->size(), texts::campaigns_genitive)));
   data.campaign_stats = std::move(*stats);
   return true;
 }

@@ -141,7 +141,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
   if (funnel_answer) {
     ++run.days_with_funnel;
     run.losses.note_answered(texts::set_funnel);
-    console::out_line(texts::format(texts::console_funnel_rows, funnel_answer->data.size()));
+    console::out_line(texts::format(texts::console_funnel_rows, text::count_ru(funnel_answer->data.size(), texts::records)));
     data.analytics = std::move(funnel_answer->data);
     fetched.funnel_rows = data.analytics.size();
   } else {
@@ -151,7 +151,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
   if (stocks_answer) {
     ++run.days_with_stocks;
     run.losses.note_answered(texts::set_stocks);
-    console::out_line(texts::format(texts::console_stocks_rows, stocks_answer->size()));
+    console::out_line(texts::format(texts::console_stocks_rows, text::count_ru(stocks_answer->size(), texts::products)));
     data.stock_products = std::move(*stocks_answer);
     auto derived = market::stock_products_to_analytics(data.stock_products);
     data.analytics.insert(data.analytics.end(), std::make_move_iterator(derived.begin()),

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/console.h"
+#include "core/text/plural_ru.h"
 #include "market/wb/answer_text.h"
 #include "market/wb/hosts.h"
 #include "market/wb/parse_logs.h"
@@ -36,7 +37,7 @@ std::expected<std::vector<WBAdSpendItem>, MarketplaceError> fetch_ad_spend(const
     console::out_line("💸 [ad_spend] Нет данных за период");
     return {};
   }
-  console::out_line(fmt::format("💸 [ad_spend] Получено {} записей", (*spend)->size()));
+  console::out_line(fmt::format("💸 [ad_spend] Получено {}", text::count_ru((*spend)->size(), {"запись", "записи", "записей"})));
   return std::move(**spend);
 }
 

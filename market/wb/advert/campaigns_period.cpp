@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/console.h"
+#include "core/text/plural_ru.h"
 #include "market/wb/advert/advert_counts_fetch.h"
 #include "market/wb/advert/fullstats_fetch.h"
 #include "market/wb/finance/cancellable_sleep.h"
@@ -49,14 +50,18 @@ std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter&
   }
   const std::int64_t span = (last - first).count();
   const std::int64_t planned = (span + chunk_days) / chunk_days;
-  console::out_line(fmt::format("   📊 Запрос статистики для {} кампаний ({} дней → {} чанков по {} дней)", ids.size(),
-                                span + 1, planned, chunk_days));
+  console::out_line(fmt::format("   📊 Запрос статистики для {} ({} → {} по {} {})",
+                                text::count_ru(ids.size(), {"кампании", "кампаний", "кампаний"}),
+                                text::count_ru(span + 1, {"день", "дня", "дней"}),
+                                text::count_ru(planned, {"чанк", "чанка", "чанков"}), chunk_days,
+                                text::plural_ru(chunk_days, "дню", "дня", "дней")));
 
   std::vector<CampaignStatsChunk> chunks;
   std::uint64_t begun = 0;
   for (time::CalendarDay chunk_from = first; chunk_from <= last;) {
     if (is_cancelled(cancel)) {
-      console::out_line(fmt::format("   ⏹  [campaigns_period] Отмена: прерываем после {} чанков", begun));
+      console::out_line(fmt::format("   ⏹  [campaigns_period] Отмена: прерываем после {}",
+                                    text::count_ru(begun, {"чанка", "чанков", "чанков"})));
       break;
     }
     const time::CalendarDay chunk_to = std::min(chunk_from + days{chunk_days - 1}, last);
@@ -69,8 +74,9 @@ std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter&
     const std::string to_text = time::format_day(chunk_to);
     auto stats = fetch_campaign_fullstats(adapter, token, ids, from_text, to_text);
     if (stats) {
-      console::out_line(fmt::format("   ✅ Чанк {}/{}: {} → {} → {} кампаний, {} дневных записей", begun, planned,
-                                    from_text, to_text, stats->size(), day_rows(*stats)));
+      console::out_line(fmt::format("   ✅ Чанк {}/{}: {} → {} → {}, {}", begun, planned, from_text, to_text,
+                                    text::count_ru(stats->size(), {"кампания", "кампании", "кампаний"}),
+                                    text::count_ru(day_rows(*stats), {"дневная запись", "дневные записи", "дневных записей"})));
       chunks.push_back({std::move(*stats), chunk_from, chunk_to});
     } else {
       console::out_line(fmt::format("   ⚠️  Чанк {}/{} ({} → {}) — ошибка: {}", begun, planned, from_text, to_text,
@@ -87,8 +93,10 @@ std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter&
     records += chunk.stats.size();
     rows += day_rows(chunk.stats);
   }
-  console::out_line(fmt::format("📢 [campaigns_period] Итого: {} чанков, {} записей кампаний, {} дневных строк",
-                                chunks.size(), records, rows));
+  console::out_line(fmt::format("📢 [campaigns_period] Итого: {}, {} кампаний, {}",
+                                text::count_ru(chunks.size(), {"чанк", "чанка", "чанков"}),
+                                text::count_ru(records, {"запись", "записи", "записей"}),
+                                text::count_ru(rows, {"дневная строка", "дневные строки", "дневных строк"})));
   return chunks;
 }
 

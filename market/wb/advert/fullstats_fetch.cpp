@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "core/console.h"
+#include "core/text/plural_ru.h"
 #include "core/text/truncate.h"
 #include "market/errors/debug_form.h"
 #include "market/http/status_text.h"
@@ -26,6 +27,7 @@ constexpr std::size_t batch_size = 50;
 constexpr int requests_before_pause = 3;
 constexpr auto pause_length = 20s;
 constexpr std::size_t quoted_body_chars = 500;
+constexpr text::RuNoun campaigns_genitive{"кампании", "кампаний", "кампаний"};  // «для 1 кампании»
 
 bool is_blank_or_null(std::string_view text) {
   constexpr std::string_view blanks = " \t\n\r\f\v";
@@ -49,8 +51,8 @@ std::expected<std::vector<CampaignStat>, MarketplaceError> read_batch(const Http
         MarketplaceError::ResponseReadError{"Ошибка чтения тела ответа fullstats: " + client_error_text(text.error())});
   }
   if (is_blank_or_null(*text)) {
-    console::out_line(fmt::format("   ℹ️ API вернул null/пусто для {} кампаний — нет данных за период, пропускаем",
-                                  ids.size()));
+    console::out_line(fmt::format("   ℹ️ API вернул null/пусто для {} — нет данных за период, пропускаем",
+                                  text::count_ru(ids.size(), campaigns_genitive)));
     return std::vector<CampaignStat>{};
   }
   auto stats = read_campaign_stats(*text);
@@ -61,7 +63,8 @@ std::expected<std::vector<CampaignStat>, MarketplaceError> read_batch(const Http
     return std::unexpected(parse_failure(stats.error()));
   }
   console::out_line(
-      fmt::format("   ✅ Получено {} записей статистики для {} кампаний", stats->size(), ids.size()));
+      fmt::format("   ✅ Получено {} статистики для {}", text::count_ru(stats->size(), {"запись", "записи", "записей"}),
+                  text::count_ru(ids.size(), campaigns_genitive)));
   return std::move(*stats);
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/console.h"
+#include "core/text/plural_ru.h"
 #include "core/time/clock.h"
 #include "market/errors/debug_form.h"
 #include "market/wb/finance/cancellable_sleep.h"
@@ -47,7 +48,8 @@ class ChunkedRun {
     const ReportPeriod period = window_period(window);
     for (time::CalendarDay first = window.from; first <= window.to;) {
       if (is_cancelled(cancel_)) {
-        console::out_line(fmt::format("   ⏹  [finance_chunked] Отмена: прерываем после {} чанков", chunk_number_));
+        console::out_line(fmt::format("   ⏹  [finance_chunked] Отмена: прерываем после {}",
+                                      text::count_ru(chunk_number_, {"чанка", "чанков", "чанков"})));
         return false;
       }
       const auto span = std::min<std::int64_t>(chunk_days_ - 1, (window.to - first).count());
@@ -73,8 +75,9 @@ class ChunkedRun {
   bool run_chunk(time::CalendarDay first, time::CalendarDay last, ReportPeriod period) {
     auto rows = fetch_finance_report_v1_page(adapter_, token_, first, last, period);
     if (rows) {
-      console::out_line(fmt::format("   ✅ [finance_chunked] Чанк {} ({}): {} → {} → {} строк", chunk_number_,
-                                    report_period_name(period), day_text(first), day_text(last), rows->size()));
+      console::out_line(fmt::format("   ✅ [finance_chunked] Чанк {} ({}): {} → {} → {}", chunk_number_,
+                                    report_period_name(period), day_text(first), day_text(last),
+                                    text::count_ru(rows->size(), {"строка", "строки", "строк"})));
       keep({std::move(*rows), first, last});
       return true;
     }
@@ -104,7 +107,8 @@ class ChunkedRun {
         skip(day, day, std::move(rows.error()));
         continue;
       }
-      console::out_line(fmt::format("      ↳ [finance_chunked] День {}: {} строк", day_text(day), rows->size()));
+      console::out_line(
+          fmt::format("      ↳ [finance_chunked] День {}: {}", day_text(day), text::count_ru(rows->size(), {"строка", "строки", "строк"})));
       keep({std::move(*rows), day, day});
     }
     return true;
@@ -154,8 +158,9 @@ std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAda
         fmt::format("💰 [finance_chunked] Пустой интервал {} → {}", day_text(date_from), day_text(date_to)));
     return {};
   }
-  console::out_line(fmt::format("💰 [finance_chunked] Интервал {} → {} ({} дней) разделён на {} part(ов): {}",
-                                day_text(date_from), day_text(date_to), (date_to - date_from).count() + 1,
+  console::out_line(fmt::format("💰 [finance_chunked] Интервал {} → {} ({}) разделён на {} part(ов): {}",
+                                day_text(date_from), day_text(date_to),
+                                text::count_ru((date_to - date_from).count() + 1, {"день", "дня", "дней"}),
                                 windows.size(), windows_text(windows)));
   ChunkedRun run{adapter, token, chunk_days, cancel, skipped, taken};
   for (const FinanceWindow& window : windows) {
@@ -164,8 +169,9 @@ std::vector<FinanceChunkEntry> fetch_finance_report_chunked(const WildberriesAda
   std::vector<FinanceChunkEntry> entries = run.take_entries();
   std::size_t rows = 0;
   for (const FinanceChunkEntry& entry : entries) rows += entry.rows.size();
-  console::out_line(fmt::format("💰 [finance_chunked] Итого {} строк ({} чанков) за интервал {} → {}", rows,
-                                entries.size(), day_text(date_from), day_text(date_to)));
+  console::out_line(fmt::format("💰 [finance_chunked] Итого {} ({}) за интервал {} → {}", text::count_ru(rows, {"строка", "строки", "строк"}),
+                                text::count_ru(entries.size(), {"чанк", "чанка", "чанков"}), day_text(date_from),
+                                day_text(date_to)));
   return entries;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/json/writer.h"
+#include "core/text/plural_ru.h"
 #include "market/errors/debug_form.h"
 #include "market/http/status_text.h"
 #include "market/wb/answer_text.h"
@@ -61,7 +62,8 @@ struct CheckedAnswer {
 
 // The page of an answer, or none at the end of the data.
 std::expected<std::optional<CheckedAnswer>, MarketplaceError> read_page(AnswerText&& answer) {
-  print(fmt::format("Статус: {}, длина ответа: {} байт", status_text(answer.status), answer.text.size()));
+  print(fmt::format("Статус: {}, длина ответа: {}", status_text(answer.status),
+                    text::count_ru(answer.text.size(), {"байт", "байта", "байт"})));
   if (is_no_data(answer)) {
     print("HTTP 204 / пустой ответ — конец данных");
     return std::nullopt;
@@ -71,7 +73,7 @@ std::expected<std::optional<CheckedAnswer>, MarketplaceError> read_page(AnswerTe
     return std::unexpected(logged_parse_failure("⚠️ [sales-reports/detailed v1] Ошибка парсинга: ", page.error(),
                                                 ". Первые 2000 символов: ", answer.text, quoted_page_chars));
   }
-  print(fmt::format("Получено {} строк (v1)", page->rows));
+  print(fmt::format("Получено {} (v1)", text::count_ru(page->rows, {"строка", "строки", "строк"})));
   return CheckedAnswer{std::move(answer.text), *page};
 }
 
@@ -146,7 +148,7 @@ std::expected<std::size_t, MarketplaceError> stream_finance_report_v1(const Wild
     if (!full) break;
     download.cursor = *page.last_rrd_id;
   }
-  print(fmt::format("Итого: {} строк за период {} — {}", handed_on, download.from, download.to));
+  print(fmt::format("Итого: {} за период {} — {}", text::count_ru(handed_on, {"строка", "строки", "строк"}), download.from, download.to));
   return handed_on;
 }
 

@@ -12,6 +12,7 @@
 #include "core/json/json.h"
 #include "core/json/value.h"
 #include "core/json/writer.h"
+#include "core/text/plural_ru.h"
 #include "core/text/truncate.h"
 #include "market/http/status_text.h"
 #include "market/wb/bearer_headers.h"
@@ -126,7 +127,7 @@ std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_produ
           fmt::format("      ⚠️  Ошибка при загрузке следующей страницы: {}", display_text(page.error())));
       return collected;
     }
-    console::out_line(fmt::format("      ✓ Получено {} товаров", page->size()));
+    console::out_line(fmt::format("      ✓ Получено {}", text::count_ru(page->size(), {"товар", "товара", "товаров"})));
     const bool full = page->size() >= static_cast<std::size_t>(stock_products_page_size);
     std::ranges::move(*page, std::back_inserter(collected));
     if (!full) return collected;

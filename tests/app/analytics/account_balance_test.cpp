@@ -1,5 +1,5 @@
 // The account balance against the fake finance host: the token as it is stored, the strict reader
-// of the answer, the fixed 429 text, the published limit kept without asking (answered with the
+// of the answer, a 429 waited out once, the published limit kept without asking (answered with the
 // last balance of the same token, else after waiting for the room), one request shared by loads
 // that ask together, cut error bodies, a missing token and the 15-second limit. A fake clock paces
 // the endpoint's bucket.
@@ -83,8 +83,6 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
     bool prefix = false;
   };
   const Case cases[] = {
-      // First, while no balance has been fetched for this profile to answer in its place.
-      {429, R"({"detail":"something else"})", "error: Лимит запросов (1 в минуту). Попробуйте позже."},
       {200, R"({"currency":"RUB","current":1500.5,"forwithdraw":1200})",
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
       {200, R"({"currency":"RUB","current":1500.5,"for_withdraw":1200,"extra":[1]})",
@@ -154,9 +152,57 @@ TEST_F(AccountBalanceTest, TheSecondCallOfTheMinuteIsAnsweredWithoutAsking) {
   EXPECT_EQ(balance(), balance_now + R"(,"fetched_at":"2025-03-01T00:00:00Z"})");
   EXPECT_EQ(fake->requests().size(), 1u);
   clock.advance(std::chrono::seconds{1});
-  fake->reset();  // the fake's own minute runs on the real clock
   EXPECT_EQ(balance(), balance_now + "}");
-  EXPECT_EQ(fake->requests().size(), 1u);
+  EXPECT_EQ(fake->requests().size(), 2u);
+}
+
+// The marketplace counts the token's requests whoever sent them: with no figure to show, its
+// refusal is waited out once, for the seconds it names (the bucket's minute when it names none), if
+// that is within the minute; a second refusal gives the fixed text whatever the body says.
+TEST_F(AccountBalanceTest, ARefusalWithoutAFigureIsWaitedOutOnce) {
+  const std::string refused = "error: Лимит запросов (1 в минуту). Попробуйте позже.";
+  const fakes::FakeAnswer too_many{.status = 429, .body = R"({"detail":"something else"})"};
+  const auto naming = [&](const char* header, const char* seconds) {
+    fakes::FakeAnswer answer = too_many;
+    answer.headers[header] = seconds;
+    return answer;
+  };
+  struct Case {
+    std::vector<fakes::FakeAnswer> answers;  // then the fake's own route
+    std::string answer;
+    std::vector<std::int64_t> waits;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {{too_many, too_many}, refused, {60}, 2},
+      {{naming("Retry-After", "25"), too_many}, refused, {25}, 2},
+      {{naming("X-Ratelimit-Retry", "soon"), too_many}, refused, {60}, 2},
+      {{naming("X-Ratelimit-Retry", "120")}, refused, {}, 1},
+      // Last: the figure it fetches answers every later refusal.
+      {{naming("X-Ratelimit-Retry", "40")}, R"({"currency":"RUB","current":10196.21,"for_withdraw":6395.8})", {40}, 2},
+  };
+  for (const Case& c : cases) {
+    fake->reset();
+    clock.advance(std::chrono::minutes{3});
+    waits.clear();
+    ASSERT_TRUE(fake->script({.method = "GET", .role = "finance", .path = "/api/v1/account/balance", .query = {},
+                              .answers = c.answers})
+                    .has_value());
+    EXPECT_EQ(balance(), c.answer) << c.requests;
+    EXPECT_EQ(waits, c.waits) << c.answer;
+    EXPECT_EQ(fake->requests().size(), c.requests) << c.answer;
+  }
+}
+
+// A restart within the minute: the new process's bucket has room, the marketplace's count has not.
+TEST_F(AccountBalanceTest, AfterARestartWithinTheMinuteTheLoadWaitsForTheMarketplace) {
+  ASSERT_TRUE(httplib::Client(fake->base_url()).Get("/finance/api/v1/account/balance", {{"Authorization", "T"}}));
+  clock.advance(std::chrono::seconds{20});
+  EXPECT_EQ(balance(), R"({"currency":"RUB","current":10196.21,"for_withdraw":6395.8})");
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{40}));
+  std::vector<int> statuses;
+  for (const auto& request : fake->requests()) statuses.push_back(request.status);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 429, 200}));
 }
 
 // A 429 of the marketplace is answered like the bucket's refusal, and a remembered balance belongs

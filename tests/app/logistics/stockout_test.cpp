@@ -127,7 +127,7 @@ TEST_F(StockoutTest, OnlySafePairsSayHowManyWereLookedAt) {
   shipped(2, 303, "Электросталь");
   EXPECT_EQ(ok("evaluate_stockouts_now"),
             R"({"burn_rates_total":0,"notifications_created":0,"notifications_critical_created":0,"burn_rates":[],)"
-            R"("warnings":["1 (SKU × склад) пар проанализировано, но ни одного критичного — все склады в пределах )"
+            R"("warnings":["1 (SKU × склад) пара проанализировано, но ни одного критичного — все склады в пределах )"
             R"(безопасных 7 дней остатка."]})");
 }
 

@@ -56,7 +56,7 @@ TEST_F(SupplyPlanTest, ADistrictWithoutAWarehouseIsACandidateForANewSupply) {
   EXPECT_EQ(plan->rows[2].product_name, "");
   EXPECT_EQ(plan->warnings,
             (std::vector<std::string>{"1 заказ с нераспознанным ФО получателя не учтены в спросе.",
-                                      "1 рекомендаций — в ФО, где у вас ещё нет склада (кандидаты на новую поставку).",
+                                      "1 рекомендация — в ФО, где у вас ещё нет склада (кандидаты на новую поставку).",
                                       low_data}));
 }
 
@@ -92,7 +92,7 @@ TEST(SupplyPlanSplit, ConfidenceFollowsTheOrdersAndRowsSortByUnits) {
   EXPECT_EQ(plan.window_days, 7u);
   EXPECT_EQ(plan.warnings,
             (std::vector<std::string>{"1 SKU с остатком, но без заказов за окно — план не построен (нет сигнала спроса).",
-                                      "2 рекомендаций — в ФО, где у вас ещё нет склада (кандидаты на новую поставку)."}));
+                                      "2 рекомендации — в ФО, где у вас ещё нет склада (кандидаты на новую поставку)."}));
 }
 
 TEST_F(SupplyPlanTest, WithoutOrdersThePlanIsEmpty) {

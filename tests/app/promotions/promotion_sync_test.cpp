@@ -129,7 +129,7 @@ TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
             (std::vector<std::string>{
                 "ℹ️  📅 WB Promotions: акция 123 (скидки): 1 SKU",
                 "ℹ️  📅 WB Promotions: готово. Проанализировано 1 SKU, raw blobs 4 ok / 0 fail, время 2100 мс",
-                "✅ 📅 Акции синхронизированы: 1 акций, 1 SKU проанализировано"}));
+                "✅ 📅 Акции синхронизированы: 1 акция, 1 SKU проанализировано"}));
 }
 
 TEST_F(PromotionSync, AnEmptyListIsStoredAndEndsTheRun) {

@@ -59,10 +59,10 @@ class ManualAnswer : public ResponsesTest {
 };
 
 TEST_F(ManualAnswer, RefusalsBeforeThePostWriteNothing) {
-  EXPECT_EQ(refused("send_review_answer", answer("a")), "Текст слишком короткий: 1 символов (минимум 2)");
+  EXPECT_EQ(refused("send_review_answer", answer("a")), "Текст слишком короткий: 1 символ (минимум 2)");
   std::string long_text;
   for (int i = 0; i < 5001; ++i) long_text += "я";
-  EXPECT_EQ(refused("send_review_answer", answer(long_text)), "Текст слишком длинный: 5001 символов (максимум 5000)");
+  EXPECT_EQ(refused("send_review_answer", answer(long_text)), "Текст слишком длинный: 5001 символ (максимум 5000)");
   quillon::testing::write_text(profile_file(), R"({"sellers":[],"spreadsheet_id":null})");
   EXPECT_EQ(refused("send_review_answer", answer("ab")),
             "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».");

@@ -145,7 +145,9 @@ TEST_P(RewriteTogetherWithRun, NeitherIsLeftHalf) {
       EXPECT_TRUE(stepped->ok) << stepped->body;
       EXPECT_TRUE(ran.body == "\"OK\"" || ran.body == sync::wildberries_not_connected_text) << ran.body;
     }
-    if (day_rows() > 0) EXPECT_EQ(logged, std::vector<std::string>{"success"});
+    if (day_rows() > 0) {
+      EXPECT_EQ(logged, std::vector<std::string>{"success"});
+    }
     EXPECT_EQ(integer("SELECT count(*) FROM sync_log WHERE status = 'running'"), 0);
     EXPECT_FALSE(status().cabinet_rewrite);
     EXPECT_FALSE(status().is_syncing);

@@ -118,7 +118,9 @@ TEST_F(CabinetWriters, EachRunIsRefusedWhileTheWipeWorksAndTouchesNothing) {
   state_->app_status.with([](AppStatus& shown) { shown.cabinet_rewrite.reset(); });
   for (const Writer& writer : writers) {
     const std::optional<webview::Answer> answer = start(writer);
-    if (answer) EXPECT_TRUE(answer->ok) << label(writer) << ": " << answer->body;
+    if (answer) {
+      EXPECT_TRUE(answer->ok) << label(writer) << ": " << answer->body;
+    }
   }
   EXPECT_EQ(rows("SELECT status FROM response_queue WHERE review_id = 'R6'"), std::vector<std::string>{"sent"});
   EXPECT_EQ(status().cabinet_writers, 0u);
@@ -132,7 +134,9 @@ TEST_F(CabinetWriters, AWipeWhileAnyOfThemRunsIsRefusedAndTheRunGoesOn) {
     ASSERT_TRUE(during);
     EXPECT_FALSE(during->ok);
     EXPECT_EQ(during->body, wipe_during_load);
-    if (answer) EXPECT_TRUE(answer->ok) << answer->body;
+    if (answer) {
+      EXPECT_TRUE(answer->ok) << answer->body;
+    }
     EXPECT_EQ(status().cabinet_writers, 0u);
     EXPECT_TRUE(status().wildberries_connected);
   }

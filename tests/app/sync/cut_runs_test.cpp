@@ -179,7 +179,9 @@ TEST_F(CutRuns, AStopDuringEachWaitEndsTheProcessOnTheSpotWithItsVaultClosed) {
   for (const RunWait& wait : run_waits) {
     SCOPED_TRACE(wait.name);
     fake_->reset();
-    if (!wait.script.empty()) ASSERT_TRUE(fake_->script_json(wait.script).has_value());
+    if (!wait.script.empty()) {
+      ASSERT_TRUE(fake_->script_json(wait.script).has_value());
+    }
     auto child = start_child(stretched);
     ASSERT_TRUE(child);
     start_run(*child, local_day(wait.days), local_day(1));
@@ -197,7 +199,9 @@ TEST_F(CutRuns, ACancelDuringEachWaitEndsTheRunWithoutWaitingItOut) {
   for (const RunWait& wait : run_waits) {
     SCOPED_TRACE(wait.name);
     fake_->reset();
-    if (!wait.script.empty()) ASSERT_TRUE(fake_->script_json(wait.script).has_value());
+    if (!wait.script.empty()) {
+      ASSERT_TRUE(fake_->script_json(wait.script).has_value());
+    }
     auto child = start_child(stretched);
     ASSERT_TRUE(child);
     const std::string from = local_day(wait.days);

@@ -291,7 +291,7 @@ std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const R
   for (std::size_t index = 0; index < routes_.size(); ++index) {
     const FakeRoute& route = routes_[index];
     if (!key_matches(route.method, route.role, route.path, route.query ? &*route.query : nullptr, key)) continue;
-    if (!within_limit(index, route, recorded)) return fixture_answer(429, "errors/429.json");
+    if (auto refusal = over_route_limit(index, route, recorded)) return refusal_answer(*refusal);
     if (route.check == "feedback_answer") {
       if (auto refusal = refuse_feedback_answer(recorded.header("Content-Type"), recorded.header("Authorization"),
                                                 recorded.body)) {
@@ -314,14 +314,23 @@ std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const R
   return std::nullopt;
 }
 
-bool FakeWb::within_limit(std::size_t route, const FakeRoute& limits, const RecordedRequest& recorded) {
-  if (!limits.per_minute) return true;
-  const auto now = std::chrono::steady_clock::now();
+std::optional<LimitRefusal> FakeWb::over_route_limit(std::size_t route, const FakeRoute& limits,
+                                                     const RecordedRequest& recorded) {
+  if (!limits.per_minute) return std::nullopt;
+  constexpr std::chrono::minutes window{1};
+  const time::MonotonicInstant now = time::active_clock().scaled_monotonic_now();
   auto& times = recent_[{route, recorded.header("Authorization").value_or("")}];
-  std::erase_if(times, [&](auto at) { return now - at >= std::chrono::minutes{1}; });
-  if (times.size() >= *limits.per_minute) return false;
-  times.push_back(now);
-  return true;
+  std::erase_if(times, [&](auto at) { return now - at >= window; });
+  if (times.size() < *limits.per_minute) {
+    times.push_back(now);
+    return std::nullopt;
+  }
+  const auto seconds_until = [&](time::MonotonicInstant at) {
+    return static_cast<std::uint64_t>(std::chrono::ceil<std::chrono::seconds>(at + window - now).count());
+  };
+  return LimitRefusal{.retry_seconds = std::max<std::uint64_t>(seconds_until(times.front()), 1),
+                      .limit = *limits.per_minute,
+                      .reset_seconds = seconds_until(times.back())};
 }
 
 CannedAnswer FakeWb::feedback_page_answer(CannedAnswer whole, const RequestKey& key,

@@ -113,8 +113,9 @@ class FakeWb {
   CannedAnswer answer_for(const RequestKey& key, const RecordedRequest& recorded);
   std::optional<CannedAnswer> scripted_answer(const RequestKey& key);
   std::optional<CannedAnswer> routed_answer(const RequestKey& key, const RecordedRequest& recorded);
-  // Notes the request against the route's limit; false when it is over it.
-  bool within_limit(std::size_t route, const FakeRoute& limits, const RecordedRequest& recorded);
+  // Notes the request against the route's limit; the refusal when it is over it.
+  std::optional<LimitRefusal> over_route_limit(std::size_t route, const FakeRoute& limits,
+                                               const RecordedRequest& recorded);
   bool authorized(const RecordedRequest& recorded) const;
   // Counts an authorised request against the revocation; true once the token is revoked.
   bool token_revoked();
@@ -149,8 +150,9 @@ class FakeWb {
   std::optional<std::uint64_t> requests_until_revoked_;
   std::vector<RecordedRequest> log_;
   std::optional<FakeLimits> limits_;
-  // Per route and Authorization value, the times of the requests of the last minute.
-  std::map<std::pair<std::size_t, std::string>, std::vector<std::chrono::steady_clock::time_point>> recent_;
+  // Per route and Authorization value, the times of the requests of the last minute, on the
+  // scaled monotonic time the limits count in.
+  std::map<std::pair<std::size_t, std::string>, std::vector<time::MonotonicInstant>> recent_;
   bool stopping_ = false;
   std::condition_variable stopped_;
   std::condition_variable logged_;  // a request came into the log

@@ -69,7 +69,8 @@ struct FakeRoute {
   std::uint32_t status = 200;
   std::optional<std::string> check;
   // The published limit of the endpoint: a further request of the same Authorization within a
-  // minute of the oldest of these gets 429 (errors/429.json).
+  // minute of the oldest of these (on the scaled time) gets 429 (errors/429.json) with the
+  // marketplace's rate-limit headers.
   std::optional<std::uint32_t> per_minute;
 
   static const json::RecordTable& json_table();

@@ -69,7 +69,7 @@ TEST_F(SheetsWriter, RowsOutsideThePeriodStayInPlaceUnderTheNewHeader) {
   EXPECT_EQ(fake().requests().back().body,
             R"({"values":[["Дата","Значение"],["2024-04-30"],[],[],["2024-5-1"],["2024-06-01"],["2024-05-02",2],["2024-05-03",3]]})");
   EXPECT_EQ(out_lines(), (std::vector<std::string>{"📊 Перезапись листа 'CampaignStats' за период 2024-05-01 — 2024-05-31",
-                                                   "   'CampaignStats': сохранено 5 строк вне интервала + 2 новых строк",
+                                                   "   'CampaignStats': сохранено 5 строк вне интервала + 2 новые строки",
                                                    "   ✅ Лист 'CampaignStats' обновлён"}));
 }
 

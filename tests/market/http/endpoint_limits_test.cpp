@@ -64,6 +64,28 @@ TEST(EndpointLimits, AnsweredRequestCountsFromItsAnswer) {
   EXPECT_EQ(limits.take_slot(HttpMethod::get, "/other"), nullptr);
 }
 
+// A refusal names the marketplace's own count, shorter or longer than the bucket's; with a burst
+// only one request has room at its end.
+TEST(EndpointLimits, ARefusalSetsTheRoomTheMarketplaceNamed) {
+  struct Case {
+    std::uint32_t burst;
+    std::chrono::seconds room_in;
+    Pauses waits;  // of the two requests after the refusal
+  };
+  const Case cases[] = {{1, 20s, {20s, 60s}}, {1, 90s, {90s, 60s}}, {3, 20s, {20s, 60s}}};
+  for (const Case& c : cases) {
+    time::FakeClock clock{fake_start};
+    const time::ScopedClock scoped{clock};
+    const EndpointLimits limits{{limit("refused", "/one", 60s, c.burst)}};
+    const EndpointLimit* taken = limits.take_slot(HttpMethod::get, "/one");
+    limits.answered(taken);
+    limits.refused(taken, c.room_in);
+    limits.take_slot(HttpMethod::get, "/one");
+    limits.take_slot(HttpMethod::get, "/one");
+    EXPECT_EQ(clock.pauses(), c.waits) << c.burst << " " << c.room_in.count();
+  }
+}
+
 TEST(EndpointLimits, TablesNamingOneEndpointShareItsBucket) {
   time::FakeClock clock{fake_start};
   const time::ScopedClock scoped{clock};

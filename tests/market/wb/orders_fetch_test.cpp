@@ -50,7 +50,7 @@ TEST_F(OrdersFetch, OrdersInAnswerOrder) {
   ASSERT_EQ(orders->size(), 2u);
   EXPECT_EQ((*orders)[0].srid, "a");
   EXPECT_EQ((*orders)[1].nmId, 2);
-  EXPECT_EQ(out_lines().back(), "📦 [orders v1] Получено 2 заказов (flag=1, from 2025-01-09)");
+  EXPECT_EQ(out_lines().back(), "📦 [orders v1] Получено 2 заказа (flag=1, from 2025-01-09)");
 }
 
 TEST_F(OrdersFetch, BodyThatIsNotJsonIsQuotedOnACharacterBoundary) {

@@ -19,13 +19,18 @@ export function formatRating(value: MaybeNumber): string {
   return isNumber(value) && value !== 0 ? value.toFixed(2) : MISSING;
 }
 
-const percentFormats = [0, 1, 2].map(
+const decimalFormats = [0, 1, 2].map(
   (digits) => new Intl.NumberFormat("ru-RU", { minimumFractionDigits: digits, maximumFractionDigits: digits }),
 );
 
+/** A number with `digits` decimals (0 to 2, one by default) and the Russian decimal comma: "12,3". */
+export function formatDecimal(value: MaybeNumber, digits: 0 | 1 | 2 = 1): string {
+  return isNumber(value) ? decimalFormats[digits].format(value) : MISSING;
+}
+
 /** A percent with `digits` decimals (0 to 2, one by default) and the Russian decimal comma: "12,3%". */
 export function formatPercent(value: MaybeNumber, digits: 0 | 1 | 2 = 1): string {
-  return isNumber(value) ? `${percentFormats[digits].format(value)}%` : MISSING;
+  return isNumber(value) ? `${formatDecimal(value, digits)}%` : MISSING;
 }
 
 /** "YYYY-MM-DD…" as "DD.MM.YYYY" without any time-zone conversion; other texts are cut to ten characters. */

@@ -10,6 +10,7 @@ import type {
   DaySeries,
   FunnelDays,
   HeatMapAnswer,
+  HeatRange,
   HeatRowsAnswer,
   NativeFunnel,
 } from "../../src/pages/dashboard/types";
@@ -65,8 +66,11 @@ export function comparisonAnswer(comparison: OldComparison, skuId: number | null
   };
 }
 
-/** `get_dashboard_products`: the leak baselines and the products at risk of `periodRows` (under the SKU filter). */
-export function productsAnswer(periodRows: MetricRow[]): DashboardProducts {
+/**
+ * `get_dashboard_products`: the leak baselines and the products at risk of `periodRows` (under the
+ * SKU filter), and whether `allRows` (of every product) hold a product's row.
+ */
+export function productsAnswer(periodRows: MetricRow[], allRows: MetricRow[] = periodRows): DashboardProducts {
   const shares = productShares(periodRows);
   const leak_baselines: Record<string, number | null> = {};
   for (const item of LEAK_ITEMS) {
@@ -74,7 +78,7 @@ export function productsAnswer(periodRows: MetricRow[]): DashboardProducts {
     leak_baselines[item.key] = list.length > 1 ? median(list) : null;
   }
   const risk = riskRows(periodRows, []).map(({ stock: _stock, ...product }) => product);
-  return { leak_baselines, risk };
+  return { leak_baselines, risk, period_has_products: allRows.some((row) => row.product_id !== 0) };
 }
 
 /** `get_dashboard_abc`: the measures of every product of `rows` (all products of the period), in first-seen order. */
@@ -140,15 +144,21 @@ function heatOrder(rows: MetricRow[], metric: string) {
 /** `get_dashboard_heat_map` of `rows` (all products of the period), its first `page` products' cells. */
 export function heatMapAnswer(rows: MetricRow[], metric: string, page = 50): HeatMapAnswer {
   const { dates, order } = heatOrder(rows, metric);
-  const values = order.flatMap((product) => product.values);
   return {
     period_has_rows: rows.length > 0,
     dates,
     products: order.map((product) => product.id),
     names: order.map((product) => product.name),
+    cells: order.slice(0, page).map((product) => product.values),
+  };
+}
+
+/** `get_dashboard_heat_range` of `rows` (all products of the period): the smallest and largest cell of the map. */
+export function heatRangeAnswer(rows: MetricRow[], metric: string): HeatRange {
+  const values = heatOrder(rows, metric).order.flatMap((product) => product.values);
+  return {
     min: values.length ? values.reduce((low, value) => Math.min(low, value)) : 0,
     max: values.length ? values.reduce((high, value) => Math.max(high, value)) : 0,
-    cells: order.slice(0, page).map((product) => product.values),
   };
 }
 

@@ -4,6 +4,7 @@ import {
   formatCount,
   formatDate,
   formatDateTimeRu,
+  formatDecimal,
   formatFileSize,
   formatMoney,
   formatPercent,
@@ -31,6 +32,9 @@ describe("number formatters", () => {
     [formatPercent(1234.5), "1\u00a0234,5%"],
     [formatPercent(0), "0,0%"],
     [formatPercent(NaN), "—"],
+    [formatDecimal(-2.45), "-2,5"],
+    [formatDecimal(33.333), "33,3"],
+    [formatDecimal(undefined), "—"],
   ])("%s = %s", (actual, expected) => {
     expect(actual).toBe(expected);
   });

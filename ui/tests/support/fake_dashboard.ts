@@ -9,6 +9,7 @@ import {
   comparisonAnswer,
   conversionsAnswer,
   heatMapAnswer,
+  heatRangeAnswer,
   heatRowsAnswer,
   productsAnswer,
   seriesAnswer,
@@ -79,11 +80,12 @@ export function answerDashboard(shell: FakeShell, table: DashboardTable): void {
       return comparisonAnswer(old, skuId);
     });
   }
-  on("get_dashboard_products", ({ dateFrom, dateTo, skuId = null }) => productsAnswer(rowsOf(dateFrom, dateTo, skuId)));
+  on("get_dashboard_products", ({ dateFrom, dateTo, skuId = null }) => productsAnswer(rowsOf(dateFrom, dateTo, skuId), rowsOf(dateFrom, dateTo)));
   on("get_dashboard_abc", ({ dateFrom, dateTo }) => abcAnswer(rowsOf(dateFrom, dateTo)));
   on("get_dashboard_series", ({ dateFrom, dateTo, skuId = null }) => seriesAnswer(rowsOf(dateFrom, dateTo, skuId)));
   on("get_dashboard_conversions", ({ dateFrom, dateTo, skuId = null }) => conversionsAnswer(funnelOf(dateFrom, dateTo), skuId));
   on("get_dashboard_heat_map", ({ dateFrom, dateTo, metric }) => heatMapAnswer(rowsOf(dateFrom, dateTo), metric!));
+  on("get_dashboard_heat_range", ({ dateFrom, dateTo, metric }) => heatRangeAnswer(rowsOf(dateFrom, dateTo), metric!));
   on("get_dashboard_heat_rows", ({ dateFrom, dateTo, metric, productIds }) =>
     heatRowsAnswer(rowsOf(dateFrom, dateTo), metric!, productIds ?? []),
   );

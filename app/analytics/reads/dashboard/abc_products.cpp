@@ -17,29 +17,6 @@ namespace {
 
 namespace keys = metric_keys;
 
-// The number of days of the period that hold a row of some product other than the account: the
-// days' rows less the account's.
-std::expected<std::int64_t, sqlite::Error> product_days(sqlite::Connection& connection, std::string_view date_from,
-                                                        std::string_view date_to) {
-  auto cells = sum_metrics_by_day(connection, date_from, date_to, std::nullopt);
-  if (!cells) return std::unexpected(cells.error());
-  std::map<std::string, std::int64_t> rows;
-  for (const DayMetricSums& cell : *cells) rows[cell.date] += cell.sums.rows;
-  auto account = connection.visit_rows(
-      "SELECT date, count(*) FROM normalized_metrics WHERE product_id = 0 AND date >= ?1 AND date <= ?2 GROUP BY date",
-      {date_from, date_to},
-      [](const sqlite::Row& row) -> std::expected<std::pair<std::string, std::int64_t>, sqlite::Error> {
-        auto date = row.get<std::string>(0);
-        if (!date) return std::unexpected(date.error());
-        auto count = row.get<std::int64_t>(1);
-        if (!count) return std::unexpected(count.error());
-        return std::pair{std::move(*date), *count};
-      },
-      [&](const std::pair<std::string, std::int64_t>& day) { rows[day.first] -= day.second; });
-  if (!account) return std::unexpected(account.error());
-  return std::ranges::count_if(rows, [](const auto& day) { return day.second > 0; });
-}
-
 // The population coefficient of variation of a product's daily values over `days` days, from their
 // sum and the sum of their squares.
 double variation(const Sums* sums, std::int64_t days) {
@@ -77,6 +54,28 @@ const json::RecordTable& AbcProducts::json_table() {
   return table;
 }
 
+// The days' rows less the account's.
+std::expected<std::int64_t, sqlite::Error> days_with_products(sqlite::Connection& connection,
+                                                              std::string_view date_from, std::string_view date_to) {
+  auto cells = sum_metrics_by_day(connection, date_from, date_to, std::nullopt);
+  if (!cells) return std::unexpected(cells.error());
+  std::map<std::string, std::int64_t> rows;
+  for (const DayMetricSums& cell : *cells) rows[cell.date] += cell.sums.rows;
+  auto account = connection.visit_rows(
+      "SELECT date, count(*) FROM normalized_metrics WHERE product_id = 0 AND date >= ?1 AND date <= ?2 GROUP BY date",
+      {date_from, date_to},
+      [](const sqlite::Row& row) -> std::expected<std::pair<std::string, std::int64_t>, sqlite::Error> {
+        auto date = row.get<std::string>(0);
+        if (!date) return std::unexpected(date.error());
+        auto count = row.get<std::int64_t>(1);
+        if (!count) return std::unexpected(count.error());
+        return std::pair{std::move(*date), *count};
+      },
+      [&](const std::pair<std::string, std::int64_t>& day) { rows[day.first] -= day.second; });
+  if (!account) return std::unexpected(account.error());
+  return std::ranges::count_if(rows, [](const auto& day) { return day.second > 0; });
+}
+
 std::expected<AbcProducts, sqlite::Error> read_abc_products(sqlite::Connection& connection,
                                                             std::string_view date_from, std::string_view date_to) {
   constexpr std::array<std::string_view, 4> measures = {keys::net_profit, keys::revenue, keys::order_count,
@@ -84,7 +83,7 @@ std::expected<AbcProducts, sqlite::Error> read_abc_products(sqlite::Connection& 
   auto products = sum_products(connection, date_from, date_to, std::nullopt, measures);
   if (!products) return std::unexpected(products.error());
   products->erase(0);
-  auto days = product_days(connection, date_from, date_to);
+  auto days = days_with_products(connection, date_from, date_to);
   if (!days) return std::unexpected(days.error());
   std::vector<std::int64_t> order;
   for (const auto& [product, sums] : *products) order.push_back(product);

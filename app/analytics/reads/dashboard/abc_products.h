@@ -38,4 +38,9 @@ struct AbcProducts {
 std::expected<AbcProducts, sqlite::Error> read_abc_products(sqlite::Connection& connection,
                                                             std::string_view date_from, std::string_view date_to);
 
+// The number of days of the period that hold a row of some product other than the account: the
+// days the variations count, and none when the analysis has no product.
+std::expected<std::int64_t, sqlite::Error> days_with_products(sqlite::Connection& connection,
+                                                              std::string_view date_from, std::string_view date_to);
+
 }  // namespace quillon::analytics

@@ -27,9 +27,10 @@ class ProductSumsGather {
     }
   }
 
-  void add(std::int64_t product, std::string_view metric, const Sums& more) {
+  // Whether `metric` is one of those asked for.
+  bool add(std::int64_t product, std::string_view metric, const Sums& more) {
     touch(product);
-    if (std::ranges::find(metrics_, metric) == metrics_.end()) return;
+    if (std::ranges::find(metrics_, metric) == metrics_.end()) return false;
     auto found = last_->find(metric);
     if (found == last_->end()) found = last_->emplace(std::string(metric), Sums{}).first;
     Sums& sums = found->second;
@@ -37,6 +38,7 @@ class ProductSumsGather {
     sums.abs_total += more.abs_total;
     sums.square_total += more.square_total;
     sums.rows += more.rows;
+    return true;
   }
 
   SumsOfProducts take() && { return std::move(sums_); }
@@ -48,50 +50,52 @@ class ProductSumsGather {
   std::int64_t last_product_ = 0;
 };
 
-struct ProductCell {
-  std::int64_t product = 0;
-  std::string_view metric;
-  Sums sums;
-};
-
-// product, metric and one row's value, as the sums of that row.
-std::expected<ProductCell, sqlite::Error> read_cell(const sqlite::Row& row) {
-  ProductCell cell;
-  auto product = row.get<std::int64_t>(0);
-  if (!product) return std::unexpected(product.error());
-  cell.product = *product;
-  auto metric = row.get<std::string_view>(1);
-  if (!metric) return std::unexpected(metric.error());
-  cell.metric = *metric;
-  auto total = row.get<double>(2);
-  if (!total) return std::unexpected(total.error());
-  cell.sums = {*total, std::abs(*total), *total * *total, 1};
-  return cell;
-}
-
 // The rows of the days `days` of the metrics asked for (bound from ?3 on), in the order of the
 // table's key, so that a row of another metric is passed over in the index without being read.
 std::string rows_of_metrics_sql(std::size_t metrics) {
   std::string list;
   for (std::size_t at = 0; at < metrics; ++at) list += fmt::format("{}?{}", at == 0 ? "" : ", ", at + 3);
   return fmt::format(
-      "SELECT product_id, metric, value FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 AND metric IN ({}) "
-      "ORDER BY date, product_id",
+      "SELECT date, product_id, metric, value FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
+      "AND metric IN ({}) ORDER BY date, product_id",
       list);
+}
+
+std::expected<PeriodRow, sqlite::Error> read_period_row(const sqlite::Row& row) {
+  PeriodRow read;
+  auto date = row.get<std::string_view>(0);
+  if (!date) return std::unexpected(date.error());
+  read.date = *date;
+  auto product = row.get<std::int64_t>(1);
+  if (!product) return std::unexpected(product.error());
+  read.product = *product;
+  auto metric = row.get<std::string_view>(2);
+  if (!metric) return std::unexpected(metric.error());
+  read.metric = *metric;
+  auto value = row.get<double>(3);
+  if (!value) return std::unexpected(value.error());
+  read.value = *value;
+  return read;
 }
 
 }  // namespace
 
 std::expected<SumsOfProducts, sqlite::Error> sum_products(sqlite::Connection& connection, std::string_view date_from,
                                                        std::string_view date_to, std::optional<std::int64_t> product,
-                                                       std::span<const std::string_view> metrics) {
+                                                       std::span<const std::string_view> metrics,
+                                                       const PeriodRowVisit& rows) {
   ProductSumsGather gather(metrics);
-  const auto add = [&](const ProductCell& cell) { gather.add(cell.product, cell.metric, cell.sums); };
+  const auto add = [&](const PeriodRow& row) {
+    if (gather.add(row.product, row.metric, {row.value, std::abs(row.value), row.value * row.value, 1}) && rows) {
+      rows(row);
+    }
+  };
   if (product) {
-    auto rows = connection.visit_rows(
-        "SELECT product_id, metric, value FROM normalized_metrics WHERE product_id = ?1 AND date >= ?2 AND date <= ?3",
-        {*product, date_from, date_to}, read_cell, add);
-    if (!rows) return std::unexpected(rows.error());
+    auto read = connection.visit_rows(
+        "SELECT date, product_id, metric, value FROM normalized_metrics WHERE product_id = ?1 AND date >= ?2 "
+        "AND date <= ?3 ORDER BY date",
+        {*product, date_from, date_to}, read_period_row, add);
+    if (!read) return std::unexpected(read.error());
     return std::move(gather).take();
   }
   auto plan = plan_period_cells(connection, date_from, date_to);
@@ -103,7 +107,6 @@ std::expected<SumsOfProducts, sqlite::Error> sum_products(sqlite::Connection& co
   }
   const std::string rows_sql = rows_of_metrics_sql(metrics.size());
   for (const RowDays& days : plan->row_days) {
-    // Every product with a row of those days is listed, whichever metrics it has.
     auto listed = connection.visit_rows(
         "SELECT DISTINCT product_id FROM normalized_metrics WHERE date >= ?1 AND date <= ?2", {days.from, days.to},
         [](const sqlite::Row& row) { return row.get<std::int64_t>(0); },
@@ -112,8 +115,8 @@ std::expected<SumsOfProducts, sqlite::Error> sum_products(sqlite::Connection& co
     if (metrics.empty()) continue;
     std::vector<sqlite::Param> params{days.from, days.to};
     for (std::string_view metric : metrics) params.emplace_back(metric);
-    auto rows = connection.visit_rows(rows_sql, std::span<const sqlite::Param>(params), read_cell, add);
-    if (!rows) return std::unexpected(rows.error());
+    auto read = connection.visit_rows(rows_sql, std::span<const sqlite::Param>(params), read_period_row, add);
+    if (!read) return std::unexpected(read.error());
   }
   return std::move(gather).take();
 }

@@ -9,8 +9,6 @@
 #include "app/analytics/reads/dashboard/period_cells.h"
 #include "app/analytics/reads/dashboard/product_names.h"
 #include "app/analytics/store/metric_sums/month_cells.h"
-#include "app/analytics/store/metric_sums/sums_reads.h"
-#include "app/analytics/store/metric_sums/weighted_pairs.h"
 #include "core/json/record.h"
 
 namespace quillon::analytics {
@@ -18,108 +16,57 @@ namespace {
 
 constexpr std::size_t shown_products = 10;
 
-struct WeightedParts {
-  double profitability = 0;  // Σ revenue · net profitability
-  double drr = 0;            // Σ order revenue · DRR to orders
-};
-
-void add_part(std::map<std::int64_t, WeightedParts>& parts, std::int64_t product, std::string_view weight,
+void add_part(std::map<std::int64_t, RiskParts>& parts, std::int64_t product, std::string_view weight,
               std::string_view value, double weighted) {
   if (weight == metric_keys::revenue && value == metric_keys::net_margin) parts[product].profitability += weighted;
   if (weight == metric_keys::order_revenue && value == metric_keys::orders_drr) parts[product].drr += weighted;
 }
 
-struct PairRow {
-  std::string_view date;
-  std::int64_t product = 0;
-  std::string_view metric;
-  double value = 0;
-};
-
-std::expected<PairRow, sqlite::Error> read_pair_row(const sqlite::Row& row) {
-  PairRow read;
-  auto date = row.get<std::string_view>(0);
-  if (!date) return std::unexpected(date.error());
-  read.date = *date;
-  auto product = row.get<std::int64_t>(1);
-  if (!product) return std::unexpected(product.error());
-  read.product = *product;
-  auto metric = row.get<std::string_view>(2);
-  if (!metric) return std::unexpected(metric.error());
-  read.metric = *metric;
-  auto value = row.get<double>(3);
-  if (!value) return std::unexpected(value.error());
-  read.value = *value;
-  return read;
-}
-
 // Every product's parts of the two means: the kept month cells of the months the period holds
-// whole, and for the other days the product-days' parts from the rows of the four metrics alone
-// (the kept reads would pair every metric of every weighted mean for them).
-std::expected<void, sqlite::Error> add_parts_of_products(sqlite::Connection& connection, std::string_view date_from,
-                                                         std::string_view date_to,
-                                                         std::map<std::int64_t, WeightedParts>& parts) {
+// whole beside what the rows of its other days gave.
+std::expected<std::map<std::int64_t, RiskParts>, sqlite::Error> weighted_parts(sqlite::Connection& connection,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to,
+                                                                              std::optional<std::int64_t> product,
+                                                                              RiskPartsOfRows rows) {
+  auto parts = std::move(rows).take();
+  if (product) return parts;
   auto plan = plan_period_cells(connection, date_from, date_to);
   if (!plan) return std::unexpected(plan.error());
-  if (plan->has_months()) {
-    auto cells = visit_weighted_month_cells(connection, plan->first_month, plan->last_month,
-                                            [&](const WeightedMonthCell& cell) {
-                                              const WeightedPair& pair = weighted_pairs[cell.pair];
-                                              add_part(parts, cell.product, pair.weight_metric, pair.value_metric,
-                                                       cell.sums.weighted_total);
-                                            });
-    if (!cells) return std::unexpected(cells.error());
-  }
-  for (const RowDays& days : plan->row_days) {
-    std::string day;
-    std::int64_t product = 0;
-    PairValues values;
-    const auto take = [&] {
-      values.take_parts([&](std::size_t index, const WeightedPart& part) {
-        add_part(parts, product, weighted_pairs[index].weight_metric, weighted_pairs[index].value_metric,
-                 part.weighted);
-      });
-    };
-    auto rows = connection.visit_rows(
-        "SELECT date, product_id, metric, value FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
-        "AND metric IN (?3, ?4, ?5, ?6) ORDER BY date, product_id",
-        {days.from, days.to, metric_keys::revenue, metric_keys::net_margin, metric_keys::order_revenue,
-         metric_keys::orders_drr},
-        read_pair_row, [&](const PairRow& row) {
-          if (row.product != product || row.date != day) {
-            take();
-            day = row.date;
-            product = row.product;
-          }
-          values.note(row.metric, row.value);
-        });
-    if (!rows) return std::unexpected(rows.error());
-    take();
-  }
-  return {};
-}
-
-std::expected<std::map<std::int64_t, WeightedParts>, sqlite::Error> weighted_parts(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to,
-    std::optional<std::int64_t> product) {
-  std::map<std::int64_t, WeightedParts> parts;
-  if (product) {
-    auto pairs = sum_weighted_pairs(connection, date_from, date_to, product);
-    if (!pairs) return std::unexpected(pairs.error());
-    for (const PairSums& pair : *pairs) {
-      add_part(parts, *product, pair.weight_metric, pair.value_metric, pair.sums.weighted_total);
-    }
-    return parts;
-  }
-  if (auto added = add_parts_of_products(connection, date_from, date_to, parts); !added) {
-    return std::unexpected(added.error());
-  }
+  if (!plan->has_months()) return parts;
+  auto cells = visit_weighted_month_cells(connection, plan->first_month, plan->last_month,
+                                          [&](const WeightedMonthCell& cell) {
+                                            const WeightedPair& pair = weighted_pairs[cell.pair];
+                                            add_part(parts, cell.product, pair.weight_metric, pair.value_metric,
+                                                     cell.sums.weighted_total);
+                                          });
+  if (!cells) return std::unexpected(cells.error());
   return parts;
 }
 
 double ratio(double part, double whole) { return whole == 0 ? 0 : part / whole; }
 
 }  // namespace
+
+void RiskPartsOfRows::note(const PeriodRow& row) {
+  if (row.product != product_ || row.date != day_) {
+    close_day();
+    day_ = row.date;
+    product_ = row.product;
+  }
+  values_.note(row.metric, row.value);
+}
+
+void RiskPartsOfRows::close_day() {
+  values_.take_parts([&](std::size_t index, const WeightedPart& part) {
+    add_part(parts_, product_, weighted_pairs[index].weight_metric, weighted_pairs[index].value_metric, part.weighted);
+  });
+}
+
+std::map<std::int64_t, RiskParts> RiskPartsOfRows::take() && {
+  close_day();
+  return std::move(parts_);
+}
 
 const json::RecordTable& RiskProduct::json_table() {
   using namespace json::fields;
@@ -137,8 +84,9 @@ std::expected<std::vector<RiskProduct>, sqlite::Error> risk_products(sqlite::Con
                                                                      std::string_view date_from,
                                                                      std::string_view date_to,
                                                                      std::optional<std::int64_t> product,
-                                                                     const SumsOfProducts& products) {
-  auto parts = weighted_parts(connection, date_from, date_to, product);
+                                                                     const SumsOfProducts& products,
+                                                                     RiskPartsOfRows rows) {
+  auto parts = weighted_parts(connection, date_from, date_to, product, std::move(rows));
   if (!parts) return std::unexpected(parts.error());
   std::vector<std::int64_t> ids;
   for (const auto& [id, sums] : products) ids.push_back(id);
@@ -146,7 +94,7 @@ std::expected<std::vector<RiskProduct>, sqlite::Error> risk_products(sqlite::Con
   if (!days) return std::unexpected(days.error());
   std::vector<RiskProduct> risk;
   for (const auto& [id, sums] : products) {
-    const WeightedParts& weighted = (*parts)[id];
+    const RiskParts& weighted = (*parts)[id];
     risk.push_back({id, "", total_of(sums, metric_keys::net_profit),
                     ratio(weighted.profitability, total_of(sums, metric_keys::revenue)),
                     ratio(weighted.drr, total_of(sums, metric_keys::order_revenue))});

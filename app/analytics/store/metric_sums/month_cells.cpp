@@ -275,11 +275,10 @@ std::expected<void, sqlite::Error> add_to_rows(sqlite::Connection& connection, c
 // The rows of the months, each row's key columns first and its cells last.
 template <class Visit>
 std::expected<void, sqlite::Error> visit_rows_of_months(sqlite::Connection& connection, std::string_view sql,
-                                                        std::string_view first_month, std::string_view last_month,
-                                                        Visit&& visit) {
+                                                        sqlite::Params params, Visit&& visit) {
   std::expected<void, sqlite::Error> unpacked;
   auto read = connection.visit_rows(
-      sql, {first_month, last_month}, [](const sqlite::Row& row) -> std::expected<sqlite::Row, sqlite::Error> {
+      sql, params, [](const sqlite::Row& row) -> std::expected<sqlite::Row, sqlite::Error> {
         return row;
       },
       [&](const sqlite::Row& row) {
@@ -316,13 +315,14 @@ std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connec
   });
 }
 
-std::expected<void, sqlite::Error> visit_month_cells(sqlite::Connection& connection, std::string_view first_month,
-                                                     std::string_view last_month,
+namespace {
+
+// The cells of the rows `sql` selects, their month, metric and cells in that order.
+std::expected<void, sqlite::Error> visit_metric_rows(sqlite::Connection& connection, std::string_view sql,
+                                                     sqlite::Params params,
                                                      const std::function<void(const MonthCell&)>& visit) {
   return visit_rows_of_months(
-      connection,
-      "SELECT month, metric, cells FROM metric_month_sums WHERE month >= ?1 AND month <= ?2 ORDER BY month, metric",
-      first_month, last_month, [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+      connection, sql, params, [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
         auto month = row.get<std::string_view>(0);
         if (!month) return std::unexpected(month.error());
         auto metric = row.get<std::string_view>(1);
@@ -335,6 +335,27 @@ std::expected<void, sqlite::Error> visit_month_cells(sqlite::Connection& connect
       });
 }
 
+}  // namespace
+
+std::expected<void, sqlite::Error> visit_month_cells(sqlite::Connection& connection, std::string_view first_month,
+                                                     std::string_view last_month,
+                                                     const std::function<void(const MonthCell&)>& visit) {
+  return visit_metric_rows(
+      connection,
+      "SELECT month, metric, cells FROM metric_month_sums WHERE month >= ?1 AND month <= ?2 ORDER BY month, metric",
+      {first_month, last_month}, visit);
+}
+
+std::expected<void, sqlite::Error> visit_month_cells_of(sqlite::Connection& connection, std::string_view first_month,
+                                                        std::string_view last_month, std::string_view metric,
+                                                        const std::function<void(const MonthCell&)>& visit) {
+  return visit_metric_rows(
+      connection,
+      "SELECT month, metric, cells FROM metric_month_sums WHERE metric = ?1 AND month >= ?2 AND month <= ?3 "
+      "ORDER BY month",
+      {metric, first_month, last_month}, visit);
+}
+
 std::expected<void, sqlite::Error> visit_weighted_month_cells(
     sqlite::Connection& connection, std::string_view first_month, std::string_view last_month,
     const std::function<void(const WeightedMonthCell&)>& visit) {
@@ -342,7 +363,7 @@ std::expected<void, sqlite::Error> visit_weighted_month_cells(
       connection,
       "SELECT month, weight_metric, value_metric, cells FROM weighted_month_sums WHERE month >= ?1 AND month <= ?2 "
       "ORDER BY month, weight_metric, value_metric",
-      first_month, last_month, [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
+      {first_month, last_month}, [&](const sqlite::Row& row) -> std::expected<void, sqlite::Error> {
         auto month = row.get<std::string_view>(0);
         if (!month) return std::unexpected(month.error());
         auto weight = row.get<std::string_view>(1);

@@ -67,6 +67,10 @@ struct MonthCell {
 std::expected<void, sqlite::Error> visit_month_cells(sqlite::Connection& connection, std::string_view first_month,
                                                      std::string_view last_month,
                                                      const std::function<void(const MonthCell&)>& visit);
+// The cells of one metric alone, per month in order.
+std::expected<void, sqlite::Error> visit_month_cells_of(sqlite::Connection& connection, std::string_view first_month,
+                                                        std::string_view last_month, std::string_view metric,
+                                                        const std::function<void(const MonthCell&)>& visit);
 
 struct WeightedMonthCell {
   std::string_view month;

@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/commands/clear_database.h"
 #include "app/db/raw_and_cursor_reset.h"
+#include "core/text/plural_ru.h"
 #include "app/startup/metric_sums_start.h"
 #include "tests/app/commands/clearing_test_support.h"
 #include "tests/app/support/kept_metric_sums.h"
@@ -120,7 +122,8 @@ TEST_F(ClearDatabaseTest, WithoutBothDatesEverythingASynchronisationWritesGoes) 
       set_cursor_progress();
     }
     EXPECT_EQ(ok("clear_database", arguments),
-              fmt::format(R"x("Все данные удалены (raw_layer: 2 файлов, {} байт; cursors сброшено: 6)")x", raw_bytes))
+              fmt::format(R"x("Все данные удалены (raw_layer: 2 файла, {}; cursors сброшено: 6)")x",
+                          text::count_ru(raw_bytes, "байт", "байта", "байт")))
         << arguments;
     for (std::string_view table : marketplace_tables) EXPECT_EQ(rows_in(table), 0) << table << " " << arguments;
     for (std::string_view table : user_tables) EXPECT_GE(rows_in(table), 1) << table << " " << arguments;
@@ -129,6 +132,22 @@ TEST_F(ClearDatabaseTest, WithoutBothDatesEverythingASynchronisationWritesGoes) 
     EXPECT_EQ(cursors_with_progress(), 0);
     EXPECT_EQ(ok("get_plan_values"), "[]");
     EXPECT_NE(ok("get_product_attributes"), "[]");
+  }
+}
+
+TEST(ClearedEverythingText, EachCountTakesTheFormOfItsNoun) {
+  const struct {
+    std::uint64_t files;
+    std::uint64_t bytes;
+    std::string_view text;
+  } cases[] = {
+      {1, 1, "Все данные удалены (raw_layer: 1 файл, 1 байт; cursors сброшено: 3)"},
+      {2, 22, "Все данные удалены (raw_layer: 2 файла, 22 байта; cursors сброшено: 3)"},
+      {5, 11, "Все данные удалены (raw_layer: 5 файлов, 11 байт; cursors сброшено: 3)"},
+      {21, 1234, "Все данные удалены (raw_layer: 21 файл, 1234 байта; cursors сброшено: 3)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(everything_cleared_text(db::RawAndCursorReset{{.files = c.files, .bytes_freed = c.bytes}, 3}), c.text);
   }
 }
 

@@ -1,6 +1,6 @@
 // The dashboard's charts through the command table, from the kept sums and from the rows: the
 // metrics day by day with the weighted means, the funnel's counts by business day, and the heat
-// map's order, range and pages.
+// map's order and pages, and its range of values.
 
 #include <gtest/gtest.h>
 
@@ -50,20 +50,40 @@ TEST_P(DashboardChartsTest, TheConversionsCountTheSelectedFunnelByBusinessDay) {
 TEST_P(DashboardChartsTest, TheHeatMapPutsTheLargestProductsFirstAndPagesTheRest) {
   EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2024-01-30","dateTo":"2024-02-02","metric":"выкупы_руб"})"),
             R"({"period_has_rows":true,"dates":["2024-01-30","2024-01-31","2024-02-01","2024-02-02"],"products":[2,1,0,3],)"
-            R"("names":["Beta","Alpha Long","",""],"min":-10.0,"max":400.0,)"
+            R"("names":["Beta","Alpha Long","",""],)"
             R"("cells":[[0.0,400.0,0.0,0.0],[100.0,0.0,100.0,0.0],[0.0,0.0,50.0,5.0],[-10.0,0.0,0.0,0.0]]})");
   EXPECT_EQ(ok("get_dashboard_heat_rows",
                R"({"dateFrom":"2024-01-30","dateTo":"2024-02-02","metric":"выкупы_руб","productIds":[3,1,9]})"),
             R"({"dates":["2024-01-30","2024-01-31","2024-02-01","2024-02-02"],)"
             R"("cells":[[-10.0,0.0,0.0,0.0],[100.0,0.0,100.0,0.0],[0.0,0.0,0.0,0.0]]})");
-  // Every product has the metric every day: no cell of 0 widens the range.
   EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2024-01-31","dateTo":"2024-01-31","metric":"выкупы_руб"})"),
-            R"({"period_has_rows":true,"dates":["2024-01-31"],"products":[2],"names":["Beta"],"min":400.0,"max":400.0,)"
-            R"("cells":[[400.0]]})");
+            R"({"period_has_rows":true,"dates":["2024-01-31"],"products":[2],"names":["Beta"],"cells":[[400.0]]})");
   EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2024-01-30","dateTo":"2024-02-02","metric":"нет"})"),
-            R"({"period_has_rows":true,"dates":[],"products":[],"names":[],"min":0.0,"max":0.0,"cells":[]})");
+            R"({"period_has_rows":true,"dates":[],"products":[],"names":[],"cells":[]})");
   EXPECT_EQ(ok("get_dashboard_heat_map", R"({"dateFrom":"2023-01-01","dateTo":"2023-12-31","metric":"выкупы_руб"})"),
-            R"({"period_has_rows":false,"dates":[],"products":[],"names":[],"min":0.0,"max":0.0,"cells":[]})");
+            R"({"period_has_rows":false,"dates":[],"products":[],"names":[],"cells":[]})");
+}
+
+TEST_P(DashboardChartsTest, TheHeatRangeCountsADayWithoutARowAsACellOfZero) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* metric;
+    const char* range;
+  } cases[] = {
+      {"2024-01-30", "2024-02-02", "выкупы_руб", R"({"min":-10.0,"max":400.0})"},
+      // Product 1 has no row on 2024-02-02.
+      {"2024-02-01", "2024-02-02", "выкупы_руб", R"({"min":0.0,"max":100.0})"},
+      // Every product has the metric every day: no cell of 0 widens the range.
+      {"2024-01-31", "2024-01-31", "выкупы_руб", R"({"min":400.0,"max":400.0})"},
+      {"2024-01-30", "2024-02-02", "нет", R"({"min":0.0,"max":0.0})"},
+      {"2023-01-01", "2023-12-31", "выкупы_руб", R"({"min":0.0,"max":0.0})"},
+  };
+  for (const auto& period : cases) {
+    const std::string args = std::string(R"({"dateFrom":")") + period.from + R"(","dateTo":")" + period.to +
+                             R"(","metric":")" + period.metric + R"("})";
+    EXPECT_EQ(ok("get_dashboard_heat_range", args), period.range) << args;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sums, DashboardChartsTest, ::testing::Bool(), kept_or_rows);

@@ -1,6 +1,6 @@
 // The dashboard's per-product figures through the command table, from the kept sums and from the
 // rows: the leak detector's medians, the products at risk in their order with their weighted
-// figures and names, and what the ABC/XYZ analysis classes by.
+// figures and names, whether the ABC/XYZ analysis has a product, and what it classes by.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,27 @@ TEST_P(DashboardProductsTest, TheProductsAtRiskEarnLeastFirstAndTiesKeepTheirFir
             (std::vector<std::string>{"2/Beta/100.0"}));
   EXPECT_EQ(column(member(products("2024-02-01", "2024-02-01"), "risk"), {"nm_id", "name"}),
             (std::vector<std::string>{"1/Alpha Long", "0/", "4/Delta"}));
+}
+
+TEST_P(DashboardProductsTest, TheAnalysisHasAProductWhenAProductOtherThanTheAccountHasARow) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* sku;
+    bool has_products;
+  } cases[] = {
+      {"2024-01-30", "2024-02-02", "null", true},
+      // Whichever product is chosen, even one without rows.
+      {"2024-01-30", "2024-02-02", "9", true},
+      // The account's rows alone.
+      {"2024-02-02", "2024-02-02", "null", false},
+      {"2023-01-01", "2023-12-31", "null", false},
+  };
+  for (const auto& period : cases) {
+    EXPECT_EQ(text_of(member(products(period.from, period.to, period.sku), "period_has_products")),
+              period.has_products ? "true" : "false")
+        << period.from << " " << period.to << " " << period.sku;
+  }
 }
 
 TEST_P(DashboardProductsTest, TheAbcMeasuresLeaveTheAccountOutInTheOrderTheProductsFirstAppear) {

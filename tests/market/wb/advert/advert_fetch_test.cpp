@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/plural_ru.h"
 #include "market/wb/advert/ad_spend_fetch.h"
 #include "market/wb/advert/advert_counts_fetch.h"
 #include "market/wb/advert/campaigns_period.h"
@@ -43,6 +44,12 @@ std::size_t fixture_day_rows() {
   return rows;
 }
 
+// The end of the period's closing line: "6 записей кампаний, 9 дневных строк".
+std::string totals(std::size_t records, std::size_t day_rows) {
+  return text::count_ru(records, {"запись", "записи", "записей"}) + " кампаний, " +
+         text::count_ru(day_rows, {"дневная строка", "дневные строки", "дневных строк"});
+}
+
 class AdvertFetch : public FetchTest {
  protected:
   void answer_stats(std::vector<fakes::FakeAnswer> answers) {
@@ -67,11 +74,12 @@ TEST_F(AdvertFetch, StatisticsInBatchesOfFiftyWithAPauseBeforeTheFourth) {
   EXPECT_EQ(sent[0].header("Authorization"), "Bearer T");
   EXPECT_EQ(sent[0].header("Content-Type"), std::nullopt);
   EXPECT_EQ(pauses(), (Pauses{20s}));
-  const std::string received = "   ✅ Получено " + std::to_string(fixture_stats().size()) + " записей статистики для ";
+  const std::string received =
+      "   ✅ Получено " + text::count_ru(fixture_stats().size(), {"запись", "записи", "записей"}) + " статистики для ";
   EXPECT_EQ(out_lines(), (std::vector<std::string>{received + "50 кампаний", received + "50 кампаний",
                                                    received + "50 кампаний",
                                                    "   ⏳ Достигнут лимит запросов (3 за 20 сек). Ожидание...",
-                                                   received + "1 кампаний"}));
+                                                   received + "1 кампании"}));
 }
 
 TEST_F(AdvertFetch, NoIdsSendNothing) {
@@ -175,7 +183,7 @@ TEST_F(AdvertFetch, AdSpend) {
   EXPECT_EQ(sent[0].header("Authorization"), "T");
   EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
   EXPECT_EQ(out_lines(), (std::vector<std::string>{"💸 [ad_spend] Загрузка затрат: 2025-03-01 → 2025-03-07",
-                                                   "💸 [ad_spend] Получено 2 записей"}));
+                                                   "💸 [ad_spend] Получено 2 записи"}));
 
   const std::string bad = "{" + repeat_text("щ", 400);
   answer("GET", "advert", "/adv/v1/upd", {reply(204), ok(""), on_every_try(ok(bad))});
@@ -237,17 +245,16 @@ TEST_F(CampaignsPeriod, RunningCampaignsInThreeChunks) {
                                  "ids=3,1,3,2&beginDate=2025-03-04&endDate=2025-03-04",
                              }));
   EXPECT_EQ(pauses(), Pauses(10, 1s));
-  const std::string records = std::to_string(fixture_stats().size());
-  const std::string day_rows = std::to_string(fixture_day_rows());
+  const std::string chunk_figures =
+      text::count_ru(fixture_stats().size(), {"кампания", "кампании", "кампаний"}) + ", " +
+      text::count_ru(fixture_day_rows(), {"дневная запись", "дневные записи", "дневных записей"});
   EXPECT_THAT(out_lines(), ::testing::IsSupersetOf(std::vector<std::string>{
                                "📢 [campaigns_period] Загрузка рекламной статистики 2025-01-01 → 2025-03-04",
                                "   ✅ Список кампаний: 9 всего",
-                               "   📊 Запрос статистики для 4 кампаний (63 дней → 3 чанков по 31 дней)",
-                               "   ✅ Чанк 1/3: 2025-01-01 → 2025-01-31 → " + records + " кампаний, " + day_rows +
-                                   " дневных записей",
+                               "   📊 Запрос статистики для 4 кампаний (63 дня → 3 чанка по 31 дню)",
+                               "   ✅ Чанк 1/3: 2025-01-01 → 2025-01-31 → " + chunk_figures,
                            }));
-  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 3 чанков, " + std::to_string(3 * fixture_stats().size()) +
-                                    " записей кампаний, " + std::to_string(3 * fixture_day_rows()) + " дневных строк");
+  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 3 чанка, " + totals(3 * fixture_stats().size(), 3 * fixture_day_rows()));
 }
 
 TEST_F(CampaignsPeriod, FailedChunkIsSkipped) {
@@ -257,7 +264,7 @@ TEST_F(CampaignsPeriod, FailedChunkIsSkipped) {
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_EQ(chunks[1].chunk_from, d(3, 4));
   EXPECT_THAT(out_lines(), ::testing::Contains("   ⚠️  Чанк 2/3 (2025-02-01 → 2025-03-03) — ошибка: Ошибка HTTP 400: no"));
-  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 2 чанков, 0 записей кампаний, 0 дневных строк");
+  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 2 чанка, 0 записей кампаний, 0 дневных строк");
 }
 
 TEST_F(CampaignsPeriod, FlagSetBeforeTheStart) {
@@ -281,8 +288,7 @@ TEST_F(CampaignsPeriod, FlagSetDuringAPauseEndsQuietly) {
   EXPECT_EQ(stats_queries().size(), 1u);
   EXPECT_EQ(pauses(), Pauses(2, 1s));
   EXPECT_THAT(out_lines(), ::testing::Not(::testing::Contains(HasSubstr("Отмена"))));
-  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 1 чанков, " + std::to_string(fixture_stats().size()) +
-                                    " записей кампаний, " + std::to_string(fixture_day_rows()) + " дневных строк");
+  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 1 чанк, " + totals(fixture_stats().size(), fixture_day_rows()));
 }
 
 TEST_F(CampaignsPeriod, NothingToAskFor) {

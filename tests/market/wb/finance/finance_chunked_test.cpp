@@ -68,11 +68,11 @@ TEST_F(FinanceChunked, WeeklyPartInTwoChunksWithAMinuteBetween) {
   const auto lines = out_lines();
   EXPECT_EQ(lines.front(), R"(💰 [finance_chunked] Интервал 2025-01-06 → 2025-02-09 (35 дней) разделён на 1 part(ов): ["2025-01-06..2025-02-09 Weekly"])");
   EXPECT_THAT(lines, ::testing::IsSupersetOf({
-                         "   ✅ [finance_chunked] Чанк 1 (Weekly): 2025-01-06 → 2025-02-05 → 3 строк",
+                         "   ✅ [finance_chunked] Чанк 1 (Weekly): 2025-01-06 → 2025-02-05 → 3 строки",
                          "   ⏳ [finance_chunked] Пауза 60 сек (rate limit reportDetailByPeriod 1/мин)...",
-                         "   ✅ [finance_chunked] Чанк 2 (Weekly): 2025-02-06 → 2025-02-09 → 3 строк",
+                         "   ✅ [finance_chunked] Чанк 2 (Weekly): 2025-02-06 → 2025-02-09 → 3 строки",
                      }));
-  EXPECT_EQ(lines.back(), "💰 [finance_chunked] Итого 6 строк (2 чанков) за интервал 2025-01-06 → 2025-02-09");
+  EXPECT_EQ(lines.back(), "💰 [finance_chunked] Итого 6 строк (2 чанка) за интервал 2025-01-06 → 2025-02-09");
 }
 
 TEST_F(FinanceChunked, ChunkNumbersRunOnAcrossParts) {
@@ -101,12 +101,12 @@ TEST_F(FinanceChunked, FailedChunkIsAskedForDayByDay) {
   EXPECT_THAT(lines, ::testing::IsSupersetOf({
                          std::string{"   ⚠️  [finance_chunked] Чанк 1 (2025-02-10 → 2025-02-12, Daily) упал: Ошибка HTTP 400: too long. "
                                      "Пробуем по 1 дню (daily)..."},
-                         std::string{"      ↳ [finance_chunked] День 2025-02-10: 2 строк"},
+                         std::string{"      ↳ [finance_chunked] День 2025-02-10: 2 строки"},
                          std::string{"      ❌ [finance_chunked] День 2025-02-11 пропущен: Ошибка HTTP 400: too long"},
                          std::string{"      ↳ [finance_chunked] День 2025-02-12: 0 строк"},
                      }));
   EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::HasSubstr("Пауза"))));
-  EXPECT_EQ(lines.back(), "💰 [finance_chunked] Итого 2 строк (2 чанков) за интервал 2025-02-10 → 2025-02-12");
+  EXPECT_EQ(lines.back(), "💰 [finance_chunked] Итого 2 строки (2 чанка) за интервал 2025-02-10 → 2025-02-12");
 }
 
 TEST_F(FinanceChunked, FlagSetBeforeTheStart) {
@@ -133,7 +133,7 @@ TEST_F(FinanceChunked, FlagSetDuringAPauseKeepsWhatArrived) {
   EXPECT_EQ(clock.pauses(), seconds(10));
   const auto lines = out_lines();
   EXPECT_EQ(lines[lines.size() - 2], "   ⏹  [finance_chunked] Отмена во время паузы — прерываем");
-  EXPECT_EQ(lines.back(), "💰 [finance_chunked] Итого 3 строк (1 чанков) за интервал 2025-01-06 → 2025-02-09");
+  EXPECT_EQ(lines.back(), "💰 [finance_chunked] Итого 3 строки (1 чанк) за интервал 2025-01-06 → 2025-02-09");
 }
 
 TEST_F(FinanceChunked, FlagSetInsideTheDayFallback) {
@@ -145,7 +145,7 @@ TEST_F(FinanceChunked, FlagSetInsideTheDayFallback) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(requests().size(), 2u);
   EXPECT_EQ(clock.pauses(), seconds(5));
-  EXPECT_EQ(out_lines().back(), "💰 [finance_chunked] Итого 0 строк (1 чанков) за интервал 2025-02-10 → 2025-02-12");
+  EXPECT_EQ(out_lines().back(), "💰 [finance_chunked] Итого 0 строк (1 чанк) за интервал 2025-02-10 → 2025-02-12");
 }
 
 TEST_F(FinanceChunked, EmptyIntervalPrintsOneLine) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/plural_ru.h"
 #include "market/wb/finance/finance_report.h"
 #include "tests/market/wb/fetch_test_support.h"
 
@@ -103,7 +104,7 @@ TEST_F(FinanceReport, FullPagesFollowTheLastRowsCursor) {
   EXPECT_TRUE(sent[0].body.ends_with(R"("limit":3,"period":"daily","rrdId":0})")) << sent[0].body;
   EXPECT_TRUE(sent[1].body.ends_with(R"("rrdId":13})")) << sent[1].body;
   EXPECT_TRUE(sent[2].body.ends_with(R"("rrdId":23})")) << sent[2].body;
-  EXPECT_EQ(out_lines()[2], "📊 [sales-reports/detailed v1] Получено 3 строк (v1)");
+  EXPECT_EQ(out_lines()[2], "📊 [sales-reports/detailed v1] Получено 3 строки (v1)");
   EXPECT_EQ(out_lines().back(), "📊 [sales-reports/detailed v1] Итого: 6 строк за период 2025-03-03 — 2025-03-03");
   EXPECT_TRUE(pauses().empty());
 }
@@ -183,8 +184,9 @@ TEST_F(FinanceReport, StreamedPageOfManyBatchesKeepsReportOrder) {
   EXPECT_EQ(sink.batches[0].size(), finance_batch_rows);
   EXPECT_EQ(sink.batches[1], (std::vector<std::int64_t>{static_cast<std::int64_t>(finance_batch_rows) + 1,
                                                         static_cast<std::int64_t>(finance_batch_rows) + 2}));
-  EXPECT_EQ(out_lines().back(), "📊 [sales-reports/detailed v1] Итого: " + std::to_string(ids.size()) +
-                                    " строк за период 2025-03-03 — 2025-03-03");
+  EXPECT_EQ(out_lines().back(), "📊 [sales-reports/detailed v1] Итого: " +
+                                    text::count_ru(ids.size(), {"строка", "строки", "строк"}) +
+                                    " за период 2025-03-03 — 2025-03-03");
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(StockProductsFetch, OnePageWithItsLines) {
   EXPECT_EQ(lines[3],
             "🔍 [RAW API] первый товар nmID=123, metrics.ordersCount=100, metrics.ordersSum=100000, "
             "metrics.buyoutCount=150, metrics.buyoutSum=150000");
-  EXPECT_EQ(lines[4], "      ✓ Получено 1 товаров");
+  EXPECT_EQ(lines[4], "      ✓ Получено 1 товар");
   EXPECT_TRUE(pauses().empty());
 }
 

@@ -49,6 +49,10 @@ export const get_dashboard_conversions = <T = unknown>(dateFrom: Text, dateTo: T
 export const get_dashboard_heat_map = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text) =>
   invoke<T>("get_dashboard_heat_map", { dateFrom, dateTo, metric });
 
+/** The smallest and the largest cell of the heat map of one metric. */
+export const get_dashboard_heat_range = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text) =>
+  invoke<T>("get_dashboard_heat_range", { dateFrom, dateTo, metric });
+
 /** The heat map's cells of the products given. */
 export const get_dashboard_heat_rows = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text, productIds: Integer[]) =>
   invoke<T>("get_dashboard_heat_rows", { dateFrom, dateTo, metric, productIds });

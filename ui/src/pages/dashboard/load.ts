@@ -13,6 +13,7 @@ import {
   get_dashboard_conversions,
   get_dashboard_frame,
   get_dashboard_heat_map,
+  get_dashboard_heat_range,
   get_dashboard_heat_rows,
   get_dashboard_products,
   get_dashboard_series,
@@ -38,6 +39,8 @@ import {
   sparklinePeriod,
   type Preset,
 } from "./filters";
+import { ABC_SECTION, readSectionOpen } from "./daily/collapse";
+import { drawsOwnValues } from "./daily/heatMap";
 import { buildHelpMap } from "./help";
 import type { DashboardState, PlanningConstants } from "./state";
 import type {
@@ -50,6 +53,7 @@ import type {
   DaySeries,
   FunnelDays,
   HeatMapAnswer,
+  HeatRange,
   HeatRowsAnswer,
   HelpEntry,
   Period,
@@ -146,16 +150,26 @@ export function createDashboardLoads(state: DashboardState) {
       return;
     }
     const sku = state.skuId();
-    await read<DashboardPrevious | null>(
+    const comparison = read<DashboardPrevious | null>(
       "comparison",
       () => get_dashboard_comparison<DashboardPrevious>(period.from, period.to, sku),
       state.setComparison,
       null,
     );
-    if (withCampaigns) await readCampaignPeriods(period);
+    await Promise.all([comparison, ...(withCampaigns ? [readCampaignPeriods(period)] : [])]);
   }
 
-  /** The heat map of the chart period and the chosen metric, its first products. */
+  /** The whole map's range when the map is drawn in its own values; none on failure. */
+  async function heatRange(period: Period, metric: string, dates: number): Promise<HeatRange | null> {
+    if (!drawsOwnValues(state.tabs.daily.heatMode[0](), dates)) return null;
+    try {
+      return await get_dashboard_heat_range<HeatRange>(period.from, period.to, metric);
+    } catch {
+      return null;
+    }
+  }
+
+  /** The heat map of the chart period and the chosen metric, its first products, and its range when drawn in its values. */
   async function heatLoad(): Promise<void> {
     const period = state.chartPeriod();
     if (!periodSet(period)) return;
@@ -169,9 +183,21 @@ export function createDashboardLoads(state: DashboardState) {
       return;
     }
     if (!current()) return;
+    const range = await heatRange(period, metric, map.dates.length);
+    if (!current()) return;
     take("heatMore");
-    state.setHeat({ period, metric, map, cells: map.cells });
+    state.setHeat({ period, metric, map, cells: map.cells, range });
     readFor.set("heat", `${periodKey(period)}\u0000${metric}`);
+  }
+
+  /** The range of the map shown, once the seller draws it in its own values. */
+  async function heatRangeLoad(): Promise<void> {
+    const heat = state.heat();
+    if (!heat || heat.range) return;
+    const current = take("heatRange");
+    const range = await heatRange(heat.period, heat.metric, heat.map.dates.length);
+    const now = state.heat();
+    if (range && current() && now?.map === heat.map) state.setHeat({ ...now, range });
   }
 
   /** The next page of the heat map's products, when some are not read yet. */
@@ -186,8 +212,9 @@ export function createDashboardLoads(state: DashboardState) {
     } catch {
       return;
     }
-    if (!current() || state.heat() !== heat) return;
-    state.setHeat({ ...heat, cells: [...heat.cells, ...answer.cells] });
+    const now = state.heat();
+    if (!current() || now?.map !== heat.map || now.cells !== heat.cells) return;
+    state.setHeat({ ...now, cells: [...heat.cells, ...answer.cells] });
   }
 
   /** Every product's value of the heat map on one of its dates, in the map's order; none on failure. */
@@ -249,30 +276,44 @@ export function createDashboardLoads(state: DashboardState) {
     await Promise.all([read("campaignsAdChart", campaigns(period), state.setCampaignRowsAdChart, []), adChartSeriesLoad()]);
   }
 
-  /** The reads of the selected period: its figures and its products under the SKU, the ABC measures of all products. */
-  async function periodReads(period: Period, sku: number | null): Promise<void> {
+  /**
+   * The ABC measures of all products of the selected period, read while their section is open; a
+   * closed section forgets those of another period and is read for when it opens.
+   */
+  function abcLoad(period: Period | null = state.selectedPeriod()): Promise<void> {
+    if (!periodSet(period)) return Promise.resolve();
     const key = periodKey(period);
-    const reads: Promise<void>[] = [];
-    if (readFor.get("abc") !== key) {
-      reads.push(
-        read(
-          "abc",
-          () => get_dashboard_abc<AbcProducts>(period.from, period.to),
-          (products) => {
-            state.setAbcProducts(products);
-            if (products) readFor.set("abc", key);
-          },
-          null as AbcProducts | null,
-        ),
-      );
+    if (!readSectionOpen(ABC_SECTION, false)) {
+      take("abc");
+      if (readFor.get("abc") !== key) {
+        readFor.delete("abc");
+        state.setAbcProducts(null);
+      }
+      return Promise.resolve();
     }
-    reads.push(
-      read("products", () => get_dashboard_products<DashboardProducts>(period.from, period.to, sku), state.setProducts, null as DashboardProducts | null),
+    if (readFor.get("abc") === key) return Promise.resolve();
+    return read(
+      "abc",
+      () => get_dashboard_abc<AbcProducts>(period.from, period.to),
+      (products) => {
+        state.setAbcProducts(products);
+        if (products) readFor.set("abc", key);
+      },
+      null as AbcProducts | null,
     );
+  }
+
+  /** The reads of the selected period: its figures and its products under the SKU, the ABC measures of all products while shown. */
+  async function periodReads(period: Period, sku: number | null): Promise<void> {
     const current = take("period");
+    const totals = get_dashboard_totals<DashboardTotals>(period.from, period.to, sku);
+    const reads = [
+      read("products", () => get_dashboard_products<DashboardProducts>(period.from, period.to, sku), state.setProducts, null as DashboardProducts | null),
+      abcLoad(period),
+    ];
     let answer: DashboardTotals;
     try {
-      answer = await get_dashboard_totals<DashboardTotals>(period.from, period.to, sku);
+      answer = await totals;
     } catch {
       await Promise.all(reads);
       return;
@@ -390,6 +431,7 @@ export function createDashboardLoads(state: DashboardState) {
       ),
     );
     createEffect(on(state.tabs.daily.heatMetric[0], () => void heatLoad(), { defer: true }));
+    createEffect(on(state.tabs.daily.heatMode[0], () => void heatRangeLoad(), { defer: true }));
     createEffect(
       on(
         () => SyncStore.lastSyncCompletedAt,
@@ -437,6 +479,7 @@ export function createDashboardLoads(state: DashboardState) {
     adChartLoad,
     heatMore,
     heatDay,
+    abcLoad: () => abcLoad(),
     choosePreset,
     applyCustomPeriod,
     selectSku,

@@ -26,6 +26,7 @@ import type {
   DaySeries,
   FunnelDays,
   HeatMapAnswer,
+  HeatRange,
   HelpEntry,
   Period,
   PeriodFigures,
@@ -98,6 +99,8 @@ export function createTabStates() {
       refreshError: createSignal(""),
       sort: createSignal<TableSort<StockSortKey>>({ key: "days_till_order", descending: false }),
       expanded: createSignal<number | null>(null),
+      /** The orders of the last 30 days, with the period, SKU and stocks they were counted for; none until read. */
+      recentOrders: createSignal<{ place: string; stocks: StockRow[]; count: number } | null>(null),
     },
   };
 }
@@ -109,6 +112,8 @@ export interface HeatState {
   map: HeatMapAnswer;
   /** cells[product][date] of the first `cells.length` products of `map.products`. */
   cells: number[][];
+  /** The whole map's range, read once a drawing in the map's own values needs it. */
+  range: HeatRange | null;
 }
 
 const NO_FIGURES: PeriodFigures = { totals: {}, roi: 0, roce: 0 };

@@ -74,6 +74,8 @@ export interface RiskProduct {
 export interface DashboardProducts {
   leak_baselines: Record<string, number | null>;
   risk: RiskProduct[];
+  /** Whether a product other than the account has a row in the period, whichever SKU is chosen. */
+  period_has_products: boolean;
 }
 
 /** `get_dashboard_abc`: one list per figure, a place per product. */
@@ -88,17 +90,21 @@ export interface AbcProducts {
   cv_revenue: number[];
 }
 
-/** `get_dashboard_heat_map`: the map's days, its products in order, its range and its first cells. */
+/** `get_dashboard_heat_map`: the map's days, its products in order and its first cells. */
 export interface HeatMapAnswer {
   /** Whether the period has a row of any metric. */
   period_has_rows: boolean;
   dates: string[];
   products: number[];
   names: string[];
-  min: number;
-  max: number;
   /** cells[product][date] of the first products. */
   cells: number[][];
+}
+
+/** `get_dashboard_heat_range`: the smallest and the largest cell of the whole map. */
+export interface HeatRange {
+  min: number;
+  max: number;
 }
 
 /** `get_dashboard_heat_rows`: the cells of the products asked for. */

@@ -1,6 +1,6 @@
 // The five stored tables the data page browses: their commands' keys, tab labels, columns with
 // their cell formats, which columns sort as numbers, and which fields the search looks into.
-import { MISSING } from "../../shared/format";
+import { formatPercent, MISSING } from "../../shared/format";
 
 export type TableKey = "normalized_metrics" | "campaign_stats" | "stocks_products" | "stocks_sizes_offices" | "analytics";
 export type DataRow = Record<string, unknown>;
@@ -48,7 +48,7 @@ function metricValue(row: DataRow): string {
   const value = row.value;
   if (!isNumber(value)) return text(value);
   const unit = row.unit;
-  if (unit === "%" || unit === "pct") return `${value.toFixed(1)}%`;
+  if (unit === "%" || unit === "pct") return formatPercent(value);
   if (unit === "руб") return `${grouped.format(value)} ₽`;
   if (unit === "шт") return grouped.format(value);
   return value.toFixed(2);

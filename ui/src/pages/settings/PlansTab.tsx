@@ -16,6 +16,9 @@ import { createOpenDropDown, createTemplateDialog, MultiSelect } from "./Templat
 import { planTemplate, skuLabel, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
+/** "1 плановое значение", "2 плановых значения", "5 плановых значений". */
+export const planValues = (count: number): string => countRu(count, "плановое значение", "плановых значения", "плановых значений");
+
 const PREVIEW_COLUMNS: PreviewColumn<PlanRow>[] = [
   { header: "Дата", cell: (row) => row.date },
   { header: "product_id", cell: (row) => row.product_id },
@@ -74,7 +77,7 @@ export default function PlansTab() {
 
   const removeAll = () => {
     if (!confirmed("Удалить ВСЕ плановые значения? Это действие нельзя отменить.")) return;
-    void change(async () => `Удалено ${await clear_all_plans()} плановых значений`);
+    void change(async () => `Удалено ${planValues(await clear_all_plans())}`);
   };
 
   const clearImport = () => {
@@ -98,7 +101,7 @@ export default function PlansTab() {
   };
 
   const runImport = async () => {
-    const done = await change(async () => `Импортировано ${await bulk_import_plans(importRows())} плановых значений`, "Ошибка импорта: ");
+    const done = await change(async () => `Импортировано ${planValues(await bulk_import_plans(importRows()))}`, "Ошибка импорта: ");
     if (done) clearImport();
   };
 

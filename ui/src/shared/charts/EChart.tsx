@@ -13,6 +13,18 @@ export interface ChartClick {
   y: number;
 }
 
+/** Resolves in a task of its own, after the tasks already queued. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
 export default function EChart(props: {
   option: EChartsOption & { group?: string };
   height: number;
@@ -26,6 +38,8 @@ export default function EChart(props: {
 
   onMount(async () => {
     const library = await loadCharts();
+    // Each chart is drawn in a task of its own: a page of charts does not hold the page at once.
+    await nextTask();
     if (disposed) return;
     chart = library.init(element);
     // Charts of one group move their axis pointers together.
@@ -44,7 +58,11 @@ export default function EChart(props: {
     );
     chart.setOption(props.option, true);
     if (typeof ResizeObserver !== "undefined") {
-      observer = new ResizeObserver(() => chart?.resize());
+      // The first observation reports the size the chart was just drawn at, in whole pixels there.
+      observer = new ResizeObserver(([entry]) => {
+        const { width, height } = entry.contentRect;
+        if (chart && (Math.round(width) !== chart.getWidth?.() || Math.round(height) !== chart.getHeight?.())) chart.resize();
+      });
       observer.observe(element);
     }
   });

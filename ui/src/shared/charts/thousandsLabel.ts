@@ -8,3 +8,7 @@ const AXIS_NUMBER = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 3, u
 /** "0,2", "1,35", "999"; from |v| ≥ 1000 in thousands: "1K", "12,5K". */
 export const thousandsLabel = (value: number): string =>
   Math.abs(value) >= 1000 ? `${AXIS_NUMBER.format(value / 1000)}K` : AXIS_NUMBER.format(value);
+
+/** As `thousandsLabel`, and from |v| ≥ 1,000,000 in millions: "1,25M", "2M". */
+export const millionsLabel = (value: number): string =>
+  Math.abs(value) >= 1_000_000 ? `${AXIS_NUMBER.format(value / 1_000_000)}M` : thousandsLabel(value);

@@ -86,6 +86,7 @@ async function openDailyTab() {
 }
 
 beforeEach(() => {
+  localStorage.clear();
   shell = new FakeShell();
   shell.answer("get_metrics_help", [{ metric: "roi", title: "ROI из базы", description: "", formula: "", interpretation: "" }]);
   shell.answer("get_constants", [
@@ -160,11 +161,16 @@ describe("the first load", () => {
     );
     expect(callsOf("get_dashboard_series")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null });
     expect(callsOf("get_dashboard_totals")).toContainEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: null });
-    expect(callsOf("get_dashboard_abc")).toEqual([{ dateFrom: yesterday, dateTo: yesterday }]);
     expect(callsOf("get_dashboard_products")).toEqual([{ dateFrom: yesterday, dateTo: yesterday, skuId: null }]);
     expect(shell.callsOf("get_dashboard_comparison")).toEqual([{ dateFrom: yesterday, dateTo: yesterday, skuId: null }]);
     expect(state.periodTotals()).toEqual(expect.objectContaining({ выкупы_руб: 150 }));
-    expect(state.abcProducts()!.nm_id).toHaveLength(2);
+    // The ABC/XYZ section is closed: its figures are read once it opens.
+    expect([callsOf("get_dashboard_abc"), state.abcProducts()]).toEqual([[], null]);
+    expect(state.products()?.period_has_products).toBe(true);
+    localStorage.setItem("dashboard_collapse_abc_xyz", "1");
+    await frame().loads.abcLoad();
+    expect(state.abcProducts()?.nm_id).toHaveLength(2);
+    expect(callsOf("get_dashboard_abc")).toEqual([{ dateFrom: yesterday, dateTo: yesterday }]);
     expect(state.sparklineSeries().dates).toHaveLength(10);
     expect(state.planning()).toEqual({ safetyDays: 10, leadTimeDays: 14, horizonDays: 30 });
     expect(state.helpMap().roi.title).toBe("ROI из базы");
@@ -199,6 +205,7 @@ describe("the first load", () => {
 describe("the filters", () => {
   it("re-reads the comparison and both chart periods for a SKU, keeping the ABC figures and the heat map of all products", async () => {
     dashboardTable(10);
+    localStorage.setItem("dashboard_collapse_abc_xyz", "1");
     await openDailyTab();
     const before = {
       period: periodCalls().length,

@@ -1,6 +1,7 @@
 // The plan tab: its form, import, template and table.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { planValues } from "../../../src/pages/settings/PlansTab";
 import type { FakeShell } from "../../support/fake_shell";
 import { chooseFile, openSettingsTab, productTabsShell, sentWorkbook, SKUS, workbookFile } from "./support";
 
@@ -68,6 +69,13 @@ describe("PlansTab", () => {
       value: 2,
     });
   });
+
+  it.each([
+    [1, "1 плановое значение"],
+    [3, "3 плановых значения"],
+    [10, "10 плановых значений"],
+    [21, "21 плановое значение"],
+  ])("counts %s plan values as «%s»", (count, text) => expect(planValues(count)).toBe(text));
 
   it("shows a refused plan import's error once, without its prefix doubled", async () => {
     shell.fail("bulk_import_plans", "Ошибка импорта: database is locked");

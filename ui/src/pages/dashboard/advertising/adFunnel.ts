@@ -1,5 +1,6 @@
 // The advertising funnel: five steps from views to theoretical buyouts with their conversions,
 // the changes against the preceding period and the four factoids.
+import { formatPercent } from "../../../shared/format";
 import { adRatios, ratio, sumCampaigns } from "./adTotals";
 import type { CampaignRow } from "../types";
 
@@ -20,10 +21,10 @@ export interface Factoid {
 export function stepChange(value: number, previous: number | undefined): FunnelStep["change"] {
   if (previous === undefined || previous <= 0) return null;
   const change = (value / previous - 1) * 100;
-  return { text: `${change >= 0 ? "↑" : "↓"} ${Math.abs(change).toFixed(1)}%`, rising: change >= 0 };
+  return { text: `${change >= 0 ? "↑" : "↓"} ${formatPercent(Math.abs(change))}`, rising: change >= 0 };
 }
 
-const conversion = (value: number, label: string) => ({ text: `${value.toFixed(1)}%`, label });
+const conversion = (value: number, label: string) => ({ text: formatPercent(value), label });
 
 export function adFunnel(rows: CampaignRow[], previousRows: CampaignRow[], buyoutRate: number): { steps: FunnelStep[]; factoids: Factoid[] } {
   const sums = sumCampaigns(rows);
@@ -47,7 +48,7 @@ export function adFunnel(rows: CampaignRow[], previousRows: CampaignRow[], buyou
       ? [
           { label: "CPO", text: `${figures.cpo.toFixed(0)} ₽` },
           { label: "CPS", text: figures.cps === 0 ? "—" : `${figures.cps.toFixed(0)} ₽` },
-          { label: "DRR", text: `${figures.drr.toFixed(1)}%` },
+          { label: "DRR", text: formatPercent(figures.drr) },
           { label: "ROAS", text: `${figures.roas.toFixed(1)}x` },
         ]
       : [];

@@ -2,6 +2,8 @@
 // second axis (on the right when both kinds are charted), smooth lines, a tooltip by unit.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
+import { formatPercent } from "../../../shared/format";
 import type { AdSeries } from "./adTotals";
 
 type Unit = "руб" | "шт" | "%" | "x" | "none";
@@ -46,7 +48,7 @@ const upToOne = (value: number) => String(Math.round(value * 10) / 10);
 export function adTooltipValue(value: number, unit: Unit): string {
   switch (unit) {
     case "%":
-      return `${value.toFixed(1)}%`;
+      return formatPercent(value);
     case "x":
       return `${value.toFixed(1)}x`;
     case "шт":
@@ -58,26 +60,22 @@ export function adTooltipValue(value: number, unit: Unit): string {
   }
 }
 
-const bigLabel = (value: number) => (value >= 1000 ? `${Math.round(value / 1000)}K` : String(Math.round(value)));
-const smallLabel = (value: number) =>
-  Math.abs(value) >= 1000 ? `${Math.round(value / 1000)}K` : Number.isInteger(value) ? String(value) : value.toFixed(1);
-
 export function adMetricsOption(data: AdSeries, metrics: string[]): EChartsOption | null {
   if (data.dates.length === 0 || metrics.length === 0) return null;
   const styles = metrics.map((key) => ({ key, ...adMetricStyle(key) }));
   const hasBig = styles.some((style) => style.big && style.listed);
   const hasSmall = styles.some((style) => !style.big);
   const both = hasBig && hasSmall;
+  // Both axes label their ticks with the decimals that tell them apart, thousands as "K".
+  const axisLabel = { formatter: thousandsLabel };
   const yAxis = both
     ? [
-        { type: "value" as const, axisLabel: { formatter: bigLabel } },
-        { type: "value" as const, position: "right" as const, axisLabel: { formatter: smallLabel } },
+        { type: "value" as const, axisLabel },
+        { type: "value" as const, position: "right" as const, axisLabel },
       ]
-    : hasSmall
-      ? [{ type: "value" as const, axisLabel: { formatter: smallLabel } }]
-      : hasBig
-        ? [{ type: "value" as const, axisLabel: { formatter: bigLabel } }]
-        : [{ type: "value" as const }];
+    : hasBig || hasSmall
+      ? [{ type: "value" as const, axisLabel }]
+      : [{ type: "value" as const }];
   return {
     legend: { data: styles.map((style) => style.label) },
     grid: { left: 60, right: both ? 60 : 20, top: 40, bottom: 30 },

@@ -1,6 +1,6 @@
 // The campaign table: one row per campaign and product with its sums and ratios, sorted by a
 // column (spend, largest first, at start); a second click on a header reverses its order.
-import { formatCount, MISSING } from "../../../shared/format";
+import { formatCount, formatDecimal, formatPercent, MISSING } from "../../../shared/format";
 import { adRatios, sumCampaigns, type AdSums } from "./adTotals";
 import type { CampaignRow } from "../types";
 import type { TableSort } from "../tableSort";
@@ -58,13 +58,13 @@ export const CAMPAIGN_COLUMNS: { key: SortKey; header: string; text: (row: Campa
   { key: "spend", header: "Расход, ₽", text: (row) => roubles(row.spend) },
   { key: "views", header: "Показы", text: (row) => formatCount(row.views) },
   { key: "clicks", header: "Клики", text: (row) => formatCount(row.clicks) },
-  { key: "ctr", header: "CTR, %", text: (row) => row.ctr.toFixed(1) },
+  { key: "ctr", header: "CTR, %", text: (row) => formatDecimal(row.ctr) },
   { key: "atbs", header: "Корзины", text: (row) => formatCount(row.atbs) },
   { key: "orders", header: "Заказы", text: (row) => formatCount(row.orders) },
   { key: "cpo", header: "Стоим. заказа", text: (row) => orMissing(row.cpo) },
   { key: "cps", header: "Стоим. выкупа", text: (row) => orMissing(row.cps) },
-  { key: "drr", header: "ДРР, %", text: (row) => row.drr.toFixed(1) },
+  { key: "drr", header: "ДРР, %", text: (row) => formatDecimal(row.drr) },
   { key: "roas", header: "Окупаемость", text: (row) => row.roas.toFixed(1) },
   { key: "revenue", header: "Выручка, ₽", text: (row) => roubles(row.revenue) },
-  { key: "buyout_rate", header: "% выкупа", text: (row) => (row.buyout_rate === 0 ? MISSING : `${row.buyout_rate.toFixed(0)}%`) },
+  { key: "buyout_rate", header: "% выкупа", text: (row) => (row.buyout_rate === 0 ? MISSING : formatPercent(row.buyout_rate, 0)) },
 ];

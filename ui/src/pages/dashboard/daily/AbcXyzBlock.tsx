@@ -2,6 +2,7 @@
 // stability of their demand, as a Pareto chart, a 3 × 3 matrix or a table.
 import { createMemo, For, Match, Switch } from "solid-js";
 import EChart from "../../../shared/charts/EChart";
+import { formatPercent } from "../../../shared/format";
 import { useDashboard } from "../context";
 import {
   categoryCounts,
@@ -26,7 +27,7 @@ const COLUMNS: [XyzClass, string][] = [
 const ROWS: Category[] = ["A", "B", "C"];
 type View = AbcView;
 
-const percent = (value: number) => `${value.toFixed(1)}%`;
+const percent = (value: number) => formatPercent(value);
 
 function Matrix(props: { items: AbcItem[] }) {
   return (

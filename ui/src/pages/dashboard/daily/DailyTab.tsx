@@ -10,6 +10,7 @@ import { abcXyzItems } from "./abcXyz";
 import AbcXyzBlock from "./AbcXyzBlock";
 import AddEventModal from "./AddEventModal";
 import ConversionChart from "./ConversionChart";
+import { ABC_SECTION } from "./collapse";
 import DashboardCollapsible from "./DashboardCollapsible";
 import MetricHeatMap from "./MetricHeatMap";
 import MetricsChart from "./MetricsChart";
@@ -41,7 +42,11 @@ export default function DailyTab() {
     const products = state.abcProducts() ?? NO_ABC_PRODUCTS;
     return (abcBy: Parameters<typeof abcXyzItems>[1], xyzBy: Parameters<typeof abcXyzItems>[2]) => abcXyzItems(products, abcBy, xyzBy);
   });
-  const hasAbcItems = () => (state.abcProducts()?.nm_id.length ?? 0) > 0;
+  // Before its figures are read, the period's products tell whether the analysis has any.
+  const hasAbcItems = () => {
+    const read = state.abcProducts();
+    return read ? read.nm_id.length > 0 : (state.products()?.period_has_products ?? false);
+  };
   const risk = createMemo(() => riskRows(state.products()?.risk ?? [], state.stocksYesterday()));
 
   const setChartDate = (end: "from" | "to", date: string) => {
@@ -114,7 +119,7 @@ export default function DailyTab() {
           </DashboardCollapsible>
         </Show>
         <Show when={hasAbcItems()}>
-          <DashboardCollapsible id="abc_xyz" title="🎯 ABC/XYZ-анализ" subtitle="Pareto + стабильность спроса по SKU">
+          <DashboardCollapsible id={ABC_SECTION} title="🎯 ABC/XYZ-анализ" subtitle="Pareto + стабильность спроса по SKU" onOpen={() => void loads.abcLoad()}>
             <AbcXyzBlock items={abcItems()} />
           </DashboardCollapsible>
         </Show>

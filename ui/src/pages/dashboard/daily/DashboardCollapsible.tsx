@@ -3,11 +3,20 @@ import { createSignal, Show, type JSX } from "solid-js";
 import { readSectionOpen, writeSectionOpen } from "./collapse";
 import styles from "./Daily.module.css";
 
-export default function DashboardCollapsible(props: { id: string; title: string; subtitle: string; defaultOpen?: boolean; children: JSX.Element }) {
+export default function DashboardCollapsible(props: {
+  id: string;
+  title: string;
+  subtitle: string;
+  defaultOpen?: boolean;
+  /** Called each time the section opens, once its state is written. */
+  onOpen?: () => void;
+  children: JSX.Element;
+}) {
   const [open, setOpen] = createSignal(readSectionOpen(props.id, props.defaultOpen ?? false));
   const toggle = () => {
     setOpen(!open());
     writeSectionOpen(props.id, open());
+    if (open()) props.onOpen?.();
   };
   return (
     <section class={styles.section}>

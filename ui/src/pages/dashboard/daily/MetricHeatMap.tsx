@@ -4,7 +4,7 @@
 import { createEffect, createMemo, createSignal, For, on, onCleanup, Show } from "solid-js";
 import EChart, { type ChartClick } from "../../../shared/charts/EChart";
 import { useDashboard } from "../context";
-import { HEAT_METRICS, heatBox, heatBoxPosition, heatData, heatHeight, heatMapOption, sameSpot, type HeatBox } from "./heatMap";
+import { drawsOwnValues, HEAT_METRICS, heatBox, heatBoxPosition, heatData, heatHeight, heatMapOption, sameSpot, type HeatBox } from "./heatMap";
 import styles from "./Daily.module.css";
 
 export default function MetricHeatMap() {
@@ -14,9 +14,12 @@ export default function MetricHeatMap() {
   const [box, setBox] = createSignal<{ at: { x: number; y: number }; place: { left: number; top: number }; content: HeatBox } | null>(null);
   const data = createMemo(() => {
     const heat = state.heat();
-    return heat ? heatData(heat.map, heat.cells) : heatData({ period_has_rows: false, dates: [], products: [], names: [], min: 0, max: 0, cells: [] }, []);
+    return heat ? heatData(heat.map, heat.cells, heat.range) : heatData({ period_has_rows: false, dates: [], products: [], names: [], cells: [] }, [], null);
   });
-  const option = createMemo(() => heatMapOption(data(), mode(), metric()));
+  // A map drawn in its own values waits for the whole map's range; until it comes the map drawn before stays.
+  const option = createMemo<ReturnType<typeof heatMapOption> | undefined>((drawn) =>
+    drawsOwnValues(mode(), data().dates.length) && !state.heat()?.range ? drawn : heatMapOption(data(), mode(), metric()),
+  );
   let area!: HTMLDivElement;
 
   createEffect(on(data, () => setBox(null), { defer: true }));
@@ -62,7 +65,7 @@ export default function MetricHeatMap() {
         </div>
         <Show when={data().products.length > 0 && data().dates.length > 0} fallback={<p class={styles.muted}>Нет данных</p>}>
           <div ref={area} style={{ position: "relative" }} onMouseLeave={() => setBox(null)}>
-            <EChart option={option()} height={heatHeight(data().values.length)} onItemClick={click} />
+            <Show when={option()}>{(ready) => <EChart option={ready()} height={heatHeight(data().values.length)} onItemClick={click} />}</Show>
             <div ref={watchEnd} aria-hidden="true" style={{ height: "1px" }} />
             <Show when={box()}>
               {(shown) => (

@@ -1,6 +1,7 @@
 // "План — Факт": per plan label its fact against the plan over the chart period, and a strip of
 // day bars against 100 %.
 import { createSignal, For, onCleanup, onMount } from "solid-js";
+import { formatPercent } from "../../../shared/format";
 import { achievementColour, dayBars, dayBarWidth, planNumber, STRIP_HEIGHT, type PlanFactRow } from "./planFact";
 import styles from "./Daily.module.css";
 
@@ -49,7 +50,7 @@ export default function PlanFactBlock(props: { rows: PlanFactRow[] }) {
               <span>
                 {planNumber(row.fact, row.unit)} / {planNumber(row.plan, row.unit)} {row.unit}
               </span>
-              <b style={{ color: achievementColour(row.achievement) }}>{row.achievement.toFixed(0)}%</b>
+              <b style={{ color: achievementColour(row.achievement) }}>{formatPercent(row.achievement, 0)}</b>
             </div>
             <DayStrip row={row} />
           </div>

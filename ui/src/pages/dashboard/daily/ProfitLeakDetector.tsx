@@ -1,6 +1,7 @@
 // "Profit Leak Detector": up to three cost items that eat more of the revenue than usual, with
 // what may cause them and what to check for the selected one.
 import { createMemo, For, Show } from "solid-js";
+import { formatPercent } from "../../../shared/format";
 import { useDashboard } from "../context";
 import HelpPopover from "../kpi/HelpPopover";
 import { roubles } from "./chartText";
@@ -67,7 +68,7 @@ export default function ProfitLeakDetector(props: { values: PeriodValues }) {
                   style={{ width: `${(leak.impact / result().leaks[0].impact) * 100}%`, background: SEVERITY_COLOUR[leak.severity] }}
                 />
                 <div class={styles.cardHead}>
-                  <span class={styles.muted}>{leak.share.toFixed(1)}% от выручки</span>
+                  <span class={styles.muted}>{formatPercent(leak.share)} от выручки</span>
                   <Show when={usable() && leak.previousAmount > 0}>
                     <span class={change() > 0 ? styles.negative : styles.positive}>
                       {change() > 0 ? "+" : ""}

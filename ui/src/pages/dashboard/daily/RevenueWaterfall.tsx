@@ -5,7 +5,7 @@ import { useDashboard } from "../context";
 import HelpPopover from "../kpi/HelpPopover";
 import { WATERFALL_HELP } from "./dailyHelp";
 import type { PeriodValues } from "./periodValues";
-import { isCommissionStep, waterfallOption, waterfallSteps } from "./waterfall";
+import { hasAmounts, isCommissionStep, waterfallOption, waterfallSteps } from "./waterfall";
 import styles from "./Daily.module.css";
 
 export default function RevenueWaterfall(props: { values: PeriodValues }) {
@@ -32,7 +32,9 @@ export default function RevenueWaterfall(props: { values: PeriodValues }) {
           </button>
         </Show>
       </div>
-      <EChart option={option()} height={380} onItemClick={click} />
+      <Show when={hasAmounts(steps())} fallback={<p class={styles.muted}>Нет данных</p>}>
+        <EChart option={option()} height={380} onItemClick={click} />
+      </Show>
     </section>
   );
 }

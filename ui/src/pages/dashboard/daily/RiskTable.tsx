@@ -1,5 +1,6 @@
 // The ten products of the period with the smallest net profit.
 import { For, Show } from "solid-js";
+import { formatPercent } from "../../../shared/format";
 import type { RiskRow } from "./riskTable";
 import styles from "./Daily.module.css";
 
@@ -26,8 +27,8 @@ export default function RiskTable(props: { rows: RiskRow[] }) {
                   {row.name} ({row.nm_id})
                 </td>
                 <td class={tone(row.profit)}>{Math.round(row.profit)} руб</td>
-                <td class={tone(row.profitability)}>{row.profitability.toFixed(1)}%</td>
-                <td>{row.drr.toFixed(1)}%</td>
+                <td class={tone(row.profitability)}>{formatPercent(row.profitability)}</td>
+                <td>{formatPercent(row.drr)}</td>
                 <td>{row.stock}</td>
               </tr>
             )}

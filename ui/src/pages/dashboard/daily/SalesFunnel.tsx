@@ -1,6 +1,7 @@
 // "Воронка продаж": the selected period's funnel against the preceding one, each step split into
 // organic and advertising where the campaigns brought some of it.
 import { createMemo, For, Show } from "solid-js";
+import { formatPercent } from "../../../shared/format";
 import { funnelOf, type FunnelTotals } from "../aggregate";
 import { useDashboard } from "../context";
 import { adFunnelTotals, adSplit, funnelDelta, organicPart, type FunnelSteps } from "./funnelSplit";
@@ -43,7 +44,7 @@ export default function SalesFunnel() {
         <h3 class={styles.cardTitle}>Воронка продаж</h3>
         <Show when={anyStep() && current().total > 0}>
           <span class={styles.muted} title="Процент покупателей, прошедших полный путь от перехода в карточку до выкупа">
-            Общая конверсия: {current().total.toFixed(1)}%
+            Общая конверсия: {formatPercent(current().total)}
           </span>
         </Show>
         <Show when={anyStep() && !previous()}>
@@ -61,7 +62,7 @@ export default function SalesFunnel() {
               return (
                 <>
                   <Show when={index() > 0}>
-                    <span class={styles.arrow}>→ {(current()[CONVERSIONS[index() - 1]] as number).toFixed(1)}%</span>
+                    <span class={styles.arrow}>→ {formatPercent(current()[CONVERSIONS[index() - 1]] as number)}</span>
                   </Show>
                   <div class={styles.step} data-step={step.key}>
                     <span class={styles.muted}>{step.label}</span>

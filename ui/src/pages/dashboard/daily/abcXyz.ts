@@ -2,6 +2,7 @@
 // orders or revenue (coefficient of variation), over the measures of every product of the
 // selected period.
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { formatPercent } from "../../../shared/format";
 import type { AbcProducts } from "../types";
 
 export type AbcBy = "profit" | "revenue";
@@ -103,9 +104,9 @@ export function paretoOption(items: AbcItem[], abcBy: AbcBy, xyzBy: XyzBy) {
       `Прибыль: ${money(item.profit)}`,
       `Выручка: ${money(item.revenue)}`,
       `Заказы: ${Math.round(item.orders)} шт`,
-      `Чистая рент.: ${item.profitability.toFixed(1)}%`,
-      `Доля: ${item.share.toFixed(1)}% | Кум.: ${item.cumulative.toFixed(1)}%`,
-      `Стабильность ${xyzBy === "orders" ? "заказов" : "выручки"}: ${item.cv.toFixed(1)}%`,
+      `Чистая рент.: ${formatPercent(item.profitability)}`,
+      `Доля: ${formatPercent(item.share)} | Кум.: ${formatPercent(item.cumulative)}`,
+      `Стабильность ${xyzBy === "orders" ? "заказов" : "выручки"}: ${formatPercent(item.cv)}`,
       `Группа: <span style="color:${CATEGORY_COLOUR[item.category]}">${item.category}</span><span style="color:${XYZ_COLOUR[item.xyz]}">${item.xyz}</span>`,
     ].join("<br/>");
   return {

@@ -1,6 +1,9 @@
 // The open state of the daily tab's collapsible sections, kept in local storage as "1" or "0".
 const KEY_PREFIX = "dashboard_collapse_";
 
+/** The ABC/XYZ section: its figures are read only while it is open. */
+export const ABC_SECTION = "abc_xyz";
+
 export function readSectionOpen(id: string, byDefault: boolean): boolean {
   let stored: string | null = null;
   try {

@@ -1,6 +1,8 @@
 // The option of "Конверсии воронки": per chart date the three step conversions of the funnel.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
+import { formatPercent } from "../../../shared/format";
 import type { DaySeries, FunnelDays } from "../types";
 import { DASHBOARD_CHART_GROUP } from "./chartText";
 
@@ -41,12 +43,12 @@ export function conversionChartOption(days: ConversionDays): EChartsOption & { g
     legend: { top: 0 },
     grid: { left: 50, right: 20, top: 40, bottom: 30 },
     xAxis: { type: "category", data: days.dates },
-    yAxis: { type: "value", axisLabel: { formatter: "{value}%" } },
+    yAxis: { type: "value", axisLabel: { formatter: (value: number) => `${thousandsLabel(value)}%` } },
     tooltip: {
       trigger: "axis",
       formatter: (raw: unknown) => {
         const params = raw as AxisParam[];
-        const lines = params.map((param) => `${param.marker}${param.seriesName}: ${param.value.toFixed(1)}%`);
+        const lines = params.map((param) => `${param.marker}${param.seriesName}: ${formatPercent(param.value)}`);
         return [`<b>${escapeMarkup(params[0]?.axisValue ?? "")}</b>`, ...lines].join("<br/>");
       },
     },

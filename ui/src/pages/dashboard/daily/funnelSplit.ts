@@ -1,5 +1,6 @@
 // The advertising part of each sales-funnel step: the campaigns' clicks are the ad views, their
 // cart additions and orders when present, else the step scaled by the ad share of views.
+import { formatPercent } from "../../../shared/format";
 import type { FunnelTotals } from "../aggregate";
 import type { CampaignRow } from "../types";
 
@@ -54,5 +55,5 @@ export function funnelDelta(current: number, previous: number | null | undefined
   if (current === 0 && previous === 0) return null;
   if (previous === 0) return { text: "new", rising: true };
   const change = ((current - previous) / Math.abs(previous)) * 100;
-  return { text: `${change >= 0 ? "↑ +" : "↓ "}${change.toFixed(1)}%`, rising: change >= 0 };
+  return { text: `${change >= 0 ? "↑ +" : "↓ "}${formatPercent(change)}`, rising: change >= 0 };
 }

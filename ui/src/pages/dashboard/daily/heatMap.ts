@@ -1,7 +1,7 @@
 // The product × day heat map: the cell sums of one metric, scaled per product in row mode, its
 // colour order, and the box a click on a cell opens.
 import type { EChartsOption } from "echarts";
-import type { HeatMapAnswer } from "../types";
+import type { HeatMapAnswer, HeatRange } from "../types";
 import { DASHBOARD_CHART_GROUP } from "./chartText";
 
 export const HEAT_METRICS: { key: string; label: string }[] = [
@@ -28,25 +28,28 @@ export interface HeatData {
   products: { id: number; name: string }[];
   /** values[product][date]: the metric's value, of the first `values.length` products read so far. */
   values: number[][];
-  /** The smallest and largest value of the whole map. */
+  /** The smallest and largest value of the whole map, 0 and 0 before they are read. */
   min: number;
   max: number;
 }
 
-/** The map as read: its products with their names and the cells of the products read so far. */
-export function heatData(map: HeatMapAnswer, values: number[][]): HeatData {
+/** The map as read: its products with their names, the cells of the products read so far and its range once read. */
+export function heatData(map: HeatMapAnswer, values: number[][], range: HeatRange | null): HeatData {
   return {
     dates: map.dates,
     products: map.products.map((id, index) => ({ id, name: map.names[index] ?? "" })),
     values,
-    min: map.min,
-    max: map.max,
+    min: range?.min ?? 0,
+    max: range?.max ?? 0,
   };
 }
 
+/** Whether the map draws the raw values, on the scale of the whole map's range: in table mode, or over one date. */
+export const drawsOwnValues = (mode: HeatMode, dates: number): boolean => mode !== "row" || dates <= 1;
+
 /** Row mode over several dates scales each product to 0..1 (0.5 when flat); otherwise the raw values. */
 export function heatCells(data: HeatData, mode: HeatMode): { cells: number[][]; scaled: boolean } {
-  if (mode !== "row" || data.dates.length <= 1) return { cells: data.values, scaled: false };
+  if (drawsOwnValues(mode, data.dates.length)) return { cells: data.values, scaled: false };
   const cells = data.values.map((values) => {
     const { min, max } = valueRange(values);
     return values.map((value) => (max === min ? 0.5 : (value - min) / (max - min)));

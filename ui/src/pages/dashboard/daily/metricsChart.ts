@@ -3,9 +3,11 @@
 import type { EChartsOption } from "echarts";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../shared/chartEventTypes";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
+import { formatPercent } from "../../../shared/format";
 import { isPercentMetric, metricSeries, type MetricSeries } from "../aggregate";
 import type { DaySeries, StockRow } from "../types";
-import { DASHBOARD_CHART_GROUP, thousandsLabel, valueByKey } from "./chartText";
+import { DASHBOARD_CHART_GROUP, valueByKey } from "./chartText";
 
 const SERIES_LOOK: Record<string, [label: string, colour: string]> = {
   выкупы_руб: ["Выручка", "#6366f1"],
@@ -136,7 +138,7 @@ function eventMarks(byDate: Map<string, ChartEvent[]>) {
 
 /** The labels of the non-money axis: percents with one decimal, else as the money axis writes them. */
 function otherAxisLabel(allPercent: boolean) {
-  return (value: number) => (allPercent ? `${value.toFixed(1)}%` : thousandsLabel(value));
+  return (value: number) => (allPercent ? formatPercent(value) : thousandsLabel(value));
 }
 
 export interface MetricsChartInputs {

@@ -38,13 +38,14 @@ export interface PlanFactInputs {
   skuId: number | null;
 }
 
-const trimZero = (text: string) => text.replace(/\.0$/, "");
+// Up to one decimal, with the Russian decimal comma and without a trailing ",0".
+const UP_TO_ONE_DECIMAL = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 1, useGrouping: false });
 
-/** "1.2M", "1.5K", "2K", a percentage with one decimal, else the rounded whole number. */
+/** "1,2M", "1,5K", "2K", a percentage with up to one decimal, else the rounded whole number. */
 export function planNumber(value: number, unit: string): string {
-  if (unit === "%") return trimZero(value.toFixed(1));
-  if (Math.abs(value) >= 1_000_000) return `${trimZero((value / 1_000_000).toFixed(1))}M`;
-  if (Math.abs(value) >= 1000) return `${trimZero((value / 1000).toFixed(1))}K`;
+  if (unit === "%") return UP_TO_ONE_DECIMAL.format(value);
+  if (Math.abs(value) >= 1_000_000) return `${UP_TO_ONE_DECIMAL.format(value / 1_000_000)}M`;
+  if (Math.abs(value) >= 1000) return `${UP_TO_ONE_DECIMAL.format(value / 1000)}K`;
   return String(Math.round(value));
 }
 

@@ -2,7 +2,7 @@
 // payout's costs, the seller's own costs), and the bar option that draws them.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
-import { thousandsLabel } from "./chartText";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
 
 /** Amounts at or below this, in roubles, are not drawn. */
 const THRESHOLD = 0.5;
@@ -173,6 +173,10 @@ export function waterfallOption(steps: WaterfallStep[], value: (key: string) => 
     ],
   } as EChartsOption;
 }
+
+/** Whether any bar has a height: a period without revenue and costs draws none. */
+export const hasAmounts = (steps: WaterfallStep[]): boolean =>
+  steps.some((item) => item.kind === "step" || (item.kind === "total" && Math.abs(item.value) > THRESHOLD));
 
 /** Whether the bar at `index` is a commission step: its click toggles the parts. */
 export const isCommissionStep = (steps: WaterfallStep[], index: number): boolean => {

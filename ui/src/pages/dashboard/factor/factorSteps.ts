@@ -1,5 +1,6 @@
 // The steps of the profit bridge: the previous profit, each factor's contribution (the commission
 // expandable into its five components), the current profit; and the rows of the factor table.
+import { formatPercent } from "../../../shared/format";
 export interface FactorRow {
   key: string;
   label: string;
@@ -81,4 +82,4 @@ export function signedMoney(value: number): string {
   return `${sign}${grouped.format(Math.abs(rounded))} ₽`;
 }
 
-export const percentChange = (value: number | null): string => (value === null || value === undefined ? "—" : `${value > 0 ? "+" : ""}${value.toFixed(1)}%`);
+export const percentChange = (value: number | null): string => (value === null || value === undefined ? "—" : `${value > 0 ? "+" : ""}${formatPercent(value)}`);

@@ -2,9 +2,8 @@
 // running total (stacked regardless of sign, so bars below zero stay in place); totals start at 0.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
+import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
 import { money, type FactorStep } from "./factorSteps";
-
-const axisLabel = (value: number) => (Math.abs(value) >= 1000 ? `${Math.round(value / 1000)}K` : String(value));
 
 interface Bar {
   base: number;
@@ -40,7 +39,7 @@ export function factorWaterfallOption(steps: FactorStep[], clickable: string[]):
   return {
     grid: { left: 70, right: 20, top: 36, bottom: 80 },
     xAxis: { type: "category", data: steps.map((step) => step.label), axisLabel: { rotate: 30, interval: 0 } },
-    yAxis: { type: "value", axisLabel: { formatter: axisLabel } },
+    yAxis: { type: "value", axisLabel: { formatter: thousandsLabel } },
     tooltip: {
       trigger: "item",
       formatter: (params: unknown) => tooltip((params as { dataIndex: number }).dataIndex),

@@ -2,6 +2,7 @@
 // tab gives the models of each id and hears chart toggles and featured changes; the panel keeps
 // the arrangement in local storage.
 import { createSignal, For, onMount, Show } from "solid-js";
+import { countRu } from "../../../shared/plural";
 import type { MetricCatalogue } from "./catalogues";
 import KpiCard, { DeltaText } from "./KpiCard";
 import {
@@ -24,9 +25,12 @@ export interface KpiPanelProps {
   onFeaturedChange: (ids: string[]) => void;
 }
 
+/** "1 метрика", "2 метрики", "32 метрики". */
+const metricCount = (count: number): string => countRu(count, "метрика", "метрики", "метрик");
+
 /** The pool's counter of a group: "k / n в панели" when some are featured, else "n метрик". */
 export const groupCounter = (featured: number, total: number): string =>
-  featured > 0 ? `${featured} / ${total} в панели` : `${total} метрик`;
+  featured > 0 ? `${featured} / ${total} в панели` : metricCount(total);
 
 export default function KpiPanel(props: KpiPanelProps) {
   const [featured, setFeatured] = createSignal(readFeatured(props.catalogue));
@@ -136,7 +140,7 @@ export default function KpiPanel(props: KpiPanelProps) {
             Все метрики <span class={styles.muted}>{allIds().length}</span>
           </button>
           <span class={styles.muted}>
-            {collapsed() ? `пул свёрнут · ${allIds().length} метрик` : "нажмите на строку, чтобы добавить в панель"}
+            {collapsed() ? `пул свёрнут · ${metricCount(allIds().length)}` : "нажмите на строку, чтобы добавить в панель"}
           </span>
         </div>
         <Show when={!collapsed()}>

@@ -1,4 +1,5 @@
 // The change of a metric against the preceding period and whether that change is good news.
+import { formatDecimal, formatPercent } from "../../../shared/format";
 import { isPercentMetric } from "../aggregate";
 import { metricDirection } from "./catalogues";
 
@@ -25,10 +26,10 @@ export function metricDelta(key: string, current: number, previous: number | nul
   if (previous === 0) text = "new";
   else if (isPercentMetric(key)) {
     const points = current - previous;
-    text = arrowed(points, `${points.toFixed(1)} п.п.`);
+    text = arrowed(points, `${formatDecimal(points)} п.п.`);
   } else {
     const relative = ((current - previous) / Math.abs(previous)) * 100;
-    text = arrowed(relative, `${relative.toFixed(1)}%`);
+    text = arrowed(relative, formatPercent(relative));
   }
   return { text, sentiment: sentimentOf(metricDirection(key), trend), trend };
 }

@@ -1,6 +1,6 @@
 // What a KPI panel is given for each id: the card of a featured metric and the row of the pool.
 // The tabs build them from their figures; the panel only draws them.
-import { formatCount } from "../../../shared/format";
+import { formatCount, formatDecimal } from "../../../shared/format";
 import type { HelpEntry } from "../types";
 import type { MetricUnit } from "./catalogues";
 import type { MetricDelta, Sentiment } from "./delta";
@@ -42,7 +42,7 @@ export interface PoolRowModel {
 }
 
 /** The number of a card or row: "%" with one decimal, any other unit a whole number with Russian grouping. */
-export const kpiValueText = (value: number, unit: MetricUnit): string => (unit === "%" ? value.toFixed(1) : formatCount(value));
+export const kpiValueText = (value: number, unit: MetricUnit): string => (unit === "%" ? formatDecimal(value) : formatCount(value));
 
 /** The unit as written after the number: "%" directly, any other after a space. */
 export const unitSuffix = (unit: MetricUnit): string => (unit === "%" ? "%" : unit ? ` ${unit}` : "");

@@ -1,5 +1,5 @@
 // The geometry and tooltip of a KPI card's sparkline: a 240 × 36 box with 1.5 of padding.
-import { formatCount } from "../../../shared/format";
+import { formatCount, formatPercent } from "../../../shared/format";
 
 export const SPARK_WIDTH = 240;
 export const SPARK_HEIGHT = 36;
@@ -32,4 +32,4 @@ export const nearestIndex = (x: number, step: number, count: number): number =>
 export const sparkDate = (date: string): string => `${date.slice(8, 10)}.${date.slice(5, 7)}`;
 
 export const sparkValue = (value: number, unit: string): string =>
-  unit === "%" ? `${value.toFixed(1)}%` : `${formatCount(value)}${unit ? ` ${unit}` : ""}`;
+  unit === "%" ? formatPercent(value) : `${formatCount(value)}${unit ? ` ${unit}` : ""}`;

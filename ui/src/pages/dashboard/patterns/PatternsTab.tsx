@@ -8,7 +8,7 @@ import { useDashboard } from "../context";
 import { localYesterday } from "../filters";
 import HelpPopover from "../kpi/HelpPopover";
 import type { HelpEntry } from "../types";
-import { geoTitle, levelOf, moreThanTen, parentOf } from "./breadcrumb";
+import { geoTitle, levelOf, moreThanTen, moreWarehouses, parentOf } from "./breadcrumb";
 import { geoBarOption, geoChartHeight, type GeoEntry, type GeoMode, type GeoResult } from "./geoBarChart";
 import { dayPattern, hasOrders, hourPattern, patternBarOption, weekdayPattern, type OrderStats, type PatternData } from "./patternBarChart";
 import { PATTERNS_HELP } from "./patternsHelp";
@@ -142,7 +142,7 @@ export default function PatternsTab() {
             <Show when={geo()?.warehouses?.length} fallback={<p class={styles.muted}>Нет данных</p>}>
               <GeoChart entries={geo()!.warehouses} mode="count" clickable={false} />
               <Show when={moreThanTen(geo()!.total_warehouses) > 0}>
-                <p class={styles.muted}>+ ещё {moreThanTen(geo()!.total_warehouses)} складов</p>
+                <p class={styles.muted}>{moreWarehouses(geo()!.total_warehouses)}</p>
               </Show>
             </Show>
           </Card>

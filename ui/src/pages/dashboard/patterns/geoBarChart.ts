@@ -2,7 +2,8 @@
 // by revenue or by order count, with each entry's share at the bar's end.
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
-import { formatCount } from "../../../shared/format";
+import { millionsLabel } from "../../../shared/charts/thousandsLabel";
+import { formatCount, formatPercent } from "../../../shared/format";
 
 export interface GeoEntry {
   name: string;
@@ -21,9 +22,6 @@ export interface GeoResult {
 
 export type GeoMode = "revenue" | "count";
 
-const revenueLabel = (value: number) =>
-  value >= 1_000_000 ? `${(value / 1_000_000).toFixed(1)}M` : value >= 1000 ? `${Math.round(value / 1000)}K` : String(value);
-
 export const geoChartHeight = (entries: number): number => Math.max(220, entries * 32);
 
 export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: boolean): EChartsOption {
@@ -37,7 +35,11 @@ export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: bool
       data: entries.map((entry) => entry.name),
       axisLabel: { width: 150, overflow: "truncate", formatter: (name: string) => (clickable ? `${name} ▸` : name) },
     },
-    xAxis: { type: "value", axisLabel: { formatter: mode === "revenue" ? revenueLabel : (v: number) => formatCount(v) } },
+    // Orders come whole, so the count axis has no ticks between them.
+    xAxis:
+      mode === "revenue"
+        ? { type: "value", axisLabel: { formatter: millionsLabel } }
+        : { type: "value", minInterval: 1, axisLabel: { formatter: (v: number) => formatCount(v) } },
     tooltip: {
       trigger: "item",
       formatter: (params: unknown) => {
@@ -46,7 +48,7 @@ export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: bool
           `<b>${escapeMarkup(entry.name)}</b>`,
           `Заказов: ${formatCount(entry.orders_count)}`,
           `Выручка: ${formatCount(entry.revenue)} ₽`,
-          `Доля: ${entry.share_pct.toFixed(1)}%`,
+          `Доля: ${formatPercent(entry.share_pct)}`,
         ];
         if (clickable) lines.push("👆 Клик — раскрыть");
         return lines.join("<br/>");
@@ -60,7 +62,7 @@ export function geoBarOption(entries: GeoEntry[], mode: GeoMode, clickable: bool
         cursor: clickable ? "pointer" : "default",
         itemStyle: { color, borderRadius: [0, 4, 4, 0] },
         emphasis: { itemStyle: { color: highlight } },
-        label: { show: true, position: "right", formatter: (params: { dataIndex: number }) => `${entries[params.dataIndex].share_pct.toFixed(1)}%` },
+        label: { show: true, position: "right", formatter: (params: { dataIndex: number }) => formatPercent(entries[params.dataIndex].share_pct) },
       },
     ],
   } as EChartsOption;

@@ -10,6 +10,7 @@ import { sortedRows } from "../tableSort";
 import type { StockRow } from "../types";
 import ProductStockMatrix from "./ProductStockMatrix";
 import { asReport, refreshErrorText, type StockDistribution } from "./distribution";
+import { useNoRecentOrders } from "./recentOrders";
 import { STOCK_HELP } from "./stockHelp";
 import { buyoutCell, shownAverageDays, STOCK_COLUMNS, stockCells, stockStatus, stockSummary } from "./stockRows";
 import { supplyExplanation } from "./supplyExplanation";
@@ -28,6 +29,7 @@ export default function StockTab() {
   const summary = createMemo(() => stockSummary(state.stocksYesterday(), state.skuId(), state.planning().safetyDays));
   const report = () => live() ?? asReport(state.stockDistribution());
   const help = (entry: (typeof STOCK_HELP)[keyof typeof STOCK_HELP]) => (state.helpMode() ? entry : null);
+  const noOrders = useNoRecentOrders(() => summary().rows.length > 0 && !summary().hasSales);
 
   const refresh = async () => {
     setRefreshing(true);
@@ -48,7 +50,7 @@ export default function StockTab() {
         (логистический лидтайм, горизонт, страховой запас).
       </p>
       <Show when={summary().rows.length > 0} fallback={<p>Нет данных об остатках. Выполните синхронизацию на странице «Синхронизация».</p>}>
-        <Show when={!summary().hasSales}>
+        <Show when={noOrders()}>
           <div class={styles.notice}>
             ⚠️ <b>Остатки загружены, но нет данных о заказах за последние 30 дней.</b> Формулы планирования (orders_per_day, days_left,
             days_till_order, supply_plan) считаются по таблице заказов — выполните синхронизацию за 30 дней или больше.

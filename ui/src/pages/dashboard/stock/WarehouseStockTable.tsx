@@ -1,7 +1,8 @@
 // The report by warehouse: its units and share, and under a clicked warehouse what lies there by
 // product and size.
 import { createSignal, For, Show } from "solid-js";
-import { formatCount } from "../../../shared/format";
+import { formatCount, formatPercent } from "../../../shared/format";
+import { pluralRu } from "../../../shared/plural";
 import type { StockDistribution } from "./distribution";
 import { sizePivot } from "./sizePivot";
 import StockSizeMatrix from "./StockSizeMatrix";
@@ -23,7 +24,7 @@ export default function WarehouseStockTable(props: { report: StockDistribution }
     >
       <p class={styles.muted}>
         Остаток{props.report.as_of_date ? ` на ${props.report.as_of_date}` : ""} · всего {formatCount(props.report.total_stock)} шт по{" "}
-        {props.report.warehouses_with_stock} складам. Клик по складу — какие артикулы и размеры на нём лежат.
+        {props.report.warehouses_with_stock} {pluralRu(props.report.warehouses_with_stock, "складу", "складам", "складам")}. Клик по складу — какие артикулы и размеры на нём лежат.
       </p>
       <table class={styles.table}>
         <thead>
@@ -48,7 +49,7 @@ export default function WarehouseStockTable(props: { report: StockDistribution }
                     <span style={{ display: "inline-block", width: "90px", background: "var(--color-surface-muted)" }}>
                       <span style={{ display: "block", height: "6px", width: `${(entry.stock_units / largest()) * 100}%`, background: "var(--color-primary)" }} />
                     </span>{" "}
-                    {entry.share_of_total_pct.toFixed(1)}%
+                    {formatPercent(entry.share_of_total_pct)}
                   </td>
                 </tr>
                 <Show when={open() === entry.office_name}>

@@ -1,7 +1,7 @@
 // The blocks of the live view: the temperature card, the animated KPI cards, today's advertising,
 // the end-of-day forecast, the signals, the change feed and the top 10. Product names are text.
 import { For, Show } from "solid-js";
-import { formatCount, pluralRu } from "../../../shared/format";
+import { formatCount, formatPercent, pluralRu } from "../../../shared/format";
 import type { LiveChange } from "../../../stores/liveChanges";
 import type { LiveSnapshot } from "../../../stores/liveSnapshot";
 import { createAnimatedNumber } from "./animatedNumber";
@@ -103,7 +103,7 @@ export function AdBlock(props: { ads: NonNullable<LiveSnapshot["ad_today"]> }) {
     [`${Math.round(props.ads.drr_pct)}%`, "ДРР"],
     [formatCount(props.ads.views), "показы"],
     [formatCount(props.ads.clicks), "клики"],
-    [`${props.ads.ctr_pct.toFixed(1)}%`, "CTR"],
+    [formatPercent(props.ads.ctr_pct), "CTR"],
     [roubles(props.ads.cpc_rub), "CPC"],
   ];
   return (

@@ -39,7 +39,8 @@ export default function AttributionBanner(props: AttributionBannerProps) {
         <p>
           Остальные {props.report.deliveries_unknown_route} — заказы за более старые периоды: WB API <code>/api/v1/supplier/orders</code>{" "}
           отдаёт гео-привязку только за ~последние 2 дня каждого sync. <b>Это ожидаемо</b> и со временем дозаполнится регулярными sync'ами.
-          Расчёт построен по {props.report.deliveries_classified} атрибутированным доставкам — он точный, но покрывает не весь объём.
+          Расчёт построен по {props.report.deliveries_classified}{" "}
+          {pluralRu(props.report.deliveries_classified, "атрибутированной доставке", "атрибутированным доставкам", "атрибутированным доставкам")} — он точный, но покрывает не весь объём.
           <Show when={props.report.baseline_source.kind === "zonal_fallback"}>
             {" "}⚠️ Базовая стоимость локальной доставки — <b>оценка</b> (зональная константа: мало локальных доставок в кабинете).
           </Show>

@@ -5,6 +5,7 @@ import styles from "../logistics.module.css";
 import type { PriorityCell } from "../speed/speed";
 import { matrixWarehouses, MATRIX_REGIONS, rateLevel } from "./health";
 import { formatPercent } from "../../../shared/format";
+import { pluralRu } from "../../../shared/plural";
 
 function tooltip(region: string, warehouse: string, cell: PriorityCell | undefined, isMain: boolean): string {
   if (!cell) return `${region} ↔ ${warehouse}: нет данных`;
@@ -79,7 +80,7 @@ export default function PriorityMatrix(props: { cells: PriorityCell[] }) {
           </tbody>
         </table>
         <p class={styles.muted}>
-          Показаны топ-20 складов по суммарной активности (из {props.cells.length} пар «регион × склад»). Hover по ячейке — детали (доля /
+          Показаны топ-20 складов по суммарной активности (из {props.cells.length} {pluralRu(props.cells.length, "пары", "пар", "пар")} «регион × склад»). Hover по ячейке — детали (доля /
           опросов / время сборки и доставки).
         </p>
       </Show>

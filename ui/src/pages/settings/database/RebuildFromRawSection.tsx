@@ -140,7 +140,7 @@ export default function RebuildFromRawSection() {
         <TwoStepButton
           steps={steps}
           action="rebuild"
-          label={`🔄 Пересчитать (${chosen().size} классов)`}
+          label={`🔄 Пересчитать (${countRu(chosen().size, "класс", "класса", "классов")})`}
           armedLabel="Подтвердить пересчёт"
           runningLabel="Пересчёт идёт…"
           running={running()}

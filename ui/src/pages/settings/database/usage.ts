@@ -1,5 +1,6 @@
 // The snapshot list's figures: how much of the retention budget the snapshots use, its colour, and
 // which snapshots are automatic.
+import { countRu } from "../../../shared/plural";
 import type { SnapshotEntry } from "../../../shared/snapshotEntry";
 
 /** The retention policy's size limit: two thousand million bytes, not 2 GiB. */
@@ -44,5 +45,6 @@ export const isAutomatic = (id: string): boolean => id.startsWith("auto_");
 
 export function gcText(report: GcReport): string {
   if (report.deleted.length === 0) return "Очистка не требовалась — все snapshot'ы в пределах лимитов.";
-  return `Удалено ${report.deleted.length} старых auto-snapshot'ов. Осталось: auto=${report.kept_auto}, manual=${report.kept_manual}.`;
+  const removed = countRu(report.deleted.length, "старый auto-snapshot", "старых auto-snapshot'а", "старых auto-snapshot'ов");
+  return `Удалено ${removed}. Осталось: auto=${report.kept_auto}, manual=${report.kept_manual}.`;
 }

@@ -44,7 +44,7 @@ describe("the advertising tab", () => {
     await openTab(shell, "Реклама");
     expect(screen.getByText("Рекламная воронка")).toBeTruthy();
     expect(screen.getByText("Динамика рекламных метрик")).toBeTruthy();
-    await waitFor(() => expect(funnelOrders()).toContain("↑ 20.0%"));
+    await waitFor(() => expect(funnelOrders()).toContain("↑ 20,0%"));
     const warning = screen.getByText(/CTR снизился на/).closest("p")!;
     expect(warning.textContent!.startsWith("⚠")).toBe(true);
     fireEvent.click(within(warning).getByRole("button", { name: "Как исправить →" }));

@@ -10,9 +10,9 @@ describe("computeAdTotals", () => {
     const series = buildAdSeries([], { dates: [], sums: {}, means: {} }, 80);
     const base = { current, orderCount: 100, sparkline: series, helpMap: {}, helpMode: false, isCharted: () => false };
     const withPrevious = adModels({ ...base, previous: computeAdTotals([campaign({ ...worked, sum: 1_000 })], 80, cabinet) });
-    expect(withPrevious.card("ad_share").valueText).toBe("20.0");
+    expect(withPrevious.card("ad_share").valueText).toBe("20,0");
     expect(withPrevious.card("ad_share").delta).toBeNull();
-    expect(withPrevious.card("spend").delta?.text).toBe("↑ +100.0%");
+    expect(withPrevious.card("spend").delta?.text).toBe("↑ +100,0%");
     expect(adModels({ ...base, previous: null }).card("spend").delta).toBeNull();
   });
 });

@@ -5,6 +5,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DashboardPage from "../../../../src/pages/dashboard/DashboardPage";
 import { localYesterday } from "../../../../src/pages/dashboard/filters";
+import { addDays } from "../../../../src/shared/dates";
 import type { MetricRow } from "../../../oracle/rows";
 import type { ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { drawnCharts, fakeChartLibrary } from "../../../support/fake_charts";
@@ -195,7 +196,7 @@ describe("funnel and leaks", () => {
     expect(text).toContain("Средний");
     expect(text).toContain("Главная утечка: Реклама");
     expect(text).toContain("Расходы: 1 800 ₽");
-    expect(text).toContain("18.0% от выручки");
+    expect(text).toContain("18,0% от выручки");
     expect(text).toContain("+1 300 ₽");
     expect(text).toContain("— Рост CPC в аукционе");
     expect(text).toContain("Что проверить:");
@@ -226,6 +227,31 @@ describe("heat map and waterfall", () => {
     expect(chartIn("Тепловая карта")).toBeTruthy();
   });
 
+  it("says «Нет данных» in place of the waterfall for a period that holds no money", async () => {
+    answerDashboard(shell, { rows: [row(1, "выкупы_шт", 3)], range: { min: yesterday, max: yesterday } });
+    await openDailyTab();
+    await within(card("Структура выручки")).findByText("Нет данных");
+    expect(within(card("Структура выручки")).queryByTestId("chart")).toBeNull();
+  });
+
+  it("reads the whole map's range only once the map is drawn in its own values", async () => {
+    const before = addDays(yesterday, -1);
+    answerDashboard(shell, {
+      rows: [...ROWS, { ...row(1, "чистая_прибыль_руб", 300), date: before }],
+      skus: [{ nm_id: 1, name: "Кружка" }],
+      range: { min: before, max: yesterday },
+      comparison: DAY_BEFORE,
+    });
+    await openDailyTab();
+    const heatOption = () => drawnCharts.options.filter((option) => (option as { series?: { type?: string }[] }).series?.[0]?.type === "heatmap").at(-1);
+    await waitFor(() => expect(heatOption()).toMatchObject({ visualMap: { min: 0, max: 1 } }));
+    expect(shell.count("get_dashboard_heat_range")).toBe(0);
+    fireEvent.click(within(card("Тепловая карта")).getByLabelText("По таблице"));
+    // Product 2 has no row the day before: a cell of 0 beside its -50.
+    await waitFor(() => expect(heatOption()).toMatchObject({ visualMap: { min: -50, max: 800 } }));
+    expect(shell.count("get_dashboard_heat_range")).toBe(1);
+  });
+
   it("shows the commission's parts after a click on it", async () => {
     await openDailyTab();
     await click("Структура выручки", { dataIndex: 1, seriesIndex: 2, data: {}, event: {} });
@@ -243,7 +269,7 @@ describe("sections", () => {
     fireEvent.click(screen.getByRole("button", { name: "Матрица" }));
     const cell = document.querySelector('[data-cell="CZ"]')!;
     // Over one day every product is Z; the only profitable one holds the whole share, so C too.
-    expect(cell.textContent).toContain("2 тов.");
+    await waitFor(() => expect(cell.textContent).toContain("2 тов."));
     expect(cell.textContent).toContain("<img src=x onerror=ale…");
     expect(cell.querySelector("img")).toBeNull();
     fireEvent.click(screen.getByText("⚠️ Товары под риском"));
@@ -275,12 +301,13 @@ describe("chart periods", () => {
     const from = (screen.getByLabelText("Начало периода графиков") as HTMLInputElement).value;
     const to = (screen.getByLabelText("Конец периода графиков") as HTMLInputElement).value;
     expect(to).toBe(yesterday);
-    const drawnDates = drawnCharts.options.flatMap((option) => {
-      const axis = (option as { xAxis?: { type?: string; data?: unknown[] } }).xAxis;
-      return axis?.type === "category" ? (axis.data ?? []) : [];
-    });
-    expect(drawnDates).toContain(yesterday);
-    expect(drawnDates.filter((date) => typeof date === "string" && /^\d{4}-/.test(date) && (date < from || date > to))).toEqual([]);
+    const drawnDates = () =>
+      drawnCharts.options.flatMap((option) => {
+        const axis = (option as { xAxis?: { type?: string; data?: unknown[] } }).xAxis;
+        return axis?.type === "category" ? (axis.data ?? []) : [];
+      });
+    await waitFor(() => expect(drawnDates()).toContain(yesterday));
+    expect(drawnDates().filter((date) => typeof date === "string" && /^\d{4}-/.test(date) && (date < from || date > to))).toEqual([]);
   });
 });
 
@@ -294,6 +321,7 @@ describe("kept across tab switches", () => {
     const heatMetric = () => within(card("Тепловая карта")).getAllByRole("combobox")[0] as HTMLSelectElement;
     const second = heatMetric().options[1].value;
     fireEvent.change(heatMetric(), { target: { value: second } });
+    await settle();
     expect(await awayAndBack(shell, "Ежедневный", "Склад")).toEqual([]);
     expect(screen.getByText("▲ Свернуть Комиссию WB")).toBeTruthy();
     expect(document.querySelector('[data-cell="CZ"]')).not.toBeNull();

@@ -38,7 +38,7 @@ describe("ABC/XYZ", () => {
     expect(height).toBe(250);
     const tooltip = option.tooltip.formatter({ dataIndex: 3 });
     expect(tooltip).toContain("<b>&lt;img src=x onerror=alert(1)&gt;</b>");
-    expect(tooltip).toContain("Стабильность заказов: 100.0%");
+    expect(tooltip).toContain("Стабильность заказов: 100,0%");
   });
 
   it("makes every product Z over a single day", () => {

@@ -31,6 +31,8 @@ describe("conversions", () => {
     expect(days).toEqual({ dates: ["2025-03-01", "2025-03-02"], viewToCart: [10, 0], cartToOrder: [25, 0], orderToBuyout: [80, 0] });
     const option: Loose = conversionChartOption(days);
     expect(option.series.map((series: Loose) => series.name)).toEqual(["Просмотр → Корзина", "Корзина → Заказ", "Заказ → Выкуп"]);
-    expect(option.tooltip.formatter([{ axisValue: "2025-03-01", marker: "", seriesName: "Корзина → Заказ", value: 25 }])).toContain("Корзина → Заказ: 25.0%");
+    expect(option.tooltip.formatter([{ axisValue: "2025-03-01", marker: "", seriesName: "Корзина → Заказ", value: 25 }])).toContain("Корзина → Заказ: 25,0%");
+    const tick = option.yAxis.axisLabel.formatter;
+    expect([0, 2.5, 12.5, 100].map(tick)).toEqual(["0%", "2,5%", "12,5%", "100%"]);
   });
 });

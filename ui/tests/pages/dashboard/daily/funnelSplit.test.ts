@@ -18,8 +18,8 @@ describe("funnel ad split", () => {
     expect([funnelDelta(0, 0), funnelDelta(5, 0)?.text, funnelDelta(110, 100)?.text, funnelDelta(90, 100)?.text, funnelDelta(5, null)]).toEqual([
       null,
       "new",
-      "↑ +10.0%",
-      "↓ -10.0%",
+      "↑ +10,0%",
+      "↓ -10,0%",
       null,
     ]);
   });

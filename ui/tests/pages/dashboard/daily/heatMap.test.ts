@@ -1,7 +1,7 @@
 // The heat map's cells, colours, height and click box.
 import { describe, expect, it } from "vitest";
 import { heatBox, heatCells, heatColours, heatData, heatHeight, sameSpot } from "../../../../src/pages/dashboard/daily/heatMap";
-import { heatMapAnswer, heatRowsAnswer } from "../../../oracle/answers";
+import { heatMapAnswer, heatRangeAnswer, heatRowsAnswer } from "../../../oracle/answers";
 import type { MetricRow } from "../../../oracle/rows";
 import { metricRow } from "./rows";
 
@@ -10,7 +10,7 @@ const row = metricRow;
 /** The map of the rows as read in one page. */
 const mapOf = (rows: MetricRow[], metric: string) => {
   const map = heatMapAnswer(rows, metric);
-  return heatData(map, map.cells);
+  return heatData(map, map.cells, heatRangeAnswer(rows, metric));
 };
 /** Every product's value of the map on `date`, as the click reads them. */
 const dayOf = (rows: MetricRow[], metric: string, date: string) =>

@@ -7,6 +7,7 @@ import { mainChartSeries, metricsChartOption } from "../../../../src/pages/dashb
 import type { StockRow } from "../../../../src/pages/dashboard/types";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { conversionsAnswer, heatMapAnswer, seriesAnswer } from "../../../oracle/answers";
+import { distinctLabels, MONEY_AXIS_TICKS } from "../../../support/money_axis_ticks";
 import { metricRow } from "./rows";
 
 const row = metricRow;
@@ -86,6 +87,10 @@ describe("axes and series", () => {
     expect(cases.map(([tick]) => money(tick))).toEqual(cases.map(([, label]) => label));
   });
 
+  it.each(MONEY_AXIS_TICKS)("labels each tick of the money axis apart on %s", (_scale, ticks) => {
+    expect(distinctLabels(ticks, optionOf(["выкупы_руб"]).yAxis[0].axisLabel.formatter)).toBe(ticks.length);
+  });
+
   it("puts money on the left and a percentage on a right axis", () => {
     const option = optionOf(["выкупы_руб", "drr_к_заказам_pct"]);
     expect(option.series.map((series: Loose) => [series.name, series.lineStyle.color, series.yAxisIndex, series.smooth])).toEqual([
@@ -95,7 +100,7 @@ describe("axes and series", () => {
     expect(option.yAxis.map((axis: Loose) => axis.position)).toEqual(["left", "right"]);
     expect(option.yAxis[0].axisLabel.formatter(1500)).toBe("1,5K");
     expect(option.yAxis[0].axisLabel.formatter(640.4)).toBe("640,4");
-    expect(option.yAxis[1].axisLabel.formatter(12)).toBe("12.0%");
+    expect(option.yAxis[1].axisLabel.formatter(12)).toBe("12,0%");
     expect(option.grid).toEqual({ left: 60, right: 60, top: 40, bottom: 30 });
   });
 
@@ -137,7 +142,7 @@ describe("axes and series", () => {
       { axisValue: "2025-03-05", marker: "", seriesName: "Выручка", value: 1234.56, seriesIndex: 1 },
       { axisValue: "2025-03-05", marker: "", seriesName: "Заказы шт", value: 7, seriesIndex: 2 },
     ]);
-    expect(text).toContain("DRR: 12.3%");
+    expect(text).toContain("DRR: 12,3%");
     expect(text).toContain("Выручка: 1234.6 ₽");
     expect(text).toContain("Заказы шт: 7 шт");
     expect(text).toContain("<b>Поставка товара</b> Партия SKU: 111, 222");
@@ -145,7 +150,7 @@ describe("axes and series", () => {
 
   it("joins the charts of the tab in one group", () => {
     const map = heatMapAnswer(rows, "выкупы_руб");
-    const heat = heatMapOption(heatData(map, map.cells), "row", "выкупы_руб");
+    const heat = heatMapOption(heatData(map, map.cells, null), "row", "выкупы_руб");
     const conversion = conversionChartOption(conversionDays(conversionsAnswer([], null), seriesAnswer([])));
     expect([optionOf(["выкупы_руб"]).group, conversion.group, heat.group]).toEqual(["dashboardCharts", "dashboardCharts", "dashboardCharts"]);
   });

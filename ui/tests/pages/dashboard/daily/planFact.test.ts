@@ -40,12 +40,12 @@ describe("plan-fact", () => {
 
   it("writes numbers short and colours the achievement", () => {
     expect([planNumber(1_200_000, "₽"), planNumber(1500, "шт"), planNumber(2000, "₽"), planNumber(999.6, "шт"), planNumber(20, "%"), planNumber(12.34, "%")]).toEqual([
-      "1.2M",
-      "1.5K",
+      "1,2M",
+      "1,5K",
       "2K",
       "1000",
       "20",
-      "12.3",
+      "12,3",
     ]);
     expect([achievementColour(100), achievementColour(85), achievementColour(79)]).toEqual(["var(--color-success)", "#eab308", "var(--color-error)"]);
   });

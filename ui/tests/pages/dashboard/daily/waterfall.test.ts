@@ -1,6 +1,7 @@
 // The revenue waterfall's steps from the period's figures.
 import { describe, expect, it } from "vitest";
-import { waterfallSteps, type WaterfallStep } from "../../../../src/pages/dashboard/daily/waterfall";
+import { hasAmounts, waterfallOption, waterfallSteps, type WaterfallStep } from "../../../../src/pages/dashboard/daily/waterfall";
+import { distinctLabels, MONEY_AXIS_TICKS } from "../../../support/money_axis_ticks";
 
 const valuesOf = (values: Record<string, number>) => (key: string) => values[key] ?? 0;
 const shape = (steps: WaterfallStep[]) =>
@@ -56,5 +57,21 @@ describe("waterfall", () => {
   it("drops amounts of half a rouble and draws total logistics without a direction", () => {
     const steps = shape(waterfallSteps(valuesOf({ выкупы_руб: 1000, комиссия_факт_руб: 0.4, логистика_общая_руб: 80 }), false));
     expect(steps).toEqual([["Выручка", 1000], ["К перечислению", 1000], ["Логистика", -80], ["К оплате", 920], ["Чистая прибыль", 920]]);
+  });
+
+  it("has amounts to draw when any step or total is above half a rouble", () => {
+    const periods: Record<string, number>[] = [{}, { хранение_руб: 0.4 }, { хранение_руб: 12 }, { выкупы_руб: -3 }];
+    expect(periods.map((values) => hasAmounts(waterfallSteps(valuesOf(values), false)))).toEqual([
+      false,
+      false,
+      true,
+      true,
+    ]);
+  });
+
+  it.each(MONEY_AXIS_TICKS)("labels each tick of the money axis apart on %s", (_scale, ticks) => {
+    const values = valuesOf(example);
+    const option = waterfallOption(waterfallSteps(values, false), values, false) as { yAxis: { axisLabel: { formatter: (value: number) => string } } };
+    expect(distinctLabels(ticks, option.yAxis.axisLabel.formatter)).toBe(ticks.length);
   });
 });

@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { factorSteps, signedMoney } from "../../../../src/pages/dashboard/factor/factorSteps";
 import { factorWaterfallOption, waterfallBars } from "../../../../src/pages/dashboard/factor/factorWaterfallChart";
+import { distinctLabels, MONEY_AXIS_TICKS } from "../../../support/money_axis_ticks";
 import { factor, factorResult } from "./fixtures";
 
 describe("the profit bridge", () => {
@@ -23,5 +24,11 @@ describe("the profit bridge", () => {
     expect(text).toContain("&lt;img src=x onerror=alert(1)&gt;");
     expect(text).toContain("Итого: 1\u00a0010 ₽");
     expect(text).toContain("👆 Клик — раскрыть детализацию");
+  });
+
+  it.each(MONEY_AXIS_TICKS)("labels each tick of the money axis apart on %s", (_scale, ticks) => {
+    const option = factorWaterfallOption(factorSteps(factorResult, false), []) as { yAxis: { axisLabel: { formatter: (value: number) => string } } };
+    expect(distinctLabels(ticks, option.yAxis.axisLabel.formatter)).toBe(ticks.length);
+    expect([option.yAxis.axisLabel.formatter(-1500), option.yAxis.axisLabel.formatter(0.5)]).toEqual(["-1,5K", "0,5"]);
   });
 });

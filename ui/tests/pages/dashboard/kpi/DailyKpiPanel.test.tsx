@@ -42,7 +42,7 @@ it("shows the period totals on the default cards and follows the SKU", async () 
   fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
   await waitFor(() => expect(figure("Выручка")).toBe("15\u00a0000 руб"));
   expect(figure("Реклама")).toBe("1\u00a0500 руб");
-  expect(figure("DRR")).toBe("10.0%");
+  expect(figure("DRR")).toBe("10,0%");
   expect(card("Выручка").getAttribute("aria-pressed")).toBe("true");
   fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "2" } });
   await waitFor(() => expect(figure("Выручка")).toBe("3\u00a0000 руб"));

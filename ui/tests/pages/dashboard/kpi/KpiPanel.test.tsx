@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { chartedForFeatured, movedFeatured } from "../../../../src/pages/dashboard/kpi/arrangement";
 import { adMetricCatalogue, dailyMetricCatalogue, type MetricCatalogue } from "../../../../src/pages/dashboard/kpi/catalogues";
 import { createChartedList } from "../../../../src/pages/dashboard/kpi/charted";
-import KpiPanel from "../../../../src/pages/dashboard/kpi/KpiPanel";
+import KpiPanel, { groupCounter } from "../../../../src/pages/dashboard/kpi/KpiPanel";
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
@@ -111,22 +111,32 @@ describe("the pool", () => {
     renderPanel(dailyMetricCatalogue);
     fireEvent.click(screen.getByRole("button", { name: /Все метрики/ }));
     expect(localStorage.getItem("ql:kpi:poolCollapsed")).toBe("1");
-    expect(screen.getByText("пул свёрнут · 32 метрик")).toBeTruthy();
+    expect(screen.getByText("пул свёрнут · 32 метрики")).toBeTruthy();
     cleanup();
     renderPanel(adMetricCatalogue);
-    expect(screen.getByText("пул свёрнут · 23 метрик")).toBeTruthy();
+    expect(screen.getByText("пул свёрнут · 23 метрики")).toBeTruthy();
     expect(screen.queryByPlaceholderText("Поиск метрики…")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "＋ Добавить метрику" }));
     expect(screen.getByPlaceholderText("Поиск метрики…")).toBeTruthy();
     expect(localStorage.getItem("ql:kpi:poolCollapsed")).toBe("0");
   });
 
+  it.each([
+    [0, 1, "1 метрика"],
+    [0, 2, "2 метрики"],
+    [0, 5, "5 метрик"],
+    [0, 11, "11 метрик"],
+    [0, 21, "21 метрика"],
+    [0, 32, "32 метрики"],
+    [2, 9, "2 / 9 в панели"],
+  ])("a group with %s featured of %s reads «%s»", (featured, total, text) => expect(groupCounter(featured, total)).toBe(text));
+
   it("counts the featured ids of each group and searches the titles", () => {
     localStorage.setItem("ql:kpi:featured:daily", JSON.stringify(["revenue", "net"]));
     renderPanel(dailyMetricCatalogue);
     const counter = (group: string) => within(screen.getByRole("group", { name: group })).getAllByText(/метрик|в панели/)[0].textContent;
     expect(counter("Деньги и рентабельность")).toBe("2 / 9 в панели");
-    expect(counter("Объёмы")).toBe("4 метрик");
+    expect(counter("Объёмы")).toBe("4 метрики");
     fireEvent.input(screen.getByPlaceholderText("Поиск метрики…"), { target: { value: "  ЛОГИСТ " } });
     expect(screen.getAllByRole("group").map((group) => group.getAttribute("aria-label"))).toEqual(["Расходы и удержания"]);
     expect(within(screen.getByRole("group")).getAllByTitle("Добавить в панель")).toHaveLength(4);

@@ -48,11 +48,11 @@ describe("the daily cards", () => {
   });
 
   it.each([
-    ["revenue", { valueText: "1\u00a0000", unit: "руб", tone: null, delta: { text: "↑ +25.0%", sentiment: "good" } }],
-    ["net", { valueText: "200", tone: "positive", delta: { text: "↑ +500.0%", sentiment: "good" } }],
-    ["roi", { valueText: "33.3", unit: "%", tone: "positive" }],
-    ["roce", { valueText: "50.0", unit: "%" }],
-    ["stock", { valueText: "1\u00a0200", dual: { valueText: "12", unit: "шт", delta: { text: "↑ +200.0%", sentiment: "neutral" } } }],
+    ["revenue", { valueText: "1\u00a0000", unit: "руб", tone: null, delta: { text: "↑ +25,0%", sentiment: "good" } }],
+    ["net", { valueText: "200", tone: "positive", delta: { text: "↑ +500,0%", sentiment: "good" } }],
+    ["roi", { valueText: "33,3", unit: "%", tone: "positive" }],
+    ["roce", { valueText: "50,0", unit: "%" }],
+    ["stock", { valueText: "1\u00a0200", dual: { valueText: "12", unit: "шт", delta: { text: "↑ +200,0%", sentiment: "neutral" } } }],
     ["orders", { valueText: "1\u00a0500", dual: { valueText: "12", unit: "шт", delta: { text: "new" } } }],
   ])("%s", (id, expected) => expect(dailyModels(inputs()).card(id)).toMatchObject(expected));
 

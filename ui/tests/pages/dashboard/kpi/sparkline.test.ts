@@ -29,7 +29,7 @@ describe("the sparkline", () => {
 
   it("reads the tooltip date and value", () => {
     expect(sparkDate("2025-03-05")).toBe("05.03");
-    expect(sparkValue(12.34, "%")).toBe("12.3%");
+    expect(sparkValue(12.34, "%")).toBe("12,3%");
     expect(sparkValue(12345.6, "руб")).toBe("12\u00a0346 руб");
   });
 });

@@ -44,10 +44,11 @@ async function openWithSku() {
   await waitFor(() => expect(shell.count("get_geo_hierarchy")).toBe(1));
 }
 
-/** A click on a bar of the geography chart. */
-function clickGeoBar(dataIndex: number) {
-  const chart = screen.getByText(/^Топ (регионов|округов|областей)/).closest("section")!.querySelector<HTMLElement>("[data-testid=chart]")!;
-  drawnCharts.clicks.get(chart)!({ dataIndex });
+/** A click on a bar of the geography chart, once it is drawn. */
+async function clickGeoBar(dataIndex: number) {
+  const chart = () => screen.getByText(/^Топ (регионов|округов|областей)/).closest("section")!.querySelector<HTMLElement>("[data-testid=chart]")!;
+  await waitFor(() => expect(drawnCharts.clicks.has(chart())).toBe(true));
+  drawnCharts.clicks.get(chart())!({ dataIndex });
 }
 
 describe("the patterns tab", () => {
@@ -57,7 +58,7 @@ describe("the patterns tab", () => {
     expect(shell.callsOf("get_orders_dt_stats")).toEqual([{ dateFrom: from, dateTo: to, skuId: 111 }]);
     expect(geoCalls()).toEqual([{ dateFrom: from, dateTo: to, skuId: 111, level: "country", parent: null }]);
     expect(await screen.findByText("+ ещё 4")).toBeTruthy();
-    expect(screen.getByText("+ ещё 3 складов")).toBeTruthy();
+    expect(screen.getByText("+ ещё 3 склада")).toBeTruthy();
     expect(screen.getByText(/требуется финансовый отчёт WB за выбранный период\./).textContent).toBe(
       "Нет данных. Источник: financial_reports.order_dt — требуется финансовый отчёт WB за выбранный период.",
     );
@@ -66,11 +67,11 @@ describe("the patterns tab", () => {
   it("drills down to districts and regions and returns to countries when the SKU changes", async () => {
     await openWithSku();
     await waitFor(() => expect(drawnCharts.clicks.size).toBeGreaterThan(1));
-    clickGeoBar(0);
+    await clickGeoBar(0);
     await waitFor(() => expect(geoCalls()).toHaveLength(2));
     expect(geoCalls()[1]).toMatchObject({ level: "district", parent: "Регион 0" });
     await waitFor(() => expect(screen.getByText("Топ округов: Регион 0")).toBeTruthy());
-    clickGeoBar(1);
+    await clickGeoBar(1);
     await waitFor(() => expect(geoCalls()).toHaveLength(3));
     expect(geoCalls()[2]).toMatchObject({ level: "region", parent: "Регион 1" });
     await waitFor(() => expect(screen.getByText("Топ областей: Регион 1")).toBeTruthy());
@@ -104,7 +105,7 @@ describe("the patterns tab", () => {
     await waitFor(() => expect(geoCalls()).toHaveLength(2));
     await waitFor(() => expect(drawnCharts.clicks.size).toBeGreaterThan(1));
     await screen.findByText("Топ регионов по выручке (страна)");
-    clickGeoBar(0);
+    await clickGeoBar(0);
     await waitFor(() => expect(screen.getByText("Топ округов: Регион 0")).toBeTruthy());
     const reads = shell.count("get_geo_hierarchy") + shell.count("get_orders_dt_stats");
     expect(await awayAndBack(shell, "Паттерны", "Ежедневный")).toEqual([]);

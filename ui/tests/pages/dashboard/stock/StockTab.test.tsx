@@ -2,19 +2,11 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { refreshErrorText } from "../../../../src/pages/dashboard/stock/distribution";
-import { FakeShell } from "../../../support/fake_shell";
+import { FakeShell, settle } from "../../../support/fake_shell";
 import { awayAndBack, emptyDashboard, openTab } from "../open_tab";
-import { stockRow } from "./fixtures";
+import { report, stockRow } from "./fixtures";
 
 let shell: FakeShell;
-const report = (warehouses: number) => ({
-  as_of_date: "2025-03-09",
-  total_stock: 80,
-  warehouses_with_stock: warehouses,
-  warehouses_total: 60,
-  per_warehouse: [{ office_name: "<img src=x onerror=alert(1)>", federal_district: "ЦФО", stock_units: 80, share_of_total_pct: 100 }],
-  cells: [{ nm_id: 111, product_name: "Кроссовки", office_name: "<img src=x onerror=alert(1)>", size_name: "42", stock_units: 80 }],
-});
 
 beforeEach(() => {
   shell = new FakeShell();
@@ -46,6 +38,37 @@ describe("the stock tab", () => {
     expect(skus).toEqual(["111", "222"]);
     fireEvent.click(screen.getByText(/^SKU/));
     expect(screen.getAllByRole("row").slice(1, 3).map((row) => row.children[2].textContent)).toEqual(["222", "111"]);
+  });
+
+  // The last 30 days' orders as the patterns tab reads them: on no product in stock, or none at all.
+  const ordersOnWeekdays = (count: number) => ({ by_hour: [], by_weekday: [{ orders_count: count, revenue: 0 }, ...Array(6).fill({ orders_count: 0, revenue: 0 })], by_day_of_month: [] });
+  const NOTICE = "Остатки загружены, но нет данных о заказах за последние 30 дней.";
+  it.each([
+    [7, false],
+    [0, true],
+  ])("with no product in stock selling and %s orders of the last 30 days, says there are no orders: %s", async (orders, said) => {
+    shell.answer("get_stocks_products", [stockRow({ orders_per_day: 0 }), stockRow({ nm_id: 222, product_name: "Кеды", orders_per_day: 0 })]);
+    shell.answer("get_orders_dt_stats", ordersOnWeekdays(orders));
+    await openTab(shell, "Склад");
+    await waitFor(() => expect(shell.count("get_orders_dt_stats")).toBe(1));
+    await settle();
+    expect(screen.queryByText(NOTICE) !== null).toBe(said);
+    expect(within(screen.getByText("Кеды").closest("tr")!).getByTitle("Нет продаж")).toBeTruthy();
+  });
+
+  it("counts the orders the patterns tab counts for its 30 days and the filter bar's SKU", async () => {
+    shell.answer("get_stocks_products", [stockRow({ orders_per_day: 0 })]);
+    shell.answer("get_orders_dt_stats", ordersOnWeekdays(0));
+    await openTab(shell, "Паттерны");
+    fireEvent.change(screen.getByLabelText("SKU", { selector: "select" }), { target: { value: "111" } });
+    await settle();
+    const patternsAsked = shell.callsOf("get_orders_dt_stats").at(-1);
+    fireEvent.click(screen.getByRole("tab", { name: "Склад" }));
+    expect(await screen.findByText(NOTICE)).toBeTruthy();
+    expect(shell.callsOf("get_orders_dt_stats").at(-1)).toEqual(patternsAsked);
+    expect(patternsAsked).toMatchObject({ skuId: 111 });
+    // Back on the tab: nothing read again.
+    expect(await awayAndBack(shell, "Склад", "Ежедневный")).not.toContain("get_orders_dt_stats");
   });
 
   it("refreshes the distribution with one request and uses the live report in the card and both views", async () => {

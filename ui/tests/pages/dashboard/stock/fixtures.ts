@@ -1,4 +1,5 @@
-// A stock row of the worked example: W = 30 with 10 return days, 4 orders a day, 3 adjusted.
+// A stock row of the worked example (W = 30 with 10 return days, 4 orders a day, 3 adjusted), and a
+// distribution report of 80 units on one warehouse of a hostile name.
 import type { StockRow } from "../../../../src/pages/dashboard/types";
 
 export const stockRow = (fields: Partial<StockRow> = {}): StockRow => ({
@@ -15,4 +16,13 @@ export const stockRow = (fields: Partial<StockRow> = {}): StockRow => ({
   adjusted_orders_per_day: 3,
   return_processing_days: 10,
   ...fields,
+});
+
+export const report = (warehouses: number) => ({
+  as_of_date: "2025-03-09",
+  total_stock: 80,
+  warehouses_with_stock: warehouses,
+  warehouses_total: 60,
+  per_warehouse: [{ office_name: "<img src=x onerror=alert(1)>", federal_district: "ЦФО", stock_units: 80, share_of_total_pct: 100 }],
+  cells: [{ nm_id: 111, product_name: "Кроссовки", office_name: "<img src=x onerror=alert(1)>", size_name: "42", stock_units: 80 }],
 });

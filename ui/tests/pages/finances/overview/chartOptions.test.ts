@@ -1,6 +1,7 @@
 // The overview's chart options.
 import { describe, expect, it } from "vitest";
 import { cashFlowOption, expenseStructureOption } from "../../../../src/pages/finances/overview/chartOptions";
+import { distinctLabels, MONEY_AXIS_TICKS } from "../../../support/money_axis_ticks";
 import { plain } from "../ledger_fixtures";
 
 describe("overview charts", () => {
@@ -26,19 +27,9 @@ describe("overview charts", () => {
     expect(flow.tooltip.formatter([{ axisValueLabel: "Мар 25", seriesName: "<b>", value: 5, marker: "" }])).toBe("Мар 25<br/>&lt;b&gt;: 5 ₽");
   });
 
-  // Ticks as the chart library places them on a small, a middle and a large scale.
-  const tickSets: [string, number[]][] = [
-    ["0…1 by 0.2", [0, 0.2, 0.4, 0.6000000000000001, 0.8, 1]],
-    ["0…5", [0, 1, 2, 3, 4, 5]],
-    ["1,000…2,000 by 250", [1000, 1250, 1500, 1750, 2000]],
-    ["to 1,234,567", [0, 1_234_567, 1_234_567 * 2]],
-  ];
-  it.each(tickSets)("labels each tick of both money axes apart on %s", (_scale, ticks) => {
+  it.each(MONEY_AXIS_TICKS)("labels each tick of both money axes apart on %s", (_scale, ticks) => {
     const option = cashFlowOption([], "month") as { yAxis: { name: string; axisLabel: { formatter: (value: number) => string } }[] };
     expect(option.yAxis.map((axis) => axis.name)).toEqual(["Оборот, ₽", "Баланс, ₽"]);
-    for (const axis of option.yAxis) {
-      const labels = ticks.map((tick) => axis.axisLabel.formatter(tick));
-      expect(new Set(labels).size).toBe(ticks.length);
-    }
+    for (const axis of option.yAxis) expect(distinctLabels(ticks, axis.axisLabel.formatter)).toBe(ticks.length);
   });
 });

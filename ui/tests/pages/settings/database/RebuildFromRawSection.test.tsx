@@ -99,8 +99,10 @@ describe("RebuildFromRawSection", () => {
     fireEvent.click(runButton());
     fireEvent.click(screen.getByLabelText(/orders_geo/));
     expect(runButton().textContent).toBe("🔄 Пересчитать (5 классов)");
-    for (const key of ["financial_reports", "campaign_stats", "analytics", "stocks_products", "supplies"]) {
+    const left = ["🔄 Пересчитать (4 класса)", "🔄 Пересчитать (3 класса)", "🔄 Пересчитать (2 класса)", "🔄 Пересчитать (1 класс)", "🔄 Пересчитать (0 классов)"];
+    for (const [at, key] of ["financial_reports", "campaign_stats", "analytics", "stocks_products", "supplies"].entries()) {
       fireEvent.click(screen.getByLabelText(new RegExp(key)));
+      expect(runButton().textContent).toBe(left[at]);
     }
     expect(runButton().textContent).toBe("🔄 Пересчитать (0 классов)");
     expect(runButton().disabled).toBe(true);

@@ -36,8 +36,10 @@ describe("snapshot usage", () => {
 
   it("says whether the clean-up removed anything", () => {
     expect(gcText({ deleted: [], kept_auto: 5, kept_manual: 1 })).toBe("Очистка не требовалась — все snapshot'ы в пределах лимитов.");
-    expect(gcText({ deleted: ["a", "b"], kept_auto: 5, kept_manual: 1 })).toBe(
-      "Удалено 2 старых auto-snapshot'ов. Осталось: auto=5, manual=1.",
-    );
+    expect(["a", "a b", "a b c d e"].map((ids) => gcText({ deleted: ids.split(" "), kept_auto: 5, kept_manual: 1 }))).toEqual([
+      "Удалено 1 старый auto-snapshot. Осталось: auto=5, manual=1.",
+      "Удалено 2 старых auto-snapshot'а. Осталось: auto=5, manual=1.",
+      "Удалено 5 старых auto-snapshot'ов. Осталось: auto=5, manual=1.",
+    ]);
   });
 });
