@@ -10,6 +10,7 @@ import { formatMoney } from "../shared/format";
 import { startStatusPoller, SyncStore } from "../stores/sync";
 import { createBalance, fetchedAtTitle } from "./balance";
 import { useLayoutDuties } from "./duties";
+import { StartCheckContext } from "./start_check";
 import {
   BarChartIcon,
   BellIcon,
@@ -60,17 +61,20 @@ export function isActiveEntry(entryPath: string, currentPath: string): boolean {
   return entryPath === "/monitoring" ? currentPath.startsWith("/monitoring") : currentPath === entryPath;
 }
 
-/** Sends the user to the recovery page or the first-run wizard when the native side asks for it. */
-async function redirectAtStart(currentPath: () => string, navigate: (path: string) => void): Promise<void> {
+/**
+ * Sends the user to the recovery page or the first-run wizard when the native side asks for it;
+ * answers the path the start belongs at.
+ */
+async function redirectAtStart(currentPath: () => string, navigate: (path: string) => void): Promise<string> {
+  let target = currentPath();
   try {
-    if ((await recovery_get_state()) !== null) {
-      if (currentPath() !== "/recovery") navigate("/recovery");
-      return;
-    }
-    if ((await first_time_is_needed()) === true && currentPath() !== "/first-time") navigate("/first-time");
+    if ((await recovery_get_state()) !== null) target = "/recovery";
+    else if ((await first_time_is_needed()) === true) target = "/first-time";
   } catch {
     // The user stays where the address points.
   }
+  if (target !== currentPath()) navigate(target);
+  return target;
 }
 
 function Sidebar(props: { counts: Record<Counter, () => number>; path: () => string }) {
@@ -226,8 +230,13 @@ export default function AppLayout(props: ParentProps) {
     stopPoller?.();
   });
 
+  // A data page opens once the address is where the start belongs, not on the way elsewhere.
+  const [startPath, setStartPath] = createSignal<string>();
+  const [startChecked, setStartChecked] = createSignal(false);
+  createEffect(() => path() === startPath() && setStartChecked(true));
+
   onMount(() => {
-    void redirectAtStart(path, (target) => navigate(target, { replace: true }));
+    void redirectAtStart(path, (target) => navigate(target, { replace: true })).then(setStartPath);
     void startStatusPoller().then((stop) => (unmounted ? stop() : (stopPoller = stop)));
     void duties.countReminders();
     duties.start();
@@ -245,14 +254,16 @@ export default function AppLayout(props: ParentProps) {
   );
 
   return (
-    <Show when={!bare()} fallback={<div class={styles.bare}>{props.children}</div>}>
-      <div class={styles.layout}>
-        <Sidebar counts={{ reminders: duties.reminderCount, unread: duties.unreadCount }} path={path} />
-        <main class={styles.main}>
-          <TopBar balance={balance} />
-          <div class={styles.page}>{props.children}</div>
-        </main>
-      </div>
-    </Show>
+    <StartCheckContext.Provider value={startChecked}>
+      <Show when={!bare()} fallback={<div class={styles.bare}>{props.children}</div>}>
+        <div class={styles.layout}>
+          <Sidebar counts={{ reminders: duties.reminderCount, unread: duties.unreadCount }} path={path} />
+          <main class={styles.main}>
+            <TopBar balance={balance} />
+            <div class={styles.page}>{props.children}</div>
+          </main>
+        </div>
+      </Show>
+    </StartCheckContext.Provider>
   );
 }

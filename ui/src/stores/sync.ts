@@ -145,7 +145,10 @@ export function createSyncStore() {
     if (progress) setState("syncRealProgress", progress);
   };
 
-  /** Polls `get_status` every second and follows `app_log`; a second poller is not started. */
+  /**
+   * Asks `get_status` at once, then every second, and follows `app_log`; a second poller is not
+   * started. The first answer is asked at start since the layout draws nothing before it.
+   */
   const startStatusPoller = async (): Promise<() => void> => {
     if (pollerRunning) return () => {};
     pollerRunning = true;
@@ -177,6 +180,7 @@ export function createSyncStore() {
       }
     };
 
+    void tick();
     const timer = setInterval(() => void tick(), STATUS_POLL_MS);
     let unsubscribe: (() => void) | undefined;
     try {

@@ -31,12 +31,18 @@ describe("the start-up redirect", () => {
     expect(shell.count("first_time_is_needed")).toBe(0);
   });
 
-  it("sends a first start to /first-time in place of the current entry", async () => {
-    shell.answer("first_time_is_needed", true);
+  it("sends a first start to /first-time in place of the current entry, never opening the data page on its way", async () => {
+    const firstTime = shell.hold("first_time_is_needed");
     const entries = window.history.length;
     renderAppAt("/dashboard");
+    await waitFor(() => expect(firstTime.waiting()).toBe(1));
+    await waitFor(() => expect(shell.count("get_status")).toBe(1));
+    await settle();
+    expect(screen.getByText("Загрузка...")).toBeTruthy();
+    firstTime.release(true);
     await waitFor(() => expect(currentAddress()).toBe("/first-time"));
     expect(window.history.length).toBe(entries);
+    expect(shell.count("get_dashboard_frame")).toBe(0);
   });
 
   it("stays where the address points when both questions fail, or nothing is needed", async () => {
@@ -73,7 +79,8 @@ describe("bare mode", () => {
     // A first start has no cabinet whose balance it could ask for.
     expect(shell.count("get_account_balance")).toBe(0);
     expect(subscribedAtCheck).toEqual([1]);
-    expect(shell.count("get_status")).toBe(3);
+    // Asked at mount, then once a second.
+    expect(shell.count("get_status")).toBe(4);
   });
 });
 
@@ -161,12 +168,15 @@ describe("the balance at start", () => {
 
   it("waits for the first status and is asked for once when it says connected", async () => {
     vi.useFakeTimers();
-    shell.answer("get_status", { ...FRESH_STATUS, wildberries_connected: true });
+    const connected = { ...FRESH_STATUS, wildberries_connected: true };
+    const first = shell.hold("get_status");
     // The store as a window's start finds it: no status yet.
     setAppStatus(null as never);
     renderAppAt("/settings");
     await vi.advanceTimersByTimeAsync(500);
-    expect(shell.count("get_account_balance")).toBe(0);
+    expect([first.waiting(), shell.count("get_account_balance")]).toEqual([1, 0]);
+    shell.answer("get_status", connected);
+    first.release(connected);
     await vi.advanceTimersByTimeAsync(3000);
     expect(shell.count("get_status")).toBeGreaterThan(1);
     expect(shell.count("get_account_balance")).toBe(1);

@@ -20,12 +20,13 @@ afterEach(() => vi.useRealTimers());
 
 const status = (is_syncing: boolean, message: string | null = "") => ({ ...FRESH_STATUS, is_syncing, message });
 
-/** Runs the poller over the given status answers, one tick each. */
+/** Runs the poller over the given status answers: the first asked at start, then one a second. */
 async function poll(answers: unknown[]) {
   shell.sequence("get_status", answers);
   const store = createSyncStore();
   const stop = await store.startStatusPoller();
-  for (let tick = 0; tick < answers.length; tick++) {
+  await settle();
+  for (let tick = 1; tick < answers.length; tick++) {
     await vi.advanceTimersByTimeAsync(1000);
     await settle();
   }
@@ -68,7 +69,7 @@ describe("the day counter of log lines", () => {
   ])("%s", (line, expected) => expect(dayProgress(line)).toEqual(expected));
 
   it("comes from app_log lines and survives a line without a total", async () => {
-    const { store, stop } = await poll([]);
+    const { store, stop } = await poll([status(false)]);
     shell.emit("app_log", "ℹ️  📅 Загрузка дня 3 / 10: 2025-01-03");
     shell.emit("app_log", "📅 Загрузка дня 3 / 0: 2025-01-03");
     expect(store.state.syncRealProgress).toEqual({ current: 3, total: 10 });
@@ -121,7 +122,7 @@ describe("the status poller", () => {
     const store = createSyncStore();
     shell.sequence("get_status", [status(false), status(true)]);
     const stop = await store.startStatusPoller();
-    await vi.advanceTimersByTimeAsync(1000);
+    await settle();
     store.setSyncStatus("syncing", "Синхронизация 2025-01-01 — 2025-01-02");
     await vi.advanceTimersByTimeAsync(1000);
     expect(store.state.syncMessage).toBe("Синхронизация 2025-01-01 — 2025-01-02");
@@ -134,7 +135,7 @@ describe("the status poller", () => {
     const stop = await store.startStatusPoller();
     store.setSyncStatus("syncing", "Синхронизация...");
     store.beginSyncRange("2025-01-01", "2025-01-01", 150);
-    await vi.advanceTimersByTimeAsync(2000);
+    await vi.advanceTimersByTimeAsync(1000);
     store.finishSyncRun(false);
     const completedAt = Date.now();
     expect([store.state.syncStatus, store.state.syncMessage, store.state.activeSyncRange]).toEqual(["success", "Завершена", null]);
@@ -175,7 +176,7 @@ describe("the status poller", () => {
     shell.sequence("get_status", [status(true), status(false)]);
     const stop = await store.startStatusPoller();
     store.beginSyncRange("2025-01-01", "2025-01-01", 150);
-    await vi.advanceTimersByTimeAsync(2000);
+    await vi.advanceTimersByTimeAsync(1000);
     expect(store.state.activeSyncRange).not.toBeNull();
     await vi.advanceTimersByTimeAsync(100);
     expect(store.state.activeSyncRange).toBeNull();
@@ -192,7 +193,7 @@ describe("the status poller", () => {
     shell.sequence("get_status", [status(true), status(false)]);
     const stop = await store.startStatusPoller();
     store.beginSyncRange("2025-01-01", "2025-01-01", 150);
-    await vi.advanceTimersByTimeAsync(2000);
+    await vi.advanceTimersByTimeAsync(1000);
     // The catch-up's next range starts before the delayed close of the one that ended.
     store.beginSyncRange("2025-01-02", "2025-01-02", 150);
     await vi.advanceTimersByTimeAsync(100);
@@ -201,23 +202,39 @@ describe("the status poller", () => {
     stop();
   });
 
-  it("runs once: a second start answers a stop that does nothing; the first stop ends timer and subscription", async () => {
+  it("runs once: asks at start, then once a second; a second start answers a stop that does nothing; the first stop ends timer and subscription", async () => {
     const store = createSyncStore();
     const stop = await store.startStatusPoller();
     const idle = await store.startStatusPoller();
+    await settle();
     expect(shell.listeners("app_log")).toBe(1);
+    expect(shell.count("get_status")).toBe(1);
+    expect(store.state.status).not.toBeNull();
     idle();
-    await vi.advanceTimersByTimeAsync(2000);
-    expect(shell.count("get_status")).toBe(2);
+    await vi.advanceTimersByTimeAsync(999);
+    expect(shell.count("get_status")).toBe(1);
+    await vi.advanceTimersByTimeAsync(1001);
+    expect(shell.count("get_status")).toBe(3);
     stop();
     expect(shell.listeners("app_log")).toBe(0);
     await vi.advanceTimersByTimeAsync(5000);
-    expect(shell.count("get_status")).toBe(2);
-    // Freed: the next start polls again.
-    const again = await store.startStatusPoller();
-    await vi.advanceTimersByTimeAsync(1000);
     expect(shell.count("get_status")).toBe(3);
+    // Freed: the next start asks again at once.
+    const again = await store.startStatusPoller();
+    expect(shell.count("get_status")).toBe(4);
     again();
+  });
+
+  it("stopped before its first answer, takes nothing from it and asks no more", async () => {
+    const store = createSyncStore();
+    const held = shell.hold("get_status");
+    const stop = await store.startStatusPoller();
+    expect(held.waiting()).toBe(1);
+    stop();
+    held.release(status(true));
+    await settle();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect([store.state.status, held.waiting(), shell.count("get_status"), shell.listeners("app_log")]).toEqual([null, 0, 1, 0]);
   });
 });
 
