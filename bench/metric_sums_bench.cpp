@@ -210,17 +210,6 @@ const Read reads[] = {
                                        "count(*) FROM parts GROUP BY 1, 2, 3"),
                           product ? " AND w.product_id = ?3" : "");
      }},
-    {"weighted_products", false,
-     [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t>) {
-       return size_of(analytics::sum_weighted_pairs_by_product(c, from, to),
-                      [](const auto& e) { return std::array{&e.weight_metric, &e.value_metric}; });
-     },
-     [](bool) {
-       return fmt::format(fmt::runtime(std::string(bare_parts) +
-                                       "SELECT product_id, weight_metric, value_metric, sum(weight * value), "
-                                       "sum(weight), count(*) FROM parts GROUP BY 1, 2, 3"),
-                          "");
-     }},
 };
 
 void BM_BuildAtStart(benchmark::State& state) {

@@ -62,13 +62,6 @@ struct DayPairSums {
   WeightedSums sums;
 };
 
-struct ProductPairSums {
-  std::int64_t product_id = 0;
-  std::string weight_metric;
-  std::string value_metric;
-  WeightedSums sums;
-};
-
 // GROUP BY metric, ordered by metric.
 std::expected<std::vector<MetricSums>, sqlite::Error> sum_metrics(sqlite::Connection& connection,
                                                                   std::string_view date_from, std::string_view date_to,
@@ -112,9 +105,5 @@ std::expected<std::vector<DayPairSums>, sqlite::Error> sum_weighted_pairs_by_day
                                                                                  std::string_view date_from,
                                                                                  std::string_view date_to,
                                                                                  std::optional<std::int64_t> product);
-
-// Per product and pair, ordered by product, then the pairs' order.
-std::expected<std::vector<ProductPairSums>, sqlite::Error> sum_weighted_pairs_by_product(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to);
 
 }  // namespace quillon::analytics

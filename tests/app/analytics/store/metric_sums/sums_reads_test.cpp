@@ -78,13 +78,6 @@ Answer answer_of(const std::vector<DayPairSums>& read) {
   }
   return answer;
 }
-Answer answer_of(const std::vector<ProductPairSums>& read) {
-  Answer answer;
-  for (const auto& [product, weight, value, s] : read) {
-    answer[fmt::format("{}|{}|{}", product, weight, value)] = {s.weighted_total, s.weight_total, double(s.rows)};
-  }
-  return answer;
-}
 
 constexpr std::string_view parts =
     "WITH pairs(weight_metric, value_metric) AS (VALUES "
@@ -212,13 +205,6 @@ class SumsReadsTest : public AnalyticsStoreTest {
                                    in_period),
                        period, std::nullopt, 2),
                 what + " products");
-    expect_same(read([&](auto& c) { return sum_weighted_pairs_by_product(c, period.from, period.to); }),
-                oracle(fmt::format(fmt::runtime(std::string(parts) +
-                                                "SELECT product_id || '|' || weight_metric || '|' || value_metric, "
-                                                "sum(weight * value), sum(weight), count(*) FROM parts GROUP BY 1"),
-                                   ""),
-                       period, std::nullopt, 3),
-                what + " weighted products");
   }
 };
 
