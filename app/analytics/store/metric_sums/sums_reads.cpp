@@ -284,18 +284,6 @@ std::expected<std::vector<MetricSums>, sqlite::Error> sum_metrics(sqlite::Connec
                                });
 }
 
-std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqlite::Connection& connection,
-                                                                            std::string_view date_from,
-                                                                            std::string_view date_to,
-                                                                            std::optional<std::int64_t> product) {
-  std::vector<DayMetricSums> answer;
-  auto read = visit_metrics_by_day(connection, date_from, date_to, product, [&](const DayMetricRead& cell) {
-    answer.push_back({std::string(cell.date), std::string(cell.metric), cell.sums});
-  });
-  if (!read) return std::unexpected(read.error());
-  return answer;
-}
-
 std::expected<MetricDaySeries, sqlite::Error> sum_metric_series(sqlite::Connection& connection,
                                                                 std::string_view date_from, std::string_view date_to,
                                                                 std::optional<std::int64_t> product) {

@@ -26,12 +26,6 @@ struct MetricSums {
   Sums sums;
 };
 
-struct DayMetricSums {
-  std::string date;
-  std::string metric;
-  Sums sums;
-};
-
 // Per product and metric: SUM(value) and COUNT(*), the metric an index of the answer's names.
 struct ProductMetricCell {
   std::int64_t product_id = 0;
@@ -67,13 +61,7 @@ std::expected<std::vector<MetricSums>, sqlite::Error> sum_metrics(sqlite::Connec
                                                                   std::string_view date_from, std::string_view date_to,
                                                                   std::optional<std::int64_t> product);
 
-// GROUP BY date, metric, ordered by date, then metric.
-std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqlite::Connection& connection,
-                                                                            std::string_view date_from,
-                                                                            std::string_view date_to,
-                                                                            std::optional<std::int64_t> product);
-
-// The same series in a compact form, for a year of many metrics: the days of the period that hold a
+// GROUP BY date, metric in a compact form, for a year of many metrics: the days of the period that hold a
 // row, in order, and per metric (in order) the sums of each of those days, a day without a row of
 // the metric holding no rows.
 struct MetricDaySeries {

@@ -31,13 +31,6 @@ Answer answer_of(const std::vector<MetricSums>& read) {
   for (const auto& [metric, s] : read) answer[metric] = {s.total, s.abs_total, s.square_total, double(s.rows)};
   return answer;
 }
-Answer answer_of(const std::vector<DayMetricSums>& read) {
-  Answer answer;
-  for (const auto& [date, metric, s] : read) {
-    answer[date + "|" + metric] = {s.total, s.abs_total, s.square_total, double(s.rows)};
-  }
-  return answer;
-}
 // The series as the days' cells it holds, each metric a value per date, the dates and the metrics in
 // order; a date without a row of a metric holds nothing of it.
 Answer answer_of(const MetricDaySeries& read) {
@@ -174,11 +167,6 @@ class SumsReadsTest : public AnalyticsStoreTest {
                   oracle(fmt::format("SELECT metric, {} {}{} GROUP BY metric", row_sums, in_period, of_product), period,
                          product, 4),
                   what + " totals");
-      expect_same(read([&](auto& c) { return sum_metrics_by_day(c, period.from, period.to, product); }),
-                  oracle(fmt::format("SELECT date || '|' || metric, {} {}{} GROUP BY date, metric", row_sums,
-                                     in_period, of_product),
-                         period, product, 4),
-                  what + " days");
       expect_same(read([&](auto& c) { return sum_metric_series(c, period.from, period.to, product); }),
                   oracle(fmt::format("SELECT date || '|' || metric, {} {}{} GROUP BY date, metric", row_sums,
                                      in_period, of_product),
