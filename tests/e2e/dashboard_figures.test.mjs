@@ -304,6 +304,8 @@ function addDays(date, days) {
 const DATA_VIEWS = [
   { sort: [{ column: "date", direction: "desc" }] },
   { sort: [{ column: "product_name", direction: "asc" }, { column: "value", direction: "desc" }], search: "товар 1" },
+  { sort: [{ column: "product_name", direction: "asc" }] },
+  { sort: [{ column: "product_name", direction: "desc" }, { column: "value", direction: "asc" }], filters: { metric: ["заказы_шт"] } },
   { sort: [{ column: "value", direction: "asc" }], filters: { metric: ["заказы_шт", "выкупы_руб"] } },
   { sort: [{ column: "metric", direction: "desc" }, { column: "product_id", direction: "asc" }], filters: { source: ["api"] }, search: "заказ" },
 ];

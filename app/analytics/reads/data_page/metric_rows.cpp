@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -178,6 +179,47 @@ std::string after_condition(const std::vector<OrderKey>& keys, const std::vector
   return any;
 }
 
+// A product and a name its rows take.
+struct ProductName {
+  std::int64_t product_id = 0;
+  std::string name;
+};
+
+// The names each product of the period takes in the period: the products from the kept sums, each
+// product's names stepped through the (product_id, product_name) index, each name kept when a row
+// of the period has it (found through the (product_id, date) index), so that the year's rows are
+// never read whole.
+std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqlite::Connection& connection,
+                                                                         std::string_view date_from,
+                                                                         std::string_view date_to) {
+  auto products = sum_metrics_by_product(connection, date_from, date_to);
+  if (!products) return std::unexpected(products.error());
+  std::vector<std::int64_t> ids;
+  for (const ProductMetricCell& cell : products->cells) {
+    if (ids.empty() || ids.back() != cell.product_id) ids.push_back(cell.product_id);
+  }
+  const std::string listed = json_list(ids);
+  return connection.query_rows(
+      "WITH RECURSIVE names(product_id, name) AS ("
+      " SELECT p.value, (SELECT min(product_name) FROM normalized_metrics WHERE product_id = p.value)"
+      " FROM json_each(?3) p"
+      " UNION ALL"
+      " SELECT n.product_id, (SELECT min(product_name) FROM normalized_metrics"
+      "  WHERE product_id = n.product_id AND product_name > n.name)"
+      " FROM names n WHERE n.name IS NOT NULL)"
+      " SELECT product_id, name FROM names n WHERE name IS NOT NULL AND EXISTS ("
+      "  SELECT 1 FROM normalized_metrics m INDEXED BY idx_nm_product_day"
+      "  WHERE m.product_id = n.product_id AND m.date >= ?1 AND m.date <= ?2 AND m.product_name = n.name)",
+      {date_from, date_to, std::string_view(listed)},
+      [](const sqlite::Row& row) -> std::expected<ProductName, sqlite::Error> {
+        auto product = row.get<std::int64_t>(0);
+        if (!product) return std::unexpected(product.error());
+        auto name = row.get<std::string>(1);
+        if (!name) return std::unexpected(name.error());
+        return ProductName{*product, std::move(*name)};
+      });
+}
+
 }  // namespace
 
 const json::RecordTable& MetricRowsFilter::json_table() {
@@ -244,9 +286,22 @@ std::optional<std::string> metric_rows_query_problem(const MetricRowsQuery& quer
   return std::nullopt;
 }
 
-std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_page(
-    sqlite::Connection& connection, const MetricRowsQuery& query, PageStart start,
-    const NormalizedMetricRow* boundary, std::size_t limit) {
+namespace {
+
+// The rows of one rank of the first key (a product name's, or those of the names its order leaves
+// out): the products that take those names in the period, and the names.
+struct RankGroup {
+  std::int64_t rank = 0;
+  std::vector<std::int64_t> ids;
+  std::vector<std::string> names;
+};
+
+// At most `limit` rows in the order the page walks (backward from the boundary or the end when
+// `start` is `before` or `last`); only those of `group` when given, read through the product index.
+std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> page_rows(sqlite::Connection& connection,
+                                                                        const MetricRowsQuery& query, PageStart start,
+                                                                        const NormalizedMetricRow* boundary,
+                                                                        std::size_t limit, const RankGroup* group) {
   Statement statement;
   std::string with;
   std::string joins;
@@ -254,7 +309,10 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_
   for (const MetricRowsSortKey& key : query.sort) {
     const ColumnSpec& spec = *spec_of(key.column);
     OrderKey order{fmt::format("m.{}", spec.name), key.direction == "desc", key.column};
-    if (spec.kind == Kind::text && !key.order.empty()) {
+    if (group && keys.empty()) {
+      order.expression = statement.param(group->rank);
+      order.order = &key.order;
+    } else if (spec.kind == Kind::text && !key.order.empty()) {
       const std::string rank = fmt::format("r{}", keys.size());
       with += fmt::format("{}{}(value, rank) AS MATERIALIZED (SELECT value, CAST(key AS INTEGER) FROM json_each({}))",
                           with.empty() ? "WITH " : ", ", rank, statement.param(json_list(key.order)));
@@ -268,6 +326,10 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_
 
   auto where = where_of(connection, query, statement);
   if (!where) return std::unexpected(where.error());
+  if (group) {
+    *where += fmt::format(" AND m.product_id IN (SELECT value FROM json_each({})) AND m.product_name IN (SELECT value FROM json_each({}))",
+                          statement.param(json_list(group->ids)), statement.param(json_list(group->names)));
+  }
   const bool forward = start == PageStart::first || start == PageStart::after;
   if ((start == PageStart::after || start == PageStart::before) && boundary) {
     std::vector<std::string> bounds;
@@ -293,8 +355,8 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_
   }
   const std::string sql = fmt::format(
       "{} SELECT m.date, m.product_id, m.product_name, m.metric, m.value, m.unit, m.source "
-      "FROM normalized_metrics m{} WHERE {} ORDER BY {} LIMIT {}",
-      with, joins, *where, order_by, statement.param(static_cast<std::int64_t>(limit)));
+      "FROM normalized_metrics m{}{} WHERE {} ORDER BY {} LIMIT {}",
+      with, group ? " INDEXED BY idx_nm_product_day" : "", joins, *where, order_by, statement.param(static_cast<std::int64_t>(limit)));
   auto rows = connection.query_rows(sql, statement.params(), [](const sqlite::Row& row) -> std::expected<NormalizedMetricRow, sqlite::Error> {
     NormalizedMetricRow read;
     auto date = row.get<std::string>(0);
@@ -314,10 +376,75 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_
     return NormalizedMetricRow{std::move(*date), *product, std::move(*name), std::move(*metric), *value,
                                std::move(*unit), std::move(*source)};
   });
-  if (!rows) return std::unexpected(rows.error());
-  if (!forward) std::ranges::reverse(*rows);
   return rows;
 }
+
+// The groups of the rows by the rank of their name in the first key's order, by rank; none when the
+// first key is not the product name by a given order, or the order lists a name twice.
+std::expected<std::vector<RankGroup>, sqlite::Error> product_name_groups(sqlite::Connection& connection,
+                                                                         const MetricRowsQuery& query) {
+  if (query.sort.empty() || query.sort[0].column != "product_name" || query.sort[0].order.empty()) {
+    return std::vector<RankGroup>{};
+  }
+  std::map<std::string_view, std::int64_t> rank_of;
+  for (const std::string& name : query.sort[0].order) {
+    if (!rank_of.emplace(name, static_cast<std::int64_t>(rank_of.size())).second) return std::vector<RankGroup>{};
+  }
+  auto names = period_product_names(connection, query.date_from, query.date_to);
+  if (!names) return std::unexpected(names.error());
+  std::map<std::int64_t, RankGroup> groups;
+  for (const ProductName& name : *names) {
+    const auto found = rank_of.find(name.name);
+    const std::int64_t rank = found == rank_of.end() ? unlisted_rank : found->second;
+    RankGroup& group = groups[rank];
+    group.rank = rank;
+    if (std::ranges::find(group.ids, name.product_id) == group.ids.end()) group.ids.push_back(name.product_id);
+    if (std::ranges::find(group.names, name.name) == group.names.end()) group.names.push_back(name.name);
+  }
+  std::vector<RankGroup> ranked;
+  for (auto& [rank, group] : groups) ranked.push_back(std::move(group));
+  return ranked;
+}
+
+}  // namespace
+
+// Sorted by product name first, the page is read a name at a time from the product index, in the
+// order of the names' ranks, until it is full: the products are few, and the date index would
+// read the whole period to rank every row. (A search keeps the single statement: its lists of names
+// and metrics are read once.)
+std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_page(
+    sqlite::Connection& connection, const MetricRowsQuery& query, PageStart start,
+    const NormalizedMetricRow* boundary, std::size_t limit) {
+  const bool forward = start == PageStart::first || start == PageStart::after;
+  auto groups = text::full_lower_case(query.search).empty() ? product_name_groups(connection, query)
+                                                            : std::vector<RankGroup>{};
+  if (!groups) return std::unexpected(groups.error());
+  std::vector<NormalizedMetricRow> rows;
+  if (groups->empty()) {
+    auto read = page_rows(connection, query, start, boundary, limit, nullptr);
+    if (!read) return std::unexpected(read.error());
+    rows = std::move(*read);
+  } else {
+    const bool up = forward != (query.sort[0].direction == "desc");
+    if (!up) std::ranges::reverse(*groups);
+    std::optional<std::int64_t> bound;
+    if ((start == PageStart::after || start == PageStart::before) && boundary) {
+      const auto& listed = query.sort[0].order;
+      const auto found = std::ranges::find(listed, boundary->product_name);
+      bound = found == listed.end() ? unlisted_rank : static_cast<std::int64_t>(found - listed.begin());
+    }
+    for (const RankGroup& group : *groups) {
+      if (rows.size() >= limit) break;
+      if (bound && (up ? group.rank < *bound : group.rank > *bound)) continue;
+      auto read = page_rows(connection, query, start, boundary, limit - rows.size(), &group);
+      if (!read) return std::unexpected(read.error());
+      std::ranges::move(*read, std::back_inserter(rows));
+    }
+  }
+  if (!forward) std::ranges::reverse(rows);
+  return rows;
+}
+
 
 std::expected<MetricRowCounts, sqlite::Error> read_metric_row_counts(sqlite::Connection& connection,
                                                                      const MetricRowsQuery& query) {
@@ -366,6 +493,10 @@ std::expected<MetricColumnValues, sqlite::Error> read_metric_column_values(sqlit
           if (values.size() <= metric_column_values_cap) values.insert(script_number_text(value));
         });
     if (!visited) return std::unexpected(visited.error());
+  } else if (column == "product_name") {
+    auto names = period_product_names(connection, date_from, date_to);
+    if (!names) return std::unexpected(names.error());
+    for (ProductName& name : *names) values.insert(std::move(name.name));
   } else {
     const ColumnSpec* spec = spec_of(column);
     if (!spec) return answer;

@@ -101,6 +101,17 @@ TEST_P(DataRowsTest, PagesByKeyListEveryRowOnceInTheOrderOfTheSort) {
             (std::vector<std::string>{"2024-03-02/12/выкупы_руб", "2024-03-01/12/drr_к_заказам_pct", "2024-03-01/0/выкупы_руб",
                                       "2024-03-01/12/выкупы_руб", "2024-03-02/123/выкупы_руб", "2024-03-02/123/заказы_шт",
                                       "2024-03-03/12/выкупы_руб", "2024-03-03/123/заказы_шт"}));
+  // By the product name, descending: the name its order leaves out first; one product under two names.
+  const std::string by_name = R"(,"sort":[{"column":"product_name","direction":"desc","order":["Кружка","","Mug"]}])";
+  for (int size : {1, 3, 50}) {
+    EXPECT_EQ(walk(by_name, size), (std::vector<std::string>{"2024-03-02/12/выкупы_руб", "2024-03-02/123/выкупы_руб",
+                                                             "2024-03-02/123/заказы_шт", "2024-03-03/123/заказы_шт",
+                                                             "2024-03-01/0/выкупы_руб", "2024-03-01/12/drr_к_заказам_pct",
+                                                             "2024-03-01/12/выкупы_руб", "2024-03-03/12/выкупы_руб"}))
+        << size;
+  }
+  EXPECT_EQ(walk(R"(,"filters":[{"column":"metric","values":["заказы_шт"]}],"sort":[{"column":"product_name","direction":"asc","order":["Кружка","","Mug"]}])", 1),
+            (std::vector<std::string>{"2024-03-02/123/заказы_шт", "2024-03-03/123/заказы_шт"}));
 }
 
 TEST_P(DataRowsTest, TheSearchAndTheFiltersNarrowTheRowsAndTheirCount) {
