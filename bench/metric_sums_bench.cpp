@@ -4,8 +4,8 @@
 // - the start's build of the kept sums (`build_s`, and `build_cpu_s` of CPU; aim at most 60 s);
 // - each read of a period that ends on the last stored day (a week, 30 days, 91 days, 365 days, and
 //   one product's year) beside the bare GROUP BY of the rows through the bare SQLite API
-//   (`bare_ms`, `bare_over_read`), with the size of its answer (`answer_kib`); the aim is at most
-//   300 ms and 1 MB a read;
+//   (`bare_ms`, `bare_over_read`), with the size of its answer (`answer_kib`; of the dashboard's day
+//   series, its JSON as the page receives it); the aim is at most 300 ms and 1 MB a read;
 // - a one-day synchronisation's writes of the metric rows (the stock report's rows, then the day's
 //   profit and loss in place of what it had) with the kept sums, beside the same statements
 //   without them (`with_over_without` of the mean times, aim at most 1.1;
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "app/analytics/reads/dashboard/day_series.h"
 #include "app/analytics/store/metric_sums/rows_change.h"
 #include "app/analytics/store/metric_sums/sums_reads.h"
 #include "app/analytics/store/normalized_metrics.h"
@@ -34,6 +35,7 @@
 #include "bench/support/generated_vault.h"
 #include "bench/support/seller_year.h"
 #include "bench/support/timing.h"
+#include "core/json/json.h"
 #include "core/sqlite/record_params.h"
 #include "core/sqlite/transaction.h"
 #include "core/time/calendar_day.h"
@@ -153,16 +155,6 @@ const Read reads[] = {
        return fmt::format("SELECT metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} GROUP BY metric",
                           bare_row_sums, product ? " AND product_id = ?3" : "");
      }},
-    {"days", true,
-     [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t> product) {
-       return size_of(analytics::sum_metrics_by_day(c, from, to, product),
-                      [](const auto& e) { return std::array{&e.date, &e.metric}; });
-     },
-     [](bool product) {
-       return fmt::format("SELECT date, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} "
-                          "GROUP BY date, metric",
-                          bare_row_sums, product ? " AND product_id = ?3" : "");
-     }},
     {"series", true,
      [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t> product) {
        auto read = analytics::sum_metric_series(c, from, to, product);
@@ -171,6 +163,19 @@ const Read reads[] = {
                            answer_bytes(read->metrics, [](const auto& metric) { return std::array{&metric.metric}; });
        for (const auto& metric : read->metrics) bytes += metric.days.capacity() * sizeof(analytics::Sums);
        return std::max<std::size_t>(bytes, 1);
+     },
+     [](bool product) {
+       return fmt::format("SELECT date, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} "
+                          "GROUP BY date, metric",
+                          bare_row_sums, product ? " AND product_id = ?3" : "");
+     }},
+    {"dashboard_series", true,
+     [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t> product) {
+       // As the dashboard's charts receive it: the JSON of the day series.
+       auto read = analytics::read_day_series(c, from, to, product);
+       if (!read) return std::size_t{0};
+       auto answer = json::write(*read);
+       return answer ? answer->size() : std::size_t{0};
      },
      [](bool product) {
        return fmt::format("SELECT date, metric, {} FROM normalized_metrics WHERE date >= ?1 AND date <= ?2{} "
@@ -209,17 +214,6 @@ const Read reads[] = {
                                        "SELECT date, weight_metric, value_metric, sum(weight * value), sum(weight), "
                                        "count(*) FROM parts GROUP BY 1, 2, 3"),
                           product ? " AND w.product_id = ?3" : "");
-     }},
-    {"weighted_products", false,
-     [](sqlite::Connection& c, const std::string& from, const std::string& to, std::optional<std::int64_t>) {
-       return size_of(analytics::sum_weighted_pairs_by_product(c, from, to),
-                      [](const auto& e) { return std::array{&e.weight_metric, &e.value_metric}; });
-     },
-     [](bool) {
-       return fmt::format(fmt::runtime(std::string(bare_parts) +
-                                       "SELECT product_id, weight_metric, value_metric, sum(weight * value), "
-                                       "sum(weight), count(*) FROM parts GROUP BY 1, 2, 3"),
-                          "");
      }},
 };
 

@@ -57,10 +57,12 @@ const json::RecordTable& AbcProducts::json_table() {
 // The days' rows less the account's.
 std::expected<std::int64_t, sqlite::Error> days_with_products(sqlite::Connection& connection,
                                                               std::string_view date_from, std::string_view date_to) {
-  auto cells = sum_metrics_by_day(connection, date_from, date_to, std::nullopt);
-  if (!cells) return std::unexpected(cells.error());
+  auto series = sum_metric_series(connection, date_from, date_to, std::nullopt);
+  if (!series) return std::unexpected(series.error());
   std::map<std::string, std::int64_t> rows;
-  for (const DayMetricSums& cell : *cells) rows[cell.date] += cell.sums.rows;
+  for (const MetricDaySeries::Metric& metric : series->metrics) {
+    for (std::size_t day = 0; day < series->dates.size(); ++day) rows[series->dates[day]] += metric.days[day].rows;
+  }
   auto account = connection.visit_rows(
       "SELECT date, count(*) FROM normalized_metrics WHERE product_id = 0 AND date >= ?1 AND date <= ?2 GROUP BY date",
       {date_from, date_to},

@@ -1,6 +1,7 @@
 #include "app/analytics/reads/dashboard/day_series.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/analytics/reads/dashboard/metric_keys.h"
 #include "app/analytics/store/metric_sums/sums_reads.h"
@@ -29,19 +30,17 @@ const json::RecordTable& DaySeries::json_table() {
 std::expected<DaySeries, sqlite::Error> read_day_series(sqlite::Connection& connection, std::string_view date_from,
                                                         std::string_view date_to,
                                                         std::optional<std::int64_t> product) {
-  auto cells = sum_metrics_by_day(connection, date_from, date_to, product);
-  if (!cells) return std::unexpected(cells.error());
+  auto days = sum_metric_series(connection, date_from, date_to, product);
+  if (!days) return std::unexpected(days.error());
   DaySeries series;
-  for (const DayMetricSums& cell : *cells) {
-    if (series.dates.empty() || series.dates.back() != cell.date) series.dates.push_back(cell.date);
+  series.dates = std::move(days->dates);
+  const std::size_t count = series.dates.size();
+  for (const MetricDaySeries::Metric& metric : days->metrics) {
+    auto& values = series.sums[metric.metric];
+    values.reserve(count);
+    for (const Sums& day : metric.days) values.push_back(day.total);
   }
-  const std::size_t days = series.dates.size();
-  for (const DayMetricSums& cell : *cells) {
-    auto& values = series.sums[cell.metric];
-    if (values.empty()) values.assign(days, 0);
-    values[place_of(series.dates, cell.date)] = cell.sums.total;
-  }
-  for (std::string_view metric : metric_keys::revenue_weighted) series.means[std::string(metric)].assign(days, 0);
+  for (std::string_view metric : metric_keys::revenue_weighted) series.means[std::string(metric)].assign(count, 0);
   auto pairs = sum_weighted_pairs_by_day(connection, date_from, date_to, product);
   if (!pairs) return std::unexpected(pairs.error());
   for (const DayPairSums& pair : *pairs) {

@@ -20,11 +20,13 @@ std::expected<std::vector<std::string>, sqlite::Error> days_of_metric(sqlite::Co
                                                                       std::string_view date_from,
                                                                       std::string_view date_to,
                                                                       std::string_view metric) {
-  auto cells = sum_metrics_by_day(connection, date_from, date_to, std::nullopt);
-  if (!cells) return std::unexpected(cells.error());
+  auto series = sum_metric_series(connection, date_from, date_to, std::nullopt);
+  if (!series) return std::unexpected(series.error());
   std::vector<std::string> dates;
-  for (DayMetricSums& cell : *cells) {
-    if (cell.metric == metric) dates.push_back(std::move(cell.date));
+  const auto found = std::ranges::find(series->metrics, metric, &MetricDaySeries::Metric::metric);
+  if (found == series->metrics.end()) return dates;
+  for (std::size_t day = 0; day < series->dates.size(); ++day) {
+    if (found->days[day].rows > 0) dates.push_back(std::move(series->dates[day]));
   }
   return dates;
 }

@@ -475,9 +475,9 @@ std::expected<MetricColumnValues, sqlite::Error> read_metric_column_values(sqlit
   MetricColumnValues answer;
   std::set<std::string> values;
   if (column == "date") {
-    auto days = sum_metrics_by_day(connection, date_from, date_to, std::nullopt);
+    auto days = sum_metric_series(connection, date_from, date_to, std::nullopt);
     if (!days) return std::unexpected(days.error());
-    for (DayMetricSums& day : *days) values.insert(std::move(day.date));
+    for (std::string& date : days->dates) values.insert(std::move(date));
   } else if (column == "metric") {
     auto sums = sum_metrics(connection, date_from, date_to, std::nullopt);
     if (!sums) return std::unexpected(sums.error());

@@ -284,18 +284,6 @@ std::expected<std::vector<MetricSums>, sqlite::Error> sum_metrics(sqlite::Connec
                                });
 }
 
-std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqlite::Connection& connection,
-                                                                            std::string_view date_from,
-                                                                            std::string_view date_to,
-                                                                            std::optional<std::int64_t> product) {
-  std::vector<DayMetricSums> answer;
-  auto read = visit_metrics_by_day(connection, date_from, date_to, product, [&](const DayMetricRead& cell) {
-    answer.push_back({std::string(cell.date), std::string(cell.metric), cell.sums});
-  });
-  if (!read) return std::unexpected(read.error());
-  return answer;
-}
-
 std::expected<MetricDaySeries, sqlite::Error> sum_metric_series(sqlite::Connection& connection,
                                                                 std::string_view date_from, std::string_view date_to,
                                                                 std::optional<std::int64_t> product) {
@@ -430,39 +418,6 @@ std::expected<std::vector<DayPairSums>, sqlite::Error> sum_weighted_pairs_by_day
     if (!parts) return std::unexpected(parts.error());
   }
   std::vector<DayPairSums> answer;
-  answer.reserve(sums.size());
-  for (auto& [key, value] : sums) {
-    answer.push_back({key.first, std::string(weighted_pairs[key.second].weight_metric),
-                      std::string(weighted_pairs[key.second].value_metric), value});
-  }
-  return answer;
-}
-
-std::expected<std::vector<ProductPairSums>, sqlite::Error> sum_weighted_pairs_by_product(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
-  auto kept = sums_kept(connection);
-  if (!kept) return std::unexpected(kept.error());
-  PeriodPlan plan{"1", "0", {RowSpan{std::string(date_from), std::string(date_to)}}};
-  if (*kept) {
-    auto planned = plan_period(connection, date_from, date_to);
-    if (!planned) return std::unexpected(planned.error());
-    plan = std::move(*planned);
-  }
-  std::map<std::pair<std::int64_t, std::size_t>, WeightedSums> sums;
-  if (plan.first_month <= plan.last_month) {
-    auto cells = visit_weighted_month_cells(connection, plan.first_month, plan.last_month,
-                                            [&](const WeightedMonthCell& cell) {
-                                              sums[{cell.product, cell.pair}].add(cell.sums);
-                                            });
-    if (!cells) return std::unexpected(cells.error());
-  }
-  for (const RowSpan& span : plan.row_spans) {
-    auto parts = visit_weighted_parts(connection, span, std::nullopt,
-                                      [&](const std::string&, std::int64_t product, std::size_t pair,
-                                          const WeightedPart& part) { sums[{product, pair}].add_part(part, +1); });
-    if (!parts) return std::unexpected(parts.error());
-  }
-  std::vector<ProductPairSums> answer;
   answer.reserve(sums.size());
   for (auto& [key, value] : sums) {
     answer.push_back({key.first, std::string(weighted_pairs[key.second].weight_metric),

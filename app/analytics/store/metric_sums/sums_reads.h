@@ -26,12 +26,6 @@ struct MetricSums {
   Sums sums;
 };
 
-struct DayMetricSums {
-  std::string date;
-  std::string metric;
-  Sums sums;
-};
-
 // Per product and metric: SUM(value) and COUNT(*), the metric an index of the answer's names.
 struct ProductMetricCell {
   std::int64_t product_id = 0;
@@ -62,25 +56,12 @@ struct DayPairSums {
   WeightedSums sums;
 };
 
-struct ProductPairSums {
-  std::int64_t product_id = 0;
-  std::string weight_metric;
-  std::string value_metric;
-  WeightedSums sums;
-};
-
 // GROUP BY metric, ordered by metric.
 std::expected<std::vector<MetricSums>, sqlite::Error> sum_metrics(sqlite::Connection& connection,
                                                                   std::string_view date_from, std::string_view date_to,
                                                                   std::optional<std::int64_t> product);
 
-// GROUP BY date, metric, ordered by date, then metric.
-std::expected<std::vector<DayMetricSums>, sqlite::Error> sum_metrics_by_day(sqlite::Connection& connection,
-                                                                            std::string_view date_from,
-                                                                            std::string_view date_to,
-                                                                            std::optional<std::int64_t> product);
-
-// The same series in a compact form, for a year of many metrics: the days of the period that hold a
+// GROUP BY date, metric in a compact form, for a year of many metrics: the days of the period that hold a
 // row, in order, and per metric (in order) the sums of each of those days, a day without a row of
 // the metric holding no rows.
 struct MetricDaySeries {
@@ -112,9 +93,5 @@ std::expected<std::vector<DayPairSums>, sqlite::Error> sum_weighted_pairs_by_day
                                                                                  std::string_view date_from,
                                                                                  std::string_view date_to,
                                                                                  std::optional<std::int64_t> product);
-
-// Per product and pair, ordered by product, then the pairs' order.
-std::expected<std::vector<ProductPairSums>, sqlite::Error> sum_weighted_pairs_by_product(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to);
 
 }  // namespace quillon::analytics

@@ -31,13 +31,6 @@ Answer answer_of(const std::vector<MetricSums>& read) {
   for (const auto& [metric, s] : read) answer[metric] = {s.total, s.abs_total, s.square_total, double(s.rows)};
   return answer;
 }
-Answer answer_of(const std::vector<DayMetricSums>& read) {
-  Answer answer;
-  for (const auto& [date, metric, s] : read) {
-    answer[date + "|" + metric] = {s.total, s.abs_total, s.square_total, double(s.rows)};
-  }
-  return answer;
-}
 // The series as the days' cells it holds, each metric a value per date, the dates and the metrics in
 // order; a date without a row of a metric holds nothing of it.
 Answer answer_of(const MetricDaySeries& read) {
@@ -75,13 +68,6 @@ Answer answer_of(const std::vector<DayPairSums>& read) {
   Answer answer;
   for (const auto& [date, weight, value, s] : read) {
     answer[date + "|" + weight + "|" + value] = {s.weighted_total, s.weight_total, double(s.rows)};
-  }
-  return answer;
-}
-Answer answer_of(const std::vector<ProductPairSums>& read) {
-  Answer answer;
-  for (const auto& [product, weight, value, s] : read) {
-    answer[fmt::format("{}|{}|{}", product, weight, value)] = {s.weighted_total, s.weight_total, double(s.rows)};
   }
   return answer;
 }
@@ -181,11 +167,6 @@ class SumsReadsTest : public AnalyticsStoreTest {
                   oracle(fmt::format("SELECT metric, {} {}{} GROUP BY metric", row_sums, in_period, of_product), period,
                          product, 4),
                   what + " totals");
-      expect_same(read([&](auto& c) { return sum_metrics_by_day(c, period.from, period.to, product); }),
-                  oracle(fmt::format("SELECT date || '|' || metric, {} {}{} GROUP BY date, metric", row_sums,
-                                     in_period, of_product),
-                         period, product, 4),
-                  what + " days");
       expect_same(read([&](auto& c) { return sum_metric_series(c, period.from, period.to, product); }),
                   oracle(fmt::format("SELECT date || '|' || metric, {} {}{} GROUP BY date, metric", row_sums,
                                      in_period, of_product),
@@ -212,13 +193,6 @@ class SumsReadsTest : public AnalyticsStoreTest {
                                    in_period),
                        period, std::nullopt, 2),
                 what + " products");
-    expect_same(read([&](auto& c) { return sum_weighted_pairs_by_product(c, period.from, period.to); }),
-                oracle(fmt::format(fmt::runtime(std::string(parts) +
-                                                "SELECT product_id || '|' || weight_metric || '|' || value_metric, "
-                                                "sum(weight * value), sum(weight), count(*) FROM parts GROUP BY 1"),
-                                   ""),
-                       period, std::nullopt, 3),
-                what + " weighted products");
   }
 };
 
