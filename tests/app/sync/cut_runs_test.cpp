@@ -39,6 +39,8 @@ std::string local_day(int days) {
   return time::format_day(time::day_of(now, time::local_offset_at(now)) - std::chrono::days{days});
 }
 
+struct RunWait;
+
 class CutRuns : public ::testing::Test {
  protected:
   CutRuns() : fake_(fakes::FakeWb::start({.token = "T"}).value()) {
@@ -66,6 +68,9 @@ class CutRuns : public ::testing::Test {
     ASSERT_EQ(answer->status, 202) << answer->body;
     ASSERT_TRUE(child.wait_for_event_text(texts::format(texts::run_started, from, to)));
   }
+
+  // A child whose run of the `wait.days` days ending yesterday sits in `wait`.
+  void start_in_wait(const RunWait& wait, std::unique_ptr<ChildApp>& child);
 
  public:
   // The requests of `path` answered so far with `status` (any when 0).
@@ -175,17 +180,22 @@ bool wait_until(const std::function<bool()>& reached) {
   return true;
 }
 
+void CutRuns::start_in_wait(const RunWait& wait, std::unique_ptr<ChildApp>& child) {
+  fake_->reset();
+  if (!wait.script.empty()) {
+    ASSERT_TRUE(fake_->script_json(wait.script).has_value());
+  }
+  child = start_child(stretched);
+  ASSERT_TRUE(child);
+  start_run(*child, local_day(wait.days), local_day(1));
+  ASSERT_TRUE(wait_until([&] { return wait.reached(*this, *child); }));
+}
+
 TEST_F(CutRuns, AStopDuringEachWaitEndsTheProcessOnTheSpotWithItsVaultClosed) {
   for (const RunWait& wait : run_waits) {
     SCOPED_TRACE(wait.name);
-    fake_->reset();
-    if (!wait.script.empty()) {
-      ASSERT_TRUE(fake_->script_json(wait.script).has_value());
-    }
-    auto child = start_child(stretched);
-    ASSERT_TRUE(child);
-    start_run(*child, local_day(wait.days), local_day(1));
-    ASSERT_TRUE(wait_until([&] { return wait.reached(*this, *child); }));
+    std::unique_ptr<ChildApp> child;
+    ASSERT_NO_FATAL_FAILURE(start_in_wait(wait, child));
     // Within the 30 s that stop() waits, half the grace.
     ASSERT_EQ(child->stop(SIGTERM), 0);
     EXPECT_EQ(sync_log().back(), "cancelled|" + std::string{texts::stopped_log_message} + "|1");
@@ -198,16 +208,10 @@ TEST_F(CutRuns, AStopDuringEachWaitEndsTheProcessOnTheSpotWithItsVaultClosed) {
 TEST_F(CutRuns, ACancelDuringEachWaitEndsTheRunWithoutWaitingItOut) {
   for (const RunWait& wait : run_waits) {
     SCOPED_TRACE(wait.name);
-    fake_->reset();
-    if (!wait.script.empty()) {
-      ASSERT_TRUE(fake_->script_json(wait.script).has_value());
-    }
-    auto child = start_child(stretched);
-    ASSERT_TRUE(child);
+    std::unique_ptr<ChildApp> child;
+    ASSERT_NO_FATAL_FAILURE(start_in_wait(wait, child));
     const std::string from = local_day(wait.days);
     const std::string to = local_day(1);
-    start_run(*child, from, to);
-    ASSERT_TRUE(wait_until([&] { return wait.reached(*this, *child); }));
     const auto cancelled = child->post("cancel_sync", "{}");
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(cancelled->status, 200) << cancelled->body;
