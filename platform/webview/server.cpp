@@ -71,6 +71,9 @@ void refuse(httplib::Response& response) {
   send_unencoded(response, "Forbidden", "text/plain; charset=utf-8");
 }
 
+// Where the build puts the files it names after their content.
+constexpr std::string_view kHashedAssets = "/assets/";
+
 // A comment line: readers skip it, and writing it finds a connection that has gone.
 constexpr std::string_view kHeartbeat = ":\n\n";
 
@@ -143,6 +146,13 @@ struct ShellServer::Impl {
       return;
     }
     response.set_header("Vary", "Accept-Encoding");
+    // The build names each script and stylesheet after a hash of its content, so a name never
+    // changes its bytes: the browser keeps them, and with them the scripts' compiled code, instead
+    // of fetching and compiling the interface again at every page load. The page itself, and an
+    // unknown path answered with it, are asked again each time.
+    if (request.path.starts_with(kHashedAssets) && assets.find(request.path) != nullptr) {
+      response.set_header("Cache-Control", "max-age=31536000, immutable");
+    }
     if (accepts_brotli(request)) {
       response.set_header("Content-Encoding", "br");
       send_unencoded(response, std::string(asset->brotli_bytes), asset->content_type);

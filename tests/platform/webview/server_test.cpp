@@ -2,6 +2,8 @@
 // answered, and how events and replies reach the page's streams.
 #include "tests/platform/support/running_shell.h"
 
+#include "platform/webview/embedded_assets.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -47,6 +49,28 @@ TEST(ShellServer, LaunchAddressSetsTheSessionCookie) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("<div id=\"root\">"), std::string::npos);
+}
+
+TEST(ShellServer, OnlyTheFilesNamedAfterTheirContentAreKept) {
+  std::string script;
+  for (const auto& entry : webview::embedded_asset_table().entries) {
+    if (entry.key.starts_with("/assets/") && entry.key.ends_with(".js")) script = std::string(entry.key);
+  }
+  ASSERT_FALSE(script.empty());
+  RunningShell shell;
+  auto client = shell.client();
+  const std::pair<std::string, std::string> cases[] = {
+      {script, "max-age=31536000, immutable"},
+      {"/", ""},
+      {"/dashboard", ""},
+      {"/assets/missing.js", ""},
+  };
+  for (const auto& [path, kept] : cases) {
+    auto answer = client->Get(path.c_str());
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 200) << path;
+    EXPECT_EQ(answer->get_header_value("Cache-Control"), kept) << path;
+  }
 }
 
 TEST(ShellServer, RefusesEveryoneElseAndRunsNothing) {
