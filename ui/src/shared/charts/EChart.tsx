@@ -25,6 +25,25 @@ function nextTask(): Promise<void> {
   });
 }
 
+/** Resolves once the browser has drawn its next frame; at once where it draws none. */
+function nextFrame(): Promise<void> {
+  return typeof requestAnimationFrame === "function" ? new Promise((resolve) => requestAnimationFrame(() => resolve())) : Promise.resolve();
+}
+
+// The charts' draws, one after another: each takes its options in a task of its own and is laid
+// out and painted at the frame after it, before the next draw begins, so that no two charts are
+// drawn in one task.
+let turns: Promise<void> = Promise.resolve();
+function inTurn(draw: () => void): void {
+  turns = turns
+    .then(async () => {
+      await nextTask();
+      draw();
+      await nextFrame();
+    })
+    .catch((error: unknown) => console.error("A chart could not be drawn:", error));
+}
+
 export default function EChart(props: {
   option: EChartsOption & { group?: string };
   height: number;
@@ -36,11 +55,16 @@ export default function EChart(props: {
   let disposed = false;
   let observer: ResizeObserver | undefined;
 
+  // The options replace the ones drawn before. The library takes them in now and lays out and
+  // paints them at its next frame, so that a large chart is not drawn in one long task.
+  const draw = (option: EChartsOption) => chart?.setOption(option, { notMerge: true, lazyUpdate: true });
+
   onMount(async () => {
     const library = await loadCharts();
-    // Each chart is drawn in a task of its own: a page of charts does not hold the page at once.
-    await nextTask();
-    if (disposed) return;
+    inTurn(() => !disposed && open(library));
+  });
+
+  const open = (library: Awaited<ReturnType<typeof loadCharts>>) => {
     chart = library.init(element);
     // Charts of one group move their axis pointers together.
     if (props.option.group) {
@@ -56,7 +80,7 @@ export default function EChart(props: {
         y: params.event?.offsetY ?? 0,
       }),
     );
-    chart.setOption(props.option, true);
+    draw(props.option);
     if (typeof ResizeObserver !== "undefined") {
       // The first observation reports the size the chart was just drawn at, in whole pixels there.
       observer = new ResizeObserver(([entry]) => {
@@ -65,11 +89,11 @@ export default function EChart(props: {
       });
       observer.observe(element);
     }
-  });
+  };
 
   createEffect(() => {
     const option = props.option;
-    chart?.setOption(option, true);
+    if (chart) draw(option);
   });
 
   onCleanup(() => {
