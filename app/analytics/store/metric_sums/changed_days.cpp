@@ -21,6 +21,18 @@ std::string stored_rows_sql(bool one_product, std::size_t metrics) {
                      one_product ? " AND product_id = ?2" : "", listed, one_product ? "" : " ORDER BY product_id");
 }
 
+constexpr std::string_view kept_day_rows_sql =
+    "SELECT coalesce(sum(rows), 0) FROM metric_day_sums WHERE date = ?1 AND metric = ?2";
+
+// Whether `metric` may have rows on `day` that a change has not met: not when neither its kept day
+// cell nor what the change has gathered for that cell counts any row.
+std::expected<bool, sqlite::Error> may_have_rows(sqlite::Connection& connection, const std::string& day,
+                                                 const std::string& metric, const SumDeltas& deltas) {
+  auto kept = connection.query_one(kept_day_rows_sql, {day, metric}, sqlite::first_column<std::int64_t>);
+  if (!kept) return std::unexpected(kept.error());
+  return *kept + deltas.day_rows(day, metric) > 0;
+}
+
 void add_once(std::vector<std::uint32_t>& metrics, std::uint32_t metric) {
   if (std::ranges::find(metrics, metric) == metrics.end()) metrics.push_back(metric);
 }
@@ -146,16 +158,21 @@ void ChangedDays::apply(const Told& told) {
 }
 
 std::expected<void, sqlite::Error> ChangedDays::read_wanted(sqlite::Connection& connection, std::uint32_t date,
-                                                            const Wanted& wanted) {
-  std::vector<std::uint32_t> metrics;
-  for (const auto& [product, asked] : wanted) std::ranges::for_each(asked, [&](std::uint32_t m) { add_once(metrics, m); });
-  const bool by_product = wanted.size() < whole_day_products;
-  auto statement = connection.prepare(stored_rows_sql(by_product, metrics.size()));
-  if (!statement) return std::unexpected(statement.error());
+                                                            const Wanted& wanted, const SumDeltas& deltas) {
   // Copies, as reading numbers the metrics it meets.
   const std::string day = dates_[date];
+  std::vector<std::uint32_t> metrics;
   std::vector<std::string> names;
-  for (const std::uint32_t metric : metrics) names.push_back(metric_names_[metric]);
+  for (const auto& [product, asked] : wanted) std::ranges::for_each(asked, [&](std::uint32_t m) { add_once(metrics, m); });
+  for (const std::uint32_t metric : metrics) {
+    auto present = may_have_rows(connection, day, metric_names_[metric], deltas);
+    if (!present) return std::unexpected(present.error());
+    if (*present) names.push_back(metric_names_[metric]);
+  }
+  if (names.empty()) return {};
+  const bool by_product = wanted.size() < whole_day_products;
+  auto statement = connection.prepare(stored_rows_sql(by_product, names.size()));
+  if (!statement) return std::unexpected(statement.error());
   std::vector<sqlite::Param> params{day};
   if (by_product) params.emplace_back(std::int64_t{0});
   for (const std::string& name : names) params.emplace_back(name);
@@ -202,7 +219,7 @@ std::expected<void, sqlite::Error> ChangedDays::fold_into(sqlite::Connection& co
     }
   }
   for (const auto& [date, products] : wanted) {
-    if (auto read = read_wanted(connection, date, products); !read) return read;
+    if (auto read = read_wanted(connection, date, products, deltas); !read) return read;
   }
   fold(deltas);
   days_.clear();

@@ -41,6 +41,8 @@ class SumDeltas {
 
   // The number of cells gathered.
   std::size_t size() const;
+  // The rows a day's cell of a metric gains (or loses, below zero) by what is gathered.
+  std::int64_t day_rows(std::string_view date, std::string_view metric) const;
 
   // Adds every gathered cell to its table and forgets them.
   std::expected<void, sqlite::Error> write(sqlite::Connection& connection);

@@ -164,6 +164,22 @@ TEST_F(MetricRowsChangeTest, OneMetricOfAPairChangedTakesTheOtherAsItStands) {
   }
 }
 
+TEST_F(MetricRowsChangeTest, APairsOtherMetricGatheredButNotYetKeptIsTakenAsItStands) {
+  // So many product-days that the change gathers the first upsert's cells before the second.
+  Rows shares;
+  Rows revenues;
+  for (std::int64_t product = 1; product <= 5000; ++product) {
+    shares.push_back(metric("2024-03-01", product, drr, 2, "api"));
+    revenues.push_back(metric("2024-03-01", product, order_revenue, static_cast<double>(product), "api"));
+  }
+  change([&](MetricRowsChange& rows) {
+    ok(rows.upsert(shares));
+    ok(rows.upsert(revenues));
+  });
+  expect_kept_sums_match(db());
+  EXPECT_EQ(integer("SELECT rows FROM weighted_day_sums WHERE weight_metric = 'заказы_руб'"), 5000);
+}
+
 TEST_F(MetricRowsChangeTest, ARowWhoseValueIsNoNumberLeavesTheSumsForTheNextStartToBuild) {
   ok(insert_normalized_metric(db(), stored()));
   run("INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('2024-03-31', 9, 'заказы_шт', 'x')");
