@@ -5,7 +5,7 @@
 // rows are what it stores), a statement's rows counted once it succeeded; and, read from the table
 // before the days are folded into the cells, the other metric of each weighted mean's pair whose
 // one metric changed, as it stands (untouched, so as it was); not read on a day where neither the
-// kept cells nor what the change gathered count a row of it.
+// kept cells nor what the change gathered count a row of it, nor for a product whose month has none.
 //
 // The reads and the fold run on the change's connection, whose lock the caller holds, between
 // statements.

@@ -135,7 +135,7 @@ TEST_F(MetricRowsChangeTest, AChangeOfManyProductDaysIsKeptInParts) {
 }
 
 TEST_F(MetricRowsChangeTest, OneMetricOfAPairChangedTakesTheOtherAsItStands) {
-  // Few products are read one by one, many a day at a time.
+  // A few products and many, each product-day read through the unique key.
   for (const std::int64_t products : {3, 40}) {
     SCOPED_TRACE(products);
     change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "0000", .date_to = "9999"})); });
