@@ -10,7 +10,8 @@
 //   profit and loss in place of what it had) with the kept sums, beside the same statements
 //   without them (`with_over_without` of the mean times, aim at most 1.1;
 //   `median_with_over_without` of the medians and `cpu_with_over_without` of the process's CPU time
-//   beside it), for a new day and for the last day written again with other values.
+//   beside it), for a new day and for the last day written again with other values; each write
+//   starts from an empty write-ahead log and its time holds the checkpoint of its own pages.
 // Run under `taskset -c 0,1`.
 
 #include <sqlite3.h>
@@ -373,6 +374,14 @@ void remove_day(db::Database& database, const std::string& day, bool with_sums) 
   });
 }
 
+// Copies the write-ahead log into the file and empties it. Before a timed write, so that each
+// starts from the same log, whatever the writes before it left there; at its end, so that each pays
+// for copying its own pages once, wherever the automatic checkpoint would have fallen.
+void copy_log_into_file(db::Database& database) {
+  (void)database.with_connection(
+      [](sqlite::Connection& connection) { return connection.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)"); });
+}
+
 // Argument: 1 for a new day, 0 for the last day written again.
 void BM_OneDaySyncWrite(benchmark::State& state) {
   SellerYear& year = seller_year();
@@ -399,9 +408,11 @@ void BM_OneDaySyncWrite(benchmark::State& state) {
   double without_cpu = 0;
   for (auto _ : state) {
     const auto timed = [&](bool with_sums) {
+      copy_log_into_file(database);
       const std::clock_t cpu_before = std::clock();
       const double seconds = bench::seconds_of([&] {
         with_sums ? write_with_sums(database, day, rows) : write_without_sums(database, day, rows);
+        copy_log_into_file(database);
       });
       (with_sums ? with_cpu : without_cpu) += static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
       (with_sums ? with_times : without_times).push_back(seconds);

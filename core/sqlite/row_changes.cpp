@@ -15,7 +15,8 @@ namespace {
 ChangedValue value_of(sqlite3_value* value) {
   ChangedValue changed;
   if (!value) return changed;
-  switch (sqlite3_value_type(value)) {
+  const int type = sqlite3_value_type(value);
+  switch (type) {
     case SQLITE_INTEGER:
       changed.storage = StorageClass::integer;
       changed.integer = sqlite3_value_int64(value);
@@ -25,12 +26,10 @@ ChangedValue value_of(sqlite3_value* value) {
       changed.real = sqlite3_value_double(value);
       break;
     case SQLITE_TEXT:
-      changed.storage = StorageClass::text;
-      changed.bytes = {reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                       static_cast<std::size_t>(sqlite3_value_bytes(value))};
-      break;
     case SQLITE_BLOB:
-      changed.storage = StorageClass::blob;
+      // A text's bytes as stored (the vault is UTF-8): asked as text, SQLite would first copy
+      // them to end them with a nul.
+      changed.storage = type == SQLITE_TEXT ? StorageClass::text : StorageClass::blob;
       changed.bytes = {static_cast<const char*>(sqlite3_value_blob(value)),
                        static_cast<std::size_t>(sqlite3_value_bytes(value))};
       break;

@@ -7,19 +7,52 @@
 namespace quillon::analytics {
 namespace {
 
-// A day of which a change needs this many products is read in one pass, in product order, rather
-// than product by product.
-constexpr std::size_t whole_day_products = 32;
-
-// The rows of a day (of one product-day) among the metrics numbered from ?2 (?3), through the
-// table's unique key.
-std::string stored_rows_sql(bool one_product, std::size_t metrics) {
-  const std::size_t first = one_product ? 3 : 2;
+// A product-day's rows among the metrics numbered from ?3, each found through the table's unique
+// key: a lookup a metric costs less than a pass over a day of a thousand products' rows.
+std::string stored_rows_sql(std::size_t metrics) {
   std::string listed;
-  for (std::size_t at = 0; at < metrics; ++at) listed += fmt::format("{}?{}", at == 0 ? "" : ", ", first + at);
-  return fmt::format("SELECT product_id, metric, value FROM normalized_metrics WHERE date = ?1{} AND metric IN ({}){}",
-                     one_product ? " AND product_id = ?2" : "", listed, one_product ? "" : " ORDER BY product_id");
+  for (std::size_t at = 0; at < metrics; ++at) listed += fmt::format("{}?{}", at == 0 ? "" : ", ", 3 + at);
+  return fmt::format("SELECT metric, value FROM normalized_metrics WHERE date = ?1 AND product_id = ?2 AND metric IN ({})",
+                     listed);
 }
+
+constexpr std::string_view kept_day_rows_sql =
+    "SELECT coalesce(sum(rows), 0) FROM metric_day_sums WHERE date = ?1 AND metric = ?2";
+
+// Which products may have a row of a metric on a day that a change has not met: none when neither
+// the kept day cell nor what the change gathered counts a row that day; else those the kept month
+// cells count and those the change gathered a month cell of.
+class RowsOfMetric {
+ public:
+  static std::expected<RowsOfMetric, sqlite::Error> read(sqlite::Connection& connection, const std::string& day,
+                                                         const std::string& metric, const SumDeltas& deltas) {
+    RowsOfMetric rows(month_of(day), metric, deltas);
+    auto kept = connection.query_one(kept_day_rows_sql, {day, metric}, sqlite::first_column<std::int64_t>);
+    if (!kept) return std::unexpected(kept.error());
+    rows.none_ = *kept + deltas.day_rows(day, metric) <= 0;
+    if (rows.none_) return rows;
+    auto cells = visit_month_cells_of(connection, rows.month_, rows.month_, metric,
+                                      [&](const MonthCell& cell) { rows.kept_products_.push_back(cell.product); });
+    if (!cells) return std::unexpected(cells.error());
+    return rows;
+  }
+
+  bool none() const { return none_; }
+  bool may_have(std::int64_t product) const {
+    return !none_ && (std::ranges::binary_search(kept_products_, product) ||
+                      deltas_->gathers_month_cell(month_, metric_, product));
+  }
+
+ private:
+  RowsOfMetric(std::string_view month, std::string metric, const SumDeltas& deltas)
+      : month_(month), metric_(std::move(metric)), deltas_(&deltas) {}
+
+  std::string month_;
+  std::string metric_;
+  const SumDeltas* deltas_;
+  bool none_ = false;
+  std::vector<std::int64_t> kept_products_;  // in order, as the cells hold them
+};
 
 void add_once(std::vector<std::uint32_t>& metrics, std::uint32_t metric) {
   if (std::ranges::find(metrics, metric) == metrics.end()) metrics.push_back(metric);
@@ -146,45 +179,47 @@ void ChangedDays::apply(const Told& told) {
 }
 
 std::expected<void, sqlite::Error> ChangedDays::read_wanted(sqlite::Connection& connection, std::uint32_t date,
-                                                            const Wanted& wanted) {
-  std::vector<std::uint32_t> metrics;
-  for (const auto& [product, asked] : wanted) std::ranges::for_each(asked, [&](std::uint32_t m) { add_once(metrics, m); });
-  const bool by_product = wanted.size() < whole_day_products;
-  auto statement = connection.prepare(stored_rows_sql(by_product, metrics.size()));
-  if (!statement) return std::unexpected(statement.error());
+                                                            const Wanted& wanted, const SumDeltas& deltas) {
   // Copies, as reading numbers the metrics it meets.
   const std::string day = dates_[date];
+  std::vector<std::uint32_t> metrics;
+  for (const auto& [product, asked] : wanted) std::ranges::for_each(asked, [&](std::uint32_t m) { add_once(metrics, m); });
   std::vector<std::string> names;
-  for (const std::uint32_t metric : metrics) names.push_back(metric_names_[metric]);
-  std::vector<sqlite::Param> params{day};
-  if (by_product) params.emplace_back(std::int64_t{0});
+  std::vector<std::pair<std::uint32_t, RowsOfMetric>> rows_of;
+  for (const std::uint32_t metric : metrics) {
+    auto rows = RowsOfMetric::read(connection, day, metric_names_[metric], deltas);
+    if (!rows) return std::unexpected(rows.error());
+    if (rows->none()) continue;
+    names.push_back(metric_names_[metric]);
+    rows_of.emplace_back(metric, std::move(*rows));
+  }
+  if (names.empty()) return {};
+  const auto may_have_any = [&](std::int64_t product, const std::vector<std::uint32_t>& asked) {
+    return std::ranges::any_of(rows_of, [&](const auto& metric_rows) {
+      return std::ranges::find(asked, metric_rows.first) != asked.end() && metric_rows.second.may_have(product);
+    });
+  };
+  auto statement = connection.prepare(stored_rows_sql(names.size()));
+  if (!statement) return std::unexpected(statement.error());
+  std::vector<sqlite::Param> params{day, std::int64_t{0}};
   for (const std::string& name : names) params.emplace_back(name);
-  // The rows of the products in [next, end), in product order.
-  const auto read = [&](Wanted::const_iterator next, Wanted::const_iterator end) -> std::expected<void, sqlite::Error> {
-    if (by_product) params[1] = next->first;
+  for (const auto& [product, asked] : wanted) {
+    if (!may_have_any(product, asked)) continue;
+    params[1] = product;
     if (auto bound = statement->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
     for (;;) {
       auto stepped = statement->step();
       if (!stepped) return std::unexpected(stepped.error());
-      if (!*stepped) return {};
-      auto row_product = statement->row().get<std::int64_t>(0);
-      if (!row_product) return std::unexpected(row_product.error());
-      while (next != end && next->first < *row_product) ++next;
-      if (next == end) return {};
-      if (next->first != *row_product) continue;
-      auto metric = statement->row().get<std::string_view>(1);
+      if (!*stepped) break;
+      auto metric = statement->row().get<std::string_view>(0);
       if (!metric) return std::unexpected(metric.error());
       const std::uint32_t number = number_of(*metric, metric_numbers_, metric_names_);
-      if (std::ranges::find(next->second, number) == next->second.end()) continue;
-      auto value = statement->row().get<double>(2);
+      if (std::ranges::find(asked, number) == asked.end()) continue;
+      auto value = statement->row().get<double>(1);
       if (!value) return std::unexpected(value.error());
-      DayValues& values = days_[{date, *row_product}];
+      DayValues& values = days_[{date, product}];
       if (!find(values, number)) values.push_back({number, *value, *value});
     }
-  };
-  if (!by_product) return read(wanted.begin(), wanted.end());
-  for (auto product = wanted.begin(); product != wanted.end(); ++product) {
-    if (auto done = read(product, std::next(product)); !done) return done;
   }
   return {};
 }
@@ -202,7 +237,7 @@ std::expected<void, sqlite::Error> ChangedDays::fold_into(sqlite::Connection& co
     }
   }
   for (const auto& [date, products] : wanted) {
-    if (auto read = read_wanted(connection, date, products); !read) return read;
+    if (auto read = read_wanted(connection, date, products, deltas); !read) return read;
   }
   fold(deltas);
   days_.clear();

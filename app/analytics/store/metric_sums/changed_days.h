@@ -4,7 +4,8 @@
 // (sqlite/row_changes.h), and the values they have now, told by the upsert that wrote them (its
 // rows are what it stores), a statement's rows counted once it succeeded; and, read from the table
 // before the days are folded into the cells, the other metric of each weighted mean's pair whose
-// one metric changed, as it stands (untouched, so as it was).
+// one metric changed, as it stands (untouched, so as it was); not read on a day where neither the
+// kept cells nor what the change gathered count a row of it, nor for a product whose month has none.
 //
 // The reads and the fold run on the change's connection, whose lock the caller holds, between
 // statements.
@@ -89,7 +90,7 @@ class ChangedDays {
   static MetricValue* find(DayValues& values, std::uint32_t metric);
   void apply(const Told& told);
   std::expected<void, sqlite::Error> read_wanted(sqlite::Connection& connection, std::uint32_t date,
-                                                 const Wanted& wanted);
+                                                 const Wanted& wanted, const SumDeltas& deltas);
   void fold(SumDeltas& deltas);
 
   Columns columns_;

@@ -145,6 +145,16 @@ std::size_t SumDeltas::size() const {
   return days_.size() + weighted_days_.size() + products_in(months_) + products_in(weighted_months_);
 }
 
+std::int64_t SumDeltas::day_rows(std::string_view date, std::string_view metric) const {
+  const auto found = days_.find(std::tuple{date, metric});
+  return found == days_.end() ? 0 : found->second.rows;
+}
+
+bool SumDeltas::gathers_month_cell(std::string_view month, std::string_view metric, std::int64_t product) const {
+  const auto found = months_.find(std::tuple{month, metric});
+  return found != months_.end() && found->second.contains(product);
+}
+
 std::expected<void, sqlite::Error> SumDeltas::write(sqlite::Connection& connection) {
   const auto pair_of = [](std::size_t pair) { return weighted_pairs[pair]; };
   auto written = add_cells(

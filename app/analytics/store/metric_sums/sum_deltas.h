@@ -41,6 +41,10 @@ class SumDeltas {
 
   // The number of cells gathered.
   std::size_t size() const;
+  // The rows a day's cell of a metric gains (or loses, below zero) by what is gathered.
+  std::int64_t day_rows(std::string_view date, std::string_view metric) const;
+  // Whether a change of a product's month cell of a metric is gathered.
+  bool gathers_month_cell(std::string_view month, std::string_view metric, std::int64_t product) const;
 
   // Adds every gathered cell to its table and forgets them.
   std::expected<void, sqlite::Error> write(sqlite::Connection& connection);

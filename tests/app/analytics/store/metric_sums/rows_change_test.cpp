@@ -135,7 +135,7 @@ TEST_F(MetricRowsChangeTest, AChangeOfManyProductDaysIsKeptInParts) {
 }
 
 TEST_F(MetricRowsChangeTest, OneMetricOfAPairChangedTakesTheOtherAsItStands) {
-  // Few products are read one by one, many a day at a time.
+  // A few products and many, each product-day read through the unique key.
   for (const std::int64_t products : {3, 40}) {
     SCOPED_TRACE(products);
     change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "0000", .date_to = "9999"})); });
@@ -162,6 +162,22 @@ TEST_F(MetricRowsChangeTest, OneMetricOfAPairChangedTakesTheOtherAsItStands) {
     });
     expect_kept_sums_match(db());
   }
+}
+
+TEST_F(MetricRowsChangeTest, APairsOtherMetricGatheredButNotYetKeptIsTakenAsItStands) {
+  // So many product-days that the change gathers the first upsert's cells before the second.
+  Rows shares;
+  Rows revenues;
+  for (std::int64_t product = 1; product <= 5000; ++product) {
+    shares.push_back(metric("2024-03-01", product, drr, 2, "api"));
+    revenues.push_back(metric("2024-03-01", product, order_revenue, static_cast<double>(product), "api"));
+  }
+  change([&](MetricRowsChange& rows) {
+    ok(rows.upsert(shares));
+    ok(rows.upsert(revenues));
+  });
+  expect_kept_sums_match(db());
+  EXPECT_EQ(integer("SELECT rows FROM weighted_day_sums WHERE weight_metric = 'заказы_руб'"), 5000);
 }
 
 TEST_F(MetricRowsChangeTest, ARowWhoseValueIsNoNumberLeavesTheSumsForTheNextStartToBuild) {
