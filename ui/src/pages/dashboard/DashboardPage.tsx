@@ -2,7 +2,7 @@
 // token's categories leave out of the active tab, and the page state the tabs share (state.ts),
 // filled by the frame's reads (load.ts) and handed down through `DashboardContext`. Switching tabs
 // reloads nothing; only the active tab is drawn.
-import { createEffect, createSignal, For, Match, onMount, Show, Switch, type JSX } from "solid-js";
+import { For, Match, onMount, Show, Switch, type JSX } from "solid-js";
 import page from "../../shared/page.module.css";
 import { DashboardContext, useDashboard } from "./context";
 import AdvertisingTab from "./advertising/AdvertisingTab";
@@ -19,28 +19,11 @@ import styles from "./DashboardPage.module.css";
 
 const FILTERED_TABS: DashboardTab[] = ["daily", "advertising", "patterns"];
 
-// The filter bar on the today tab: drawn, taking no room, out of reach (inert). Its list's items keep
-// their style, which a change of visibility would make the browser compute and measure again.
-const OUT_OF_SIGHT: JSX.CSSProperties = { height: "0", overflow: "hidden" };
-
-/** Resolves in a task of its own once the browser has painted its next frame. */
-const afterPaint = () =>
-  new Promise<void>((resolve) =>
-    typeof requestAnimationFrame === "function" ? requestAnimationFrame(() => setTimeout(resolve)) : setTimeout(resolve),
-  );
-
 export default function DashboardPage() {
   const state = createDashboardState();
   const loads = createDashboardLoads(state);
   loads.watch();
-  // A browser measures each of the thousand products of the filter bar's list whenever the bar is
-  // drawn anew, a long task inside a tab switch. So on the today tab, where the page opens, the
-  // bar is drawn out of sight once the tab's first figures are painted, and stays drawn there.
-  const filtered = () => FILTERED_TABS.includes(state.tab());
-  const [barReady, setBarReady] = createSignal(false);
-  createEffect(() => filtered() && setBarReady(true));
-  onMount(() => void loads.mount().then(afterPaint).then(() => setBarReady(true)));
-  const barDrawn = () => filtered() || (state.tab() === "today" && barReady());
+  onMount(() => void loads.mount());
 
   return (
     <DashboardContext.Provider value={{ state, loads }}>
@@ -64,10 +47,8 @@ export default function DashboardPage() {
           </nav>
         </header>
         <div class={page.tabScroll}>
-          <Show when={barDrawn()}>
-            <div style={filtered() ? undefined : OUT_OF_SIGHT} aria-hidden={filtered() ? undefined : "true"} inert={filtered() ? undefined : true}>
-              <FilterBar />
-            </div>
+          <Show when={FILTERED_TABS.includes(state.tab())}>
+            <FilterBar />
           </Show>
           <TokenGapNotices tab={state.tab()} />
           <Switch>

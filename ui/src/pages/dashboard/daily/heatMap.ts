@@ -88,8 +88,8 @@ export function heatMapOption(data: HeatData, mode: HeatMode, metric: string): E
       inRange: { color: heatColours(metric) },
       ...(scaled ? { formatter: (value: unknown) => `${Math.round(Number(value) * 100)}%` } : {}),
     },
-    // Past a thousand cells the map is painted a few hundred cells a frame, not in one long task.
-    series: [{ type: "heatmap", data: points, progressiveThreshold: 1000 }],
+    // Past a thousand cells the map is painted two hundred cells a frame, not in one long task.
+    series: [{ type: "heatmap", data: points, progressive: 200, progressiveThreshold: 1000 }],
   } as EChartsOption & { group: string };
 }
 
