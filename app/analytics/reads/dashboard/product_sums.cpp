@@ -10,6 +10,7 @@
 #include "app/analytics/reads/dashboard/period_cells.h"
 #include "app/analytics/store/metric_sums/cell_sums.h"
 #include "app/analytics/store/metric_sums/month_cells.h"
+#include "app/db/sql_placeholders.h"
 
 namespace quillon::analytics {
 namespace {
@@ -53,12 +54,10 @@ class ProductSumsGather {
 // The rows of the days `days` of the metrics asked for (bound from ?3 on), in the order of the
 // table's key, so that a row of another metric is passed over in the index without being read.
 std::string rows_of_metrics_sql(std::size_t metrics) {
-  std::string list;
-  for (std::size_t at = 0; at < metrics; ++at) list += fmt::format("{}?{}", at == 0 ? "" : ", ", at + 3);
   return fmt::format(
       "SELECT date, product_id, metric, value FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
       "AND metric IN ({}) ORDER BY date, product_id",
-      list);
+      db::id_placeholders(metrics));
 }
 
 std::expected<PeriodRow, sqlite::Error> read_period_row(const sqlite::Row& row) {

@@ -4,16 +4,16 @@
 
 #include <fmt/format.h>
 
+#include "app/db/sql_placeholders.h"
+
 namespace quillon::analytics {
 namespace {
 
 // A product-day's rows among the metrics numbered from ?3, each found through the table's unique
 // key: a lookup a metric costs less than a pass over a day of a thousand products' rows.
 std::string stored_rows_sql(std::size_t metrics) {
-  std::string listed;
-  for (std::size_t at = 0; at < metrics; ++at) listed += fmt::format("{}?{}", at == 0 ? "" : ", ", 3 + at);
   return fmt::format("SELECT metric, value FROM normalized_metrics WHERE date = ?1 AND product_id = ?2 AND metric IN ({})",
-                     listed);
+                     db::id_placeholders(metrics));
 }
 
 constexpr std::string_view kept_day_rows_sql =
@@ -38,6 +38,7 @@ class RowsOfMetric {
   }
 
   bool none() const { return none_; }
+  const std::string& metric() const { return metric_; }
   bool may_have(std::int64_t product) const {
     return !none_ && (std::ranges::binary_search(kept_products_, product) ||
                       deltas_->gathers_month_cell(month_, metric_, product));
@@ -184,25 +185,22 @@ std::expected<void, sqlite::Error> ChangedDays::read_wanted(sqlite::Connection& 
   const std::string day = dates_[date];
   std::vector<std::uint32_t> metrics;
   for (const auto& [product, asked] : wanted) std::ranges::for_each(asked, [&](std::uint32_t m) { add_once(metrics, m); });
-  std::vector<std::string> names;
   std::vector<std::pair<std::uint32_t, RowsOfMetric>> rows_of;
   for (const std::uint32_t metric : metrics) {
     auto rows = RowsOfMetric::read(connection, day, metric_names_[metric], deltas);
     if (!rows) return std::unexpected(rows.error());
-    if (rows->none()) continue;
-    names.push_back(metric_names_[metric]);
-    rows_of.emplace_back(metric, std::move(*rows));
+    if (!rows->none()) rows_of.emplace_back(metric, std::move(*rows));
   }
-  if (names.empty()) return {};
+  if (rows_of.empty()) return {};
   const auto may_have_any = [&](std::int64_t product, const std::vector<std::uint32_t>& asked) {
     return std::ranges::any_of(rows_of, [&](const auto& metric_rows) {
       return std::ranges::find(asked, metric_rows.first) != asked.end() && metric_rows.second.may_have(product);
     });
   };
-  auto statement = connection.prepare(stored_rows_sql(names.size()));
+  auto statement = connection.prepare(stored_rows_sql(rows_of.size()));
   if (!statement) return std::unexpected(statement.error());
   std::vector<sqlite::Param> params{day, std::int64_t{0}};
-  for (const std::string& name : names) params.emplace_back(name);
+  for (const auto& [metric, rows] : rows_of) params.emplace_back(rows.metric());
   for (const auto& [product, asked] : wanted) {
     if (!may_have_any(product, asked)) continue;
     params[1] = product;
