@@ -1,6 +1,7 @@
 // The filter bar of the daily, advertising and patterns tabs: the comparison preset (with its
 // custom dates), the SKU, the campaign, "Сбросить" and the help switch.
-import { createEffect, For, on, Show } from "solid-js";
+import { createEffect, createMemo, createSignal, For, on, onMount, Show } from "solid-js";
+import { nextTask } from "../../shared/tasks";
 import { useDashboard } from "./context";
 import { PRESETS, type Preset } from "./filters";
 import { skuOptions } from "./skuOptions";
@@ -11,6 +12,9 @@ const CUSTOM_ENDS = [
   { key: "to", label: "Период до" },
 ] as const;
 
+/** Above this many products, the SKU list joins its select in the task after the bar is drawn. */
+const LISTED_LATER_ABOVE = 200;
+
 export default function FilterBar() {
   const { state, loads } = useDashboard();
   let skuSelect: HTMLSelectElement | undefined;
@@ -19,9 +23,16 @@ export default function FilterBar() {
   const skus = () => state.frame()?.unique_skus ?? [];
   const campaignIds = () => [...new Set(state.campaignRowsSelected().map((row) => row.advert_id))].sort((a, b) => a - b);
 
+  // The browser styles each option of a select it draws: a large catalogue's options join the
+  // select in the task after the bar's first draw, so that the tab opening with the bar is drawn
+  // without waiting for them.
+  const [drawn, setDrawn] = createSignal(false);
+  onMount(() => void nextTask().then(() => setDrawn(true)));
+  const options = createMemo(() => (drawn() || skus().length <= LISTED_LATER_ABOVE ? skuOptions(skus()) : []));
+
   // A reloaded option list would show its first entry: the select is set back to the filter.
   createEffect(
-    on(skus, () =>
+    on(options, () =>
       queueMicrotask(() => {
         if (skuSelect) skuSelect.value = String(state.skuId() ?? "");
       }),
@@ -74,7 +85,7 @@ export default function FilterBar() {
           onChange={(event) => loads.selectSku(event.currentTarget.value ? Number(event.currentTarget.value) : null)}
         >
           <option value="">Все товары</option>
-          {skuOptions(skus())}
+          {options()}
         </select>
       </label>
       <Show when={tab() === "advertising"}>

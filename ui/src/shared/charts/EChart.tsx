@@ -2,6 +2,7 @@
 // disposed when it unmounts. The options come from the pure builders beside each chart.
 import { createEffect, onCleanup, onMount } from "solid-js";
 import type { EChartsOption } from "echarts";
+import { nextFrame, nextTask } from "../tasks";
 import { loadCharts } from "./charts";
 
 /** A click on a data item: its index, its data and where the pointer was inside the chart. */
@@ -11,23 +12,6 @@ export interface ChartClick {
   data: unknown;
   x: number;
   y: number;
-}
-
-/** Resolves in a task of its own, after the tasks already queued. */
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
-/** Resolves once the browser has drawn its next frame; at once where it draws none. */
-function nextFrame(): Promise<void> {
-  return typeof requestAnimationFrame === "function" ? new Promise((resolve) => requestAnimationFrame(() => resolve())) : Promise.resolve();
 }
 
 // The charts' draws, one after another: each takes its options in a task of its own and is laid

@@ -1,7 +1,9 @@
-// The SKU select's options: made once per product list and moved into each filter bar drawn.
-import { cleanup, fireEvent, screen } from "@solidjs/testing-library";
+// The SKU select's options: made once per product list and moved into each filter bar drawn; a
+// large catalogue's join the select in the task after the bar.
+import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { skuOptions } from "../../../src/pages/dashboard/skuOptions";
+import { answerDashboard } from "../../support/fake_dashboard";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { emptyDashboard, openTab } from "./open_tab";
 
@@ -47,5 +49,20 @@ describe("the SKU options", () => {
       expect(listed()).toEqual(all);
       expect(skuSelect().value).toBe("222");
     }
+  });
+
+  it("of a large catalogue join the select after the bar is drawn, which then shows the chosen product", async () => {
+    const skus = Array.from({ length: 201 }, (_, index) => ({ nm_id: 1000 + index, name: `Товар ${index}` }));
+    answerDashboard(shell, { rows: [], skus });
+    await openTab(shell, "Ежедневный");
+    await waitFor(() => expect(skuSelect().options).toHaveLength(202));
+    fireEvent.change(skuSelect(), { target: { value: "1200" } });
+    fireEvent.click(screen.getByRole("tab", { name: "🔴 Сегодня" }));
+    await settle();
+    fireEvent.click(screen.getByRole("tab", { name: "Реклама" }));
+    await settle();
+    expect(listed()).toEqual([["", "Все товары"]]);
+    await waitFor(() => expect(skuSelect().value).toBe("1200"));
+    expect(listed()).toEqual([["", "Все товары"], ...skus.map((sku) => [String(sku.nm_id), `${sku.name} (${sku.nm_id})`])]);
   });
 });
