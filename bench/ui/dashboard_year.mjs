@@ -7,7 +7,8 @@
 // tabs; the data page's first page (goal ≤ 0.5 s), its next and its last one and a sort by product;
 // the longest task of each step (goal: none over 200 ms); the page's JavaScript heap after each
 // step before and after a collection, and the largest (goal ≤ 150 MB). With DASHBOARD_YEAR_READS
-// set, the slowest reads of each step too ("all": every read).
+// set, the slowest reads of each step too ("all": every read); with DASHBOARD_YEAR_TASKS, each
+// step's tasks over 50 ms, when they began and how long they took.
 //
 //   node bench/ui/dashboard_year.mjs [build folder, default build]
 import { execFileSync, spawn } from "node:child_process";
@@ -165,13 +166,15 @@ async function step(page, cdp, label, goal, act, { opens } = {}) {
   const settled = await page.evaluate(([at, after, needed]) => window.__settled(at, after, needed), [since, acted, opens ?? null]);
   // The reads listed below are those begun by the step's end; the later ones are the next step's.
   const until = settled;
-  const longest = await page.evaluate(
-    ([at, end]) =>
-      window.__watch.longTasks
-        .filter((task) => task.start + task.duration >= at && task.start <= end)
-        .reduce((most, task) => Math.max(most, task.duration), 0),
+  const tasks = await page.evaluate(
+    ([at, end]) => window.__watch.longTasks.filter((task) => task.start + task.duration >= at && task.start <= end),
     [since, until],
   );
+  const longest = tasks.reduce((most, task) => Math.max(most, task.duration), 0);
+  if (process.env.DASHBOARD_YEAR_TASKS) {
+    const shown = tasks.map((task) => `+${(task.start - since).toFixed(0)}: ${task.duration.toFixed(0)} ms`);
+    console.log(`    tasks: ${shown.length ? shown.join(", ") : "none over 50 ms"}`);
+  }
   const { usedSize: heldSize } = await cdp.send("Runtime.getHeapUsage");
   await cdp.send("HeapProfiler.collectGarbage");
   const { usedSize } = await cdp.send("Runtime.getHeapUsage");
