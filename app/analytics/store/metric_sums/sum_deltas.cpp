@@ -96,10 +96,14 @@ typename Cells::mapped_type& cell_of(Cells& cells, const Key& key) {
   return found->second;
 }
 
-// Adds cells to a map of products.
+// Adds cells, in product order, to a map of products.
 template <class Products, class Cells>
 void add_cells_to(Products& products, const Cells& cells) {
-  for (const auto& cell : cells) products[cell.product].add(cell.sums);
+  auto at = products.begin();
+  for (const auto& cell : cells) {
+    at = products.try_emplace(at, cell.product);
+    (at++)->second.add(cell.sums);
+  }
 }
 
 template <class Groups>
