@@ -3,6 +3,7 @@
 import { createEffect, For, on, Show } from "solid-js";
 import { useDashboard } from "./context";
 import { PRESETS, type Preset } from "./filters";
+import { skuOptions } from "./skuOptions";
 import styles from "./DashboardPage.module.css";
 
 const CUSTOM_ENDS = [
@@ -69,11 +70,11 @@ export default function FilterBar() {
         <span>SKU</span>
         <select
           ref={skuSelect}
-          class={styles.select}
+          class={styles.skuSelect}
           onChange={(event) => loads.selectSku(event.currentTarget.value ? Number(event.currentTarget.value) : null)}
         >
           <option value="">Все товары</option>
-          <For each={skus()}>{(sku) => <option value={String(sku.nm_id)}>{`${sku.name} (${sku.nm_id})`}</option>}</For>
+          {skuOptions(skus())}
         </select>
       </label>
       <Show when={tab() === "advertising"}>
