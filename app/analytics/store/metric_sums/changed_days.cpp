@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/metric_sums/product_cells.h"
 #include "app/db/sql_placeholders.h"
 
 namespace quillon::analytics {
@@ -79,25 +80,12 @@ class MonthChanges {
   template <class Add>
   void hand_over(Add&& add) {
     for (auto& [key, cells] : groups_) {
-      if (!std::ranges::is_sorted(cells, {}, &Cell::product)) in_product_order(cells);
+      put_in_product_order(cells);
       add(key.first, key.second, std::span<const Cell>(cells));
     }
   }
 
  private:
-  static void in_product_order(std::vector<Cell>& cells) {
-    std::ranges::stable_sort(cells, {}, &Cell::product);
-    std::vector<Cell> summed;
-    for (const Cell& cell : cells) {
-      if (!summed.empty() && summed.back().product == cell.product) {
-        summed.back().sums.add(cell.sums);
-      } else {
-        summed.push_back(cell);
-      }
-    }
-    cells = std::move(summed);
-  }
-
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<Cell>> groups_;
 };
 

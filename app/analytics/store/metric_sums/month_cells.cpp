@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/metric_sums/product_cells.h"
 #include "app/analytics/store/metric_sums/squared_metrics.h"
 #include "core/sqlite/statement.h"
 
@@ -235,25 +236,11 @@ std::expected<std::vector<Cell>, sqlite::Error> read_row(sqlite::Statement& read
   return unpack<Cell>(read.row().column_bytes(0), table);
 }
 
-// The cells with the deltas added, in product order; a cell left without rows goes.
-template <class Cell, class Deltas>
-std::vector<Cell> merged(const std::vector<Cell>& cells, const Deltas& deltas) {
-  std::vector<Cell> result;
-  result.reserve(cells.size() + deltas.size());
-  auto cell = cells.begin();
-  auto delta = deltas.begin();
-  while (cell != cells.end() || delta != deltas.end()) {
-    Cell next;
-    if (delta == deltas.end() || (cell != cells.end() && cell->product < delta->first)) {
-      next = *cell++;
-    } else {
-      next.product = delta->first;
-      if (cell != cells.end() && cell->product == delta->first) next.sums = (cell++)->sums;
-      next.sums.add(delta->second);
-      ++delta;
-    }
-    if (next.sums.rows > 0) result.push_back(next);
-  }
+// The cells with the deltas (in product order) added; a cell left without rows goes.
+template <class Cell>
+std::vector<Cell> merged(const std::vector<Cell>& cells, std::span<const Cell> deltas) {
+  std::vector<Cell> result = with_cells_added(std::span<const Cell>(cells), deltas);
+  std::erase_if(result, [](const Cell& cell) { return cell.sums.rows <= 0; });
   return result;
 }
 
@@ -265,11 +252,16 @@ std::expected<void, sqlite::Error> add_to_rows(sqlite::Connection& connection, c
   auto prepared = prepare(connection, statements);
   if (!prepared) return std::unexpected(prepared.error());
   for (const auto& [group, deltas] : groups) {
-    if (std::ranges::all_of(deltas, [](const auto& delta) { return delta.second.changes_nothing(); })) continue;
+    if (std::ranges::all_of(deltas, [](const Cell& delta) { return delta.sums.changes_nothing(); })) continue;
+    std::vector<Cell> ordered;
+    if (!in_product_order(std::span<const Cell>(deltas))) {
+      ordered = deltas;
+      put_in_product_order(ordered);
+    }
     const auto key = key_of(group);
     auto cells = read_row<Cell>(prepared->read, key, statements.table);
     if (!cells) return std::unexpected(cells.error());
-    const std::vector<Cell> result = merged(*cells, deltas);
+    const std::vector<Cell> result = merged(*cells, std::span<const Cell>(ordered.empty() ? deltas : ordered));
     if (result.empty()) {
       if (auto bound = prepared->remove.bind(std::span<const sqlite::Param>(key)); !bound) return bound;
       if (auto removed = prepared->remove.run(); !removed) return removed;

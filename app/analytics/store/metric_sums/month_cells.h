@@ -51,11 +51,10 @@ std::expected<std::vector<ProductSums>, sqlite::Error> unpack_sums(std::string_v
 std::expected<std::vector<ProductWeightedSums>, sqlite::Error> unpack_weighted_sums(std::string_view packed);
 
 // What a change adds to the cells, gathered per month and metric (or pair, an index of
-// weighted_pairs), each product's additions summed. A product left without rows loses its cell; a
-// row left without cells goes.
-using MonthSumDeltas = std::map<std::tuple<std::string, std::string>, std::map<std::int64_t, Sums>, std::less<>>;
-using MonthWeightedDeltas =
-    std::map<std::tuple<std::string, std::size_t>, std::map<std::int64_t, WeightedSums>, std::less<>>;
+// weighted_pairs), per product (best in product order, product_cells.h; another order is put in it
+// first). A product left without rows loses its cell; a row left without cells goes.
+using MonthSumDeltas = std::map<std::tuple<std::string, std::string>, std::vector<ProductSums>, std::less<>>;
+using MonthWeightedDeltas = std::map<std::tuple<std::string, std::size_t>, std::vector<ProductWeightedSums>, std::less<>>;
 std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection, const MonthSumDeltas& deltas);
 std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection,
                                                       const MonthWeightedDeltas& deltas);
