@@ -439,7 +439,7 @@ void BM_OneDaySyncWrite(benchmark::State& state) {
   state.counters["median_with_over_without"] = median(with_times) / median(without_times);
   state.counters["cpu_with_over_without"] = with_cpu / without_cpu;
 }
-BENCHMARK(BM_OneDaySyncWrite)->ArgName("new_day")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_OneDaySyncWrite)->ArgName("new_day")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 }  // namespace quillon::app

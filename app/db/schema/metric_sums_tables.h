@@ -10,8 +10,9 @@
 //   value metric is not 0, per pair of the two metrics, the month's packed as the metrics' are;
 // - `metric_sums_state`: one row once the sums hold every row of the table (`built_through` NULL),
 //   or while a build is under way (the last month it built); no row while they are not kept.
-// A cell holds the sum of its rows' values, of their absolute values and of their squares, and the
-// number of rows (product-days for the weighted parts); a cell of no rows is not stored.
+// A cell holds the sum of its rows' values, of their absolute values and of their squares (a month
+// cell, only of the metrics that keep them: app/analytics/store/metric_sums/squared_metrics.h),
+// and the number of rows (product-days for the weighted parts); a cell of no rows is not stored.
 
 #include <string_view>
 
@@ -19,7 +20,7 @@ namespace quillon::db::schema {
 
 // The form of the kept sums; a state of another form is built again. Raised whenever the cells or
 // the pairs of the weighted means change.
-inline constexpr int metric_sums_format = 2;
+inline constexpr int metric_sums_format = 3;
 
 extern const std::string_view metric_sums_ddl;
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/analytics/store/metric_sums/month_cells.h"
+#include "app/analytics/store/metric_sums/squared_metrics.h"
 
 namespace quillon::app::test {
 namespace {
@@ -45,14 +46,28 @@ Cells read_cells(sqlite::Connection& connection, const std::string& sql, int sum
   return cells;
 }
 
-// The month cells unpacked, keyed as the GROUP BY below keys them.
+// The month cells unpacked, keyed as the GROUP BY below keys them; the sum of squares only where the
+// metric keeps it, and none (NaN) where it does not.
 Cells packed_cells(sqlite::Connection& connection) {
   Cells cells;
   auto read = analytics::visit_month_cells(connection, "", "\xff", [&](const analytics::MonthCell& cell) {
-    cells[fmt::format("{}|{}|{}", cell.month, cell.product, cell.metric)] =
-        Cell{{cell.sums.total, cell.sums.abs_total, cell.sums.square_total}, cell.sums.rows};
+    Cell& kept = cells[fmt::format("{}|{}|{}", cell.month, cell.product, cell.metric)];
+    kept = Cell{{cell.sums.total, cell.sums.abs_total}, cell.sums.rows};
+    if (analytics::month_cells_keep_squares(cell.metric)) {
+      kept.sums.push_back(cell.sums.square_total);
+    } else {
+      EXPECT_TRUE(std::isnan(cell.sums.square_total)) << cell.metric << " keeps a sum of squares";
+    }
   });
   EXPECT_TRUE(read.has_value()) << read.error().message;
+  return cells;
+}
+
+// The GROUP BY's month cells without the sums of squares the metrics do not keep.
+Cells as_month_cells_keep_them(Cells cells) {
+  for (auto& [key, cell] : cells) {
+    if (!analytics::month_cells_keep_squares(key.substr(key.rfind('|') + 1))) cell.sums.pop_back();
+  }
   return cells;
 }
 
@@ -115,11 +130,12 @@ void expect_kept_sums_match(sqlite::Connection& connection) {
                           3),
                "metric_day_sums");
   expect_equal(packed_cells(connection),
-               read_cells(connection,
-                          fmt::format("SELECT substr(date, 1, 7) || '|' || product_id || '|' || metric, {} "
-                                      "FROM normalized_metrics GROUP BY substr(date, 1, 7), product_id, metric",
-                                      row_sums),
-                          3),
+               as_month_cells_keep_them(read_cells(
+                   connection,
+                   fmt::format("SELECT substr(date, 1, 7) || '|' || product_id || '|' || metric, {} "
+                               "FROM normalized_metrics GROUP BY substr(date, 1, 7), product_id, metric",
+                               row_sums),
+                   3)),
                "metric_month_sums");
   expect_equal(read_cells(connection,
                           "SELECT date || '|' || weight_metric || '|' || value_metric, weighted_total, weight_total, "

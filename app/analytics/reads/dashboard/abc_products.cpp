@@ -9,6 +9,7 @@
 #include "app/analytics/reads/dashboard/metric_keys.h"
 #include "app/analytics/reads/dashboard/product_names.h"
 #include "app/analytics/reads/dashboard/product_sums.h"
+#include "app/analytics/store/metric_sums/squared_metrics.h"
 #include "app/analytics/store/metric_sums/sums_reads.h"
 #include "core/json/record.h"
 
@@ -16,6 +17,10 @@ namespace quillon::analytics {
 namespace {
 
 namespace keys = metric_keys;
+
+// The month cells keep the sums of squares of the metrics whose variation is read here only.
+static_assert(std::ranges::find(squared_metrics, keys::order_count) != squared_metrics.end() &&
+              std::ranges::find(squared_metrics, keys::revenue) != squared_metrics.end());
 
 // The population coefficient of variation of a product's daily values over `days` days, from their
 // sum and the sum of their squares.

@@ -1,6 +1,7 @@
 #pragma once
 // A period's sums of `normalized_metrics` per product and metric with their absolute values and
-// squares (Sums of the store's cell_sums.h): the month cells kept of the months the period holds
+// squares (Sums of the store's cell_sums.h; the squares only of the metrics whose month cells keep
+// them, squared_metrics.h, NaN for the others): the month cells kept of the months the period holds
 // whole, the rows of the rest (period_cells.h). Every product and the account (product 0) that has
 // a row in the period is listed, whichever metrics it has; only the metrics asked for are summed.
 // The rows of those metrics that it reads it can hand over as well, for figures that the sums do

@@ -11,7 +11,8 @@
 
 namespace quillon::analytics {
 
-// SUM(value), SUM(abs(value)), SUM(value * value), COUNT(*).
+// SUM(value), SUM(abs(value)), SUM(value * value), COUNT(*); the sum of squares of a month cell is
+// NaN where the metric does not keep it (squared_metrics.h).
 struct Sums {
   double total = 0;
   double abs_total = 0;

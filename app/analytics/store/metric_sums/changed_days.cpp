@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/metric_sums/product_cells.h"
 #include "app/db/sql_placeholders.h"
 
 namespace quillon::analytics {
@@ -59,36 +60,34 @@ void add_once(std::vector<std::uint32_t>& metrics, std::uint32_t metric) {
   if (std::ranges::find(metrics, metric) == metrics.end()) metrics.push_back(metric);
 }
 
-// A cell's change in a month, for the cells of a month and metric (or pair) to be handed over
-// together, in product order.
-template <class CellSums>
-struct MonthChange {
-  std::uint32_t month = 0;
-  std::uint32_t key = 0;  // the metric's number, or the pair's index
-  std::int64_t product = 0;
-  CellSums sums;
-};
-
-// Hands the changes to `add(month, key, cells)` grouped by month and key, each product once.
-template <class Cell, class CellSums, class Add>
-void hand_over(std::vector<MonthChange<CellSums>>& changes, Add&& add) {
-  std::ranges::sort(changes, [](const auto& a, const auto& b) {
-    return std::tie(a.month, a.key, a.product) < std::tie(b.month, b.key, b.product);
-  });
-  std::vector<Cell> cells;
-  for (auto change = changes.begin(); change != changes.end();) {
-    const auto group_end = std::find_if(change, changes.end(), [&](const auto& other) {
-      return other.month != change->month || other.key != change->key;
-    });
-    cells.clear();
-    for (auto member = change; member != group_end; ++member) {
-      if (cells.empty() || cells.back().product != member->product) cells.push_back({member->product, {}});
-      cells.back().sums.add(member->sums);
+// The cells' changes of each month and metric (or pair), to be handed over a month and metric at
+// a time, in product order, each product once. The days are folded in product order, so that the
+// changes of one day's fold come in order and need no sorting.
+template <class Cell>
+class MonthChanges {
+ public:
+  // key: the metric's number, or the pair's index.
+  void add(std::uint32_t month, std::uint32_t key, std::int64_t product, const decltype(Cell::sums)& sums) {
+    std::vector<Cell>& cells = groups_[{month, key}];
+    if (!cells.empty() && cells.back().product == product) {
+      cells.back().sums.add(sums);
+    } else {
+      cells.push_back({product, sums});
     }
-    add(change->month, change->key, std::span<const Cell>(cells));
-    change = group_end;
   }
-}
+
+  // Calls add(month, key, cells) for each month and key.
+  template <class Add>
+  void hand_over(Add&& add) {
+    for (auto& [key, cells] : groups_) {
+      put_in_product_order(cells);
+      add(key.first, key.second, std::span<const Cell>(cells));
+    }
+  }
+
+ private:
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<Cell>> groups_;
+};
 
 }  // namespace
 
@@ -133,6 +132,19 @@ std::uint32_t ChangedDays::number_of(std::string_view text, Numbers& numbers, st
   return number;
 }
 
+std::uint32_t ChangedDays::date_number(std::string_view date) {
+  if (!last_date_ || dates_[*last_date_] != date) last_date_ = number_of(date, date_numbers_, dates_);
+  return *last_date_;
+}
+
+ChangedDays::DayValues& ChangedDays::values_of(const DayKey& day) {
+  if (!last_values_ || last_day_ != day) {
+    last_values_ = &days_[day];
+    last_day_ = day;
+  }
+  return *last_values_;
+}
+
 ChangedDays::MetricValue* ChangedDays::find(DayValues& values, std::uint32_t metric) {
   const auto found = std::ranges::find(values, metric, &MetricValue::metric);
   return found == values.end() ? nullptr : &*found;
@@ -149,13 +161,12 @@ void ChangedDays::told(const sqlite::RowChange& change) {
     readable_ = false;
     return;
   }
-  pending_.push_back({{number_of(date.bytes, date_numbers_, dates_), product.integer},
+  pending_.push_back({{date_number(date.bytes), product.integer},
                       number_of(metric.bytes, metric_numbers_, metric_names_), *value, false});
 }
 
 void ChangedDays::came(std::string_view date, std::int64_t product, std::string_view metric, double value) {
-  pending_.push_back({{number_of(date, date_numbers_, dates_), product}, number_of(metric, metric_numbers_, metric_names_),
-                      value, true});
+  pending_.push_back({{date_number(date), product}, number_of(metric, metric_numbers_, metric_names_), value, true});
 }
 
 void ChangedDays::statement_ended(bool succeeded) {
@@ -164,7 +175,7 @@ void ChangedDays::statement_ended(bool succeeded) {
 }
 
 void ChangedDays::apply(const Told& told) {
-  DayValues& values = days_[told.day];
+  DayValues& values = values_of(told.day);
   MetricValue* known = find(values, told.metric);
   if (told.came) {
     if (known) {
@@ -215,7 +226,7 @@ std::expected<void, sqlite::Error> ChangedDays::read_wanted(sqlite::Connection& 
       if (std::ranges::find(asked, number) == asked.end()) continue;
       auto value = statement->row().get<double>(1);
       if (!value) return std::unexpected(value.error());
-      DayValues& values = days_[{date, product}];
+      DayValues& values = values_of({date, product});
       if (!find(values, number)) values.push_back({number, *value, *value});
     }
   }
@@ -239,6 +250,7 @@ std::expected<void, sqlite::Error> ChangedDays::fold_into(sqlite::Connection& co
   }
   fold(deltas);
   days_.clear();
+  last_values_ = nullptr;
   return {};
 }
 
@@ -251,9 +263,9 @@ void ChangedDays::fold(SumDeltas& deltas) {
     month_of_date[date] = number_of(month_of(dates_[date]), month_numbers, months);
   }
   std::map<std::pair<std::uint32_t, std::uint32_t>, Sums> day_cells;
-  std::vector<MonthChange<Sums>> month_cells;
+  MonthChanges<ProductSums> month_cells;
   std::map<std::pair<std::uint32_t, std::size_t>, WeightedSums> weighted_day_cells;
-  std::vector<MonthChange<WeightedSums>> weighted_month_cells;
+  MonthChanges<ProductWeightedSums> weighted_month_cells;
   const auto of = [](DayValues& values, std::uint32_t metric, bool now) -> std::optional<double> {
     const MetricValue* value = find(values, metric);
     if (!value) return std::nullopt;
@@ -269,7 +281,7 @@ void ChangedDays::fold(SumDeltas& deltas) {
       if (value.before) delta.add_row(*value.before, -1);
       if (value.now) delta.add_row(*value.now, +1);
       day_cells[{date, value.metric}].add(delta);
-      month_cells.push_back({month_of_date[date], value.metric, product, delta});
+      month_cells.add(month_of_date[date], value.metric, product, delta);
     }
     if (!changed) continue;
     for (std::size_t pair = 0; pair < weighted_pairs.size(); ++pair) {
@@ -282,18 +294,17 @@ void ChangedDays::fold(SumDeltas& deltas) {
       if (now) delta.add_part(*now, +1);
       if (delta.changes_nothing()) continue;
       weighted_day_cells[{date, pair}].add(delta);
-      weighted_month_cells.push_back({month_of_date[date], static_cast<std::uint32_t>(pair), product, delta});
+      weighted_month_cells.add(month_of_date[date], static_cast<std::uint32_t>(pair), product, delta);
     }
   }
   for (const auto& [key, sums] : day_cells) deltas.add_day_cell(dates_[key.first], metric_names_[key.second], sums);
   for (const auto& [key, sums] : weighted_day_cells) deltas.add_weighted_day_cell(dates_[key.first], key.second, sums);
-  hand_over<ProductSums>(month_cells, [&](std::uint32_t month, std::uint32_t metric, std::span<const ProductSums> cells) {
+  month_cells.hand_over([&](std::uint32_t month, std::uint32_t metric, std::span<const ProductSums> cells) {
     deltas.add_month_cells(months[month], metric_names_[metric], cells);
   });
-  hand_over<ProductWeightedSums>(
-      weighted_month_cells, [&](std::uint32_t month, std::uint32_t pair, std::span<const ProductWeightedSums> cells) {
-        deltas.add_weighted_month_cells(months[month], pair, cells);
-      });
+  weighted_month_cells.hand_over([&](std::uint32_t month, std::uint32_t pair, std::span<const ProductWeightedSums> cells) {
+    deltas.add_weighted_month_cells(months[month], pair, cells);
+  });
 }
 
 }  // namespace quillon::analytics

@@ -87,6 +87,9 @@ class ChangedDays {
   using Wanted = std::map<std::int64_t, std::vector<std::uint32_t>>;
 
   static std::uint32_t number_of(std::string_view text, Numbers& numbers, std::vector<std::string>& texts);
+  // A change's rows mostly come a day, and a product-day, at a time: the last one is tried first.
+  std::uint32_t date_number(std::string_view date);
+  DayValues& values_of(const DayKey& day);
   static MetricValue* find(DayValues& values, std::uint32_t metric);
   void apply(const Told& told);
   std::expected<void, sqlite::Error> read_wanted(sqlite::Connection& connection, std::uint32_t date,
@@ -105,6 +108,9 @@ class ChangedDays {
   std::vector<std::vector<std::uint32_t>> partners_;
   std::vector<Told> pending_;
   std::map<DayKey, DayValues> days_;
+  std::optional<std::uint32_t> last_date_;
+  DayKey last_day_{};
+  DayValues* last_values_ = nullptr;  // of last_day_ in days_, none once the days are forgotten
 };
 
 }  // namespace quillon::analytics

@@ -4,10 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/metric_sums/product_cells.h"
+#include "app/analytics/store/metric_sums/squared_metrics.h"
 #include "core/sqlite/statement.h"
 
 namespace quillon::analytics {
@@ -23,7 +26,8 @@ sqlite::Error malformed(std::string_view table) {
 // The packed form: per product, the gap to the product before it (the first product's own id,
 // zig-zag coded) and the number of rows as variable-length integers, then the sums as
 // little-endian IEEE doubles. A cell's sum of absolute values is left out where it equals the sum
-// or its negation, as it does for a metric whose values keep one sign.
+// or its negation, as it does for a metric whose values keep one sign, and its sum of squares where
+// the metric does not keep them.
 class Packer {
  public:
   explicit Packer(std::size_t expected_bytes) { bytes_.reserve(expected_bytes); }
@@ -109,30 +113,38 @@ class Unpacker {
   std::string_view rest_;
 };
 
+// A cell's first byte: the form of its absolute sum, and a flag for its sum of squares left out.
 enum AbsoluteForm : std::uint8_t { absolute_kept = 0, absolute_is_total = 1, absolute_is_negated = 2 };
+constexpr std::uint8_t absolute_form_bits = 3;
+constexpr std::uint8_t square_left_out = 4;
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-void pack_one(Packer& packer, const Sums& sums) {
+void pack_one(Packer& packer, const Sums& sums, Squares squares) {
   const AbsoluteForm form = same_bits(sums.abs_total, sums.total)    ? absolute_is_total
                             : same_bits(sums.abs_total, -sums.total) ? absolute_is_negated
                                                                      : absolute_kept;
-  packer.byte(form);
+  packer.byte(squares == Squares::kept ? form : form | square_left_out);
   packer.real(sums.total);
   if (form == absolute_kept) packer.real(sums.abs_total);
-  packer.real(sums.square_total);
+  if (squares == Squares::kept) packer.real(sums.square_total);
 }
 
 bool unpack_one(Unpacker& unpacker, Sums& sums) {
-  std::uint8_t form = 0;
-  if (!unpacker.byte(form) || form > absolute_is_negated || !unpacker.real(sums.total)) return false;
+  std::uint8_t flags = 0;
+  if (!unpacker.byte(flags) || (flags & ~(absolute_form_bits | square_left_out)) != 0) return false;
+  const std::uint8_t form = flags & absolute_form_bits;
+  if (form > absolute_is_negated || !unpacker.real(sums.total)) return false;
   if (form == absolute_kept && !unpacker.real(sums.abs_total)) return false;
   if (form == absolute_is_total) sums.abs_total = sums.total;
   if (form == absolute_is_negated) sums.abs_total = -sums.total;
-  return unpacker.real(sums.square_total);
+  if ((flags & square_left_out) == 0) return unpacker.real(sums.square_total);
+  sums.square_total = std::numeric_limits<double>::quiet_NaN();
+  return true;
 }
 
-void pack_one(Packer& packer, const WeightedSums& sums) {
+// The weighted parts have no squares.
+void pack_one(Packer& packer, const WeightedSums& sums, Squares) {
   packer.real(sums.weighted_total);
   packer.real(sums.weight_total);
 }
@@ -145,13 +157,13 @@ bool unpack_one(Unpacker& unpacker, WeightedSums& sums) {
 constexpr std::size_t largest_cell_bytes = 2 * 10 + 1 + 3 * 8;
 
 template <class Cell>
-std::string pack(std::span<const Cell> cells) {
+std::string pack(std::span<const Cell> cells, Squares squares) {
   Packer packer(cells.size() * largest_cell_bytes);
   std::optional<std::int64_t> before;
   for (const Cell& cell : cells) {
     packer.product(cell.product, before);
     packer.count(static_cast<std::uint64_t>(cell.sums.rows));
-    pack_one(packer, cell.sums);
+    pack_one(packer, cell.sums, squares);
     before = cell.product;
   }
   return std::move(packer).take();
@@ -224,46 +236,38 @@ std::expected<std::vector<Cell>, sqlite::Error> read_row(sqlite::Statement& read
   return unpack<Cell>(read.row().column_bytes(0), table);
 }
 
-// The cells with the deltas added, in product order; a cell left without rows goes.
-template <class Cell, class Deltas>
-std::vector<Cell> merged(const std::vector<Cell>& cells, const Deltas& deltas) {
-  std::vector<Cell> result;
-  result.reserve(cells.size() + deltas.size());
-  auto cell = cells.begin();
-  auto delta = deltas.begin();
-  while (cell != cells.end() || delta != deltas.end()) {
-    Cell next;
-    if (delta == deltas.end() || (cell != cells.end() && cell->product < delta->first)) {
-      next = *cell++;
-    } else {
-      next.product = delta->first;
-      if (cell != cells.end() && cell->product == delta->first) next.sums = (cell++)->sums;
-      next.sums.add(delta->second);
-      ++delta;
-    }
-    if (next.sums.rows > 0) result.push_back(next);
-  }
+// The cells with the deltas (in product order) added; a cell left without rows goes.
+template <class Cell>
+std::vector<Cell> merged(const std::vector<Cell>& cells, std::span<const Cell> deltas) {
+  std::vector<Cell> result = with_cells_added(std::span<const Cell>(cells), deltas);
+  std::erase_if(result, [](const Cell& cell) { return cell.sums.rows <= 0; });
   return result;
 }
 
-template <class Cell, class Groups, class KeyOf>
+// key_of(group) gives a row's key, squares_of(group) whether its cells keep their squares.
+template <class Cell, class Groups, class KeyOf, class SquaresOf>
 std::expected<void, sqlite::Error> add_to_rows(sqlite::Connection& connection, const RowStatements& statements,
-                                               const Groups& groups, KeyOf key_of) {
+                                               const Groups& groups, KeyOf key_of, SquaresOf squares_of) {
   if (groups.empty()) return {};
   auto prepared = prepare(connection, statements);
   if (!prepared) return std::unexpected(prepared.error());
   for (const auto& [group, deltas] : groups) {
-    if (std::ranges::all_of(deltas, [](const auto& delta) { return delta.second.changes_nothing(); })) continue;
+    if (std::ranges::all_of(deltas, [](const Cell& delta) { return delta.sums.changes_nothing(); })) continue;
+    std::vector<Cell> ordered;
+    if (!in_product_order(std::span<const Cell>(deltas))) {
+      ordered = deltas;
+      put_in_product_order(ordered);
+    }
     const auto key = key_of(group);
     auto cells = read_row<Cell>(prepared->read, key, statements.table);
     if (!cells) return std::unexpected(cells.error());
-    const std::vector<Cell> result = merged(*cells, deltas);
+    const std::vector<Cell> result = merged(*cells, std::span<const Cell>(ordered.empty() ? deltas : ordered));
     if (result.empty()) {
       if (auto bound = prepared->remove.bind(std::span<const sqlite::Param>(key)); !bound) return bound;
       if (auto removed = prepared->remove.run(); !removed) return removed;
       continue;
     }
-    const std::string packed = pack(std::span<const Cell>(result));
+    const std::string packed = pack(std::span<const Cell>(result), squares_of(group));
     std::vector<sqlite::Param> params(key.begin(), key.end());
     params.emplace_back(sqlite::Blob{packed});
     if (auto bound = prepared->write.bind(std::span<const sqlite::Param>(params)); !bound) return bound;
@@ -290,8 +294,8 @@ std::expected<void, sqlite::Error> visit_rows_of_months(sqlite::Connection& conn
 
 }  // namespace
 
-std::string pack_cells(std::span<const ProductSums> cells) { return pack(cells); }
-std::string pack_cells(std::span<const ProductWeightedSums> cells) { return pack(cells); }
+std::string pack_cells(std::span<const ProductSums> cells, Squares squares) { return pack(cells, squares); }
+std::string pack_cells(std::span<const ProductWeightedSums> cells) { return pack(cells, Squares::kept); }
 
 std::expected<std::vector<ProductSums>, sqlite::Error> unpack_sums(std::string_view packed) {
   return unpack<ProductSums>(packed, metric_table);
@@ -302,17 +306,21 @@ std::expected<std::vector<ProductWeightedSums>, sqlite::Error> unpack_weighted_s
 }
 
 std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection, const MonthSumDeltas& deltas) {
-  return add_to_rows<ProductSums>(connection, metric_rows, deltas, [](const auto& group) {
-    return std::array<sqlite::Param, 2>{std::get<0>(group), std::get<1>(group)};
-  });
+  return add_to_rows<ProductSums>(
+      connection, metric_rows, deltas,
+      [](const auto& group) { return std::array<sqlite::Param, 2>{std::get<0>(group), std::get<1>(group)}; },
+      [](const auto& group) { return month_cells_keep_squares(std::get<1>(group)) ? Squares::kept : Squares::left_out; });
 }
 
 std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection,
                                                       const MonthWeightedDeltas& deltas) {
-  return add_to_rows<ProductWeightedSums>(connection, weighted_rows, deltas, [](const auto& group) {
-    const WeightedPair& pair = weighted_pairs[std::get<1>(group)];
-    return std::array<sqlite::Param, 3>{std::get<0>(group), pair.weight_metric, pair.value_metric};
-  });
+  return add_to_rows<ProductWeightedSums>(
+      connection, weighted_rows, deltas,
+      [](const auto& group) {
+        const WeightedPair& pair = weighted_pairs[std::get<1>(group)];
+        return std::array<sqlite::Param, 3>{std::get<0>(group), pair.weight_metric, pair.value_metric};
+      },
+      [](const auto&) { return Squares::kept; });
 }
 
 namespace {

@@ -3,8 +3,9 @@
 // `metric_month_sums` per month and metric, and of `weighted_month_sums` per month and pair of
 // metrics, holds the cells of every product (and the account, product 0) that has rows of it, in
 // product order. A day's writes of a thousand products then change a row per metric rather than a
-// cell per row. The packing keeps every bit of the sums; a row that does not unpack fails the read
-// as a corrupt database would.
+// cell per row. The packing keeps every bit of the sums, and the sums of squares of the metrics
+// that keep them (squared_metrics.h); a row that does not unpack fails the read as a corrupt
+// database would.
 //
 // Every operation runs on a connection whose lock the caller holds; the additions inside the
 // caller's transaction, since the cells must commit with the rows they sum.
@@ -39,18 +40,21 @@ struct ProductWeightedSums {
   bool operator==(const ProductWeightedSums&) const = default;
 };
 
+// Whether packed cells hold the sums of squares; cells that leave them out unpack with a NaN in
+// their place.
+enum class Squares { kept, left_out };
+
 // The packed form of cells in ascending product order, each product once, and back.
-std::string pack_cells(std::span<const ProductSums> cells);
+std::string pack_cells(std::span<const ProductSums> cells, Squares squares = Squares::kept);
 std::string pack_cells(std::span<const ProductWeightedSums> cells);
 std::expected<std::vector<ProductSums>, sqlite::Error> unpack_sums(std::string_view packed);
 std::expected<std::vector<ProductWeightedSums>, sqlite::Error> unpack_weighted_sums(std::string_view packed);
 
 // What a change adds to the cells, gathered per month and metric (or pair, an index of
-// weighted_pairs), each product's additions summed. A product left without rows loses its cell; a
-// row left without cells goes.
-using MonthSumDeltas = std::map<std::tuple<std::string, std::string>, std::map<std::int64_t, Sums>, std::less<>>;
-using MonthWeightedDeltas =
-    std::map<std::tuple<std::string, std::size_t>, std::map<std::int64_t, WeightedSums>, std::less<>>;
+// weighted_pairs), per product (best in product order, product_cells.h; another order is put in it
+// first). A product left without rows loses its cell; a row left without cells goes.
+using MonthSumDeltas = std::map<std::tuple<std::string, std::string>, std::vector<ProductSums>, std::less<>>;
+using MonthWeightedDeltas = std::map<std::tuple<std::string, std::size_t>, std::vector<ProductWeightedSums>, std::less<>>;
 std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection, const MonthSumDeltas& deltas);
 std::expected<void, sqlite::Error> add_to_month_cells(sqlite::Connection& connection,
                                                       const MonthWeightedDeltas& deltas);

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "app/analytics/store/metric_sums/product_cells.h"
 #include "core/sqlite/statement.h"
 
 namespace quillon::analytics {
@@ -96,10 +97,14 @@ typename Cells::mapped_type& cell_of(Cells& cells, const Key& key) {
   return found->second;
 }
 
-// Adds cells to a map of products.
-template <class Products, class Cells>
-void add_cells_to(Products& products, const Cells& cells) {
-  for (const auto& cell : cells) products[cell.product].add(cell.sums);
+// Adds cells, in product order, to gathered cells in product order.
+template <class Cell>
+void add_cells_to(std::vector<Cell>& gathered, std::span<const Cell> cells) {
+  if (gathered.empty()) {
+    gathered.assign(cells.begin(), cells.end());
+  } else {
+    gathered = with_cells_added(std::span<const Cell>(gathered), cells);
+  }
 }
 
 template <class Groups>
@@ -133,12 +138,14 @@ void SumDeltas::add_weighted_month_cells(std::string_view month, std::size_t pai
 void SumDeltas::add_weighted(std::string_view date, std::int64_t product, std::size_t pair,
                              const WeightedPart& part) {
   cell_of(weighted_days_, std::tuple{date, pair}).add_part(part, +1);
-  cell_of(weighted_months_, std::tuple{month_of(date), pair})[product].add_part(part, +1);
+  WeightedSums sums;
+  sums.add_part(part, +1);
+  add_cell(cell_of(weighted_months_, std::tuple{month_of(date), pair}), product, sums);
 }
 
 void SumDeltas::add_month_cell(std::string_view month, std::string_view metric, std::int64_t product,
                                const Sums& sums) {
-  cell_of(months_, std::tuple{month, metric})[product].add(sums);
+  add_cell(cell_of(months_, std::tuple{month, metric}), product, sums);
 }
 
 std::size_t SumDeltas::size() const {
@@ -152,7 +159,7 @@ std::int64_t SumDeltas::day_rows(std::string_view date, std::string_view metric)
 
 bool SumDeltas::gathers_month_cell(std::string_view month, std::string_view metric, std::int64_t product) const {
   const auto found = months_.find(std::tuple{month, metric});
-  return found != months_.end() && found->second.contains(product);
+  return found != months_.end() && has_cell(std::span<const ProductSums>(found->second), product);
 }
 
 std::expected<void, sqlite::Error> SumDeltas::write(sqlite::Connection& connection) {

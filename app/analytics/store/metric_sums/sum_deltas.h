@@ -30,7 +30,7 @@ class SumDeltas {
   // What a change adds to a day's cell of a metric (or of a pair, an index of weighted_pairs).
   void add_day_cell(std::string_view date, std::string_view metric, const Sums& sums);
   void add_weighted_day_cell(std::string_view date, std::size_t pair, const WeightedSums& sums);
-  // What a change adds to the cells of a month and metric (or pair), per product.
+  // What a change adds to the cells of a month and metric (or pair), per product in product order.
   void add_month_cells(std::string_view month, std::string_view metric, std::span<const ProductSums> cells);
   void add_weighted_month_cells(std::string_view month, std::size_t pair,
                                 std::span<const ProductWeightedSums> cells);

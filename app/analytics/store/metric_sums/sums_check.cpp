@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -11,6 +12,7 @@
 
 #include "app/analytics/store/metric_sums/cell_sums.h"
 #include "app/analytics/store/metric_sums/month_cells.h"
+#include "app/analytics/store/metric_sums/squared_metrics.h"
 #include "app/analytics/store/metric_sums/sums_state.h"
 #include "app/analytics/store/metric_sums/weighted_rows.h"
 #include "core/sqlite/record_row.h"
@@ -25,9 +27,14 @@ constexpr std::string_view in_month = "date >= ?1 AND date < ?2 AND substr(date,
 
 bool close(double kept, double summed) { return std::abs(kept - summed) <= 1e-9 * std::max(1.0, std::abs(summed)); }
 
+// A month cell of a metric that does not keep its squares holds none (squared_metrics.h).
+bool same_squares(double kept, double summed) {
+  return std::isnan(kept) && std::isnan(summed) ? true : close(kept, summed);
+}
+
 bool same(const Sums& kept, const Sums& summed) {
   return kept.rows == summed.rows && close(kept.total, summed.total) && close(kept.abs_total, summed.abs_total) &&
-         close(kept.square_total, summed.square_total);
+         same_squares(kept.square_total, summed.square_total);
 }
 
 bool same(const WeightedSums& kept, const WeightedSums& summed) {
@@ -156,6 +163,9 @@ std::expected<void, sqlite::Error> check_month(sqlite::Connection& connection, c
                   in_month),
       rows_of_month);
   if (!summed) return std::unexpected(summed.error());
+  for (auto& [key, sums] : *summed) {
+    if (!month_cells_keep_squares(std::get<1>(key))) sums.square_total = std::numeric_limits<double>::quiet_NaN();
+  }
   std::map<MonthKey, Sums> kept_months;
   auto cells = visit_month_cells(connection, month, month, [&](const MonthCell& cell) {
     kept_months.emplace(MonthKey{std::string(cell.month), std::string(cell.metric), cell.product}, cell.sums);

@@ -52,12 +52,30 @@ TEST(MonthCellsPacking, EveryBitOfTheSumsComesBack) {
   EXPECT_EQ(*weighted_back, weighted);
 }
 
+TEST(MonthCellsPacking, CellsThatLeaveTheirSquaresOutKeepTheOtherSumsAndAnswerNoSquare) {
+  const std::vector<ProductSums> cells = {{3, {-1.5, 1.5, 2.25, 1}}, {8, {2.5, 7.5, 31.25, 4}}};
+  const std::string kept = pack_cells(cells);
+  const std::string left_out = pack_cells(cells, Squares::left_out);
+  EXPECT_EQ(left_out.size(), kept.size() - cells.size() * sizeof(double));
+  const auto unpacked = unpack_sums(left_out);
+  ASSERT_TRUE(unpacked.has_value()) << unpacked.error().message;
+  ASSERT_EQ(unpacked->size(), cells.size());
+  for (std::size_t at = 0; at < cells.size(); ++at) {
+    const Sums& back = (*unpacked)[at].sums;
+    EXPECT_EQ((*unpacked)[at].product, cells[at].product);
+    EXPECT_EQ(back.rows, cells[at].sums.rows);
+    EXPECT_TRUE(same_bits(back.total, cells[at].sums.total) && same_bits(back.abs_total, cells[at].sums.abs_total));
+    EXPECT_TRUE(std::isnan(back.square_total));
+  }
+}
+
 TEST(MonthCellsPacking, APackingThatDoesNotReadWholeIsRefused) {
   const std::string packed = pack_cells(std::vector<ProductSums>{{4, {1, 1, 1, 1}}, {9, {2, 2, 4, 1}}});
   const std::vector<std::string> broken = {
       packed.substr(0, packed.size() - 1),  // cut short
       packed + "\x01",                      // a cell begun past the last
       std::string("\x08\x00\x01", 3),       // a cell of no rows
+      std::string("\x08\x01\x09", 3) + std::string(8, '\0'),  // a cell's first byte of no known form
       pack_cells(std::vector<ProductSums>{{4, {1, 1, 1, 1}}}) + std::string("\x00\x01", 2),  // a product repeated
   };
   for (const std::string& bytes : broken) {
