@@ -437,6 +437,10 @@ void BM_OneDaySyncWrite(benchmark::State& state) {
   state.counters["without_ms"] = mean(without_times) * 1e3;
   state.counters["with_over_without"] = mean(with_times) / mean(without_times);
   state.counters["median_with_over_without"] = median(with_times) / median(without_times);
+  // Each write beside the other of its iteration, run right before or after it under the same load.
+  std::vector<double> paired;
+  for (std::size_t at = 0; at < with_times.size(); ++at) paired.push_back(with_times[at] / without_times[at]);
+  state.counters["paired_median_with_over_without"] = median(paired);
   state.counters["cpu_with_over_without"] = with_cpu / without_cpu;
 }
 BENCHMARK(BM_OneDaySyncWrite)->ArgName("new_day")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
