@@ -60,29 +60,21 @@ void add_once(std::vector<std::uint32_t>& metrics, std::uint32_t metric) {
   if (std::ranges::find(metrics, metric) == metrics.end()) metrics.push_back(metric);
 }
 
-// The cells' changes of each month and metric (or pair), to be handed over a month and metric at
-// a time, in product order, each product once. The days are folded in product order, so that the
-// changes of one day's fold come in order and need no sorting.
+// The cells' changes of each month and metric (or pair), kept in product order, each product once,
+// to be handed over a month and metric at a time. The days are folded in product order, so that a
+// one-day fold's changes come past the last and cost no search.
 template <class Cell>
 class MonthChanges {
  public:
   // key: the metric's number, or the pair's index.
   void add(std::uint32_t month, std::uint32_t key, std::int64_t product, const decltype(Cell::sums)& sums) {
-    std::vector<Cell>& cells = groups_[{month, key}];
-    if (!cells.empty() && cells.back().product == product) {
-      cells.back().sums.add(sums);
-    } else {
-      cells.push_back({product, sums});
-    }
+    add_cell(groups_[{month, key}], product, sums);
   }
 
   // Calls add(month, key, cells) for each month and key.
   template <class Add>
   void hand_over(Add&& add) {
-    for (auto& [key, cells] : groups_) {
-      put_in_product_order(cells);
-      add(key.first, key.second, std::span<const Cell>(cells));
-    }
+    for (const auto& [key, cells] : groups_) add(key.first, key.second, std::span<const Cell>(cells));
   }
 
  private:

@@ -100,11 +100,7 @@ typename Cells::mapped_type& cell_of(Cells& cells, const Key& key) {
 // Adds cells, in product order, to gathered cells in product order.
 template <class Cell>
 void add_cells_to(std::vector<Cell>& gathered, std::span<const Cell> cells) {
-  if (gathered.empty()) {
-    gathered.assign(cells.begin(), cells.end());
-  } else {
-    gathered = with_cells_added(std::span<const Cell>(gathered), cells);
-  }
+  gathered = with_cells_added(std::span<const Cell>(gathered), cells);
 }
 
 template <class Groups>

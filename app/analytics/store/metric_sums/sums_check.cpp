@@ -29,7 +29,7 @@ bool close(double kept, double summed) { return std::abs(kept - summed) <= 1e-9 
 
 // A month cell of a metric that does not keep its squares holds none (squared_metrics.h).
 bool same_squares(double kept, double summed) {
-  return std::isnan(kept) && std::isnan(summed) ? true : close(kept, summed);
+  return (std::isnan(kept) && std::isnan(summed)) || close(kept, summed);
 }
 
 bool same(const Sums& kept, const Sums& summed) {
