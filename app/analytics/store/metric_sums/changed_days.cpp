@@ -10,11 +10,15 @@
 namespace quillon::analytics {
 namespace {
 
-// A product-day's rows among the metrics numbered from ?3, each found through the table's unique
-// key: a lookup a metric costs less than a pass over a day of a thousand products' rows.
+// The rows of a day among the products listed in ?2 (a JSON array) and the metrics numbered from
+// ?3, each found through the table's unique key, in one statement: a lookup a product and metric
+// costs less than a pass over a day of a thousand products' rows.
 std::string stored_rows_sql(std::size_t metrics) {
-  return fmt::format("SELECT metric, value FROM normalized_metrics WHERE date = ?1 AND product_id = ?2 AND metric IN ({})",
-                     db::id_placeholders(metrics));
+  return fmt::format(
+      "SELECT rows.product_id, rows.metric, rows.value FROM json_each(?2) AS asked "
+      "CROSS JOIN normalized_metrics AS rows ON rows.date = ?1 AND rows.product_id = asked.value "
+      "AND rows.metric IN ({})",
+      db::id_placeholders(metrics));
 }
 
 constexpr std::string_view kept_day_rows_sql =
@@ -142,8 +146,24 @@ ChangedDays::MetricValue* ChangedDays::find(DayValues& values, std::uint32_t met
   return found == values.end() ? nullptr : &*found;
 }
 
+void ChangedDays::upserting(std::string_view date, std::int64_t product, std::string_view metric) {
+  upserted_ = Told{{date_number(date), product}, number_of(metric, metric_numbers_, metric_names_), 0, true};
+  replaced_told_ = false;
+}
+
 void ChangedDays::told(const sqlite::RowChange& change) {
   if (change.kind() == sqlite::RowChange::Kind::insert) return;
+  // The row an upsert replaces holds its key: only its value is read.
+  if (change.kind() == sqlite::RowChange::Kind::update && upserted_ && !replaced_told_) {
+    replaced_told_ = true;
+    const std::optional<double> value = change.before(columns_.value).number();
+    if (!value) {
+      readable_ = false;
+      return;
+    }
+    pending_.push_back({upserted_->day, upserted_->metric, *value, false});
+    return;
+  }
   const sqlite::ChangedValue date = change.before(columns_.date);
   const sqlite::ChangedValue product = change.before(columns_.product);
   const sqlite::ChangedValue metric = change.before(columns_.metric);
@@ -157,13 +177,14 @@ void ChangedDays::told(const sqlite::RowChange& change) {
                       number_of(metric.bytes, metric_numbers_, metric_names_), *value, false});
 }
 
-void ChangedDays::came(std::string_view date, std::int64_t product, std::string_view metric, double value) {
-  pending_.push_back({{date_number(date), product}, number_of(metric, metric_numbers_, metric_names_), value, true});
+void ChangedDays::came(double value) {
+  pending_.push_back({upserted_->day, upserted_->metric, value, true});
 }
 
 void ChangedDays::statement_ended(bool succeeded) {
   if (succeeded) std::ranges::for_each(pending_, [&](const Told& told) { apply(told); });
   pending_.clear();
+  upserted_.reset();
 }
 
 void ChangedDays::apply(const Told& told) {
@@ -200,29 +221,33 @@ std::expected<void, sqlite::Error> ChangedDays::read_wanted(sqlite::Connection& 
       return std::ranges::find(asked, metric_rows.first) != asked.end() && metric_rows.second.may_have(product);
     });
   };
+  std::vector<std::int64_t> products;
+  for (const auto& [product, asked] : wanted) {
+    if (may_have_any(product, asked)) products.push_back(product);
+  }
+  if (products.empty()) return {};
+  const std::string product_list = fmt::format("[{}]", fmt::join(products, ","));
+  std::vector<sqlite::Param> params{day, product_list};
+  for (const auto& [metric, rows] : rows_of) params.emplace_back(rows.metric());
   auto statement = connection.prepare(stored_rows_sql(rows_of.size()));
   if (!statement) return std::unexpected(statement.error());
-  std::vector<sqlite::Param> params{day, std::int64_t{0}};
-  for (const auto& [metric, rows] : rows_of) params.emplace_back(rows.metric());
-  for (const auto& [product, asked] : wanted) {
-    if (!may_have_any(product, asked)) continue;
-    params[1] = product;
-    if (auto bound = statement->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
-    for (;;) {
-      auto stepped = statement->step();
-      if (!stepped) return std::unexpected(stepped.error());
-      if (!*stepped) break;
-      auto metric = statement->row().get<std::string_view>(0);
-      if (!metric) return std::unexpected(metric.error());
-      const std::uint32_t number = number_of(*metric, metric_numbers_, metric_names_);
-      if (std::ranges::find(asked, number) == asked.end()) continue;
-      auto value = statement->row().get<double>(1);
-      if (!value) return std::unexpected(value.error());
-      DayValues& values = values_of({date, product});
-      if (!find(values, number)) values.push_back({number, *value, *value});
-    }
+  if (auto bound = statement->bind(std::span<const sqlite::Param>(params)); !bound) return bound;
+  for (;;) {
+    auto stepped = statement->step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (!*stepped) return {};
+    auto product = statement->row().get<std::int64_t>(0);
+    if (!product) return std::unexpected(product.error());
+    auto metric = statement->row().get<std::string_view>(1);
+    if (!metric) return std::unexpected(metric.error());
+    const std::uint32_t number = number_of(*metric, metric_numbers_, metric_names_);
+    const auto asked = wanted.find(*product);
+    if (asked == wanted.end() || std::ranges::find(asked->second, number) == asked->second.end()) continue;
+    auto value = statement->row().get<double>(2);
+    if (!value) return std::unexpected(value.error());
+    DayValues& values = values_of({date, *product});
+    if (!find(values, number)) values.push_back({number, *value, *value});
   }
-  return {};
 }
 
 std::expected<void, sqlite::Error> ChangedDays::fold_into(sqlite::Connection& connection, SumDeltas& deltas) {

@@ -45,10 +45,12 @@ class ChangedDays {
 
   explicit ChangedDays(Columns columns);
 
+  // The row the next statement upserts on its key: the row it replaces, if any, is of that key.
+  void upserting(std::string_view date, std::int64_t product, std::string_view metric);
   // A row the running statement is about to replace or delete; a row it inserts is told by came().
   void told(const sqlite::RowChange& change);
-  // A row the running statement wrote, as it now stands.
-  void came(std::string_view date, std::int64_t product, std::string_view metric, double value);
+  // The upserted row was written with `value`.
+  void came(double value);
   // Counts what the statement told, or forgets it when the statement failed.
   void statement_ended(bool succeeded);
 
@@ -107,6 +109,9 @@ class ChangedDays {
   std::array<std::pair<std::uint32_t, std::uint32_t>, weighted_pairs.size()> pair_metrics_{};
   std::vector<std::vector<std::uint32_t>> partners_;
   std::vector<Told> pending_;
+  // The row the running statement upserts, and whether the row it replaces was told.
+  std::optional<Told> upserted_;
+  bool replaced_told_ = false;
   std::map<DayKey, DayValues> days_;
   std::optional<std::uint32_t> last_date_;
   DayKey last_day_{};

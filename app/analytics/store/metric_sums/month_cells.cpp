@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -27,64 +28,72 @@ sqlite::Error malformed(std::string_view table) {
 // zig-zag coded) and the number of rows as variable-length integers, then the sums as
 // little-endian IEEE doubles. A cell's sum of absolute values is left out where it equals the sum
 // or its negation, as it does for a metric whose values keep one sign, and its sum of squares where
-// the metric does not keep them.
+// the metric does not keep them. A month row of a thousand products is read and written again with
+// each day's change, so both ways work on the bytes through a cursor.
 class Packer {
  public:
-  explicit Packer(std::size_t expected_bytes) { bytes_.reserve(expected_bytes); }
+  explicit Packer(std::size_t expected_bytes) { bytes_.resize(expected_bytes); }
 
+  // Makes room for `bytes` more.
+  void room(std::size_t bytes) {
+    if (bytes_.size() - size_ < bytes) bytes_.resize(std::max(2 * bytes_.size(), size_ + bytes));
+  }
   void count(std::uint64_t value) {
-    char coded[10];
-    std::size_t size = 0;
+    char* at = bytes_.data() + size_;
     while (value >= 0x80) {
-      coded[size++] = static_cast<char>(value | 0x80);
+      *at++ = static_cast<char>(value | 0x80);
       value >>= 7;
     }
-    coded[size++] = static_cast<char>(value);
-    bytes_.append(coded, size);
+    *at++ = static_cast<char>(value);
+    size_ = static_cast<std::size_t>(at - bytes_.data());
   }
-  void byte(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+  void byte(std::uint8_t value) { bytes_[size_++] = static_cast<char>(value); }
   void real(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    char little_endian[8];
-    for (int at = 0; at < 8; ++at) little_endian[at] = static_cast<char>(bits >> (8 * at));
-    bytes_.append(little_endian, 8);
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
+    std::memcpy(bytes_.data() + size_, &bits, sizeof bits);
+    size_ += sizeof bits;
   }
   void product(std::int64_t product, std::optional<std::int64_t> before) {
     const auto bits = static_cast<std::uint64_t>(product);
     count(before ? bits - static_cast<std::uint64_t>(*before) : (bits << 1) ^ static_cast<std::uint64_t>(product >> 63));
   }
-  std::string take() && { return std::move(bytes_); }
+  std::string take() && {
+    bytes_.resize(size_);
+    return std::move(bytes_);
+  }
 
  private:
   std::string bytes_;
+  std::size_t size_ = 0;
 };
 
 class Unpacker {
  public:
-  explicit Unpacker(std::string_view bytes) : rest_(bytes) {}
+  explicit Unpacker(std::string_view bytes)
+      : at_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(at_ + bytes.size()) {}
 
-  bool done() const { return rest_.empty(); }
+  bool done() const { return at_ == end_; }
   bool count(std::uint64_t& value) {
     value = 0;
-    for (int shift = 0; shift < 64 && !rest_.empty(); shift += 7) {
-      const auto next = static_cast<std::uint8_t>(rest_.front());
-      rest_.remove_prefix(1);
+    for (int shift = 0; shift < 64 && at_ != end_; shift += 7) {
+      const std::uint8_t next = *at_++;
       value |= static_cast<std::uint64_t>(next & 0x7f) << shift;
       if ((next & 0x80) == 0) return true;
     }
     return false;
   }
   bool byte(std::uint8_t& value) {
-    if (rest_.empty()) return false;
-    value = static_cast<std::uint8_t>(rest_.front());
-    rest_.remove_prefix(1);
+    if (at_ == end_) return false;
+    value = *at_++;
     return true;
   }
   bool real(double& value) {
-    if (rest_.size() < 8) return false;
     std::uint64_t bits = 0;
-    for (int at = 0; at < 8; ++at) bits |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(rest_[at])) << (8 * at);
-    rest_.remove_prefix(8);
+    if (end_ - at_ < static_cast<std::ptrdiff_t>(sizeof bits)) return false;
+    std::memcpy(&bits, at_, sizeof bits);
+    if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
+    at_ += sizeof bits;
     value = std::bit_cast<double>(bits);
     return true;
   }
@@ -110,7 +119,8 @@ class Unpacker {
   }
 
  private:
-  std::string_view rest_;
+  const unsigned char* at_;
+  const unsigned char* end_;
 };
 
 // A cell's first byte: the form of its absolute sum, and a flag for its sum of squares left out.
@@ -156,16 +166,32 @@ bool unpack_one(Unpacker& unpacker, WeightedSums& sums) {
 // The most a cell takes: two counts of up to 10 bytes, a byte and three sums.
 constexpr std::size_t largest_cell_bytes = 2 * 10 + 1 + 3 * 8;
 
+// Writes a cell after the product `before` (none for the first) and makes it the one before.
+template <class Cell>
+void pack_cell(Packer& packer, const Cell& cell, std::optional<std::int64_t>& before, Squares squares) {
+  packer.room(largest_cell_bytes);
+  packer.product(cell.product, before);
+  packer.count(static_cast<std::uint64_t>(cell.sums.rows));
+  pack_one(packer, cell.sums, squares);
+  before = cell.product;
+}
+
+// Reads a cell after the product `before` and makes it the one before; false where the bytes are
+// no such cell.
+template <class Cell>
+bool unpack_cell(Unpacker& unpacker, Cell& cell, std::optional<std::int64_t>& before) {
+  if (!unpacker.product(cell.product, before) || !unpacker.rows(cell.sums.rows) || !unpack_one(unpacker, cell.sums)) {
+    return false;
+  }
+  before = cell.product;
+  return true;
+}
+
 template <class Cell>
 std::string pack(std::span<const Cell> cells, Squares squares) {
   Packer packer(cells.size() * largest_cell_bytes);
   std::optional<std::int64_t> before;
-  for (const Cell& cell : cells) {
-    packer.product(cell.product, before);
-    packer.count(static_cast<std::uint64_t>(cell.sums.rows));
-    pack_one(packer, cell.sums, squares);
-    before = cell.product;
-  }
+  for (const Cell& cell : cells) pack_cell(packer, cell, before, squares);
   return std::move(packer).take();
 }
 
@@ -176,13 +202,34 @@ std::expected<std::vector<Cell>, sqlite::Error> unpack(std::string_view packed, 
   std::optional<std::int64_t> before;
   while (!unpacker.done()) {
     Cell cell;
-    if (!unpacker.product(cell.product, before) || !unpacker.rows(cell.sums.rows) || !unpack_one(unpacker, cell.sums)) {
-      return std::unexpected(malformed(table));
-    }
-    before = cell.product;
+    if (!unpack_cell(unpacker, cell, before)) return std::unexpected(malformed(table));
     cells.push_back(cell);
   }
   return cells;
+}
+
+// The packed cells with the deltas (in product order) added, packed; a cell left without rows
+// goes. Empty when no cell is left.
+template <class Cell>
+std::expected<std::string, sqlite::Error> merged(std::string_view packed, std::span<const Cell> deltas,
+                                                 Squares squares, std::string_view table) {
+  Packer packer(packed.size() + deltas.size() * largest_cell_bytes);
+  Unpacker unpacker(packed);
+  std::optional<std::int64_t> read_before;
+  std::optional<std::int64_t> written_before;
+  const auto write = [&](const Cell& cell) {
+    if (cell.sums.rows > 0) pack_cell(packer, cell, written_before, squares);
+  };
+  auto delta = deltas.begin();
+  while (!unpacker.done()) {
+    Cell cell;
+    if (!unpack_cell(unpacker, cell, read_before)) return std::unexpected(malformed(table));
+    for (; delta != deltas.end() && delta->product < cell.product; ++delta) write(*delta);
+    if (delta != deltas.end() && delta->product == cell.product) cell.sums.add((delta++)->sums);
+    write(cell);
+  }
+  for (; delta != deltas.end(); ++delta) write(*delta);
+  return std::move(packer).take();
 }
 
 constexpr std::string_view metric_table = "metric_month_sums";
@@ -224,24 +271,17 @@ std::expected<Prepared, sqlite::Error> prepare(sqlite::Connection& connection, c
   return Prepared{std::move(*read), std::move(*write), std::move(*remove)};
 }
 
-// The cells of the row `key` names, none when it has no row.
-template <class Cell, std::size_t N>
-std::expected<std::vector<Cell>, sqlite::Error> read_row(sqlite::Statement& read, const std::array<sqlite::Param, N>& key,
-                                                         std::string_view table) {
+// The packed cells of the row `key` names, empty when it has no row; valid until the statement
+// steps again.
+template <std::size_t N>
+std::expected<std::string_view, sqlite::Error> read_row(sqlite::Statement& read, const std::array<sqlite::Param, N>& key,
+                                                        std::string_view table) {
   if (auto bound = read.bind(std::span<const sqlite::Param>(key)); !bound) return std::unexpected(bound.error());
   auto stepped = read.step();
   if (!stepped) return std::unexpected(stepped.error());
-  if (!*stepped) return std::vector<Cell>{};
+  if (!*stepped) return std::string_view{};
   if (read.row().storage_class(0) != sqlite::StorageClass::blob) return std::unexpected(malformed(table));
-  return unpack<Cell>(read.row().column_bytes(0), table);
-}
-
-// The cells with the deltas (in product order) added; a cell left without rows goes.
-template <class Cell>
-std::vector<Cell> merged(const std::vector<Cell>& cells, std::span<const Cell> deltas) {
-  std::vector<Cell> result = with_cells_added(std::span<const Cell>(cells), deltas);
-  std::erase_if(result, [](const Cell& cell) { return cell.sums.rows <= 0; });
-  return result;
+  return read.row().column_bytes(0);
 }
 
 // key_of(group) gives a row's key, squares_of(group) whether its cells keep their squares.
@@ -259,17 +299,18 @@ std::expected<void, sqlite::Error> add_to_rows(sqlite::Connection& connection, c
       put_in_product_order(ordered);
     }
     const auto key = key_of(group);
-    auto cells = read_row<Cell>(prepared->read, key, statements.table);
+    auto cells = read_row(prepared->read, key, statements.table);
     if (!cells) return std::unexpected(cells.error());
-    const std::vector<Cell> result = merged(*cells, std::span<const Cell>(ordered.empty() ? deltas : ordered));
-    if (result.empty()) {
+    auto packed = merged(*cells, std::span<const Cell>(ordered.empty() ? deltas : ordered), squares_of(group),
+                         statements.table);
+    if (!packed) return std::unexpected(packed.error());
+    if (packed->empty()) {
       if (auto bound = prepared->remove.bind(std::span<const sqlite::Param>(key)); !bound) return bound;
       if (auto removed = prepared->remove.run(); !removed) return removed;
       continue;
     }
-    const std::string packed = pack(std::span<const Cell>(result), squares_of(group));
     std::vector<sqlite::Param> params(key.begin(), key.end());
-    params.emplace_back(sqlite::Blob{packed});
+    params.emplace_back(sqlite::Blob{*packed});
     if (auto bound = prepared->write.bind(std::span<const sqlite::Param>(params)); !bound) return bound;
     if (auto written = prepared->write.run(); !written) return written;
   }

@@ -77,9 +77,10 @@ std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const mark
   std::expected<void, sqlite::Error> written;
   for (const auto& row : rows) {
     const auto params = sqlite::record_params(row);
+    if (days_) days_->upserting(row.date, row.product_id, row.metric);
     written = statement->bind(std::span<const sqlite::Param>(params));
     if (written) written = statement->run();
-    if (written && days_) days_->came(row.date, row.product_id, row.metric, row.value);
+    if (written && days_) days_->came(row.value);
     statement_ended(written.has_value());
     if (!written) break;
   }
