@@ -1,6 +1,7 @@
 #include "app/analytics/store/metric_sums/changed_days.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -133,6 +134,20 @@ std::uint32_t ChangedDays::date_number(std::string_view date) {
   return *last_date_;
 }
 
+std::uint32_t ChangedDays::metric_number(std::string_view metric) {
+  constexpr auto none = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t number = last_metric_ && *last_metric_ < next_metric_.size() ? next_metric_[*last_metric_] : none;
+  if (number == none || metric_names_[number] != metric) {
+    number = number_of(metric, metric_numbers_, metric_names_);
+    if (last_metric_) {
+      if (next_metric_.size() <= *last_metric_) next_metric_.resize(metric_names_.size(), none);
+      next_metric_[*last_metric_] = number;
+    }
+  }
+  last_metric_ = number;
+  return number;
+}
+
 ChangedDays::DayValues& ChangedDays::values_of(const DayKey& day) {
   if (!last_values_ || last_day_ != day) {
     last_values_ = &days_[day];
@@ -147,7 +162,7 @@ ChangedDays::MetricValue* ChangedDays::find(DayValues& values, std::uint32_t met
 }
 
 void ChangedDays::upserting(std::string_view date, std::int64_t product, std::string_view metric) {
-  upserted_ = Told{{date_number(date), product}, number_of(metric, metric_numbers_, metric_names_), 0, true};
+  upserted_ = Told{{date_number(date), product}, metric_number(metric), 0, true};
   replaced_told_ = false;
 }
 
@@ -174,7 +189,7 @@ void ChangedDays::told(const sqlite::RowChange& change) {
     return;
   }
   pending_.push_back({{date_number(date.bytes), product.integer},
-                      number_of(metric.bytes, metric_numbers_, metric_names_), *value, false});
+                      metric_number(metric.bytes), *value, false});
 }
 
 void ChangedDays::came(double value) {

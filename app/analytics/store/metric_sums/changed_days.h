@@ -91,6 +91,9 @@ class ChangedDays {
   static std::uint32_t number_of(std::string_view text, Numbers& numbers, std::vector<std::string>& texts);
   // A change's rows mostly come a day, and a product-day, at a time: the last one is tried first.
   std::uint32_t date_number(std::string_view date);
+  // A day's rows mostly come a product at a time, its metrics in the same order for each: the
+  // metric that came after the last one before is tried first.
+  std::uint32_t metric_number(std::string_view metric);
   DayValues& values_of(const DayKey& day);
   static MetricValue* find(DayValues& values, std::uint32_t metric);
   void apply(const Told& told);
@@ -114,6 +117,8 @@ class ChangedDays {
   bool replaced_told_ = false;
   std::map<DayKey, DayValues> days_;
   std::optional<std::uint32_t> last_date_;
+  std::optional<std::uint32_t> last_metric_;
+  std::vector<std::uint32_t> next_metric_;  // by number, the metric that came after it last, if any
   DayKey last_day_{};
   DayValues* last_values_ = nullptr;  // of last_day_ in days_, none once the days are forgotten
 };
