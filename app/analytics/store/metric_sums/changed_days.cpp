@@ -65,25 +65,42 @@ void add_once(std::vector<std::uint32_t>& metrics, std::uint32_t metric) {
   if (std::ranges::find(metrics, metric) == metrics.end()) metrics.push_back(metric);
 }
 
-// The cells' changes of each month and metric (or pair), kept in product order, each product once,
-// to be handed over a month and metric at a time. The days are folded in product order, so that a
-// one-day fold's changes come past the last and cost no search.
-template <class Cell>
-class MonthChanges {
+// What a fold adds to the cells of one date and of its month, per key (a metric's number or a
+// pair's index), the month's in product order; handed over when the fold moves to another date or
+// month. The days are folded in product order, so that a one-day fold's changes come past the last
+// and cost no search.
+template <class Sums, class Cell>
+class FoldedCells {
  public:
-  // key: the metric's number, or the pair's index.
-  void add(std::uint32_t month, std::uint32_t key, std::int64_t product, const decltype(Cell::sums)& sums) {
-    add_cell(groups_[{month, key}], product, sums);
+  explicit FoldedCells(std::size_t keys) : date_(keys), month_(keys) {}
+
+  void add(std::uint32_t key, std::int64_t product, const Sums& delta) {
+    date_[key].add(delta);
+    add_cell(month_[key], product, delta);
   }
 
-  // Calls add(month, key, cells) for each month and key.
-  template <class Add>
-  void hand_over(Add&& add) {
-    for (const auto& [key, cells] : groups_) add(key.first, key.second, std::span<const Cell>(cells));
+  // Calls hand(key, sums) for each key whose cell of the date changes, and forgets them.
+  template <class Hand>
+  void hand_over_date(Hand&& hand) {
+    for (std::uint32_t key = 0; key < date_.size(); ++key) {
+      if (date_[key].changes_nothing()) continue;
+      hand(key, date_[key]);
+      date_[key] = {};
+    }
+  }
+  // Calls hand(key, cells) for each key whose cells of the month change, and forgets them.
+  template <class Hand>
+  void hand_over_month(Hand&& hand) {
+    for (std::uint32_t key = 0; key < month_.size(); ++key) {
+      if (month_[key].empty()) continue;
+      hand(key, std::span<const Cell>(month_[key]));
+      month_[key].clear();
+    }
   }
 
  private:
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<Cell>> groups_;
+  std::vector<Sums> date_;
+  std::vector<std::vector<Cell>> month_;
 };
 
 }  // namespace
@@ -114,11 +131,7 @@ ChangedDays::ChangedDays(Columns columns) : columns_(columns) {
     pair_metrics_[pair] = {number_of(weighted_pairs[pair].weight_metric, metric_numbers_, metric_names_),
                            number_of(weighted_pairs[pair].value_metric, metric_numbers_, metric_names_)};
   }
-  partners_.resize(metric_names_.size());
-  for (const auto& [weight, value] : pair_metrics_) {
-    partners_[weight].push_back(value);
-    partners_[value].push_back(weight);
-  }
+  pair_metric_count_ = static_cast<std::uint32_t>(metric_names_.size());
 }
 
 std::uint32_t ChangedDays::number_of(std::string_view text, Numbers& numbers, std::vector<std::string>& texts) {
@@ -294,49 +307,67 @@ void ChangedDays::fold(SumDeltas& deltas) {
   for (std::size_t date = 0; date < dates_.size(); ++date) {
     month_of_date[date] = number_of(month_of(dates_[date]), month_numbers, months);
   }
-  std::map<std::pair<std::uint32_t, std::uint32_t>, Sums> day_cells;
-  MonthChanges<ProductSums> month_cells;
-  std::map<std::pair<std::uint32_t, std::size_t>, WeightedSums> weighted_day_cells;
-  MonthChanges<ProductWeightedSums> weighted_month_cells;
-  const auto of = [](DayValues& values, std::uint32_t metric, bool now) -> std::optional<double> {
-    const MetricValue* value = find(values, metric);
-    if (!value) return std::nullopt;
-    return now ? value->now : value->before;
+  FoldedCells<Sums, ProductSums> metric_cells(metric_names_.size());
+  FoldedCells<WeightedSums, ProductWeightedSums> pair_cells(weighted_pairs.size());
+  std::optional<std::uint32_t> folded_date;
+  const auto hand_over_date = [&] {
+    const std::string& date = dates_[*folded_date];
+    metric_cells.hand_over_date([&](std::uint32_t metric, const Sums& sums) {
+      deltas.add_day_cell(date, metric_names_[metric], sums);
+    });
+    pair_cells.hand_over_date([&](std::uint32_t pair, const WeightedSums& sums) {
+      deltas.add_weighted_day_cell(date, pair, sums);
+    });
+  };
+  const auto hand_over_month = [&] {
+    const std::string& month = months[month_of_date[*folded_date]];
+    metric_cells.hand_over_month([&](std::uint32_t metric, std::span<const ProductSums> cells) {
+      deltas.add_month_cells(month, metric_names_[metric], cells);
+    });
+    pair_cells.hand_over_month([&](std::uint32_t pair, std::span<const ProductWeightedSums> cells) {
+      deltas.add_weighted_month_cells(month, pair, cells);
+    });
   };
   for (auto& [day, values] : days_) {
     const auto [date, product] = day;
+    if (folded_date != date) {
+      if (folded_date) hand_over_date();
+      if (folded_date && month_of_date[*folded_date] != month_of_date[date]) hand_over_month();
+      folded_date = date;
+    }
+    // The pairs' metrics are numbered first.
+    std::array<const MetricValue*, 2 * weighted_pairs.size()> pair_values{};
     bool changed = false;
     for (const MetricValue& value : values) {
+      if (value.metric < pair_metric_count_) pair_values[value.metric] = &value;
       if (value.before == value.now) continue;
       changed = true;
       Sums delta;
       if (value.before) delta.add_row(*value.before, -1);
       if (value.now) delta.add_row(*value.now, +1);
-      day_cells[{date, value.metric}].add(delta);
-      month_cells.add(month_of_date[date], value.metric, product, delta);
+      metric_cells.add(value.metric, product, delta);
     }
     if (!changed) continue;
+    const auto of = [&](std::uint32_t metric, bool now) -> std::optional<double> {
+      const MetricValue* value = pair_values[metric];
+      if (!value) return std::nullopt;
+      return now ? value->now : value->before;
+    };
     for (std::size_t pair = 0; pair < weighted_pairs.size(); ++pair) {
       const auto [weight, value] = pair_metrics_[pair];
-      const auto before = weighted_part(of(values, weight, false), of(values, value, false));
-      const auto now = weighted_part(of(values, weight, true), of(values, value, true));
+      const auto before = weighted_part(of(weight, false), of(value, false));
+      const auto now = weighted_part(of(weight, true), of(value, true));
       if (before && now && before->weighted == now->weighted && before->weight == now->weight) continue;
       WeightedSums delta;
       if (before) delta.add_part(*before, -1);
       if (now) delta.add_part(*now, +1);
       if (delta.changes_nothing()) continue;
-      weighted_day_cells[{date, pair}].add(delta);
-      weighted_month_cells.add(month_of_date[date], static_cast<std::uint32_t>(pair), product, delta);
+      pair_cells.add(static_cast<std::uint32_t>(pair), product, delta);
     }
   }
-  for (const auto& [key, sums] : day_cells) deltas.add_day_cell(dates_[key.first], metric_names_[key.second], sums);
-  for (const auto& [key, sums] : weighted_day_cells) deltas.add_weighted_day_cell(dates_[key.first], key.second, sums);
-  month_cells.hand_over([&](std::uint32_t month, std::uint32_t metric, std::span<const ProductSums> cells) {
-    deltas.add_month_cells(months[month], metric_names_[metric], cells);
-  });
-  weighted_month_cells.hand_over([&](std::uint32_t month, std::uint32_t pair, std::span<const ProductWeightedSums> cells) {
-    deltas.add_weighted_month_cells(months[month], pair, cells);
-  });
+  if (!folded_date) return;
+  hand_over_date();
+  hand_over_month();
 }
 
 }  // namespace quillon::analytics

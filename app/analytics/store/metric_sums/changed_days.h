@@ -107,10 +107,10 @@ class ChangedDays {
   Numbers metric_numbers_;
   std::vector<std::string> dates_;
   Numbers date_numbers_;
-  // The weight's and the value's number of each of weighted_pairs (the first numbers), and by
-  // number the metrics each pair metric is paired with.
+  // The weight's and the value's number of each of weighted_pairs, the first numbers, below
+  // pair_metric_count_.
   std::array<std::pair<std::uint32_t, std::uint32_t>, weighted_pairs.size()> pair_metrics_{};
-  std::vector<std::vector<std::uint32_t>> partners_;
+  std::uint32_t pair_metric_count_ = 0;
   std::vector<Told> pending_;
   // The row the running statement upserts, and whether the row it replaces was told.
   std::optional<Told> upserted_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include <fmt/format.h>
@@ -32,39 +33,48 @@ sqlite::Error malformed(std::string_view table) {
 // each day's change, so both ways work on the bytes through a cursor.
 class Packer {
  public:
-  explicit Packer(std::size_t expected_bytes) { bytes_.resize(expected_bytes); }
+  explicit Packer(std::size_t expected_bytes)
+      : bytes_(std::make_unique_for_overwrite<char[]>(expected_bytes)), capacity_(expected_bytes) {}
 
   // Makes room for `bytes` more.
   void room(std::size_t bytes) {
-    if (bytes_.size() - size_ < bytes) bytes_.resize(std::max(2 * bytes_.size(), size_ + bytes));
+    if (capacity_ - size_ >= bytes) return;
+    capacity_ = std::max(2 * capacity_, size_ + bytes);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_);
+    std::memcpy(larger.get(), bytes_.get(), size_);
+    bytes_ = std::move(larger);
   }
   void count(std::uint64_t value) {
-    char* at = bytes_.data() + size_;
+    char* at = bytes_.get() + size_;
     while (value >= 0x80) {
       *at++ = static_cast<char>(value | 0x80);
       value >>= 7;
     }
     *at++ = static_cast<char>(value);
-    size_ = static_cast<std::size_t>(at - bytes_.data());
+    size_ = static_cast<std::size_t>(at - bytes_.get());
   }
   void byte(std::uint8_t value) { bytes_[size_++] = static_cast<char>(value); }
   void real(double value) {
     auto bits = std::bit_cast<std::uint64_t>(value);
     if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
-    std::memcpy(bytes_.data() + size_, &bits, sizeof bits);
+    std::memcpy(bytes_.get() + size_, &bits, sizeof bits);
     size_ += sizeof bits;
   }
   void product(std::int64_t product, std::optional<std::int64_t> before) {
     const auto bits = static_cast<std::uint64_t>(product);
     count(before ? bits - static_cast<std::uint64_t>(*before) : (bits << 1) ^ static_cast<std::uint64_t>(product >> 63));
   }
-  std::string take() && {
-    bytes_.resize(size_);
-    return std::move(bytes_);
+  // Bytes packed already, as they are.
+  void copy(std::string_view bytes) {
+    room(bytes.size());
+    std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
   }
+  std::string take() && { return std::string(bytes_.get(), size_); }
 
  private:
-  std::string bytes_;
+  std::unique_ptr<char[]> bytes_;  // of which size_ are packed
+  std::size_t capacity_;
   std::size_t size_ = 0;
 };
 
@@ -74,7 +84,12 @@ class Unpacker {
       : at_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(at_ + bytes.size()) {}
 
   bool done() const { return at_ == end_; }
+  const char* position() const { return reinterpret_cast<const char*>(at_); }
   bool count(std::uint64_t& value) {
+    if (at_ != end_ && *at_ < 0x80) {  // most counts and gaps take one byte
+      value = *at_++;
+      return true;
+    }
     value = 0;
     for (int shift = 0; shift < 64 && at_ != end_; shift += 7) {
       const std::uint8_t next = *at_++;
@@ -140,7 +155,7 @@ void pack_one(Packer& packer, const Sums& sums, Squares squares) {
   if (squares == Squares::kept) packer.real(sums.square_total);
 }
 
-bool unpack_one(Unpacker& unpacker, Sums& sums) {
+bool unpack_one(Unpacker& unpacker, Sums& sums, Squares& squares) {
   std::uint8_t flags = 0;
   if (!unpacker.byte(flags) || (flags & ~(absolute_form_bits | square_left_out)) != 0) return false;
   const std::uint8_t form = flags & absolute_form_bits;
@@ -148,7 +163,8 @@ bool unpack_one(Unpacker& unpacker, Sums& sums) {
   if (form == absolute_kept && !unpacker.real(sums.abs_total)) return false;
   if (form == absolute_is_total) sums.abs_total = sums.total;
   if (form == absolute_is_negated) sums.abs_total = -sums.total;
-  if ((flags & square_left_out) == 0) return unpacker.real(sums.square_total);
+  squares = (flags & square_left_out) == 0 ? Squares::kept : Squares::left_out;
+  if (squares == Squares::kept) return unpacker.real(sums.square_total);
   sums.square_total = std::numeric_limits<double>::quiet_NaN();
   return true;
 }
@@ -159,7 +175,8 @@ void pack_one(Packer& packer, const WeightedSums& sums, Squares) {
   packer.real(sums.weight_total);
 }
 
-bool unpack_one(Unpacker& unpacker, WeightedSums& sums) {
+bool unpack_one(Unpacker& unpacker, WeightedSums& sums, Squares& squares) {
+  squares = Squares::kept;
   return unpacker.real(sums.weighted_total) && unpacker.real(sums.weight_total);
 }
 
@@ -176,11 +193,12 @@ void pack_cell(Packer& packer, const Cell& cell, std::optional<std::int64_t>& be
   before = cell.product;
 }
 
-// Reads a cell after the product `before` and makes it the one before; false where the bytes are
-// no such cell.
+// Reads a cell after the product `before` and makes it the one before, and whether it holds its
+// sum of squares; false where the bytes are no such cell.
 template <class Cell>
-bool unpack_cell(Unpacker& unpacker, Cell& cell, std::optional<std::int64_t>& before) {
-  if (!unpacker.product(cell.product, before) || !unpacker.rows(cell.sums.rows) || !unpack_one(unpacker, cell.sums)) {
+bool unpack_cell(Unpacker& unpacker, Cell& cell, std::optional<std::int64_t>& before, Squares& squares) {
+  if (!unpacker.product(cell.product, before) || !unpacker.rows(cell.sums.rows) ||
+      !unpack_one(unpacker, cell.sums, squares)) {
     return false;
   }
   before = cell.product;
@@ -202,14 +220,16 @@ std::expected<std::vector<Cell>, sqlite::Error> unpack(std::string_view packed, 
   std::optional<std::int64_t> before;
   while (!unpacker.done()) {
     Cell cell;
-    if (!unpack_cell(unpacker, cell, before)) return std::unexpected(malformed(table));
+    Squares squares;
+    if (!unpack_cell(unpacker, cell, before, squares)) return std::unexpected(malformed(table));
     cells.push_back(cell);
   }
   return cells;
 }
 
 // The packed cells with the deltas (in product order) added, packed; a cell left without rows
-// goes. Empty when no cell is left.
+// goes. Empty when no cell is left. A cell that nothing changes, after the same cell as before, is
+// copied as it is.
 template <class Cell>
 std::expected<std::string, sqlite::Error> merged(std::string_view packed, std::span<const Cell> deltas,
                                                  Squares squares, std::string_view table) {
@@ -222,10 +242,19 @@ std::expected<std::string, sqlite::Error> merged(std::string_view packed, std::s
   };
   auto delta = deltas.begin();
   while (!unpacker.done()) {
+    const std::optional<std::int64_t> before = read_before;
+    const char* start = unpacker.position();
     Cell cell;
-    if (!unpack_cell(unpacker, cell, read_before)) return std::unexpected(malformed(table));
+    Squares cell_squares;
+    if (!unpack_cell(unpacker, cell, read_before, cell_squares)) return std::unexpected(malformed(table));
     for (; delta != deltas.end() && delta->product < cell.product; ++delta) write(*delta);
-    if (delta != deltas.end() && delta->product == cell.product) cell.sums.add((delta++)->sums);
+    if (delta != deltas.end() && delta->product == cell.product) {
+      cell.sums.add((delta++)->sums);
+    } else if (written_before == before && cell_squares == squares) {
+      packer.copy({start, static_cast<std::size_t>(unpacker.position() - start)});
+      written_before = cell.product;
+      continue;
+    }
     write(cell);
   }
   for (; delta != deltas.end(); ++delta) write(*delta);
