@@ -163,7 +163,10 @@ std::uint32_t ChangedDays::metric_number(std::string_view metric) {
 
 ChangedDays::DayValues& ChangedDays::values_of(const DayKey& day) {
   if (!last_values_ || last_day_ != day) {
-    last_values_ = &days_[day];
+    const auto [at, added] = days_.try_emplace(day);
+    // Room for the metrics of most product-days at once.
+    if (added) at->second.reserve(8);
+    last_values_ = &at->second;
     last_day_ = day;
   }
   return *last_values_;
@@ -192,18 +195,26 @@ void ChangedDays::told(const sqlite::RowChange& change) {
     pending_.push_back({upserted_->day, upserted_->metric, *value, false});
     return;
   }
-  const sqlite::ChangedValue date = change.before(columns_.date);
+  std::optional<std::uint32_t> date = deleted_date_;
+  if (!date) {
+    const sqlite::ChangedValue stored = change.before(columns_.date);
+    if (stored.storage != sqlite::StorageClass::text) {
+      readable_ = false;
+      return;
+    }
+    date = date_number(stored.bytes);
+  }
   const sqlite::ChangedValue product = change.before(columns_.product);
   const sqlite::ChangedValue metric = change.before(columns_.metric);
   const std::optional<double> value = change.before(columns_.value).number();
-  if (date.storage != sqlite::StorageClass::text || product.storage != sqlite::StorageClass::integer ||
-      metric.storage != sqlite::StorageClass::text || !value) {
+  if (product.storage != sqlite::StorageClass::integer || metric.storage != sqlite::StorageClass::text || !value) {
     readable_ = false;
     return;
   }
-  pending_.push_back({{date_number(date.bytes), product.integer},
-                      metric_number(metric.bytes), *value, false});
+  pending_.push_back({{*date, product.integer}, metric_number(metric.bytes), *value, false});
 }
+
+void ChangedDays::deleting(std::string_view date) { deleted_date_ = date_number(date); }
 
 void ChangedDays::came(double value) {
   pending_.push_back({upserted_->day, upserted_->metric, value, true});
@@ -213,6 +224,7 @@ void ChangedDays::statement_ended(bool succeeded) {
   if (succeeded) std::ranges::for_each(pending_, [&](const Told& told) { apply(told); });
   pending_.clear();
   upserted_.reset();
+  deleted_date_.reset();
 }
 
 void ChangedDays::apply(const Told& told) {

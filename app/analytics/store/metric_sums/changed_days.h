@@ -47,6 +47,8 @@ class ChangedDays {
 
   // The row the next statement upserts on its key: the row it replaces, if any, is of that key.
   void upserting(std::string_view date, std::int64_t product, std::string_view metric);
+  // The rows the next statement deletes are all of `date`.
+  void deleting(std::string_view date);
   // A row the running statement is about to replace or delete; a row it inserts is told by came().
   void told(const sqlite::RowChange& change);
   // The upserted row was written with `value`.
@@ -115,6 +117,8 @@ class ChangedDays {
   // The row the running statement upserts, and whether the row it replaces was told.
   std::optional<Told> upserted_;
   bool replaced_told_ = false;
+  // The date of every row the running statement deletes, where it is known.
+  std::optional<std::uint32_t> deleted_date_;
   std::map<DayKey, DayValues> days_;
   std::optional<std::uint32_t> last_date_;
   std::optional<std::uint32_t> last_metric_;

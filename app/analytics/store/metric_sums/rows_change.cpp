@@ -91,6 +91,7 @@ std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const mark
 std::expected<std::int64_t, sqlite::Error> MetricRowsChange::erase(const MetricRowsSelection& selection) {
   const auto erase_span = [&](const MetricRowsSelection& span) -> std::expected<std::int64_t, sqlite::Error> {
     const Condition deleted = condition_of(span);
+    if (days_ && span.date_from == span.date_to) days_->deleting(span.date_from);
     auto count = connection_->execute(fmt::format("DELETE FROM normalized_metrics WHERE {}", deleted.text),
                                       std::span<const sqlite::Param>(deleted.params));
     statement_ended(count.has_value());
