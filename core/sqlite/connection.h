@@ -20,7 +20,7 @@ struct sqlite3;
 
 namespace quillon::sqlite {
 
-class RowChangesWatch;
+class NotingFunction;
 
 // Read-write, create, URI file names, no internal mutex.
 inline constexpr int default_open_flags = 0x8046;
@@ -78,7 +78,7 @@ class Connection {
   void count_wal_frames(int& frames);
 
  private:
-  friend class RowChangesWatch;
+  friend class NotingFunction;
 
   explicit Connection(sqlite3* db) : db_(db) {}
   std::expected<Statement, Error> prepare_bound(std::string_view sql, Params params);

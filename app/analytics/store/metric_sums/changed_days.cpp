@@ -105,28 +105,7 @@ class FoldedCells {
 
 }  // namespace
 
-std::expected<ChangedDays::Columns, sqlite::Error> ChangedDays::columns_of(sqlite::Connection& connection) {
-  Columns columns;
-  auto read = connection.visit_rows(
-      "SELECT name, cid FROM pragma_table_info('normalized_metrics')", {},
-      [](const sqlite::Row& row) -> std::expected<std::pair<std::string, int>, sqlite::Error> {
-        auto name = row.get<std::string>(0);
-        if (!name) return std::unexpected(name.error());
-        auto position = row.get<int>(1);
-        if (!position) return std::unexpected(position.error());
-        return std::pair{std::move(*name), *position};
-      },
-      [&](const std::pair<std::string, int>& column) {
-        for (auto [name, field] : {std::pair{"date", &columns.date}, {"product_id", &columns.product},
-                                   {"metric", &columns.metric}, {"value", &columns.value}}) {
-          if (column.first == name) *field = column.second;
-        }
-      });
-  if (!read) return std::unexpected(read.error());
-  return columns;
-}
-
-ChangedDays::ChangedDays(Columns columns) : columns_(columns) {
+ChangedDays::ChangedDays() {
   for (std::size_t pair = 0; pair < weighted_pairs.size(); ++pair) {
     pair_metrics_[pair] = {number_of(weighted_pairs[pair].weight_metric, metric_numbers_, metric_names_),
                            number_of(weighted_pairs[pair].value_metric, metric_numbers_, metric_names_)};
@@ -179,42 +158,27 @@ ChangedDays::MetricValue* ChangedDays::find(DayValues& values, std::uint32_t met
 
 void ChangedDays::upserting(std::string_view date, std::int64_t product, std::string_view metric) {
   upserted_ = Told{{date_number(date), product}, metric_number(metric), 0, true};
-  replaced_told_ = false;
 }
 
-void ChangedDays::told(const sqlite::RowChange& change) {
-  if (change.kind() == sqlite::RowChange::Kind::insert) return;
-  // The row an upsert replaces holds its key: only its value is read.
-  if (change.kind() == sqlite::RowChange::Kind::update && upserted_ && !replaced_told_) {
-    replaced_told_ = true;
-    const std::optional<double> value = change.before(columns_.value).number();
-    if (!value) {
-      readable_ = false;
-      return;
-    }
-    pending_.push_back({upserted_->day, upserted_->metric, *value, false});
-    return;
-  }
-  std::optional<std::uint32_t> date = deleted_date_;
-  if (!date) {
-    const sqlite::ChangedValue stored = change.before(columns_.date);
-    if (stored.storage != sqlite::StorageClass::text) {
-      readable_ = false;
-      return;
-    }
-    date = date_number(stored.bytes);
-  }
-  const sqlite::ChangedValue product = change.before(columns_.product);
-  const sqlite::ChangedValue metric = change.before(columns_.metric);
-  const std::optional<double> value = change.before(columns_.value).number();
-  if (product.storage != sqlite::StorageClass::integer || metric.storage != sqlite::StorageClass::text || !value) {
+void ChangedDays::replaced(const sqlite::NotedValue& value) {
+  const std::optional<double> number = value.number();
+  if (!upserted_ || !number) {
     readable_ = false;
     return;
   }
-  pending_.push_back({{*date, product.integer}, metric_number(metric.bytes), *value, false});
+  pending_.push_back({upserted_->day, upserted_->metric, *number, false});
 }
 
-void ChangedDays::deleting(std::string_view date) { deleted_date_ = date_number(date); }
+void ChangedDays::going(const sqlite::NotedValue& date, const sqlite::NotedValue& product,
+                        const sqlite::NotedValue& metric, const sqlite::NotedValue& value) {
+  const std::optional<double> number = value.number();
+  if (date.storage != sqlite::StorageClass::text || product.storage != sqlite::StorageClass::integer ||
+      metric.storage != sqlite::StorageClass::text || !number) {
+    readable_ = false;
+    return;
+  }
+  pending_.push_back({{date_number(date.bytes), product.integer}, metric_number(metric.bytes), *number, false});
+}
 
 void ChangedDays::came(double value) {
   pending_.push_back({upserted_->day, upserted_->metric, value, true});
@@ -224,7 +188,6 @@ void ChangedDays::statement_ended(bool succeeded) {
   if (succeeded) std::ranges::for_each(pending_, [&](const Told& told) { apply(told); });
   pending_.clear();
   upserted_.reset();
-  deleted_date_.reset();
 }
 
 void ChangedDays::apply(const Told& told) {

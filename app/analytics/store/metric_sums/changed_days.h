@@ -1,7 +1,7 @@
 #pragma once
 // What a change of metric rows did to each product-day (metric_sums/rows_change.h): the values its
 // rows had before the change, told row by row by the statements that replaced or deleted them
-// (sqlite/row_changes.h), and the values they have now, told by the upsert that wrote them (its
+// (through sqlite/noting_function.h), and the values they have now, told by the upsert that wrote them (its
 // rows are what it stores), a statement's rows counted once it succeeded; and, read from the table
 // before the days are folded into the cells, the other metric of each weighted mean's pair whose
 // one metric changed, as it stands (untouched, so as it was); not read on a day where neither the
@@ -28,31 +28,23 @@
 #include "app/analytics/store/metric_sums/weighted_pairs.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
-#include "core/sqlite/row_changes.h"
+#include "core/sqlite/noting_function.h"
 
 namespace quillon::analytics {
 
 class ChangedDays {
  public:
-  // The positions of the columns it reads in `normalized_metrics`.
-  struct Columns {
-    int date = 0;
-    int product = 0;
-    int metric = 0;
-    int value = 0;
-  };
-  static std::expected<Columns, sqlite::Error> columns_of(sqlite::Connection& connection);
-
-  explicit ChangedDays(Columns columns);
+  ChangedDays();
 
   // The row the next statement upserts on its key: the row it replaces, if any, is of that key.
   void upserting(std::string_view date, std::int64_t product, std::string_view metric);
-  // The rows the next statement deletes are all of `date`.
-  void deleting(std::string_view date);
-  // A row the running statement is about to replace or delete; a row it inserts is told by came().
-  void told(const sqlite::RowChange& change);
+  // The value the upserted row had before the statement replaced it.
+  void replaced(const sqlite::NotedValue& value);
   // The upserted row was written with `value`.
   void came(double value);
+  // A row the running statement deletes, its columns as they are stored.
+  void going(const sqlite::NotedValue& date, const sqlite::NotedValue& product, const sqlite::NotedValue& metric,
+             const sqlite::NotedValue& value);
   // Counts what the statement told, or forgets it when the statement failed.
   void statement_ended(bool succeeded);
 
@@ -103,7 +95,6 @@ class ChangedDays {
                                                  const Wanted& wanted, const SumDeltas& deltas);
   void fold(SumDeltas& deltas);
 
-  Columns columns_;
   bool readable_ = true;
   std::vector<std::string> metric_names_;
   Numbers metric_numbers_;
@@ -114,11 +105,8 @@ class ChangedDays {
   std::array<std::pair<std::uint32_t, std::uint32_t>, weighted_pairs.size()> pair_metrics_{};
   std::uint32_t pair_metric_count_ = 0;
   std::vector<Told> pending_;
-  // The row the running statement upserts, and whether the row it replaces was told.
+  // The row the running statement upserts.
   std::optional<Told> upserted_;
-  bool replaced_told_ = false;
-  // The date of every row the running statement deletes, where it is known.
-  std::optional<std::uint32_t> deleted_date_;
   std::map<DayKey, DayValues> days_;
   std::optional<std::uint32_t> last_date_;
   std::optional<std::uint32_t> last_metric_;

@@ -12,14 +12,25 @@
 namespace quillon::analytics {
 namespace {
 
-constexpr std::string_view upsert_sql =
-    "INSERT INTO normalized_metrics (date, product_id, product_name, metric, value, unit, source)\n"
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)\n"
-    "ON CONFLICT(date, product_id, metric) DO UPDATE SET\n"
-    "product_name = excluded.product_name,\n"
-    "value = excluded.value,\n"
-    "unit = excluded.unit,\n"
-    "source = excluded.source";
+// The upsert of insert_normalized_metric, `value` the expression of the value it writes over a
+// stored row's.
+std::string upsert_sql(std::string_view value) {
+  return fmt::format(
+      "INSERT INTO normalized_metrics (date, product_id, product_name, metric, value, unit, source)\n"
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)\n"
+      "ON CONFLICT(date, product_id, metric) DO UPDATE SET\n"
+      "product_name = excluded.product_name,\n"
+      "value = {},\n"
+      "unit = excluded.unit,\n"
+      "source = excluded.source",
+      value);
+}
+
+// While the sums are kept, the statements tell what they replace and delete through these
+// functions of the connection: the value a row had, answering the new one (value, new value); the
+// row a deletion takes, answering its condition (date, product, metric, value, condition).
+constexpr std::string_view replaced_value_function = "quillon_replaced_value";
+constexpr std::string_view deleted_row_function = "quillon_deleted_row";
 
 // Beyond these, what a change followed goes to the cells on the way.
 constexpr std::size_t followed_days_limit = 4096;
@@ -56,13 +67,26 @@ std::expected<MetricRowsChange, sqlite::Error> MetricRowsChange::begin(sqlite::C
   }
   MetricRowsChange change(connection, std::move(*savepoint));
   if (state->kept != SumsKept::yes) return change;
-  auto columns = ChangedDays::columns_of(connection);
-  if (!columns) return std::unexpected(columns.error());
-  change.days_ = std::make_unique<ChangedDays>(*columns);
-  auto watch = sqlite::RowChangesWatch::begin(
-      connection, "normalized_metrics", [days = change.days_.get()](const sqlite::RowChange& row) { days->told(row); });
-  if (!watch) return std::unexpected(watch.error());
-  change.watch_.emplace(std::move(*watch));
+  change.days_ = std::make_unique<ChangedDays>();
+  ChangedDays* days = change.days_.get();
+  auto replaced = sqlite::NotingFunction::create(connection, std::string(replaced_value_function), 2,
+                                                 [days](std::span<const sqlite::NotedValue> values) {
+                                                   days->replaced(values[0]);
+                                                   return std::size_t{1};
+                                                 });
+  if (!replaced) return std::unexpected(replaced.error());
+  auto deleted = sqlite::NotingFunction::create(connection, std::string(deleted_row_function), 5,
+                                                [days](std::span<const sqlite::NotedValue> values) {
+                                                  const auto& condition = values[4];
+                                                  if (condition.storage == sqlite::StorageClass::integer &&
+                                                      condition.integer != 0) {
+                                                    days->going(values[0], values[1], values[2], values[3]);
+                                                  }
+                                                  return std::size_t{4};
+                                                });
+  if (!deleted) return std::unexpected(deleted.error());
+  change.replaced_value_.emplace(std::move(*replaced));
+  change.deleted_row_.emplace(std::move(*deleted));
   return change;
 }
 
@@ -72,7 +96,9 @@ void MetricRowsChange::statement_ended(bool ran) {
 
 std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const market::NormalizedMetricRow> rows) {
   if (rows.empty()) return {};
-  auto statement = connection_->prepare(upsert_sql);
+  static const std::string plain_sql = upsert_sql("excluded.value");
+  static const std::string noting_sql = upsert_sql(fmt::format("{}(value, excluded.value)", replaced_value_function));
+  auto statement = connection_->prepare(days_ ? noting_sql : plain_sql);
   if (!statement) return std::unexpected(statement.error());
   std::expected<void, sqlite::Error> written;
   for (const auto& row : rows) {
@@ -91,8 +117,12 @@ std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const mark
 std::expected<std::int64_t, sqlite::Error> MetricRowsChange::erase(const MetricRowsSelection& selection) {
   const auto erase_span = [&](const MetricRowsSelection& span) -> std::expected<std::int64_t, sqlite::Error> {
     const Condition deleted = condition_of(span);
-    if (days_ && span.date_from == span.date_to) days_->deleting(span.date_from);
-    auto count = connection_->execute(fmt::format("DELETE FROM normalized_metrics WHERE {}", deleted.text),
+    // The condition is asked again inside, so that whatever the order of the terms, a row is told
+    // exactly when it goes.
+    const std::string where =
+        days_ ? fmt::format("{0} AND {1}(date, product_id, metric, value, {0})", deleted.text, deleted_row_function)
+              : deleted.text;
+    auto count = connection_->execute(fmt::format("DELETE FROM normalized_metrics WHERE {}", where),
                                       std::span<const sqlite::Param>(deleted.params));
     statement_ended(count.has_value());
     return count;
@@ -103,7 +133,7 @@ std::expected<std::int64_t, sqlite::Error> MetricRowsChange::erase(const MetricR
     if (auto folded = fold_when_large(); !folded) return std::unexpected(folded.error());
     return count;
   }
-  // Day by day, so that what the watch tells stays a day's rows.
+  // Day by day, so that what a statement tells stays a day's rows.
   auto dates = connection_->query_rows("SELECT DISTINCT date FROM metric_day_sums WHERE date >= ?1 AND date <= ?2",
                                        {selection.date_from, selection.date_to}, sqlite::first_column<std::string>);
   if (!dates) return std::unexpected(dates.error());
@@ -131,7 +161,8 @@ std::expected<void, sqlite::Error> MetricRowsChange::fold_when_large() {
 
 std::expected<void, sqlite::Error> MetricRowsChange::commit() {
   if (days_) {
-    watch_.reset();
+    replaced_value_.reset();
+    deleted_row_.reset();
     if (!days_->readable()) {
       if (auto forgotten = forget_sums(*connection_); !forgotten) return forgotten;
     } else {

@@ -28,7 +28,7 @@
 #include "app/analytics/store/savepoint.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
-#include "core/sqlite/row_changes.h"
+#include "core/sqlite/noting_function.h"
 #include "market/records/normalized_metric_row.h"
 
 namespace quillon::analytics {
@@ -68,9 +68,11 @@ class MetricRowsChange {
 
   sqlite::Connection* connection_;
   Savepoint savepoint_;
-  // Both only while the sums are kept; the days where the watch tells of the rows.
+  // Only while the sums are kept: the days the statements tell of, through the functions until the
+  // change commits.
   std::unique_ptr<ChangedDays> days_;
-  std::optional<sqlite::RowChangesWatch> watch_;
+  std::optional<sqlite::NotingFunction> replaced_value_;
+  std::optional<sqlite::NotingFunction> deleted_row_;
   SumDeltas deltas_;
 };
 
