@@ -21,6 +21,7 @@ struct sqlite3;
 namespace quillon::sqlite {
 
 class NotingFunction;
+class RowChangesWatch;
 
 // Read-write, create, URI file names, no internal mutex.
 inline constexpr int default_open_flags = 0x8046;
@@ -79,6 +80,8 @@ class Connection {
 
  private:
   friend class NotingFunction;
+  friend class RowChangesWatch;
+class RowChangesWatch;
 
   explicit Connection(sqlite3* db) : db_(db) {}
   std::expected<Statement, Error> prepare_bound(std::string_view sql, Params params);

@@ -10,31 +10,6 @@
 namespace quillon::sqlite {
 namespace {
 
-NotedValue value_of(sqlite3_value* value) {
-  NotedValue noted;
-  const int type = sqlite3_value_type(value);
-  switch (type) {
-    case SQLITE_INTEGER:
-      noted.storage = StorageClass::integer;
-      noted.integer = sqlite3_value_int64(value);
-      break;
-    case SQLITE_FLOAT:
-      noted.storage = StorageClass::real;
-      noted.real = sqlite3_value_double(value);
-      break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-      // A text's bytes as stored (the vault is UTF-8): asked as text, SQLite would first copy
-      // them to end them with a nul.
-      noted.storage = type == SQLITE_TEXT ? StorageClass::text : StorageClass::blob;
-      noted.bytes = {static_cast<const char*>(sqlite3_value_blob(value)),
-                     static_cast<std::size_t>(sqlite3_value_bytes(value))};
-      break;
-    default: break;
-  }
-  return noted;
-}
-
 // The functions that live, by connection and name.
 class LiveFunctions {
  public:
@@ -59,17 +34,11 @@ LiveFunctions& live_functions() {
 
 }  // namespace
 
-std::optional<double> NotedValue::number() const {
-  if (storage == StorageClass::real) return real;
-  if (storage == StorageClass::integer) return static_cast<double>(integer);
-  return std::nullopt;
-}
-
 void NotingFunction::call(sqlite3_context* context, int count, sqlite3_value** values) {
   const auto& state = *static_cast<const State*>(sqlite3_user_data(context));
-  std::array<NotedValue, most_arguments> arguments;
-  for (int at = 0; at < count; ++at) arguments[at] = value_of(values[at]);
-  const std::size_t answered = state.visit(std::span<const NotedValue>(arguments.data(), static_cast<std::size_t>(count)));
+  std::array<ValueView, most_arguments> arguments;
+  for (int at = 0; at < count; ++at) arguments[at] = view_of(values[at]);
+  const std::size_t answered = state.visit(std::span<const ValueView>(arguments.data(), static_cast<std::size_t>(count)));
   sqlite3_result_value(context, values[answered]);
 }
 

@@ -5,20 +5,21 @@
 // row's columns are at hand: an upsert's replaced value in its SET, a deletion's rows in its WHERE.
 // The visit runs inside the statement's step and must not use the connection. A connection holds
 // one function of a name at a time; a second is refused until the first ends.
+//
+// A function may fail a statement midway, so a statement of many rows that calls one keeps a
+// statement journal of every page it changes: a deletion of many rows is better told of through
+// the pre-update hook (row_changes.h).
 
 #include <cstddef>
-#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
-#include "core/sqlite/row.h"
+#include "core/sqlite/value_view.h"
 
 struct sqlite3;
 struct sqlite3_context;
@@ -26,21 +27,10 @@ struct sqlite3_value;
 
 namespace quillon::sqlite {
 
-// One argument's value as SQLite hands it; a text's bytes are valid during the visit only.
-struct NotedValue {
-  StorageClass storage = StorageClass::null;
-  std::int64_t integer = 0;
-  double real = 0;
-  std::string_view bytes;
-
-  // A number as Row::get<double> reads one: a REAL, or an INTEGER as a real.
-  std::optional<double> number() const;
-};
-
 class NotingFunction {
  public:
   // Answers the position of the argument the function answers.
-  using Visit = std::function<std::size_t(std::span<const NotedValue>)>;
+  using Visit = std::function<std::size_t(std::span<const ValueView>)>;
   static constexpr int most_arguments = 8;
 
   // A function of 1 to most_arguments arguments.

@@ -19,7 +19,7 @@ namespace {
 
 using quillon::sqlite::test::memory_connection;
 
-std::string text_of(const NotedValue& value) {
+std::string text_of(const ValueView& value) {
   switch (value.storage) {
     case StorageClass::integer: return std::to_string(value.integer);
     case StorageClass::real: return fmt::format("{}", value.real);
@@ -41,7 +41,7 @@ TEST(NotingFunction, TellsEachRowsArgumentsAndAnswersTheNamedOneAsItIs) {
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, score REAL, raw BLOB);"
                                "INSERT INTO t VALUES (1, 'a', 1.5, x'01'), (2, 'b', 2, NULL), (3, 'c', -0.25, NULL);"));
   std::vector<std::string> told;
-  auto noted = NotingFunction::create(db, "noted", 3, [&](std::span<const NotedValue> values) {
+  auto noted = NotingFunction::create(db, "noted", 3, [&](std::span<const ValueView> values) {
     told.push_back(fmt::format("{} {} {}", text_of(values[0]), text_of(values[1]), text_of(values[2])));
     return std::size_t{2};
   });
@@ -64,7 +64,7 @@ TEST(NotingFunction, TellsEachRowsArgumentsAndAnswersTheNamedOneAsItIs) {
 TEST(NotingFunction, LivesOnceOnItsConnectionAndGoesWithTheObject) {
   Connection db = memory_connection();
   Connection other = memory_connection();
-  const auto first = [](std::span<const NotedValue>) { return std::size_t{0}; };
+  const auto first = [](std::span<const ValueView>) { return std::size_t{0}; };
   {
     auto noted = NotingFunction::create(db, "noted", 1, first);
     ASSERT_TRUE(noted) << noted.error().message;

@@ -105,7 +105,28 @@ class FoldedCells {
 
 }  // namespace
 
-ChangedDays::ChangedDays() {
+std::expected<ChangedDays::Columns, sqlite::Error> ChangedDays::columns_of(sqlite::Connection& connection) {
+  Columns columns;
+  auto read = connection.visit_rows(
+      "SELECT name, cid FROM pragma_table_info('normalized_metrics')", {},
+      [](const sqlite::Row& row) -> std::expected<std::pair<std::string, int>, sqlite::Error> {
+        auto name = row.get<std::string>(0);
+        if (!name) return std::unexpected(name.error());
+        auto position = row.get<int>(1);
+        if (!position) return std::unexpected(position.error());
+        return std::pair{std::move(*name), *position};
+      },
+      [&](const std::pair<std::string, int>& column) {
+        for (auto [name, field] : {std::pair{"date", &columns.date}, {"product_id", &columns.product},
+                                   {"metric", &columns.metric}, {"value", &columns.value}}) {
+          if (column.first == name) *field = column.second;
+        }
+      });
+  if (!read) return std::unexpected(read.error());
+  return columns;
+}
+
+ChangedDays::ChangedDays(Columns columns) : columns_(columns) {
   for (std::size_t pair = 0; pair < weighted_pairs.size(); ++pair) {
     pair_metrics_[pair] = {number_of(weighted_pairs[pair].weight_metric, metric_numbers_, metric_names_),
                            number_of(weighted_pairs[pair].value_metric, metric_numbers_, metric_names_)};
@@ -160,7 +181,7 @@ void ChangedDays::upserting(std::string_view date, std::int64_t product, std::st
   upserted_ = Told{{date_number(date), product}, metric_number(metric), 0, true};
 }
 
-void ChangedDays::replaced(const sqlite::NotedValue& value) {
+void ChangedDays::replaced(const sqlite::ValueView& value) {
   const std::optional<double> number = value.number();
   if (!upserted_ || !number) {
     readable_ = false;
@@ -169,25 +190,41 @@ void ChangedDays::replaced(const sqlite::NotedValue& value) {
   pending_.push_back({upserted_->day, upserted_->metric, *number, false});
 }
 
-void ChangedDays::going(const sqlite::NotedValue& date, const sqlite::NotedValue& product,
-                        const sqlite::NotedValue& metric, const sqlite::NotedValue& value) {
-  const std::optional<double> number = value.number();
-  if (date.storage != sqlite::StorageClass::text || product.storage != sqlite::StorageClass::integer ||
-      metric.storage != sqlite::StorageClass::text || !number) {
+void ChangedDays::came(double value) {
+  pending_.push_back({upserted_->day, upserted_->metric, value, true});
+}
+
+void ChangedDays::deleting(std::string_view date) { deleted_date_ = date_number(date); }
+
+void ChangedDays::told(const sqlite::RowChange& change) {
+  if (change.kind() != sqlite::RowChange::Kind::remove) {
+    readable_ = false;  // a deletion that writes rows: no trigger of the table is known to
+    return;
+  }
+  std::optional<std::uint32_t> date = deleted_date_;
+  if (!date) {
+    const sqlite::ValueView stored = change.before(columns_.date);
+    if (stored.storage != sqlite::StorageClass::text) {
+      readable_ = false;
+      return;
+    }
+    date = date_number(stored.bytes);
+  }
+  const sqlite::ValueView product = change.before(columns_.product);
+  const sqlite::ValueView metric = change.before(columns_.metric);
+  const std::optional<double> value = change.before(columns_.value).number();
+  if (product.storage != sqlite::StorageClass::integer || metric.storage != sqlite::StorageClass::text || !value) {
     readable_ = false;
     return;
   }
-  pending_.push_back({{date_number(date.bytes), product.integer}, metric_number(metric.bytes), *number, false});
-}
-
-void ChangedDays::came(double value) {
-  pending_.push_back({upserted_->day, upserted_->metric, value, true});
+  pending_.push_back({{*date, product.integer}, metric_number(metric.bytes), *value, false});
 }
 
 void ChangedDays::statement_ended(bool succeeded) {
   if (succeeded) std::ranges::for_each(pending_, [&](const Told& told) { apply(told); });
   pending_.clear();
   upserted_.reset();
+  deleted_date_.reset();
 }
 
 void ChangedDays::apply(const Told& told) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a change of metric rows did to each product-day (metric_sums/rows_change.h): the values its
-// rows had before the change, told row by row by the statements that replaced or deleted them
-// (through sqlite/noting_function.h), and the values they have now, told by the upsert that wrote them (its
+// rows had before the change, told row by row by the statements that replaced them (through
+// sqlite/noting_function.h) or deleted them (sqlite/row_changes.h), and the values they have now,
+// told by the upsert that wrote them (its
 // rows are what it stores), a statement's rows counted once it succeeded; and, read from the table
 // before the days are folded into the cells, the other metric of each weighted mean's pair whose
 // one metric changed, as it stands (untouched, so as it was); not read on a day where neither the
@@ -28,23 +29,34 @@
 #include "app/analytics/store/metric_sums/weighted_pairs.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
-#include "core/sqlite/noting_function.h"
+#include "core/sqlite/row_changes.h"
+#include "core/sqlite/value_view.h"
 
 namespace quillon::analytics {
 
 class ChangedDays {
  public:
-  ChangedDays();
+  // The positions of the columns a deletion reads in `normalized_metrics`.
+  struct Columns {
+    int date = 0;
+    int product = 0;
+    int metric = 0;
+    int value = 0;
+  };
+  static std::expected<Columns, sqlite::Error> columns_of(sqlite::Connection& connection);
+
+  explicit ChangedDays(Columns columns);
 
   // The row the next statement upserts on its key: the row it replaces, if any, is of that key.
   void upserting(std::string_view date, std::int64_t product, std::string_view metric);
   // The value the upserted row had before the statement replaced it.
-  void replaced(const sqlite::NotedValue& value);
+  void replaced(const sqlite::ValueView& value);
   // The upserted row was written with `value`.
   void came(double value);
-  // A row the running statement deletes, its columns as they are stored.
-  void going(const sqlite::NotedValue& date, const sqlite::NotedValue& product, const sqlite::NotedValue& metric,
-             const sqlite::NotedValue& value);
+  // The rows the next statement deletes are all of `date`.
+  void deleting(std::string_view date);
+  // A row the running deletion is about to take.
+  void told(const sqlite::RowChange& change);
   // Counts what the statement told, or forgets it when the statement failed.
   void statement_ended(bool succeeded);
 
@@ -96,6 +108,7 @@ class ChangedDays {
   void fold(SumDeltas& deltas);
 
   bool readable_ = true;
+  Columns columns_;
   std::vector<std::string> metric_names_;
   Numbers metric_numbers_;
   std::vector<std::string> dates_;
@@ -107,6 +120,8 @@ class ChangedDays {
   std::vector<Told> pending_;
   // The row the running statement upserts.
   std::optional<Told> upserted_;
+  // The date of every row the running statement deletes, where it is known.
+  std::optional<std::uint32_t> deleted_date_;
   std::map<DayKey, DayValues> days_;
   std::optional<std::uint32_t> last_date_;
   std::optional<std::uint32_t> last_metric_;

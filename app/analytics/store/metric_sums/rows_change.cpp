@@ -26,11 +26,9 @@ std::string upsert_sql(std::string_view value) {
       value);
 }
 
-// While the sums are kept, the statements tell what they replace and delete through these
-// functions of the connection: the value a row had, answering the new one (value, new value); the
-// row a deletion takes, answering its condition (date, product, metric, value, condition).
+// While the sums are kept, an upsert tells the value it replaces through this function of the
+// connection (value, new value), which answers the new value.
 constexpr std::string_view replaced_value_function = "quillon_replaced_value";
-constexpr std::string_view deleted_row_function = "quillon_deleted_row";
 
 // Beyond these, what a change followed goes to the cells on the way.
 constexpr std::size_t followed_days_limit = 4096;
@@ -67,26 +65,16 @@ std::expected<MetricRowsChange, sqlite::Error> MetricRowsChange::begin(sqlite::C
   }
   MetricRowsChange change(connection, std::move(*savepoint));
   if (state->kept != SumsKept::yes) return change;
-  change.days_ = std::make_unique<ChangedDays>();
-  ChangedDays* days = change.days_.get();
+  auto columns = ChangedDays::columns_of(connection);
+  if (!columns) return std::unexpected(columns.error());
+  change.days_ = std::make_unique<ChangedDays>(*columns);
   auto replaced = sqlite::NotingFunction::create(connection, std::string(replaced_value_function), 2,
-                                                 [days](std::span<const sqlite::NotedValue> values) {
+                                                 [days = change.days_.get()](std::span<const sqlite::ValueView> values) {
                                                    days->replaced(values[0]);
                                                    return std::size_t{1};
                                                  });
   if (!replaced) return std::unexpected(replaced.error());
-  auto deleted = sqlite::NotingFunction::create(connection, std::string(deleted_row_function), 5,
-                                                [days](std::span<const sqlite::NotedValue> values) {
-                                                  const auto& condition = values[4];
-                                                  if (condition.storage == sqlite::StorageClass::integer &&
-                                                      condition.integer != 0) {
-                                                    days->going(values[0], values[1], values[2], values[3]);
-                                                  }
-                                                  return std::size_t{4};
-                                                });
-  if (!deleted) return std::unexpected(deleted.error());
   change.replaced_value_.emplace(std::move(*replaced));
-  change.deleted_row_.emplace(std::move(*deleted));
   return change;
 }
 
@@ -117,13 +105,19 @@ std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const mark
 std::expected<std::int64_t, sqlite::Error> MetricRowsChange::erase(const MetricRowsSelection& selection) {
   const auto erase_span = [&](const MetricRowsSelection& span) -> std::expected<std::int64_t, sqlite::Error> {
     const Condition deleted = condition_of(span);
-    // The condition is asked again inside, so that whatever the order of the terms, a row is told
-    // exactly when it goes.
-    const std::string where =
-        days_ ? fmt::format("{0} AND {1}(date, product_id, metric, value, {0})", deleted.text, deleted_row_function)
-              : deleted.text;
-    auto count = connection_->execute(fmt::format("DELETE FROM normalized_metrics WHERE {}", where),
-                                      std::span<const sqlite::Param>(deleted.params));
+    const std::string sql = fmt::format("DELETE FROM normalized_metrics WHERE {}", deleted.text);
+    const std::span<const sqlite::Param> params(deleted.params);
+    if (!days_) return connection_->execute(sql, params);
+    // The rows that go are told of as they go, by the hook: a function in the condition would have
+    // the deletion keep a statement journal of every page.
+    if (span.date_from == span.date_to) days_->deleting(span.date_from);
+    const auto watched = [&]() -> std::expected<std::int64_t, sqlite::Error> {
+      auto watch = sqlite::RowChangesWatch::begin(
+          *connection_, "normalized_metrics", [days = days_.get()](const sqlite::RowChange& row) { days->told(row); });
+      if (!watch) return std::unexpected(watch.error());
+      return connection_->execute(sql, params);
+    };
+    auto count = watched();
     statement_ended(count.has_value());
     return count;
   };
@@ -162,7 +156,6 @@ std::expected<void, sqlite::Error> MetricRowsChange::fold_when_large() {
 std::expected<void, sqlite::Error> MetricRowsChange::commit() {
   if (days_) {
     replaced_value_.reset();
-    deleted_row_.reset();
     if (!days_->readable()) {
       if (auto forgotten = forget_sums(*connection_); !forgotten) return forgotten;
     } else {

@@ -29,6 +29,7 @@
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 #include "core/sqlite/noting_function.h"
+#include "core/sqlite/row_changes.h"
 #include "market/records/normalized_metric_row.h"
 
 namespace quillon::analytics {
@@ -68,11 +69,10 @@ class MetricRowsChange {
 
   sqlite::Connection* connection_;
   Savepoint savepoint_;
-  // Only while the sums are kept: the days the statements tell of, through the functions until the
-  // change commits.
+  // Only while the sums are kept: the days the statements tell of, an upsert through the function
+  // until the change commits.
   std::unique_ptr<ChangedDays> days_;
   std::optional<sqlite::NotingFunction> replaced_value_;
-  std::optional<sqlite::NotingFunction> deleted_row_;
   SumDeltas deltas_;
 };
 
