@@ -11,7 +11,8 @@
 //   without them (`with_over_without` of the mean times, aim at most 1.1;
 //   `median_with_over_without` of the medians and `cpu_with_over_without` of the process's CPU time
 //   beside it), for a new day and for the last day written again with other values; each write
-//   starts from an empty write-ahead log and its time holds the checkpoint of its own pages.
+//   starts from an empty write-ahead log and its time holds the checkpoint of its own pages, and
+//   runs 41 times beside the other, as one write's time varies by a tenth and more with the disk.
 // Run under `taskset -c 0,1`.
 
 #include <sqlite3.h>
@@ -443,7 +444,7 @@ void BM_OneDaySyncWrite(benchmark::State& state) {
   state.counters["paired_median_with_over_without"] = median(paired);
   state.counters["cpu_with_over_without"] = with_cpu / without_cpu;
 }
-BENCHMARK(BM_OneDaySyncWrite)->ArgName("new_day")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_OneDaySyncWrite)->ArgName("new_day")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 }  // namespace
 }  // namespace quillon::app
