@@ -38,7 +38,8 @@ void NotingFunction::call(sqlite3_context* context, int count, sqlite3_value** v
   const auto& state = *static_cast<const State*>(sqlite3_user_data(context));
   std::array<ValueView, most_arguments> arguments;
   for (int at = 0; at < count; ++at) arguments[at] = view_of(values[at]);
-  const std::size_t answered = state.visit(std::span<const ValueView>(arguments.data(), static_cast<std::size_t>(count)));
+  const std::size_t answered =
+      state.visit(std::span<const ValueView>(arguments.data(), static_cast<std::size_t>(count)));
   sqlite3_result_value(context, values[answered]);
 }
 
@@ -49,7 +50,8 @@ std::expected<NotingFunction, Error> NotingFunction::create(Connection& connecti
   }
   auto state = std::make_unique<State>(State{connection.db_, std::move(name), arguments, std::move(visit)});
   if (!live_functions().add(state->db, state->name)) {
-    return std::unexpected(Error{ErrorKind::sqlite, SQLITE_MISUSE, "the connection's function " + state->name + " lives already"});
+    return std::unexpected(
+        Error{ErrorKind::sqlite, SQLITE_MISUSE, "the connection's function " + state->name + " lives already"});
   }
   const int created = sqlite3_create_function_v2(state->db, state->name.c_str(), arguments, SQLITE_UTF8, state.get(),
                                                  &NotingFunction::call, nullptr, nullptr, nullptr);
@@ -62,9 +64,11 @@ std::expected<NotingFunction, Error> NotingFunction::create(Connection& connecti
 
 NotingFunction::~NotingFunction() {
   if (!state_) return;
-  sqlite3_create_function_v2(state_->db, state_->name.c_str(), state_->arguments, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                             nullptr, nullptr);
   live_functions().remove(state_->db, state_->name);
+  const int removed = sqlite3_create_function_v2(state_->db, state_->name.c_str(), state_->arguments, SQLITE_UTF8,
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+  // Refused while a statement runs: the function stays, and so must what it points at.
+  if (removed != SQLITE_OK) (void)state_.release();
 }
 
 }  // namespace quillon::sqlite

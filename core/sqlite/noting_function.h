@@ -2,9 +2,10 @@
 // A scalar SQL function of one connection, for as long as the object lives, that hands its
 // arguments to a visit and answers one of them as it is, the one the visit names. A statement
 // tells its caller of the rows it touches through such a function, standing in its SQL where the
-// row's columns are at hand: an upsert's replaced value in its SET, a deletion's rows in its WHERE.
-// The visit runs inside the statement's step and must not use the connection. A connection holds
-// one function of a name at a time; a second is refused until the first ends.
+// row's columns are at hand, as an upsert's replaced value in its SET. The visit runs inside the
+// statement's step and must not use the connection. A connection holds one function of a name at
+// a time; a second is refused until the first ends. A function that ends while a statement of the
+// connection runs stays callable by it (SQLite keeps it until no statement runs).
 //
 // A function may fail a statement midway, so a statement of many rows that calls one keeps a
 // statement journal of every page it changes: a deletion of many rows is better told of through

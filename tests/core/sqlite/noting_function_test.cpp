@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,21 @@ TEST(NotingFunction, LivesOnceOnItsConnectionAndGoesWithTheObject) {
   ASSERT_FALSE(gone);
   EXPECT_NE(gone.error().message.find("no such function: noted"), std::string::npos) << gone.error().message;
   EXPECT_TRUE(NotingFunction::create(db, "noted", 1, first));
+
+  // Ended while a statement of the connection runs, it still answers that statement.
+  ASSERT_TRUE(db.execute_batch("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2);"));
+  std::optional<Statement> running;
+  {
+    auto noted = NotingFunction::create(db, "noted", 1, first);
+    ASSERT_TRUE(noted) << noted.error().message;
+    auto prepared = db.prepare("SELECT noted(x) FROM t");
+    ASSERT_TRUE(prepared) << prepared.error().message;
+    running.emplace(std::move(*prepared));
+    ASSERT_TRUE(running->step().value_or(false));
+  }
+  ASSERT_TRUE(running->step().value_or(false));
+  EXPECT_EQ(running->row().get<std::int64_t>(0).value_or(0), 2);
+
   for (const int arguments : {0, NotingFunction::most_arguments + 1}) {
     EXPECT_FALSE(NotingFunction::create(db, "other", arguments, first)) << arguments;
   }
