@@ -7,8 +7,10 @@
 //   (`bare_ms`, `bare_over_read`), with the size of its answer (`answer_kib`; of the dashboard's day
 //   series, its JSON as the page receives it); the aim is at most 300 ms and 1 MB a read;
 // - a one-day synchronisation's writes of the metric rows (the stock report's rows, then the day's
-//   profit and loss in place of what it had) with the kept sums, beside the same statements
-//   without them (`with_over_without` of the mean times, aim at most 1.1;
+//   profit and loss in place of what it had) with the kept sums, as the writers write them now
+//   (a day's profit and loss upserted where it stands, then what it did not write deleted), beside
+//   the statements a synchronisation ran before the sums were kept (the day's profit and loss
+//   deleted, then upserted) (`with_over_without` of the mean times, aim at most 1.1;
 //   `median_with_over_without` of the medians and `cpu_with_over_without` of the process's CPU time
 //   beside it), for a new day and for the last day written again with other values; each write
 //   starts from an empty write-ahead log and its time holds the checkpoint of its own pages, and
@@ -323,14 +325,13 @@ DayRows stored_day_rows(db::Database& database, const std::string& day, double r
 }
 
 // With the kept sums: the stock rows through the upsert, then the day's profit and loss in place of
-// what it had, as its materialisation writes it.
+// what it had, as its materialisation writes a day.
 void write_with_sums(db::Database& database, const std::string& day, const DayRows& rows) {
   (void)analytics::insert_normalized_metric(database, rows.stock);
   (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto change = analytics::MetricRowsChange::begin(connection);
     if (!change) return std::unexpected(change.error());
-    (void)change->erase({.date_from = day, .date_to = day, .source = "fin_report"});
-    (void)change->upsert(rows.pnl);
+    (void)change->replace({.date_from = day, .date_to = day, .source = "fin_report"}, rows.pnl);
     return change->commit();
   });
 }
@@ -349,7 +350,8 @@ void bare_upsert(sqlite::Connection& connection, const std::vector<NormalizedMet
   }
 }
 
-// The same statements without the kept sums, each write its own transaction as above.
+// Without the kept sums, the statements a synchronisation ran before them, each write its own
+// transaction as above: the stock rows upserted, the day's profit and loss deleted and upserted.
 void write_without_sums(db::Database& database, const std::string& day, const DayRows& rows) {
   (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     {

@@ -177,16 +177,28 @@ std::expected<std::size_t, sqlite::Error> materialize_pnl_metrics(sqlite::Connec
   auto written = [&]() -> std::expected<std::size_t, sqlite::Error> {
     auto change = MetricRowsChange::begin(connection);
     if (!change) return std::unexpected(change.error());
-    auto deleted = change->erase({.date_from = date_from, .date_to = date_to, .source = "fin_report"});
-    if (!deleted) return std::unexpected(deleted.error());
+    const MetricRowsSelection written{.date_from = date_from, .date_to = date_to, .source = "fin_report"};
     auto days = read_report_days(connection, date_from, date_to);
     if (!days) return std::unexpected(days.error());
     std::size_t rows = 0;
-    for (const std::string& day : *days) {
-      auto built = build_pnl_day(connection, day, lookups, tax);
-      if (!built) return std::unexpected(built.error());
-      if (auto inserted = change->upsert(built->rows); !inserted) return std::unexpected(inserted.error());
-      rows += built->rows.size();
+    if (date_from == date_to) {
+      // A day's rows in place of what it had, as a daily synchronisation writes them again.
+      std::vector<NormalizedMetricRow> day_rows;
+      if (!days->empty()) {
+        auto built = build_pnl_day(connection, date_from, lookups, tax);
+        if (!built) return std::unexpected(built.error());
+        day_rows = std::move(built->rows);
+      }
+      if (auto replaced = change->replace(written, day_rows); !replaced) return std::unexpected(replaced.error());
+      rows = day_rows.size();
+    } else {
+      if (auto deleted = change->erase(written); !deleted) return std::unexpected(deleted.error());
+      for (const std::string& day : *days) {
+        auto built = build_pnl_day(connection, day, lookups, tax);
+        if (!built) return std::unexpected(built.error());
+        if (auto inserted = change->upsert(built->rows); !inserted) return std::unexpected(inserted.error());
+        rows += built->rows.size();
+      }
     }
     if (auto committed = change->commit(); !committed) return std::unexpected(committed.error());
     return rows;

@@ -1,9 +1,11 @@
 #include "app/analytics/store/metric_sums/rows_change.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/analytics/store/metric_sums/sums_state.h"
 #include "core/sqlite/record_params.h"
@@ -27,7 +29,7 @@ std::string upsert_sql(std::string_view value) {
 }
 
 // While the sums are kept, an upsert tells the value it replaces through this function of the
-// connection (value, new value), which answers the new value.
+// connection (value, new value, the row's id), which answers the new value.
 constexpr std::string_view replaced_value_function = "quillon_replaced_value";
 
 // Beyond these, what a change followed goes to the cells on the way.
@@ -68,11 +70,14 @@ std::expected<MetricRowsChange, sqlite::Error> MetricRowsChange::begin(sqlite::C
   auto columns = ChangedDays::columns_of(connection);
   if (!columns) return std::unexpected(columns.error());
   change.days_ = std::make_unique<ChangedDays>(*columns);
-  auto replaced = sqlite::NotingFunction::create(connection, std::string(replaced_value_function), 2,
-                                                 [days = change.days_.get()](std::span<const sqlite::ValueView> values) {
-                                                   days->replaced(values[0]);
-                                                   return std::size_t{1};
-                                                 });
+  change.written_ = std::make_unique<WrittenRows>();
+  auto replaced = sqlite::NotingFunction::create(
+      connection, std::string(replaced_value_function), 3,
+      [days = change.days_.get(), written = change.written_.get()](std::span<const sqlite::ValueView> values) {
+        days->replaced(values[0]);
+        if (written->gathering) written->ids.push_back(values[2].integer);
+        return std::size_t{1};
+      });
   if (!replaced) return std::unexpected(replaced.error());
   change.replaced_value_.emplace(std::move(*replaced));
   return change;
@@ -85,16 +90,21 @@ void MetricRowsChange::statement_ended(bool ran) {
 std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const market::NormalizedMetricRow> rows) {
   if (rows.empty()) return {};
   static const std::string plain_sql = upsert_sql("excluded.value");
-  static const std::string noting_sql = upsert_sql(fmt::format("{}(value, excluded.value)", replaced_value_function));
+  static const std::string noting_sql = upsert_sql(fmt::format("{}(value, excluded.value, id)", replaced_value_function));
   auto statement = connection_->prepare(days_ ? noting_sql : plain_sql);
   if (!statement) return std::unexpected(statement.error());
   std::expected<void, sqlite::Error> written;
   for (const auto& row : rows) {
     const auto params = sqlite::record_params(row);
     if (days_) days_->upserting(row.date, row.product_id, row.metric);
+    const std::size_t noted_before = written_ ? written_->ids.size() : 0;
     written = statement->bind(std::span<const sqlite::Param>(params));
     if (written) written = statement->run();
     if (written && days_) days_->came(row.value);
+    // A row the function did not tell of was inserted.
+    if (written && written_ && written_->gathering && written_->ids.size() == noted_before) {
+      written_->ids.push_back(connection_->last_insert_rowid());
+    }
     statement_ended(written.has_value());
     if (!written) break;
   }
@@ -103,8 +113,59 @@ std::expected<void, sqlite::Error> MetricRowsChange::upsert(std::span<const mark
 }
 
 std::expected<std::int64_t, sqlite::Error> MetricRowsChange::erase(const MetricRowsSelection& selection) {
+  return erase_days(selection, {});
+}
+
+std::expected<void, sqlite::Error> MetricRowsChange::replace(const MetricRowsSelection& selection,
+                                                             std::span<const market::NormalizedMetricRow> rows) {
+  const auto in_place = [&]() -> std::expected<bool, sqlite::Error> {
+    if (!days_ || selection.date_from != selection.date_to || rows.empty()) return false;
+    return kept_day_holds_any(selection.date_from, rows);
+  }();
+  if (!in_place) return std::unexpected(in_place.error());
+  if (!*in_place) {
+    if (auto erased = erase(selection); !erased) return std::unexpected(erased.error());
+    return upsert(rows);
+  }
+  written_->gathering = true;
+  auto upserted = upsert(rows);
+  written_->gathering = false;
+  const std::vector<std::int64_t> kept = std::move(written_->ids);
+  written_->ids.clear();
+  if (!upserted) return upserted;
+  if (auto erased = erase_days(selection, kept); !erased) return std::unexpected(erased.error());
+  return {};
+}
+
+std::expected<bool, sqlite::Error> MetricRowsChange::kept_day_holds_any(
+    std::string_view date, std::span<const market::NormalizedMetricRow> rows) {
+  std::vector<sqlite::Param> params{date};
+  std::vector<std::string_view> metrics;
+  std::string placeholders;
+  for (const auto& row : rows) {
+    if (std::ranges::find(metrics, row.metric) != metrics.end()) continue;
+    metrics.push_back(row.metric);
+    params.emplace_back(row.metric);
+    placeholders += fmt::format("{}?{}", placeholders.empty() ? "" : ",", params.size());
+  }
+  auto held = connection_->query_one(
+      fmt::format("SELECT count(*) FROM metric_day_sums WHERE date = ?1 AND metric IN ({})", placeholders),
+      std::span<const sqlite::Param>(params),
+      sqlite::first_column<std::int64_t>);
+  if (!held) return std::unexpected(held.error());
+  return *held > 0;
+}
+
+std::expected<std::int64_t, sqlite::Error> MetricRowsChange::erase_days(const MetricRowsSelection& selection,
+                                                                        std::span<const std::int64_t> kept) {
   const auto erase_span = [&](const MetricRowsSelection& span) -> std::expected<std::int64_t, sqlite::Error> {
-    const Condition deleted = condition_of(span);
+    Condition deleted = condition_of(span);
+    std::string kept_list;  // bound as a view, so held until the statement ran
+    if (!kept.empty()) {
+      kept_list = fmt::format("[{}]", fmt::join(kept, ","));
+      deleted.params.emplace_back(kept_list);
+      deleted.text += fmt::format(" AND id NOT IN (SELECT value FROM json_each(?{}))", deleted.params.size());
+    }
     const std::string sql = fmt::format("DELETE FROM normalized_metrics WHERE {}", deleted.text);
     const std::span<const sqlite::Param> params(deleted.params);
     if (!days_) return connection_->execute(sql, params);

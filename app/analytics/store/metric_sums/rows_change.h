@@ -6,9 +6,10 @@
 // (insert_normalized_metric takes one per batch).
 //
 // What changed is followed per product-day (metric_sums/changed_days.h): the statements tell the
-// values of the rows they replace and delete as they change them, and the other metric of each
-// weighted mean's pair is read where one changed. Large changes hand what they followed over to
-// the cells on the way, so memory stays bounded.
+// values of the rows they replace and delete as they change them (an upsert the ids of the rows it
+// replaces too, which a day written in place keeps), and the other metric of each weighted mean's
+// pair is read where one changed. Large changes hand what they followed over to the cells on the
+// way, so memory stays bounded.
 //
 // While the sums are not kept (sums_state.h) a change writes the rows alone, and a build that it
 // would leave behind is forgotten; a change that met a row it cannot read (a value that is no
@@ -22,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "app/analytics/store/metric_sums/changed_days.h"
 #include "app/analytics/store/metric_sums/sum_deltas.h"
@@ -54,6 +56,13 @@ class MetricRowsChange {
   // Deletes the selected rows; answers how many went.
   std::expected<std::int64_t, sqlite::Error> erase(const MetricRowsSelection& selection);
 
+  // The selected rows in place of what they had: leaves what erase then upsert leave. While the
+  // sums are kept and the selection is one day, `rows` are upserted first and then the selected rows
+  // they did not write are deleted, so that a day written again keeps its rows where they are
+  // instead of taking them all out and putting them back.
+  std::expected<void, sqlite::Error> replace(const MetricRowsSelection& selection,
+                                             std::span<const market::NormalizedMetricRow> rows);
+
   // Adds the cells of what changed and releases the savepoint. A change that is not committed rolls
   // back with its rows.
   std::expected<void, sqlite::Error> commit();
@@ -61,8 +70,21 @@ class MetricRowsChange {
  private:
   MetricRowsChange(sqlite::Connection& connection, Savepoint savepoint) : connection_(&connection), savepoint_(std::move(savepoint)) {}
 
+  // The ids of the rows a replacement's upsert wrote, gathered while it runs.
+  struct WrittenRows {
+    bool gathering = false;
+    std::vector<std::int64_t> ids;
+  };
+
   // Counts what the statement told of its rows when it ran (ran true), or forgets it.
   void statement_ended(bool ran);
+  // Whether the kept sums count a row of `date` of any metric of `rows`: where none is, a day's rows
+  // are all new, and deleting first costs less than the pass that finds what the upsert left.
+  std::expected<bool, sqlite::Error> kept_day_holds_any(std::string_view date,
+                                                        std::span<const market::NormalizedMetricRow> rows);
+  // Deletes the selected rows of one day or more, those of `kept` (ids) left out.
+  std::expected<std::int64_t, sqlite::Error> erase_days(const MetricRowsSelection& selection,
+                                                        std::span<const std::int64_t> kept);
   // Hands what the followed product-days changed to the cells and forgets them.
   std::expected<void, sqlite::Error> fold();
   std::expected<void, sqlite::Error> fold_when_large();
@@ -73,6 +95,7 @@ class MetricRowsChange {
   // until the change commits.
   std::unique_ptr<ChangedDays> days_;
   std::optional<sqlite::NotingFunction> replaced_value_;
+  std::unique_ptr<WrittenRows> written_;
   SumDeltas deltas_;
 };
 

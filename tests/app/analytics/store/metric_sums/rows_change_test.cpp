@@ -91,6 +91,39 @@ TEST_F(MetricRowsChangeTest, ADeletionAndAnUpsertOfOneChangeKeepWhatTheyLeaveTog
   expect_kept_sums_match(db());
 }
 
+TEST_F(MetricRowsChangeTest, AReplacedSelectionLeavesWhatADeletionThenAnUpsertLeave) {
+  // A day written in place (the sums kept, one day), and the deletion then the upsert (two days; the
+  // sums not kept, last): a row written again, rows left out, a new row, a row of another source
+  // taken over.
+  struct Case {
+    const char* name;
+    const char* date_from;
+    bool kept;
+    std::int64_t first_day_rows_left;
+  };
+  for (const Case& each : {Case{"in place", "2024-03-31", true, 4}, Case{"two days", "2024-03-30", true, 1},
+                           Case{"sums not kept", "2024-03-31", false, 4}}) {
+    SCOPED_TRACE(each.name);
+    change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "0000", .date_to = "9999"})); });
+    Rows first = stored();
+    first.push_back(metric("2024-03-31", 9, order_revenue, 800, "api"));
+    ok(insert_normalized_metric(db(), first));
+    if (!each.kept) run("DELETE FROM metric_sums_state");
+    change([&](MetricRowsChange& rows) {
+      ok(rows.replace({.date_from = each.date_from, .date_to = "2024-03-31", .source = "fin_report"},
+                      Rows{metric("2024-03-31", 7, revenue, -60), metric("2024-03-31", 9, drr, 3),
+                           metric("2024-03-31", 9, order_revenue, 5)}));
+    });
+    EXPECT_EQ(rows("SELECT product_id, metric, value, source FROM normalized_metrics WHERE date = '2024-03-31' "
+                   "ORDER BY product_id, metric"),
+              (std::vector<std::string>{fmt::format("7|{}|-60|fin_report", revenue),
+                                        fmt::format("9|{}|3|fin_report", drr),
+                                        fmt::format("9|{}|5|fin_report", order_revenue)}));
+    EXPECT_EQ(integer("SELECT count(*) FROM normalized_metrics WHERE date = '2024-03-30'"), each.first_day_rows_left);
+    if (each.kept) expect_kept_sums_match(db());
+  }
+}
+
 TEST_F(MetricRowsChangeTest, CellsWhoseRowsAllWentAreNotKept) {
   ok(insert_normalized_metric(db(), stored()));
   change([](MetricRowsChange& rows) { ok(rows.erase({.date_from = "0000", .date_to = "9999"})); });
