@@ -81,7 +81,6 @@ class Connection {
  private:
   friend class NotingFunction;
   friend class RowChangesWatch;
-class RowChangesWatch;
 
   explicit Connection(sqlite3* db) : db_(db) {}
   std::expected<Statement, Error> prepare_bound(std::string_view sql, Params params);

@@ -12,23 +12,14 @@
 #include <fmt/format.h>
 
 #include "tests/core/sqlite/memory_connection.h"
+#include "tests/core/sqlite/value_view_text.h"
 
 using namespace quillon::sqlite;
 
 namespace {
 
 using quillon::sqlite::test::memory_connection;
-
-std::string text_of(const ValueView& value) {
-  switch (value.storage) {
-    case StorageClass::integer: return std::to_string(value.integer);
-    case StorageClass::real: return fmt::format("{}", value.real);
-    case StorageClass::text: return "'" + std::string(value.bytes) + "'";
-    case StorageClass::blob: return "blob";
-    case StorageClass::null: return "-";
-  }
-  return "?";
-}
+using quillon::sqlite::test::text_of;
 
 TEST(RowChangesWatch, TellsEachChangeOfItsTableWithTheColumnsBeforeAndAfter) {
   Connection db = memory_connection();
