@@ -1,18 +1,9 @@
 // The balance chart's geometry: an 800 × 320 view box, the plot from x 60 to 780 and y 20 to 300.
 import type { Band, ForecastResult } from "../types";
+import type { ChartPoint } from "./chartPoint";
 import { placeLineLabels, type LineLabel } from "./lineLabels";
 
 export const VIEW = { width: 800, height: 320, left: 60, right: 780, top: 20, bottom: 300 };
-
-export interface ChartPoint {
-  index: number;
-  value: number;
-  x: number;
-  y: number;
-  band: Band;
-  /** Where the point's value is written: under a red point, unless that would reach the axis labels. */
-  labelY: number;
-}
 
 export interface ChartGeometry {
   points: ChartPoint[];

@@ -4,7 +4,7 @@
 // left, on either side of the line, and failing that a row or two farther from it.
 import { shortKopecks } from "../moneyInput";
 import type { ForecastResult } from "../types";
-import type { ChartPoint } from "./chartGeometry";
+import type { ChartPoint } from "./chartPoint";
 
 export interface Box {
   left: number;
