@@ -23,19 +23,25 @@ ARCHITECTURE = """# The map
 ## app/, floor by floor
 """
 
-# A tree that keeps every rule: app/ includes core/ and vault/, a feature includes app/db, forward
-# declarations into other namespaces, a page that imports shared/.
+# A tree that keeps every rule: app/ includes core/ and vault/ (in quotes, in angle brackets, beside
+# itself), a feature includes app/db, forward declarations into other namespaces in both spellings, a
+# brace in a text, a page that imports shared/ and a module of its own folder.
 SOUND_TREE = {
     "ARCHITECTURE.md": ARCHITECTURE,
     "core/json/value.h": "#pragma once\nnamespace quillon::json {\nstruct Value {};\n}  // namespace quillon::json\n",
     "vault/vault.h": '#pragma once\n#include "core/json/value.h"\nnamespace quillon::vault {\nclass Vault {};\n}\n',
     "app/db/database.h": '#pragma once\n#include "vault/vault.h"\nnamespace quillon::db {\nclass Database {};\n}\n',
     "app/orders/orders.h": ('#pragma once\n#include "app/db/database.h"\n#include "core/json/value.h"\n'
+                            "#include <vector>\n#include <vault/vault.h>\n"
                             "namespace quillon::vault {\nclass Vault;\n}\n"
-                            "namespace quillon::db {\nclass Database;  // completed in app/db\n}\n"
-                            "namespace quillon::orders {\nstruct Order {};\n}\n"),
+                            "namespace quillon { namespace db {\nclass Database;  // completed in app/db {\n} }\n"
+                            'namespace quillon::orders {\nstruct Order {};\ninline const char* opening = "{";\n}\n'),
+    "app/orders/orders.cpp": '#include "orders.h"\n#include "../../core/json/value.h"\n',
     "ui/src/shared/format.ts": "export const format = (n: number) => String(n);\n",
-    "ui/src/pages/orders/Orders.tsx": 'import { format } from "../../shared/format";\nexport const shown = format(1);\n',
+    "ui/src/pages/orders/Orders.tsx": ('import { format } from "../../shared/format";\nimport { columns } from "./columns";\n'
+                                       "export const shown = format(columns.length);\n"),
+    "ui/src/pages/orders/columns.ts": 'import type { Order } from "./order";\nexport const columns: Order[] = [];\n',
+    "ui/src/pages/orders/order.ts": "export interface Order {\n  id: number;\n}\n",
 }
 
 FAULTS = [
@@ -45,6 +51,12 @@ FAULTS = [
     ("an include from a lower library into a higher one",
      {"core/json/value.cpp": '#include "core/json/value.h"\n#include "vault/vault.h"\n'},
      "core/json/value.cpp includes vault/vault.h, from core/ up into vault/, against the library order of ARCHITECTURE.md"),
+    ("an include in angle brackets from a lower library into a higher one",
+     {"core/json/value.cpp": '#include "core/json/value.h"\n#include <vault/vault.h>\n'},
+     "core/json/value.cpp includes <vault/vault.h>, from core/ up into vault/, against the library order of ARCHITECTURE.md"),
+    ("an include beside the file from a lower library into a higher one",
+     {"core/json/value.cpp": '#include "value.h"\n#include "../../vault/vault.h"\n'},
+     "core/json/value.cpp includes ../../vault/vault.h, from core/ up into vault/, against the library order of ARCHITECTURE.md"),
     ("an include from a library into the tests",
      {"app/orders/orders.cpp": '#include "tests/support/fixture.h"\n'},
      "app/orders/orders.cpp includes tests/support/fixture.h, from app/ up into tests/, against the library order of ARCHITECTURE.md"),
@@ -58,9 +70,18 @@ FAULTS = [
     ("a header of app/ that declares into a lower library's namespace",
      {"app/orders/recovery.h": "#pragma once\nnamespace quillon::vault::orders {\nstruct Recovery {};\n}\n"},
      "app/orders/recovery.h declares into quillon::vault, which belongs to vault/"),
+    ("a header of app/ that declares into a lower library's namespace, the namespaces nested",
+     {"app/orders/recovery.h": "#pragma once\nnamespace quillon {\nnamespace vault {\nclass Vault;\nstruct Recovery {};\n}\n}\n"},
+     "app/orders/recovery.h declares into quillon::vault, which belongs to vault/"),
     ("a page that imports another page",
      {"ui/src/pages/stocks/Stocks.tsx": 'import { shown } from "../orders/Orders";\nexport const again = shown;\n'},
      "ui/src/pages/stocks/Stocks.tsx imports ../orders/Orders, outside what a page may use"),
+    ("two modules that import each other, a type one way",
+     {"ui/src/pages/orders/order.ts": 'import { columns } from "./columns";\nexport interface Order {\n  id: number;\n}\n'
+                                      "export const first = columns[0];\n"},
+     "modules import one another in a loop (ui/src/pages/orders/columns.ts -> ui/src/pages/orders/order.ts -> "
+     "ui/src/pages/orders/columns.ts): ui/src/pages/orders/columns.ts imports ./order; "
+     "ui/src/pages/orders/order.ts imports ./columns"),
 ]
 
 
