@@ -11,6 +11,7 @@
 
 #include "core/json/json.h"
 #include "tests/market/records/distinct_values.h"
+#include "tests/market/records/finance/report_fields_test_support.h"
 #include "tests/market/records/fixture_file.h"
 #include "tests/market/records/published_variants.h"
 
@@ -20,24 +21,7 @@ namespace {
 using namespace testing;
 
 // The 90 keys in declaration order.
-constexpr std::string_view declared_keys[] = {
-    "realizationreport_id", "date_from", "date_to", "create_dt", "currency_name", "suppliercontract_code",
-    "rrd_id", "gi_id", "dlv_prc", "fix_tariff_date_from", "fix_tariff_date_to", "subject_name", "nm_id",
-    "brand_name", "sa_name", "ts_name", "barcode", "doc_type_name", "supplier_oper_name", "quantity",
-    "delivery_amount", "return_amount", "rr_dt", "order_dt", "sale_dt", "retail_price", "retail_amount",
-    "retail_price_withdisc_rub", "sale_percent", "product_discount_for_report", "supplier_promo",
-    "ppvz_spp_prc", "commission_percent", "ppvz_kvw_prc_base", "ppvz_kvw_prc", "sup_rating_prc_up",
-    "is_kgvp_v2", "ppvz_sales_commission", "ppvz_for_pay", "ppvz_reward", "ppvz_vw", "ppvz_vw_nds",
-    "delivery_rub", "rebill_logistic_cost", "rebill_logistic_org", "acquiring_fee", "acquiring_percent",
-    "payment_processing", "acquiring_bank", "storage_fee", "acceptance", "penalty", "additional_payment",
-    "deduction", "office_name", "gi_box_type_name", "ppvz_office_name", "ppvz_office_id", "delivery_method",
-    "ppvz_supplier_id", "ppvz_supplier_name", "ppvz_inn", "shk_id", "declaration_number", "bonus_type_name",
-    "sticker_id", "site_country", "country_name", "oblast_okrug_name", "region_name", "srv_dbs", "kiz", "srid",
-    "report_type", "is_legal_entity", "trbx_id", "assembly_id", "installment_cofinancing_amount",
-    "wibes_wb_discount_percent", "cashback_amount", "cashback_discount", "cashback_commission_change",
-    "order_uid", "payment_schedule", "seller_promo_id", "seller_promo_discount", "loyalty_id",
-    "loyalty_discount", "uuid_promocode", "sale_price_promocode_discount_prc",
-};
+const std::vector<std::string_view> declared_keys = report_field_names(&ReportField::snake);
 
 struct Case {
   std::string text;
@@ -134,7 +118,7 @@ TEST(WBDetailReportItem, ARowOfNonesIsWrittenWithEveryKeyInOrder) {
 
 // The text of one field in a written row: from its key up to the next key.
 std::string field_text(std::string_view row_text, std::string_view key) {
-  const auto* position = std::find(std::begin(declared_keys), std::end(declared_keys), key);
+  const auto position = std::find(std::begin(declared_keys), std::end(declared_keys), key);
   const auto start = row_text.find("\"" + std::string(key) + "\":");
   const auto end = position + 1 == std::end(declared_keys)
                        ? row_text.size() - 1

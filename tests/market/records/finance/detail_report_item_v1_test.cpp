@@ -11,6 +11,7 @@
 #include "market/records/finance/lenient_number.h"
 #include "market/records/finance/v1_conversion.h"
 #include "tests/market/records/distinct_values.h"
+#include "tests/market/records/finance/report_fields_test_support.h"
 #include "tests/market/records/fixture_file.h"
 #include "tests/market/records/published_variants.h"
 
@@ -90,7 +91,7 @@ TEST(WBDetailReportItemV1, UnknownKeysAndShortArraysLeaveFieldsAbsent) {
     EXPECT_TRUE(all_absent(rows[0])) << body;
   }
   std::string nulls = "[[null";
-  for (int i = 1; i < 89; ++i) nulls += ",null";
+  for (std::size_t i = 1; i < report_field_names(&ReportField::camel).size(); ++i) nulls += ",null";
   const auto all_null = read_page(nulls + "]]");
   ASSERT_EQ(all_null.size(), 1u);
   EXPECT_TRUE(all_absent(all_null[0]));

@@ -1,5 +1,6 @@
 #include "market/records/finance/v1_conversion.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "core/json/json.h"
 #include "tests/market/records/distinct_values.h"
+#include "tests/market/records/finance/report_fields_test_support.h"
 #include "tests/market/records/fixture_file.h"
 
 namespace quillon::market {
@@ -14,97 +16,10 @@ namespace {
 
 using namespace testing;
 
-// Each snake-case field and the camel-case field it is taken from.
-constexpr std::pair<std::string_view, std::string_view> renamings[] = {
-    {"realizationreport_id", "reportId"},
-    {"date_from", "dateFrom"},
-    {"date_to", "dateTo"},
-    {"create_dt", "createDate"},
-    {"currency_name", "currency"},
-    {"rrd_id", "rrdId"},
-    {"gi_id", "giId"},
-    {"dlv_prc", "dlvPrc"},
-    {"fix_tariff_date_from", "fixTariffDateFrom"},
-    {"fix_tariff_date_to", "fixTariffDateTo"},
-    {"subject_name", "subjectName"},
-    {"nm_id", "nmId"},
-    {"brand_name", "brandName"},
-    {"sa_name", "vendorCode"},
-    {"ts_name", "techSize"},
-    {"barcode", "sku"},
-    {"doc_type_name", "docTypeName"},
-    {"supplier_oper_name", "sellerOperName"},
-    {"quantity", "quantity"},
-    {"delivery_amount", "deliveryAmount"},
-    {"return_amount", "returnAmount"},
-    {"rr_dt", "rrDate"},
-    {"order_dt", "orderDt"},
-    {"sale_dt", "saleDt"},
-    {"retail_price", "retailPrice"},
-    {"retail_amount", "retailAmount"},
-    {"retail_price_withdisc_rub", "retailPriceWithDisc"},
-    {"sale_percent", "salePercent"},
-    {"product_discount_for_report", "productDiscountForReport"},
-    {"supplier_promo", "sellerPromo"},
-    {"ppvz_spp_prc", "spp"},
-    {"commission_percent", "commissionPercent"},
-    {"ppvz_kvw_prc_base", "kvwBase"},
-    {"ppvz_kvw_prc", "kvw"},
-    {"sup_rating_prc_up", "supRatingUp"},
-    {"is_kgvp_v2", "isKgvpV2"},
-    {"ppvz_sales_commission", "ppvzSalesCommission"},
-    {"ppvz_for_pay", "forPay"},
-    {"ppvz_reward", "ppvzReward"},
-    {"ppvz_vw", "vw"},
-    {"ppvz_vw_nds", "vwNds"},
-    {"delivery_rub", "deliveryService"},
-    {"rebill_logistic_cost", "rebillLogisticCost"},
-    {"rebill_logistic_org", "rebillLogisticOrg"},
-    {"acquiring_fee", "acquiringFee"},
-    {"acquiring_percent", "acquiringPercent"},
-    {"payment_processing", "paymentProcessing"},
-    {"acquiring_bank", "acquiringBank"},
-    {"storage_fee", "paidStorage"},
-    {"acceptance", "paidAcceptance"},
-    {"penalty", "penalty"},
-    {"additional_payment", "additionalPayment"},
-    {"deduction", "deduction"},
-    {"office_name", "officeName"},
-    {"gi_box_type_name", "giBoxTypeName"},
-    {"ppvz_office_name", "ppvzOfficeName"},
-    {"ppvz_office_id", "ppvzOfficeId"},
-    {"delivery_method", "deliveryMethod"},
-    {"ppvz_supplier_name", "ppvzSupplierName"},
-    {"ppvz_inn", "ppvzSupplierInn"},
-    {"shk_id", "shkId"},
-    {"declaration_number", "declarationNumber"},
-    {"bonus_type_name", "bonusTypeName"},
-    {"sticker_id", "stickerId"},
-    {"site_country", "country"},
-    {"country_name", "countryName"},
-    {"oblast_okrug_name", "oblastOkrugName"},
-    {"region_name", "regionName"},
-    {"srv_dbs", "srvDbs"},
-    {"kiz", "kiz"},
-    {"srid", "srid"},
-    {"report_type", "reportType"},
-    {"is_legal_entity", "isB2b"},
-    {"trbx_id", "trbxId"},
-    {"assembly_id", "orderId"},
-    {"installment_cofinancing_amount", "installmentCofinancingAmount"},
-    {"wibes_wb_discount_percent", "wibesDiscountPercent"},
-    {"cashback_amount", "cashbackAmount"},
-    {"cashback_discount", "cashbackDiscount"},
-    {"cashback_commission_change", "cashbackCommissionChange"},
-    {"order_uid", "orderUid"},
-    {"payment_schedule", "paymentSchedule"},
-    {"seller_promo_id", "sellerPromoId"},
-    {"seller_promo_discount", "sellerPromoDiscount"},
-    {"loyalty_id", "loyaltyId"},
-    {"loyalty_discount", "loyaltyDiscount"},
-    {"uuid_promocode", "uuidPromocode"},
-    {"sale_price_promocode_discount_prc", "salePricePromocodeDiscountPrc"},
-};
+// The kept fields that no field of the finance API's row fills (ARCHITECTURE.md says why), and the
+// one field of that row that the kept row drops.
+const std::vector<std::string> kept_without_source{"suppliercontract_code", "ppvz_supplier_id"};
+const std::vector<std::string> dropped_from_source{"title"};
 
 WBDetailReportItemV1 read_row(std::string_view text) {
   auto rows = read_wb_detail_report_item_v1_list("[" + std::string(text) + "]");
@@ -117,17 +32,25 @@ json::Value::Object written_fields(const WBDetailReportItem& item) {
   return object_of(value);
 }
 
+// Both records' own field tables against each other: a field added to one form and not to the
+// other, or to both and not to the conversion, fails here.
 TEST(V1Conversion, EveryFieldLandsUnderItsSnakeCaseName) {
   const auto camel = distinct_row(WBDetailReportItemV1::json_table());
   const auto snake = written_fields(v1_to_detail_report_item(read_row(camel.positional)));
-  ASSERT_EQ(std::size(renamings), 88u);
-  for (const auto& [target, source] : renamings) {
+  for (const auto& [target, source] : report_fields) {
+    if (target.empty() || source.empty()) continue;
     EXPECT_EQ(snake.at(std::string(target)), camel.by_key.at(std::string(source))) << target << " from " << source;
   }
-  EXPECT_TRUE(snake.at("suppliercontract_code").is_null());
-  EXPECT_TRUE(snake.at("ppvz_supplier_id").is_null());
-  const auto& title = camel.by_key.at("title");
-  for (const auto& [key, value] : snake) EXPECT_NE(value, title) << key;
+  std::vector<std::string> unfilled;
+  for (const auto& field : WBDetailReportItem::json_table().fields()) {
+    if (snake.at(std::string(field.key)).is_null()) unfilled.emplace_back(field.key);
+  }
+  EXPECT_EQ(unfilled, kept_without_source);
+  std::vector<std::string> dropped;
+  for (const auto& [key, value] : camel.by_key) {
+    if (std::ranges::none_of(snake, [&](const auto& kept) { return kept.second == value; })) dropped.push_back(key);
+  }
+  EXPECT_EQ(dropped, dropped_from_source);
 }
 
 TEST(V1Conversion, ValuesPassUnchanged) {
