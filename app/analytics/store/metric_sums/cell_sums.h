@@ -1,6 +1,7 @@
 #pragma once
-// What a kept cell of `normalized_metrics` holds (db/schema/metric_sums_tables.h), how the rows and
-// the weighted means' parts that come and go add to it, and how a row of a query gives one.
+// A kept cell of the sums of `normalized_metrics` (app/db/schema/metric_sums_tables.h) and what it
+// holds. Rows and the weighted means' parts add to a cell as they come and go. A row of a query
+// reads back as a cell.
 
 #include <cstdint>
 #include <expected>

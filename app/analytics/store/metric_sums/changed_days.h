@@ -1,15 +1,18 @@
 #pragma once
-// What a change of metric rows did to each product-day (metric_sums/rows_change.h): the values its
-// rows had before the change, told row by row by the statements that replaced them (through
-// sqlite/noting_function.h) or deleted them (sqlite/row_changes.h), and the values they have now,
-// told by the upsert that wrote them (its
-// rows are what it stores), a statement's rows counted once it succeeded; and, read from the table
-// before the days are folded into the cells, the other metric of each weighted mean's pair whose
-// one metric changed, as it stands (untouched, so as it was); not read on a day where neither the
-// kept cells nor what the change gathered count a row of it, nor for a product whose month has none.
+// What a change of metric rows did to each product-day (metric_sums/rows_change.h).
 //
-// The reads and the fold run on the change's connection, whose lock the caller holds, between
-// statements.
+// Each row has a value before the change and one now. The statement that replaced or deleted the
+// row tells the value before: an upsert through sqlite/noting_function.h, a deletion through
+// sqlite/row_changes.h. The upsert that wrote the row tells the value now, since its rows are what
+// it stores. A statement's rows count only once it has succeeded.
+//
+// A weighted mean pairs two metrics. Where one metric of a pair changed, the other is read from the
+// table before the days are folded into the cells. The change did not touch it, so it reads as it
+// was. It is not read on a day where neither the kept cells nor the change count a row of it, nor
+// for a product that has no month cell of it, kept or gathered.
+//
+// The reads and the fold run on the change's connection, between statements. The caller holds the
+// connection's lock.
 
 #include <array>
 #include <cstddef>

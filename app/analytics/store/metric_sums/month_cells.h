@@ -1,13 +1,15 @@
 #pragma once
-// The kept month cells of `normalized_metrics`, packed (db/schema/metric_sums_tables.h): one row of
-// `metric_month_sums` per month and metric, and of `weighted_month_sums` per month and pair of
-// metrics, holds the cells of every product (and the account, product 0) that has rows of it, in
-// product order. A day's writes of a thousand products then change a row per metric rather than a
-// cell per row. The packing keeps every bit of the sums, and the sums of squares of the metrics
-// that keep them (squared_metrics.h); a row that does not unpack fails the read as a corrupt
-// database would.
+// The kept month cells of `normalized_metrics`, packed (app/db/schema/metric_sums_tables.h). A row of
+// `metric_month_sums` holds one month and metric; a row of `weighted_month_sums`, one month and pair
+// of metrics. The row packs the cells of every product that has rows of it, the account (product 0)
+// too, in product order. So a day's writes of a thousand products change a row per metric, not a
+// cell per row.
 //
-// Every operation runs on a connection whose lock the caller holds; the additions inside the
+// The packing keeps every bit of the sums. It keeps the sums of squares only for the metrics that
+// keep them (squared_metrics.h). A row that does not unpack fails the read, as a corrupt database
+// would.
+//
+// Every operation runs on a connection whose lock the caller holds. The additions run inside the
 // caller's transaction, since the cells must commit with the rows they sum.
 
 #include <cstdint>

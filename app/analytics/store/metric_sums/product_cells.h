@@ -1,8 +1,8 @@
 #pragma once
-// Lists of the cells of products (ProductSums, ProductWeightedSums of month_cells.h, or any cell of
-// a `product` and `sums` that add), kept in ascending product order with each product once: how
-// cells are added to such a list and how a list in another order is put in it. A month's cells of a
-// metric are one such list, read, added to and written again with each change.
+// Lists of product cells in ascending product order, each product once. A cell is a ProductSums or a
+// ProductWeightedSums (month_cells.h), or any cell with a `product` and `sums` that add. Here cells
+// are added to such a list, and a list in another order is put in product order. A month's cells of
+// a metric are one such list: read, added to and written again with each change.
 
 #include <algorithm>
 #include <cstdint>

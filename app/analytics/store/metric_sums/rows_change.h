@@ -1,21 +1,23 @@
 #pragma once
-// Rows of `normalized_metrics` written and deleted together with the sums kept of them
-// (db/schema/metric_sums_tables.h): a change holds one savepoint, inside which its rows are written
-// as they come and the cells of what they changed are added when it commits, so that rows and sums
-// commit together or not at all. Every writer of the table writes through a change
-// (insert_normalized_metric takes one per batch).
+// Rows of `normalized_metrics` written and deleted together with their kept sums
+// (app/db/schema/metric_sums_tables.h). Every writer of the table writes through a change;
+// insert_normalized_metric takes one per batch.
 //
-// What changed is followed per product-day (metric_sums/changed_days.h): the statements tell the
-// values of the rows they replace and delete as they change them (an upsert the ids of the rows it
-// replaces too, which a day written in place keeps), and the other metric of each weighted mean's
-// pair is read where one changed. Large changes hand what they followed over to the cells on the
-// way, so memory stays bounded.
+// A change holds one savepoint. Its rows are written as they come, and the cells of what they
+// changed are added when it commits. So rows and sums commit together or not at all.
 //
-// While the sums are not kept (sums_state.h) a change writes the rows alone, and a build that it
-// would leave behind is forgotten; a change that met a row it cannot read (a value that is no
-// number, written past it) leaves the sums not kept, for the next start to build. The change runs
-// on a connection whose lock the caller holds for the change's whole life, inside the caller's
-// transaction or as its own; no other change runs on the connection meanwhile.
+// What changed is followed per product-day (metric_sums/changed_days.h). The statements tell the
+// values of the rows they replace and delete as they run. An upsert also tells the ids of the rows
+// it replaces, which a day written in place keeps. Where one metric of a weighted mean's pair
+// changed, the other is read. A large change hands what it followed to the cells on the way, so
+// memory stays bounded.
+//
+// While the sums are not kept (sums_state.h), a change writes the rows alone. A build under way is
+// given up, since the change would leave it behind. A change that meets a row it cannot read (a
+// value that is no number, written past it) leaves the sums not kept. The next start builds them.
+//
+// The caller holds the connection's lock for the change's whole life. The change runs inside the
+// caller's transaction or as its own, and no other change runs on the connection meanwhile.
 
 #include <cstdint>
 #include <expected>

@@ -1,9 +1,9 @@
 #pragma once
-// The metrics whose month cells keep the sum of their values' squares: those whose daily variation
-// the dashboard reads, the orders and the revenue of its XYZ classes. The other metrics' month
-// cells leave the squares out, which makes a month's cells, read and written again with each day's
-// rows, about two fifths smaller. A change here asks for the sums to be built again
-// (db::schema::metric_sums_format).
+// The metrics whose month cells keep the sum of their values' squares. They are those whose daily
+// variation the dashboard reads: the orders and the revenue of its XYZ classes. The other metrics'
+// month cells leave the squares out. That makes a month's cells about two fifths smaller, and they
+// are read and written again with each day's rows. A change here asks for the sums to be built
+// again (db::schema::metric_sums_format).
 
 #include <algorithm>
 #include <array>

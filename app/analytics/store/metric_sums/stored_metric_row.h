@@ -1,6 +1,6 @@
 #pragma once
-// A row of `normalized_metrics` as the kept sums read it back: the first four columns of a query
-// are its date, product, metric and value.
+// A row of `normalized_metrics` as the kept sums read it back. A query's first four columns are its
+// date, product, metric and value.
 
 #include <cstdint>
 #include <expected>

@@ -1,7 +1,7 @@
 #pragma once
-// What a change of metric rows adds to the kept cells (db/schema/metric_sums_tables.h), gathered in
-// memory, then written in one go: each cell is added to, and a cell left with no rows goes, so that
-// a cell whose rows all went holds nothing rather than what rounding left of them.
+// What a change of metric rows adds to the kept cells (app/db/schema/metric_sums_tables.h). It is
+// gathered in memory, then written in one go. Each cell is added to. A cell left with no rows goes,
+// so that it holds nothing rather than what rounding left of its rows.
 //
 // write() runs on a connection whose lock the caller holds, inside the caller's transaction: the
 // cells must commit with the rows they sum.

@@ -1,7 +1,7 @@
 #pragma once
-// Building the kept sums of `normalized_metrics` from its rows, month by month: at the start of a
-// vault that has none (app/startup/metric_sums_start.h), for the months a deletion of days reaches,
-// and for the days whose rows changed behind the sums' back.
+// Building the kept sums of `normalized_metrics` from its rows, month by month. A build runs at the
+// start of a vault that has none (app/startup/metric_sums_start.h), for the months a deletion of
+// days reaches, and for the days whose rows changed behind the sums' back.
 //
 // Every operation runs on a connection whose lock the caller holds, inside the caller's
 // transaction: what it writes must commit with what it follows.

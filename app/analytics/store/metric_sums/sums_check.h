@@ -1,9 +1,9 @@
 #pragma once
-// The integrity check of the kept sums against the rows they sum (db/schema/metric_sums_tables.h):
-// every day cell and month cell, and the weighted means' parts, beside the GROUP BY of the rows of
-// `normalized_metrics` (rows written, changed or deleted past the sums, by another program). It
-// reads every row: a check the seller asks for, not one for every start (which compares the days'
-// counts only, sums_build.h).
+// The integrity check of the kept sums against the rows they sum (app/db/schema/metric_sums_tables.h).
+// It compares every day cell, month cell and weighted means' part with the GROUP BY of the rows of
+// `normalized_metrics`. A difference is a row written, changed or deleted past the sums, by another
+// program. The check reads every row, so it runs when the seller asks for it. The start compares
+// only the days' counts (sums_build.h).
 //
 // Runs on a connection whose lock the caller holds.
 

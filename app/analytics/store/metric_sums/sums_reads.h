@@ -1,10 +1,12 @@
 #pragma once
-// The sums of `normalized_metrics` over a period, read from the sums kept of it where a period of
-// many products would cost too much by its rows, and from the rows otherwise (one product's rows,
-// the edges of a period that cut a month, a vault whose sums are not kept yet). Each answer equals
-// the GROUP BY of the table's rows that it names, to rounding: the period date_from to date_to
-// (both included, compared as text), every product and the account (product 0) unless one product
-// is asked for. Texts of the cells are the rows' own; the order is the one each function names.
+// The sums of `normalized_metrics` over a period. Where a period of many products would cost too
+// much by its rows, they are read from the kept sums. Otherwise they are read from the rows: for one
+// product, for the edges of a period that cut a month, and in a vault whose sums are not kept yet.
+//
+// Each answer equals, to rounding, the GROUP BY of the rows it names. Those are the rows of the
+// period date_from to date_to (both included, compared as text), of every product and the account
+// (product 0) unless one product is asked for. The cells' texts are the rows' own. Each function
+// names its order.
 //
 // Every function runs on a connection whose lock the caller holds; a storage error fails the read.
 

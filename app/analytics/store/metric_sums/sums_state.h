@@ -1,8 +1,10 @@
 #pragma once
-// Whether the kept sums of `normalized_metrics` hold every row of it (db/schema/metric_sums_tables.h):
-// only then do the writers keep them and the readers read them. Every operation runs on a
-// connection whose lock the caller holds, inside the caller's transaction where it must commit
-// with other writes.
+// Whether the kept sums of `normalized_metrics` hold every row of it
+// (app/db/schema/metric_sums_tables.h). Only then do the writers keep them and the readers read
+// them.
+//
+// Every operation runs on a connection whose lock the caller holds. It runs inside the caller's
+// transaction where it must commit with other writes.
 
 #include <expected>
 #include <string>

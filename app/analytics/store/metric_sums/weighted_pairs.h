@@ -1,9 +1,9 @@
 #pragma once
-// The weighted means of the dashboard, kept at write time beside the sums: each averages a value
-// metric over product-days, weighted by a weight metric of the same product-day, as
-// Σ weight·value / Σ weight over the product-days whose weight is above 0 and whose value is not 0
-// (a product-day without one of the two counts as a 0 of it). A change here asks for the sums to be
-// built again (db::schema::metric_sums_format).
+// The weighted means of the dashboard, kept at write time beside the sums. Each averages a value
+// metric over product-days, weighted by a weight metric of the same product-day: Σ weight·value /
+// Σ weight. It counts the product-days whose weight is above 0 and whose value is not 0; a
+// product-day without one of the two holds a 0 of it. A change here asks for the sums to be built
+// again (db::schema::metric_sums_format).
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
-// The weighted means' parts read from the rows of `normalized_metrics` themselves: for a build of
-// the kept cells and for the reads the cells do not answer.
+// The weighted means' parts read from the rows of `normalized_metrics` themselves. A build of the
+// kept cells reads them, and so do the reads that the cells do not answer.
 
 #include <algorithm>
 #include <cstdint>
