@@ -20,7 +20,7 @@ namespace {
 
 using namespace testing;
 
-// The 90 keys in declaration order.
+// The kept row's keys in declaration order.
 const std::vector<std::string_view> declared_keys = report_field_names(&ReportField::snake);
 
 struct Case {
