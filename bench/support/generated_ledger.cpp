@@ -17,7 +17,6 @@ constexpr std::array<std::int64_t, 2> income_articles = {6, 7};
 constexpr std::array<std::int64_t, 9> expense_articles = {8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr std::array<std::int64_t, 3> tax_articles = {17, 18, 19};
 constexpr std::array<std::int64_t, 3> transfer_articles = {20, 21, 22};
-constexpr std::int64_t account_count = 10;
 
 constexpr std::array<std::string_view, 8> purposes = {
     "Оплата по счёту №{} за комплектующие, в т.ч. НДС 20%",
@@ -39,6 +38,7 @@ class Generator {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
     if (auto added = add_counterparties(connection); !added) return added;
+    if (auto added = add_mapping_rules(connection); !added) return added;
     if (auto added = add_transactions(connection); !added) return added;
     return transaction->commit();
   }
@@ -51,6 +51,41 @@ class Generator {
       const std::string name = fmt::format("{} «Поставщик {}»", company_forms[i % company_forms.size()], i);
       const std::string inn = fmt::format("77{:08}", i * 7919 % 100'000'000);
       if (auto bound = insert->bind({name, inn, i % 5 == 0 ? "customer" : "supplier"}); !bound) {
+        return std::unexpected(bound.error());
+      }
+      if (auto ran = insert->run(); !ran) return std::unexpected(ran.error());
+    }
+    return {};
+  }
+
+  // Rules on a counterparty's name, its tax number or a payment's purpose, each to an article of
+  // the kind the journal books such payments under.
+  std::expected<void, sqlite::Error> add_mapping_rules(sqlite::Connection& connection) {
+    auto insert = connection.prepare(
+        "INSERT INTO dds_mapping_rules (match_field, match_value, category_id, priority) VALUES (?1, ?2, ?3, ?4)");
+    if (!insert) return std::unexpected(insert.error());
+    constexpr std::array<std::string_view, 4> purpose_words = {"комплектующие", "Аренда", "рекламной", "Заработная"};
+    constexpr std::array<std::int64_t, 4> purpose_articles = {9, 14, 10, 13};
+    for (std::size_t i = 0; i < shape_.mapping_rules; ++i) {
+      const std::size_t counterparty = 1 + i * 7 % std::max<std::size_t>(shape_.counterparties, 1);
+      std::string field;
+      std::string value;
+      std::int64_t category = choose(expense_articles);
+      switch (i % 3) {
+        case 0:
+          field = "counterparty_name_contains";
+          value = fmt::format("Поставщик {}»", counterparty);
+          break;
+        case 1:
+          field = "counterparty_inn";
+          value = fmt::format("77{:08}", counterparty * 7919 % 100'000'000);
+          break;
+        default:
+          field = "description_contains";
+          value = purpose_words[i / 3 % purpose_words.size()];
+          category = purpose_articles[i / 3 % purpose_articles.size()];
+      }
+      if (auto bound = insert->bind({field, value, category, static_cast<std::int64_t>(i % 5)}); !bound) {
         return std::unexpected(bound.error());
       }
       if (auto ran = insert->run(); !ran) return std::unexpected(ran.error());
@@ -72,9 +107,9 @@ class Generator {
       const bool tax = !transfer && kind < shape_.transfer_share + shape_.tax_share;
       const bool income = !transfer && !tax && share() < 0.45;
       const char* direction = transfer ? "transfer" : tax ? "tax" : income ? "income" : "expense";
-      const std::int64_t account = pick(account_count);
+      const std::int64_t account = pick(shape_.accounts);
       std::optional<std::int64_t> to_account;
-      if (transfer) to_account = account % account_count + 1;
+      if (transfer) to_account = account % shape_.accounts + 1;
       const std::int64_t category = transfer ? choose(transfer_articles)
                                     : tax    ? choose(tax_articles)
                                     : income ? choose(income_articles)
@@ -112,13 +147,16 @@ class Generator {
 
 }  // namespace
 
+std::expected<void, sqlite::Error> fill_ledger(sqlite::Connection& connection, const LedgerShape& shape) {
+  return Generator(shape).fill(connection);
+}
+
 GeneratedLedger::GeneratedLedger(const LedgerShape& shape) : vault_("ledger-bench", "", Schema::current_vault) {
   if (!vault_.database()) {
     error_ = vault_.error();
     return;
   }
-  auto filled =
-      vault_.database()->with_connection([&](sqlite::Connection& connection) { return Generator(shape).fill(connection); });
+  auto filled = vault_.database()->with_connection([&](sqlite::Connection& connection) { return fill_ledger(connection, shape); });
   if (!filled) error_ = filled.error().message;
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 // A cash-flow ledger made up for the benchmarks: a migrated vault database in a temporary folder
-// (removed with the object) whose seeded ten accounts and 22 categories get counterparties and a
-// journal of the shape asked for, the same on every run (a fixed seed). Income, expenses and taxes
-// go to the articles of their type, transfers move money between two different accounts; open rows
-// are "pending" with an expected date or "planned"; descriptions and names are Russian texts of
-// the usual lengths.
+// (removed with the object) whose seeded accounts (the first `accounts` of the ten) and 22
+// categories get counterparties, mapping rules and a journal of the shape asked for, the same on
+// every run (a fixed seed). Income, expenses and taxes go to the articles of their type, transfers
+// move money between two different accounts; open rows are "pending" with an expected date or
+// "planned"; descriptions and names are Russian texts of the usual lengths. fill_ledger writes the
+// same into a vault of the caller's (the generated seller's, seller_vault.h).
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
 #include <string>
 
 #include "app/db/database.h"
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
 #include "bench/support/generated_vault.h"
 
 namespace quillon::bench {
@@ -22,7 +27,13 @@ struct LedgerShape {
   double open_share = 0.05;
   double transfer_share = 0.10;
   double tax_share = 0.03;
+  std::int64_t accounts = 10;  // of the seeded ten, from the first; at least two
+  std::size_t mapping_rules = 0;
 };
+
+// The counterparties, mapping rules and journal of `shape` in one transaction of its own, on a
+// connection whose lock the caller holds, outside any transaction.
+std::expected<void, sqlite::Error> fill_ledger(sqlite::Connection& connection, const LedgerShape& shape);
 
 class GeneratedLedger {
  public:

@@ -24,7 +24,8 @@ std::expected<void, std::string> migrate(db::Database& database) {
 
 }  // namespace
 
-GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, Schema schema) : folder_(name) {
+GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, Schema schema)
+    : folder_(name), database_path_(folder_.path() / "primary.db") {
   auto opened = db::open_database(database_path());
   if (!opened) {
     error_ = opened.error().message;
@@ -44,7 +45,27 @@ GeneratedVault::GeneratedVault(std::string_view name, const std::string& fill, S
     return;
   }
   database_ = std::move(*opened);
-  if (sqlite3_open_v2(database_path().c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  open_bare();
+}
+
+GeneratedVault::GeneratedVault(std::string_view name, const Maker& make) : folder_(name) {
+  auto made = make(folder_.path());
+  if (!made) {
+    error_ = made.error();
+    return;
+  }
+  database_path_ = std::move(*made);
+  auto opened = db::open_database(database_path_);
+  if (!opened) {
+    error_ = opened.error().message;
+    return;
+  }
+  database_ = std::move(*opened);
+  open_bare();
+}
+
+void GeneratedVault::open_bare() {
+  if (sqlite3_open_v2(database_path_.c_str(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     error_ = "bare open failed";
   }
 }
