@@ -69,7 +69,10 @@ export default function DataPage() {
   const currentPage = () => (native() ? metrics.page() : page());
   const pages = () => pageCount(shownCount());
   const pageRows = createMemo(() => (native() ? metrics.rows() : pageSlice(shown(), page())));
-  const viewOf = (loaded: { from: string; to: string }) => ({ ...loaded, search: search(), filters: filters(), sort: sort() });
+  // The sort and the filters belong to the table shown: while another is, the metric rows keep the
+  // table's first order, as a switch back to them sets it.
+  const viewOf = (loaded: { from: string; to: string }) =>
+    native() ? { ...loaded, search: search(), filters: filters(), sort: sort() } : { ...loaded, search: search(), filters: {}, sort: DEFAULT_SORT };
 
   // The metric rows follow the search, the filters and the sort while their tab is shown.
   createEffect(

@@ -134,6 +134,21 @@ describe("DataPage", () => {
     await waitFor(() => expect(columnTexts(2)).toEqual(["Товар 3"]));
   });
 
+  it("loads another range after a sort of another table, sorting that table's rows as before", async () => {
+    const stock = (nm_id: number, stock_count: number) => ({ date: "2026-01-05", nm_id, product_name: `Товар ${nm_id}`, stock_count, orders_per_day: 0 });
+    shell.answer("get_stocks_products", [stock(1, 30), stock(2, 10), stock(3, 20)]);
+    await openPage([metric(1)]);
+    fireEvent.click(screen.getByRole("tab", { name: /^Stocks Products/ }));
+    fireEvent.click(header("Остаток шт"));
+    fireEvent.input(screen.getByLabelText("Дата от"), { target: { value: "2026-01-02" } });
+    fireEvent.click(screen.getByText("Применить"));
+    await waitFor(() => expect(shell.callsOf("get_stocks_products")).toHaveLength(2));
+    await settle();
+    expect(screen.queryByText(/Неизвестная колонка/)).toBeNull();
+    expect(footer()).toBe("Записей: 3 | Страница 1 / 1");
+    expect(columnTexts(6)).toEqual(["10", "20", "30"]);
+  });
+
   it("sums three selected views and counts the cells of a text column", async () => {
     const campaign = (views: number) => ({ date: "2026-01-05", advert_id: views, nm_id: 1, nm_name: `РК ${views}`, views, clicks: 1 });
     await openPage([metric(1)]);
