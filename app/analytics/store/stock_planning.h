@@ -4,6 +4,9 @@
 // and the buyout rate of the 31 days ending on the snapshot day and three planning constants kept
 // among the global constants.
 //
+// The windows of all rows are summed from one read of the orders' days and one of the two unit
+// metrics' days (through their covering indexes), not a pair of statements per row.
+//
 // It comes in two forms: on the `Database`, taking its lock once for the constants and the rows
 // (so both belong to one state of the database), and on a connection whose lock the caller
 // already holds. A constant that is missing or unreadable takes its default silently; a failing
@@ -29,6 +32,9 @@ struct PlanningConstants {
 
 // The constants as stored, each falling back to its default.
 PlanningConstants read_planning_constants(sqlite::Connection& connection);
+
+// Fills the seven computed fields of rows whose 13 stored fields are read, in place.
+std::expected<void, sqlite::Error> plan_stock_rows(sqlite::Connection& connection, std::vector<StockPlanRow>& rows);
 
 // The 20-field rows of the snapshots dated `date_from` to `date_to` (both included), ordered by
 // date, nm_id.

@@ -41,6 +41,14 @@ constexpr std::string_view metric_product_name_index =
 constexpr std::string_view metric_product_day_index =
     "CREATE INDEX IF NOT EXISTS idx_nm_product_day ON normalized_metrics(product_id, date)";
 
+// The stock planning's bought-out and ordered units of every product by day: the 31 days of a
+// snapshot are one short range of the index, holding the values, instead of every metric of every
+// product those days read from the table. Its WHERE is the planning's own metric condition word for
+// word, as a partial index needs.
+constexpr std::string_view metric_units_day_index =
+    "CREATE INDEX IF NOT EXISTS idx_nm_units_day ON normalized_metrics(date, product_id, metric, value) "
+    "WHERE metric IN ('выкупы_шт', 'заказы_шт')";
+
 // The alert feed's pages, newest first, the full feed and the unread one: a page is read from the
 // top of its index instead of sorting the whole feed. Their WHERE is the page's filter word for
 // word, as a partial index needs. Descending, so that notifications of the same moment keep the
@@ -70,6 +78,7 @@ constexpr ReadIndex read_indexes[] = {
     {"orders", kept_order_day_index},
     {"normalized_metrics", metric_product_name_index},
     {"normalized_metrics", metric_product_day_index},
+    {"normalized_metrics", metric_units_day_index},
     {"notifications", notification_feed_index},
     {"notifications", unread_notification_feed_index},
 };

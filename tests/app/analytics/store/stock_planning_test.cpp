@@ -3,12 +3,14 @@
 
 #include "app/analytics/store/stock_planning.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "core/sqlite/record_row.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
 namespace quillon::analytics::test {
@@ -120,6 +122,80 @@ TEST_F(StockPlanning, RepeatedSnapshotKeepsTheLaterStoredFields) {
   EXPECT_EQ(rows("SELECT nm_id, product_name, stock_count, buyout_percent FROM stocks_products"),
             std::vector<std::string>{"1|Новое|3|40.5"});
   EXPECT_EQ(planned({.orders = 0}).supply_plan, 0.0);
+}
+
+// The former read, a pair of statements for every row, kept as the oracle of the one-pass windows.
+std::vector<StockPlanRow> planned_row_by_row(db::Database& database, std::string_view from, std::string_view to) {
+  constexpr std::string_view per_row_sql =
+      "SELECT sp.date, sp.nm_id, sp.product_name, sp.subject_name, sp.brand_name, sp.vendor_code, "
+      "sp.stock_count, sp.stock_sum, sp.orders_count, sp.orders_sum, sp.buyout_count, sp.buyout_sum, "
+      "sp.buyout_percent, "
+      "(SELECT COUNT(*) FROM orders o WHERE o.nm_id = sp.nm_id AND o.date >= date(sp.date, '-30 days') "
+      "AND o.date <= sp.date AND o.is_cancel = 0), 0.0, 0.0, 0.0, "
+      "(SELECT CAST(SUM(CASE WHEN nm.metric = 'выкупы_шт' THEN nm.value ELSE 0 END) AS REAL) / "
+      "NULLIF(SUM(CASE WHEN nm.metric = 'заказы_шт' THEN nm.value ELSE 0 END), 0) "
+      "FROM normalized_metrics nm WHERE nm.product_id = sp.nm_id AND nm.metric IN ('выкупы_шт', 'заказы_шт') "
+      "AND nm.date >= date(sp.date, '-30 days') AND nm.date <= sp.date), 0.0, 0.0 "
+      "FROM stocks_products sp WHERE sp.date >= ?1 AND sp.date <= ?2 ORDER BY sp.date, sp.nm_id";
+  return ok(database.with_connection([&](sqlite::Connection& connection) {
+    const PlanningConstants constants = read_planning_constants(connection);
+    auto rows = connection.query_rows(per_row_sql, {from, to}, sqlite::read_record<StockPlanRow>);
+    if (!rows) return rows;
+    for (StockPlanRow& row : *rows) {
+      const double orders = row.orders_per_day;
+      const std::optional<double> rate_30d = row.buyout_rate_30d;
+      const double d = orders / 30;
+      double rate = 1;
+      row.buyout_rate_30d.reset();
+      if (rate_30d && orders >= 5) row.buyout_rate_30d = rate = std::clamp(*rate_30d, 0.0, 1.0);
+      const double lead = constants.logistics_leadtime_days;
+      const double horizon = constants.planning_horizon_days;
+      row.orders_per_day = d;
+      row.days_left = d > 0 ? static_cast<double>(row.stock_count) / d : 9999;
+      row.days_till_order = row.days_left - lead;
+      const double returning = std::min(std::max(horizon + lead, 0.0), std::max(constants.return_processing_days, 0.0));
+      row.supply_plan = std::max(0.0, (horizon + lead - returning) * rate * d + d * returning - static_cast<double>(row.stock_count));
+      row.adjusted_orders_per_day = rate * d;
+      row.return_processing_days = constants.return_processing_days;
+    }
+    return rows;
+  }));
+}
+
+// Twelve products over 80 days: each product's orders (three with few), cancelled ones, units with
+// fractions and days without them (one product without ordered units), snapshots on some days only,
+// one snapshot whose day is no date.
+TEST_F(StockPlanning, WindowsOfEveryRowEqualThoseReadRowByRow) {
+  run("DELETE FROM stocks_products; DELETE FROM orders; DELETE FROM normalized_metrics");
+  run("WITH RECURSIVE d(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i < 79), "
+      "p(nm) AS (SELECT 1 UNION ALL SELECT nm + 1 FROM p WHERE nm < 12) "
+      "INSERT INTO stocks_products (date, nm_id, product_name, stock_count, stock_sum) "
+      "SELECT date('2024-01-01', '+' || i || ' days'), nm, 'Товар ' || nm, (i * nm) % 37, i * 1.5 "
+      "FROM d, p WHERE (i + nm) % 3 <> 0");
+  run("INSERT INTO stocks_products (date, nm_id, stock_count) VALUES ('2024-02', 1, 4)");
+  run("WITH RECURSIVE d(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i < 110), "
+      "p(nm) AS (SELECT 1 UNION ALL SELECT nm + 1 FROM p WHERE nm < 12), k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 3) "
+      "INSERT INTO orders (date, nm_id, is_cancel) SELECT date('2023-12-01', '+' || i || ' days'), nm, (i + j) % 5 = 0 "
+      "FROM d, p, k WHERE (i * nm + j) % 4 < nm % 4 + 1 AND (nm < 10 OR (i + j) % 11 = 0)");
+  run("WITH RECURSIVE d(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i < 110), "
+      "p(nm) AS (SELECT 1 UNION ALL SELECT nm + 1 FROM p WHERE nm < 12) "
+      "INSERT INTO normalized_metrics (date, product_id, metric, value) "
+      "SELECT date('2023-12-01', '+' || i || ' days'), nm, 'заказы_шт', (i + nm) % 7 * 0.3 FROM d, p WHERE (i + nm) % 5 <> 0 AND nm <> 11 "
+      "UNION ALL SELECT date('2023-12-01', '+' || i || ' days'), nm, 'выкупы_шт', (i * nm) % 5 * 0.7 FROM d, p WHERE nm <> 4 "
+      "UNION ALL SELECT date('2023-12-01', '+' || i || ' days'), nm, 'выкупы_руб', 100 FROM d, p");
+  const std::pair<const char*, const char*> periods[] = {
+      {"2024-01-15", "2024-01-15"}, {"2024-02-01", "2024-02-29"}, {"2024-01-01", "2024-03-31"}, {"2024-02", "2024-02"},
+      {"2024-04-01", "2024-04-30"}};
+  for (const auto& [from, to] : periods) {
+    const auto expected = planned_row_by_row(db(), from, to);
+    EXPECT_EQ(ok(list_stocks_products_with_rates(db(), from, to)), expected) << from << " .. " << to;
+  }
+  // Both kinds of row are among them: planned with the product's own rate, and with none.
+  const auto all = planned_row_by_row(db(), "2024-01-01", "2024-03-31");
+  const auto with_rate = std::ranges::count_if(all, [](const StockPlanRow& row) { return row.buyout_rate_30d.has_value(); });
+  EXPECT_EQ(all.size(), 641u);
+  EXPECT_GT(with_rate, 100);
+  EXPECT_LT(with_rate, 600);
 }
 
 }  // namespace
