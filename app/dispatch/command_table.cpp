@@ -8,6 +8,7 @@
 
 #include "app/analytics/account_balance.h"
 #include "app/analytics/commands/clear_database.h"
+#include "app/analytics/commands/dashboard_advertising.h"
 #include "app/analytics/commands/dashboard_charts.h"
 #include "app/analytics/commands/data_rows.h"
 #include "app/analytics/commands/dashboard_comparison.h"
@@ -128,6 +129,12 @@ std::vector<CommandEntry> build_table() {
       command("get_dashboard_abc", Run::sync, date_range, analytics::get_dashboard_abc),
       command("get_dashboard_series", Run::sync, dashboard_period, analytics::get_dashboard_series),
       command("get_dashboard_conversions", Run::sync, dashboard_period, analytics::get_dashboard_conversions),
+      command("get_dashboard_campaigns", Run::sync, date_range, analytics::get_dashboard_campaigns),
+      command("get_dashboard_campaign_days", Run::sync,
+              arguments<std::string, std::string, std::optional<std::int64_t>, std::optional<std::int64_t>>(
+                  "dateFrom", "dateTo", "skuId", "advertId"),
+              analytics::get_dashboard_campaign_days),
+      command("get_dashboard_stock_days", Run::sync, dashboard_period, analytics::get_dashboard_stock_days),
       command("get_dashboard_heat_map", Run::sync,
               arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "metric"),
               analytics::get_dashboard_heat_map),

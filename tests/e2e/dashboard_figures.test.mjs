@@ -45,6 +45,8 @@ async function pageArithmetic() {
   const { build } = createRequire(join(UI, "package.json"))("esbuild");
   const contents = [
     'export * from "./tests/oracle/answers";',
+    'export { campaignDays, campaignGroups } from "./tests/oracle/campaigns";',
+    'export { stockDays } from "./tests/oracle/stocks";',
     'export { impactRows as rowImpactRows } from "./tests/oracle/impact";',
     'export { impactRows, IMPACT_METRICS } from "./src/pages/actions/impact";',
     'export { HEAT_METRICS } from "./src/pages/dashboard/daily/heatMap";',
@@ -248,6 +250,24 @@ async function checkDashboard(app, { from, to, sku }) {
   return rows.length;
 }
 
+/**
+ * The advertising and stock sums of `period` under `sku` (and each campaign), against the rows of
+ * `get_campaign_stats` and `get_stocks_products` summed as the tabs summed them.
+ */
+async function checkAdvertisingAndStock(app, { from, to, sku }) {
+  const where = `${from}…${to}${sku === null ? "" : ` SKU ${sku}`}`;
+  const period = { dateFrom: from, dateTo: to };
+  const campaignRows = listOf(await ask(app, "get_campaign_stats", period));
+  if (sku === null) assertSame(await ask(app, "get_dashboard_campaigns", period), page.campaignGroups(campaignRows), `campaigns ${where}`);
+  for (const advertId of [null, ...new Set(campaignRows.map((row) => row.advert_id))]) {
+    const days = await ask(app, "get_dashboard_campaign_days", { ...period, skuId: sku, advertId });
+    assertSame(days, page.campaignDays(campaignRows, sku, advertId), `campaign days ${where} campaign ${advertId}`);
+  }
+  const stockRows = listOf(await ask(app, "get_stocks_products", period));
+  assertSame(await ask(app, "get_dashboard_stock_days", { ...period, skuId: sku }), page.stockDays(stockRows, sku), `stock days ${where}`);
+  return campaignRows.length + stockRows.length;
+}
+
 /** The actions panel's totals of a week for the action's SKUs, against the sums of its rows. */
 async function checkImpact(app, { from, to }, skuIds) {
   const event = { sku_ids: skuIds };
@@ -332,6 +352,11 @@ test("the figures of a vault that a synchronisation of yesterday filled equal th
   let checked = 0;
   for (const period of periods) checked += await checkDashboard(app, period);
   assert.ok(checked > 0, "the periods hold rows");
+  let advertised = 0;
+  for (const period of [...periods, { from: "2000-01-01", to: "2100-12-31", sku: null }, { from: "2000-01-01", to: "2100-12-31", sku }]) {
+    advertised += await checkAdvertisingAndStock(app, period);
+  }
+  assert.ok(advertised > 0, "the periods hold campaign and stock rows");
   for (const skus of [[], sku === null ? [] : [sku]]) await checkImpact(app, { from: addDays(max, -6), to: max }, skus);
   for (const view of DATA_VIEWS) await checkDataPage(app, { from: min, to: max }, view);
 });

@@ -23,6 +23,20 @@ export interface AnalyticsRow {
   value: number;
 }
 
+/** A row of `get_campaign_stats`, as the advertising tab summed it: `sum` is the spend, `sum_price` the advertising revenue. */
+export interface CampaignRow {
+  date: string;
+  advert_id: number;
+  nm_id: number;
+  nm_name: string;
+  views: number;
+  clicks: number;
+  orders: number;
+  sum: number;
+  sum_price: number;
+  atbs: number;
+}
+
 /** Of a row of `get_stocks_products`, what the products at risk read. */
 export interface StockRow {
   nm_id: number;

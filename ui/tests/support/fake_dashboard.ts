@@ -1,7 +1,7 @@
 // The dashboard's native reads over the fake shell: a test gives the table of metric rows (and the
-// funnel rows, the comparison), and each read of a period and SKU answers what the native side
-// answers for them, its figures computed from the rows by the page arithmetic kept in
-// tests/oracle.
+// funnel rows, the comparison; the campaign and the stock rows), and each read of a period and SKU
+// answers what the native side answers for them, its figures computed from the rows by the page
+// arithmetic kept in tests/oracle.
 import { failed, ok } from "../api/fake_transport";
 import type { DashboardSku, Period } from "../../src/pages/dashboard/types";
 import {
@@ -16,10 +16,12 @@ import {
   totalsAnswer,
   type OldComparison,
 } from "../oracle/answers";
-import type { AnalyticsRow, MetricRow } from "../oracle/rows";
+import { campaignDays, campaignGroups } from "../oracle/campaigns";
+import type { AnalyticsRow, CampaignRow, MetricRow } from "../oracle/rows";
+import { stockDays, type DatedStockRow } from "../oracle/stocks";
 import type { FakeShell } from "./fake_shell";
 
-export type { AnalyticsRow, MetricRow, OldComparison };
+export type { AnalyticsRow, CampaignRow, MetricRow, OldComparison };
 
 export interface DashboardTable {
   rows: MetricRow[];
@@ -89,4 +91,30 @@ export function answerDashboard(shell: FakeShell, table: DashboardTable): void {
   on("get_dashboard_heat_rows", ({ dateFrom, dateTo, metric, productIds }) =>
     heatRowsAnswer(rowsOf(dateFrom, dateTo), metric!, productIds ?? []),
   );
+}
+
+type RowsOf<Row> = Row[] | ((period: { dateFrom: string; dateTo: string }) => Row[]);
+const rowsFor = <Row>(rows: RowsOf<Row>, body: Body) => (typeof rows === "function" ? rows(body) : rows);
+const dated = <Row extends { date: string }>(rows: Row[], { dateFrom, dateTo }: Body) =>
+  rows.filter((row) => row.date >= dateFrom && row.date <= dateTo);
+
+/**
+ * Answers the dashboard's advertising reads from campaign rows as `get_campaign_stats` listed them
+ * (or from the rows a period's read gives): the sums per campaign and product and per date, by the
+ * tab's former arithmetic (tests/oracle/campaigns.ts).
+ */
+export function answerCampaignRows(shell: FakeShell, rows: RowsOf<CampaignRow>): void {
+  const on = (command: string, answer: (body: Body & { advertId?: number | null }) => unknown) =>
+    shell.transport.answer(command, (body) => ok(answer(body as Body)));
+  on("get_dashboard_campaigns", (body) => campaignGroups(dated(rowsFor(rows, body), body)));
+  on("get_dashboard_campaign_days", (body) => campaignDays(dated(rowsFor(rows, body), body), body.skuId ?? null, body.advertId ?? null));
+}
+
+/** Answers the dashboard's stock reads from daily stock rows: the rows of a period, and its days' sums under the SKU. */
+export function answerStockRows(shell: FakeShell, rows: RowsOf<DatedStockRow>): void {
+  shell.transport.answer("get_stocks_products", (body) => ok(dated(rowsFor(rows, body as Body), body as Body)));
+  shell.transport.answer("get_dashboard_stock_days", (body) => {
+    const period = body as Body;
+    return ok(stockDays(dated(rowsFor(rows, period), period), period.skuId ?? null));
+  });
 }

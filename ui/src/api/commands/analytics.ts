@@ -45,6 +45,21 @@ export const get_dashboard_series = <T = unknown>(dateFrom: Text, dateTo: Text, 
 export const get_dashboard_conversions = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
   invoke<T>("get_dashboard_conversions", { dateFrom, dateTo, skuId });
 
+/** Each campaign and product of the period with its advertising sums. */
+export const get_dashboard_campaigns = <T = unknown>(dateFrom: Text, dateTo: Text) => invoke<T>("get_dashboard_campaigns", { dateFrom, dateTo });
+
+/** The advertising sums of each day of the period. */
+export const get_dashboard_campaign_days = <T = unknown>(
+  dateFrom: Text,
+  dateTo: Text,
+  skuId: Optional<Integer> = null,
+  advertId: Optional<Integer> = null,
+) => invoke<T>("get_dashboard_campaign_days", { dateFrom, dateTo, skuId, advertId });
+
+/** The units and value in stock of each day of the period, and the period's rows of every product. */
+export const get_dashboard_stock_days = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
+  invoke<T>("get_dashboard_stock_days", { dateFrom, dateTo, skuId });
+
 /** The heat map of one metric: its days, its products in order and the first page of cells. */
 export const get_dashboard_heat_map = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text) =>
   invoke<T>("get_dashboard_heat_map", { dateFrom, dateTo, metric });

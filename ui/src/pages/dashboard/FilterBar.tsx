@@ -2,6 +2,7 @@
 // custom dates), the SKU, the campaign, "Сбросить" and the help switch.
 import { createEffect, createMemo, createSignal, For, on, onMount, Show } from "solid-js";
 import { nextTask } from "../../shared/tasks";
+import { campaignIdsOf } from "./advertising/adTotals";
 import { useDashboard } from "./context";
 import { PRESETS, type Preset } from "./filters";
 import { skuOptions } from "./skuOptions";
@@ -21,7 +22,7 @@ export default function FilterBar() {
   const tab = () => state.tab();
   const withComparison = () => tab() === "daily" || tab() === "advertising";
   const skus = () => state.frame()?.unique_skus ?? [];
-  const campaignIds = () => [...new Set(state.campaignRowsSelected().map((row) => row.advert_id))].sort((a, b) => a - b);
+  const campaignIds = () => campaignIdsOf(state.campaignsSelected());
 
   // The browser styles each option of a select it draws: a large catalogue's options join the
   // select in the task after the bar's first draw, so that the tab opening with the bar is drawn

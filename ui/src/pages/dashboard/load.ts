@@ -5,10 +5,11 @@
 // of its kind is dropped, and a filter change re-reads only what it changes.
 import { createEffect, createSignal, on } from "solid-js";
 import {
-  get_campaign_stats,
   get_chart_events,
   get_constants,
   get_dashboard_abc,
+  get_dashboard_campaign_days,
+  get_dashboard_campaigns,
   get_dashboard_comparison,
   get_dashboard_conversions,
   get_dashboard_frame,
@@ -17,6 +18,7 @@ import {
   get_dashboard_heat_rows,
   get_dashboard_products,
   get_dashboard_series,
+  get_dashboard_stock_days,
   get_dashboard_totals,
   get_metrics_help,
   get_plan_values,
@@ -42,10 +44,11 @@ import {
 import { ABC_SECTION, readSectionOpen } from "./daily/collapse";
 import { drawsOwnValues } from "./daily/heatMap";
 import { buildHelpMap } from "./help";
-import type { DashboardState, PlanningConstants } from "./state";
+import { EMPTY_CAMPAIGN_DAYS, EMPTY_STOCK_DAYS, type DashboardState, type PlanningConstants } from "./state";
 import type {
   AbcProducts,
-  CampaignRow,
+  CampaignDays,
+  CampaignGroup,
   DashboardFrame,
   DashboardPrevious,
   DashboardProducts,
@@ -58,6 +61,7 @@ import type {
   HelpEntry,
   Period,
   PlanValue,
+  StockDays,
   StockRow,
 } from "./types";
 
@@ -110,25 +114,36 @@ export function createDashboardLoads(state: DashboardState) {
     if (current()) store(value);
   }
 
-  const campaigns = (period: Period) => () => get_campaign_stats<CampaignRow[]>(period.from, period.to).then(listOf);
+  const campaigns = (period: Period) => () => get_dashboard_campaigns<CampaignGroup[]>(period.from, period.to).then(listOf);
+  /** The advertising days of a period under the SKU and campaign filters. */
+  const campaignDays = (period: Period) => () =>
+    get_dashboard_campaign_days<CampaignDays>(period.from, period.to, state.skuId(), state.campaignId());
   const stocks = (period: Period) => () => get_stocks_products<StockRow[]>(period.from, period.to).then(listOf);
+  /** The stock of a period day by day under the SKU filter. */
+  const stockDays = (period: Period) => () => get_dashboard_stock_days<StockDays>(period.from, period.to, state.skuId());
   const series = (period: Period, sku: number | null) => () => get_dashboard_series<DaySeries>(period.from, period.to, sku);
 
   function readCampaignPeriods(period: Period) {
     return Promise.all([
-      read("campaignsSelected", campaigns(period), state.setCampaignRowsSelected, []),
-      read("campaignsPreceding", campaigns(precedingPeriod(period)), state.setCampaignRowsPreceding, []),
+      read("campaignsSelected", campaigns(period), state.setCampaignsSelected, []),
+      read("campaignsPreceding", campaigns(precedingPeriod(period)), state.setCampaignsPreceding, []),
     ]);
   }
 
   function readRecentStocks() {
     const yesterday = localYesterday();
-    const dayBefore = addDays(yesterday, -1);
-    return Promise.all([
-      read("stocksYesterday", stocks({ from: yesterday, to: yesterday }), state.setStocksYesterday, []),
-      read("stocksDayBefore", stocks({ from: dayBefore, to: dayBefore }), state.setStocksDayBefore, []),
-    ]);
+    return Promise.all([read("stocksYesterday", stocks({ from: yesterday, to: yesterday }), state.setStocksYesterday, []), readStockDayBefore()]);
   }
+
+  /** The day before yesterday's stock under the SKU filter, which the stock cards compare with. */
+  function readStockDayBefore() {
+    const dayBefore = addDays(localYesterday(), -1);
+    return read("stockDayBefore", stockDays({ from: dayBefore, to: dayBefore }), state.setStockDayBefore, null as StockDays | null);
+  }
+
+  /** The sparklines' advertising days under the SKU and campaign filters. */
+  const readSparklineCampaigns = () =>
+    read("sparklineCampaigns", campaignDays(sparklinePeriod(localToday())), state.setSparklineCampaignDays, EMPTY_CAMPAIGN_DAYS);
 
   /** The sparklines' days: of all products, and under the SKU filter when one is chosen. */
   function readSparklines(withAll: boolean) {
@@ -232,8 +247,8 @@ export function createDashboardLoads(state: DashboardState) {
   /**
    * The daily charts' figures for the chart period and the SKU: the metrics by day and the funnel
    * by day, the heat map again when its period changed. The button and a synchronisation (`all`)
-   * and a SKU change (`sku`) also decide whether the tab has data, and `all` re-reads the chart
-   * period's stocks; a period typed in or the first load (`period`) only draws.
+   * and a SKU change (`sku`) also decide whether the tab has data and re-read the chart period's
+   * stock; a period typed in or the first load (`period`) only draws.
    */
   async function chartLoad(reason: "all" | "sku" | "period" = "all"): Promise<void> {
     const explicit = reason !== "period";
@@ -256,7 +271,7 @@ export function createDashboardLoads(state: DashboardState) {
     await Promise.all([
       read("chartFunnel", () => get_dashboard_conversions<FunnelDays>(period.from, period.to, sku), state.setChartConversions, NO_FUNNEL_DAYS),
       ...(readFor.get("heat") === heatKey ? [] : [heatLoad()]),
-      ...(reason === "all" ? [read("stocksChart", stocks(period), state.setStocksChartPeriod, [])] : []),
+      ...(explicit ? [read("stocksChart", stockDays(period), state.setStockChartDays, EMPTY_STOCK_DAYS)] : []),
     ]);
   }
 
@@ -269,11 +284,16 @@ export function createDashboardLoads(state: DashboardState) {
     return read("adChartSeries", series(period, sku), state.setAdChartSeries, EMPTY_DAY_SERIES);
   }
 
-  /** The campaign rows and the metrics of the advertising chart period. */
-  async function adChartLoad(): Promise<void> {
+  /** The advertising days of the advertising chart period under the SKU and campaign filters. */
+  function adChartCampaignsLoad(): Promise<void> {
     const period = state.adChartPeriod();
-    if (!periodSet(period)) return;
-    await Promise.all([read("campaignsAdChart", campaigns(period), state.setCampaignRowsAdChart, []), adChartSeriesLoad()]);
+    if (!periodSet(period)) return Promise.resolve();
+    return read("campaignsAdChart", campaignDays(period), state.setAdChartCampaignDays, EMPTY_CAMPAIGN_DAYS);
+  }
+
+  /** The advertising days and the metrics of the advertising chart period. */
+  async function adChartLoad(): Promise<void> {
+    await Promise.all([adChartCampaignsLoad(), adChartSeriesLoad()]);
   }
 
   /**
@@ -349,15 +369,14 @@ export function createDashboardLoads(state: DashboardState) {
       state.setAdChartPeriod(chart);
       const selected = presetRange(state.preset(), localYesterday()) ?? fallbackSelectedPeriod(range, today);
       state.setSelectedPeriod(selected);
-      const charts = chartLoad("period").then(() => read("stocksChart", stocks(chart), state.setStocksChartPeriod, []));
+      const charts = chartLoad("period").then(() => read("stocksChart", stockDays(chart), state.setStockChartDays, EMPTY_STOCK_DAYS));
       await Promise.all([
         charts,
         readRecentStocks(),
         readCampaignPeriods(selected),
-        read("campaignsAdChart", campaigns(chart), state.setCampaignRowsAdChart, []),
-        adChartSeriesLoad(),
+        adChartLoad(),
         readSparklines(true),
-        read("sparklineCampaigns", campaigns(sparklinePeriod(today)), state.setSparklineCampaignRows, []),
+        readSparklineCampaigns(),
         read("chartEvents", () => get_chart_events<ChartEvent[]>().then(listOf), state.setChartEvents, []),
       ]);
       // The campaign rows of both periods were read just above.
@@ -430,6 +449,8 @@ export function createDashboardLoads(state: DashboardState) {
         { defer: true },
       ),
     );
+    // The advertising days are summed under the filter bar's campaign.
+    createEffect(on(state.campaignId, () => void Promise.all([adChartCampaignsLoad(), readSparklineCampaigns()]), { defer: true }));
     createEffect(on(state.tabs.daily.heatMetric[0], () => void heatLoad(), { defer: true }));
     createEffect(on(state.tabs.daily.heatMode[0], () => void heatRangeLoad(), { defer: true }));
     createEffect(
@@ -457,7 +478,7 @@ export function createDashboardLoads(state: DashboardState) {
 
   const selectSku = (skuId: number | null) => {
     state.setSkuId(skuId);
-    void Promise.all([comparisonLoad(false), chartLoad("sku"), adChartLoad(), readSparklines(false)]);
+    void Promise.all([comparisonLoad(false), chartLoad("sku"), adChartLoad(), readSparklines(false), readSparklineCampaigns(), readStockDayBefore()]);
   };
 
   const reset = () => {

@@ -18,7 +18,8 @@ import type { StockSortKey } from "./stock/stockRows";
 import type { TableSort } from "./tableSort";
 import type {
   AbcProducts,
-  CampaignRow,
+  CampaignDays,
+  CampaignGroup,
   DashboardFrame,
   DashboardPrevious,
   DashboardProducts,
@@ -31,6 +32,7 @@ import type {
   Period,
   PeriodFigures,
   PlanValue,
+  StockDays,
   StockRow,
 } from "./types";
 
@@ -45,11 +47,22 @@ export const DASHBOARD_TABS: { key: DashboardTab; label: string }[] = [
   { key: "factor", label: "Факторный анализ" },
 ];
 
-/** The rows dated within the period (an end left empty does not bound); all rows without one. */
-export function rowsWithin<Row extends { date: string }>(rows: Row[], period: Period | null): Row[] {
-  if (!period) return rows;
-  return rows.filter((row) => (period.from === "" || row.date >= period.from) && (period.to === "" || row.date <= period.to));
+/** The stock days dated within the period (an end left empty does not bound); all days without one. */
+export function stockDaysWithin(days: StockDays, period: Period | null): StockDays {
+  if (!period) return days;
+  const kept = days.dates.flatMap((date, index) =>
+    (period.from === "" || date >= period.from) && (period.to === "" || date <= period.to) ? [index] : [],
+  );
+  return {
+    dates: kept.map((index) => days.dates[index]),
+    stock_count: kept.map((index) => days.stock_count[index]),
+    stock_sum: kept.map((index) => days.stock_sum[index]),
+    rows: days.rows,
+  };
 }
+
+export const EMPTY_STOCK_DAYS: StockDays = { dates: [], stock_count: [], stock_sum: [], rows: 0 };
+export const EMPTY_CAMPAIGN_DAYS: CampaignDays = { dates: [], views: [], clicks: [], orders: [], atbs: [], sum: [], sum_price: [] };
 
 const samePeriod = (a: Period | null, b: Period | null) => a?.from === b?.from && a?.to === b?.to;
 const periodSignal = () => createSignal<Period | null>(null, { equals: samePeriod });
@@ -150,15 +163,20 @@ export function createDashboardState() {
   /** The heat map of the chart period, of all products. */
   const [heat, setHeat] = createSignal<HeatState | null>(null);
   const [stocksYesterday, setStocksYesterday] = createSignal<StockRow[]>([]);
-  const [stocksDayBefore, setStocksDayBefore] = createSignal<StockRow[]>([]);
-  const [stocksChartPeriod, setStocksChartPeriod] = createSignal<StockRow[]>([]);
-  const [campaignRowsSelected, setCampaignRowsSelected] = createSignal<CampaignRow[]>([]);
-  const [campaignRowsPreceding, setCampaignRowsPreceding] = createSignal<CampaignRow[]>([]);
-  const [campaignRowsAdChart, setCampaignRowsAdChart] = createSignal<CampaignRow[]>([]);
+  /** The day before yesterday's stock under the SKU filter; none when it could not be read. */
+  const [stockDayBefore, setStockDayBefore] = createSignal<StockDays | null>(null);
+  /** The chart period's stock day by day under the SKU filter. */
+  const [stockChartDays, setStockChartDays] = createSignal<StockDays>(EMPTY_STOCK_DAYS);
+  /** The advertising sums per campaign and product of the selected and of the preceding period, of all products. */
+  const [campaignsSelected, setCampaignsSelected] = createSignal<CampaignGroup[]>([]);
+  const [campaignsPreceding, setCampaignsPreceding] = createSignal<CampaignGroup[]>([]);
+  /** The advertising chart period's days under the SKU and campaign filters. */
+  const [adChartCampaignDays, setAdChartCampaignDays] = createSignal<CampaignDays>(EMPTY_CAMPAIGN_DAYS);
   /** The metrics of the 42 days from today − 42 to yesterday: of all products, and under the SKU filter. */
   const [sparklineAll, setSparklineAll] = createSignal<DaySeries>(EMPTY_DAY_SERIES);
   const [sparklineOfSku, setSparklineOfSku] = createSignal<DaySeries | null>(null);
-  const [sparklineCampaignRows, setSparklineCampaignRows] = createSignal<CampaignRow[]>([]);
+  /** The advertising days of the sparklines under the SKU and campaign filters. */
+  const [sparklineCampaignDays, setSparklineCampaignDays] = createSignal<CampaignDays>(EMPTY_CAMPAIGN_DAYS);
   const [chartEvents, setChartEvents] = createSignal<ChartEvent[]>([]);
   const [plans, setPlans] = createSignal<PlanValue[]>([]);
   const [helpMap, setHelpMap] = createSignal<Record<string, HelpEntry>>(buildHelpMap([]));
@@ -220,22 +238,22 @@ export function createDashboardState() {
     setHeat,
     stocksYesterday,
     setStocksYesterday,
-    stocksDayBefore,
-    setStocksDayBefore,
-    stocksChartPeriod,
-    setStocksChartPeriod,
-    campaignRowsSelected,
-    setCampaignRowsSelected,
-    campaignRowsPreceding,
-    setCampaignRowsPreceding,
-    campaignRowsAdChart,
-    setCampaignRowsAdChart,
+    stockDayBefore,
+    setStockDayBefore,
+    stockChartDays,
+    setStockChartDays,
+    campaignsSelected,
+    setCampaignsSelected,
+    campaignsPreceding,
+    setCampaignsPreceding,
+    adChartCampaignDays,
+    setAdChartCampaignDays,
     sparklineAll,
     setSparklineAll,
     setSparklineOfSku,
     sparklineSeries,
-    sparklineCampaignRows,
-    setSparklineCampaignRows,
+    sparklineCampaignDays,
+    setSparklineCampaignDays,
     chartEvents,
     setChartEvents,
     plans,

@@ -129,11 +129,11 @@ export interface StockRow {
   return_processing_days: number | null;
 }
 
-/** A row of `get_campaign_stats`: `sum` is the spend, `sum_price` the advertising revenue. */
-export interface CampaignRow {
-  date: string;
+/** The advertising sums of one campaign and product (`get_dashboard_campaigns`): `sum` is the spend, `sum_price` the advertising revenue. */
+export interface CampaignGroup {
   advert_id: number;
   nm_id: number;
+  /** As the first of its days names the product; empty when none does. */
   nm_name: string;
   views: number;
   clicks: number;
@@ -141,6 +141,25 @@ export interface CampaignRow {
   sum: number;
   sum_price: number;
   atbs: number;
+}
+
+/** `get_dashboard_campaign_days`: the advertising sums of each day with statistics. */
+export interface CampaignDays {
+  dates: string[];
+  views: number[];
+  clicks: number[];
+  orders: number[];
+  atbs: number[];
+  sum: number[];
+  sum_price: number[];
+}
+
+/** `get_dashboard_stock_days`: the units and value in stock of each day, and the period's rows of every product. */
+export interface StockDays {
+  dates: string[];
+  stock_count: number[];
+  stock_sum: number[];
+  rows: number;
 }
 
 export interface HelpEntry {

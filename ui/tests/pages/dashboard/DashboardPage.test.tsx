@@ -136,7 +136,7 @@ describe("the first load", () => {
     expect(shell.callsOf("get_dashboard_conversions")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
     expect(shell.callsOf("get_dashboard_series")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
     expect(shell.callsOf("get_dashboard_heat_map")[0]).toMatchObject({ dateFrom: from, dateTo: to });
-    expect(shell.callsOf("get_stocks_products")).toContainEqual({ dateFrom: from, dateTo: to });
+    expect(shell.callsOf("get_dashboard_stock_days")).toContainEqual({ dateFrom: from, dateTo: to, skuId: null });
     expect(state.selectedPeriod()).toEqual({ from: localDay(-1), to: localDay(-1) });
     expect(state.loading()).toBe(false);
   });
@@ -146,19 +146,17 @@ describe("the first load", () => {
     await openDailyTab();
     const { state } = frame();
     const yesterday = localDay(-1);
-    expect(shell.callsOf("get_stocks_products")).toEqual(
+    // Whole rows only of yesterday's stock, which the stock tab lists; the rest as sums.
+    expect(shell.callsOf("get_stocks_products")).toEqual([{ dateFrom: yesterday, dateTo: yesterday }]);
+    expect(shell.callsOf("get_dashboard_stock_days")).toContainEqual({ dateFrom: localDay(-2), dateTo: localDay(-2), skuId: null });
+    expect(shell.callsOf("get_dashboard_campaigns")).toEqual(
       expect.arrayContaining([
         { dateFrom: yesterday, dateTo: yesterday },
         { dateFrom: localDay(-2), dateTo: localDay(-2) },
       ]),
     );
-    expect(shell.callsOf("get_campaign_stats")).toEqual(
-      expect.arrayContaining([
-        { dateFrom: yesterday, dateTo: yesterday },
-        { dateFrom: localDay(-2), dateTo: localDay(-2) },
-        { dateFrom: localDay(-42), dateTo: yesterday },
-      ]),
-    );
+    expect(shell.callsOf("get_dashboard_campaign_days")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null, advertId: null });
+    expect(shell.count("get_campaign_stats")).toBe(0);
     expect(callsOf("get_dashboard_series")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null });
     expect(callsOf("get_dashboard_totals")).toContainEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: null });
     expect(callsOf("get_dashboard_products")).toEqual([{ dateFrom: yesterday, dateTo: yesterday, skuId: null }]);
@@ -227,7 +225,8 @@ describe("the filters", () => {
       ]),
     );
     expect(shell.callsOf("get_dashboard_conversions").at(-1)).toEqual({ dateFrom: chart.from, dateTo: chart.to, skuId: 2 });
-    expect(shell.callsOf("get_campaign_stats").at(-1)).toEqual({ dateFrom: chart.from, dateTo: chart.to });
+    expect(shell.callsOf("get_dashboard_campaign_days")).toContainEqual({ dateFrom: chart.from, dateTo: chart.to, skuId: 2, advertId: null });
+    expect(shell.callsOf("get_dashboard_stock_days")).toContainEqual({ dateFrom: chart.from, dateTo: chart.to, skuId: 2 });
     expect(state.abcProducts()!.nm_id).toEqual([1, 2]);
     expect(state.heat()!.period).toEqual(chart);
     expect(state.chartSeries().sums["выкупы_руб"].every((value) => value === 50)).toBe(true);

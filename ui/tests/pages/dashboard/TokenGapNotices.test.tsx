@@ -7,6 +7,7 @@ import { setAppStatus } from "../../../src/stores/sync";
 import { fakeChartLibrary } from "../../support/fake_charts";
 import { FakeShell, FRESH_STATUS, settle } from "../../support/fake_shell";
 import { emptyDashboard, openTab } from "./open_tab";
+import { answerCampaignRows } from "../../support/fake_dashboard";
 import { campaign } from "./advertising/fixtures";
 import { factorResult } from "./factor/fixtures";
 
@@ -26,7 +27,6 @@ beforeEach(() => {
   localStorage.clear();
   shell = new FakeShell();
   emptyDashboard(shell);
-  shell.answer("get_campaign_stats", []);
   shell.answer("compute_factor_analysis", factorResult);
 });
 afterEach(() => {
@@ -93,7 +93,7 @@ describe("the dashboard's notices of missing token categories", () => {
   });
 
   it("leaves the figures as computed: the advertising cards still sum the campaign rows there are", async () => {
-    shell.answer("get_campaign_stats", [campaign({ advert_id: 1, nm_id: 111, sum: 500 })]);
+    answerCampaignRows(shell, ({ dateFrom }) => [campaign({ date: dateFrom, advert_id: 1, nm_id: 111, sum: 500 })]);
     setAppStatus(connected(["Продвижение"]));
     await openTab(shell, "Реклама");
     expect(notices()).toHaveLength(1);

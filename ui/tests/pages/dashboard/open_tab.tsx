@@ -2,7 +2,7 @@
 import { fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { expect } from "vitest";
 import DashboardPage from "../../../src/pages/dashboard/DashboardPage";
-import { answerDashboard } from "../../support/fake_dashboard";
+import { answerCampaignRows, answerDashboard, answerStockRows } from "../../support/fake_dashboard";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 
@@ -23,6 +23,8 @@ export function emptyDashboard(shell: FakeShell): void {
       { nm_id: 222, name: "Кеды" },
     ],
   });
+  answerCampaignRows(shell, []);
+  answerStockRows(shell, []);
   shell.answer("get_realtime_today", null);
 }
 

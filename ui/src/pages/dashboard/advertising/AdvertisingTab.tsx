@@ -1,6 +1,6 @@
 // The tab "Реклама": the advertising KPI panel, the funnel with its own campaign select, the
 // diagnostics against the preceding period, the metrics chart of its own period and the table
-// per campaign and product. Every figure is computed here from the frame's campaign rows.
+// per campaign and product. Every figure is computed here from the frame's advertising sums.
 import { createMemo, For, Show } from "solid-js";
 import { openUrl } from "../../../api/opener";
 import { formatCount } from "../../../shared/format";
@@ -13,7 +13,7 @@ import { sortedRows } from "../tableSort";
 import AdMetricsChart from "./AdMetricsChart";
 import { adFunnel } from "./adFunnel";
 import { adModels } from "./adKpiModels";
-import { buildAdSeries, filterCampaigns } from "./adTotals";
+import { buildAdSeries, campaignIdsOf, filterCampaigns } from "./adTotals";
 import { createAdFigures, type AdFigures } from "./advertisingFigures";
 import { CAMPAIGN_COLUMNS, campaignTableRows } from "./campaignTable";
 import { diagnose } from "./diagnostics";
@@ -27,15 +27,13 @@ export default function AdvertisingTab() {
       current: figures.current(),
       previous: figures.previous(),
       orderCount: state.periodTotals()["заказы_шт"] ?? 0,
-      sparkline: buildAdSeries(figures.filtered(state.sparklineCampaignRows()), state.sparklineAll(), figures.buyoutRate()),
+      sparkline: buildAdSeries(state.sparklineCampaignDays(), state.sparklineAll(), figures.buyoutRate()),
       helpMap: state.helpMap(),
       helpMode: state.helpMode(),
       isCharted: state.adCharted.isCharted,
     }),
   );
-  const chartSeries = createMemo(() =>
-    buildAdSeries(figures.filtered(state.campaignRowsAdChart()), state.adChartSeries(), figures.buyoutRate()),
-  );
+  const chartSeries = createMemo(() => buildAdSeries(state.adChartCampaignDays(), state.adChartSeries(), figures.buyoutRate()));
   const period = () => state.selectedPeriod();
 
   return (
@@ -86,11 +84,11 @@ function AdFunnelCard(props: { figures: AdFigures }) {
   const { state } = useDashboard();
   const figures = props.figures;
   const [campaign, setCampaign] = state.tabs.advertising.funnelCampaign;
-  const campaignIds = () => [...new Set(state.campaignRowsSelected().map((row) => row.advert_id))].sort((a, b) => a - b);
+  const campaignIds = () => campaignIdsOf(state.campaignsSelected());
   const funnel = createMemo(() =>
     adFunnel(
-      filterCampaigns(state.campaignRowsSelected(), state.skuId(), campaign()),
-      filterCampaigns(state.campaignRowsPreceding(), state.skuId(), campaign()),
+      filterCampaigns(state.campaignsSelected(), state.skuId(), campaign()),
+      filterCampaigns(state.campaignsPreceding(), state.skuId(), campaign()),
       figures.buyoutRate(),
     ),
   );
@@ -173,7 +171,7 @@ function CampaignTable(props: { figures: AdFigures }) {
   const [sort, setSort] = state.tabs.advertising.campaignSort;
   const rows = createMemo(() =>
     sortedRows(
-      campaignTableRows(filterCampaigns(state.campaignRowsSelected(), state.skuId(), null), figures.buyoutRate()),
+      campaignTableRows(filterCampaigns(state.campaignsSelected(), state.skuId(), null), figures.buyoutRate()),
       sort(),
       (row, key) => row[key],
     ),

@@ -2,7 +2,7 @@
 // the changes against the preceding period and the four factoids.
 import { formatPercent } from "../../../shared/format";
 import { adRatios, ratio, sumCampaigns } from "./adTotals";
-import type { CampaignRow } from "../types";
+import type { CampaignGroup } from "../types";
 
 export interface FunnelStep {
   label: string;
@@ -26,7 +26,7 @@ export function stepChange(value: number, previous: number | undefined): FunnelS
 
 const conversion = (value: number, label: string) => ({ text: formatPercent(value), label });
 
-export function adFunnel(rows: CampaignRow[], previousRows: CampaignRow[], buyoutRate: number): { steps: FunnelStep[]; factoids: Factoid[] } {
+export function adFunnel(rows: CampaignGroup[], previousRows: CampaignGroup[], buyoutRate: number): { steps: FunnelStep[]; factoids: Factoid[] } {
   const sums = sumCampaigns(rows);
   const figures = adRatios(sums, buyoutRate);
   const previous = previousRows.length > 0 ? sumCampaigns(previousRows) : null;

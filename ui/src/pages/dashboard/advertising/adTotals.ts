@@ -1,7 +1,7 @@
-// The advertising figures of a set of campaign rows: the totals the KPI panel, the diagnostics
-// and the daily funnel's ad split use, and the per-date series of the chart and sparklines.
-// Every ratio is 0 on a zero divisor.
-import type { CampaignRow, DaySeries } from "../types";
+// The advertising figures of the native side's sums: the totals of a set of campaigns and products
+// that the KPI panel, the diagnostics and the daily funnel's ad split use, and the per-date series of
+// the chart and sparklines. Every ratio is 0 on a zero divisor.
+import type { CampaignDays, CampaignGroup, DaySeries } from "../types";
 
 export interface AdSums {
   views: number;
@@ -42,7 +42,7 @@ export interface AdTotals extends AdSums {
 
 export const ratio = (part: number, whole: number): number => (whole === 0 ? 0 : part / whole);
 
-export function sumCampaigns(rows: CampaignRow[]): AdSums {
+export function sumCampaigns(rows: CampaignGroup[]): AdSums {
   const sums: AdSums = { views: 0, clicks: 0, orders: 0, atbs: 0, spend: 0, revenue: 0 };
   for (const row of rows) {
     sums.views += row.views ?? 0;
@@ -78,8 +78,11 @@ export function adRatios(sums: AdSums, buyoutRate: number) {
   };
 }
 
-export function computeAdTotals(rows: CampaignRow[], buyoutRate: number, cabinet: CabinetFigures): AdTotals {
-  const sums = sumCampaigns(rows);
+export function computeAdTotals(rows: CampaignGroup[], buyoutRate: number, cabinet: CabinetFigures): AdTotals {
+  return totalsOfSums(sumCampaigns(rows), buyoutRate, cabinet);
+}
+
+function totalsOfSums(sums: AdSums, buyoutRate: number, cabinet: CabinetFigures): AdTotals {
   return {
     ...sums,
     ...adRatios(sums, buyoutRate),
@@ -106,43 +109,40 @@ export function cabinetByDate(days: DaySeries): (date: string) => CabinetFigures
   };
 }
 
-/** Campaign rows under the SKU filter and, when given, a campaign. */
-export function filterCampaigns(rows: CampaignRow[], skuId: number | null, campaignId: number | null): CampaignRow[] {
+/** Campaigns and products under the SKU filter and, when given, a campaign. */
+export function filterCampaigns(rows: CampaignGroup[], skuId: number | null, campaignId: number | null): CampaignGroup[] {
   return rows.filter((row) => (skuId === null || row.nm_id === skuId) && (campaignId === null || row.advert_id === campaignId));
 }
+
+/** The campaigns among the groups, ascending. */
+export const campaignIdsOf = (groups: CampaignGroup[]): number[] => [...new Set(groups.map((group) => group.advert_id))].sort((a, b) => a - b);
 
 export interface AdSeries {
   dates: string[];
   series: Record<string, number[]>;
 }
 
-const groupBy = <T>(rows: T[], key: (row: T) => string) => {
-  const groups = new Map<string, T[]>();
-  for (const row of rows) {
-    const name = key(row);
-    const group = groups.get(name);
-    if (group) group.push(row);
-    else groups.set(name, [row]);
-  }
-  return groups;
-};
-
-/** Per sorted campaign-row date: every advertising figure, the cabinet ones from that date of the metrics' days. */
-export function buildAdSeries(rows: CampaignRow[], metricDays: DaySeries, buyoutRate: number): AdSeries {
-  const byDate = groupBy(rows, (row) => row.date);
+/** Per date of the advertising days: every advertising figure, the cabinet ones from that date of the metrics' days. */
+export function buildAdSeries(days: CampaignDays, metricDays: DaySeries, buyoutRate: number): AdSeries {
   const cabinetOn = cabinetByDate(metricDays);
-  const dates = [...byDate.keys()].sort();
   const series: Record<string, number[]> = {};
   const push = (key: string, value: number) => (series[key] ??= []).push(value);
-  for (const date of dates) {
+  days.dates.forEach((date, at) => {
     const cabinet = cabinetOn(date);
-    const totals = computeAdTotals(byDate.get(date)!, buyoutRate, cabinet);
-    const orderCount = cabinet.orderCount;
+    const sums: AdSums = {
+      views: days.views[at],
+      clicks: days.clicks[at],
+      orders: days.orders[at],
+      atbs: days.atbs[at],
+      spend: days.sum[at],
+      revenue: days.sum_price[at],
+    };
+    const totals = totalsOfSums(sums, buyoutRate, cabinet);
     for (const key of SERIES_KEYS) push(key, totals[key]);
-    push("ad_share", ratio(totals.orders, orderCount) * 100);
-  }
-  if (dates.length === 0) for (const key of [...SERIES_KEYS, "ad_share"]) series[key] = [];
-  return { dates, series };
+    push("ad_share", ratio(totals.orders, cabinet.orderCount) * 100);
+  });
+  if (days.dates.length === 0) for (const key of [...SERIES_KEYS, "ad_share"]) series[key] = [];
+  return { dates: days.dates, series };
 }
 
 const SERIES_KEYS = [

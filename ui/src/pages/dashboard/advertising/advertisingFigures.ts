@@ -8,9 +8,9 @@ import { cabinetOf, computeAdTotals, filterCampaigns } from "./adTotals";
 export function createAdFigures(state: DashboardState) {
   const buyoutRate = createMemo(() => periodBuyoutRate(state.periodFunnel()));
   const filtered = (rows: Parameters<typeof filterCampaigns>[0]) => filterCampaigns(rows, state.skuId(), state.campaignId());
-  const current = createMemo(() => computeAdTotals(filtered(state.campaignRowsSelected()), buyoutRate(), cabinetOf(state.periodTotals())));
+  const current = createMemo(() => computeAdTotals(filtered(state.campaignsSelected()), buyoutRate(), cabinetOf(state.periodTotals())));
   const previous = createMemo(() => {
-    const rows = filtered(state.campaignRowsPreceding());
+    const rows = filtered(state.campaignsPreceding());
     if (rows.length === 0) return null;
     // Without figures (the data does not reach back) the cabinet totals are 0.
     return computeAdTotals(rows, buyoutRate(), cabinetOf(state.comparison()?.figures?.totals ?? {}));

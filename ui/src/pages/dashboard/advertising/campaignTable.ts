@@ -2,7 +2,7 @@
 // column (spend, largest first, at start); a second click on a header reverses its order.
 import { formatCount, formatDecimal, formatPercent, MISSING } from "../../../shared/format";
 import { adRatios, sumCampaigns, type AdSums } from "./adTotals";
-import type { CampaignRow } from "../types";
+import type { CampaignGroup } from "../types";
 import type { TableSort } from "../tableSort";
 
 export interface CampaignTableRow extends AdSums {
@@ -19,21 +19,15 @@ export interface CampaignTableRow extends AdSums {
   buyout_rate: number;
 }
 
-export function campaignTableRows(rows: CampaignRow[], buyoutRate: number): CampaignTableRow[] {
-  const groups = new Map<string, CampaignRow[]>();
-  for (const row of rows) {
-    const key = `${row.advert_id}:${row.nm_id}`;
-    groups.set(key, [...(groups.get(key) ?? []), row]);
-  }
-  return [...groups.entries()].map(([key, group]) => {
-    const sums = sumCampaigns(group);
+export function campaignTableRows(groups: CampaignGroup[], buyoutRate: number): CampaignTableRow[] {
+  return groups.map((group) => {
+    const sums = sumCampaigns([group]);
     const figures = adRatios(sums, buyoutRate);
-    const named = group.find((row) => row.nm_name);
     return {
-      key,
-      advert_id: group[0].advert_id,
-      nm_id: group[0].nm_id,
-      product: named?.nm_name ?? String(group[0].nm_id),
+      key: `${group.advert_id}:${group.nm_id}`,
+      advert_id: group.advert_id,
+      nm_id: group.nm_id,
+      product: group.nm_name || String(group.nm_id),
       ...sums,
       ctr: figures.ctr,
       cpo: figures.cpo,

@@ -2,7 +2,7 @@
 import { createMemo } from "solid-js";
 import EChart from "../../../shared/charts/EChart";
 import { useDashboard } from "../context";
-import { rowsWithin } from "../state";
+import { stockDaysWithin } from "../state";
 import { metricsChartOption } from "./metricsChart";
 
 export default function MetricsChart() {
@@ -10,7 +10,7 @@ export default function MetricsChart() {
   const option = createMemo(() =>
     metricsChartOption({
       days: state.chartSeries(),
-      stocks: rowsWithin(state.stocksChartPeriod(), state.chartPeriod()),
+      stocks: stockDaysWithin(state.stockChartDays(), state.chartPeriod()),
       charted: state.dailyCharted.charted(),
       skuId: state.skuId(),
       events: state.chartEvents(),

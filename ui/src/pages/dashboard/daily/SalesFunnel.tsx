@@ -31,10 +31,10 @@ export default function SalesFunnel() {
     const funnel = state.comparison()?.funnel;
     return funnel ? funnelOf(funnel) : null;
   });
-  const ad = createMemo(() => adSplit(current(), adFunnelTotals(state.campaignRowsSelected(), state.skuId(), state.campaignId())));
+  const ad = createMemo(() => adSplit(current(), adFunnelTotals(state.campaignsSelected(), state.skuId(), state.campaignId())));
   const previousAd = createMemo(() => {
     const before = previous();
-    return before ? adSplit(before, adFunnelTotals(state.campaignRowsPreceding(), state.skuId(), state.campaignId())) : null;
+    return before ? adSplit(before, adFunnelTotals(state.campaignsPreceding(), state.skuId(), state.campaignId())) : null;
   });
   const anyStep = () => STEPS.some((step) => current()[step.key] > 0);
 

@@ -2,7 +2,7 @@
 // cart additions and orders when present, else the step scaled by the ad share of views.
 import { formatPercent } from "../../../shared/format";
 import type { FunnelTotals } from "../aggregate";
-import type { CampaignRow } from "../types";
+import type { CampaignGroup } from "../types";
 
 export interface AdFunnelTotals {
   clicks: number;
@@ -18,7 +18,7 @@ export interface FunnelSteps {
 }
 
 /** Campaign clicks, cart additions and orders of the rows under the SKU and campaign filters. */
-export function adFunnelTotals(rows: CampaignRow[], skuId: number | null, campaignId: number | null): AdFunnelTotals {
+export function adFunnelTotals(rows: CampaignGroup[], skuId: number | null, campaignId: number | null): AdFunnelTotals {
   const totals = { clicks: 0, atbs: 0, orders: 0 };
   for (const row of rows) {
     if ((skuId !== null && row.nm_id !== skuId) || (campaignId !== null && row.advert_id !== campaignId)) continue;

@@ -6,7 +6,7 @@ import { escapeMarkup } from "../../../shared/charts/charts";
 import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
 import { formatPercent } from "../../../shared/format";
 import { isPercentMetric, metricSeries, type MetricSeries } from "../aggregate";
-import type { DaySeries, StockRow } from "../types";
+import type { DaySeries, StockDays } from "../types";
 import { DASHBOARD_CHART_GROUP, valueByKey } from "./chartText";
 
 const SERIES_LOOK: Record<string, [label: string, colour: string]> = {
@@ -51,19 +51,17 @@ export const seriesLook = (key: string): { label: string; colour: string } => {
   return look ? { label: look[0], colour: look[1] } : { label: key, colour: "#888" };
 };
 
-const STOCK_KEYS = { остаток_шт: ["stock_count"], остаток_руб: ["stock_sum"] } as const;
+const STOCK_KEYS = { остаток_шт: "stock_count", остаток_руб: "stock_sum" } as const;
 
 /**
  * The charted keys' values per date: the chart period's days, and with a charted stock key the
- * dates of the stock rows too, each stock key adding its stock rows' figure of that date under the
- * SKU filter.
+ * stock's days too (under the SKU filter), each stock key adding that date's stock figure.
  */
-export function mainChartSeries(days: DaySeries, stocks: StockRow[], charted: string[], skuId: number | null): MetricSeries {
+export function mainChartSeries(days: DaySeries, stocks: StockDays, charted: string[]): MetricSeries {
   const stockKeys = Object.entries(STOCK_KEYS).filter(([metric]) => charted.includes(metric));
-  const stockRows = stocks.filter((stock) => skuId === null || stock.nm_id === skuId);
   const base = metricSeries(days, charted);
-  if (stockKeys.length === 0 || stockRows.length === 0) return base;
-  const dates = [...new Set([...days.dates, ...stockRows.map((stock) => stock.date)])].sort();
+  if (stockKeys.length === 0 || stocks.dates.length === 0) return base;
+  const dates = [...new Set([...days.dates, ...stocks.dates])].sort();
   const places = new Map(days.dates.map((date, index) => [date, index]));
   const series: Record<string, number[]> = {};
   for (const metric of charted) {
@@ -73,9 +71,9 @@ export function mainChartSeries(days: DaySeries, stocks: StockRow[], charted: st
       return place === undefined ? 0 : values[place];
     });
   }
-  for (const [metric, [field]] of stockKeys) {
-    const at = new Map(dates.map((date, index) => [date, index]));
-    for (const stock of stockRows) series[metric][at.get(stock.date)!] += stock[field] ?? 0;
+  const at = new Map(dates.map((date, index) => [date, index]));
+  for (const [metric, field] of stockKeys) {
+    stocks.dates.forEach((date, index) => (series[metric][at.get(date)!] += stocks[field][index]));
   }
   return { dates, series };
 }
@@ -143,7 +141,8 @@ function otherAxisLabel(allPercent: boolean) {
 
 export interface MetricsChartInputs {
   days: DaySeries;
-  stocks: StockRow[];
+  /** The chart period's stock under the SKU filter. */
+  stocks: StockDays;
   charted: string[];
   skuId: number | null;
   events: ChartEvent[];
@@ -152,7 +151,7 @@ export interface MetricsChartInputs {
 type AxisParam = { axisValue: string; marker: string; seriesName: string; value: number; seriesIndex: number };
 
 export function metricsChartOption(inputs: MetricsChartInputs): EChartsOption & { group: string } {
-  const { dates, series } = mainChartSeries(inputs.days, inputs.stocks, inputs.charted, inputs.skuId);
+  const { dates, series } = mainChartSeries(inputs.days, inputs.stocks, inputs.charted);
   if (inputs.charted.length === 0 || dates.length === 0) return { group: DASHBOARD_CHART_GROUP, series: [] };
 
   const money = inputs.charted.filter((key) => key.includes("_руб"));

@@ -16,7 +16,7 @@ export function createPeriodValues(state: DashboardState): () => PeriodValues {
       figures: state.periodFigures(),
       comparison: state.comparison(),
       stocksYesterday: state.stocksYesterday(),
-      stocksDayBefore: state.stocksDayBefore(),
+      stockDayBefore: state.stockDayBefore(),
       skuId: state.skuId(),
       // Only the figures are read here: no sparklines, help or chart marks.
       sparklineSeries: { dates: [], series: {} },

@@ -15,7 +15,7 @@ export default function DailyKpiPanel() {
       figures: state.periodFigures(),
       comparison: state.comparison(),
       stocksYesterday: state.stocksYesterday(),
-      stocksDayBefore: state.stocksDayBefore(),
+      stockDayBefore: state.stockDayBefore(),
       sparklineSeries: sparklineSeries(),
       skuId: state.skuId(),
       helpMap: state.helpMap(),

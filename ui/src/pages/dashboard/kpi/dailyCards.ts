@@ -1,7 +1,7 @@
 // The card and pool-row models of the daily set: period figures with the stock rule, the previous
 // values of a usable comparison, and the sparklines of the last 42 days.
 import type { MetricSeries } from "../aggregate";
-import type { DashboardPrevious, HelpEntry, PeriodFigures, StockRow } from "../types";
+import type { DashboardPrevious, HelpEntry, PeriodFigures, StockDays, StockRow } from "../types";
 import { catalogueEntry, dailyMetricCatalogue, type CatalogueEntry } from "./catalogues";
 import { metricDelta } from "./delta";
 import { kpiValueText, sparklineOf, toneOf, type KpiCardModel, type PoolRowModel } from "./models";
@@ -10,7 +10,8 @@ export interface DailyKpiInputs {
   figures: PeriodFigures;
   comparison: DashboardPrevious | null;
   stocksYesterday: StockRow[];
-  stocksDayBefore: StockRow[];
+  /** The day before's stock under the SKU filter; none when it could not be read. */
+  stockDayBefore: StockDays | null;
   /** `metricSeries` of the sparkline days under the SKU filter, for every daily value key. */
   sparklineSeries: MetricSeries;
   skuId: number | null;
@@ -28,6 +29,12 @@ export const DAILY_VALUE_KEYS = [
 
 function stockSum(stocks: StockRow[], field: "stock_count" | "stock_sum", skuId: number | null): number {
   return stocks.reduce((sum, row) => (skuId === null || row.nm_id === skuId ? sum + (row[field] ?? 0) : sum), 0);
+}
+
+/** The day's sum of the days (one day, or none under the SKU filter: 0); none when the day holds no rows at all. */
+function daySum(days: StockDays | null, field: "stock_count" | "stock_sum"): number | null {
+  if (!days || days.rows === 0) return null;
+  return days[field].reduce((sum, value) => sum + value, 0);
 }
 
 /** ROI and ROCE of a period's figures; any other key its total, or 0. */
@@ -49,7 +56,7 @@ export function dailyPrevious(key: string, inputs: DailyKpiInputs): number | nul
   const comparison = inputs.comparison;
   if (!comparison || comparison.insufficient_data) return null;
   const stockField = STOCK_FIELDS[key];
-  if (stockField) return inputs.stocksDayBefore.length ? stockSum(inputs.stocksDayBefore, stockField, inputs.skuId) : null;
+  if (stockField) return daySum(inputs.stockDayBefore, stockField);
   if (!comparison.figures) return null;
   return fromFigures(key, comparison.figures);
 }

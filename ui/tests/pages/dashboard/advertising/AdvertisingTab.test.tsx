@@ -3,6 +3,7 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeChartLibrary } from "../../../support/fake_charts";
+import { answerCampaignRows } from "../../../support/fake_dashboard";
 import { FakeShell } from "../../../support/fake_shell";
 import { awayAndBack, emptyDashboard, localDay, openTab } from "../open_tab";
 import { campaign } from "./fixtures";
@@ -18,16 +19,12 @@ beforeEach(() => {
   shell = new FakeShell();
   emptyDashboard(shell);
   const yesterday = localDay(-1);
-  shell.transport.answer("get_campaign_stats", (body) => {
-    const { dateFrom } = body as { dateFrom: string };
+  answerCampaignRows(shell, ({ dateFrom }) => {
     const current = dateFrom === yesterday;
-    return {
-      status: 200,
-      body: JSON.stringify([
-        campaign({ date: dateFrom, advert_id: 1, nm_id: 111, nm_name: "Кроссовки", views: 1000, clicks: current ? 6 : 10, orders: current ? 120 : 100, atbs: 10, sum: 500, sum_price: 100 }),
-        campaign({ date: dateFrom, advert_id: 2, nm_id: 222, nm_name: "Кеды", views: 500, clicks: 0, orders: 0, atbs: 10, sum: 900, sum_price: 0 }),
-      ]),
-    };
+    return [
+      campaign({ date: dateFrom, advert_id: 1, nm_id: 111, nm_name: "Кроссовки", views: 1000, clicks: current ? 6 : 10, orders: current ? 120 : 100, atbs: 10, sum: 500, sum_price: 100 }),
+      campaign({ date: dateFrom, advert_id: 2, nm_id: 222, nm_name: "Кеды", views: 500, clicks: 0, orders: 0, atbs: 10, sum: 900, sum_price: 0 }),
+    ];
   });
 });
 afterEach(() => cleanup());

@@ -1,6 +1,7 @@
 // The advertising totals of the worked example, of all-zero rows, and their series per date.
 import { describe, expect, it } from "vitest";
 import { buildAdSeries, computeAdTotals } from "../../../../src/pages/dashboard/advertising/adTotals";
+import { campaignDays } from "../../../oracle/campaigns";
 import { cabinet, campaign, worked } from "./fixtures";
 
 describe("computeAdTotals", () => {
@@ -36,7 +37,7 @@ describe("computeAdTotals", () => {
   it("builds per-date series with the cabinet figures of the same date", () => {
     const rows = [campaign({ date: "2025-03-02", sum: 100, orders: 2 }), campaign({ date: "2025-03-01", sum: 50, orders: 1 })];
     const days = { dates: ["2025-03-01", "2025-03-02"], sums: { заказы_шт: [10, 4] }, means: {} };
-    const series = buildAdSeries(rows, days, 50);
+    const series = buildAdSeries(campaignDays(rows, null, null), days, 50);
     expect(series.dates).toEqual(["2025-03-01", "2025-03-02"]);
     expect(series.series.spend).toEqual([50, 100]);
     expect(series.series.ad_share).toEqual([10, 50]);

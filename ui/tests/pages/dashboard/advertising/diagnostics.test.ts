@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { computeAdTotals } from "../../../../src/pages/dashboard/advertising/adTotals";
 import { diagnose } from "../../../../src/pages/dashboard/advertising/diagnostics";
-import type { CampaignRow } from "../../../../src/pages/dashboard/types";
+import type { CampaignRow } from "../../../oracle/rows";
 import { cabinet, campaign } from "./fixtures";
 
 describe("diagnostics", () => {

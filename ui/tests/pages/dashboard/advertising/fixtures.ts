@@ -1,6 +1,6 @@
 // A campaign row with every figure 0 unless given, the worked example of the advertising figures
 // and the cabinet's own figures beside it.
-import type { CampaignRow } from "../../../../src/pages/dashboard/types";
+import type { CampaignRow } from "../../../oracle/rows";
 
 export const campaign = (fields: Partial<CampaignRow> = {}): CampaignRow => ({
   date: "2025-03-01",

@@ -9,7 +9,7 @@ import { addDays } from "../../../../src/shared/dates";
 import type { MetricRow } from "../../../oracle/rows";
 import type { ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { drawnCharts, fakeChartLibrary } from "../../../support/fake_charts";
-import { answerDashboard } from "../../../support/fake_dashboard";
+import { answerCampaignRows, answerDashboard, answerStockRows } from "../../../support/fake_dashboard";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
 import { awayAndBack } from "../open_tab";
@@ -83,9 +83,9 @@ beforeEach(() => {
     funnel: [funnelRow("OpenCount", 1000), funnelRow("CartCount", 100), funnelRow("OrderCount", 40)],
     comparison: DAY_BEFORE,
   });
-  shell.answer("get_campaign_stats", [{ date: yesterday, advert_id: 7, nm_id: 1, clicks: 50, atbs: 0, orders: 0, views: 900, sum: 0, sum_price: 0 }]);
+  answerCampaignRows(shell, [{ date: yesterday, advert_id: 7, nm_id: 1, nm_name: "", clicks: 50, atbs: 0, orders: 0, views: 900, sum: 0, sum_price: 0 }]);
   shell.answer("get_plan_values", []);
-  shell.answer("get_stocks_products", []);
+  answerStockRows(shell, []);
   shell.sequence("get_chart_events", [[event(1), event(2), event(3), event(4)], [event(1), event(2), event(3), event(4), event(5)]]);
 });
 afterEach(cleanup);

@@ -4,9 +4,9 @@ import { describe, expect, it } from "vitest";
 import { conversionChartOption, conversionDays } from "../../../../src/pages/dashboard/daily/conversionChart";
 import { heatData, heatMapOption } from "../../../../src/pages/dashboard/daily/heatMap";
 import { mainChartSeries, metricsChartOption } from "../../../../src/pages/dashboard/daily/metricsChart";
-import type { StockRow } from "../../../../src/pages/dashboard/types";
 import { chartEventTypeColour, chartEventTypeLabel, type ChartEvent } from "../../../../src/shared/chartEventTypes";
 import { conversionsAnswer, heatMapAnswer, seriesAnswer } from "../../../oracle/answers";
+import { stockDays, type DatedStockRow } from "../../../oracle/stocks";
 import { distinctLabels, MONEY_AXIS_TICKS } from "../../../support/money_axis_ticks";
 import { metricRow } from "./rows";
 
@@ -29,8 +29,14 @@ const DATES = ["2025-03-04", "2025-03-05", "2025-03-06"];
 const rows = DATES.flatMap((date) => [row(date, 111, "выкупы_руб", 1500), row(date, 222, "выкупы_руб", 500), row(date, 111, "drr_к_заказам_pct", 12.34)]);
 
 type Loose = any;
-const optionOf = (charted: string[], events: ChartEvent[] = [], skuId: number | null = null, stocks: StockRow[] = []): Loose =>
-  metricsChartOption({ days: seriesAnswer(rows.filter((row) => skuId === null || row.product_id === skuId)), stocks, charted, skuId, events });
+const optionOf = (charted: string[], events: ChartEvent[] = [], skuId: number | null = null, stocks: DatedStockRow[] = []): Loose =>
+  metricsChartOption({
+    days: seriesAnswer(rows.filter((row) => skuId === null || row.product_id === skuId)),
+    stocks: stockDays(stocks, skuId),
+    charted,
+    skuId,
+    events,
+  });
 const marks = (option: Loose) => option.series[0].markLine?.data ?? [];
 
 describe("event marks", () => {
@@ -123,16 +129,16 @@ describe("axes and series", () => {
       { date: "2025-03-04", nm_id: 111, product_name: "", stock_count: 5, stock_sum: 500 },
       { date: "2025-03-05", nm_id: 111, product_name: "", stock_count: 7, stock_sum: 700 },
       { date: "2025-03-05", nm_id: 222, product_name: "", stock_count: 1, stock_sum: 100 },
-    ] as StockRow[];
+    ];
     expect(optionOf(["остаток_шт"], [], null, stocks).series[0].data).toEqual([5, 8, 0]);
     expect(optionOf(["остаток_шт"], [], 111, stocks).series[0].data).toEqual([5, 7, 0]);
     expect(optionOf(["выкупы_руб"], [], null, stocks).xAxis.data).toEqual(DATES);
-    expect(mainChartSeries(seriesAnswer([]), stocks.slice(0, 1), ["остаток_шт"], null)).toEqual({ dates: ["2025-03-04"], series: { остаток_шт: [5] } });
+    expect(mainChartSeries(seriesAnswer([]), stockDays(stocks.slice(0, 1), null), ["остаток_шт"])).toEqual({ dates: ["2025-03-04"], series: { остаток_шт: [5] } });
   });
 
   it("is cleared with nothing charted or no dates", () => {
     expect(optionOf([]).series).toEqual([]);
-    expect((metricsChartOption({ days: seriesAnswer([]), stocks: [], charted: ["выкупы_руб"], skuId: null, events: [] }) as Loose).series).toEqual([]);
+    expect((metricsChartOption({ days: seriesAnswer([]), stocks: stockDays([], null), charted: ["выкупы_руб"], skuId: null, events: [] }) as Loose).series).toEqual([]);
   });
 
   it("writes values in the axis tooltip by their key, then the events of the date", () => {

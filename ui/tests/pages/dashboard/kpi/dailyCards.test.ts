@@ -6,6 +6,7 @@ import type { StockRow } from "../../../../src/pages/dashboard/types";
 import { comparisonAnswer, seriesAnswer, type OldComparison } from "../../../oracle/answers";
 import { fromTotals } from "../../../oracle/dailyCards";
 import type { MetricRow } from "../../../oracle/rows";
+import { stockDays } from "../../../oracle/stocks";
 
 describe("the daily cards", () => {
   const metric = (date: string, product_id: number, key: string, value: number): MetricRow => ({
@@ -21,7 +22,10 @@ describe("the daily cards", () => {
   /** The period's figures as the native side answers them for these totals. */
   const figures = (totals: Record<string, number>) => ({ totals, roi: fromTotals("roi", totals), roce: fromTotals("roce", totals) });
   const previous = (comparison: OldComparison) => comparisonAnswer(comparison, null);
-  const inputs = (overrides: Partial<DailyKpiInputs> = {}): DailyKpiInputs => ({
+  /** The day before's stock as the native side sums it for the SKU of `overrides`. */
+  const dayBefore = (rows: StockRow[], overrides: Partial<DailyKpiInputs>) =>
+    stockDays(rows.map((row) => ({ ...row, date: "2025-03-01" })), overrides.skuId ?? null);
+  const inputs = (overrides: Partial<DailyKpiInputs> = {}, dayBeforeRows = [stock(1, 4, 400)]): DailyKpiInputs => ({
     figures: figures({
       выкупы_руб: 1000,
       чистая_прибыль_руб: 200,
@@ -38,7 +42,7 @@ describe("the daily cards", () => {
       prev_metrics: [metric("2025-03-01", 1, "выкупы_руб", 800), metric("2025-03-01", 1, "чистая_прибыль_руб", -50)],
     }),
     stocksYesterday: [stock(1, 5, 500), stock(2, 7, 700)],
-    stocksDayBefore: [stock(1, 4, 400)],
+    stockDayBefore: dayBefore(dayBeforeRows, overrides),
     sparklineSeries: { dates: [], series: {} },
     skuId: null,
     helpMap: {},
@@ -60,7 +64,8 @@ describe("the daily cards", () => {
     expect(dailyModels(inputs({ skuId: 2 })).card("stock")).toMatchObject({ valueText: "700", dual: { valueText: "7", delta: { text: "new" } } });
     const insufficient = inputs({ comparison: previous({ insufficient_data: true, data_min_date: "", prev_metrics: [], prev_analytics: [] }) });
     expect(dailyModels(insufficient).card("revenue").delta).toBeNull();
-    expect(dailyModels(inputs({ stocksDayBefore: [] })).card("stock").delta).toBeNull();
+    expect(dailyModels(inputs({}, [])).card("stock").delta).toBeNull();
+    expect(dailyModels(inputs({ stockDayBefore: null })).card("stock").delta).toBeNull();
   });
 
   it("draws the last 42 points of a sparkline with a non-zero point, and the help only in help mode", () => {
