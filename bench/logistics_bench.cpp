@@ -199,7 +199,7 @@ void BM_GetSupplyPlan(benchmark::State& state) {
 }
 
 void BM_GetWarehouseStockDistribution(benchmark::State& state) {
-  compare(state, stock_cells_sql, {}, [](app::AppState& app) { return get_warehouse_stock_distribution(app); });
+  compare(state, stock_cells_sql, {}, [](app::AppState& app) { return get_warehouse_stock_distribution(std::nullopt, app); });
 }
 
 BENCHMARK(BM_EvaluateStockoutsNow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

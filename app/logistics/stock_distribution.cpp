@@ -58,9 +58,12 @@ constexpr std::uint32_t live_report_days = 14;
 constexpr std::string_view no_district = "—";
 constexpr std::string_view live_error_prefix = "Ошибка WB /stocks-report/offices: ";
 
-std::expected<std::vector<StockCellRow>, std::string> read_cells(db::Database& database) {
-  auto read =
-      db::with_error_text(analytics::list_latest_stock_by_size_and_office(database), "Ошибка чтения ячеек стока: ");
+// The cells of the snapshot, of one product or one warehouse when given.
+std::expected<std::vector<StockCellRow>, std::string> read_cells(db::Database& database,
+                                                                 std::optional<std::int64_t> nm_id = std::nullopt,
+                                                                 std::optional<std::string_view> office_name = std::nullopt) {
+  auto read = db::with_error_text(analytics::list_latest_stock_cells(database, nm_id, office_name),
+                                  "Ошибка чтения ячеек стока: ");
   if (!read) return std::unexpected(std::move(read.error()));
   std::vector<StockCellRow> cells;
   cells.reserve(read->size());
@@ -71,11 +74,19 @@ std::expected<std::vector<StockCellRow>, std::string> read_cells(db::Database& d
   return cells;
 }
 
+// The cells unless `with_cells` says not; none without.
+std::expected<std::vector<StockCellRow>, std::string> cells_unless_left_out(db::Database& database,
+                                                                            std::optional<bool> with_cells) {
+  if (!with_cells.value_or(true)) return std::vector<StockCellRow>{};
+  return read_cells(database);
+}
+
 // The cells and the district map, then the distribution of `offices`.
 std::expected<WarehouseStockDistribution, std::string> distribution_of(std::span<const OfficeStockTotal> offices,
                                                                        db::Database& database,
-                                                                       std::optional<std::string> as_of_date) {
-  auto cells = read_cells(database);
+                                                                       std::optional<std::string> as_of_date,
+                                                                       std::optional<bool> with_cells) {
+  auto cells = cells_unless_left_out(database, with_cells);
   if (!cells) return std::unexpected(std::move(cells.error()));
   auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
@@ -148,12 +159,13 @@ std::vector<OfficeStockTotal> flatten_live_offices(const market::OfficesReportRe
   return offices;
 }
 
-std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distribution(app::AppState& state) {
+std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distribution(std::optional<bool> with_cells,
+                                                                                       app::AppState& state) {
   db::Database& database = *state.db;
   auto totals =
       db::with_error_text(analytics::sum_latest_stock_by_office(database), "Ошибка чтения остатков по складам: ");
   if (!totals) return std::unexpected(std::move(totals.error()));
-  auto cells = read_cells(database);
+  auto cells = cells_unless_left_out(database, with_cells);
   if (!cells) return std::unexpected(std::move(cells.error()));
   auto as_of_date =
       db::with_error_text(analytics::latest_stock_snapshot_date(database), "Ошибка чтения даты снапшота остатков: ");
@@ -166,7 +178,8 @@ std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distr
   return build_stock_distribution(offices, std::move(*cells), *warehouses, std::move(*as_of_date));
 }
 
-std::expected<WarehouseStockDistribution, std::string> get_warehouse_distribution_live(app::AppState& state) {
+std::expected<WarehouseStockDistribution, std::string> get_warehouse_distribution_live(std::optional<bool> with_cells,
+                                                                                      app::AppState& state) {
   auto token = app::require_wb_token();
   if (!token) return std::unexpected(std::move(token.error()));
   auto adapter = create_wb_adapter(state.app_stop.get());
@@ -175,7 +188,16 @@ std::expected<WarehouseStockDistribution, std::string> get_warehouse_distributio
   if (!period) return std::unexpected(std::move(period.error()));
   auto answer = fetch_offices_report(*adapter, *token, *period);
   if (!answer) return std::unexpected(std::string(live_error_prefix) + market::display_text(answer.error()));
-  return distribution_of(flatten_live_offices(*answer), *state.db, std::move(period->to));
+  return distribution_of(flatten_live_offices(*answer), *state.db, std::move(period->to), with_cells);
+}
+
+std::expected<std::vector<StockCellRow>, std::string> get_stock_cells(std::optional<std::int64_t> nm_id,
+                                                                      std::optional<std::string> office_name,
+                                                                      app::AppState& state) {
+  if (nm_id.has_value() == office_name.has_value()) {
+    return std::unexpected("Ячейки стока читаются для одного товара или одного склада");
+  }
+  return read_cells(*state.db, nm_id, office_name);
 }
 
 }  // namespace quillon::logistics

@@ -2,7 +2,10 @@
 // How the stock lies over the marketplace's warehouses: each warehouse with stock, its catalog
 // district and its share, and the positive stock cells per SKU, size and office. The office totals
 // come from the stored snapshot (the latest date of `stocks_sizes_offices`) or from the
-// marketplace's live offices report of the last 14 days; the cells always come from the snapshot.
+// marketplace's live offices report of the last 14 days; the cells always come from the snapshot,
+// with the report unless it is asked without them (the dashboard's stock tab, which reads the
+// cells of one product or one warehouse as it shows them: every cell of a thousand products is
+// megabytes).
 // Nothing is written. The district map is read under one hold of the lock, every other read takes
 // its own; the live command holds no lock while it waits for the marketplace.
 
@@ -65,12 +68,20 @@ std::vector<OfficeStockTotal> flatten_live_offices(const market::OfficesReportRe
 
 // Errors: "Ошибка чтения остатков по складам: {}", "Ошибка чтения ячеек стока: {}",
 // "Ошибка чтения даты снапшота остатков: {}", "Ошибка загрузки справочника складов: {}".
-std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distribution(app::AppState& state);
+std::expected<WarehouseStockDistribution, std::string> get_warehouse_stock_distribution(std::optional<bool> with_cells,
+                                                                                       app::AppState& state);
 
 // Asks POST <analytics host>/api/v2/stocks-report/offices for today and the 14 days before it with
 // the first seller's token. Errors: "Ошибка загрузки профиля: {}", "Токен Wildberries не найден.
 // Подключите кабинет на странице «Синхронизация».", "Ошибка создания WB adapter: {}",
 // "Ошибка WB /stocks-report/offices: {}", then those of the cells and the district map.
-std::expected<WarehouseStockDistribution, std::string> get_warehouse_distribution_live(app::AppState& state);
+std::expected<WarehouseStockDistribution, std::string> get_warehouse_distribution_live(std::optional<bool> with_cells,
+                                                                                      app::AppState& state);
+
+// The snapshot's cells of product `nm_id` or of warehouse `office_name` (one of the two). Errors:
+// "Ошибка чтения ячеек стока: {}", and the text of a call that names neither or both.
+std::expected<std::vector<StockCellRow>, std::string> get_stock_cells(std::optional<std::int64_t> nm_id,
+                                                                      std::optional<std::string> office_name,
+                                                                      app::AppState& state);
 
 }  // namespace quillon::logistics

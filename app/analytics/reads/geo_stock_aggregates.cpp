@@ -92,9 +92,11 @@ constexpr std::string_view latest_by_office_sql =
 
 constexpr std::string_view latest_date_sql = "SELECT MAX(date) FROM stocks_sizes_offices";
 
+// Of one product (?1) or one warehouse (?2) when given.
 constexpr std::string_view latest_by_size_and_office_sql =
     "SELECT nm_id, product_name, size_name, office_name, SUM(stock_count_office) FROM stocks_sizes_offices "
     "WHERE date = (SELECT MAX(date) FROM stocks_sizes_offices) AND stock_count_office > 0 "
+    "AND (?1 IS NULL OR nm_id = ?1) AND (?2 IS NULL OR office_name = ?2) "
     "GROUP BY nm_id, product_name, size_name, office_name";
 
 }  // namespace
@@ -161,7 +163,19 @@ std::expected<std::optional<std::string>, sqlite::Error> latest_stock_snapshot_d
 
 std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_by_size_and_office(
     sqlite::Connection& connection) {
-  return connection.query_rows(latest_by_size_and_office_sql, {}, sqlite::read_record<SizeOfficeStockRow>);
+  return list_latest_stock_cells(connection, std::nullopt, std::nullopt);
+}
+
+std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_cells(
+    sqlite::Connection& connection, std::optional<std::int64_t> nm_id, std::optional<std::string_view> office_name) {
+  return connection.query_rows(latest_by_size_and_office_sql, {nm_id, office_name},
+                               sqlite::read_record<SizeOfficeStockRow>);
+}
+
+std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_cells(
+    db::Database& database, std::optional<std::int64_t> nm_id, std::optional<std::string_view> office_name) {
+  return database.with_connection(
+      [&](sqlite::Connection& connection) { return list_latest_stock_cells(connection, nm_id, office_name); });
 }
 
 std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_by_size_and_office(

@@ -104,5 +104,10 @@ std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_
     sqlite::Connection& connection);
 std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_by_size_and_office(
     db::Database& database);
+// The same of one product and of one warehouse, each when given.
+std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_cells(
+    sqlite::Connection& connection, std::optional<std::int64_t> nm_id, std::optional<std::string_view> office_name);
+std::expected<std::vector<SizeOfficeStockRow>, sqlite::Error> list_latest_stock_cells(
+    db::Database& database, std::optional<std::int64_t> nm_id, std::optional<std::string_view> office_name);
 
 }  // namespace quillon::analytics

@@ -3,8 +3,10 @@
 
 #include "app/logistics/stock_distribution.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -44,6 +46,39 @@ TEST_F(StockDistributionTest, TheStoredSnapshotByWarehouse) {
   const auto distribution = json::read<WarehouseStockDistribution>(body, json::Use::stored_data);
   ASSERT_TRUE(distribution);
   EXPECT_EQ(distribution->cells.size(), 4u);
+}
+
+TEST_F(StockDistributionTest, WithoutCellsTheReportLeavesThemToTheReadOfOneProductOrWarehouse) {
+  add_office_stock(1, "Казань", 3);
+  add_office_stock(1, "Коледино", 4);
+  add_office_stock(2, "Коледино", 2);
+  add_office_stock(2, "Казань", 0);        // no stock: no cell
+  add_office_stock(1, "Подольск", 50, 1);  // an older snapshot
+  const auto with_cells = json::read<WarehouseStockDistribution>(ok("get_warehouse_stock_distribution"), json::Use::stored_data);
+  const auto without = json::read<WarehouseStockDistribution>(ok("get_warehouse_stock_distribution", R"({"withCells":false})"),
+                                                              json::Use::stored_data);
+  ASSERT_TRUE(with_cells && without);
+  EXPECT_EQ(without->cells.size(), 0u);
+  EXPECT_EQ(without->per_warehouse.size(), with_cells->per_warehouse.size());
+  EXPECT_EQ(without->total_stock, 9);
+
+  const auto cells_of = [&](std::string_view arguments) {
+    auto cells = json::read<std::vector<StockCellRow>>(ok("get_stock_cells", arguments), json::Use::stored_data);
+    std::vector<std::string> found;
+    for (const StockCellRow& cell : cells.value()) found.push_back(fmt::format("{}|{}|{}", cell.nm_id, cell.office_name, cell.stock_units));
+    std::ranges::sort(found);
+    return found;
+  };
+  EXPECT_EQ(cells_of(R"({"nmId":1})"), (std::vector<std::string>{"1|Казань|3", "1|Коледино|4"}));
+  EXPECT_EQ(cells_of(R"({"officeName":"Коледино"})"), (std::vector<std::string>{"1|Коледино|4", "2|Коледино|2"}));
+  EXPECT_EQ(cells_of(R"({"nmId":3})"), std::vector<std::string>{});
+  // Each cell of the whole report is one of a product's.
+  std::size_t per_product = 0;
+  for (std::int64_t nm_id : {1, 2}) per_product += cells_of(fmt::format(R"({{"nmId":{}}})", nm_id)).size();
+  EXPECT_EQ(per_product, with_cells->cells.size());
+  EXPECT_EQ(refused("get_stock_cells"), "Ячейки стока читаются для одного товара или одного склада");
+  EXPECT_EQ(refused("get_stock_cells", R"({"nmId":1,"officeName":"Казань"})"),
+            "Ячейки стока читаются для одного товара или одного склада");
 }
 
 TEST(StockDistributionBuild, SharesOfTheTotalAndTiesInInputOrder) {

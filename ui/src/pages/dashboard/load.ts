@@ -396,7 +396,7 @@ export function createDashboardLoads(state: DashboardState) {
     const help = get_metrics_help<HelpEntry[]>()
       .then((rows) => state.setHelpMap(buildHelpMap(listOf(rows))))
       .catch(() => {});
-    get_warehouse_stock_distribution()
+    get_warehouse_stock_distribution(false)
       .then(state.setStockDistribution)
       .catch(() => {});
     await Promise.all([constants, help]);

@@ -14,6 +14,7 @@ import type { GeoResult } from "./patterns/geoBarChart";
 import type { OrderStats } from "./patterns/patternBarChart";
 import { patternRange, type PatternPreset } from "./patterns/presets";
 import type { StockDistribution } from "./stock/distribution";
+import type { StockCell } from "./stock/sizePivot";
 import type { StockSortKey } from "./stock/stockRows";
 import type { TableSort } from "./tableSort";
 import type {
@@ -114,6 +115,8 @@ export function createTabStates() {
       expanded: createSignal<number | null>(null),
       /** The orders of the last 30 days, with the period, SKU and stocks they were counted for; none until read. */
       recentOrders: createSignal<{ place: string; stocks: StockRow[]; count: number } | null>(null),
+      /** The snapshot's cells of each product and warehouse shown so far, by `stockCellsKey`. */
+      cells: createSignal<Record<string, StockCell[]>>({}),
     },
   };
 }

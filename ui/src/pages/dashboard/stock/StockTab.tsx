@@ -35,7 +35,7 @@ export default function StockTab() {
     setRefreshing(true);
     setRefreshError("");
     try {
-      setLive(asReport(await get_warehouse_distribution_live()));
+      setLive(asReport(await get_warehouse_distribution_live(false)));
     } catch (error) {
       setRefreshError(refreshErrorText(error));
     } finally {

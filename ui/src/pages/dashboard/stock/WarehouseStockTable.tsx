@@ -5,18 +5,13 @@ import { formatCount, formatPercent } from "../../../shared/format";
 import { pluralRu } from "../../../shared/plural";
 import type { StockDistribution } from "./distribution";
 import { sizePivot } from "./sizePivot";
+import { useStockCells } from "./stockCells";
 import StockSizeMatrix from "./StockSizeMatrix";
 import styles from "../DashboardTabs.module.css";
 
 export default function WarehouseStockTable(props: { report: StockDistribution }) {
   const [open, setOpen] = createSignal<string | null>(null);
   const largest = () => Math.max(1, ...props.report.per_warehouse.map((entry) => entry.stock_units));
-  const pivotOf = (office: string) =>
-    sizePivot(
-      (props.report.cells ?? []).filter((cell) => cell.office_name === office),
-      (cell) => String(cell.nm_id),
-      (cell) => cell.product_name || String(cell.nm_id),
-    );
   return (
     <Show
       when={props.report.per_warehouse?.length > 0}
@@ -58,7 +53,7 @@ export default function WarehouseStockTable(props: { report: StockDistribution }
                       <p>
                         Что лежит на складе «{entry.office_name}» — {formatCount(entry.stock_units)} шт (по артикулам и размерам)
                       </p>
-                      <StockSizeMatrix pivot={pivotOf(entry.office_name)} rowHeader="Артикул" subHeader="SKU" subValue={(key) => key} />
+                      <WarehouseCells office={entry.office_name} />
                     </td>
                   </tr>
                 </Show>
@@ -69,4 +64,11 @@ export default function WarehouseStockTable(props: { report: StockDistribution }
       </table>
     </Show>
   );
+}
+
+/** What lies on one warehouse by product and size, read as it opens. */
+function WarehouseCells(props: { office: string }) {
+  const cells = useStockCells(() => ({ officeName: props.office }));
+  const pivot = () => sizePivot(cells() ?? [], (cell) => String(cell.nm_id), (cell) => cell.product_name || String(cell.nm_id));
+  return <StockSizeMatrix pivot={pivot()} rowHeader="Артикул" subHeader="SKU" subValue={(key) => key} />;
 }

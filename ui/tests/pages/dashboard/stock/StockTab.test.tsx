@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { refreshErrorText } from "../../../../src/pages/dashboard/stock/distribution";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { awayAndBack, emptyDashboard, openTab } from "../open_tab";
-import { report, stockRow } from "./fixtures";
+import { answerStockCells, report, stockRow } from "./fixtures";
 
 let shell: FakeShell;
 
@@ -12,6 +12,7 @@ beforeEach(() => {
   shell = new FakeShell();
   emptyDashboard(shell);
   shell.answer("get_warehouse_stock_distribution", report(3));
+  answerStockCells(shell);
   shell.answer("get_stocks_products", [stockRow(), stockRow({ nm_id: 222, product_name: "Кеды", orders_per_day: 0, days_till_order: 0 })]);
 });
 afterEach(() => cleanup());
@@ -31,7 +32,9 @@ describe("the stock tab", () => {
     const noSales = screen.getByText("Кеды").closest("tr")!;
     expect(within(noSales).getByTitle("Нет продаж").textContent).toBe("⚪");
     fireEvent.click(screen.getByText("Кроссовки"));
-    expect(screen.getByText("Где лежит «Кроссовки» — 80 шт")).toBeTruthy();
+    expect(await screen.findByText("Где лежит «Кроссовки» — 80 шт")).toBeTruthy();
+    expect(shell.callsOf("get_stock_cells")).toEqual([{ nmId: 111, officeName: null }]);
+    expect(shell.callsOf("get_warehouse_stock_distribution")).toEqual([{ withCells: false }]);
     expect(screen.getAllByText("<img src=x onerror=alert(1)>").length).toBeGreaterThan(0);
     fireEvent.click(screen.getByText("SKU"));
     const skus = screen.getAllByRole("row").slice(1, 3).map((row) => row.children[2].textContent);
@@ -76,13 +79,25 @@ describe("the stock tab", () => {
     await openTab(shell, "Склад");
     fireEvent.click(screen.getByRole("button", { name: "🔄 Актуально (1 запрос)" }));
     expect((screen.getByRole("button", { name: "Обновляю…" }) as HTMLButtonElement).disabled).toBe(true);
-    expect(shell.callsOf("get_warehouse_distribution_live")).toEqual([{}]);
+    expect(shell.callsOf("get_warehouse_distribution_live")).toEqual([{ withCells: false }]);
     held.release(report(7));
     await waitFor(() => expect(screen.getByRole("button", { name: "🔄 Актуально сейчас" })).toBeTruthy());
     expect(screen.getByRole("group", { name: "Складов задействовано: 7 из 60" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "По складам" }));
     expect(screen.getByText("Сток по складам")).toBeTruthy();
     expect(screen.getByText(/по 7 складам/)).toBeTruthy();
+  });
+
+  it("reads what lies on a warehouse as it opens, once", async () => {
+    await openTab(shell, "Склад");
+    fireEvent.click(screen.getByRole("button", { name: "По складам" }));
+    const row = () => screen.getByText("<img src=x onerror=alert(1)>", { selector: "td" }).closest("tr")!;
+    fireEvent.click(row());
+    expect(await screen.findByText("Кроссовки", { selector: "td" })).toBeTruthy();
+    fireEvent.click(row());
+    fireEvent.click(row());
+    await settle();
+    expect(shell.callsOf("get_stock_cells")).toEqual([{ nmId: null, officeName: "<img src=x onerror=alert(1)>" }]);
   });
 
   it("shows a failed refresh's text in the red box", async () => {
@@ -100,6 +115,7 @@ describe("the stock tab", () => {
     await screen.findByRole("button", { name: "🔄 Актуально сейчас" });
     fireEvent.click(screen.getByText(/^SKU/));
     fireEvent.click(screen.getByText("Кроссовки"));
+    await screen.findByText("Где лежит «Кроссовки» — 80 шт");
     const order = () => screen.getAllByRole("row").slice(1, 3).map((row) => row.children[2].textContent);
     const sorted = order();
     expect(await awayAndBack(shell, "Склад", "Ежедневный")).toEqual([]);
