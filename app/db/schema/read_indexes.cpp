@@ -49,6 +49,12 @@ constexpr std::string_view metric_units_day_index =
     "CREATE INDEX IF NOT EXISTS idx_nm_units_day ON normalized_metrics(date, product_id, metric, value) "
     "WHERE metric IN ('выкупы_шт', 'заказы_шт')";
 
+// The dashboard's advertising sums of a period by campaign, product and day: its days are a range of
+// the index holding every figure they add, never a read of the table's rows.
+constexpr std::string_view campaign_day_sums_index =
+    "CREATE INDEX IF NOT EXISTS idx_cs_day_sums ON campaign_stats(date, advert_id, nm_id, nm_name, views, clicks, "
+    "atbs, orders, sum, sum_price)";
+
 // The alert feed's pages, newest first, the full feed and the unread one: a page is read from the
 // top of its index instead of sorting the whole feed. Their WHERE is the page's filter word for
 // word, as a partial index needs. Descending, so that notifications of the same moment keep the
@@ -76,6 +82,7 @@ constexpr ReadIndex read_indexes[] = {
     {"financial_reports", sale_order_day_index},
     {"financial_reports", sale_day_index},
     {"orders", kept_order_day_index},
+    {"campaign_stats", campaign_day_sums_index},
     {"normalized_metrics", metric_product_name_index},
     {"normalized_metrics", metric_product_day_index},
     {"normalized_metrics", metric_units_day_index},

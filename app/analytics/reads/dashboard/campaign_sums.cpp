@@ -6,23 +6,36 @@
 namespace quillon::analytics {
 namespace {
 
-// The period's rows once; each group's name from the rows of the first day that names it.
+// The sums of each campaign and product, their names left for names_sql.
 constexpr std::string_view groups_sql =
-    "WITH rows AS MATERIALIZED (SELECT advert_id, nm_id, date, nm_name, views, clicks, atbs, orders, sum, sum_price "
-    "  FROM campaign_stats WHERE date >= ?1 AND date <= ?2), "
-    "firsts AS (SELECT advert_id, nm_id, min(date) AS day FROM rows WHERE nm_name <> '' GROUP BY advert_id, nm_id), "
-    "names AS (SELECT r.advert_id, r.nm_id, min(r.nm_name) AS nm_name FROM rows r JOIN firsts f "
-    "  ON r.advert_id = f.advert_id AND r.nm_id = f.nm_id AND r.date = f.day WHERE r.nm_name <> '' "
-    "  GROUP BY r.advert_id, r.nm_id), "
-    "sums AS (SELECT advert_id, nm_id, SUM(views) AS views, SUM(clicks) AS clicks, SUM(atbs) AS atbs, "
-    "  SUM(orders) AS orders, SUM(sum) AS sum, SUM(sum_price) AS sum_price FROM rows GROUP BY advert_id, nm_id) "
-    "SELECT s.advert_id, s.nm_id, COALESCE(n.nm_name, ''), s.views, s.clicks, s.atbs, s.orders, s.sum, s.sum_price "
-    "FROM sums s LEFT JOIN names n ON n.advert_id = s.advert_id AND n.nm_id = s.nm_id ORDER BY s.advert_id, s.nm_id";
+    "SELECT advert_id, nm_id, '', SUM(views), SUM(clicks), SUM(atbs), SUM(orders), SUM(sum), SUM(sum_price) "
+    "FROM campaign_stats WHERE date >= ?1 AND date <= ?2 GROUP BY advert_id, nm_id ORDER BY advert_id, nm_id";
+
+// Each named group's first named day and, of the names that day, the least.
+constexpr std::string_view names_sql =
+    "SELECT f.advert_id, f.nm_id, (SELECT min(c.nm_name) FROM campaign_stats c WHERE c.date = f.day "
+    "AND c.advert_id = f.advert_id AND c.nm_id = f.nm_id AND c.nm_name <> '') "
+    "FROM (SELECT advert_id, nm_id, min(date) AS day FROM campaign_stats WHERE date >= ?1 AND date <= ?2 "
+    "AND nm_name <> '' GROUP BY advert_id, nm_id) f ORDER BY f.advert_id, f.nm_id";
 
 constexpr std::string_view days_sql =
     "SELECT date, SUM(views), SUM(clicks), SUM(atbs), SUM(orders), SUM(sum), SUM(sum_price) FROM campaign_stats "
     "WHERE date >= ?1 AND date <= ?2 AND (?3 IS NULL OR nm_id = ?3) AND (?4 IS NULL OR advert_id = ?4) "
     "GROUP BY date ORDER BY date";
+
+std::expected<CampaignGroup, sqlite::Error> read_name(const sqlite::Row& row) {
+  CampaignGroup named;
+  auto advert = row.get<std::int64_t>(0);
+  if (!advert) return std::unexpected(advert.error());
+  auto product = row.get<std::int64_t>(1);
+  if (!product) return std::unexpected(product.error());
+  auto name = row.get<std::string>(2);
+  if (!name) return std::unexpected(name.error());
+  named.advert_id = *advert;
+  named.nm_id = *product;
+  named.nm_name = std::move(*name);
+  return named;
+}
 
 struct CampaignDay {
   std::string date;
@@ -82,10 +95,21 @@ const json::RecordTable& CampaignDays::json_table() {
   return table;
 }
 
+// Two statements, each one grouping of the period: the names' with the sums' would sort it twice.
 std::expected<std::vector<CampaignGroup>, sqlite::Error> read_campaign_groups(sqlite::Connection& connection,
                                                                               std::string_view date_from,
                                                                               std::string_view date_to) {
-  return connection.query_rows(groups_sql, {date_from, date_to}, sqlite::read_record<CampaignGroup>);
+  auto groups = connection.query_rows(groups_sql, {date_from, date_to}, sqlite::read_record<CampaignGroup>);
+  if (!groups) return groups;
+  auto names = connection.query_rows(names_sql, {date_from, date_to}, read_name);
+  if (!names) return std::unexpected(names.error());
+  // Both lists are ordered by campaign and product, the names' a part of the groups'.
+  auto named = names->begin();
+  for (CampaignGroup& group : *groups) {
+    if (named == names->end()) break;
+    if (named->advert_id == group.advert_id && named->nm_id == group.nm_id) group.nm_name = std::move((named++)->nm_name);
+  }
+  return groups;
 }
 
 std::expected<CampaignDays, sqlite::Error> read_campaign_days(sqlite::Connection& connection,
