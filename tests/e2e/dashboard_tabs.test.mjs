@@ -3,7 +3,7 @@
 // console error and no failed request in Chromium.
 import assert from "node:assert/strict";
 import { afterEach, test } from "node:test";
-import { call, launchBrowser, openAppPage, startAppWithWbToken, startFakeWb, stopAll, syncYesterdayOnPage } from "./harness.mjs";
+import { call, launchBrowser, localYesterday, openAppPage, startAppWithWbToken, startFakeWb, stopAll, syncYesterdayOnPage } from "./harness.mjs";
 
 afterEach(stopAll);
 
@@ -38,9 +38,19 @@ test("every dashboard tab and the data page load real data after a synchronisati
   await page.getByRole("columnheader", { name: "ABC", exact: true }).waitFor();
   await text("⚠️ Товары под риском");
 
+  // Yesterday's advertising, as the synchronisation of yesterday stored it, on the card and in the table.
   await tab("Реклама");
   await text("Рекламная воронка");
   await text("Динамика рекламных метрик");
+  const yesterday = localYesterday();
+  const spent = JSON.parse((await call(app, "get_campaign_stats", { dateFrom: yesterday, dateTo: yesterday })).body).reduce((sum, row) => sum + row.sum, 0);
+  assert.ok(spent > 0, "the synchronisation stored yesterday's advertising");
+  const spendCard = page.getByRole("button", { name: "Расходы (Ad Spend)" }).first();
+  await page.waitForFunction(
+    ([card, shown]) => card?.textContent?.includes(shown),
+    [await spendCard.elementHandle(), new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 }).format(spent)],
+  );
+  await page.getByRole("heading", { name: "Рекламные кампании", exact: true }).waitFor();
 
   await tab("Паттерны");
   await text("Паттерны продаж по времени");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,8 @@
 
 #include "core/json/json.h"
 #include "market/http/base_adapter.h"
+#include "core/time/calendar_day.h"
+#include "market/records/advertising/full_stats.h"
 #include "market/records/feedbacks/envelope.h"
 #include "market/records/orders_item.h"
 #include "tests/fakes/fake_wb/fake_wb.h"
@@ -298,6 +301,45 @@ TEST_F(FakeMarketplace, ChangeListsAnswerPagesFromTheirDateFrom) {
     for (const auto& order : *orders) srids.push_back(order.srid.value_or(""));
     EXPECT_EQ(srids, c.srids) << c.date_from;
   }
+}
+
+TEST_F(FakeMarketplace, AdvertisingStatisticsAnswerTheDaysAskedFor) {
+  struct Case {
+    std::string interval;
+    std::vector<std::string> days;  // of every campaign, in order
+    double spend = 0;               // of every campaign
+  };
+  // The fixture's days are 2025-09-07 (one campaign, 378.49 ₽) and 2025-09-08 (two, 606.23 ₽), as their days sum them.
+  const std::vector<Case> cases{
+      {"beginDate=2026-03-01&endDate=2026-03-31", {"2026-03-30", "2026-03-31", "2026-03-31"}, 984.72},
+      {"beginDate=2026-03-10&endDate=2026-03-10", {"2026-03-10", "2026-03-10"}, 606.23},
+      {"beginDate=2026-03-10&endDate=2026-03-11", {"2026-03-10", "2026-03-11", "2026-03-11"}, 984.72},
+  };
+  for (const Case& c : cases) {
+    const HttpResponse response = answer(HttpMethod::get, "/advert/adv/v3/fullstats?ids=22161678,28449281&" + c.interval);
+    ASSERT_EQ(response.status, 200) << c.interval;
+    const auto campaigns = read_campaign_stats(response.body);
+    ASSERT_TRUE(campaigns.has_value()) << response.body;
+    std::vector<std::string> days;
+    double spend = 0;
+    for (const CampaignStat& campaign : *campaigns) {
+      double over_days = 0;
+      std::vector<std::string> own;
+      for (const DayStat& day : campaign.days) {
+        own.push_back(time::format_day(time::day_of(day.date)));
+        over_days += day.sum;
+      }
+      for (const BoosterStat& booster : campaign.boosterStats) {
+        EXPECT_NE(std::ranges::find(own, booster.date), own.end()) << booster.date << " " << c.interval;
+      }
+      days.insert(days.end(), own.begin(), own.end());
+      EXPECT_NEAR(campaign.sum, over_days, 0.005) << c.interval;
+      spend += campaign.sum;
+    }
+    EXPECT_EQ(days, c.days) << c.interval;
+    EXPECT_NEAR(spend, c.spend, 0.005) << c.interval;
+  }
+  EXPECT_EQ(answer(HttpMethod::get, "/advert/adv/v3/fullstats?ids=1").body, wb_fixture("advert/adv.v3.fullstats.json"));
 }
 
 constexpr char funnel_route[] = R"("method":"POST","role":"analytics","path":"/api/analytics/v3/sales-funnel/products")";

@@ -9,6 +9,7 @@
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/time/clock.h"
+#include "tests/fakes/fake_wb/advert_days.h"
 #include "tests/fakes/fake_wb/answer_check.h"
 #include "tests/fakes/fake_wb/change_pages.h"
 #include "tests/fakes/fake_wb/feedback_pages.h"
@@ -309,6 +310,7 @@ std::optional<CannedAnswer> FakeWb::routed_answer(const RequestKey& key, const R
     if (route.check == "feedbacks_page") {
       return feedback_page_answer(fixture_answer(static_cast<int>(route.status), *route.fixture), key, std::nullopt);
     }
+    if (route.check == "advert_days") return advert_days(fixture_answer(static_cast<int>(route.status), *route.fixture), key);
     return fixture_answer(static_cast<int>(route.status), *route.fixture);
   }
   return std::nullopt;
@@ -339,6 +341,13 @@ CannedAnswer FakeWb::feedback_page_answer(CannedAnswer whole, const RequestKey& 
   auto page = feedback_page(whole.body, key.query, length);
   if (!page) return text_answer(500, page.error());
   whole.body = std::move(*page);
+  return whole;
+}
+
+CannedAnswer FakeWb::advert_days(CannedAnswer whole, const RequestKey& key) const {
+  auto days = advert_days_answer(whole.body, key.query);
+  if (!days) return text_answer(500, days.error());
+  whole.body = std::move(*days);
   return whole;
 }
 

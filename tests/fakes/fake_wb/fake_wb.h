@@ -129,6 +129,8 @@ class FakeWb {
                                     std::optional<std::uint64_t> length) const;
   // The page of a change list that the request's `dateFrom` asks for.
   CannedAnswer changed_since_answer(CannedAnswer whole, const RequestKey& key) const;
+  // The advertising statistics of the days the request asks for (advert_days.h).
+  CannedAnswer advert_days(CannedAnswer whole, const RequestKey& key) const;
   CannedAnswer refusal_answer(const LimitRefusal& refusal) const;
   // Waits, the lock held by `lock`, until a request of `path` is in the log; false when it never came.
   bool wait_for_request(std::unique_lock<std::mutex>& lock, std::string_view path);

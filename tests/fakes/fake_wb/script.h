@@ -59,7 +59,8 @@ struct FakeScript {
 // route with `check` "feedback_answer" or "paged_report" first checks the request as the
 // marketplace's endpoint of that kind does, one with "public_card_request" the public card
 // request's form (see answer_check.h); one with "feedbacks_page" answers its list in pages
-// (feedback_pages.h).
+// (feedback_pages.h), one with "advert_days" the advertising statistics of the asked days
+// (advert_days.h).
 struct FakeRoute {
   std::string method;
   std::string role;

@@ -176,6 +176,8 @@ class AccountRowsAfterSync : public CostChangeAfterSync {
         "('2024-05-14', 99, 'хранение_детализация_руб', 5, 'руб', 'api_storage')");
     run("INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, sum) VALUES "
         "('2024-05-13', 5, 1, 99, 25.5), ('2024-05-14', 5, 1, 8, 12.25)");
+    // The marketplace's advertising of those days would add to this.
+    script(R"({"method":"GET","role":"advert","path":"/adv/v3/fullstats","answers":[{"body":"[]"}]})");
     sync_with(with_storage_line(sales_report(sales()), 804, "2024-05-14", 100.3));
   }
 

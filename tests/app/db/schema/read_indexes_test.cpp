@@ -103,7 +103,7 @@ TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {
   // What every open runs.
   ASSERT_TRUE(init_schema(database));
   EXPECT_EQ(rows(database, "SELECT name FROM sqlite_master WHERE name LIKE 'idx_nm_%' ORDER BY name"),
-            (std::vector<std::string>{"idx_nm_date", "idx_nm_product_day", "idx_nm_product_name"}));
+            (std::vector<std::string>{"idx_nm_date", "idx_nm_product_day", "idx_nm_product_name", "idx_nm_units_day"}));
   // The reads by product take the product-and-day index, covering as the one that went.
   for (const std::string sql : {"SELECT MIN(product_id) FROM normalized_metrics WHERE product_id > 7",
                                 "SELECT count(*) FROM normalized_metrics WHERE product_id = 7"}) {

@@ -254,7 +254,8 @@ TEST_F(CampaignsPeriod, RunningCampaignsInThreeChunks) {
                                "   📊 Запрос статистики для 4 кампаний (63 дня → 3 чанка по 31 дню)",
                                "   ✅ Чанк 1/3: 2025-01-01 → 2025-01-31 → " + chunk_figures,
                            }));
-  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 3 чанка, " + totals(3 * fixture_stats().size(), 3 * fixture_day_rows()));
+  // The last chunk's one day is the fixture's last, without the day before it.
+  EXPECT_EQ(out_lines().back(), "📢 [campaigns_period] Итого: 3 чанка, " + totals(3 * fixture_stats().size(), 3 * fixture_day_rows() - 1));
 }
 
 TEST_F(CampaignsPeriod, FailedChunkIsSkipped) {
