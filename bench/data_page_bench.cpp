@@ -85,7 +85,7 @@ void BM_SortByProductName(benchmark::State& state) {
   const std::string to = year.last_day;
   const std::string from = time::format_day(*time::parse_day(to) - std::chrono::days{state.range(1) - 1});
   db::Database& database = *year.vault->database();
-  MetricRowsQuery query{from, to, "", {}, {{"product_name", "asc", {}}}};
+  DataRowsQuery query{from, to, "", {}, {{"product_name", "asc", {}}}};
   (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto names = read_metric_column_values(connection, from, to, "product_name");
     if (names) query.sort[0].order = names->values;

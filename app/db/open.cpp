@@ -1,6 +1,7 @@
 #include "app/db/open.h"
 
 #include "app/db/schema/init_schema.h"
+#include "core/sqlite/folded_contains.h"
 #include "core/text/utf8.h"
 
 #include <chrono>
@@ -26,6 +27,7 @@ std::expected<std::unique_ptr<Database>, sqlite::Error> open_set_up(const std::s
 std::expected<sqlite::Connection, sqlite::Error> open_connection(const std::string& name, std::string_view pragmas) {
   auto connection = sqlite::Connection::open(name, sqlite::default_open_flags, busy_timeout);
   if (!connection) return connection;
+  if (auto added = sqlite::add_folded_contains(*connection); !added) return std::unexpected(added.error());
   if (!pragmas.empty()) {
     if (auto ran = connection->execute_batch(pragmas); !ran) return std::unexpected(ran.error());
   }

@@ -81,6 +81,7 @@ class Connection {
  private:
   friend class NotingFunction;
   friend class RowChangesWatch;
+  friend std::expected<void, Error> add_folded_contains(Connection& connection);
 
   explicit Connection(sqlite3* db) : db_(db) {}
   std::expected<Statement, Error> prepare_bound(std::string_view sql, Params params);

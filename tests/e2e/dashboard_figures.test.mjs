@@ -50,9 +50,9 @@ async function pageArithmetic() {
     'export { impactRows as rowImpactRows } from "./tests/oracle/impact";',
     'export { impactRows, IMPACT_METRICS } from "./src/pages/actions/impact";',
     'export { HEAT_METRICS } from "./src/pages/dashboard/daily/heatMap";',
-    'export { sortedOrder } from "./src/pages/data/sort";',
+    'export { shownRows } from "./tests/oracle/dataPage";',
     'export { tableOf } from "./src/pages/data/tables";',
-    'export { passingRows, searchTexts, russian } from "./src/pages/data/filters";',
+    'export { russian } from "./src/pages/data/filters";',
   ].join("\n");
   const bundle = await build({
     stdin: { contents, resolveDir: UI, loader: "ts" },
@@ -277,41 +277,100 @@ async function checkImpact(app, { from, to }, skuIds) {
   assertSame(page.impactRows(totals, null), page.rowImpactRows(event, rows, null), `impact ${from}…${to} ${skuIds}`);
 }
 
-const FIELDS = ["date", "product_id", "product_name", "metric", "value", "unit", "source"];
-const shownRow = (row) => Object.fromEntries(FIELDS.map((field) => [field, row[field]]));
-const RANKED = new Set(["product_name", "metric", "unit", "source"]);
+const METRIC_FIELDS = ["date", "product_id", "product_name", "metric", "value", "unit", "source"];
+// The command that lists each other table's rows of a period, as the page once loaded them.
+const TABLE_COMMANDS = {
+  campaign_stats: "get_campaign_stats",
+  stocks_products: "get_stocks_products",
+  stocks_sizes_offices: "get_stocks_sizes_offices",
+  analytics: "get_analytics",
+};
 
-/** The data page's pages of a view, reached by key, against the loaded rows searched, filtered and sorted. */
-async function checkDataPage(app, { from, to }, { search = "", filters = {}, sort }) {
-  const where = `data page ${from}…${to} ${JSON.stringify({ search, filters, sort })}`;
-  const table = page.tableOf("normalized_metrics");
-  const rows = await rowsOf(app, from, to, null);
+/** The rows the page read of `table` for a period. */
+async function tableRows(app, table, from, to) {
+  if (table === "normalized_metrics") return (await rowsOf(app, from, to, null)).map((row) => Object.fromEntries(METRIC_FIELDS.map((field) => [field, row[field]])));
+  return listOf(await ask(app, TABLE_COMMANDS[table], { dateFrom: from, dateTo: to }));
+}
+
+/** The table's reads: the metric rows' own commands, the others' by key. */
+function tableReads(app, table) {
+  if (table === "normalized_metrics") {
+    return {
+      values: (args) => ask(app, "get_metric_column_values", args),
+      count: (query) => ask(app, "count_metric_rows", { query }),
+      page: (args) => ask(app, "get_metric_rows_page", args),
+      shown: (row) => Object.fromEntries(METRIC_FIELDS.map((field) => [field, row[field]])),
+    };
+  }
+  return {
+    values: (args) => ask(app, "get_data_column_values", { table, ...args }),
+    count: (query) => ask(app, "count_data_rows", { table, query }),
+    page: (args) => ask(app, "get_data_rows_page", { table, ...args }),
+    shown: (row) => row,
+  };
+}
+
+/** The data page's pages of a view of `table`, reached by key, against the loaded rows searched, filtered and sorted. */
+async function checkDataPage(app, { from, to }, { search = "", filters = {}, sort }, table = "normalized_metrics") {
+  const where = `data page ${table} ${from}…${to} ${JSON.stringify({ search, filters, sort })}`;
+  const definition = page.tableOf(table);
+  const reads = tableReads(app, table);
+  const rows = await tableRows(app, table, from, to);
   const allowed = Object.fromEntries(Object.entries(filters).map(([column, values]) => [column, new Set(values)]));
-  const expected = page.passingRows(rows, page.searchTexts(table, rows), page.sortedOrder(table, rows, sort), search, allowed).map(shownRow);
+  const expected = page.shownRows(definition, rows, search, allowed, sort);
+  const ranked = new Set(definition.columns.filter((column) => !column.numeric && !["date", "business_date"].includes(column.field)).map((column) => column.field));
   const ordered = await Promise.all(
     sort.map(async (key) => {
-      if (!RANKED.has(key.column)) return key;
-      const { values } = await ask(app, "get_metric_column_values", { dateFrom: from, dateTo: to, column: key.column });
+      if (!ranked.has(key.column)) return key;
+      const { values } = await reads.values({ dateFrom: from, dateTo: to, column: key.column });
       return { ...key, order: [...values].sort(page.russian.compare) };
     }),
   );
   const query = { dateFrom: from, dateTo: to, search, filters: Object.entries(filters).map(([column, values]) => ({ column, values })), sort: ordered };
-  assert.deepEqual(await ask(app, "count_metric_rows", { query }), { loaded: rows.length, shown: expected.length }, where);
-  const read = (after, before, fromEnd, limit) => ask(app, "get_metric_rows_page", { query, after, before, fromEnd, limit });
+  assert.deepEqual(await reads.count(query), { loaded: rows.length, shown: expected.length }, where);
+  const read = (after, before, fromEnd, limit) => reads.page({ query, after, before, fromEnd, limit });
   const pages = Math.max(1, Math.ceil(expected.length / 50));
   // Forward from the first page for up to three pages, by the last row of the page before.
   let list = await read(null, null, false, 50);
   for (let number = 1; number <= Math.min(3, pages); number++) {
-    assert.deepEqual(list.map(shownRow), expected.slice((number - 1) * 50, number * 50), `${where} page ${number}`);
+    assert.deepEqual(list.map(reads.shown), expected.slice((number - 1) * 50, number * 50), `${where} page ${number}`);
     if (number < Math.min(3, pages)) list = await read(list.at(-1), null, false, 50);
   }
-  if (pages < 2) return;
+  if (pages < 2) return expected.length;
   // The last page, then back from it by its first row.
   const lastSize = expected.length - (pages - 1) * 50;
   const last = await read(null, null, true, lastSize);
-  assert.deepEqual(last.map(shownRow), expected.slice((pages - 1) * 50), `${where} last page`);
+  assert.deepEqual(last.map(reads.shown), expected.slice((pages - 1) * 50), `${where} last page`);
   const back = await read(null, last[0], false, 50);
-  assert.deepEqual(back.map(shownRow), expected.slice((pages - 2) * 50, (pages - 1) * 50), `${where} page before the last`);
+  assert.deepEqual(back.map(reads.shown), expected.slice((pages - 2) * 50, (pages - 1) * 50), `${where} page before the last`);
+  return expected.length;
+}
+
+/**
+ * The views of every other table: its first order, two sorts (one by a figure), a search by the
+ * first row's text and a filter by one of its values.
+ */
+async function checkOtherTables(app, period) {
+  const views = {
+    campaign_stats: [["views", "desc"], ["nm_name", "asc"]],
+    stocks_products: [["stock_count", "asc"], ["supply_plan", "desc"]],
+    stocks_sizes_offices: [["office_name", "asc"], ["stock_count", "desc"]],
+    analytics: [["metric", "asc"], ["value", "desc"]],
+  };
+  const searched = { campaign_stats: "nm_name", stocks_products: "product_name", stocks_sizes_offices: "office_name", analytics: "metric" };
+  const filtered = { campaign_stats: "advert_id", stocks_products: "nm_id", stocks_sizes_offices: "size_name", analytics: "period" };
+  let checked = 0;
+  for (const [table, sorts] of Object.entries(views)) {
+    const rows = await tableRows(app, table, period.from, period.to);
+    const first = rows[0];
+    checked += await checkDataPage(app, period, { sort: [{ column: "date", direction: "desc" }] }, table);
+    for (const [column, direction] of sorts) checked += await checkDataPage(app, period, { sort: [{ column, direction }, { column: "date", direction: "asc" }] }, table);
+    if (!first) continue;
+    const text = String(first[searched[table]] ?? "").slice(0, 4).toUpperCase();
+    checked += await checkDataPage(app, period, { sort: [{ column: "date", direction: "desc" }], search: text }, table);
+    checked += await checkDataPage(app, period, { sort: [{ column: sorts[0][0], direction: "desc" }], filters: { [filtered[table]]: [String(first[filtered[table]])] } }, table);
+  }
+  return checked;
 }
 
 /** "YYYY-MM-DD" `days` after `date`. */
@@ -359,6 +418,8 @@ test("the figures of a vault that a synchronisation of yesterday filled equal th
   assert.ok(advertised > 0, "the periods hold campaign and stock rows");
   for (const skus of [[], sku === null ? [] : [sku]]) await checkImpact(app, { from: addDays(max, -6), to: max }, skus);
   for (const view of DATA_VIEWS) await checkDataPage(app, { from: min, to: max }, view);
+  assert.ok((await checkOtherTables(app, { from: min, to: max })) > 0, "the other tables hold rows");
+  await checkOtherTables(app, { from: max, to: max });
 });
 
 // 200 products over the 90 days 2025-01-17 to 2025-04-16: a product-day in 31 is missing, every
@@ -501,5 +562,9 @@ test("the figures of 200 products over 90 days with gaps equal those the pages c
   for (const view of DATA_VIEWS) {
     await checkDataPage(app, { from: "2025-02-24", to: "2025-03-02" }, view);
     await checkDataPage(app, { from: "2025-01-17", to: "2025-04-16" }, view);
+  }
+  // The funnel's rows, some fetched twice, by pages as the page once sorted them.
+  for (const period of [{ from: "2025-02-24", to: "2025-03-02" }, { from: "2025-01-17", to: "2025-04-16" }]) {
+    assert.ok((await checkOtherTables(app, period)) > 0);
   }
 });

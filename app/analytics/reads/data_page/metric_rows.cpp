@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/analytics/reads/data_page/number_text.h"
+#include "app/analytics/reads/data_page/period_steps.h"
 #include "app/analytics/store/metric_sums/sums_reads.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
@@ -47,39 +48,8 @@ const ColumnSpec* spec_of(std::string_view column) {
 // A rank past every value a key's order lists.
 constexpr std::int64_t unlisted_rank = INT_MAX;
 
-// The statement's text and its parameters, whose texts live as long as the builder.
-class Statement {
- public:
-  std::string param(std::string text) {
-    texts_.push_back(std::move(text));
-    params_.emplace_back(std::string_view(texts_.back()));
-    return placeholder();
-  }
-  std::string param(std::int64_t value) {
-    params_.emplace_back(value);
-    return placeholder();
-  }
-  std::string param(double value) {
-    params_.emplace_back(value);
-    return placeholder();
-  }
-  sqlite::Params params() const { return std::span<const sqlite::Param>(params_); }
-
- private:
-  std::string placeholder() const { return fmt::format("?{}", params_.size()); }
-
-  std::deque<std::string> texts_;
-  std::vector<sqlite::Param> params_;
-};
-
-template <class T>
-std::string json_list(const std::vector<T>& values) {
-  auto text = json::write(values);
-  return text ? *text : "[]";
-}
-
 // The row's value of `column` as a parameter (ranked texts excepted).
-std::string boundary_param(Statement& statement, const NormalizedMetricRow& row, std::string_view column) {
+std::string boundary_param(SqlWithParams& statement, const NormalizedMetricRow& row, std::string_view column) {
   if (column == "date") return statement.param(row.date);
   if (column == "product_id") return statement.param(row.product_id);
   if (column == "value") return statement.param(row.value);
@@ -110,73 +80,17 @@ bool contains(std::string_view text, const std::string& needle) {
   return text::full_lower_case(text).find(needle) != std::string::npos;
 }
 
-std::expected<std::vector<std::string>, sqlite::Error> distinct_texts(sqlite::Connection& connection,
-                                                                      std::string_view sql) {
-  return connection.query_rows(sql, {}, sqlite::first_column<std::string>);
+
+std::vector<std::string> key_expressions(const std::vector<OrderKey>& keys) {
+  std::vector<std::string> expressions;
+  for (const OrderKey& key : keys) expressions.push_back(key.expression);
+  return expressions;
 }
 
-// The conditions of the period, the search and the filters, on `m`.
-std::expected<std::string, sqlite::Error> where_of(sqlite::Connection& connection, const MetricRowsQuery& query,
-                                                   Statement& statement) {
-  std::string where = fmt::format("m.date >= {} AND m.date <= {}", statement.param(query.date_from),
-                                  statement.param(query.date_to));
-  const std::string needle = text::full_lower_case(query.search);
-  if (!needle.empty()) {
-    // The names and metrics that hold the text, of the whole table (the period narrows the rows).
-    auto names = distinct_texts(connection, "SELECT DISTINCT product_name FROM normalized_metrics");
-    if (!names) return std::unexpected(names.error());
-    auto metrics = distinct_texts(connection, "SELECT DISTINCT metric FROM normalized_metrics");
-    if (!metrics) return std::unexpected(metrics.error());
-    std::erase_if(*names, [&](const std::string& name) { return !contains(name, needle); });
-    std::erase_if(*metrics, [&](const std::string& metric) { return !contains(metric, needle); });
-    where += fmt::format(
-        " AND (m.product_name IN (SELECT value FROM json_each({})) OR m.metric IN (SELECT value FROM json_each({}))"
-        " OR instr(CAST(m.product_id AS TEXT), {}) > 0)",
-        statement.param(json_list(*names)), statement.param(json_list(*metrics)), statement.param(needle));
-  }
-  for (const MetricRowsFilter& filter : query.filters) {
-    if (filter.values.empty()) continue;
-    const ColumnSpec& spec = *spec_of(filter.column);
-    std::string list;
-    if (spec.kind == Kind::integer) {
-      std::vector<std::int64_t> ids;
-      for (const std::string& text : filter.values) {
-        std::int64_t id = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-        if (error == std::errc() && end == text.data() + text.size() && std::to_string(id) == text) ids.push_back(id);
-      }
-      list = json_list(ids);
-    } else if (spec.kind == Kind::real) {
-      // Only a text the interface writes for some number names that number.
-      std::vector<double> numbers;
-      for (const std::string& text : filter.values) {
-        double number = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error == std::errc() && end == text.data() + text.size() && script_number_text(number) == text) {
-          numbers.push_back(number);
-        }
-      }
-      list = json_list(numbers);
-    } else {
-      list = json_list(filter.values);
-    }
-    where += fmt::format(" AND m.{} IN (SELECT value FROM json_each({}))", spec.name, statement.param(list));
-  }
-  return where;
-}
-
-// `a op b` over the keys from `from` on: a lexicographic comparison with each key's direction.
-std::string after_condition(const std::vector<OrderKey>& keys, const std::vector<std::string>& bounds,
-                            bool forward) {
-  std::string any;
-  std::string equal_before;
-  for (std::size_t at = 0; at < keys.size(); ++at) {
-    const bool greater = forward != keys[at].descending;
-    const std::string step = fmt::format("{}{} {} {}", equal_before, keys[at].expression, greater ? ">" : "<", bounds[at]);
-    any += fmt::format("{}({})", any.empty() ? "" : " OR ", step);
-    equal_before += fmt::format("{} = {} AND ", keys[at].expression, bounds[at]);
-  }
-  return any;
+std::vector<bool> key_directions(const std::vector<OrderKey>& keys) {
+  std::vector<bool> descending;
+  for (const OrderKey& key : keys) descending.push_back(key.descending);
+  return descending;
 }
 
 // A product and a name its rows take.
@@ -184,6 +98,50 @@ struct ProductName {
   std::int64_t product_id = 0;
   std::string name;
 };
+
+std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqlite::Connection& connection,
+                                                                                  std::string_view date_from,
+                                                                                  std::string_view date_to);
+
+// The conditions of the period (or of one month of it), the search and the filters, on `m`. The
+// names and metrics that hold the search text are those of the period, from the products' names
+// and the kept sums' metrics, never a read of the period's rows.
+std::expected<std::string, sqlite::Error> where_of(sqlite::Connection& connection, const DataRowsQuery& query,
+                                                   SqlWithParams& statement, const PeriodStep* month = nullptr) {
+  const std::string first = month ? month->first : query.date_from;
+  const std::string end = month ? month->end : query.date_to;
+  std::string where = fmt::format("m.date >= {} AND m.date {} {}", statement.param(first),
+                                  !month || month->end_included ? "<=" : "<", statement.param(end));
+  const std::string needle = text::full_lower_case(query.search);
+  if (!needle.empty()) {
+    auto products = period_product_names(connection, first, end);
+    if (!products) return std::unexpected(products.error());
+    std::vector<std::string> names;
+    for (const auto& product : *products) {
+      if (contains(product.name, needle)) names.push_back(product.name);
+    }
+    auto sums = sum_metrics(connection, first, end, std::nullopt);
+    if (!sums) return std::unexpected(sums.error());
+    std::vector<std::string> metrics;
+    for (const MetricSums& metric : *sums) {
+      if (contains(metric.metric, needle)) metrics.push_back(metric.metric);
+    }
+    where += fmt::format(
+        " AND (m.product_name IN (SELECT value FROM json_each({})) OR m.metric IN (SELECT value FROM json_each({}))"
+        " OR instr(CAST(m.product_id AS TEXT), {}) > 0)",
+        statement.param(json_list(names)), statement.param(json_list(metrics)), statement.param(needle));
+  }
+  for (const DataRowsFilter& filter : query.filters) {
+    if (filter.values.empty()) continue;
+    const ColumnSpec& spec = *spec_of(filter.column);
+    const std::string list = filter_value_list(
+        spec.kind == Kind::integer ? ValueKind::integer : spec.kind == Kind::real ? ValueKind::real : ValueKind::text, filter.values);
+    where += fmt::format(" AND m.{} IN (SELECT value FROM json_each({}))", spec.name, statement.param(list));
+  }
+  return where;
+}
+
+
 
 // The names each product of the period takes in the period: the products from the kept sums, each
 // product's names stepped through the (product_id, product_name) index, each name kept when a row
@@ -222,37 +180,6 @@ std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqli
 
 }  // namespace
 
-const json::RecordTable& MetricRowsFilter::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"MetricRowsFilter", {
-      field<&MetricRowsFilter::column>("column"),
-      field<&MetricRowsFilter::values>("values"),
-  }};
-  return table;
-}
-
-const json::RecordTable& MetricRowsSortKey::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"MetricRowsSortKey", {
-      field<&MetricRowsSortKey::column>("column"),
-      field<&MetricRowsSortKey::direction>("direction"),
-      field<&MetricRowsSortKey::order>("order", defaulted_or_null),
-  }};
-  return table;
-}
-
-const json::RecordTable& MetricRowsQuery::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"MetricRowsQuery", {
-      field<&MetricRowsQuery::date_from>("dateFrom"),
-      field<&MetricRowsQuery::date_to>("dateTo"),
-      field<&MetricRowsQuery::search>("search", defaulted_or_null),
-      field<&MetricRowsQuery::filters>("filters", defaulted_or_null),
-      field<&MetricRowsQuery::sort>("sort", defaulted_or_null),
-  }};
-  return table;
-}
-
 const json::RecordTable& MetricRowCounts::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"MetricRowCounts", {
@@ -273,17 +200,8 @@ const json::RecordTable& MetricColumnValues::json_table() {
 
 bool is_metric_row_column(std::string_view column) { return spec_of(column) != nullptr; }
 
-std::optional<std::string> metric_rows_query_problem(const MetricRowsQuery& query) {
-  for (const MetricRowsFilter& filter : query.filters) {
-    if (!is_metric_row_column(filter.column)) return fmt::format("Неизвестная колонка: {}", filter.column);
-  }
-  for (const MetricRowsSortKey& key : query.sort) {
-    if (!is_metric_row_column(key.column)) return fmt::format("Неизвестная колонка: {}", key.column);
-    if (key.direction != "asc" && key.direction != "desc") {
-      return fmt::format("Неизвестное направление сортировки: {}", key.direction);
-    }
-  }
-  return std::nullopt;
+std::optional<std::string> metric_rows_query_problem(const DataRowsQuery& query) {
+  return query_problem(query, is_metric_row_column);
 }
 
 namespace {
@@ -299,14 +217,14 @@ struct RankGroup {
 // At most `limit` rows in the order the page walks (backward from the boundary or the end when
 // `start` is `before` or `last`); only those of `group` when given, read through the product index.
 std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> page_rows(sqlite::Connection& connection,
-                                                                        const MetricRowsQuery& query, PageStart start,
+                                                                        const DataRowsQuery& query, PageStart start,
                                                                         const NormalizedMetricRow* boundary,
                                                                         std::size_t limit, const RankGroup* group) {
-  Statement statement;
+  SqlWithParams statement;
   std::string with;
   std::string joins;
   std::vector<OrderKey> keys;
-  for (const MetricRowsSortKey& key : query.sort) {
+  for (const DataRowsSortKey& key : query.sort) {
     const ColumnSpec& spec = *spec_of(key.column);
     OrderKey order{fmt::format("m.{}", spec.name), key.direction == "desc", key.column};
     if (group && keys.empty()) {
@@ -346,7 +264,7 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> page_rows(sqlite:
     // The first key's bound narrows the rows an index can start from.
     const bool up = forward != keys[0].descending;
     *where += fmt::format(" AND {} {} {} AND ({})", keys[0].expression, up ? ">=" : "<=", bounds[0],
-                          after_condition(keys, bounds, forward));
+                          after_condition(key_expressions(keys), key_directions(keys), bounds, forward));
   }
   std::string order_by;
   for (const OrderKey& key : keys) {
@@ -382,7 +300,7 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> page_rows(sqlite:
 // The groups of the rows by the rank of their name in the first key's order, by rank; none when the
 // first key is not the product name by a given order, or the order lists a name twice.
 std::expected<std::vector<RankGroup>, sqlite::Error> product_name_groups(sqlite::Connection& connection,
-                                                                         const MetricRowsQuery& query) {
+                                                                         const DataRowsQuery& query) {
   if (query.sort.empty() || query.sort[0].column != "product_name" || query.sort[0].order.empty()) {
     return std::vector<RankGroup>{};
   }
@@ -413,7 +331,7 @@ std::expected<std::vector<RankGroup>, sqlite::Error> product_name_groups(sqlite:
 // read the whole period to rank every row. (A search keeps the single statement: its lists of names
 // and metrics are read once.)
 std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_page(
-    sqlite::Connection& connection, const MetricRowsQuery& query, PageStart start,
+    sqlite::Connection& connection, const DataRowsQuery& query, PageStart start,
     const NormalizedMetricRow* boundary, std::size_t limit) {
   const bool forward = start == PageStart::first || start == PageStart::after;
   auto groups = text::full_lower_case(query.search).empty() ? product_name_groups(connection, query)
@@ -446,25 +364,32 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_
 }
 
 
-std::expected<MetricRowCounts, sqlite::Error> read_metric_row_counts(sqlite::Connection& connection,
-                                                                     const MetricRowsQuery& query) {
+// The period's rows from the kept sums; those the search and filters let through counted a month
+// at a time, each month under one hold of the lock.
+std::expected<MetricRowCounts, sqlite::Error> read_metric_row_counts(db::Database& database,
+                                                                     const DataRowsQuery& query) {
   MetricRowCounts counts;
-  auto sums = sum_metrics(connection, query.date_from, query.date_to, std::nullopt);
+  auto sums = database.with_connection(
+      [&](sqlite::Connection& connection) { return sum_metrics(connection, query.date_from, query.date_to, std::nullopt); });
   if (!sums) return std::unexpected(sums.error());
   for (const MetricSums& metric : *sums) counts.loaded += metric.sums.rows;
   const bool narrowed = !text::full_lower_case(query.search).empty() ||
-                        std::ranges::any_of(query.filters, [](const MetricRowsFilter& filter) { return !filter.values.empty(); });
+                        std::ranges::any_of(query.filters, [](const DataRowsFilter& filter) { return !filter.values.empty(); });
   if (!narrowed) {
     counts.shown = counts.loaded;
     return counts;
   }
-  Statement statement;
-  auto where = where_of(connection, query, statement);
-  if (!where) return std::unexpected(where.error());
-  auto shown = connection.query_one(fmt::format("SELECT count(*) FROM normalized_metrics m WHERE {}", *where),
-                                    statement.params(), sqlite::first_column<std::int64_t>);
-  if (!shown) return std::unexpected(shown.error());
-  counts.shown = *shown;
+  for (const PeriodStep& month : month_steps(query.date_from, query.date_to)) {
+    auto shown = database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::int64_t, sqlite::Error> {
+      SqlWithParams statement;
+      auto where = where_of(connection, query, statement, &month);
+      if (!where) return std::unexpected(where.error());
+      return connection.query_one(fmt::format("SELECT count(*) FROM normalized_metrics m WHERE {}", *where),
+                                  statement.params(), sqlite::first_column<std::int64_t>);
+    });
+    if (!shown) return std::unexpected(shown.error());
+    counts.shown += *shown;
+  }
   return counts;
 }
 

@@ -1,6 +1,6 @@
 // Analytics store, dashboard and realtime.
 import { invoke } from "../client";
-import type { Integer, Optional, Text } from "./types";
+import type { Integer, Optional, Row, Text } from "./types";
 
 export const load_dashboard_data = <T = unknown>(
   dateFrom: Optional<Text> = null,
@@ -108,6 +108,23 @@ export const count_metric_rows = <T = unknown>(query: MetricRowsQuery) => invoke
 /** The distinct values of a column of the metric rows in a period. */
 export const get_metric_column_values = <T = unknown>(dateFrom: Text, dateTo: Text, column: Text) =>
   invoke<T>("get_metric_column_values", { dateFrom, dateTo, column });
+
+/** A page of the rows of another table the data page browses (`table` its key), by key as the metric rows'. */
+export const get_data_rows_page = <T = unknown>(
+  table: Text,
+  query: MetricRowsQuery,
+  after: Optional<Row>,
+  before: Optional<Row>,
+  fromEnd: boolean,
+  limit: Integer,
+) => invoke<T>("get_data_rows_page", { table, query, after, before, fromEnd, limit });
+
+/** The rows of the table in the period, and of them those the search and filters let through. */
+export const count_data_rows = <T = unknown>(table: Text, query: MetricRowsQuery) => invoke<T>("count_data_rows", { table, query });
+
+/** The distinct values of a column of the table in a period. */
+export const get_data_column_values = <T = unknown>(table: Text, dateFrom: Text, dateTo: Text, column: Text) =>
+  invoke<T>("get_data_column_values", { table, dateFrom, dateTo, column });
 
 /** Each metric's total over the period's rows of the products given, or of every row when none is given. */
 export const get_metric_totals = <T = unknown>(dateFrom: Text, dateTo: Text, productIds: Integer[], metrics: Text[]) =>

@@ -1,24 +1,15 @@
 // The route "/data": a raw browser over five stored tables for a date range, with search, column
 // value filters, multi-column sorting, pages of 50 rows, cell-selection statistics and the export
-// of the shown table to the connected Google spreadsheet. The metric rows, the largest table, are
-// searched, filtered, sorted and paged on the native side (metricPages.ts); the other four are
-// loaded for the range and browsed here.
-import { createEffect, createMemo, createResource, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
-import { createStore } from "solid-js/store";
-import {
-  export_to_google_sheets,
-  get_analytics,
-  get_campaign_stats,
-  get_dashboard_frame,
-  get_stocks_products,
-  get_stocks_sizes_offices,
-} from "../../api/commands";
-import { activeFilterCount, distinctValues, passingRows, searchTexts, toggleFilterValue, valueLabel, type ColumnFilters } from "./filters";
-import { createMetricPages } from "./metricPages";
-import { pageButtons, pageCount, pageSlice } from "./paging";
+// of the shown table to the connected Google spreadsheet. Every table is searched, filtered, sorted
+// and paged on the native side (tablePages.ts); the page holds the rows of the page it shows.
+import { batch, createEffect, createMemo, createResource, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
+import { export_to_google_sheets, get_dashboard_frame } from "../../api/commands";
+import { activeFilterCount, toggleFilterValue, valueLabel, type ColumnFilters } from "./filters";
+import { pageButtons, pageCount } from "./paging";
 import { clickCell, NO_SELECTION, selectionStats, statsParts, type CellSelection } from "./selection";
-import { clickHeader, DEFAULT_SORT, sortedOrder, sortMark, type SortKey } from "./sort";
-import { tableOf, TABLES, type Column, type DataRow, type TableKey } from "./tables";
+import { clickHeader, DEFAULT_SORT, sortMark, type SortKey } from "./sort";
+import { createTablePages, type TablePages } from "./tablePages";
+import { tableOf, TABLES, type Column, type TableKey } from "./tables";
 import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import styles from "./DataPage.module.css";
 
@@ -34,13 +25,6 @@ interface OpenFilter {
 
 export default function DataPage() {
   const [table, setTable] = createSignal<TableKey>("normalized_metrics");
-  const [data, setData] = createStore<Record<TableKey, DataRow[]>>({
-    normalized_metrics: [],
-    campaign_stats: [],
-    stocks_products: [],
-    stocks_sizes_offices: [],
-    analytics: [],
-  });
   const [loading, setLoading] = createSignal(true);
   const [error, setError] = createSignal("");
   const [dateFrom, setDateFrom] = createSignal("");
@@ -48,7 +32,6 @@ export default function DataPage() {
   const [range, setRange] = createSignal({ min: "", max: "" });
   const [search, setSearch] = createSignal("");
   const [sort, setSort] = createSignal<SortKey[]>(DEFAULT_SORT);
-  const [page, setPage] = createSignal(1);
   const [filters, setFilters] = createSignal<ColumnFilters>({});
   const [openFilter, setOpenFilter] = createSignal<OpenFilter | null>(null);
   const [exporting, setExporting] = createSignal(false);
@@ -56,28 +39,21 @@ export default function DataPage() {
   const [selection, setSelection] = createSignal<CellSelection>(NO_SELECTION);
   /** The period the tables were loaded for; none on an empty vault. */
   const [period, setPeriod] = createSignal<{ from: string; to: string } | null>(null);
-  const metrics = createMetricPages();
+  const pagers = Object.fromEntries(TABLES.map((entry) => [entry.key, createTablePages(entry.key)])) as Record<TableKey, TablePages>;
 
   const definition = () => tableOf(table());
-  const native = () => table() === "normalized_metrics";
-  const rows = () => data[table()];
-  const haystacks = createMemo(() => searchTexts(definition(), rows()));
-  const order = createMemo(() => sortedOrder(definition(), rows(), sort()));
-  const shown = createMemo(() => passingRows(rows(), haystacks(), order(), search(), filters()));
-  const shownCount = () => (native() ? metrics.counts().shown : shown().length);
-  const tabCount = (key: TableKey) => (key === "normalized_metrics" ? metrics.counts().loaded : data[key].length);
-  const currentPage = () => (native() ? metrics.page() : page());
+  const pager = () => pagers[table()];
+  const shownCount = () => pager().counts().shown;
+  const tabCount = (key: TableKey) => pagers[key].counts().loaded;
+  const currentPage = () => pager().page();
   const pages = () => pageCount(shownCount());
-  const pageRows = createMemo(() => (native() ? metrics.rows() : pageSlice(shown(), page())));
-  // The sort and the filters belong to the table shown: while another is, the metric rows keep the
-  // table's first order, as a switch back to them sets it.
-  const viewOf = (loaded: { from: string; to: string }) =>
-    native() ? { ...loaded, search: search(), filters: filters(), sort: sort() } : { ...loaded, search: search(), filters: {}, sort: DEFAULT_SORT };
+  const pageRows = createMemo(() => pager().rows());
+  const viewOf = (loaded: { from: string; to: string }) => ({ ...loaded, search: search(), filters: filters(), sort: sort() });
 
-  // The metric rows follow the search, the filters and the sort while their tab is shown.
+  // The table shown follows the search, the filters and the sort.
   createEffect(
-    on([native, period, search, filters, sort], ([shownNow, loaded]) => {
-      if (shownNow && loaded) void metrics.show(viewOf(loaded)).catch((failure) => setError(errorText(failure)));
+    on([table, period, search, filters, sort], ([, loaded]) => {
+      if (loaded) void pager().show(viewOf(loaded)).catch((failure) => setError(errorText(failure)));
     }),
   );
 
@@ -97,20 +73,16 @@ export default function DataPage() {
       const periodTo = to || max;
       if (periodFrom && periodTo) {
         const loaded = { from: periodFrom, to: periodTo };
-        const [, campaigns, stocks, offices, analytics] = await Promise.all([
-          metrics.show(viewOf(loaded), true),
-          get_campaign_stats<DataRow[]>(periodFrom, periodTo),
-          get_stocks_products<DataRow[]>(periodFrom, periodTo),
-          get_stocks_sizes_offices<DataRow[]>(periodFrom, periodTo),
-          get_analytics<DataRow[]>(periodFrom, periodTo),
-        ]);
-        setData({ campaign_stats: campaigns, stocks_products: stocks, stocks_sizes_offices: offices, analytics });
+        // The other tables' tabs count their rows meanwhile; a failed count leaves its tab's as it was.
+        for (const entry of TABLES) {
+          if (entry.key !== table()) void pagers[entry.key].countOnly(periodFrom, periodTo).catch(() => {});
+        }
+        await pager().show(viewOf(loaded), true);
         setPeriod(loaded);
       } else {
-        metrics.clear();
+        for (const entry of TABLES) pagers[entry.key].clear();
         setPeriod(null);
       }
-      setPage(1);
     } catch (failure) {
       setError(errorText(failure));
     } finally {
@@ -127,14 +99,16 @@ export default function DataPage() {
     void load(false);
   };
 
-  const switchTable = (key: TableKey) => {
-    setTable(key);
-    setSort(DEFAULT_SORT);
-    setFilters({});
-    setOpenFilter(null);
-    setSelection(NO_SELECTION);
-    setPage(1);
-  };
+  // The sort and the filters of the table left go with it, in one change: no read asks the table
+  // shown for another's columns.
+  const switchTable = (key: TableKey) =>
+    batch(() => {
+      setTable(key);
+      setSort(DEFAULT_SORT);
+      setFilters({});
+      setOpenFilter(null);
+      setSelection(NO_SELECTION);
+    });
 
   const exportTable = async () => {
     const key = table();
@@ -163,21 +137,21 @@ export default function DataPage() {
   };
 
   const goToPage = (number: number) => {
-    if (native()) void metrics.goTo(number).catch((failure) => setError(errorText(failure)));
-    else setPage(number);
+    void pager()
+      .goTo(number)
+      .catch((failure) => setError(errorText(failure)));
     setSelection(NO_SELECTION);
   };
 
-  /** The open value list's values: of all loaded rows, or the metric column's in the loaded period. */
+  /** The open value list's values: the column's in the loaded period. */
   const [listValues] = createResource(
     () => {
       const open = openFilter();
-      return open ? { column: open.column, native: native(), period: period() } : null;
+      return open ? { column: open.column, pager: pager(), period: period() } : null;
     },
     async (shownList) => {
-      if (!shownList.native) return distinctValues(rows(), shownList.column);
       if (!shownList.period) return [];
-      return (await metrics.columnValues(shownList.period.from, shownList.period.to, shownList.column)).values;
+      return (await shownList.pager.columnValues(shownList.period.from, shownList.period.to, shownList.column)).values;
     },
   );
 
@@ -233,10 +207,7 @@ export default function DataPage() {
             class={styles.input}
             placeholder="Название, SKU..."
             value={search()}
-            onInput={(event) => {
-              setSearch(event.currentTarget.value);
-              setPage(1);
-            }}
+            onInput={(event) => setSearch(event.currentTarget.value)}
           />
         </label>
         <button type="button" class={styles.primaryButton} onClick={() => void load(true)}>
@@ -272,10 +243,7 @@ export default function DataPage() {
                         <span
                           class={styles.sortable}
                           title="Click to sort. Shift+Click for multi-column."
-                          onClick={(event) => {
-                            setSort(clickHeader(sort(), column.field, event.shiftKey));
-                            setPage(1);
-                          }}
+                          onClick={(event) => setSort(clickHeader(sort(), column.field, event.shiftKey))}
                         >
                           {column.label}
                           {sortMark(sort(), column.field)}
@@ -380,10 +348,7 @@ export default function DataPage() {
                   <input
                     type="checkbox"
                     checked={filters()[open().column]?.has(value) ?? false}
-                    onChange={() => {
-                      setFilters(toggleFilterValue(filters(), open().column, value));
-                      setPage(1);
-                    }}
+                    onChange={() => setFilters(toggleFilterValue(filters(), open().column, value))}
                   />
                   {valueLabel(value)}
                 </label>

@@ -3,10 +3,6 @@ export const PAGE_SIZE = 50;
 
 export const pageCount = (rows: number): number => Math.max(1, Math.ceil(rows / PAGE_SIZE));
 
-export function pageSlice<Row>(rows: Row[], page: number): Row[] {
-  return rows.slice((page - 1) * PAGE_SIZE, page * PAGE_SIZE);
-}
-
 /** All numbers up to 7 pages; else the first, the current's neighbours and the last, "..." for gaps. */
 export function pageButtons(page: number, pages: number): (number | "...")[] {
   if (pages <= 7) return Array.from({ length: pages }, (_, index) => index + 1);

@@ -1,5 +1,5 @@
-// The five stored tables the data page browses: their commands' keys, tab labels, columns with
-// their cell formats, which columns sort as numbers, and which fields the search looks into.
+// The five stored tables the data page browses: their keys, tab labels, and columns with their
+// cell formats and whether they sort as numbers (the native side searches, filters and sorts).
 import { formatPercent, MISSING } from "../../shared/format";
 
 export type TableKey = "normalized_metrics" | "campaign_stats" | "stocks_products" | "stocks_sizes_offices" | "analytics";
@@ -17,10 +17,6 @@ export interface TableDefinition {
   key: TableKey;
   label: string;
   columns: Column[];
-  /** Lower-cased before the search; identifiers are searched as their text. */
-  searchFields: string[];
-  /** A missing value of a numeric column sorts as 0. */
-  missingAsZero?: boolean;
 }
 
 const grouped = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
@@ -78,7 +74,6 @@ export const TABLES: TableDefinition[] = [
       textColumn("Ед.", "unit"),
       textColumn("Источник", "source"),
     ],
-    searchFields: ["product_name", "metric", "product_id"],
   },
   {
     key: "campaign_stats",
@@ -99,7 +94,6 @@ export const TABLES: TableDefinition[] = [
       column("Затраты", "sum", true, roubles),
       column("Выручка", "sum_price", true, roubles),
     ],
-    searchFields: ["nm_name", "advert_id", "nm_id"],
   },
   {
     key: "stocks_products",
@@ -125,7 +119,6 @@ export const TABLES: TableDefinition[] = [
       stockColumn("Дней до заказа", "days_till_order", whenSelling(rounded)),
       stockColumn("К заказу (шт)", "supply_plan", whenSelling(rounded)),
     ],
-    searchFields: ["product_name", "vendor_code", "nm_id"],
   },
   {
     key: "stocks_sizes_offices",
@@ -152,8 +145,6 @@ export const TABLES: TableDefinition[] = [
       column("Потеря выкупов", "lost_buyouts_count", true, fixed(1)),
       column("К клиенту", "to_client_count", true),
     ],
-    searchFields: ["product_name", "size_name", "office_name", "nm_id"],
-    missingAsZero: true,
   },
   {
     key: "analytics",
@@ -169,11 +160,7 @@ export const TABLES: TableDefinition[] = [
       textColumn("Метрика", "metric"),
       column("Значение", "value", true, (value) => (isNumber(value) ? upToTwo.format(value) : text(value))),
     ],
-    searchFields: ["metric", "brand", "subject_name", "vendor_code", "nm_id"],
   },
 ];
 
 export const tableOf = (key: TableKey): TableDefinition => TABLES.find((table) => table.key === key)!;
-
-/** A value as the filters and the text comparison see it; missing is the empty text. */
-export const valueText = (value: unknown): string => (value === null || value === undefined ? "" : String(value));

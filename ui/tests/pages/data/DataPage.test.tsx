@@ -4,15 +4,15 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DataPage from "../../../src/pages/data/DataPage";
 import { tableOf } from "../../../src/pages/data/tables";
-import { answerMetricRows } from "../../support/fake_metric_rows";
+import { answerDataTables } from "../../support/fake_data_rows";
+import type { DataRow, TableKey } from "../../../src/pages/data/tables";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 
 let shell: FakeShell;
 beforeEach(() => {
   shell = new FakeShell();
-  answerMetricRows(shell, []);
-  for (const command of ["get_campaign_stats", "get_stocks_products", "get_stocks_sizes_offices", "get_analytics"]) shell.answer(command, []);
+  answerDataTables(shell, {});
   shell.answer("export_to_google_sheets", null);
 });
 afterEach(() => {
@@ -31,8 +31,8 @@ const metric = (index: number, fields: Record<string, unknown> = {}) => ({
   ...fields,
 });
 
-async function openPage(rows: unknown[] = [], range = { min: "2026-01-01", max: "2026-01-31" }) {
-  answerMetricRows(shell, rows as Record<string, unknown>[], rows.length ? range : { min: "", max: "" });
+async function openPage(rows: unknown[] = [], range = { min: "2026-01-01", max: "2026-01-31" }, others: Partial<Record<TableKey, DataRow[]>> = {}) {
+  answerDataTables(shell, { normalized_metrics: rows as DataRow[], ...others }, rows.length ? range : { min: "", max: "" });
   renderPageAt("/data", DataPage);
   await waitFor(() => expect(screen.queryByText("Загрузка данных...")).toBeNull());
   await settle();
@@ -47,7 +47,7 @@ describe("DataPage", () => {
     await openPage();
     expect(shell.callsOf("get_dashboard_frame")).toEqual([{}]);
     expect(shell.count("get_metric_rows_page")).toBe(0);
-    expect(shell.count("get_campaign_stats")).toBe(0);
+    expect(shell.count("count_data_rows") + shell.count("get_data_rows_page")).toBe(0);
     expect(footer()).toBe("Записей: 0 | Страница 1 / 1");
     expect(screen.getByText('Нет данных. Выполните синхронизацию на странице "Синхронизация".')).toBeTruthy();
     expect(screen.getByLabelText("Дата от")).toHaveProperty("value", "");
@@ -56,13 +56,21 @@ describe("DataPage", () => {
   it("fills the dates from the stored range and loads the other tables for it", async () => {
     await openPage([metric(1)]);
     expect(screen.getByLabelText("Дата от")).toHaveProperty("value", "2026-01-01");
-    expect(shell.callsOf("get_analytics")).toEqual([{ dateFrom: "2026-01-01", dateTo: "2026-01-31" }]);
+    expect(shell.callsOf("count_data_rows")).toContainEqual({
+      table: "analytics",
+      query: { dateFrom: "2026-01-01", dateTo: "2026-01-31", search: "", filters: [], sort: [] },
+    });
+    expect(shell.count("get_data_rows_page")).toBe(0);
     expect(shell.callsOf("get_metric_rows_page")[0]).toMatchObject({ query: { dateFrom: "2026-01-01", dateTo: "2026-01-31" }, limit: 50 });
     fireEvent.input(screen.getByLabelText("Дата от"), { target: { value: "2026-01-10" } });
     fireEvent.click(screen.getByText("Применить"));
     await waitFor(() => expect(shell.count("get_dashboard_frame")).toBe(2));
     await waitFor(() => expect(shell.callsOf("count_metric_rows").at(-1)).toMatchObject({ query: { dateFrom: "2026-01-10", dateTo: "2026-01-31" } }));
-    await waitFor(() => expect(shell.callsOf("get_campaign_stats")[1]).toEqual({ dateFrom: "2026-01-10", dateTo: "2026-01-31" }));
+    await waitFor(() =>
+      expect(shell.callsOf("count_data_rows").filter((call) => (call as { table: string }).table === "campaign_stats").at(-1)).toMatchObject({
+        query: { dateFrom: "2026-01-10", dateTo: "2026-01-31" },
+      }),
+    );
   });
 
   it("pages 120 rows by 50 and shows rows 101 to 120 on page 3", async () => {
@@ -136,26 +144,41 @@ describe("DataPage", () => {
 
   it("loads another range after a sort of another table, sorting that table's rows as before", async () => {
     const stock = (nm_id: number, stock_count: number) => ({ date: "2026-01-05", nm_id, product_name: `Товар ${nm_id}`, stock_count, orders_per_day: 0 });
-    shell.answer("get_stocks_products", [stock(1, 30), stock(2, 10), stock(3, 20)]);
-    await openPage([metric(1)]);
+    await openPage([metric(1)], undefined, { stocks_products: [stock(1, 30), stock(2, 10), stock(3, 20)] });
     fireEvent.click(screen.getByRole("tab", { name: /^Stocks Products/ }));
     fireEvent.click(header("Остаток шт"));
+    await waitFor(() => expect(columnTexts(6)).toEqual(["10", "20", "30"]));
     fireEvent.input(screen.getByLabelText("Дата от"), { target: { value: "2026-01-02" } });
     fireEvent.click(screen.getByText("Применить"));
-    await waitFor(() => expect(shell.callsOf("get_stocks_products")).toHaveLength(2));
+    await waitFor(() => expect(shell.count("get_dashboard_frame")).toBe(2));
     await settle();
     expect(screen.queryByText(/Неизвестная колонка/)).toBeNull();
     expect(footer()).toBe("Записей: 3 | Страница 1 / 1");
     expect(columnTexts(6)).toEqual(["10", "20", "30"]);
   });
 
+  it("asks every table by pages on the native side: its tab's count, its first page and the next by key", async () => {
+    const office = (index: number) => ({ date: "2026-01-05", nm_id: index, chrt_id: 1, office_id: 1, product_name: `Товар ${index}`, stock_count: index });
+    await openPage([metric(1)], undefined, { stocks_sizes_offices: Array.from({ length: 60 }, (_, index) => office(index)) });
+    await waitFor(() => expect(screen.getByRole("tab", { name: "Sizes / Offices 60" })).toBeTruthy());
+    fireEvent.click(screen.getByRole("tab", { name: "Sizes / Offices 60" }));
+    await waitFor(() => expect(columnTexts(1)).toHaveLength(50));
+    expect(footer()).toBe("Записей: 60 | Страница 1 / 2");
+    expect(shell.callsOf("get_data_rows_page").at(-1)).toMatchObject({ table: "stocks_sizes_offices", after: null, fromEnd: false, limit: 50 });
+    fireEvent.click(screen.getByText("Вперёд »"));
+    await waitFor(() => expect(footer()).toBe("Записей: 60 | Страница 2 / 2"));
+    expect(shell.callsOf("get_data_rows_page").at(-1)).toMatchObject({ table: "stocks_sizes_offices", fromEnd: true, limit: 10 });
+    expect(columnTexts(1)).toEqual(Array.from({ length: 10 }, (_, index) => String(index + 50)));
+    fireEvent.click(within(header("Склад").parentElement!).getByTitle("Filter"));
+    await waitFor(() => expect(shell.callsOf("get_data_column_values").at(-1)).toMatchObject({ table: "stocks_sizes_offices", column: "office_name" }));
+  });
+
   it("sums three selected views and counts the cells of a text column", async () => {
     const campaign = (views: number) => ({ date: "2026-01-05", advert_id: views, nm_id: 1, nm_name: `РК ${views}`, views, clicks: 1 });
-    await openPage([metric(1)]);
-    shell.answer("get_campaign_stats", [campaign(10), campaign(20), campaign(30)]);
-    fireEvent.click(screen.getByText("Применить"));
+    await openPage([metric(1)], undefined, { campaign_stats: [campaign(10), campaign(20), campaign(30)] });
     await waitFor(() => expect(screen.getByRole("tab", { name: "Campaign Stats 3" })).toBeTruthy());
     fireEvent.click(screen.getByRole("tab", { name: "Campaign Stats 3" }));
+    await waitFor(() => expect(screen.getAllByText(/^(10|20|30)$/, { selector: "td" }).length).toBeGreaterThan(0));
     const views = screen.getAllByText(/^(10|20|30)$/, { selector: "td" }).filter((cell) => (cell as HTMLTableCellElement).cellIndex === 4);
     fireEvent.click(views[0]);
     fireEvent.click(views[2], { shiftKey: true });
@@ -197,7 +220,7 @@ describe("DataPage", () => {
   });
 
   it.each(["get_dashboard_frame", "get_metric_rows_page"])("shows a failed load (%s) in place of the table", async (command) => {
-    answerMetricRows(shell, [metric(1)]);
+    answerDataTables(shell, { normalized_metrics: [metric(1)] });
     shell.fail(command, "Ошибка: нет базы");
     renderPageAt("/data", DataPage);
     expect(await screen.findByText("Ошибка: нет базы")).toBeTruthy();
