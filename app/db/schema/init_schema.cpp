@@ -6,6 +6,7 @@
 #include "app/db/schema/metric_sums_tables.h"
 #include "app/db/schema/product_attributes_key.h"
 #include "app/db/schema/read_indexes.h"
+#include "app/db/schema/row_counts_tables.h"
 #include "app/db/schema/settings_tables.h"
 #include "app/db/schema/table_columns.h"
 #include "app/db/seeds/constant_seeds.h"
@@ -13,6 +14,8 @@
 #include "app/db/seeds/metric_help_seeds.h"
 
 #include <fmt/format.h>
+
+#include <cstdio>
 
 namespace quillon::db {
 
@@ -36,6 +39,9 @@ std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection)
       "{}CREATE INDEX IF NOT EXISTS idx_ce_status ON chart_events(status);", schema::event_campaigns_ddl));
   schema::add_columns(connection, schema::later_columns);
   schema::add_read_indexes(connection);
+  if (auto counted = schema::keep_row_counts(connection); !counted) {
+    fmt::print(stderr, "[db] kept row counts failed: {}\n", counted.error().message);
+  }
   schema::ensure_product_attributes_key(connection);
   if (auto help = seeds::seed_metric_help(connection); !help) return help;
   return seeds::seed_constants(connection);

@@ -19,7 +19,8 @@ const std::vector<std::string> base_tables = {
     "supplies",           "plan_values",      "known_skus",      "sync_log",           "metrics_help",
     "chart_events",       "event_skus",       "event_campaigns", "dds_accounts",       "dds_categories",
     "dds_counterparties", "dds_transactions", "dds_mapping_rules", "dds_fund_allocations", "metric_day_sums",
-    "metric_month_sums",  "weighted_day_sums", "weighted_month_sums", "metric_sums_state",
+    "metric_month_sums",  "weighted_day_sums", "weighted_month_sums", "metric_sums_state", "stock_size_day_rows",
+    "analytics_fetch_days", "analytics_day_keys",
 };
 
 const std::vector<std::string> named_indexes = {

@@ -25,6 +25,40 @@ std::expected<std::optional<std::pair<std::string, std::string>>, sqlite::Error>
   return std::optional(std::pair{query.date_from, query.date_to});
 }
 
+// The sum of `column` of the kept counts `table` over the period's days of `day`, or none without
+// the table.
+std::expected<std::optional<std::int64_t>, sqlite::Error> kept_sum(sqlite::Connection& connection,
+                                                                   std::string_view table, std::string_view column,
+                                                                   std::string_view day, const DataRowsQuery& query) {
+  auto present = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table},
+                                      sqlite::first_column<std::int64_t>);
+  if (!present) return std::unexpected(present.error());
+  if (*present == 0) return std::optional<std::int64_t>{};
+  auto sum = connection.query_one(
+      fmt::format("SELECT COALESCE(SUM({}), 0) FROM {} WHERE {} >= ?1 AND {} <= ?2", column, table, day, day),
+      {query.date_from, query.date_to}, sqlite::first_column<std::int64_t>);
+  if (!sum) return std::unexpected(sum.error());
+  return std::optional(*sum);
+}
+
+// The days of `day` of the kept counts `table` whose `period` lies in the query's period, or none
+// without the table.
+std::expected<std::optional<std::vector<std::string>>, sqlite::Error> kept_days(sqlite::Connection& connection,
+                                                                                std::string_view table,
+                                                                                std::string_view day,
+                                                                                std::string_view period,
+                                                                                const DataRowsQuery& query) {
+  auto present = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table},
+                                      sqlite::first_column<std::int64_t>);
+  if (!present) return std::unexpected(present.error());
+  if (*present == 0) return std::optional<std::vector<std::string>>{};
+  auto days = connection.query_rows(
+      fmt::format("SELECT DISTINCT {} FROM {} WHERE {} >= ?1 AND {} <= ?2 ORDER BY 1", day, table, period, period),
+      {query.date_from, query.date_to}, sqlite::first_column<std::string>);
+  if (!days) return std::unexpected(days.error());
+  return std::optional(std::move(*days));
+}
+
 // ---- campaign_stats
 
 constexpr std::string_view campaign_sums =
@@ -46,11 +80,13 @@ BrowsedTable campaign_table() {
       .month_field = "date",
       .computed = {},
       .months_of = own_period,
-      .month_rows = [](sqlite::Connection&, const DataRowsQuery&, const PeriodStep& month, bool, SqlWithParams& sql)
+      .month_rows = [](sqlite::Connection&, const DataRowsQuery&, const PeriodStep& month, MonthUse, SqlWithParams& sql)
           -> std::expected<std::string, sqlite::Error> {
         return fmt::format("({} WHERE {} GROUP BY date, advert_id, nm_id, nm_name)", campaign_sums,
                            month_condition("date", month, sql));
       },
+      .kept_rows = nullptr,
+      .row_days = nullptr,
       .complete = nullptr,
   };
 }
@@ -152,9 +188,9 @@ BrowsedTable stock_table() {
       .computed = {"orders_per_day", "days_left", "days_till_order", "supply_plan", "buyout_rate_30d",
                    "adjusted_orders_per_day", "return_processing_days"},
       .months_of = own_period,
-      .month_rows = [](sqlite::Connection& connection, const DataRowsQuery&, const PeriodStep& month, bool planned,
+      .month_rows = [](sqlite::Connection& connection, const DataRowsQuery&, const PeriodStep& month, MonthUse use,
                        SqlWithParams& sql) -> std::expected<std::string, sqlite::Error> {
-        if (planned) {
+        if (use.planned) {
           if (auto written = write_month_plans(connection, month); !written) return std::unexpected(written.error());
           return std::string(stock_plans_table);
         }
@@ -164,6 +200,8 @@ BrowsedTable stock_table() {
             "FROM stocks_products WHERE {})",
             stock_stored, month_condition("date", month, sql));
       },
+      .kept_rows = nullptr,
+      .row_days = nullptr,
       .complete = complete_stock_rows,
   };
 }
@@ -196,9 +234,15 @@ BrowsedTable size_office_table() {
       .month_field = "date",
       .computed = {},
       .months_of = own_period,
-      .month_rows = [](sqlite::Connection&, const DataRowsQuery&, const PeriodStep& month, bool, SqlWithParams& sql)
+      .month_rows = [](sqlite::Connection&, const DataRowsQuery&, const PeriodStep& month, MonthUse, SqlWithParams& sql)
           -> std::expected<std::string, sqlite::Error> {
         return fmt::format("(SELECT * FROM stocks_sizes_offices WHERE {})", month_condition("date", month, sql));
+      },
+      .kept_rows = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_sum(connection, "stock_size_day_rows", "rows", "date", query);
+      },
+      .row_days = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_days(connection, "stock_size_day_rows", "date", "date", query);
       },
       .complete = nullptr,
   };
@@ -206,9 +250,27 @@ BrowsedTable size_office_table() {
 
 // ---- analytics
 
-// The fetch days of each business day, from the key's first two fields (a seek each).
+// The fetch days of each business day: of the kept counts, else from the key's first two fields (a
+// seek each).
 std::expected<std::map<std::string, std::vector<std::string>>, sqlite::Error> fetch_days(sqlite::Connection& connection) {
   std::map<std::string, std::vector<std::string>> days;
+  auto kept = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'analytics_fetch_days'",
+                                   {}, sqlite::first_column<std::int64_t>);
+  if (!kept) return std::unexpected(kept.error());
+  if (*kept > 0) {
+    auto visited = connection.visit_rows(
+        "SELECT business_date, date FROM analytics_fetch_days ORDER BY business_date, date", {},
+        [](const sqlite::Row& row) -> std::expected<std::pair<std::string, std::string>, sqlite::Error> {
+          auto business = row.get<std::string>(0);
+          if (!business) return std::unexpected(business.error());
+          auto date = row.get<std::string>(1);
+          if (!date) return std::unexpected(date.error());
+          return std::pair{std::move(*business), std::move(*date)};
+        },
+        [&](std::pair<std::string, std::string> day) { days[day.first].push_back(std::move(day.second)); });
+    if (!visited) return std::unexpected(visited.error());
+    return days;
+  }
   std::optional<std::pair<std::string, std::string>> last;
   for (;;) {
     auto next = connection.query_rows(
@@ -245,17 +307,40 @@ std::expected<std::optional<std::pair<std::string, std::string>>, sqlite::Error>
   return span;
 }
 
-// The business days of the period fetched more than once, with their later fetch days, as
-// [[business day, fetch day], ...].
-std::expected<std::string, sqlite::Error> refetched_days(sqlite::Connection& connection, const DataRowsQuery& query) {
+// The fetch days of the period's business days, each marked when it is its business day's first,
+// written to the temporary table a month's statement looks fetches up in.
+std::expected<void, sqlite::Error> write_fetches(sqlite::Connection& connection, const DataRowsQuery& query) {
   auto days = fetch_days(connection);
   if (!days) return std::unexpected(days.error());
-  std::vector<std::vector<std::string>> pairs;
-  for (auto it = days->lower_bound(query.date_from); it != days->end() && it->first <= query.date_to; ++it) {
-    if (it->second.size() < 2) continue;
-    for (const std::string& day : it->second) pairs.push_back({it->first, day});
+  if (auto made = connection.execute_batch(
+          "CREATE TEMP TABLE IF NOT EXISTS data_page_fetches (business_date TEXT, date TEXT, first INTEGER, "
+          "PRIMARY KEY (business_date, date)) WITHOUT ROWID; DELETE FROM temp.data_page_fetches;");
+      !made) {
+    return made;
   }
-  return json_list(pairs);
+  auto statement = connection.prepare("INSERT INTO temp.data_page_fetches VALUES (?1, ?2, ?3)");
+  if (!statement) return std::unexpected(statement.error());
+  for (auto it = days->lower_bound(query.date_from); it != days->end() && it->first <= query.date_to; ++it) {
+    const std::string& first = *std::ranges::min_element(it->second);
+    for (const std::string& day : it->second) {
+      if (auto bound = statement->bind({it->first, day, day == first ? 1 : 0}); !bound) return bound;
+      if (auto ran = statement->run(); !ran) return ran;
+    }
+  }
+  return {};
+}
+
+constexpr std::string_view analytics_columns =
+    "a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, a.period, a.metric, "
+    "a.value";
+
+// The same key of a's business day at a fetch `relation` to a's ("<" earlier, ">" later).
+std::string same_key_fetched(std::string_view relation) {
+  return fmt::format(
+      "EXISTS (SELECT 1 FROM temp.data_page_fetches e JOIN analytics b ON b.date = e.date "
+      "AND b.business_date = a.business_date AND b.nm_id = a.nm_id AND b.period = a.period AND b.metric = a.metric "
+      "WHERE e.business_date = a.business_date AND e.date {} a.date)",
+      relation);
 }
 
 BrowsedTable analytics_table() {
@@ -269,24 +354,23 @@ BrowsedTable analytics_table() {
       .month_field = "date",
       .computed = {},
       .months_of = analytics_months,
-      .month_rows = [](sqlite::Connection& connection, const DataRowsQuery& query, const PeriodStep& month, bool,
+      .month_rows = [](sqlite::Connection& connection, const DataRowsQuery& query, const PeriodStep& month, MonthUse use,
                        SqlWithParams& sql) -> std::expected<std::string, sqlite::Error> {
-        auto refetched = refetched_days(connection, query);
-        if (!refetched) return std::unexpected(refetched.error());
-        // A row is its key's latest fetch when no later fetch of its business day holds the key.
-        const std::string latest =
-            *refetched == "[]"
-                ? std::string()
-                : fmt::format(
-                      " AND NOT EXISTS (SELECT 1 FROM json_each({}) f JOIN analytics b ON b.date = json_extract(f.value, '$[1]') "
-                      "AND b.business_date = a.business_date AND b.nm_id = a.nm_id AND b.period = a.period "
-                      "AND b.metric = a.metric WHERE json_extract(f.value, '$[0]') = a.business_date "
-                      "AND json_extract(f.value, '$[1]') > a.date)",
-                      sql.param(std::move(*refetched)));
+        if (auto written = write_fetches(connection, query); !written) return std::unexpected(written.error());
+        // Each fetch of the month's, its rows by the key's first fields; a row its key's latest when
+        // no later fetch holds the key, and, counted, its key's first when none before does.
+        const std::string kept = use.counted ? fmt::format("(f.first OR NOT {})", same_key_fetched("<"))
+                                             : fmt::format("NOT {}", same_key_fetched(">"));
         return fmt::format(
-            "(SELECT a.date, a.business_date, a.nm_id, a.brand, a.vendor_code, a.subject_name, a.subject_id, a.period, "
-            "a.metric, a.value FROM analytics a WHERE {} AND a.business_date >= {} AND a.business_date <= {}{})",
-            month_condition("a.date", month, sql), sql.param(query.date_from), sql.param(query.date_to), latest);
+            "(SELECT {} FROM temp.data_page_fetches f JOIN analytics a ON a.date = f.date AND a.business_date = "
+            "f.business_date WHERE {} AND {})",
+            analytics_columns, month_condition("a.date", month, sql), kept);
+      },
+      .kept_rows = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_sum(connection, "analytics_day_keys", "keys", "business_date", query);
+      },
+      .row_days = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_days(connection, "analytics_fetch_days", "date", "business_date", query);
       },
       .complete = nullptr,
   };

@@ -12,7 +12,8 @@
 // - stocks_sizes_offices: the stock by size and office as stored;
 // - analytics: the sales funnel's values, each business day as it stood at its latest fetch
 //   (`get_analytics`, analytics_values.h); the months are those of the fetch day, which the page
-//   sorts by first, and the period bounds the business day.
+//   sorts by first, and the period bounds the business day. A count takes each key at its first
+//   fetch instead, which needs no look-up for the rows of a business day's first fetch.
 
 #include <functional>
 #include <optional>
@@ -42,10 +43,18 @@ using TableRow = std::vector<FieldValue>;
 
 struct BrowsedTable;
 
+// What a read takes of a month's rows: `planned` when they must carry what is computed of them (a
+// sort or filter takes it); `counted` when only their number matters, which a table may reach by
+// another way to the same rows.
+struct MonthUse {
+  bool planned = false;
+  bool counted = false;
+};
+
 // The SQL of the rows of one month (a subquery, or a table the hook filled), its parameters bound
-// in `sql`; `planned` when the rows must carry what is computed of them (a sort or filter takes it).
+// in `sql`.
 using MonthRows = std::function<std::expected<std::string, sqlite::Error>(
-    sqlite::Connection& connection, const DataRowsQuery& query, const PeriodStep& month, bool planned,
+    sqlite::Connection& connection, const DataRowsQuery& query, const PeriodStep& month, MonthUse use,
     SqlWithParams& sql)>;
 
 struct BrowsedTable {
@@ -64,6 +73,15 @@ struct BrowsedTable {
       sqlite::Connection&, const DataRowsQuery&)>
       months_of;
   MonthRows month_rows;
+  // The period's rows as counted at write time (app/db/schema/row_counts_tables.h); none where the
+  // table's rows are not counted so, and the read counts them a month at a time.
+  std::function<std::expected<std::optional<std::int64_t>, sqlite::Error>(sqlite::Connection&, const DataRowsQuery&)>
+      kept_rows;
+  // The days of `month_field` that hold the period's rows, as counted at write time, for a count
+  // that reads every row it lets through to go a day at a time; none where they are not counted so.
+  std::function<std::expected<std::optional<std::vector<std::string>>, sqlite::Error>(sqlite::Connection&,
+                                                                                     const DataRowsQuery&)>
+      row_days;
   // Fills the computed fields of the rows a page answers, read without them; none for a table
   // without any.
   std::function<std::expected<void, sqlite::Error>(sqlite::Connection&, std::vector<TableRow>&)> complete;

@@ -364,8 +364,55 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_
 }
 
 
-// The period's rows from the kept sums; those the search and filters let through counted a month
-// at a time, each month under one hold of the lock.
+// The rows the search alone lets through, from the kept sums of each product and metric: a cell
+// counts whole where its metric holds the text, or its product's id or every name it takes in the
+// period; a product of which only some names hold it has its rows of those names counted through
+// the product's index (one renamed in the period, a handful).
+std::expected<std::int64_t, sqlite::Error> count_searched(sqlite::Connection& connection, const DataRowsQuery& query) {
+  const std::string needle = text::full_lower_case(query.search);
+  auto cells = sum_metrics_by_product(connection, query.date_from, query.date_to);
+  if (!cells) return std::unexpected(cells.error());
+  auto names = period_product_names(connection, query.date_from, query.date_to);
+  if (!names) return std::unexpected(names.error());
+  std::map<std::int64_t, std::pair<std::vector<std::string>, bool>> products;  // the names that hold it; all do
+  for (const ProductName& name : *names) {
+    auto& [held, all] = products.try_emplace(name.product_id, std::vector<std::string>{}, true).first->second;
+    if (contains(name.name, needle)) held.push_back(name.name);
+    else all = false;
+  }
+  std::vector<bool> metric_holds;
+  std::vector<std::string> held_metrics;
+  for (const std::string& metric : cells->metrics) {
+    metric_holds.push_back(contains(metric, needle));
+    if (metric_holds.back()) held_metrics.push_back(metric);
+  }
+  std::int64_t shown = 0;
+  std::set<std::int64_t> partly;
+  for (const ProductMetricCell& cell : cells->cells) {
+    const auto found = products.find(cell.product_id);
+    const bool whole = std::to_string(cell.product_id).find(needle) != std::string::npos ||
+                       (found != products.end() && found->second.second);
+    if (whole || metric_holds[cell.metric]) {
+      shown += cell.rows;
+    } else if (found != products.end() && !found->second.first.empty()) {
+      partly.insert(cell.product_id);
+    }
+  }
+  for (std::int64_t product : partly) {
+    auto of_names = connection.query_one(
+        "SELECT count(*) FROM normalized_metrics INDEXED BY idx_nm_product_day WHERE product_id = ?1 AND date >= ?2 "
+        "AND date <= ?3 AND product_name IN (SELECT value FROM json_each(?4)) "
+        "AND metric NOT IN (SELECT value FROM json_each(?5))",
+        {product, query.date_from, query.date_to, json_list(products.at(product).first), json_list(held_metrics)},
+        sqlite::first_column<std::int64_t>);
+    if (!of_names) return std::unexpected(of_names.error());
+    shown += *of_names;
+  }
+  return shown;
+}
+
+// The period's rows from the kept sums, and those the search lets through; those the filters let
+// through counted a month at a time, each month under one hold of the lock.
 std::expected<MetricRowCounts, sqlite::Error> read_metric_row_counts(db::Database& database,
                                                                      const DataRowsQuery& query) {
   MetricRowCounts counts;
@@ -377,6 +424,12 @@ std::expected<MetricRowCounts, sqlite::Error> read_metric_row_counts(db::Databas
                         std::ranges::any_of(query.filters, [](const DataRowsFilter& filter) { return !filter.values.empty(); });
   if (!narrowed) {
     counts.shown = counts.loaded;
+    return counts;
+  }
+  if (std::ranges::none_of(query.filters, [](const DataRowsFilter& filter) { return !filter.values.empty(); })) {
+    auto searched = database.with_connection([&](sqlite::Connection& connection) { return count_searched(connection, query); });
+    if (!searched) return std::unexpected(searched.error());
+    counts.shown = *searched;
     return counts;
   }
   for (const PeriodStep& month : month_steps(query.date_from, query.date_to)) {

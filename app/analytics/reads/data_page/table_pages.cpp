@@ -211,7 +211,7 @@ std::expected<std::vector<TableRow>, sqlite::Error> month_page(sqlite::Connectio
   const bool planned = takes_computed(table, query, true);
   std::vector<std::string> expressions;
   for (const OrderKey& key : keys) expressions.push_back(statement.expression(key));
-  auto relation = table.month_rows(connection, query, month, planned, statement.sql());
+  auto relation = table.month_rows(connection, query, month, MonthUse{.planned = planned}, statement.sql());
   if (!relation) return std::unexpected(relation.error());
   std::string where = statement.narrowing();
   if (boundary) {
@@ -343,23 +343,42 @@ std::expected<TableRowCounts, sqlite::Error> read_table_counts(db::Database& dat
                         std::ranges::any_of(query.filters, [](const DataRowsFilter& filter) { return !filter.values.empty(); });
   const bool planned = takes_computed(table, query, false);
   TableRowCounts counts;
+  std::optional<std::int64_t> kept;
+  if (table.kept_rows) {
+    auto read = database.with_connection([&](sqlite::Connection& connection) { return table.kept_rows(connection, query); });
+    if (!read) return std::unexpected(read.error());
+    kept = *read;
+  }
+  if (kept && !narrowed) return TableRowCounts{*kept, *kept};
+  // A narrowed count reads each row the period holds: a day at a time where the days are known.
+  if (narrowed && table.row_days) {
+    auto days = database.with_connection([&](sqlite::Connection& connection) { return table.row_days(connection, query); });
+    if (!days) return std::unexpected(days.error());
+    if (*days) {
+      months->clear();
+      for (const std::string& day : **days) months->push_back({day, day, true});
+    }
+  }
   for (const PeriodStep& month : *months) {
     auto counted = database.with_connection([&](sqlite::Connection& connection) -> std::expected<TableRowCounts, sqlite::Error> {
       TableRowCounts of_month;
       const auto count_where = [&](bool narrow, bool with_plans) -> std::expected<std::int64_t, sqlite::Error> {
         MonthStatement statement(table, query);
-        auto relation = table.month_rows(connection, query, month, with_plans, statement.sql());
+        auto relation = table.month_rows(connection, query, month, MonthUse{.planned = with_plans, .counted = true},
+                                         statement.sql());
         if (!relation) return std::unexpected(relation.error());
         const std::string where = narrow ? statement.narrowing() : std::string();
         return connection.query_one(statement.text(*relation, "count(*)", where, ""), statement.sql().params(),
                                     sqlite::first_column<std::int64_t>);
       };
-      auto loaded = count_where(false, false);
-      if (!loaded) return std::unexpected(loaded.error());
-      of_month.loaded = *loaded;
-      if (!narrowed || *loaded == 0) {
-        of_month.shown = narrowed ? 0 : *loaded;
-        return of_month;
+      if (!kept) {
+        auto loaded = count_where(false, false);
+        if (!loaded) return std::unexpected(loaded.error());
+        of_month.loaded = *loaded;
+        if (!narrowed || *loaded == 0) {
+          of_month.shown = narrowed ? 0 : *loaded;
+          return of_month;
+        }
       }
       auto shown = count_where(true, planned);
       if (!shown) return std::unexpected(shown.error());
@@ -370,6 +389,7 @@ std::expected<TableRowCounts, sqlite::Error> read_table_counts(db::Database& dat
     counts.loaded += counted->loaded;
     counts.shown += counted->shown;
   }
+  if (kept) counts.loaded = *kept;
   return counts;
 }
 
@@ -390,7 +410,7 @@ std::expected<TableColumnValues, sqlite::Error> read_table_column_values(db::Dat
     if (values.size() > table_column_values_cap) break;
     auto visited = database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
       MonthStatement statement(table, query);
-      auto relation = table.month_rows(connection, query, month, planned, statement.sql());
+      auto relation = table.month_rows(connection, query, month, MonthUse{.planned = planned}, statement.sql());
       if (!relation) return std::unexpected(relation.error());
       return connection.visit_rows(
           statement.text(*relation, fmt::format("DISTINCT t.{}", column), "", ""), statement.sql().params(),

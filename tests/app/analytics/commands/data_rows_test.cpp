@@ -123,6 +123,10 @@ TEST_P(DataRowsTest, TheSearchAndTheFiltersNarrowTheRowsAndTheirCount) {
       // The name lower-cased in full, whatever its case.
       {R"(,"search":"КРУЖ")", {"2024-03-03/12/выкупы_руб", "2024-03-02/12/выкупы_руб", "2024-03-01/12/drr_к_заказам_pct",
                                 "2024-03-01/12/выкупы_руб"}},
+      // One of the two names a product takes, and a name with the metrics that hold the text.
+      {R"(,"search":"большая")", {"2024-03-02/12/выкупы_руб"}},
+      {R"(,"search":"drr")", {"2024-03-01/12/drr_к_заказам_pct"}},
+      {R"(,"search":"mug")", {"2024-03-03/123/заказы_шт", "2024-03-02/123/выкупы_руб", "2024-03-02/123/заказы_шт"}},
       // The metric, or the product id's text.
       {R"(,"search":"Заказы")", {"2024-03-03/123/заказы_шт", "2024-03-02/123/заказы_шт"}},
       {R"(,"search":"23")", {"2024-03-03/123/заказы_шт", "2024-03-02/123/выкупы_руб", "2024-03-02/123/заказы_шт"}},

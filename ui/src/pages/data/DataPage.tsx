@@ -17,6 +17,9 @@ interface FrameAnswer {
   date_range?: { min?: string | null; max?: string | null } | null;
 }
 
+/** How long the typing of a search pauses before it is asked for. */
+const SEARCH_PAUSE_MS = 300;
+
 interface OpenFilter {
   column: string;
   left: number;
@@ -90,7 +93,16 @@ export default function DataPage() {
     }
   };
 
+  // The search is asked for once the typing pauses, not at every keystroke.
+  let typing: ReturnType<typeof setTimeout> | undefined;
+  const typeSearch = (text: string) => {
+    clearTimeout(typing);
+    typing = setTimeout(() => setSearch(text), SEARCH_PAUSE_MS);
+  };
+  onCleanup(() => clearTimeout(typing));
+
   const reset = () => {
+    clearTimeout(typing);
     setDateFrom(range().min);
     setDateTo(range().max);
     setSearch("");
@@ -207,7 +219,7 @@ export default function DataPage() {
             class={styles.input}
             placeholder="Название, SKU..."
             value={search()}
-            onInput={(event) => setSearch(event.currentTarget.value)}
+            onInput={(event) => typeSearch(event.currentTarget.value)}
           />
         </label>
         <button type="button" class={styles.primaryButton} onClick={() => void load(true)}>

@@ -1,0 +1,100 @@
+#include "app/db/schema/row_counts_tables.h"
+
+#include "app/db/schema/table_columns.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/sqlite/transaction.h"
+
+namespace quillon::db::schema {
+namespace {
+
+constexpr std::string_view stock_size_counts =
+    "CREATE TABLE stock_size_day_rows (date TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT ROWID;"
+    "INSERT INTO stock_size_day_rows (date, rows) SELECT date, count(*) FROM stocks_sizes_offices GROUP BY date;"
+    "CREATE TRIGGER stock_size_rows_added AFTER INSERT ON stocks_sizes_offices BEGIN "
+    "  INSERT INTO stock_size_day_rows (date, rows) VALUES (NEW.date, 1) "
+    "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
+    "END;"
+    "CREATE TRIGGER stock_size_rows_removed AFTER DELETE ON stocks_sizes_offices BEGIN "
+    "  UPDATE stock_size_day_rows SET rows = rows - 1 WHERE date = OLD.date; "
+    "  DELETE FROM stock_size_day_rows WHERE date = OLD.date AND rows <= 0; "
+    "END;"
+    "CREATE TRIGGER stock_size_rows_moved AFTER UPDATE OF date ON stocks_sizes_offices BEGIN "
+    "  UPDATE stock_size_day_rows SET rows = rows - 1 WHERE date = OLD.date; "
+    "  DELETE FROM stock_size_day_rows WHERE date = OLD.date AND rows <= 0; "
+    "  INSERT INTO stock_size_day_rows (date, rows) VALUES (NEW.date, 1) "
+    "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
+    "END;";
+
+// The key of `row` (NEW or OLD) at another fetch of its business day.
+constexpr std::string_view key_elsewhere =
+    "EXISTS (SELECT 1 FROM analytics_fetch_days f JOIN analytics b ON b.date = f.date "
+    "AND b.business_date = f.business_date AND b.nm_id = {0}.nm_id AND b.period = {0}.period "
+    "AND b.metric = {0}.metric WHERE f.business_date = {0}.business_date AND f.date <> {0}.date)";
+
+// What a row brings and takes, as the triggers' statements about NEW and OLD.
+std::string row_added() {
+  return fmt::format(
+      "INSERT INTO analytics_fetch_days (business_date, date, rows) VALUES (NEW.business_date, NEW.date, 1) "
+      "ON CONFLICT (business_date, date) DO UPDATE SET rows = rows + 1; "
+      "INSERT INTO analytics_day_keys (business_date, keys) SELECT NEW.business_date, 1 WHERE NOT {} "
+      "ON CONFLICT (business_date) DO UPDATE SET keys = keys + 1; ",
+      fmt::format(fmt::runtime(key_elsewhere), "NEW"));
+}
+
+std::string row_removed() {
+  return fmt::format(
+      "UPDATE analytics_fetch_days SET rows = rows - 1 WHERE business_date = OLD.business_date AND date = OLD.date; "
+      "DELETE FROM analytics_fetch_days WHERE business_date = OLD.business_date AND date = OLD.date AND rows <= 0; "
+      "UPDATE analytics_day_keys SET keys = keys - 1 WHERE business_date = OLD.business_date AND NOT {}; "
+      "DELETE FROM analytics_day_keys WHERE business_date = OLD.business_date AND keys <= 0; ",
+      fmt::format(fmt::runtime(key_elsewhere), "OLD"));
+}
+
+std::string analytics_counts() {
+  return fmt::format(
+      "CREATE TABLE analytics_fetch_days (business_date TEXT NOT NULL, date TEXT NOT NULL, rows INTEGER NOT NULL, "
+      "PRIMARY KEY (business_date, date)) WITHOUT ROWID;"
+      "CREATE TABLE analytics_day_keys (business_date TEXT PRIMARY KEY, keys INTEGER NOT NULL) WITHOUT ROWID;"
+      "INSERT INTO analytics_fetch_days (business_date, date, rows) "
+      "  SELECT business_date, date, count(*) FROM analytics GROUP BY date, business_date;"
+      // Each row of a business day's first fetch is a key of its own; a later fetch's row only
+      // where no earlier fetch holds its key.
+      "INSERT INTO analytics_day_keys (business_date, keys) SELECT a.business_date, count(*) "
+      "  FROM analytics_fetch_days f JOIN analytics a ON a.date = f.date AND a.business_date = f.business_date "
+      "  WHERE f.date = (SELECT min(date) FROM analytics_fetch_days g WHERE g.business_date = f.business_date) "
+      "  OR NOT EXISTS (SELECT 1 FROM analytics_fetch_days e JOIN analytics b ON b.date = e.date "
+      "    AND b.business_date = e.business_date AND b.nm_id = a.nm_id AND b.period = a.period AND b.metric = a.metric "
+      "    WHERE e.business_date = a.business_date AND e.date < a.date) "
+      "  GROUP BY a.business_date;"
+      "CREATE TRIGGER analytics_rows_added AFTER INSERT ON analytics BEGIN {0}END;"
+      "CREATE TRIGGER analytics_rows_removed AFTER DELETE ON analytics BEGIN {1}END;"
+      "CREATE TRIGGER analytics_rows_moved AFTER UPDATE OF date, business_date, nm_id, period, metric ON analytics "
+      "BEGIN {1}{0}END;",
+      row_added(), row_removed());
+}
+
+// Creates `table` by `ddl` (its counts and triggers) where it is missing, in one transaction.
+std::expected<void, sqlite::Error> keep_where_missing(sqlite::Connection& connection, std::string_view table,
+                                                      std::string_view ddl) {
+  auto present = has_table(connection, table);
+  if (!present) return std::unexpected(present.error());
+  if (*present) return {};
+  auto transaction = sqlite::Transaction::begin_deferred(connection);
+  if (!transaction) return std::unexpected(transaction.error());
+  if (auto created = connection.execute_batch(ddl); !created) return created;
+  return transaction->commit();
+}
+
+}  // namespace
+
+std::expected<void, sqlite::Error> keep_row_counts(sqlite::Connection& connection) {
+  if (auto kept = keep_where_missing(connection, "stock_size_day_rows", stock_size_counts); !kept) return kept;
+  return keep_where_missing(connection, "analytics_fetch_days", analytics_counts());
+}
+
+}  // namespace quillon::db::schema

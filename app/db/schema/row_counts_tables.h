@@ -1,0 +1,26 @@
+#pragma once
+// Counts of the rows of the two largest tables the data page browses, kept by triggers as rows are
+// written, so that the page counts a year of them at once:
+// - `stock_size_day_rows`: the rows of `stocks_sizes_offices` of each day;
+// - `analytics_fetch_days`: the rows of `analytics` of each business day and fetch day, which also
+//   tells each business day's fetches without a read of the table;
+// - `analytics_day_keys`: the keys (product, period, metric) of each business day, each once
+//   whatever the number of its fetches: the rows `get_analytics` answers, its latest of each key.
+// Every writer of the tables, whichever program, goes through the triggers; a key's count is told
+// by the look-up of the same key at the business day's other fetches, through the table's unique
+// key.
+//
+// Created at the open that finds them missing, together with their triggers and counted from the
+// rows in one transaction: a vault of an earlier version counts its rows then, once. A failure
+// leaves them missing, and the page counts the rows themselves.
+
+#include <expected>
+
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+
+namespace quillon::db::schema {
+
+std::expected<void, sqlite::Error> keep_row_counts(sqlite::Connection& connection);
+
+}  // namespace quillon::db::schema

@@ -1,0 +1,96 @@
+// The row counts kept by triggers: after inserts, upserts, deletes and moves of the two tables'
+// rows, and counted from the rows at the open that finds them missing, they equal what a grouping
+// of the rows gives (the keys of a business day each once, however many fetches hold it).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/db/open.h"
+#include "app/db/schema/init_schema.h"
+#include "tests/app/db/db_test_support.h"
+
+namespace quillon::db::test {
+namespace {
+
+std::vector<std::string> kept(Database& database) {
+  auto found = rows(database, "SELECT 'sso', date, rows FROM stock_size_day_rows ORDER BY date");
+  for (const std::string& row : rows(database, "SELECT 'days', business_date, date, rows FROM analytics_fetch_days ORDER BY 2, 3")) {
+    found.push_back(row);
+  }
+  for (const std::string& row : rows(database, "SELECT 'keys', business_date, keys FROM analytics_day_keys ORDER BY 2")) {
+    found.push_back(row);
+  }
+  return found;
+}
+
+std::vector<std::string> grouped(Database& database) {
+  auto found = rows(database, "SELECT 'sso', date, count(*) FROM stocks_sizes_offices GROUP BY date ORDER BY date");
+  for (const std::string& row : rows(database, "SELECT 'days', business_date, date, count(*) FROM analytics GROUP BY 2, 3 ORDER BY 2, 3")) {
+    found.push_back(row);
+  }
+  for (const std::string& row : rows(database, "SELECT 'keys', business_date, count(*) FROM (SELECT DISTINCT business_date, "
+                                               "nm_id, period, metric FROM analytics) GROUP BY 1, 2 ORDER BY 2")) {
+    found.push_back(row);
+  }
+  return found;
+}
+
+void run(Database& database, std::string_view sql) {
+  ASSERT_TRUE(database.with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(sql); }))
+      << sql;
+}
+
+// Writes of every kind: a business day fetched twice with a key in both fetches and one in the
+// later only, upserts of stored keys, deletions of a fetch and of one of two fetches' key, a row
+// moved to another day.
+constexpr std::string_view writes[] = {
+    "INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id) VALUES ('2024-03-01', 1, 1, 1), "
+    "('2024-03-01', 1, 1, 2), ('2024-03-02', 2, 1, 1)",
+    "INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id, stock_count) VALUES ('2024-03-01', 1, 1, 1, 5) "
+    "ON CONFLICT (date, nm_id, chrt_id, office_id) DO UPDATE SET stock_count = excluded.stock_count",
+    "INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
+    "('2024-03-01', '2024-03-01', 1, 'selected', 'OpenCount', 1), ('2024-03-01', '2024-03-01', 1, 'selected', 'CartCount', 1), "
+    "('2024-03-02', '2024-03-01', 1, 'selected', 'OpenCount', 2), ('2024-03-02', '2024-03-01', 1, 'stocks', 'StocksMp', 3)",
+    "INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
+    "('2024-03-02', '2024-03-01', 1, 'selected', 'OpenCount', 9) "
+    "ON CONFLICT (date, business_date, nm_id, period, metric) DO UPDATE SET value = excluded.value",
+    "DELETE FROM analytics WHERE date = '2024-03-01' AND metric = 'OpenCount'",
+    "DELETE FROM analytics WHERE date = '2024-03-02' AND metric = 'StocksMp'",
+    "UPDATE analytics SET business_date = '2024-03-05' WHERE metric = 'CartCount'",
+    "UPDATE stocks_sizes_offices SET date = '2024-03-03' WHERE office_id = 2",
+    "DELETE FROM stocks_sizes_offices WHERE date = '2024-03-02'",
+};
+
+TEST(RowCounts, TheTriggersKeepWhatAGroupingOfTheRowsGives) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  for (std::string_view write : writes) {
+    run(**database, write);
+    EXPECT_EQ(kept(**database), grouped(**database)) << write;
+  }
+  EXPECT_FALSE(kept(**database).empty());
+}
+
+TEST(RowCounts, AnOpenThatFindsThemMissingCountsTheRows) {
+  TempFolder folder;
+  const auto path = folder.path() / "primary.db";
+  auto database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  run(*database,
+      "DROP TABLE stock_size_day_rows; DROP TABLE analytics_fetch_days; DROP TABLE analytics_day_keys; "
+      "DROP TRIGGER stock_size_rows_added; DROP TRIGGER stock_size_rows_removed; DROP TRIGGER stock_size_rows_moved; "
+      "DROP TRIGGER analytics_rows_added; DROP TRIGGER analytics_rows_removed; DROP TRIGGER analytics_rows_moved;");
+  for (std::string_view write : {writes[0], writes[2]}) run(*database, write);
+  database.reset();
+  database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  EXPECT_EQ(kept(*database), grouped(*database));
+  EXPECT_EQ(integer(*database, "SELECT keys FROM analytics_day_keys WHERE business_date = '2024-03-01'"), 3);
+  run(*database, writes[4]);
+  EXPECT_EQ(kept(*database), grouped(*database));
+}
+
+}  // namespace
+}  // namespace quillon::db::test
