@@ -12,6 +12,7 @@
 #include "app/responses/answer_sender.h"
 #include "app/responses/queue_building.h"
 #include "app/shell_start.h"
+#include "app/startup/metric_sums_keeper.h"
 #include "app/sync/cut_runs.h"
 #include "app/sync/store/sync_log.h"
 #include "core/console.h"
@@ -88,8 +89,12 @@ int run(const CommandLine& line) {
                             app.spawner)
                     .detach();
               }
-              // A recompute of the profit that the last process did not finish goes on in the background.
-              if (!state->recovery) analytics::resume_kept_pnl_recompute(*state, app);
+              // A recompute of the profit that the last process did not finish goes on in the background,
+              // and so does the build or check of the kept metric sums.
+              if (!state->recovery) {
+                analytics::resume_kept_pnl_recompute(*state, app);
+                start_metric_sums_keeper(*state, app);
+              }
               return {};
             })
             .on_stop([state](runtime::Runtime& runtime) { sync::stop_runs(*state, runtime); });

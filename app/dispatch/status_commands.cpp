@@ -4,7 +4,11 @@
 
 namespace quillon::app {
 
-AppStatus get_status(AppState& state) { return state.app_status.copy(); }
+AppStatus get_status(AppState& state) {
+  AppStatus status = state.app_status.copy();
+  status.metric_sums = state.sums_keeping->progress();
+  return status;
+}
 
 void cancel_sync(AppState& state, const webview::AppHandle& app) {
   const bool syncing = state.app_status.with([](const AppStatus& status) { return status.is_syncing; });

@@ -6,7 +6,8 @@
 
 namespace quillon::app {
 
-// A copy of the status record, taken under its lock and written after it is released.
+// A copy of the status record, taken under its lock and written after it is released, with the
+// progress of the kept metric sums' background work.
 AppStatus get_status(AppState& state);
 
 // Asks a running synchronisation and a running stock-by-office run, each through its own flag, to

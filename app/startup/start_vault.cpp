@@ -10,7 +10,6 @@
 #include "app/fatal_stop.h"
 #include "app/startup/invented_keys.h"
 #include "app/startup/legacy_copy.h"
-#include "app/startup/metric_sums_start.h"
 #include "app/startup/stamp_spellings.h"
 #include "app/startup/stock_report_rows.h"
 #include "core/console.h"
@@ -290,18 +289,6 @@ void rewrite_stamp_spellings_once(db::Database& database, StepClock& clock) {
   clock.record(with_detail(std::move(recorded), "duplicates_removed", rewrite.duplicates_removed));
 }
 
-constexpr std::string_view metric_sums_step = "metric_sums_build";
-
-// Recorded when months were built or mended, or when that failed and waits for the next start.
-void keep_metric_sums(db::Database& database, StepClock& clock) {
-  const MetricSumsStart kept = keep_metric_sums_at_start(database);
-  if (kept.error) return record_retried_step(clock, metric_sums_step, "Building the kept metric sums", *kept.error);
-  if (kept.months_built == 0) return;
-  StartupStep recorded = with_detail(step(std::string(metric_sums_step)), "months_built", kept.months_built);
-  clock.record(with_detail(std::move(recorded), "days_mended", days_json({kept.days_mended.begin(),
-                                                                           kept.days_mended.end()})));
-}
-
 VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, RecoveryReason reason,
                             std::string failed_step) {
   const std::string debug = debug_text(reason);
@@ -383,7 +370,6 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   remove_invented_keys_once(*startup.db, clock);
   relabel_stock_report_rows_once(*startup.db, clock);
   rewrite_stamp_spellings_once(*startup.db, clock);
-  keep_metric_sums(*startup.db, clock);
   return startup;
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/state/app_status.h"
 #include "app/state/locked.h"
+#include "app/state/sums_keeping.h"
 #include "core/time/cancel_flag.h"
 
 namespace quillon::db {
@@ -70,6 +71,8 @@ struct AppState {
   std::shared_ptr<SpeedRefreshSlot> speed_refresh_slot = std::make_shared<SpeedRefreshSlot>();
   std::shared_ptr<time::CancelFlag> speed_refresh_cancel = std::make_shared<time::CancelFlag>();
   std::shared_ptr<analytics::PnlRecomputeQueue> pnl_recompute = analytics::new_pnl_recompute_queue();
+  // The kept metric sums' build or check in the background; the start installs its run.
+  std::shared_ptr<SumsKeeping> sums_keeping = std::make_shared<SumsKeeping>();
   std::shared_ptr<const RequestPacing> request_pacing;
   // Held by each writer of the profile file from its read to its save (the connection, the end of a
   // synchronisation, the cabinet wipe), so that none writes back what another has just replaced.

@@ -15,6 +15,7 @@ const json::RecordTable& AppStatus::json_table() {
       field<&AppStatus::wb_seller_name>("wb_seller_name", optional),
       field<&AppStatus::wb_token_last_validated>("wb_token_last_validated", optional),
       field<&AppStatus::wb_missing_categories>("wb_missing_categories", defaulted, when_not_empty),
+      field<&AppStatus::metric_sums>("metric_sums", optional, when_present),
   }};
   return table;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state/cabinet_rewrite.h"
+#include "app/state/sums_keeping.h"
 #include "core/json/fwd.h"
 
 namespace quillon::app {
@@ -22,6 +23,9 @@ struct AppStatus {
   // The token categories the cabinet's runs found missing (app/token/missing_categories.h); left out
   // of the record when there are none.
   std::vector<std::string> wb_missing_categories;
+  // The kept metric sums' build or check while it goes on (sums_keeping.h), filled in by
+  // `get_status`; left out of the record when none goes on.
+  std::optional<SumsKeepingProgress> metric_sums;
   // The step that deletes or replaces the cabinet's rows while it works (cabinet_rewrite_guard.h).
   // Tested and set together with `is_syncing` and `cabinet_writers` under the one status lock, so
   // that such a step excludes a synchronisation (app/sync/run_guard.h) and every other run that

@@ -73,6 +73,8 @@ std::expected<vault::VaultImportResult, std::string> vault_import(vault::ImportA
     return {};
   });
   if (!swapped) return std::unexpected(std::move(swapped.error()));
+  // The imported rows may come without sums, or with sums of another form: they are made whole again.
+  state.sums_keeping->request();
   return std::move(*imported);
 }
 

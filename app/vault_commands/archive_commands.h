@@ -7,7 +7,8 @@
 // a "pre_import" snapshot under the Database lock before any check, releases the lock once, then
 // swaps the live connection for a placeholder, holds the database-file guard exclusively from the
 // swap to the reopen, imports (the vault's emptiness judged against a new vault's seeds, see
-// new_vault_seeds.h) and reopens; it holds the guard of the steps that rewrite the cabinet's rows
+// new_vault_seeds.h) and reopens, then asks for the kept metric sums to be made whole in the
+// background (app/state/sums_keeping.h); it holds the guard of the steps that rewrite the cabinet's rows
 // (app/state/cabinet_rewrite_guard.h) from the start, refused at once while a synchronisation,
 // another such step or a run that writes the cabinet's rows goes on. The CSV export holds the Database lock for its whole run, but an
 // empty list is refused without touching the database.

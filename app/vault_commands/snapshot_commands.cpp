@@ -33,8 +33,11 @@ std::expected<vault::IntegrityReport, std::string> vault_verify_snapshot(std::st
 std::expected<void, std::string> vault_restore_snapshot(std::string id, AppState& state) {
   const auto hold = CabinetRewriteGuard::begin(state, CabinetRewrite::restore);
   if (!hold) return std::unexpected(hold.error());
-  return swap_and_reopen(*state.db, state.vault_root, FileReplacement::restore,
-                         [&] { return with_vault_error_text(vault::restore_snapshot(state.vault_root, id)); });
+  auto restored = swap_and_reopen(*state.db, state.vault_root, FileReplacement::restore,
+                                  [&] { return with_vault_error_text(vault::restore_snapshot(state.vault_root, id)); });
+  // The restored file's sums are checked against its rows, and built where it has none.
+  if (restored) state.sums_keeping->request();
+  return restored;
 }
 
 std::expected<vault::GcReport, std::string> vault_gc_snapshots(std::optional<vault::GcSnapshotsArgs> args,

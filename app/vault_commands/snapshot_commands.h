@@ -20,7 +20,8 @@ std::expected<std::vector<vault::SnapshotEntry>, std::string> vault_list_snapsho
 std::expected<std::string, std::string> vault_create_snapshot(vault::CreateSnapshotArgs args, AppState& state);
 std::expected<void, std::string> vault_delete_snapshot(std::string id, AppState& state);
 std::expected<vault::IntegrityReport, std::string> vault_verify_snapshot(std::string id, AppState& state);
-// Swaps the live connection out for the file swap and reopens the restored file; holds the guard of
+// Swaps the live connection out for the file swap and reopens the restored file, whose kept metric
+// sums are then made whole in the background (app/state/sums_keeping.h); holds the guard of
 // the steps that rewrite the cabinet's rows (app/state/cabinet_rewrite_guard.h), refused at once
 // while a synchronisation, another such step or a run that writes the cabinet's rows goes on.
 std::expected<void, std::string> vault_restore_snapshot(std::string id, AppState& state);

@@ -1,5 +1,5 @@
 // The integrity check through the dispatcher: a sound vault answers ok; kept sums that differ from
-// their rows answer one error in Russian and are no longer used until the next start builds them.
+// their rows answer one error in Russian and are no longer read until they are built again.
 
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ TEST_F(IntegrityCommandsTest, SoundSumsAnswerOk) {
   EXPECT_EQ(integer("SELECT count(*) FROM metric_sums_state"), 1);
 }
 
-TEST_F(IntegrityCommandsTest, SumsThatDifferFromTheirRowsAreOneErrorAndAreLeftForTheNextStart) {
+TEST_F(IntegrityCommandsTest, SumsThatDifferFromTheirRowsAreOneErrorAndAreNoLongerRead) {
   run("UPDATE normalized_metrics SET value = 10");
   const std::string report = ok("vault_integrity_check");
   EXPECT_TRUE(report.starts_with(R"({"kind":"full","ok":false,"errors":["суммы дашбордов расходятся со строками )"
@@ -36,7 +36,8 @@ TEST_F(IntegrityCommandsTest, SumsThatDifferFromTheirRowsAreOneErrorAndAreLeftFo
                                  R"(1000000 (строк: 1), по строкам 10 10 100 (строк: 1); metric_month_sums 2024-03 )"
                                  R"(выкупы_руб 7: )"))
       << report;
-  EXPECT_TRUE(report.find(R"(при запуске суммы будут пересчитаны"],)") != std::string::npos) << report;
+  EXPECT_TRUE(report.find(R"(пока они пересчитываются в фоне, дашборды считают по строкам"],)") != std::string::npos)
+      << report;
   EXPECT_EQ(integer("SELECT count(*) FROM metric_sums_state"), 0);
 }
 

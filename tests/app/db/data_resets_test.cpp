@@ -82,6 +82,9 @@ void fill_every_table(Database& database) {
   }
 }
 
+// The counts of the rows of two cabinet tables, which their triggers empty with them.
+const std::set<std::string> row_counts_tables = {"analytics_day_keys", "analytics_fetch_days", "stock_size_day_rows"};
+
 class Resets : public StoreTest {
  protected:
   void SetUp() override { fill_every_table(db()); }
@@ -93,7 +96,8 @@ TEST_F(Resets, TheCabinetWipeEmptiesTheCabinetsTablesAndKeepsEveryOther) {
   auto wiped = wipe_cabinet_tables(db());
   ASSERT_TRUE(wiped) << wiped.error().message;
   for (const auto& [table, count] : counts(db())) {
-    const bool cabinet = base_cabinet_tables.contains(table) || migrated_cabinet_tables.contains(table);
+    const bool cabinet = base_cabinet_tables.contains(table) || migrated_cabinet_tables.contains(table) ||
+                         row_counts_tables.contains(table);
     EXPECT_EQ(count, cabinet ? 0 : before.at(table)) << table;
   }
   for (const auto& table : migrated_cabinet_tables) EXPECT_TRUE(before.contains(table)) << table;
@@ -133,7 +137,8 @@ TEST_F(Resets, ClearingMarketplaceDataKeepsAttributesChartEventsAndTheLedger) {
                                          "campaign_stats",     "stocks_products", "stocks_sizes_offices", "analytics",
                                          "supplies",           "plan_values", "known_skus",          "sync_log",
                                          "metric_day_sums",    "metric_month_sums", "weighted_day_sums",
-                                         "weighted_month_sums"};
+                                         "weighted_month_sums", "analytics_day_keys", "analytics_fetch_days",
+                                         "stock_size_day_rows"};
   for (const auto& [table, count] : counts(db())) {
     EXPECT_EQ(count, emptied.contains(table) ? 0 : before.at(table)) << table;
   }

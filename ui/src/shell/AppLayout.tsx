@@ -7,7 +7,7 @@ import { A, useLocation, useNavigate } from "@solidjs/router";
 import { first_time_is_needed, recovery_get_state } from "../api/commands";
 import { openUrl } from "../api/opener";
 import { formatMoney } from "../shared/format";
-import { startStatusPoller, SyncStore } from "../stores/sync";
+import { metricSumsNote, startStatusPoller, SyncStore } from "../stores/sync";
 import { createBalance, fetchedAtTitle } from "./balance";
 import { useLayoutDuties } from "./duties";
 import { StartCheckContext } from "./start_check";
@@ -130,6 +130,13 @@ function Sidebar(props: { counts: Record<Counter, () => number>; path: () => str
           )}
         </For>
       </div>
+      <Show when={metricSumsNote(SyncStore.status)}>
+        {(note) => (
+          <div class={styles.sumsNote} role="status">
+            {note()}
+          </div>
+        )}
+      </Show>
       <div class={styles.version}>{VERSION_LABEL}</div>
     </aside>
   );

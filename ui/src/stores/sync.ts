@@ -68,6 +68,18 @@ export function missingTokenCategories(status: AppStatus | null): string[] {
   return status?.wildberries_connected ? (status.wb_missing_categories ?? []) : [];
 }
 
+/**
+ * What the sidebar says while the dashboards' kept sums are built in the background (the pages
+ * read the rows meanwhile, and a year takes longer), or when that failed; nothing otherwise.
+ */
+export function metricSumsNote(status: AppStatus | null): string | null {
+  const progress = status?.metric_sums;
+  if (!progress || progress.state === "checking") return null;
+  if (progress.state === "failed") return "Не удалось подготовить сводные данные дашбордов: они считаются по строкам";
+  const percent = progress.total > 0 ? Math.floor((progress.done * 100) / progress.total) : 0;
+  return `Подготовка сводных данных дашбордов: ${percent} %`;
+}
+
 /** The day counter of a log line, when it has one that reads as whole numbers of a known total. */
 export function dayProgress(line: string): SyncProgress | null {
   const match = DAY_PROGRESS_PATTERN.exec(line);

@@ -150,6 +150,28 @@ describe("the sidebar", () => {
   });
 });
 
+describe("the sidebar's note of the dashboards' kept sums", () => {
+  it("follows the polled build, and says nothing while they are only checked or when they are whole", async () => {
+    vi.useFakeTimers();
+    const note = () => screen.queryByRole("status")?.textContent ?? null;
+    const polled = [
+      [{ state: "checking", done: 40, total: 365 }, null],
+      [{ state: "building", done: 3, total: 12 }, "Подготовка сводных данных дашбордов: 25 %"],
+      [{ state: "mending", done: 1, total: 1 }, "Подготовка сводных данных дашбордов: 100 %"],
+      [{ state: "failed", done: 0, total: 0, error: "disk I/O error" },
+        "Не удалось подготовить сводные данные дашбордов: они считаются по строкам"],
+      [undefined, null],
+    ] as const;
+    shell.answer("get_status", { ...FRESH_STATUS, metric_sums: polled[0][0] });
+    renderAppAt("/settings");
+    for (const [progress, shown] of polled) {
+      shell.answer("get_status", { ...FRESH_STATUS, metric_sums: progress });
+      await vi.advanceTimersByTimeAsync(1100);
+      expect(note()).toBe(shown);
+    }
+  });
+});
+
 describe("the balance at start", () => {
   it("is not asked for before a cabinet is connected, and comes with the token's change", async () => {
     setAppStatus(FRESH_STATUS);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -11,6 +12,8 @@
 #include "app/analytics/store/metric_sums/sums_state.h"
 #include "app/analytics/store/metric_sums/weighted_rows.h"
 #include "app/db/run_statement.h"
+#include "app/db/schema/metric_sums_tables.h"
+#include "app/db/schema/table_columns.h"
 #include "core/sqlite/record_row.h"
 
 namespace quillon::analytics {
@@ -133,6 +136,13 @@ std::expected<void, sqlite::Error> rebuild_sums_of_months(sqlite::Connection& co
   return parts.write(connection);
 }
 
+std::expected<void, sqlite::Error> prepare_sums_tables(sqlite::Connection& connection) {
+  if (db::schema::has_column(connection, "metric_month_sums", "product_id")) {
+    if (auto dropped = connection.execute_batch(db::schema::unpacked_month_sums_drop); !dropped) return dropped;
+  }
+  return connection.execute_batch(db::schema::metric_sums_ddl);
+}
+
 std::expected<void, sqlite::Error> remove_sums_after(sqlite::Connection& connection, std::string_view month) {
   const std::string after = month.empty() ? std::string() : std::string(month) + "\xff";
   struct Cut {
@@ -163,34 +173,54 @@ std::expected<void, sqlite::Error> rebuild_sums_of_span(sqlite::Connection& conn
   return rebuild_sums_of_months(connection, month_of(date_from), month_of(date_to));
 }
 
-std::expected<std::vector<std::string>, sqlite::Error> days_whose_counts_differ(sqlite::Connection& connection) {
-  using DayCount = std::pair<std::string, std::int64_t>;
-  const auto read_count = [](const sqlite::Row& row) -> std::expected<DayCount, sqlite::Error> {
-    auto date = row.get<std::string>(0);
-    if (!date) return std::unexpected(date.error());
-    auto count = row.get<std::int64_t>(1);
-    if (!count) return std::unexpected(count.error());
-    return DayCount{std::move(*date), *count};
+std::expected<std::vector<std::string>, sqlite::Error> days_of_month(sqlite::Connection& connection,
+                                                                    std::string_view month) {
+  const MonthSpan span(month, month);
+  return connection.query_rows(
+      "SELECT date FROM normalized_metrics WHERE date >= ?1 AND date < ?2 "
+      "UNION SELECT date FROM metric_day_sums WHERE date >= ?1 AND date < ?2 ORDER BY 1",
+      {span.first, span.after_last}, sqlite::first_column<std::string>);
+}
+
+std::expected<std::vector<std::string>, sqlite::Error> months_with_kept_days(sqlite::Connection& connection) {
+  return connection.query_rows("SELECT DISTINCT substr(date, 1, 7) FROM metric_day_sums ORDER BY 1", {},
+                               sqlite::first_column<std::string>);
+}
+
+std::expected<bool, sqlite::Error> day_differs(sqlite::Connection& connection, std::string_view day) {
+  struct DayMetric {
+    std::string metric;
+    std::int64_t rows = 0;
+    double total = 0;
+    double size = 0;
   };
-  auto stored = connection.query_rows("SELECT date, count(*) FROM normalized_metrics GROUP BY date", {}, read_count);
-  if (!stored) return std::unexpected(stored.error());
-  auto kept = connection.query_rows("SELECT date, sum(rows) FROM metric_day_sums GROUP BY date", {}, read_count);
+  const auto read = [](const sqlite::Row& row) -> std::expected<DayMetric, sqlite::Error> {
+    auto metric = row.get<std::string>(0);
+    if (!metric) return std::unexpected(metric.error());
+    auto rows = row.get<std::int64_t>(1);
+    if (!rows) return std::unexpected(rows.error());
+    auto total = row.get<double>(2);
+    if (!total) return std::unexpected(total.error());
+    auto size = row.get<double>(3);
+    if (!size) return std::unexpected(size.error());
+    return DayMetric{std::move(*metric), *rows, *total, *size};
+  };
+  auto summed = connection.query_rows(
+      "SELECT metric, count(*), COALESCE(sum(value), 0), COALESCE(sum(abs(value)), 0) FROM normalized_metrics "
+      "WHERE date = ?1 GROUP BY metric ORDER BY metric",
+      {day}, read);
+  if (!summed) return std::unexpected(summed.error());
+  auto kept = connection.query_rows(
+      "SELECT metric, rows, total, abs_total FROM metric_day_sums WHERE date = ?1 ORDER BY metric", {day}, read);
   if (!kept) return std::unexpected(kept.error());
-  std::vector<std::string> differing;
-  auto s = stored->begin();
-  auto k = kept->begin();
-  while (s != stored->end() || k != kept->end()) {
-    if (k == kept->end() || (s != stored->end() && s->first < k->first)) {
-      differing.push_back((s++)->first);
-    } else if (s == stored->end() || k->first < s->first) {
-      differing.push_back((k++)->first);
-    } else {
-      if (s->second != k->second) differing.push_back(s->first);
-      ++s;
-      ++k;
-    }
+  if (summed->size() != kept->size()) return true;
+  for (std::size_t at = 0; at < summed->size(); ++at) {
+    const DayMetric& rows = (*summed)[at];
+    const DayMetric& sums = (*kept)[at];
+    if (rows.metric != sums.metric || rows.rows != sums.rows) return true;
+    if (std::abs(rows.total - sums.total) > 1e-9 * std::max(1.0, rows.size)) return true;
   }
-  return differing;
+  return false;
 }
 
 }  // namespace quillon::analytics

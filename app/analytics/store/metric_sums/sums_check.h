@@ -2,8 +2,8 @@
 // The integrity check of the kept sums against the rows they sum (app/db/schema/metric_sums_tables.h).
 // It compares every day cell, month cell and weighted means' part with the GROUP BY of the rows of
 // `normalized_metrics`. A difference is a row written, changed or deleted past the sums, by another
-// program. The check reads every row, so it runs when the seller asks for it. The start compares
-// only the days' counts (sums_build.h).
+// program. The check reads every row, so it runs when the seller asks for it. The check after each
+// start compares only the days' counts and sums of values (sums_build.h).
 //
 // Runs on a connection whose lock the caller holds.
 

@@ -14,6 +14,16 @@ export interface AppStatus {
   wb_token_last_validated: string | null;
   /** The token categories the cabinet's runs found missing; absent when there are none. */
   wb_missing_categories?: string[];
+  /** The dashboards' kept sums being checked or built in the background; absent while none is. */
+  metric_sums?: MetricSumsProgress;
+}
+
+export interface MetricSumsProgress {
+  /** "checking" (days), "building" or "mending" (months), or "failed". */
+  state: "checking" | "building" | "mending" | "failed";
+  done: number;
+  total: number;
+  error?: string;
 }
 
 export const get_status = () => invoke<AppStatus>("get_status");

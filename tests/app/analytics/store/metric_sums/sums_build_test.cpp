@@ -3,6 +3,8 @@
 
 #include "app/analytics/store/metric_sums/sums_build.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,25 +84,56 @@ TEST_F(SumsBuildTest, TheMonthsADeletionOfDaysReachesAreBuiltAgain) {
   }
 }
 
-TEST_F(SumsBuildTest, TheCheckNamesTheDaysWhoseRowsCameOrWentPastTheSums) {
+TEST_F(SumsBuildTest, TheCheckFindsADayWhoseRowsCameWentOrChangedPastTheSums) {
   build_all();
-  std::vector<std::string> differing;
-  const auto check = [&] {
+  const struct {
+    std::string_view what;
+    std::string_view change;  // past the sums
+    std::string_view day;
+  } cases[] = {
+      {"a row came", "INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('2024-03-05', 99, "
+                     "'выкупы_руб', 1)", "2024-03-05"},
+      {"a row went", "DELETE FROM normalized_metrics WHERE date = '2024-02-21' AND product_id = 0", "2024-02-21"},
+      {"the day went", "DELETE FROM normalized_metrics WHERE date = '2024-04-29'", "2024-04-29"},
+      {"a value changed, the count not", "UPDATE normalized_metrics SET value = value + 0.5 WHERE date = '2024-03-12' "
+                                         "AND product_id = 2 AND metric = 'хранение_руб'", "2024-03-12"},
+      {"a row moved to another metric", "UPDATE normalized_metrics SET metric = 'реклама_руб' WHERE date = '2024-04-02' "
+                                        "AND product_id = 1 AND metric = 'хранение_руб'", "2024-04-02"},
+      // Last: the sums are not built again after it.
+      {"a day past the last", "INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('2024-07-01', "
+                              "1, 'выкупы_руб', 1)", "2024-07-01"},
+  };
+  const auto differing = [&] {
+    std::vector<std::string> found;
     on_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-      auto days = days_whose_counts_differ(connection);
-      if (!days) return std::unexpected(days.error());
-      differing = std::move(*days);
+      auto months = months_with_kept_days(connection);
+      if (!months) return std::unexpected(months.error());
+      auto of_rows = months_with_rows(connection);
+      if (!of_rows) return std::unexpected(of_rows.error());
+      months->insert(months->end(), of_rows->begin(), of_rows->end());
+      std::ranges::sort(*months);
+      const auto repeated = std::ranges::unique(*months);
+      months->erase(repeated.begin(), repeated.end());
+      for (const std::string& month : *months) {
+        auto days = days_of_month(connection, month);
+        if (!days) return std::unexpected(days.error());
+        for (const std::string& day : *days) {
+          auto differs = day_differs(connection, day);
+          if (!differs) return std::unexpected(differs.error());
+          if (*differs) found.push_back(day);
+        }
+      }
       return {};
     });
+    return found;
   };
-  check();
-  EXPECT_TRUE(differing.empty());
-  run("INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('2024-03-05', 99, 'выкупы_руб', 1), "
-      "('2024-07-01', 1, 'выкупы_руб', 1);"
-      "DELETE FROM normalized_metrics WHERE date = '2024-02-21' AND product_id = 0;"
-      "DELETE FROM normalized_metrics WHERE date = '2024-04-29'");
-  check();
-  EXPECT_EQ(differing, (std::vector<std::string>{"2024-02-21", "2024-03-05", "2024-04-29", "2024-07-01"}));
+  EXPECT_TRUE(differing().empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    run(std::string(c.change));
+    EXPECT_EQ(differing(), std::vector<std::string>{std::string(c.day)});
+    if (&c != &std::end(cases)[-1]) build_all();
+  }
 }
 
 }  // namespace
