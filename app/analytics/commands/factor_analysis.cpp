@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "app/analytics/commands/period_days.h"
+#include "app/analytics/store/metric_sums/sums_reads.h"
+#include "app/analytics/store/normalized_metrics.h"
 #include "app/db/database.h"
 #include "core/json/record.h"
 #include "core/time/calendar_day.h"
@@ -52,18 +54,38 @@ constexpr std::array<CommissionPart, 5> commission_parts = {{
     {&CommissionBreakdown::other, {"commission_other", "Прочие удержания", "прочие_удержания_руб", factor_expense}},
 }};
 
+// A window's sums by metric, from the kept sums where they serve (sums_reads.h), and whether it
+// holds a row.
+struct WindowTotals {
+  MetricTotals totals;
+  bool has_rows = false;
+};
+
+std::expected<WindowTotals, sqlite::Error> window_totals(db::Database& database, std::string_view from,
+                                                         std::string_view to, std::optional<std::int64_t> sku_id) {
+  auto sums = database.with_connection(
+      [&](sqlite::Connection& connection) { return sum_metrics(connection, from, to, sku_id); });
+  if (!sums) return std::unexpected(sums.error());
+  WindowTotals window;
+  for (const MetricSums& metric : *sums) {
+    window.totals.emplace(metric.metric, metric.sums.total);
+    window.has_rows = window.has_rows || metric.sums.rows > 0;
+  }
+  return window;
+}
+
 constexpr std::string_view net_profit_metric = "чистая_прибыль_руб";
 
-double total_of(const MetricSums& sums, std::string_view metric) {
+double total_of(const MetricTotals& sums, std::string_view metric) {
   const auto found = sums.find(metric);
   return found == sums.end() ? 0.0 : found->second;
 }
 
-FactorRow row_of(const FactorLine& line, const MetricSums& prev, const MetricSums& curr) {
+FactorRow row_of(const FactorLine& line, const MetricTotals& prev, const MetricTotals& curr) {
   return build_factor_row(line.key, line.label, line.metric, prev, curr, line.direction);
 }
 
-CommissionBreakdown breakdown_of(const MetricSums& prev, const MetricSums& curr) {
+CommissionBreakdown breakdown_of(const MetricTotals& prev, const MetricTotals& curr) {
   CommissionBreakdown breakdown;
   for (const CommissionPart& part : commission_parts) breakdown.*part.field = row_of(part.line, prev, curr);
   return breakdown;
@@ -182,17 +204,8 @@ const json::RecordTable& FactorAnalysisResult::json_table() {
   return table;
 }
 
-MetricSums sum_metrics_by_key(std::span<const NormalizedMetricRow> rows) {
-  MetricSums sums;
-  for (const NormalizedMetricRow& row : rows) {
-    auto [total, inserted] = sums.try_emplace(row.metric, 0.0);
-    total->second += row.value;
-  }
-  return sums;
-}
-
 FactorRow build_factor_row(std::string_view key, std::string_view label, std::string_view metric,
-                           const MetricSums& prev, const MetricSums& curr, std::string_view direction) {
+                           const MetricTotals& prev, const MetricTotals& curr, std::string_view direction) {
   FactorRow row;
   row.key = key;
   row.label = label;
@@ -250,12 +263,12 @@ std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::st
     return std::unexpected(std::string(outside_calendar));
   }
 
-  auto prev_rows = list_normalized_metrics(database, *prev_from_text, *prev_to_text, sku_id);
-  if (!prev_rows) return std::unexpected("Ошибка чтения prev metrics: " + prev_rows.error().message);
-  auto curr_rows = list_normalized_metrics(database, *curr_from_text, *curr_to_text, sku_id);
-  if (!curr_rows) return std::unexpected("Ошибка чтения curr metrics: " + curr_rows.error().message);
-  const MetricSums prev_sums = sum_metrics_by_key(*prev_rows);
-  const MetricSums curr_sums = sum_metrics_by_key(*curr_rows);
+  auto prev_window = window_totals(database, *prev_from_text, *prev_to_text, sku_id);
+  if (!prev_window) return std::unexpected("Ошибка чтения prev metrics: " + prev_window.error().message);
+  auto curr_window = window_totals(database, *curr_from_text, *curr_to_text, sku_id);
+  if (!curr_window) return std::unexpected("Ошибка чтения curr metrics: " + curr_window.error().message);
+  const MetricTotals& prev_sums = prev_window->totals;
+  const MetricTotals& curr_sums = curr_window->totals;
 
   FactorAnalysisResult result;
   result.curr_period = {*curr_from_text, *curr_to_text};
@@ -266,8 +279,8 @@ std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::st
   for (const FactorLine& line : profit_factors) result.factors.push_back(row_of(line, prev_sums, curr_sums));
   result.commission_breakdown = breakdown_of(prev_sums, curr_sums);
   result.data_quality = {
-      .prev_has_data = !prev_rows->empty(),
-      .curr_has_data = !curr_rows->empty(),
+      .prev_has_data = prev_window->has_rows,
+      .curr_has_data = curr_window->has_rows,
       .was_truncated = truncated,
       .requested_duration_days = request->days,
       .effective_duration_days = compared_days,

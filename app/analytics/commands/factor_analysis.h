@@ -11,13 +11,11 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "app/analytics/store/normalized_metrics.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 
@@ -78,18 +76,16 @@ struct FactorAnalysisResult {
   static const json::RecordTable& json_table();
 };
 
-// Metric key → the sum of its values over every row (all days and products given).
-using MetricSums = std::map<std::string, double, std::less<>>;
-
-MetricSums sum_metrics_by_key(std::span<const NormalizedMetricRow> rows);
+// Metric key → the sum of its values over a window's rows.
+using MetricTotals = std::map<std::string, double, std::less<>>;
 
 // The factor `key` of the totals of `metric` in the two windows (0 where a window lacks it).
 FactorRow build_factor_row(std::string_view key, std::string_view label, std::string_view metric,
-                           const MetricSums& prev, const MetricSums& curr, std::string_view direction);
+                           const MetricTotals& prev, const MetricTotals& curr, std::string_view direction);
 
 // The four dates are "%Y-%m-%d" days, each window's from not after its to, both windows equally
 // long. `sku_id` sums one product's rows; without it the products' and the account's rows (product
-// 0) are summed together.
+// 0) are summed together. The windows' sums come from the kept sums where they serve.
 std::expected<FactorAnalysisResult, std::string> compute_factor_analysis(std::string curr_from, std::string curr_to,
                                                                          std::string prev_from, std::string prev_to,
                                                                          std::optional<std::int64_t> sku_id,

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "app/analytics/store/normalized_metrics.h"
 #include "tests/app/analytics/commands/command_answer.h"
 #include "tests/app/commands/command_test_support.h"
 
@@ -16,6 +20,7 @@ namespace quillon::analytics {
 namespace {
 
 using test::column;
+using test::elements;
 using test::member;
 using test::parsed;
 using test::text_of;
@@ -27,9 +32,10 @@ std::string request(std::string_view more = "") { return fmt::format("{}{}}}", w
 
 class FactorAnalysisTest : public app::test::CommandTest {
  protected:
+  // Through the store, which keeps the metric sums with the row.
   void metric(std::string_view date, int product, std::string_view key, double value) {
-    run(fmt::format("INSERT INTO normalized_metrics (date, product_id, metric, value) VALUES ('{}', {}, '{}', {})",
-                    date, product, key, value));
+    const market::NormalizedMetricRow row{std::string(date), product, "", std::string(key), value, "руб", "calc"};
+    ASSERT_TRUE(insert_normalized_metric(db(), std::span(&row, 1)));
   }
   std::string analysis(std::string_view arguments = request()) { return ok("compute_factor_analysis", arguments); }
 };
@@ -199,6 +205,83 @@ TEST_F(FactorArithmeticTest, ASkuSumsOnlyThatProductsRows) {
   EXPECT_EQ(figures_of_5[1], "commission/600.0/700.0/100.0/16.666666666666664/-100.0");
   EXPECT_EQ(figures_of_5.back(), "delta_net_profit=0.0");
   EXPECT_EQ(figures(request(R"(,"skuId":null)")), figures(request()));
+}
+
+// The windows' former sums, over every row of each window, kept as the oracle of the kept sums.
+std::map<std::string, double> summed_row_by_row(db::Database& database, std::string_view from, std::string_view to,
+                                                std::optional<std::int64_t> sku) {
+  std::map<std::string, double> sums;
+  auto rows = list_normalized_metrics(database, from, to, sku);
+  EXPECT_TRUE(rows);
+  if (rows) {
+    for (const market::NormalizedMetricRow& row : *rows) sums[row.metric] += row.value;
+  }
+  return sums;
+}
+
+// Three months of eight products and the account, every factor's metric with values of many
+// sizes: months, weeks that cut them, and one product, each the sum of its rows.
+TEST_F(FactorAnalysisTest, EachWindowsFactorsEqualTheSumsOfItsRows) {
+  std::vector<market::NormalizedMetricRow> rows;
+  const char* metrics[] = {"выкупы_руб", "комиссия_факт_руб", "логистика_общая_руб", "хранение_руб", "штрафы_руб",
+                           "затраты_рекламу_руб", "чистая_прибыль_руб", "эквайринг_руб", "возмещение_пвз_руб",
+                           "себестоимость_товара_руб", "налог_руб"};
+  for (int day = 0; day < 100; ++day) {
+    const std::string date = fmt::format("2024-{:02}-{:02}", 1 + day / 31, 1 + day % 31);
+    if (day / 31 == 1 && day % 31 >= 29) continue;  // no 30th or 31st of February
+    for (int product = 0; product <= 8; ++product) {
+      for (int at = 0; at < 11; ++at) {
+        if ((day + product + at) % 4 == 0) continue;
+        const double value = ((day * 37 + product * 11 + at * 5) % 997) * (at % 3 == 0 ? 0.01 : 13.7) - 40;
+        rows.push_back({date, product, "", metrics[at], value, "руб", "calc"});
+      }
+    }
+  }
+  ASSERT_TRUE(insert_normalized_metric(db(), rows));
+  const struct {
+    std::string_view prev_from, prev_to, curr_from, curr_to;
+    std::optional<std::int64_t> sku;
+  } windows[] = {
+      {"2024-02-01", "2024-02-29", "2024-03-01", "2024-03-29", std::nullopt},
+      {"2024-01-10", "2024-02-05", "2024-02-06", "2024-03-03", std::nullopt},
+      {"2024-01-01", "2024-01-07", "2024-01-08", "2024-01-14", std::nullopt},
+      {"2024-02-01", "2024-02-29", "2024-03-01", "2024-03-29", 3},
+  };
+  for (const auto& w : windows) {
+    const std::string arguments =
+        fmt::format(R"({{"currFrom":"{}","currTo":"{}","prevFrom":"{}","prevTo":"{}"{}}})", w.curr_from, w.curr_to,
+                    w.prev_from, w.prev_to, w.sku ? fmt::format(R"(,"skuId":{})", *w.sku) : "");
+    SCOPED_TRACE(arguments);
+    const auto answer = parsed(analysis(arguments));
+    const auto prev = summed_row_by_row(db(), w.prev_from, w.prev_to, w.sku);
+    const auto curr = summed_row_by_row(db(), w.curr_from, w.curr_to, w.sku);
+    const auto near = [](const json::Value& value, double expected) {
+      EXPECT_NEAR(std::stod(text_of(value)), expected, 1e-9 * std::max(1.0, std::abs(expected)));
+    };
+    const auto total = [](const std::map<std::string, double>& sums, const char* metric) {
+      const auto found = sums.find(metric);
+      return found == sums.end() ? 0.0 : found->second;
+    };
+    const auto factors = elements(member(answer, "factors"));
+    ASSERT_EQ(factors.size(), 11u);
+    near(member(answer, "prev_net_profit"), total(prev, "чистая_прибыль_руб"));
+    near(member(answer, "curr_net_profit"), total(curr, "чистая_прибыль_руб"));
+    const std::pair<std::string_view, const char*> factor_metrics[] = {
+        {"revenue", "выкупы_руб"}, {"commission", "комиссия_факт_руб"}, {"logistics", "логистика_общая_руб"},
+        {"storage", "хранение_руб"}, {"penalty", "штрафы_руб"}, {"ads", "затраты_рекламу_руб"},
+        {"cogs", "себестоимость_товара_руб"}, {"tax", "налог_руб"}};
+    for (const json::Value& factor : factors) {
+      for (const auto& [key, metric] : factor_metrics) {
+        if (text_of(member(factor, "key")) != key) continue;
+        SCOPED_TRACE(key);
+        near(member(factor, "prev_value"), total(prev, metric));
+        near(member(factor, "curr_value"), total(curr, metric));
+      }
+    }
+    const auto& breakdown = member(answer, "commission_breakdown");
+    near(member(member(breakdown, "acquiring"), "curr_value"), total(curr, "эквайринг_руб"));
+    near(member(member(breakdown, "reward"), "prev_value"), total(prev, "возмещение_пвз_руб"));
+  }
 }
 
 TEST_F(FactorAnalysisTest, ErrorsComeInTheirOrderAndWriteNothing) {
