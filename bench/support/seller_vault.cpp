@@ -7,6 +7,7 @@
 #include "app/analytics/pnl/pnl_metrics.h"
 #include "app/app_context.h"
 #include "app/responses/queue_building.h"
+#include "app/startup/metric_sums_start.h"
 #include "app/startup/start_vault.h"
 #include "bench/support/seller_adverts.h"
 #include "bench/support/seller_alerts.h"
@@ -218,8 +219,14 @@ std::expected<SellerVaultMade, std::string> make_seller_vault(const fs::path& ho
     if (!done) return std::unexpected(done.error());
   }
   std::optional<app::VaultStartup> second;
-  made.start_seconds = seconds_of([&] { second.emplace(start_on(home)); });
+  std::optional<app::MetricSumsStart> kept;
+  made.start_seconds = seconds_of([&] {
+    second.emplace(start_on(home));
+    // What the application's background work does once its window is open.
+    if (!second->recovery) kept = app::keep_metric_sums_at_start(*second->db);
+  });
   if (second->recovery) return std::unexpected("the application's second start went into recovery");
+  if (kept->error) return std::unexpected("the kept metric sums: " + *kept->error);
   made.database = seller_vault_database(home);
   made.rows = count_rows(*second->db);
   return made;

@@ -5,8 +5,9 @@
 // own (its bootstrap and vault under that HOME, as a first start there does, so that the schema is
 // the real one); the parts write their rows through plain inserts (seller_fill.h lists them), the
 // profit and loss, the promotions' analysis and the answer queue are the application's own
-// computations over those rows; and a second start builds what the application keeps of them (the
-// metric sums), as the first start of the application on that HOME would.
+// computations over those rows; and a second start, then the build of what the application keeps
+// of them (the metric sums), as the first start of the application on that HOME would do once its
+// window is open.
 //
 // The process's HOME becomes the folder given, and the XDG folder variables are unset, for the
 // rest of the process: the application finds its folders from them. A failure answers its text;
@@ -29,7 +30,7 @@ struct SellerVaultMade {
   std::filesystem::path database;  // the vault's primary.db
   double fill_seconds = 0;         // the application's first start and the rows
   double computed_seconds = 0;     // the profit and loss, the promotions, the answer queue
-  double start_seconds = 0;        // the second start, which builds the kept sums
+  double start_seconds = 0;        // the second start and the build of the kept sums
   std::vector<std::pair<std::string, std::int64_t>> rows;  // per table
 };
 

@@ -1,9 +1,10 @@
 // The dashboard's, the data page's and the actions page's figures as the native side answers them,
 // against what the pages computed from the metric rows before they asked for figures: the kept
 // arithmetic of ui/tests/oracle (and the data page's sort, search and filters of ui/src/pages/data),
-// fed with what `load_dashboard_data`, `load_dashboard_comparison` and `get_analytics` answer. Two
-// vaults: the one a synchronisation of yesterday from the fake marketplace fills, and 200 products
-// over 90 days with gaps written by hand, its kept sums built at the next start. Every period of a
+// fed with what `load_dashboard_data`, `load_dashboard_comparison` and `get_analytics` answer. Three
+// vaults: the one a synchronisation of yesterday from the fake marketplace fills, 200 products
+// over 90 days with gaps written by hand, its kept sums built after the next start, and the
+// benchmarks' generator's small seller. Every period of a
 // table (a day, a week, a month, more months, the whole range, one product) for every read: sums
 // to half a kopeck, weighted means, shares and ratios to 1e-9.
 import assert from "node:assert/strict";
@@ -565,6 +566,40 @@ test("the figures of 200 products over 90 days with gaps equal those the pages c
   }
   // The funnel's rows, some fetched twice, by pages as the page once sorted them.
   for (const period of [{ from: "2025-02-24", to: "2025-03-02" }, { from: "2025-01-17", to: "2025-04-16" }]) {
+    assert.ok((await checkOtherTables(app, period)) > 0);
+  }
+});
+
+// The generator's small seller (bench/support/seller_vault.h): 20 products over the 35 days to
+// 2025-03-31 with every table a page reads filled from one set of events, the kept sums built as
+// the application's background work builds them.
+test("the figures of the generator's small seller equal those the pages computed from its rows", async () => {
+  const home = makeHome();
+  execFileSync(process.env.QUILLON_SELLER_VAULT, ["--products", "20", "--days", "35", "--last-day", "2025-03-31", "--home", home], { stdio: "ignore" });
+  const app = await startApp({ home });
+  const frame = await ask(app, "get_dashboard_frame");
+  assert.deepEqual(frame.date_range, { min: "2025-02-25", max: "2025-03-31" });
+  assert.deepEqual(frame, await oldFrame(app, frame.date_range));
+  const sku = frame.unique_skus[3].nm_id;
+  const periods = [
+    { from: "2025-03-31", to: "2025-03-31", sku: null },
+    { from: "2025-03-10", to: "2025-03-16", sku: null },
+    { from: "2025-03-01", to: "2025-03-31", sku: null },
+    { from: "2025-02-25", to: "2025-03-31", sku: null },
+    { from: "2025-02-25", to: "2025-03-31", sku },
+    { from: "2025-03-01", to: "2025-03-31", sku },
+  ];
+  for (const period of periods) await checkDashboard(app, period);
+  let advertised = 0;
+  for (const period of periods) advertised += await checkAdvertisingAndStock(app, period);
+  assert.ok(advertised > 0, "the periods hold campaign and stock rows");
+  const views = [...DATA_VIEWS, { sort: [{ column: "date", direction: "desc" }], search: frame.unique_skus[3].name.slice(0, 6) }];
+  for (const view of views) {
+    await checkDataPage(app, { from: "2025-03-31", to: "2025-03-31" }, view);
+    await checkDataPage(app, { from: "2025-03-01", to: "2025-03-31" }, view);
+    await checkDataPage(app, { from: "2025-02-25", to: "2025-03-31" }, view);
+  }
+  for (const period of [{ from: "2025-03-31", to: "2025-03-31" }, { from: "2025-02-25", to: "2025-03-31" }]) {
     assert.ok((await checkOtherTables(app, period)) > 0);
   }
 });
