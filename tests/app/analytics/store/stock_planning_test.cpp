@@ -4,14 +4,19 @@
 #include "app/analytics/store/stock_planning.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bench/support/seller_vault.h"
 #include "core/json/json.h"
 #include "core/sqlite/record_row.h"
 #include "tests/app/analytics/analytics_store_support.h"
+#include "tests/app/db/db_test_support.h"
+#include "tests/support/system_test_support.h"
 
 namespace quillon::analytics::test {
 namespace {
@@ -196,6 +201,29 @@ TEST_F(StockPlanning, WindowsOfEveryRowEqualThoseReadRowByRow) {
   EXPECT_EQ(all.size(), 641u);
   EXPECT_GT(with_rate, 100);
   EXPECT_LT(with_rate, 600);
+}
+
+// The generator's small seller (bench/support/seller_vault.h): 20 products over 35 days, the stock,
+// orders and profit and loss of one set of events; the last day as the stock tab reads it, a week
+// and the whole range.
+TEST(StockPlanningOfAGeneratedSeller, WindowsOfEveryRowEqualThoseReadRowByRow) {
+  std::vector<std::unique_ptr<quillon::testing::ScopedEnv>> kept;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) {
+    kept.push_back(std::make_unique<quillon::testing::ScopedEnv>(variable, std::getenv(variable)));
+  }
+  const quillon::testing::TempFolder home;
+  bench::SellerShape shape = bench::SellerShape::for_size(20, 35);
+  shape.last_day = "2025-03-31";
+  const auto made = bench::make_seller_vault(home.path(), shape);
+  ASSERT_TRUE(made) << made.error();
+  const auto database = db::test::open_or_fail(made->database);
+  ASSERT_TRUE(database);
+  for (const auto& [from, to] : {std::pair{"2025-03-31", "2025-03-31"}, {"2025-03-25", "2025-03-31"},
+                                 {"2025-02-25", "2025-03-31"}}) {
+    const auto expected = planned_row_by_row(*database, from, to);
+    EXPECT_FALSE(expected.empty()) << from;
+    EXPECT_EQ(ok(list_stocks_products_with_rates(*database, from, to)), expected) << from << " .. " << to;
+  }
 }
 
 }  // namespace
