@@ -37,6 +37,9 @@ struct AppStatus {
   // record either.
   bool pnl_recomputing = false;
   std::function<void()> after_rewrite;
+  // The cabinet wipes so far: what was computed of an earlier cabinet (today's live view in
+  // AppState::realtime_cache) is never answered for a later one. Not part of the record.
+  std::uint64_t cabinet_wipes = 0;
 
   static const json::RecordTable& json_table();
 };
