@@ -10,10 +10,11 @@
 // (app/state/cabinet_rewrite_guard.h): refused, touching nothing, while a synchronisation, another
 // such step or a run that writes the cabinet's rows goes on, and none of them starts until it ends,
 // so that no run writes the old cabinet's rows into the wiped vault. A failed table step changes no
-// table; a failed raw-store or cursor step leaves the tables empty, what was kept in memory of
-// them forgotten, and the profile and the connection in the status untouched. The profile step never fails the wipe. Once the tables are empty, whatever follows,
-// every page hears "cabinet_wiped" (payload true): what it shows of the old cabinet (the balance,
-// the counters of reminders and alerts, the last run, today's live view) is gone.
+// table; a failed raw-store or cursor step leaves the tables empty, what was kept in memory of them
+// forgotten, and the profile and the connection in the status untouched. The profile step never
+// fails the wipe. Once the tables are empty, whatever follows, every page hears "cabinet_wiped"
+// (payload true): what it shows of the old cabinet (the balance, the counters of reminders and
+// alerts, the last run, today's live view) is gone.
 
 #include <cstdint>
 #include <expected>

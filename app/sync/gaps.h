@@ -4,14 +4,15 @@
 // run asked for when that is earlier (a vault's first run cut short, failed or cancelled asked for
 // its days as much as a later one), as runs of consecutive days. Only 'success' rows of `sync_log`
 // with both dates cover (a 'partial' run lost something, so its days stay to fetch); a pair that
-// does not parse, or whose last day lies before its first, covers nothing and asks for nothing. What the passes still owe (pass_days.h) is missing as well, covered or not, before the
-// first covered day or before any day is covered at all, each as a run of its own, so that the
-// catch-up fetches it as a single day, which runs the pass: every day the compliance pass owes,
-// and one day the reputation pass owes, since one run of it settles them all (a day that owes the
-// compliance pass too, else one not covered, else the first). The days the compliance pass owes,
-// and those whose penalties and deductions were had, are named as well, for the pages that show
-// them. It fetches nothing and
-// writes nothing; it is a cold start only when nothing is covered and nothing is owed.
+// does not parse, or whose last day lies before its first, covers nothing and asks for nothing.
+// What the passes still owe (pass_days.h) is missing as well, covered or not, before the first
+// covered day or before any day is covered at all, each as a run of its own, so that the catch-up
+// fetches it as a single day, which runs the pass: every day the compliance pass owes, and one day
+// the reputation pass owes, since one run of it settles them all (a day that owes the compliance
+// pass too, else one not covered, else the first). The days the compliance pass owes, and those
+// whose penalties and deductions were had, are named as well, for the pages that show them. It
+// fetches nothing and writes nothing; it is a cold start only when nothing is covered and nothing
+// is missing.
 
 #include <expected>
 #include <set>

@@ -13,15 +13,15 @@
 // such a step asked during a run is refused, and a run asked during the step waits for its end
 // (app/state/cabinet_recompute_guard.h), so that it reads and writes the vault that remains. What
 // is asked while a run goes on or waits waits as one request, each product from the earliest day
-// asked, and runs when it ends; a run that failed while another waits joins it, so
-// no asked day is dropped (one that failed with nothing waiting stays kept for the next start). The
-// event "pnl_recompute" tells the page: {"state": "running"} at each request; once nothing waits,
+// asked, and runs when it ends; a run that failed while another waits joins it, so no asked day is
+// dropped (one that failed with nothing waiting stays kept for the next start). The event
+// "pnl_recompute" tells the page: {"state": "running"} at each request; once nothing waits,
 // {"state": "done"} with the first and last day written since the queue was last idle (nulls when
 // no product asked for has a finance line on or after its day), or {"state": "failed"} with the
 // last run's error, which every failed run also logs as an "app_log" error line. The events are
 // sent under the queue's mutex, so they reach the page in the order the queue changed. A run that
-// wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из financial_reports за {first} — {last}" (the
-// noun in the form n asks) on standard output.
+// wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из financial_reports за {first} — {last}"
+// (the noun in the form n asks) on standard output.
 
 #include <expected>
 #include <functional>
