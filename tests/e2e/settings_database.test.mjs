@@ -4,8 +4,9 @@
 // Sheets export refused without a Google account; over a vault made by the first-run wizard and
 // filled by "📅 Только за вчера" from the fake marketplace, its backup refused by itself with the
 // default choices and taken by a byte copy of the wizard's fresh vault, whose data page then lists
-// the rows, the rebuild of the six classes with its progress and report, and the clean-up of
-// yesterday, after which the dashboard reads nothing for that day.
+// the rows, the rebuild of the six classes with its progress and report, the clean-up of
+// yesterday, after which the dashboard reads nothing for that day, and the wipe of the cabinet,
+// after which the sync page shows nothing of it.
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { join } from "node:path";
@@ -111,7 +112,7 @@ async function dashboardRowsOf(app, events, day) {
   return reply.value.normalized_metrics;
 }
 
-test("a wizard's vault synced for yesterday: its backup taken by a fresh copy with the default choices, the rebuild of six classes from the raw cache, then the clean-up of yesterday", async () => {
+test("a wizard's vault synced for yesterday: its backup taken by a fresh copy with the default choices, the rebuild of six classes from the raw cache, the clean-up of yesterday, then the wipe of the cabinet", async () => {
   const homes = [makeHome()];
   try {
     const fake = await startFakeWb({ args: ["--token", "T"] });
@@ -134,6 +135,8 @@ test("a wizard's vault synced for yesterday: its backup taken by a fresh copy wi
     // An order of yesterday, so that the day's geography has its raw copy to rebuild from.
     await scriptWbOrders(fake, wbOrdersOn([[localYesterday(), "yesterday"]]));
     await syncYesterdayOnPage(page);
+    await page.getByText(/^Последняя:/).waitFor();
+    await page.getByText(/^Кабинет:/).waitFor();
     const backup = await call(app, "vault_export", { args: { include_raw: true } });
     assert.equal(backup.status, 200, backup.body);
     const archive = JSON.parse(backup.body).path;
@@ -178,6 +181,18 @@ test("a wizard's vault synced for yesterday: its backup taken by a fresh copy wi
     await cleanup.getByRole("button", { name: "Подтвердить удаление" }).click();
     await statusOf(cleanup).filter({ hasText: `Данные за период ${yesterday} — ${yesterday} удалены` }).waitFor();
     assert.deepEqual(await dashboardRowsOf(app, events, yesterday), []);
+
+    // «Подключить новый кабинет»: the sync page, reached without a reload, shows nothing of the old
+    // cabinet, neither its seller nor its last run.
+    await cleanup.getByRole("button", { name: "Подключить новый кабинет" }).click();
+    await cleanup.getByRole("button", { name: "Я понимаю — удалить все данные кабинета" }).click();
+    await page.getByText("✅ Данные кабинета очищены:").waitFor();
+    await page.getByRole("navigation").getByRole("link", { name: "Синхронизация" }).click();
+    const card = page.getByRole("region", { name: "Синхронизация данных" });
+    await card.getByRole("button", { name: "🔄 Синхронизировать" }).waitFor();
+    await card.getByText(/^Последняя:/).waitFor({ state: "detached" });
+    await page.getByText(/^Кабинет:/).waitFor({ state: "detached" });
+    assert.equal(await card.locator("[data-status]").count(), 0);
 
     events.close();
     assert.deepEqual(problems.pageErrors, []);

@@ -21,6 +21,7 @@ TEST(SyncGapsOf, CoveredDaysAndRuns) {
     std::vector<DayRange> covered;
     std::string today;
     std::string json;
+    std::vector<DayRange> unsynced = {};
   };
   const std::vector<Case> cases{
       {{{"2024-03-01", "2024-03-03"}}, "2024-03-10",
@@ -38,10 +39,27 @@ TEST(SyncGapsOf, CoveredDaysAndRuns) {
       {{{"2024-03-05", "2024-03-01"}, {"2024-13-01", "2024-13-02"}, {"01.03.2024", "2024-03-02"}}, "2024-03-10",
        R"({"cold_start":true,"yesterday":"2024-03-09","coverage_from":null,"coverage_to":null,"missing_days":0,)"
        R"("ranges":[],"total_days_to_fetch":0})"},
+      // A first run that did not succeed: nothing covered, its days and all after them to fetch; a
+      // reversed pair and a day that is no date ask for nothing.
+      {{}, "2024-03-10",
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":null,"coverage_to":null,"missing_days":5,)"
+       R"("ranges":[["2024-03-05","2024-03-09"]],"total_days_to_fetch":5})",
+       {{"2024-03-05", "2024-03-06"}, {"2024-03-07", "2024-03-02"}, {"2024-02-30", "2024-03-09"}}},
+      // Then a success of one later day.
+      {{{"2024-03-08", "2024-03-08"}}, "2024-03-10",
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-08","coverage_to":"2024-03-08",)"
+       R"("missing_days":4,"ranges":[["2024-03-05","2024-03-07"],["2024-03-09","2024-03-09"]],"total_days_to_fetch":4})",
+       {{"2024-03-05", "2024-03-06"}}},
+      // Asked after the first covered day: the gaps count from that day as before.
+      {{{"2024-03-01", "2024-03-03"}}, "2024-03-10",
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-03",)"
+       R"("missing_days":6,"ranges":[["2024-03-04","2024-03-09"]],"total_days_to_fetch":6})",
+       {{"2024-03-02", "2024-03-05"}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day(c.today).value())).value(), c.json)
-        << c.today;
+    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day(c.today).value(), {}, c.unsynced)).value(),
+              c.json)
+        << c.today << ' ' << c.unsynced.size();
   }
 }
 
@@ -62,6 +80,23 @@ TEST_F(SyncCommands, GapsCountOnlySuccessfulDatedRows) {
   EXPECT_EQ(answer.body,
             R"({"cold_start":false,"yesterday":"2024-05-14","coverage_from":"2024-05-01","coverage_to":"2024-05-03",)"
             R"("missing_days":11,"ranges":[["2024-05-04","2024-05-14"]],"total_days_to_fetch":11})");
+}
+
+TEST_F(SyncCommands, GapsCountFromTheFirstDayAnyDatedRunAskedFor) {
+  run("INSERT INTO sync_log (started_at, status, message, date_from, date_to) VALUES "
+      "('2024-05-01 00:00:00', 'error', 'x', '2024-05-04', '2024-05-06'),"
+      "('2024-05-02 00:00:00', 'running', '', '2024-05-08', '2024-05-09'),"
+      "('2024-05-03 00:00:00', 'success', 'OK', '2024-05-12', '2024-05-13'),"
+      // Rows that ask for nothing: days that are no dates, the last before the first, no last day.
+      "('2024-05-04 00:00:00', 'cancelled', 'x', '2024-02-30', '2024-05-01'),"
+      "('2024-05-04 00:00:00', 'cancelled', 'x', '2024-05-03', '2024-05-01'),"
+      "('2024-05-04 00:00:00', 'compliance', '', '2024-04-01', NULL)");
+  const auto answer = harness_.invoke("get_sync_gaps");
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body,
+            R"({"cold_start":false,"yesterday":"2024-05-14","coverage_from":"2024-05-12","coverage_to":"2024-05-13",)"
+            R"("missing_days":9,"ranges":[["2024-05-04","2024-05-11"],["2024-05-14","2024-05-14"]],)"
+            R"("total_days_to_fetch":9})");
 }
 
 TEST_F(SyncCommands, ConnectWithoutAProfileFileStartsFromAnEmptyOne) {
