@@ -3,6 +3,7 @@
 import { createSignal, For, onMount, Show } from "solid-js";
 import { recovery_get_state, recovery_restore_snapshot, vault_list_snapshots, vault_verify_snapshot } from "../../api/commands";
 import type { SnapshotEntry } from "../../shared/snapshotEntry";
+import { vaultFailureText } from "../../shared/vaultFailure";
 import { reasonExplanation, reasonTitle, restoreQuestion, snapshotMeta, type RecoveryRecord } from "./recovery";
 import styles from "./RecoveryPage.module.css";
 
@@ -55,7 +56,7 @@ export default function RecoveryPage() {
       await recovery_restore_snapshot(id);
       setRestored(true);
     } catch (failure) {
-      setError(`Восстановление не удалось: ${String(failure)}`);
+      setError(`Восстановление не удалось: ${vaultFailureText(String(failure))}`);
     } finally {
       setRestoring(false);
     }

@@ -101,14 +101,14 @@ describe("SnapshotsSection", () => {
     expect(shell.count("vault_list_snapshots")).toBe(reloads ? 2 : 1);
   });
 
-  it("disables every button while a verification runs and shows a failure after its prefix", async () => {
+  it("disables every button while a verification runs and shows a failure in Russian after its prefix", async () => {
     const verification = shell.hold("vault_verify_snapshot");
     await renderSection(SnapshotsSection);
     fireEvent.click(button(rowOf("manual_20261214"), "Проверить"));
     await settle();
     expect(screen.getAllByRole("button").every((candidate) => (candidate as HTMLButtonElement).disabled)).toBe(true);
     verification.fail("Snapshot file is corrupt: ../x");
-    expect(await screen.findByText("Ошибка проверки: Snapshot file is corrupt: ../x")).toBeTruthy();
+    expect(await screen.findByText("Ошибка проверки: Файл snapshot'а повреждён — выберите другой snapshot.")).toBeTruthy();
     await waitFor(() => expect(button(document, "🔄 Обновить").disabled).toBe(false));
   });
 
