@@ -108,8 +108,9 @@ TEST_F(ComplianceRangePass, AMeasurementInsideTheDayIsStored) {
 }
 
 // Routes that answer the published 500 body cost the day's compliance; what the merchant reads of
-// it, in the reply and the log, is the marketplace's message, never the body's JSON.
-TEST_F(ComplianceRangePass, RoutesThatAnswer500ShowTheirMessageAndNoJson) {
+// it, in the reply and the log, is the status (its "something went wrong" tells nothing more),
+// never the body's JSON.
+TEST_F(ComplianceRangePass, RoutesThatAnswer500ShowTheirStatusAndNoJson) {
   for (const char* path : {"/api/v1/analytics/warehouse-measurements", "/api/analytics/v1/deductions",
                            "/api/v1/analytics/goods-labeling", "/api/v1/analytics/antifraud-details"}) {
     ASSERT_TRUE(fake_->fault({.method = "GET", .role = "analytics", .path = path, .status = 500}));
@@ -119,7 +120,7 @@ TEST_F(ComplianceRangePass, RoutesThatAnswer500ShowTheirMessageAndNoJson) {
   EXPECT_EQ(answer.body, R"("PARTIAL: Загружено не всё: штрафы и удержания за 2025-06-02")");
   EXPECT_FALSE(answer.body.contains("{")) << answer.body;
   const auto lines = log_lines();
-  EXPECT_THAT(lines, ::testing::Contains("⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 500: something went wrong"));
+  EXPECT_THAT(lines, ::testing::Contains("⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 500"));
   EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("ℹ️  ⚠️ Compliance sync завершён за ")));
   for (const std::string& line : lines) {
     EXPECT_FALSE(line.contains("{\"")) << line;
