@@ -39,7 +39,7 @@ export default function RecoveryPage() {
       // The native side stored the result in the index; the reloaded row shows it.
       setSnapshots(await vault_list_snapshots<SnapshotEntry[]>());
     } catch (failure) {
-      setError(`Проверка не удалась: ${String(failure)}`);
+      setError(`Проверка не удалась: ${vaultFailureText(String(failure))}`);
     } finally {
       // Only the last started check shows as running.
       if (verifying() === id) setVerifying(null);
