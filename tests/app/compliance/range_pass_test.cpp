@@ -79,8 +79,8 @@ TEST_F(ComplianceRangePass, ADayRunsOneComplianceSync) {
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12),
             framed({}, default_step_lines,
-                   {"ℹ️  ✅ Compliance sync завершён за 222.0с — 6 нотификаций, 0 предупреждений",
-                    "✅ ⚖️ Compliance: 8 записей за 222.0с, 6 нотификаций создано"}));
+                   {"ℹ️  ✅ Compliance sync завершён за 222,0с — 6 нотификаций, 0 предупреждений",
+                    "✅ ⚖️ Compliance: 8 записей за 222,0с, 6 нотификаций создано"}));
   EXPECT_EQ(alert_events(),
             (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"range_sync"})"}));
   for (const char* path : {"tab=penalty", "tab=measurement", "/api/analytics/v1/deductions"}) {
@@ -133,7 +133,7 @@ TEST_F(ComplianceRangePass, AFailedStepGivesWarningLinesAndTheEventStillGoes) {
   ASSERT_TRUE(call("sync_data_range", sync_day).ok);
   const auto lines = pass_lines();
   ASSERT_GE(lines.size(), 12u);
-  EXPECT_EQ(lines[10], "ℹ️  ⚠️ Compliance sync завершён за 222.0с — 5 нотификаций, 1 предупреждение");
+  EXPECT_EQ(lines[10], "ℹ️  ⚠️ Compliance sync завершён за 222,0с — 5 нотификаций, 1 предупреждение");
   EXPECT_EQ(lines[11], "⚠️  ⚖️ Compliance sync завершён с 1 предупреждением");
   EXPECT_EQ(lines[12], "⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 400: no");
   EXPECT_TRUE(std::ranges::none_of(lines, [](const auto& line) { return line.starts_with("✅ ⚖️ Compliance: "); }));

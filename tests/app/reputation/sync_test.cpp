@@ -80,7 +80,7 @@ TEST_F(ReputationSync, DefaultRunAnswersLogsRequestsAndAnnounces) {
   for (const auto& request : fake_->requests()) EXPECT_EQ(request.header("Authorization"), "T");
 
   EXPECT_EQ(log_lines(), closing({"✅ 📬 Reputation sync завершён успешно"},
-                                 "ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 0 предупреждений"));
+                                 "ℹ️  ✅ Reputation sync завершён за 4,0с — 2 нотификации (1 критичная), 0 предупреждений"));
   EXPECT_EQ(other_events(),
             (std::vector<std::string>{R"(reputation_critical_alerts_created {"count":1,"source":"manual_sync"})"}));
 }
@@ -397,7 +397,7 @@ TEST_F(ReputationSync, AWrongTokenCostsEveryListButIsNeverSaid) {
   EXPECT_THAT(answer.body, ::testing::Not(HasSubstr(token)));
   for (const auto& line : log_lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr(token)));
   EXPECT_THAT(log_lines()[log_lines().size() - 2],
-              MatchesRegex("ℹ️  ⚠️ Reputation sync завершён за [0-9]+\\.[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
+              MatchesRegex("ℹ️  ⚠️ Reputation sync завершён за [0-9]+,[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
 }
 
 }  // namespace
