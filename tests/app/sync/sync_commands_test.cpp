@@ -110,22 +110,20 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
     std::string seller_info;  // scripted answer; empty: the fixture
     std::string reply;
   };
+  // The token checked is not the stored one.
+  const std::string other_stored =
+      std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\"");
   const std::vector<Case> cases{
       {R"({"sellers":[],"spreadsheet_id":null})", R"({"token":""})", "",
        "Нет сохранённого токена Wildberries и не введён новый токен для проверки."},
-      // The refused token is not the stored one.
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":401,"fixture":"errors/401.json"})",
+      {other_stored, R"({"token":"T"})", R"({"status":401,"fixture":"errors/401.json"})",
        "Ошибка проверки токена: Wildberries не принял токен"},
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":500,"fixture":"errors/500.json","repeat":4})",
+      {other_stored, R"({"token":"T"})", R"({"status":500,"fixture":"errors/500.json","repeat":4})",
        "Ошибка проверки токена: Ошибка HTTP 500"},
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":403,"fixture":"errors/403.json"})",
+      {other_stored, R"({"token":"T"})", R"({"status":403,"fixture":"errors/403.json"})",
        "Ошибка проверки токена: Wildberries не принял токен"},
       // The limiter's id in the published 429 body is no word for the merchant.
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":429,"fixture":"errors/429.json","repeat":4})",
+      {other_stored, R"({"token":"T"})", R"({"status":429,"fixture":"errors/429.json","repeat":4})",
        "Ошибка проверки токена: Ошибка HTTP 429"},
   };
   for (const bool connected_before : {true, false}) {
