@@ -30,12 +30,13 @@ export function formatDecimal(value: MaybeNumber, digits: 0 | 1 | 2 | 3 = 1): st
   return decimalFormats[digits].format(roundsToZero(value, digits) ? 0 : value);
 }
 
-const upToOneFormat = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 1 });
+const upToFormats = [1, 2].map((digits) => new Intl.NumberFormat("ru-RU", { maximumFractionDigits: digits }));
 
-/** Up to one decimal with the decimal comma, without a trailing ",0": "12", "12,5". */
-export function formatUpToOneDecimal(value: MaybeNumber): string {
+/** Up to `digits` decimals (one by default) with the decimal comma, without trailing zeros: "12",
+ * "12,5", "4,33". */
+export function formatUpToDecimals(value: MaybeNumber, digits: 1 | 2 = 1): string {
   if (!isNumber(value)) return MISSING;
-  return upToOneFormat.format(roundsToZero(value, 1) ? 0 : value);
+  return upToFormats[digits - 1].format(roundsToZero(value, digits) ? 0 : value);
 }
 
 /** Whether `value` shows as zero with `digits` decimals. */

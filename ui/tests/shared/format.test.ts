@@ -12,7 +12,7 @@ import {
   formatRelativeTime,
   formatReviewAge,
   formatRoubles,
-  formatUpToOneDecimal,
+  formatUpToDecimals,
   formatWithUnit,
   minusBefore,
   starString,
@@ -39,8 +39,9 @@ describe("number formatters", () => {
     [formatDecimal(33.333), "33,3"],
     [formatDecimal(undefined), "—"],
     [formatDecimal(1.2345, 3), "1,235"],
-    [formatUpToOneDecimal(12), "12"],
-    [formatUpToOneDecimal(1234.56), "1\u00a0234,6"],
+    [formatUpToDecimals(12), "12"],
+    [formatUpToDecimals(1234.56), "1\u00a0234,6"],
+    [formatUpToDecimals(4.333, 2), "4,33"],
   ])("%s = %s", (actual, expected) => {
     expect(actual).toBe(expected);
   });
@@ -158,7 +159,7 @@ describe("no minus before a zero", () => {
     [formatMoney(-0.005), "\u22120,01 ₽"],
     [formatDecimal(-0.04, 1), "0,0"],
     [formatDecimal(-0.0004, 3), "0,000"],
-    [formatUpToOneDecimal(-0.04), "0"],
+    [formatUpToDecimals(-0.04), "0"],
     [formatPercent(-0.01), "0,0%"],
     [minusBefore("0,00"), "0,00"],
     [minusBefore("0,01"), "\u22120,01"],

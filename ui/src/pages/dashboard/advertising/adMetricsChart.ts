@@ -3,7 +3,7 @@
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
 import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
-import { formatDecimal, formatPercent, formatUpToOneDecimal } from "../../../shared/format";
+import { formatDecimal, formatPercent, formatUpToDecimals } from "../../../shared/format";
 import type { AdSeries } from "./adTotals";
 
 type Unit = "руб" | "шт" | "%" | "x" | "none";
@@ -53,9 +53,9 @@ export function adTooltipValue(value: number, unit: Unit): string {
     case "шт":
       return `${formatDecimal(value, 0)} шт`;
     case "руб":
-      return `${formatUpToOneDecimal(value)} ₽`;
+      return `${formatUpToDecimals(value)} ₽`;
     default:
-      return formatUpToOneDecimal(value);
+      return formatUpToDecimals(value);
   }
 }
 

@@ -1,12 +1,12 @@
 // Number texts the daily charts share: the chart group and the tooltip value of a key.
-import { formatDecimal, formatPercent, formatUpToOneDecimal } from "../../../shared/format";
+import { formatDecimal, formatPercent, formatUpToDecimals } from "../../../shared/format";
 import { isPercentMetric } from "../aggregate";
 
 /** The one chart group of the daily tab: its axis pointers move together. */
 export const DASHBOARD_CHART_GROUP = "dashboardCharts";
 
 /** Up to one decimal, without a trailing ",0". */
-export const upToOneDecimal = (value: number): string => formatUpToOneDecimal(value);
+export const upToOneDecimal = (value: number): string => formatUpToDecimals(value);
 
 /** A charted value as the tooltip writes it, by the kind its key names. */
 export function valueByKey(key: string, value: number): string {
