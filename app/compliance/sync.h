@@ -58,6 +58,6 @@ void emit_critical_alerts(const webview::AppHandle& app, const ComplianceSyncRes
                           std::string_view source);
 
 // The run's seconds as its lines show them: `elapsed_ms` / 1000.
-double elapsed_seconds(const ComplianceSyncResult& result);
+std::string elapsed_seconds(const ComplianceSyncResult& result);
 
 }  // namespace quillon::compliance

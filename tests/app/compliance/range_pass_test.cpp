@@ -82,8 +82,8 @@ TEST_F(ComplianceRangePass, ADayRunsOneComplianceSync) {
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12),
             framed({}, default_step_lines,
-                   {"ℹ️  ✅ Compliance sync завершён за 222.0с — 6 нотификаций, 0 предупреждений",
-                    "✅ ⚖️ Compliance: 8 записей за 222.0с, 6 нотификаций создано"}));
+                   {"ℹ️  ✅ Compliance sync завершён за 222,0с — 6 нотификаций, 0 предупреждений",
+                    "✅ ⚖️ Compliance: 8 записей за 222,0с, 6 нотификаций создано"}));
   EXPECT_EQ(alert_events(),
             (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"range_sync"})"}));
   for (const char* path : {"tab=penalty", "tab=measurement", "/api/analytics/v1/deductions"}) {
@@ -111,8 +111,9 @@ TEST_F(ComplianceRangePass, AMeasurementInsideTheDayIsStored) {
 }
 
 // Routes that answer the published 500 body cost the day's compliance; what the merchant reads of
-// it, in the reply and the log, is the marketplace's message, never the body's JSON.
-TEST_F(ComplianceRangePass, RoutesThatAnswer500ShowTheirMessageAndNoJson) {
+// it, in the reply and the log, is the status (its "something went wrong" tells nothing more),
+// never the body's JSON.
+TEST_F(ComplianceRangePass, RoutesThatAnswer500ShowTheirStatusAndNoJson) {
   for (const char* path : {"/api/v1/analytics/warehouse-measurements", "/api/analytics/v1/deductions",
                            "/api/v1/analytics/goods-labeling", "/api/v1/analytics/antifraud-details"}) {
     ASSERT_TRUE(fake_->fault({.method = "GET", .role = "analytics", .path = path, .status = 500}));
@@ -122,7 +123,7 @@ TEST_F(ComplianceRangePass, RoutesThatAnswer500ShowTheirMessageAndNoJson) {
   EXPECT_EQ(answer.body, R"("PARTIAL: Загружено не всё: штрафы и удержания за 2025-06-02")");
   EXPECT_FALSE(answer.body.contains("{")) << answer.body;
   const auto lines = log_lines();
-  EXPECT_THAT(lines, ::testing::Contains("⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 500: something went wrong"));
+  EXPECT_THAT(lines, ::testing::Contains("⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 500"));
   EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("ℹ️  ⚠️ Compliance sync завершён за ")));
   for (const std::string& line : lines) {
     EXPECT_FALSE(line.contains("{\"")) << line;
@@ -135,7 +136,7 @@ TEST_F(ComplianceRangePass, AFailedStepGivesWarningLinesAndTheEventStillGoes) {
   ASSERT_TRUE(call("sync_data_range", sync_day).ok);
   const auto lines = pass_lines();
   ASSERT_GE(lines.size(), 12u);
-  EXPECT_EQ(lines[10], "ℹ️  ⚠️ Compliance sync завершён за 222.0с — 5 нотификаций, 1 предупреждение");
+  EXPECT_EQ(lines[10], "ℹ️  ⚠️ Compliance sync завершён за 222,0с — 5 нотификаций, 1 предупреждение");
   EXPECT_EQ(lines[11], "⚠️  ⚖️ Compliance sync завершён с 1 предупреждением");
   EXPECT_EQ(lines[12], "⚠️     ⚠ 🔄 Не удалось загрузить удержания: Ошибка HTTP 400: no");
   EXPECT_TRUE(std::ranges::none_of(lines, [](const auto& line) { return line.starts_with("✅ ⚖️ Compliance: "); }));

@@ -196,7 +196,7 @@ TEST_F(RealtimeCommand, ACachedResultIsAnsweredFor239Seconds) {
 
 TEST_F(RealtimeCommand, FailedOrdersAnswerTheLastResultWithItsAgeAndAPauseNote) {
   fail_orders();
-  EXPECT_EQ(refused("get_realtime_today"), "Не удалось получить заказы с WB: Ошибка HTTP 500: boom");
+  EXPECT_EQ(refused("get_realtime_today"), "Не удалось получить заказы с WB: Ошибка HTTP 500");
   EXPECT_EQ(orders_requests(), 4u);
   EXPECT_EQ(fake_->requests().size(), 4u);
 

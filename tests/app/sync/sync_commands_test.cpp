@@ -145,17 +145,21 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
     std::string seller_info;  // scripted answer; empty: the fixture
     std::string reply;
   };
+  // The token checked is not the stored one.
+  const std::string other_stored =
+      std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\"");
   const std::vector<Case> cases{
       {R"({"sellers":[],"spreadsheet_id":null})", R"({"token":""})", "",
        "Нет сохранённого токена Wildberries и не введён новый токен для проверки."},
-      // The refused token is not the stored one.
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":401,"fixture":"errors/401.json"})",
-       "Ошибка проверки токена: Wildberries не принял токен (token problem; token is malformed: could not base64 decode "
-       "signature: illegal base64 data at input byte 84)"},
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":500,"fixture":"errors/500.json","repeat":4})",
-       "Ошибка проверки токена: Ошибка HTTP 500: something went wrong"},
+      {other_stored, R"({"token":"T"})", R"({"status":401,"fixture":"errors/401.json"})",
+       "Ошибка проверки токена: Wildberries не принял токен"},
+      {other_stored, R"({"token":"T"})", R"({"status":500,"fixture":"errors/500.json","repeat":4})",
+       "Ошибка проверки токена: Ошибка HTTP 500"},
+      {other_stored, R"({"token":"T"})", R"({"status":403,"fixture":"errors/403.json"})",
+       "Ошибка проверки токена: Wildberries не принял токен"},
+      // The limiter's id in the published 429 body is no word for the merchant.
+      {other_stored, R"({"token":"T"})", R"({"status":429,"fixture":"errors/429.json","repeat":4})",
+       "Ошибка проверки токена: Ошибка HTTP 429"},
   };
   for (const bool connected_before : {true, false}) {
     for (const Case& c : cases) {
@@ -176,12 +180,9 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
       EXPECT_EQ(status().message, c.reply);
     }
   }
-  // The marketplace's own words, never its JSON.
+  // Russian words, never the body's JSON nor its English details.
   const auto lines = log_lines();
-  EXPECT_NE(std::ranges::find(lines, "❌ Ошибка проверки токена Wildberries: Wildberries не принял токен (token "
-                                     "problem; token is malformed: could not base64 decode signature: illegal base64 "
-                                     "data at input byte 84)"),
-            lines.end());
+  EXPECT_NE(std::ranges::find(lines, "❌ Ошибка проверки токена Wildberries: Wildberries не принял токен"), lines.end());
   for (const std::string& line : lines) EXPECT_FALSE(line.contains('{')) << line;
 }
 
@@ -364,7 +365,7 @@ TEST_F(SupplySync, FailuresWriteNoSupplies) {
   const std::vector<Case> cases{
       {{ok(page(1, 1000)), ok(page(1001, 1000)), R"({"status":401,"body":"no"})"},
        "❌ Токен Wildberries не имеет разрешения на API «Поставки FBW».\n\nЧто делать:\n", 2},
-      {{R"({"status":500,"body":"id 1401","repeat":4})"}, "Ошибка WB API /supplies: Ошибка HTTP 500: ", 0},
+      {{R"({"status":500,"body":"id 1401","repeat":4})"}, "Ошибка WB API /supplies: Ошибка HTTP 500", 0},
   };
   for (const Case& c : cases) {
     script_pages(c.answers);
@@ -384,7 +385,7 @@ TEST_F(SupplySync, ATokenTheSellerInformationRefusesTooAsksToConnectAgain) {
   const auto answer = harness_.invoke("sync_supplies", "{}");
   EXPECT_FALSE(answer.ok);
   EXPECT_TRUE(answer.body.starts_with(
-      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401: "))
+      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401"))
       << answer.body;
   EXPECT_EQ(fake_->requests().back().target, "/common/api/v1/seller-info");
 }
