@@ -1,6 +1,8 @@
 #include "platform/webview/server.h"
 
+#include "platform/webview/connection_server.h"
 #include "platform/webview/connection_workers.h"
+#include "platform/webview/hangup_watch.h"
 #include "platform/webview/request_guard.h"
 
 #include "core/time/clock.h"
@@ -84,7 +86,9 @@ struct ShellServer::Impl {
   IpcRoute ipc;
   std::shared_ptr<EventHub> hub;
   ServerOptions options;
-  httplib::Server server;
+  ConnectionServer server;
+  // Declared after the hub: its thread, which closes streams, ends first.
+  HangupWatch hangups;
   std::optional<RequestGuard> guard;
   int port = 0;
   // The socket the HTTP layer listens on, seen while it sets it up.
@@ -192,6 +196,8 @@ struct ShellServer::Impl {
     }
     auto stream = hub->open(request.get_param_value("page"), last_seen);
     response.set_header("Cache-Control", "no-cache");
+    // A page that went away ends its stream at once, not at the next write that fails.
+    const std::uint64_t watched = hangups.watch(ConnectionServer::this_connection(), [stream] { stream->close(); });
     const auto heartbeat = options.heartbeat;
     response.set_chunked_content_provider(
         "text/event-stream",
@@ -208,7 +214,10 @@ struct ShellServer::Impl {
           }
           return true;
         },
-        [stream](bool) { stream->close(); });
+        [this, stream, watched](bool) {
+          hangups.forget(watched);
+          stream->close();
+        });
   }
 };
 
@@ -242,6 +251,8 @@ void ShellServer::run() {
 void ShellServer::stop() {
   impl_->stop_requested = true;
   impl_->hub->close_all();
+  // Idle connections close now, not when their keep-alive runs out.
+  impl_->server.stop_connections();
   // The server may be between run() and its accept loop, where a single stop would be missed.
   while (impl_->running) {
     impl_->server.stop();

@@ -103,6 +103,8 @@ void EventReader::drop() {
     std::lock_guard lock(mutex_);
     dropping_ = true;
   }
+  // Closes the connection now, as a page that goes away does, not after the next bytes.
+  client_->stop();
   if (reading_.joinable()) reading_.join();
 }
 

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -357,6 +362,67 @@ TEST(ShellServer, ClosedStreamsGiveTheirWorkersBack) {
   auto status = shell.post("get_status", "{}");
   ASSERT_TRUE(status);
   EXPECT_EQ(status->status, 200);
+}
+
+TEST(ShellServer, AStreamWhosePageWentAwayEndsAtOnce) {
+  auto options = RunningShell::quick_options();
+  // No heartbeat would find the closed connection while the test runs.
+  options.heartbeat = std::chrono::hours(1);
+  RunningShell shell(options);
+  EventReader page(shell, "gone");
+  ASSERT_TRUE(page.connected());
+  ASSERT_TRUE(eventually([&] { return shell.shell().events().open_streams() == 1; }));
+  page.drop();
+  EXPECT_TRUE(eventually([&] { return shell.shell().events().open_streams() == 0; }));
+}
+
+// A connection to the shell's server from outside the HTTP client, held as a browser holds one.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() { ::close(socket_); }
+
+  bool connected() const { return connected_; }
+  bool send(std::string_view text) const { return ::send(socket_, text.data(), text.size(), MSG_NOSIGNAL) > 0; }
+
+ private:
+  int socket_;
+  bool connected_ = false;
+};
+
+TEST(ShellServer, AStopDoesNotWaitForIdleConnections) {
+  enum class Held { after_a_call, before_any_request, in_the_middle_of_a_request };
+  for (const Held held : {Held::after_a_call, Held::before_any_request, Held::in_the_middle_of_a_request}) {
+    auto options = RunningShell::quick_options();
+    // Longer than the wait for the shell's end, which would then fail.
+    options.keep_alive = std::chrono::seconds(60);
+    auto shell = std::make_unique<RunningShell>(options);
+    auto client = shell->client();
+    client->set_keep_alive(true);
+    RawConnection raw(shell->port());
+    ASSERT_TRUE(raw.connected());
+    switch (held) {
+      case Held::after_a_call: {
+        auto answer = client->Post("/ipc/get_status", "{}", "application/json");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200);
+        break;
+      }
+      case Held::before_any_request:
+        break;
+      case Held::in_the_middle_of_a_request:
+        ASSERT_TRUE(raw.send("POST /ipc/get_status HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+        break;
+    }
+    shell->shell().quit();
+    EXPECT_TRUE(shell->wait_until_ended()) << static_cast<int>(held);
+  }
 }
 
 TEST(ShellServer, AStreamIsNeitherCompressedNorBuffered) {
