@@ -94,7 +94,7 @@ std::expected<std::unique_ptr<Shell>, std::string> ShellBuilder::build(ShellCont
   built.mode_ = options.mode;
   built.stop_ = std::move(stop_);
   built.plugins_ = std::move(plugins_);
-  built.hub_ = std::make_shared<EventHub>();
+  built.hub_ = std::make_shared<EventHub>(options.events);
   built.app_ = AppHandle{built.hub_, states_, runtime_.spawner(), runtime_.blocking_spawner(), nullptr};
 
   const auto data_folder = shell_data_folder(built.context_.identifier);

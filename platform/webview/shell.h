@@ -31,6 +31,7 @@ struct LaunchOptions {
   LaunchMode mode = LaunchMode::automatic;
   int port = 0;  // 0: the previous start's port when it is free, else one the system chooses
   ServerOptions server;
+  EventHubOptions events;
 };
 
 // Called once at the end of build(); an error stops the start.

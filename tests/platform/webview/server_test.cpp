@@ -287,6 +287,84 @@ TEST(ShellServer, ABurstOfAsynchronousCallsLeavesNoThreadBehind) {
   EXPECT_LE(process_thread_count(), idle);
 }
 
+// The replies that `page` takes off its stream, by call id, until it has `count` of them.
+std::map<std::uint64_t, nlohmann::json> replies_of(EventReader& page, std::size_t count) {
+  std::map<std::uint64_t, nlohmann::json> replies;
+  while (replies.size() < count) {
+    auto reply = page.next("ipc_reply");
+    if (!reply) break;
+    auto parsed = nlohmann::json::parse(reply->data);
+    const auto id = parsed.at("call").get<std::uint64_t>();
+    replies[id] = std::move(parsed);
+  }
+  return replies;
+}
+
+std::set<std::uint64_t> post_slow_calls(const RunningShell& shell, int count, const std::string& arguments,
+                                        const std::string& page) {
+  std::set<std::uint64_t> ids;
+  for (int i = 0; i < count; ++i) {
+    auto answer = shell.post("test_slow", arguments, page);
+    if (!answer || answer->status != 202) break;
+    ids.insert(nlohmann::json::parse(answer->body).at("call").get<std::uint64_t>());
+  }
+  return ids;
+}
+
+std::set<std::uint64_t> keys_of(const std::map<std::uint64_t, nlohmann::json>& replies) {
+  std::set<std::uint64_t> keys;
+  for (const auto& [id, reply] : replies) keys.insert(id);
+  return keys;
+}
+
+TEST(ShellServer, ABurstOfLargeRepliesReachesItsPageWhole) {
+  RunningShell shell;
+  EventReader page(shell, "page-0");
+  ASSERT_TRUE(page.connected());
+  // 300 replies of 200 KB, 60 MB, answered at once: far more than the page reads as they come.
+  const auto ids = post_slow_calls(shell, 300, R"({"gate":"burst","bytes":204800})", "page-0");
+  ASSERT_EQ(ids.size(), 300u);
+  ASSERT_TRUE(shell.post("test_release", R"({"gate":"burst"})"));
+  const auto replies = replies_of(page, ids.size());
+  EXPECT_EQ(keys_of(replies), ids);
+  for (const auto& [id, reply] : replies) {
+    EXPECT_TRUE(reply.at("ok").get<bool>()) << id;
+    EXPECT_EQ(reply.at("value").get<std::string>().size(), 204800u) << id;
+  }
+}
+
+TEST(ShellServer, RepliesPastThePagesBoundAreNamedLostToIt) {
+  webview::EventHubOptions events;
+  events.max_held_bytes_per_page = 1024 * 1024;
+  RunningShell shell(RunningShell::quick_options(), events);
+  // 20 replies of 200 KB for a page whose stream is not open: 4 MB, past its 1 MB.
+  const auto ids = post_slow_calls(shell, 20, R"({"gate":"away","bytes":204800})", "page-0");
+  ASSERT_EQ(ids.size(), 20u);
+  ASSERT_TRUE(shell.post("test_release", R"({"gate":"away"})"));
+  ASSERT_TRUE(eventually([&] { return shell.commands().slow_answers() == 20; }));
+
+  EventReader page(shell, "page-0");
+  std::set<std::uint64_t> replied;
+  std::uint64_t last_lost = 0;
+  std::uint64_t first_kept = UINT64_MAX;
+  while (replied.size() < ids.size()) {
+    auto reply = page.next("ipc_reply");
+    ASSERT_TRUE(reply) << replied.size();
+    const auto parsed = nlohmann::json::parse(reply->data);
+    replied.insert(parsed.at("call").get<std::uint64_t>());
+    const std::uint64_t sent = std::stoull(reply->id);
+    if (parsed.at("ok").get<bool>()) {
+      first_kept = std::min(first_kept, sent);
+    } else {
+      EXPECT_EQ(parsed.at("error").get<std::string>(), webview::reply_lost_text);
+      last_lost = std::max(last_lost, sent);
+    }
+  }
+  EXPECT_EQ(replied, ids) << "every call hears how it went";
+  EXPECT_GT(last_lost, 0u);
+  EXPECT_LT(last_lost, first_kept) << "the replies sent first give way";
+}
+
 TEST(ShellServer, AReplySentWhileThePageIsAwayWaitsForIt) {
   RunningShell shell;
   const auto release = [&](const std::string& gate) {
