@@ -113,6 +113,7 @@ void EventHub::send_to_page(std::string_view page, std::string_view name, std::s
                             std::string_view lost_payload_json) {
   std::lock_guard lock(mutex_);
   const std::uint64_t id = ++last_id_;
+  bytes_sent_ += payload_json.size();
   if (page.empty()) {
     const std::string text = frame(id, name, payload_json);
     // Copied: a stream that falls too far behind removes itself from the list while we walk it.
@@ -181,15 +182,16 @@ std::size_t EventHub::held_replies() const {
   return count;
 }
 
-std::size_t EventHub::held_bytes(std::string_view page) const {
+std::size_t EventHub::held_bytes() const {
   std::lock_guard lock(mutex_);
-  const auto found = held_.find(page);
-  return found == held_.end() ? 0 : found->second.bytes;
+  std::size_t bytes = 0;
+  for (const auto& [page, replies] : held_) bytes += replies.bytes;
+  return bytes;
 }
 
-std::uint64_t EventHub::events_sent() const {
+std::uint64_t EventHub::bytes_sent() const {
   std::lock_guard lock(mutex_);
-  return last_id_;
+  return bytes_sent_;
 }
 
 void EventHub::confirm(std::string_view page, std::uint64_t event_id) {
@@ -242,12 +244,18 @@ void EventHub::forget_expired() {
   const auto gone_before = now - options_.reconnect_grace;
   for (auto page = held_.begin(); page != held_.end();) {
     PageReplies& replies = page->second;
-    const bool gone = replies.streamless_since && *replies.streamless_since < gone_before;
-    std::erase_if(replies.held, [&](const Held& entry) {
-      if (!gone && !(entry.written && entry.since < oldest_kept)) return false;
+    const bool away = replies.streamless_since && *replies.streamless_since < gone_before;
+    const bool gone = replies.streamless_since && *replies.streamless_since < oldest_kept;
+    std::erase_if(replies.held, [&](Held& entry) {
+      const bool expired = gone || (entry.written && entry.since < oldest_kept);
+      if (!expired && !(away && !entry.lost_frame.empty())) return false;
       replies.bytes -= entry.frame.size();
       expired_bytes_ += entry.frame.size();
-      return true;
+      if (expired) return true;
+      // A page the browser kept for its back button may still come back: it learns what it lost.
+      entry.frame = std::exchange(entry.lost_frame, {});
+      replies.bytes += entry.frame.size();
+      return false;
     });
     page = replies.held.empty() ? held_.erase(page) : std::next(page);
   }

@@ -12,11 +12,12 @@
 // What a page holds is bounded by bytes: past `max_held_bytes_per_page`, the oldest replies are
 // replaced by the text their sender gave for a lost one (for a call: its failure, naming the
 // loss), so that every call still hears once how it went. A reply once written is dropped after
-// `reply_hold` unless confirmed, and everything of a page that has had no open stream for
-// `reconnect_grace`: a page that reloaded or closed never comes back for it (a reloaded page is a
-// new page), while one whose connection dropped reconnects within a second or two. The hub drops
-// what expired whenever it is used, and when drop_expired() is called (the shell does now and
-// then, for the time nothing else goes on).
+// `reply_hold` unless confirmed. A page that has had no open stream for `reconnect_grace` keeps
+// only the losses of its replies, and nothing after `reply_hold`: a page that reloaded or closed
+// never comes back (a reloaded page is a new page), one whose connection dropped reconnects within
+// a second or two, and one the browser kept for its back button may come back later and then
+// learns what it missed. The hub drops what expired whenever it is used, and when drop_expired()
+// is called (the shell does now and then, for the time nothing else goes on).
 
 #include "platform/webview/event_sink.h"
 
@@ -109,11 +110,11 @@ class EventHub final : public EventSink {
   // Drops the held replies whose hold or grace has passed. Answers the bytes of the replies that
   // expired since the previous call, here or in the hub's other uses.
   std::size_t drop_expired();
-  // Replies held for all pages together, and the bytes held for one.
+  // Replies held for all pages together, and their bytes.
   std::size_t held_replies() const;
-  std::size_t held_bytes(std::string_view page) const;
-  // Events sent so far, to every stream or to a page: the shell tells from it whether it is idle.
-  std::uint64_t events_sent() const;
+  std::size_t held_bytes() const;
+  // The bytes of the events sent so far, to every stream or to a page.
+  std::uint64_t bytes_sent() const;
 
  private:
   friend class EventStream;
@@ -149,6 +150,7 @@ class EventHub final : public EventSink {
   std::vector<std::shared_ptr<EventStream>> streams_;
   std::map<std::string, PageReplies, std::less<>> held_;
   std::size_t expired_bytes_ = 0;
+  std::uint64_t bytes_sent_ = 0;
 };
 
 // Whether the shell sends an event of this name: letters, digits, "-", "/", ":" and "_".

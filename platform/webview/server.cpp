@@ -95,6 +95,7 @@ struct ShellServer::Impl {
   socket_t listening = INVALID_SOCKET;
   std::atomic<bool> running{false};
   std::atomic<bool> stop_requested{false};
+  std::atomic<std::uint64_t> answered_bytes{0};
 
   Impl(const AssetTable& table, IpcRoute route, std::shared_ptr<EventHub> events, ServerOptions server_options)
       : assets(table), ipc(std::move(route)), hub(std::move(events)), options(server_options) {
@@ -185,6 +186,7 @@ struct ShellServer::Impl {
       hub->acknowledge(ipc_request.page, *seen);
     }
     HttpAnswer answer = ipc(std::move(ipc_request));
+    answered_bytes += answer.body.size();
     response.status = answer.status;
     send_unencoded(response, std::move(answer.body), answer.content_type, std::move(answer.after_sent));
   }
@@ -241,6 +243,8 @@ std::expected<int, std::string> ShellServer::bind(int port) {
 }
 
 std::string ShellServer::launch_address() const { return impl_->guard->launch_address(); }
+
+std::uint64_t ShellServer::answered_bytes() const { return impl_->answered_bytes; }
 
 void ShellServer::run() {
   impl_->running = true;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ class ShellServer {
   std::string launch_address() const;
   // Serves until stop(); call after a successful bind().
   void run();
+  // The bytes of the calls' answers so far (those given in the response).
+  std::uint64_t answered_bytes() const;
   // Safe from any thread, also before run() has started. Ends the event streams first, then every
   // idle connection; a call still running is answered before its connection closes.
   void stop();

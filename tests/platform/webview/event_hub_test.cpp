@@ -88,7 +88,7 @@ TEST(EventHub, PastItsBoundAPageGetsTheLossesOfItsOldestRepliesAndTheNewestWhole
   const std::string large(100, 'x');
   EventHub hub({.max_held_bytes_per_page = 300});
   for (int i = 0; i < 4; ++i) reply(hub, "p", large);
-  EXPECT_LE(hub.held_bytes("p"), 300u);
+  EXPECT_LE(hub.held_bytes(), 300u);
   // A reply larger than the bound is kept whole all the same.
   reply(hub, "p", std::string(400, 'y'));
   EXPECT_EQ(frames_after_start(*hub.open("p", std::nullopt)),
@@ -140,29 +140,36 @@ TEST(EventHub, RepliesOfPagesThatWentAwayAreFreedAfterTheirStreamsClosed) {
     stream->close();
     clock.advance(100ms);
   }
-  EXPECT_LE(hub.held_replies(), 301u) << "only the pages of the last 30 s may still come back";
+  // A reply's frame is at most 4,131 bytes here, its loss's 40.
+  EXPECT_LE(hub.held_bytes(), 301u * 4131 + 1000u * 40) << "only the pages of the last 30 s keep their replies";
 
-  // The rest go once their grace has passed, at the next use of the hub or its sweep.
+  // Once their grace has passed, at the next use of the hub or its sweep, only the losses stay;
+  // once the hold has, nothing.
   clock.advance(31s);
+  hub.drop_expired();
+  EXPECT_LE(hub.held_bytes(), 1000u * 40);
+  clock.advance(10min);
   hub.drop_expired();
   EXPECT_EQ(hub.held_replies(), 0u);
 }
 
-TEST(EventHub, AHeldReplyWaitsForItsPageWithinTheGraceOnly) {
+TEST(EventHub, AHeldReplyWaitsForItsPageWithinTheGraceAndItsLossWithinTheHold) {
+  enum class Comes { whole, as_its_loss, not_at_all };
   struct Case {
     std::string_view name;
     std::chrono::seconds away;          // from the stream's close to the reconnect
     bool stream_open_meanwhile = false;  // the page's other stream stayed open
     bool written_meanwhile = false;      // and wrote the reply
-    bool reply_comes_again;
+    Comes reply_comes_again;
   };
   const Case cases[] = {
-      {"back within the grace", 29s, false, false, true},
-      {"back after the grace", 31s, false, false, false},
-      {"another stream of the page stayed open", 31s, true, false, true},
-      {"written, back within the hold", 9min, true, true, true},
-      {"written, never confirmed within the hold", 11min, true, true, false},
-      {"never written, the other stream stalled", 11min, true, false, true},
+      {"back within the grace", 29s, false, false, Comes::whole},
+      {"back after the grace", 31s, false, false, Comes::as_its_loss},
+      {"back after the hold", 11min, false, false, Comes::not_at_all},
+      {"another stream of the page stayed open", 31s, true, false, Comes::whole},
+      {"written, back within the hold", 9min, true, true, Comes::whole},
+      {"written, never confirmed within the hold", 11min, true, true, Comes::not_at_all},
+      {"never written, the other stream stalled", 11min, true, false, Comes::whole},
   };
   for (const Case& c : cases) {
     time::FakeClock clock{time::UtcInstant{} + 1000h};
@@ -175,7 +182,10 @@ TEST(EventHub, AHeldReplyWaitsForItsPageWithinTheGraceOnly) {
     if (c.written_meanwhile) ASSERT_NE(frames_after_start(*other), "") << c.name;
     clock.advance(c.away);
     auto again = hub.open("p", std::nullopt);
-    EXPECT_EQ(frames_after_start(*again), c.reply_comes_again ? "id: 1\nevent: ipc_reply\ndata: 1\n\n" : "") << c.name;
+    const std::string expected = c.reply_comes_again == Comes::whole         ? "id: 1\nevent: ipc_reply\ndata: 1\n\n"
+                                 : c.reply_comes_again == Comes::as_its_loss ? "id: 1\nevent: ipc_reply\ndata: \"lost\"\n\n"
+                                                                             : "";
+    EXPECT_EQ(frames_after_start(*again), expected) << c.name;
   }
 }
 
