@@ -77,16 +77,16 @@ async function loadEveryPage(app, backForwardCache) {
   const times = [];
   for (let round = 0; round < rounds; ++round) {
     for (const [path, heading] of PAGES) {
-      times.push(await load(page, open, () => page.goto(new URL(path, app.origin).href), heading));
+      times.push({ what: `${path} by its address`, ms: await load(page, open, () => page.goto(new URL(path, app.origin).href), heading) });
       open.clear();
-      times.push(await load(page, open, () => page.reload(), heading));
+      times.push({ what: `${path} reloaded`, ms: await load(page, open, () => page.reload(), heading) });
       open.clear();
     }
   }
   // Back through the pages the browser kept: each one's stream opens again.
   let restored = 0;
-  for (const [, heading] of [...PAGES].reverse().slice(1)) {
-    times.push(await load(page, open, () => page.goBack({ waitUntil: "commit" }), heading));
+  for (const [path, heading] of [...PAGES].reverse().slice(1)) {
+    times.push({ what: `${path} by the back button`, ms: await load(page, open, () => page.goBack({ waitUntil: "commit" }), heading) });
     open.clear();
     restored += (await page.evaluate(() => window.__restoredFromCache)) ? 1 : 0;
   }
@@ -95,10 +95,13 @@ async function loadEveryPage(app, backForwardCache) {
 }
 
 function summary({ times, restored }) {
-  const slowest = Math.max(...times);
-  const over = times.filter((ms) => ms > GOAL_MS).length;
-  const text = `slowest ${slowest.toFixed(0)} ms, ${over} of ${times.length} over ${GOAL_MS} ms (${restored} back from the cache)`;
-  return { slowest, over, text };
+  const slowest = Math.max(...times.map(({ ms }) => ms));
+  const over = times.filter(({ ms }) => ms > GOAL_MS);
+  const named = over.map(({ what, ms }) => `${what} ${ms.toFixed(0)} ms`).join(", ");
+  const text =
+    `slowest ${slowest.toFixed(0)} ms, ${over.length} of ${times.length} over ${GOAL_MS} ms${named ? ` (${named})` : ""}` +
+    `, ${restored} back from the cache`;
+  return { slowest, text };
 }
 
 /** Seconds from the calls until the page got the replies of `count` calls answered with `bytes` each, and how many came whole. */
