@@ -74,6 +74,7 @@ test("a first start creates and migrates the default vault; the next start finds
         stamped_from_legacy: true,
       },
       { step: "record_legacy_sources", result: "ok" },
+      { step: "metric_sums_check", result: "ok" },
     ]);
 
     const status = JSON.parse((await answer(first, "vault_get_status")).body);

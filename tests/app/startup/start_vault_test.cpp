@@ -84,6 +84,7 @@ TEST_F(StartVault, FirstStartAdoptsAndMigratesTheNewDatabaseAndTheNextStartFinds
                                  R"({"step":"safe_migrate_post","duration_ms":0,"result":"ok","applied":[2,3,4,5,6,7,8,9,10,11,12,13,14,15],"snapshot_created":)" +
                                      snapshot + R"(,"stamped_from_legacy":true})",
                                  R"({"step":"record_legacy_sources","duration_ms":0,"result":"ok"})",
+                                 R"({"step":"metric_sums_check","duration_ms":0,"result":"ok"})",
                              }));
     EXPECT_EQ(first.recorder.migrations_applied, (std::vector<std::uint32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
     EXPECT_EQ(db::test::integer(*first.db, "PRAGMA user_version"), 15);
@@ -103,6 +104,7 @@ TEST_F(StartVault, FirstStartAdoptsAndMigratesTheNewDatabaseAndTheNextStartFinds
                                R"({"step":"db_open","duration_ms":0,"result":"ok"})",
                                R"({"step":"safe_migrate_post","duration_ms":0,"result":"ok","applied":[],"snapshot_created":null,"stamped_from_legacy":false})",
                                R"({"step":"record_legacy_sources","duration_ms":0,"result":"ok"})",
+                               R"({"step":"metric_sums_check","duration_ms":0,"result":"ok"})",
                            }));
   EXPECT_TRUE(second.recorder.migrations_applied.empty());
   EXPECT_EQ(vault::list_snapshots(vault())->size(), 1u);
