@@ -8,9 +8,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json/codec.h"
+#include "core/json/reader.h"
 
 namespace quillon::json {
 
@@ -76,7 +78,14 @@ class RecordTable final : public Codec {
   bool write_fields(Writer& writer, const void* record) const;
 
  private:
+  // The values of an answer's keys that were refused, in the order read, by field index: each
+  // fails the record unless a later value of the same key reads.
+  using RefusedFields = std::vector<std::pair<std::size_t, Reader::Failure>>;
+
   bool read_object(Reader& reader, void* record) const;
+  // A declared field's value inside an object: in an answer, a refused value is noted in
+  // `refused` and skipped, and a value that reads forgets the refusal of an earlier one.
+  bool read_answer_field(Reader& reader, std::size_t index, void* record, RefusedFields& refused) const;
   bool read_array(Reader& reader, void* record) const;
   // A declared field's value; a failure names the field's key on its way out.
   bool read_field(Reader& reader, const Field& field, void* record) const;
