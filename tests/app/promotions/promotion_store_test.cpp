@@ -19,8 +19,8 @@ using db::test::StoreTest;
 
 market::WBPromotion entry(std::int64_t id, const char* start, const char* type = "regular") {
   market::WBPromotion promotion{.id = id, .name = "p" + std::to_string(id), .type = type};
-  promotion.startDateTime = *time::parse_rfc3339(start);
-  promotion.endDateTime = *time::parse_rfc3339("2025-05-01T00:00:00Z");
+  promotion.startDateTime = start;
+  promotion.endDateTime = "2025-05-01T00:00:00Z";
   return promotion;
 }
 
@@ -63,7 +63,7 @@ TEST_F(PromotionStore, ListsLatestStartFirstWithNullsWithoutDetails) {
   EXPECT_EQ(answer.body.find(R"("promo_id":2)"), 2u) << answer.body;
   EXPECT_NE(answer.body.find(
                 R"({"promo_id":1,"name":"p1","description":null,"advantages_json":null,"promo_type":"regular",)"
-                R"("start_date":"2025-02-28T21:00:00Z","end_date":"2025-05-01T00:00:00Z","in_promo_action_total":null,)"
+                R"("start_date":"2025-03-01T00:00:00+03:00","end_date":"2025-05-01T00:00:00Z","in_promo_action_total":null,)"
                 R"("in_promo_action_leftovers":null,"not_in_promo_action_total":null,"not_in_promo_action_leftovers":null,)"
                 R"("participation_percentage":null,"exception_products_count":null,"ranging_json":null,"raw_ref_sha":null,)"
                 R"("synced_at":"2025-03-01T09:15:42Z","seller_id":1})"),

@@ -173,7 +173,7 @@ TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
   campaign.advertId = 55;
   for (const char* date : {"2024-05-01T23:30:00Z", "2024-05-02T00:00:00+03:00"}) {
     market::DayStat day;
-    day.date = *time::parse_rfc3339(date);
+    day.date = date;
     market::AppStat app;
     app.appType = 32;
     for (std::int64_t nm = 1; nm <= 3; ++nm) {
@@ -193,7 +193,7 @@ TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
   const auto rows = raw::map_campaign_stats_rows(campaigns);
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0].date, "2024-05-01");
-  EXPECT_EQ(rows[3].date, "2024-05-01");  // midnight at +03:00 is still the 1st in UTC
+  EXPECT_EQ(rows[3].date, "2024-05-02");  // the day as written, in the answer's own zone
   EXPECT_EQ(rows[5].nm_id, 3);
   EXPECT_EQ(rows[5].advert_id, 55);
   EXPECT_EQ(rows[5].app_type, 32);
