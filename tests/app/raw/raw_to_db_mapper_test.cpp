@@ -202,6 +202,20 @@ TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
   EXPECT_EQ(rows[5].sum, 4.5);
 }
 
+TEST(MapCampaignStatsRows, ADayWithAnOffsetIsStoredUnderItsOwnDay) {
+  const auto campaigns = market::read_campaign_stats(
+      R"([{"advertId":1,"atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,"shks":0,"sum":0,)"
+      R"("sum_price":0,"views":0,"days":[{"atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,)"
+      R"("shks":0,"sum":0,"sum_price":0,"views":0,"date":"2026-12-12T02:30:00.5+05:00","apps":[{"appType":1,)"
+      R"("atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,"shks":0,"sum":0,"sum_price":0,)"
+      R"("views":0,"nms":[{"atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,"shks":0,"sum":0,)"
+      R"("sum_price":0,"views":0,"name":"n","nmId":7}]}]}]}])");
+  ASSERT_TRUE(campaigns.has_value()) << campaigns.error().text();
+  const auto rows = raw::map_campaign_stats_rows(*campaigns);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].date, "2026-12-12");  // not 2026-12-11, its day in UTC
+}
+
 TEST(MapAnalyticsRow, ReadsDimensionsAndDatesTheSyncWay) {
   market::AnalyticsData record;
   record.metric = market::AnalyticsMetric::AvgPriceDynamics;
