@@ -57,10 +57,9 @@ class RecordListCodec final : public ListCodec {
     records.clear();
     records.left_out.clear();
     return read_each_element(reader, T::list_key, records.left_out, [&](Reader& element_reader) {
-      T record{};
-      if (!element().read(element_reader, &record)) return false;
-      records.push_back(std::move(record));
-      return true;
+      if (element().read(element_reader, &records.emplace_back())) return true;
+      records.pop_back();  // read part-way
+      return false;
     });
   }
 

@@ -127,7 +127,9 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
       if (!read_further_key(reader, record, key)) return false;
       continue;
     }
-    if (!read_answer_field(reader, index, record, refused)) return false;
+    const Reader::Mark start = reader.mark();
+    const bool read = read_field(reader, fields_[index], record);
+    if ((!read || !refused.empty()) && !settle_refusal(reader, index, start, read, refused)) return false;
     hint = index + 1;
   }
   if (steps.failed()) return false;
@@ -142,20 +144,17 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
   return reader.end_object();
 }
 
-bool RecordTable::read_answer_field(Reader& reader, std::size_t index, void* record, RefusedFields& refused) const {
-  const auto earlier = std::ranges::find(refused, index, &RefusedFields::value_type::first);
-  const Reader::Mark start = reader.mark();
-  if (read_field(reader, fields_[index], record)) {
-    if (earlier != refused.end()) refused.erase(earlier);
-    return true;
-  }
-  if (!reader.takes_every_spelling()) return false;
+bool RecordTable::settle_refusal(Reader& reader, std::size_t index, Reader::Mark start, bool read,
+                                 RefusedFields& refused) const {
+  if (!read && !reader.takes_every_spelling()) return false;
+  // This value replaces an earlier one refused.
+  std::erase_if(refused, [&](const RefusedFields::value_type& earlier) { return earlier.first == index; });
+  if (read) return true;
   // The key may come again with a value that reads: the failure waits for the object's end, past
   // a value that is well-formed JSON (a text cut short or broken fails here, as it is).
   Reader::Failure failure = reader.take_failure();
   reader.return_to(start);
   if (!reader.skip_value()) return reader.fail_again(std::move(failure));
-  if (earlier != refused.end()) refused.erase(earlier);
   refused.emplace_back(index, std::move(failure));
   return true;
 }

@@ -83,9 +83,10 @@ class RecordTable final : public Codec {
   using RefusedFields = std::vector<std::pair<std::size_t, Reader::Failure>>;
 
   bool read_object(Reader& reader, void* record) const;
-  // A declared field's value inside an object: in an answer, a refused value is noted in
-  // `refused` and skipped, and a value that reads forgets the refusal of an earlier one.
-  bool read_answer_field(Reader& reader, std::size_t index, void* record, RefusedFields& refused) const;
+  // After the value of field `index`, read from `start` or refused (`read`): in an answer, a refused
+  // value is noted in `refused` and skipped, and a value that reads forgets the refusal of an
+  // earlier one. False when the refusal fails the record at once.
+  bool settle_refusal(Reader& reader, std::size_t index, Reader::Mark start, bool read, RefusedFields& refused) const;
   bool read_array(Reader& reader, void* record) const;
   // A declared field's value; a failure names the field's key on its way out.
   bool read_field(Reader& reader, const Field& field, void* record) const;
