@@ -131,13 +131,15 @@ export async function watchSteps(page, app, call) {
   // Runs `act` and measures the step; `opens` names the first read of a page loaded anew (its time
   // runs from the navigation's start), `needed` the first read of a page or tab the action shows
   // (the step lasts at least until it began), `pressAt` the point a probe's click presses (default:
-  // the window's lower right corner, where no page has a control), `other` another page's read for
-  // the probe.
+  // the page's title, which every page shows and which does nothing), `other` another page's read
+  // for the probe.
   const step = async (act, { opens, needed = opens, probes = false, pressAt, other = ["get_constants", {}] } = {}) => {
     const since = opens ? 0 : await page.evaluate(() => performance.now());
     const bytesBefore = received.bytes;
     await act();
     const probed = probes ? probe(page, app, call, pressAt, other) : Promise.resolve(null);
+    // Its failure (the application stopped meanwhile) fails the step where it is awaited, below.
+    probed.catch(() => {});
     // The page's work done inside the action (a click's handler drawing a tab) is over by now.
     const acted = await page.evaluate(() => performance.now());
     const settled = await page.evaluate(([at, after, read]) => window.__settled(at, after, read), [since, acted, needed ?? null]);
@@ -174,10 +176,16 @@ export async function watchSteps(page, app, call) {
   return { step, heapPeakMB: () => heapPeak / MB };
 }
 
+// The middle of the page's title, or the window's top right corner while the page shows none yet.
+async function titlePoint(page) {
+  const box = await page.locator("h1").first().boundingBox({ timeout: 1000 }).catch(() => null);
+  return box ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : { x: page.viewportSize().width - 4, y: 4 };
+}
+
 // While a step's reads run: a click at `pressAt` (its time until the page handled it, as the page
 // saw it, or as long as the press took to be taken), `get_status` and `other` through the shell.
 async function probe(page, app, call, pressAt, [command, args]) {
-  const point = pressAt ? await pressAt() : { x: page.viewportSize().width - 4, y: page.viewportSize().height - 4 };
+  const point = await (pressAt ?? titlePoint)(page);
   const [pressMs, statusMs, otherMs] = await Promise.all([
     timed(() => page.mouse.click(point.x, point.y)),
     timed(() => call(app, "get_status")),

@@ -30,25 +30,32 @@ export function sellerHome(build, makeHome) {
 
 /**
  * The app started on `home` as the harness starts it, waiting as long as its start takes (a vault
- * whose sums are not built yet builds them first). Ended by `app.child.kill()`.
+ * whose sums are not built yet builds them first). Ended by `app.child.kill()`, after which
+ * `app.exited` resolves.
  */
 export async function startOnHome(home) {
   const cwd = join(home, "cwd");
   mkdirSync(cwd, { recursive: true });
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: "", XDG_DATA_HOME: "", DISPLAY: "", WAYLAND_DISPLAY: "" };
   const child = spawn(process.env.QUILLON_BIN, ["--headless"], { cwd, env, stdio: ["ignore", "pipe", "pipe"] });
+  const exited = new Promise((done) => child.on("exit", done));
   const started = performance.now();
   let stdout = "";
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const [, port, key] = await new Promise((done, fail) => {
-    child.stdout.on("data", (chunk) => {
+    const read = (chunk) => {
       stdout += chunk;
       const match = LAUNCH_LINE.exec(stdout);
-      if (match) done(match);
-    });
+      if (!match) return;
+      // What the app prints after its address is read and dropped.
+      child.stdout.off("data", read);
+      child.stdout.resume();
+      done(match);
+    };
+    child.stdout.on("data", read);
     child.on("exit", (code) => fail(new Error(`the app exited with ${code} before its address; stderr: ${stderr}`)));
   });
   console.log(`the application's start: ${((performance.now() - started) / 1000).toFixed(1)} s`);
-  return { child, home, port: Number(port), origin: `http://127.0.0.1:${port}/`, cookie: `quillon_${port}=${key}` };
+  return { child, exited, home, port: Number(port), origin: `http://127.0.0.1:${port}/`, cookie: `quillon_${port}=${key}` };
 }

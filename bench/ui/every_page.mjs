@@ -10,8 +10,9 @@
 // answered and another page's read answered within 200 ms. At the end a table of every figure
 // beside its goal (drawn ≤ 1 s, an answer ≤ 1 MB, no task over 200 ms, heap ≤ 150 MB, the click,
 // the status and the other read each ≤ 200 ms) and how many steps meet each. A step that cannot be
-// taken (its control is not there) is named and skipped. With EVERY_PAGE_READS set, each step's
-// three slowest reads.
+// taken (its control is not there) is named and skipped; one that does not settle within three
+// minutes is named too, and the application and the page are started again for the next steps. With
+// EVERY_PAGE_READS set, each step's three slowest reads.
 //
 //   node bench/ui/every_page.mjs [build folder, default build]
 import { join, resolve } from "node:path";
@@ -41,18 +42,58 @@ const GOALS = [
 
 const results = [];
 const skipped = [];
+let browser;
+let home;
+// The application and the page the steps run on.
+let session;
 let page;
 let steps;
 
-/** Measures one step and prints its line; a step whose control is missing is named and skipped. */
+async function startSession() {
+  const app = await startOnHome(home);
+  await call(app, "first_time_complete");
+  const opened = await openAppPage(browser, app, STEP_MS, { outsideAsPixel: true });
+  page = opened.page;
+  steps = await watchSteps(page, app, call);
+  session = { app, ...opened };
+  // Any page first, so that the browser holds the interface's files as a seller's would.
+  await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
+}
+
+async function restartSession() {
+  await session.context.close().catch(() => {});
+  session.app.child.kill("SIGKILL");
+  await session.app.exited;
+  await startSession();
+}
+
+const TIMED_OUT = Symbol("timed out");
+
+/**
+ * Measures one step and prints its line; a step whose control is missing is named and skipped, one
+ * that does not settle in time is named and the session started again.
+ */
 async function step(label, act, options = {}) {
   let measured;
+  let timer;
   try {
-    measured = await steps.step(act, { probes: true, ...options });
+    const deadline = new Promise((done) => (timer = setTimeout(() => done(TIMED_OUT), STEP_MS)));
+    const running = steps.step(act, { probes: true, ...options });
+    // A step left behind fails once its page and application are gone.
+    running.catch(() => {});
+    measured = await Promise.race([running, deadline]);
   } catch (error) {
     skipped.push(`${label} (${String(error.message).split("\n")[0]})`);
     console.log(`${label.padEnd(40)} skipped: ${String(error.message).split("\n")[0]}`);
     await page.keyboard.press("Escape").catch(() => {});
+    return;
+  } finally {
+    clearTimeout(timer);
+  }
+  if (measured === TIMED_OUT) {
+    results.push({ label, timedOut: true });
+    console.log(`${label.padEnd(40)} did not settle within ${STEP_MS / 1000} s; the application and the page start again`);
+    await restartSession();
     return;
   }
   const row = { label, ...measured, largestKiB: measured.largest / 1024, receivedKiB: measured.bytes / 1024 };
@@ -128,8 +169,8 @@ async function logistics() {
   await step("logistics: overspend again", button("💸 Перерасход"));
 }
 
-async function dataPage(origin) {
-  await step("data: metric rows", () => page.goto(new URL("data", origin).href), { opens: "get_metric_rows_page" });
+async function dataPage() {
+  await step("data: metric rows", () => page.goto(new URL("data", session.app.origin).href), { opens: "get_metric_rows_page" });
   for (const name of [/^Campaign Stats/, /^Stocks Products/, /^Sizes \/ Offices/, /^Analytics/, /^NormalizedMetrics/]) {
     await step(`data: ${String(name).slice(2, -1).replace("\\", "")}`, tab(name));
   }
@@ -173,6 +214,10 @@ function printTable() {
   const header = ["step".padEnd(40), ...GOALS.map(({ label, unit, goal }) => `${label} ≤ ${goal} ${unit}`.padStart(24)), "received KiB".padStart(14)];
   console.log(`\n${header.join(" ")}`);
   for (const row of results) {
+    if (row.timedOut) {
+      console.log(`${row.label.padEnd(40)} ${`> ${STEP_MS} ✗`.padStart(24)} (did not settle)`);
+      continue;
+    }
     const cells = GOALS.map(({ key, goal }) => {
       if (row[key] === null) return "-".padStart(24);
       return `${row[key].toFixed(0)}${row[key] > goal ? " ✗" : " ✓"}`.padStart(24);
@@ -181,40 +226,34 @@ function printTable() {
   }
   console.log("");
   for (const { key, label, unit, goal } of GOALS) {
-    const measured = results.filter((row) => row[key] !== null);
-    const met = measured.filter((row) => row[key] <= goal).length;
+    // A step that did not settle misses the time it is drawn in, and had no other figure.
+    const measured = results.filter((row) => (row.timedOut ? key === "ms" : row[key] !== null));
+    const met = measured.filter((row) => !row.timedOut && row[key] <= goal).length;
     console.log(`${`${label} ≤ ${goal} ${unit}:`.padEnd(32)} ${met} of ${measured.length} steps`);
   }
-  const all = results.filter((row) => GOALS.every(({ key, goal }) => row[key] === null || row[key] <= goal)).length;
+  const all = results.filter((row) => !row.timedOut && GOALS.every(({ key, goal }) => row[key] === null || row[key] <= goal)).length;
   console.log(`${"every goal:".padEnd(32)} ${all} of ${results.length} steps`);
   console.log(`largest heap after a step, before its collection: ${steps.heapPeakMB().toFixed(1)} MB`);
   if (skipped.length) console.log(`skipped: ${skipped.join("; ")}`);
 }
 
-const home = sellerHome(build, makeHome);
-let app;
+home = sellerHome(build, makeHome);
 try {
-  app = await startOnHome(home);
-  await call(app, "first_time_complete");
-  const browser = await launchBrowser();
-  const opened = await openAppPage(browser, app, STEP_MS, { outsideAsPixel: true });
-  page = opened.page;
-  steps = await watchSteps(page, app, call);
-  // Any page first, so that the browser holds the interface's files as a seller's would.
-  await page.goto(new URL("settings", app.origin).href, { waitUntil: "load" });
+  browser = await launchBrowser();
+  await startSession();
   await step("sync page", menu("Синхронизация"), { needed: "get_unique_skus" });
   await dashboard();
   await monitoring();
   await logistics();
-  await dataPage(app.origin);
+  await dataPage();
   await actions();
   await finances();
   await alerts();
   await settings();
   printTable();
-  const { consoleErrors } = opened.faults();
-  console.log(`console errors: ${consoleErrors.length + opened.problems.pageErrors.length}`);
+  const { consoleErrors } = session.faults();
+  console.log(`console errors: ${consoleErrors.length + session.problems.pageErrors.length}`);
 } finally {
   await stopAll();
-  app?.child.kill();
+  session?.app.child.kill();
 }
