@@ -5,6 +5,8 @@
 // the commands that run as tasks) and the largest answer, in characters of its JSON. With `probes`,
 // while the step's reads run, a click elsewhere on the page (how long until the page handles it)
 // and, from outside the page, `get_status` and another page's read (how long until each answers).
+// A step that has not settled by its deadline is answered `{ timedOut: true }` and left behind: its
+// page and application are the caller's to start again.
 import { performance } from "node:perf_hooks";
 
 // The shell's own polls (the status every second, the counters and alerts): no read of a step.
@@ -128,12 +130,25 @@ export async function watchSteps(page, app, call) {
   });
   let heapPeak = 0;
 
-  // Runs `act` and measures the step; `opens` names the first read of a page loaded anew (its time
-  // runs from the navigation's start), `needed` the first read of a page or tab the action shows
-  // (the step lasts at least until it began), `pressAt` the point a probe's click presses (default:
-  // the page's title, which every page shows and which does nothing), `other` another page's read
-  // for the probe.
-  const step = async (act, { opens, needed = opens, probes = false, pressAt, other = ["get_constants", {}] } = {}) => {
+  // Runs `act` and measures the step within `deadlineMs`; `opens` names the first read of a page
+  // loaded anew (its time runs from the navigation's start), `needed` the first read of a page or
+  // tab the action shows (the step lasts at least until it began), `pressAt` the point a probe's
+  // click presses (default: the page's title, which every page shows and which does nothing),
+  // `other` another page's read for the probe.
+  const step = async (act, { deadlineMs = 180_000, ...options } = {}) => {
+    let timer;
+    const deadline = new Promise((done) => (timer = setTimeout(() => done({ timedOut: true }), deadlineMs)));
+    const running = measure(act, options);
+    // A step left behind fails once its page and application are gone.
+    running.catch(() => {});
+    try {
+      return await Promise.race([running, deadline]);
+    } finally {
+      clearTimeout(timer);
+    }
+  };
+
+  const measure = async (act, { opens, needed = opens, probes = false, pressAt, other = ["get_constants", {}] }) => {
     const since = opens ? 0 : await page.evaluate(() => performance.now());
     const bytesBefore = received.bytes;
     await act();

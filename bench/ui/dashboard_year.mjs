@@ -32,7 +32,8 @@ let steps;
 
 /** Runs `act` and prints how long until the page went quiet. */
 async function step(label, goal, act, { opens } = {}) {
-  const measured = await steps.step(act, { opens });
+  const measured = await steps.step(act, { opens, deadlineMs: STEP_MS });
+  if (measured.timedOut) throw new Error(`${label}: did not settle within ${STEP_MS / 1000} s`);
   const { ms, longest } = measured;
   if (process.env.DASHBOARD_YEAR_TASKS) {
     const shown = measured.tasks.map((task) => `+${task.after.toFixed(0)}: ${task.ms.toFixed(0)} ms`);
@@ -51,6 +52,23 @@ async function step(label, goal, act, { opens } = {}) {
       `longest task ${longest.toFixed(0).padStart(4)} ms${longest > 200 ? " (over 200)" : ""}  ` +
       `heap ${measured.heldMB.toFixed(1)} MB, ${measured.collectedMB.toFixed(1)} MB collected`,
   );
+}
+
+// The data page's first page, its next and its last one and a sort by product; a step that does not
+// settle ends the page's steps.
+async function dataPage(page, app) {
+  try {
+    await step("data page: first page", 500, () => page.goto(new URL("data", app.origin).href), { opens: "get_metric_rows_page" });
+    const footer = await page.getByText(/^Записей: \d+ \| Страница 1 \/ \d+$/).textContent();
+    console.log(`data page shows: ${footer}`);
+    await step("data page: next page", 500, () => page.getByRole("button", { name: "Вперёд »", exact: true }).click());
+    const lastPage = footer.match(/\/ (\d+)$/)[1];
+    await step("data page: last page", 500, () => page.getByRole("button", { name: lastPage, exact: true }).click());
+    await step("data page: sort by product", 500, () => page.getByText("Товар", { exact: true }).click());
+  } catch (error) {
+    results.push({ label: "data page", ms: Infinity, goal: 500, longest: 0 });
+    console.log(String(error.message));
+  }
 }
 
 const home = sellerHome(build, makeHome);
@@ -98,14 +116,7 @@ try {
     await step(label, 1000, () => page.getByRole("tab", { name: tab, exact: true }).click());
   }
 
-  const data = new URL("data", app.origin).href;
-  await step("data page: first page", 500, () => page.goto(data), { opens: "get_metric_rows_page" });
-  const footer = await page.getByText(/^Записей: \d+ \| Страница 1 \/ \d+$/).textContent();
-  console.log(`data page shows: ${footer}`);
-  await step("data page: next page", 500, () => page.getByRole("button", { name: "Вперёд »", exact: true }).click());
-  const lastPage = footer.match(/\/ (\d+)$/)[1];
-  await step("data page: last page", 500, () => page.getByRole("button", { name: lastPage, exact: true }).click());
-  await step("data page: sort by product", 500, () => page.getByText("Товар", { exact: true }).click());
+  await dataPage(page, app);
 
   const over = results.filter((result) => result.ms > result.goal).map((result) => result.label);
   const long = results.filter((result) => result.longest > 200).map((result) => result.label);

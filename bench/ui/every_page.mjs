@@ -67,30 +67,21 @@ async function restartSession() {
   await startSession();
 }
 
-const TIMED_OUT = Symbol("timed out");
-
 /**
  * Measures one step and prints its line; a step whose control is missing is named and skipped, one
  * that does not settle in time is named and the session started again.
  */
 async function step(label, act, options = {}) {
   let measured;
-  let timer;
   try {
-    const deadline = new Promise((done) => (timer = setTimeout(() => done(TIMED_OUT), STEP_MS)));
-    const running = steps.step(act, { probes: true, ...options });
-    // A step left behind fails once its page and application are gone.
-    running.catch(() => {});
-    measured = await Promise.race([running, deadline]);
+    measured = await steps.step(act, { probes: true, deadlineMs: STEP_MS, ...options });
   } catch (error) {
     skipped.push(`${label} (${String(error.message).split("\n")[0]})`);
     console.log(`${label.padEnd(40)} skipped: ${String(error.message).split("\n")[0]}`);
     await page.keyboard.press("Escape").catch(() => {});
     return;
-  } finally {
-    clearTimeout(timer);
   }
-  if (measured === TIMED_OUT) {
+  if (measured.timedOut) {
     results.push({ label, timedOut: true });
     console.log(`${label.padEnd(40)} did not settle within ${STEP_MS / 1000} s; the application and the page start again`);
     await restartSession();
