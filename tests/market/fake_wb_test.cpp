@@ -326,7 +326,7 @@ TEST_F(FakeMarketplace, AdvertisingStatisticsAnswerTheDaysAskedFor) {
       double over_days = 0;
       std::vector<std::string> own;
       for (const DayStat& day : campaign.days) {
-        own.push_back(time::format_day(time::day_of(day.date)));
+        own.push_back(day.date.substr(0, 10));
         over_days += day.sum;
       }
       for (const BoosterStat& booster : campaign.boosterStats) {

@@ -151,6 +151,25 @@ export function createSyncStore() {
     if (state.activeSyncRange !== null) endSyncRange();
   };
 
+  /**
+   * The cabinet was wiped: its last run (the outcome, the log, the range) and what the status said of
+   * it (the last sync, the seller) are no longer shown; the next poll brings the rest.
+   */
+  const forgetCabinetRun = () => {
+    setState({
+      syncLogs: [],
+      syncStatus: "idle",
+      syncMessage: "",
+      activeSyncRange: null,
+      lastSyncCompletedAt: null,
+      syncRealProgress: null,
+      fadeOutAt: null,
+    });
+    if (state.status) {
+      setState("status", { last_sync: null, wb_seller_name: null, wb_token_last_validated: null });
+    }
+  };
+
   const onLogLine = (line: string) => {
     appendSyncLog(line);
     const progress = dayProgress(line);
@@ -219,6 +238,7 @@ export function createSyncStore() {
     endSyncRange,
     markSyncCompleted,
     finishSyncRun,
+    forgetCabinetRun,
     setAppStatus,
     startStatusPoller,
   };
@@ -236,6 +256,7 @@ export const {
   endSyncRange,
   markSyncCompleted,
   finishSyncRun,
+  forgetCabinetRun,
   setAppStatus,
   startStatusPoller,
 } = store;

@@ -49,7 +49,7 @@ constexpr std::string_view writes[] = {
     "INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id) VALUES ('2024-03-01', 1, 1, 1), "
     "('2024-03-01', 1, 1, 2), ('2024-03-02', 2, 1, 1)",
     "INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id, stock_count) VALUES ('2024-03-01', 1, 1, 1, 5) "
-    "ON CONFLICT (date, nm_id, chrt_id, office_id) DO UPDATE SET stock_count = excluded.stock_count",
+    "ON CONFLICT (date, nm_id, chrt_id, office_id, row_kind) DO UPDATE SET stock_count = excluded.stock_count",
     "INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
     "('2024-03-01', '2024-03-01', 1, 'selected', 'OpenCount', 1), ('2024-03-01', '2024-03-01', 1, 'selected', 'CartCount', 1), "
     "('2024-03-02', '2024-03-01', 1, 'selected', 'OpenCount', 2), ('2024-03-02', '2024-03-01', 1, 'stocks', 'StocksMp', 3)",

@@ -1,6 +1,6 @@
 // The five stored tables the data page browses: their keys, tab labels, and columns with their
 // cell formats and whether they sort as numbers (the native side searches, filters and sorts).
-import { formatPercent, MISSING } from "../../shared/format";
+import { formatDecimal, formatPercent, MISSING } from "../../shared/format";
 
 export type TableKey = "normalized_metrics" | "campaign_stats" | "stocks_products" | "stocks_sizes_offices" | "analytics";
 export type DataRow = Record<string, unknown>;
@@ -26,7 +26,7 @@ const isNumber = (value: unknown): value is number => typeof value === "number" 
 const text = (value: unknown) => (value === null || value === undefined ? "" : String(value));
 const count = (value: unknown) => (isNumber(value) ? grouped.format(value) : text(value));
 const roubles = (value: unknown) => (isNumber(value) ? `${grouped.format(value)} ₽` : text(value));
-const fixed = (digits: number, suffix = "") => (value: unknown) => (isNumber(value) ? `${value.toFixed(digits)}${suffix}` : text(value));
+const fixed = (digits: 0 | 1 | 2 | 3, suffix = "") => (value: unknown) => (isNumber(value) ? `${formatDecimal(value, digits)}${suffix}` : text(value));
 const noOfficeData = (value: unknown) => (value === -1 ? MISSING : count(value));
 
 type Format = (value: unknown) => string;
@@ -47,7 +47,7 @@ function metricValue(row: DataRow): string {
   if (unit === "%" || unit === "pct") return formatPercent(value);
   if (unit === "руб") return `${grouped.format(value)} ₽`;
   if (unit === "шт") return grouped.format(value);
-  return value.toFixed(2);
+  return formatDecimal(value, 2);
 }
 
 const sells = (row: DataRow) => isNumber(row.orders_per_day) && row.orders_per_day > 0;
