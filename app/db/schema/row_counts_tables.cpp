@@ -6,7 +6,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/sqlite/record_row.h"
 #include "core/sqlite/transaction.h"
 
 namespace quillon::db::schema {
@@ -78,23 +80,55 @@ std::string analytics_counts() {
       row_added(), row_removed());
 }
 
-// Creates `table` by `ddl` (its counts and triggers) where it is missing, in one transaction.
-std::expected<void, sqlite::Error> keep_where_missing(sqlite::Connection& connection, std::string_view table,
-                                                      std::string_view ddl) {
-  auto present = has_table(connection, table);
+// A table's counts and the triggers that keep them.
+struct KeptCounts {
+  std::vector<std::string_view> tables;
+  std::vector<std::string_view> triggers;
+  std::string ddl;
+};
+
+std::expected<bool, sqlite::Error> all_present(sqlite::Connection& connection, const KeptCounts& counts) {
+  for (std::string_view table : counts.tables) {
+    auto present = has_table(connection, table);
+    if (!present || !*present) return present;
+  }
+  for (std::string_view trigger : counts.triggers) {
+    auto found = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?1",
+                                      {trigger}, sqlite::first_column<std::int64_t>);
+    if (!found) return std::unexpected(found.error());
+    if (*found == 0) return false;
+  }
+  return true;
+}
+
+// Creates the counts and their triggers by `ddl` where one of them is missing, in one transaction:
+// a rebuild of the counted table (a migration that copies it into a new one) drops its triggers,
+// and the counts are then made again from its rows.
+std::expected<void, sqlite::Error> keep_where_missing(sqlite::Connection& connection, const KeptCounts& counts) {
+  auto present = all_present(connection, counts);
   if (!present) return std::unexpected(present.error());
   if (*present) return {};
   auto transaction = sqlite::Transaction::begin_deferred(connection);
   if (!transaction) return std::unexpected(transaction.error());
-  if (auto created = connection.execute_batch(ddl); !created) return created;
+  std::string drop;
+  for (std::string_view trigger : counts.triggers) drop += fmt::format("DROP TRIGGER IF EXISTS {};", trigger);
+  for (std::string_view table : counts.tables) drop += fmt::format("DROP TABLE IF EXISTS {};", table);
+  if (auto dropped = connection.execute_batch(drop); !dropped) return dropped;
+  if (auto created = connection.execute_batch(counts.ddl); !created) return created;
   return transaction->commit();
 }
 
 }  // namespace
 
 std::expected<void, sqlite::Error> keep_row_counts(sqlite::Connection& connection) {
-  if (auto kept = keep_where_missing(connection, "stock_size_day_rows", stock_size_counts); !kept) return kept;
-  return keep_where_missing(connection, "analytics_fetch_days", analytics_counts());
+  const KeptCounts stock_sizes{{"stock_size_day_rows"},
+                               {"stock_size_rows_added", "stock_size_rows_removed", "stock_size_rows_moved"},
+                               std::string(stock_size_counts)};
+  if (auto kept = keep_where_missing(connection, stock_sizes); !kept) return kept;
+  const KeptCounts analytics{{"analytics_fetch_days", "analytics_day_keys"},
+                             {"analytics_rows_added", "analytics_rows_removed", "analytics_rows_moved"},
+                             analytics_counts()};
+  return keep_where_missing(connection, analytics);
 }
 
 }  // namespace quillon::db::schema

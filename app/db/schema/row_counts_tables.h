@@ -10,9 +10,10 @@
 // by the look-up of the same key at the business day's other fetches, through the table's unique
 // key.
 //
-// Created at the open that finds them missing, together with their triggers and counted from the
-// rows in one transaction: a vault of an earlier version counts its rows then, once. A failure
-// leaves them missing, and the page counts the rows themselves.
+// Created at the open that finds them or one of their triggers missing, together with their
+// triggers and counted from the rows in one transaction: a vault of an earlier version counts its
+// rows then, once, and so does one whose counted table a migration rebuilt (which drops the
+// triggers). A failure leaves them missing, and the page counts the rows themselves.
 
 #include <expected>
 

@@ -92,5 +92,29 @@ TEST(RowCounts, AnOpenThatFindsThemMissingCountsTheRows) {
   EXPECT_EQ(kept(*database), grouped(*database));
 }
 
+// As a migration leaves them that rebuilds the counted table: the counts stand, the triggers went
+// with the old table, and rows came meanwhile.
+TEST(RowCounts, AnOpenThatFindsATriggerMissingCountsTheRowsAgain) {
+  TempFolder folder;
+  const auto path = folder.path() / "primary.db";
+  auto database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  run(*database, writes[0]);
+  run(*database, "DROP TRIGGER stock_size_rows_added; DROP TRIGGER analytics_rows_moved");
+  for (std::string_view write : {writes[0], writes[2]}) {
+    run(*database, std::string(write) + " ON CONFLICT DO NOTHING");
+  }
+  run(*database, "INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id) VALUES ('2024-03-04', 3, 1, 1)");
+  EXPECT_NE(kept(*database), grouped(*database));
+  database.reset();
+  database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  EXPECT_EQ(kept(*database), grouped(*database));
+  for (std::string_view write : {writes[1], writes[6], writes[7]}) {
+    run(*database, write);
+    EXPECT_EQ(kept(*database), grouped(*database)) << write;
+  }
+}
+
 }  // namespace
 }  // namespace quillon::db::test
