@@ -84,6 +84,17 @@ std::string metric_query(const Days& days) {
   return fmt::format(R"({{{},"search":"","filters":[],"sort":[{{"column":"date","direction":"desc"}}]}})", days.span(29));
 }
 
+// The data page's first page of one of its other tables, and its count.
+std::function<std::string(const Days&)> table_count(const char* table) {
+  return [table](const Days& d) { return fmt::format(R"({{"table":"{}","query":{}}})", table, metric_query(d)); };
+}
+std::function<std::string(const Days&)> table_page(const char* table) {
+  return [table](const Days& d) {
+    return fmt::format(R"({{"table":"{}","query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", table,
+                       metric_query(d));
+  };
+}
+
 // As the pages call them (their order within a page is the order they ask).
 const std::vector<PageCall>& page_calls() {
   static const std::vector<PageCall> calls = {
@@ -95,7 +106,7 @@ const std::vector<PageCall>& page_calls() {
       {"sync", "get_unique_skus", none},
       {"dashboard", "get_constants", none},
       {"dashboard", "get_metrics_help", none},
-      {"dashboard", "get_warehouse_stock_distribution", none},
+      {"dashboard", "get_warehouse_stock_distribution", [](const Days&) { return std::string(R"({"withCells":false})"); }},
       {"dashboard", "get_realtime_today", none},
       {"dashboard", "get_dashboard_frame", none},
       {"dashboard", "get_dashboard_totals", [](const Days& d) { return fmt::format(R"({{{},"skuId":null}})", d.span(0)); }},
@@ -103,10 +114,17 @@ const std::vector<PageCall>& page_calls() {
       {"dashboard", "get_dashboard_series", [](const Days& d) { return fmt::format(R"({{{},"skuId":null}})", d.span(28)); }},
       {"dashboard", "get_dashboard_series", [](const Days& d) { return fmt::format(R"({{{},"skuId":null}})", d.span(41)); }},
       {"dashboard", "get_stocks_products", [](const Days& d) { return fmt::format("{{{}}}", d.span(0)); }},
-      {"dashboard", "get_stocks_products", [](const Days& d) { return fmt::format("{{{}}}", d.span(28)); }},
-      {"dashboard", "get_campaign_stats", [](const Days& d) { return fmt::format("{{{}}}", d.span(0)); }},
-      {"dashboard", "get_campaign_stats", [](const Days& d) { return fmt::format("{{{}}}", d.span(28)); }},
-      {"dashboard", "get_campaign_stats", [](const Days& d) { return fmt::format("{{{}}}", d.span(41)); }},
+      {"dashboard", "get_dashboard_stock_days",
+       [](const Days& d) { return fmt::format(R"({{"dateFrom":"{0}","dateTo":"{0}","skuId":null}})", d.before(1)); }},
+      {"dashboard", "get_dashboard_stock_days",
+       [](const Days& d) { return fmt::format(R"({{{},"skuId":null}})", d.span(28)); }},
+      {"dashboard", "get_dashboard_campaigns", [](const Days& d) { return fmt::format("{{{}}}", d.span(0)); }},
+      {"dashboard", "get_dashboard_campaigns",
+       [](const Days& d) { return fmt::format(R"({{"dateFrom":"{0}","dateTo":"{0}"}})", d.before(1)); }},
+      {"dashboard", "get_dashboard_campaign_days",
+       [](const Days& d) { return fmt::format(R"({{{},"skuId":null,"advertId":null}})", d.span(28)); }},
+      {"dashboard", "get_dashboard_campaign_days",
+       [](const Days& d) { return fmt::format(R"({{{},"skuId":null,"advertId":null}})", d.span(41)); }},
       {"dashboard", "get_dashboard_conversions",
        [](const Days& d) { return fmt::format(R"({{{},"skuId":null}})", d.span(28)); }},
       {"dashboard", "get_dashboard_heat_map",
@@ -147,10 +165,14 @@ const std::vector<PageCall>& page_calls() {
       {"logistics", "save_localization_snapshot", none},
       {"logistics", "get_warehouse_speed_report_v2", [](const Days&) { return std::string(R"({"refreshId":null})"); }},
       {"logistics", "get_supply_plan", [](const Days&) { return std::string(R"({"windowDays":60})"); }},
-      {"data", "get_campaign_stats", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
-      {"data", "get_stocks_products", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
-      {"data", "get_stocks_sizes_offices", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
-      {"data", "get_analytics", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
+      {"data", "count_data_rows", table_count("campaign_stats")},
+      {"data", "get_data_rows_page", table_page("campaign_stats")},
+      {"data", "count_data_rows", table_count("stocks_products")},
+      {"data", "get_data_rows_page", table_page("stocks_products")},
+      {"data", "count_data_rows", table_count("stocks_sizes_offices")},
+      {"data", "get_data_rows_page", table_page("stocks_sizes_offices")},
+      {"data", "count_data_rows", table_count("analytics")},
+      {"data", "get_data_rows_page", table_page("analytics")},
       {"data", "count_metric_rows", [](const Days& d) { return fmt::format(R"({{"query":{}}})", metric_query(d)); }},
       {"data", "get_metric_rows_page",
        [](const Days& d) {
