@@ -40,6 +40,9 @@ const GOALS = [
   { key: "otherMs", label: "another page's read", unit: "ms", goal: 200 },
 ];
 
+// A read of the dashboard's, for the steps that must not hold it up.
+const DASHBOARD_READ = ["get_dashboard_frame", {}];
+
 const results = [];
 const skipped = [];
 let browser;
@@ -166,7 +169,7 @@ async function dataPage() {
     await step(`data: ${String(name).slice(2, -1).replace("\\", "")}`, tab(name));
   }
   await step("data: next page", button("Вперёд »"));
-  await step("data: search", async () => (await find(page.getByPlaceholder("Название, SKU..."))).fill("Футболка"));
+  await step("data: search", async () => (await find(page.getByPlaceholder("Название, SKU..."))).fill("Футболка"), { other: DASHBOARD_READ });
 }
 
 async function actions() {
@@ -199,6 +202,8 @@ async function settings() {
   for (const name of ["Налогообложение", "Атрибуты товаров", "Поставки", "Планы", "Уведомления", "Шаблоны ответов", "База данных", "Экспорт", "Константы"]) {
     await step(`settings: ${name}`, tab(name), { other: ["dds_get_accounts", {}] });
   }
+  await tab("База данных")();
+  await step("settings: integrity check", button("🔍 Проверить целостность БД"), { other: DASHBOARD_READ });
 }
 
 function printTable() {
