@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/db/run_statement.h"
+#include "app/db/schema/row_counts_tables.h"
 #include "app/db/schema/table_columns.h"
 #include "app/db/seeds/ledger_seeds.h"
 #include "core/json/record.h"
@@ -48,7 +49,7 @@ constexpr std::array<std::string_view, 4> metric_sums_tables = {
     "metric_day_sums", "metric_month_sums", "weighted_day_sums", "weighted_month_sums"};
 
 std::expected<void, sqlite::Error> empty_table(sqlite::Connection& connection, std::string_view table) {
-  return run_statement(connection, fmt::format("DELETE FROM {}", table));
+  return schema::empty_counted_table(connection, table);
 }
 
 std::expected<void, sqlite::Error> empty_present_tables(sqlite::Connection& connection,
@@ -202,11 +203,21 @@ std::expected<void, sqlite::Error> clear_marketplace_data(Database& database) {
     if (auto emptied = empty_table(connection, "normalized_metrics"); !emptied) return emptied;
     if (auto emptied = empty_present_tables(connection, metric_sums_tables); !emptied) return emptied;
     if (auto committed = transaction->commit(); !committed) return committed;
+    if (auto emptied = connection.execute_batch("DELETE FROM orders; DELETE FROM orders_geo; "
+                                                "DELETE FROM financial_reports; DELETE FROM campaign_stats; "
+                                                "DELETE FROM stocks_products;");
+        !emptied) {
+      return emptied;
+    }
+    // The two counted tables with their counts, each with its triggers made again in one transaction.
+    for (std::string_view counted : {"stocks_sizes_offices", "analytics"}) {
+      auto each = sqlite::Transaction::begin_deferred(connection);
+      if (!each) return std::unexpected(each.error());
+      if (auto emptied = empty_table(connection, counted); !emptied) return emptied;
+      if (auto committed = each->commit(); !committed) return committed;
+    }
     return connection.execute_batch(
-        "DELETE FROM orders; DELETE FROM orders_geo; "
-        "DELETE FROM financial_reports; DELETE FROM campaign_stats; DELETE FROM stocks_products; "
-        "DELETE FROM stocks_sizes_offices; DELETE FROM analytics; DELETE FROM supplies; DELETE FROM plan_values; "
-        "DELETE FROM known_skus; DELETE FROM sync_log; VACUUM;");
+        "DELETE FROM supplies; DELETE FROM plan_values; DELETE FROM known_skus; DELETE FROM sync_log; VACUUM;");
   });
 }
 

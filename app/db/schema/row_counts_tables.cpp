@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,9 @@ namespace {
 
 constexpr std::string_view stock_size_counts =
     "CREATE TABLE stock_size_day_rows (date TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT ROWID;"
-    "INSERT INTO stock_size_day_rows (date, rows) SELECT date, count(*) FROM stocks_sizes_offices GROUP BY date;"
+    "INSERT INTO stock_size_day_rows (date, rows) SELECT date, count(*) FROM stocks_sizes_offices GROUP BY date;";
+
+constexpr std::string_view stock_size_triggers =
     "CREATE TRIGGER stock_size_rows_added AFTER INSERT ON stocks_sizes_offices BEGIN "
     "  INSERT INTO stock_size_day_rows (date, rows) VALUES (NEW.date, 1) "
     "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
@@ -57,22 +60,24 @@ std::string row_removed() {
       fmt::format(fmt::runtime(key_elsewhere), "OLD"));
 }
 
-std::string analytics_counts() {
+constexpr std::string_view analytics_counts =
+    "CREATE TABLE analytics_fetch_days (business_date TEXT NOT NULL, date TEXT NOT NULL, rows INTEGER NOT NULL, "
+    "PRIMARY KEY (business_date, date)) WITHOUT ROWID;"
+    "CREATE TABLE analytics_day_keys (business_date TEXT PRIMARY KEY, keys INTEGER NOT NULL) WITHOUT ROWID;"
+    "INSERT INTO analytics_fetch_days (business_date, date, rows) "
+    "  SELECT business_date, date, count(*) FROM analytics GROUP BY date, business_date;"
+    // Each row of a business day's first fetch is a key of its own; a later fetch's row only
+    // where no earlier fetch holds its key.
+    "INSERT INTO analytics_day_keys (business_date, keys) SELECT a.business_date, count(*) "
+    "  FROM analytics_fetch_days f JOIN analytics a ON a.date = f.date AND a.business_date = f.business_date "
+    "  WHERE f.date = (SELECT min(date) FROM analytics_fetch_days g WHERE g.business_date = f.business_date) "
+    "  OR NOT EXISTS (SELECT 1 FROM analytics_fetch_days e JOIN analytics b ON b.date = e.date "
+    "    AND b.business_date = e.business_date AND b.nm_id = a.nm_id AND b.period = a.period AND b.metric = a.metric "
+    "    WHERE e.business_date = a.business_date AND e.date < a.date) "
+    "  GROUP BY a.business_date;";
+
+std::string analytics_triggers() {
   return fmt::format(
-      "CREATE TABLE analytics_fetch_days (business_date TEXT NOT NULL, date TEXT NOT NULL, rows INTEGER NOT NULL, "
-      "PRIMARY KEY (business_date, date)) WITHOUT ROWID;"
-      "CREATE TABLE analytics_day_keys (business_date TEXT PRIMARY KEY, keys INTEGER NOT NULL) WITHOUT ROWID;"
-      "INSERT INTO analytics_fetch_days (business_date, date, rows) "
-      "  SELECT business_date, date, count(*) FROM analytics GROUP BY date, business_date;"
-      // Each row of a business day's first fetch is a key of its own; a later fetch's row only
-      // where no earlier fetch holds its key.
-      "INSERT INTO analytics_day_keys (business_date, keys) SELECT a.business_date, count(*) "
-      "  FROM analytics_fetch_days f JOIN analytics a ON a.date = f.date AND a.business_date = f.business_date "
-      "  WHERE f.date = (SELECT min(date) FROM analytics_fetch_days g WHERE g.business_date = f.business_date) "
-      "  OR NOT EXISTS (SELECT 1 FROM analytics_fetch_days e JOIN analytics b ON b.date = e.date "
-      "    AND b.business_date = e.business_date AND b.nm_id = a.nm_id AND b.period = a.period AND b.metric = a.metric "
-      "    WHERE e.business_date = a.business_date AND e.date < a.date) "
-      "  GROUP BY a.business_date;"
       "CREATE TRIGGER analytics_rows_added AFTER INSERT ON analytics BEGIN {0}END;"
       "CREATE TRIGGER analytics_rows_removed AFTER DELETE ON analytics BEGIN {1}END;"
       "CREATE TRIGGER analytics_rows_moved AFTER UPDATE OF date, business_date, nm_id, period, metric ON analytics "
@@ -82,10 +87,34 @@ std::string analytics_counts() {
 
 // A table's counts and the triggers that keep them.
 struct KeptCounts {
+  std::string_view counted;
   std::vector<std::string_view> tables;
   std::vector<std::string_view> triggers;
-  std::string ddl;
+  std::string_view tables_ddl;  // creates the tables and counts the rows
+  std::string triggers_ddl;
+
+  static const std::vector<KeptCounts>& all() {
+    static const std::vector<KeptCounts> kept{
+        {"stocks_sizes_offices",
+         {"stock_size_day_rows"},
+         {"stock_size_rows_added", "stock_size_rows_removed", "stock_size_rows_moved"},
+         stock_size_counts,
+         std::string(stock_size_triggers)},
+        {"analytics",
+         {"analytics_fetch_days", "analytics_day_keys"},
+         {"analytics_rows_added", "analytics_rows_removed", "analytics_rows_moved"},
+         analytics_counts,
+         analytics_triggers()},
+    };
+    return kept;
+  }
 };
+
+std::string drop_triggers(const KeptCounts& counts) {
+  std::string drop;
+  for (std::string_view trigger : counts.triggers) drop += fmt::format("DROP TRIGGER IF EXISTS {};", trigger);
+  return drop;
+}
 
 std::expected<bool, sqlite::Error> all_present(sqlite::Connection& connection, const KeptCounts& counts) {
   for (std::string_view table : counts.tables) {
@@ -110,25 +139,35 @@ std::expected<void, sqlite::Error> keep_where_missing(sqlite::Connection& connec
   if (*present) return {};
   auto transaction = sqlite::Transaction::begin_deferred(connection);
   if (!transaction) return std::unexpected(transaction.error());
-  std::string drop;
-  for (std::string_view trigger : counts.triggers) drop += fmt::format("DROP TRIGGER IF EXISTS {};", trigger);
+  std::string drop = drop_triggers(counts);
   for (std::string_view table : counts.tables) drop += fmt::format("DROP TABLE IF EXISTS {};", table);
   if (auto dropped = connection.execute_batch(drop); !dropped) return dropped;
-  if (auto created = connection.execute_batch(counts.ddl); !created) return created;
+  if (auto created = connection.execute_batch(counts.tables_ddl); !created) return created;
+  if (auto created = connection.execute_batch(counts.triggers_ddl); !created) return created;
   return transaction->commit();
 }
 
 }  // namespace
 
 std::expected<void, sqlite::Error> keep_row_counts(sqlite::Connection& connection) {
-  const KeptCounts stock_sizes{{"stock_size_day_rows"},
-                               {"stock_size_rows_added", "stock_size_rows_removed", "stock_size_rows_moved"},
-                               std::string(stock_size_counts)};
-  if (auto kept = keep_where_missing(connection, stock_sizes); !kept) return kept;
-  const KeptCounts analytics{{"analytics_fetch_days", "analytics_day_keys"},
-                             {"analytics_rows_added", "analytics_rows_removed", "analytics_rows_moved"},
-                             analytics_counts()};
-  return keep_where_missing(connection, analytics);
+  for (const KeptCounts& counts : KeptCounts::all()) {
+    if (auto kept = keep_where_missing(connection, counts); !kept) return kept;
+  }
+  return {};
+}
+
+std::expected<void, sqlite::Error> empty_counted_table(sqlite::Connection& connection, std::string_view table) {
+  const auto& all = KeptCounts::all();
+  const auto counts = std::ranges::find(all, table, &KeptCounts::counted);
+  const std::string empty = fmt::format("DELETE FROM {};", table);
+  if (counts == all.end()) return connection.execute_batch(empty);
+  auto present = all_present(connection, *counts);
+  if (!present) return std::unexpected(present.error());
+  if (!*present) return connection.execute_batch(empty);
+  std::string batch = drop_triggers(*counts) + empty;
+  for (std::string_view counted : counts->tables) batch += fmt::format("DELETE FROM {};", counted);
+  if (auto emptied = connection.execute_batch(batch); !emptied) return emptied;
+  return connection.execute_batch(counts->triggers_ddl);
 }
 
 }  // namespace quillon::db::schema

@@ -16,6 +16,7 @@
 // triggers). A failure leaves them missing, and the page counts the rows themselves.
 
 #include <expected>
+#include <string_view>
 
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
@@ -23,5 +24,9 @@
 namespace quillon::db::schema {
 
 std::expected<void, sqlite::Error> keep_row_counts(sqlite::Connection& connection);
+
+// Empties `table` at once, inside the caller's transaction: a counted table with its counts, its
+// triggers (which would follow the deletion row by row) dropped for it and made again.
+std::expected<void, sqlite::Error> empty_counted_table(sqlite::Connection& connection, std::string_view table);
 
 }  // namespace quillon::db::schema

@@ -1,6 +1,9 @@
 // The row counts kept by triggers: after inserts, upserts, deletes and moves of the two tables'
 // rows, and counted from the rows at the open that finds them missing, they equal what a grouping
-// of the rows gives (the keys of a business day each once, however many fetches hold it).
+// of the rows gives (the keys of a business day each once, however many fetches hold it); a table
+// emptied at once takes its counts with it.
+
+#include "app/db/schema/row_counts_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,26 @@ TEST(RowCounts, AnOpenThatFindsATriggerMissingCountsTheRowsAgain) {
     run(*database, write);
     EXPECT_EQ(kept(*database), grouped(*database)) << write;
   }
+}
+
+TEST(RowCounts, ACountedTableEmptiedAtOnceEmptiesItsCountsAndKeepsCounting) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  for (std::string_view write : {writes[0], writes[2]}) run(**database, write);
+  for (std::string_view table : {"stocks_sizes_offices", "analytics", "orders"}) {
+    ASSERT_TRUE((*database)->with_connection(
+        [&](sqlite::Connection& connection) { return schema::empty_counted_table(connection, table); }))
+        << table;
+  }
+  EXPECT_EQ(integer(**database, "SELECT count(*) FROM stocks_sizes_offices") +
+                integer(**database, "SELECT count(*) FROM analytics"),
+            0);
+  EXPECT_TRUE(kept(**database).empty());
+  for (std::string_view write : {writes[0], writes[2], writes[4]}) {
+    run(**database, write);
+    EXPECT_EQ(kept(**database), grouped(**database)) << write;
+  }
+  EXPECT_FALSE(kept(**database).empty());
 }
 
 }  // namespace
