@@ -135,6 +135,7 @@ std::vector<CommandEntry> build_table() {
                   "dateFrom", "dateTo", "skuId", "advertId"),
               analytics::get_dashboard_campaign_days),
       command("get_dashboard_stock_days", Run::sync, dashboard_period, analytics::get_dashboard_stock_days),
+      command("get_dashboard_plan_days", Run::sync, dashboard_period, analytics::get_dashboard_plan_days),
       command("get_dashboard_heat_map", Run::sync,
               arguments<std::string, std::string, std::string>("dateFrom", "dateTo", "metric"),
               analytics::get_dashboard_heat_map),

@@ -252,8 +252,9 @@ async function checkDashboard(app, { from, to, sku }) {
 }
 
 /**
- * The advertising and stock sums of `period` under `sku` (and each campaign), against the rows of
- * `get_campaign_stats` and `get_stocks_products` summed as the tabs summed them.
+ * The advertising, stock and plan sums of `period` under `sku` (and each campaign), against the
+ * rows of `get_campaign_stats`, `get_stocks_products` and `get_plan_values` summed as the tabs
+ * summed them.
  */
 async function checkAdvertisingAndStock(app, { from, to, sku }) {
   const where = `${from}…${to}${sku === null ? "" : ` SKU ${sku}`}`;
@@ -266,7 +267,16 @@ async function checkAdvertisingAndStock(app, { from, to, sku }) {
   }
   const stockRows = listOf(await ask(app, "get_stocks_products", period));
   assertSame(await ask(app, "get_dashboard_stock_days", { ...period, skuId: sku }), page.stockDays(stockRows, sku), `stock days ${where}`);
-  return campaignRows.length + stockRows.length;
+  // The plans as the plan-against-fact rows once summed every plan the page read.
+  const plans = new Map();
+  for (const plan of listOf(await ask(app, "get_plan_values"))) {
+    if (plan.date < from || plan.date > to || (sku !== null && plan.product_id !== sku)) continue;
+    const key = `${plan.plan_metric}\u0000${plan.date}`;
+    plans.set(key, (plans.get(key) ?? 0) + plan.value);
+  }
+  const planDays = [...plans].sort(([a], [b]) => (a < b ? -1 : 1)).map(([key, value]) => ({ date: key.split("\u0000")[1], plan_metric: key.split("\u0000")[0], value }));
+  assertSame(await ask(app, "get_dashboard_plan_days", { ...period, skuId: sku }), planDays, `plan days ${where}`);
+  return campaignRows.length + stockRows.length + planDays.length;
 }
 
 /** The actions panel's totals of a week for the action's SKUs, against the sums of its rows. */

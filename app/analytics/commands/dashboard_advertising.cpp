@@ -28,4 +28,11 @@ std::expected<StockDays, std::string> get_dashboard_stock_days(std::string date_
       [&](sqlite::Connection& connection) { return read_stock_days(connection, date_from, date_to, sku_id); }));
 }
 
+std::expected<std::vector<PlanDaySum>, std::string> get_dashboard_plan_days(std::string date_from, std::string date_to,
+                                                                           std::optional<std::int64_t> sku_id,
+                                                                           app::AppState& state) {
+  return db::with_error_text(state.db->with_connection(
+      [&](sqlite::Connection& connection) { return read_plan_days(connection, date_from, date_to, sku_id); }));
+}
+
 }  // namespace quillon::analytics

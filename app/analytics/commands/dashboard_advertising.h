@@ -1,7 +1,7 @@
 #pragma once
-// The dashboard's reads of the advertising statistics and of the daily stock, summed on the native
-// side for what its cards, funnels, tables and charts draw (reads/dashboard/campaign_sums.h,
-// reads/dashboard/stock_days.h). They only read, each under one hold of the database lock; storage
+// The dashboard's reads of the advertising statistics, of the daily stock and of the plans, summed
+// on the native side for what its cards, funnels, tables and charts draw
+// (reads/dashboard/campaign_sums.h, reads/dashboard/stock_days.h, reads/dashboard/plan_days.h). They only read, each under one hold of the database lock; storage
 // failures are "Ошибка: " and the database's text.
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/analytics/reads/dashboard/campaign_sums.h"
+#include "app/analytics/reads/dashboard/plan_days.h"
 #include "app/analytics/reads/dashboard/stock_days.h"
 #include "app/state/app_state.h"
 
@@ -28,5 +29,9 @@ std::expected<CampaignDays, std::string> get_dashboard_campaign_days(std::string
 std::expected<StockDays, std::string> get_dashboard_stock_days(std::string date_from, std::string date_to,
                                                                std::optional<std::int64_t> sku_id,
                                                                app::AppState& state);
+
+std::expected<std::vector<PlanDaySum>, std::string> get_dashboard_plan_days(std::string date_from, std::string date_to,
+                                                                           std::optional<std::int64_t> sku_id,
+                                                                           app::AppState& state);
 
 }  // namespace quillon::analytics

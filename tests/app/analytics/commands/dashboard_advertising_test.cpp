@@ -1,6 +1,7 @@
 // The dashboard's sums of the advertising statistics and of the daily stock through the command
 // table: each campaign and product with the name of its first named day, each day's sums under the
-// product and campaign filters, and the stock of each day with the period's rows of every product.
+// product and campaign filters, the stock of each day with the period's rows of every product, and
+// each day's plans.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -65,6 +66,27 @@ TEST_F(DashboardAdvertisingTest, EachDaysStockIsSummedUnderTheProduct) {
             R"({"dates":[],"stock_count":[],"stock_sum":[],"rows":1})");
   EXPECT_EQ(ok("get_dashboard_stock_days", R"({"dateFrom":"2024-03-03","dateTo":"2024-03-03","skuId":null})"),
             R"({"dates":[],"stock_count":[],"stock_sum":[],"rows":0})");
+}
+
+TEST_F(DashboardAdvertisingTest, EachDaysPlanIsSummedPerPlanMetricUnderTheProduct) {
+  run("INSERT INTO plan_values (date, product_id, plan_metric, value) VALUES "
+      "('2024-03-01', 11, 'plan_units', 5), ('2024-03-01', 22, 'plan_units', 7.5), ('2024-03-01', 11, 'plan_revenue', 900), "
+      "('2024-03-02', 22, 'plan_units', 1), ('2024-04-01', 11, 'plan_units', 100)");
+  const struct {
+    std::string_view arguments;
+    std::string_view answer;
+  } cases[] = {
+      {R"({"dateFrom":"2024-03-01","dateTo":"2024-03-31"})",
+       R"([{"date":"2024-03-01","plan_metric":"plan_revenue","value":900.0},)"
+       R"({"date":"2024-03-01","plan_metric":"plan_units","value":12.5},)"
+       R"({"date":"2024-03-02","plan_metric":"plan_units","value":1.0}])"},
+      {R"({"dateFrom":"2024-03-01","dateTo":"2024-04-30","skuId":11})",
+       R"([{"date":"2024-03-01","plan_metric":"plan_revenue","value":900.0},)"
+       R"({"date":"2024-03-01","plan_metric":"plan_units","value":5.0},)"
+       R"({"date":"2024-04-01","plan_metric":"plan_units","value":100.0}])"},
+      {R"({"dateFrom":"2024-05-01","dateTo":"2024-05-31","skuId":null})", "[]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ok("get_dashboard_plan_days", c.arguments), c.answer) << c.arguments;
 }
 
 }  // namespace

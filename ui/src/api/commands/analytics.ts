@@ -60,6 +60,10 @@ export const get_dashboard_campaign_days = <T = unknown>(
 export const get_dashboard_stock_days = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
   invoke<T>("get_dashboard_stock_days", { dateFrom, dateTo, skuId });
 
+/** The plans of each day of the period summed per plan metric, of every product or of one. */
+export const get_dashboard_plan_days = <T = unknown>(dateFrom: Text, dateTo: Text, skuId: Optional<Integer> = null) =>
+  invoke<T>("get_dashboard_plan_days", { dateFrom, dateTo, skuId });
+
 /** The heat map of one metric: its days, its products in order and the first page of cells. */
 export const get_dashboard_heat_map = <T = unknown>(dateFrom: Text, dateTo: Text, metric: Text) =>
   invoke<T>("get_dashboard_heat_map", { dateFrom, dateTo, metric });

@@ -16,12 +16,12 @@ import {
   get_dashboard_heat_map,
   get_dashboard_heat_range,
   get_dashboard_heat_rows,
+  get_dashboard_plan_days,
   get_dashboard_products,
   get_dashboard_series,
   get_dashboard_stock_days,
   get_dashboard_totals,
   get_metrics_help,
-  get_plan_values,
   get_stocks_products,
   get_warehouse_stock_distribution,
 } from "../../api/commands";
@@ -60,7 +60,7 @@ import type {
   HeatRowsAnswer,
   HelpEntry,
   Period,
-  PlanValue,
+  PlanDaySum,
   StockDays,
   StockRow,
 } from "./types";
@@ -245,8 +245,8 @@ export function createDashboardLoads(state: DashboardState) {
   }
 
   /**
-   * The daily charts' figures for the chart period and the SKU: the metrics by day and the funnel
-   * by day, the heat map again when its period changed. The button and a synchronisation (`all`)
+   * The daily charts' figures for the chart period and the SKU: the metrics by day, the funnel and
+   * the plans by day, the heat map again when its period changed. The button and a synchronisation (`all`)
    * and a SKU change (`sku`) also decide whether the tab has data and re-read the chart period's
    * stock; a period typed in or the first load (`period`) only draws.
    */
@@ -270,6 +270,7 @@ export function createDashboardLoads(state: DashboardState) {
     const heatKey = `${periodKey(period)}\u0000${state.tabs.daily.heatMetric[0]()}`;
     await Promise.all([
       read("chartFunnel", () => get_dashboard_conversions<FunnelDays>(period.from, period.to, sku), state.setChartConversions, NO_FUNNEL_DAYS),
+      read("plans", () => get_dashboard_plan_days<PlanDaySum[]>(period.from, period.to, sku).then(listOf), state.setPlans, []),
       ...(readFor.get("heat") === heatKey ? [] : [heatLoad()]),
       ...(explicit ? [read("stocksChart", stockDays(period), state.setStockChartDays, EMPTY_STOCK_DAYS)] : []),
     ]);
@@ -381,7 +382,6 @@ export function createDashboardLoads(state: DashboardState) {
       ]);
       // The campaign rows of both periods were read just above.
       await comparisonLoad(false);
-      await read("plans", () => get_plan_values<PlanValue[]>().then(listOf), state.setPlans, []);
     } finally {
       if (current()) state.setLoading(false);
     }

@@ -32,7 +32,7 @@ import type {
   HelpEntry,
   Period,
   PeriodFigures,
-  PlanValue,
+  PlanDaySum,
   StockDays,
   StockRow,
 } from "./types";
@@ -181,7 +181,7 @@ export function createDashboardState() {
   /** The advertising days of the sparklines under the SKU and campaign filters. */
   const [sparklineCampaignDays, setSparklineCampaignDays] = createSignal<CampaignDays>(EMPTY_CAMPAIGN_DAYS);
   const [chartEvents, setChartEvents] = createSignal<ChartEvent[]>([]);
-  const [plans, setPlans] = createSignal<PlanValue[]>([]);
+  const [plans, setPlans] = createSignal<PlanDaySum[]>([]);
   const [helpMap, setHelpMap] = createSignal<Record<string, HelpEntry>>(buildHelpMap([]));
   const [planning, setPlanning] = createSignal<PlanningConstants>({ safetyDays: 7, leadTimeDays: 14, horizonDays: 30 });
   /** The stored stock distribution of the stock tab (`get_warehouse_stock_distribution`), or none. */

@@ -170,9 +170,9 @@ export interface HelpEntry {
   interpretation: string;
 }
 
-export interface PlanValue {
+/** A day's plan of one plan metric, summed over the products under the SKU filter. */
+export interface PlanDaySum {
   date: string;
-  product_id: number;
   plan_metric: string;
   value: number;
 }

@@ -75,7 +75,7 @@ const periodCalls = () => shell.transport.calls.filter((call) => PERIOD_READS.in
 
 async function openDashboard() {
   renderPageAt("/dashboard", DashboardPage);
-  await waitFor(() => expect(shell.count("get_plan_values")).toBe(1));
+  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
   await settle();
 }
 
@@ -246,10 +246,10 @@ describe("the filters", () => {
     await waitFor(() => expect(shell.callsOf("get_dashboard_comparison").at(-1)).toMatchObject({ dateFrom: `${yesterday.slice(0, 8)}01` }));
     fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "1" } });
     const wholeTableReads = () => shell.count("get_dashboard_frame");
-    const plansRead = shell.count("get_plan_values");
+    const plansRead = shell.count("get_dashboard_plan_days");
     expect(wholeTableReads()).toBe(1);
     fireEvent.click(screen.getByRole("button", { name: "Сбросить" }));
-    await waitFor(() => expect(shell.count("get_plan_values")).toBe(plansRead + 1));
+    await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(plansRead + 1));
     const { state } = frame();
     expect(wholeTableReads()).toBe(2);
     expect(state.preset()).toBe("1d");

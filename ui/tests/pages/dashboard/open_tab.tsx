@@ -31,7 +31,7 @@ export function emptyDashboard(shell: FakeShell): void {
 /** The dashboard after its first load, switched to the tab of `label`. */
 export async function openTab(shell: FakeShell, label: string): Promise<void> {
   renderPageAt("/dashboard", DashboardPage);
-  await waitFor(() => expect(shell.count("get_plan_values")).toBe(1));
+  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
   await settle();
   fireEvent.click(screen.getByRole("tab", { name: label }));
   await settle();

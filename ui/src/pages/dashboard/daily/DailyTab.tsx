@@ -36,7 +36,7 @@ export default function DailyTab() {
 
   const planRows = createMemo(() => {
     const period = state.chartPeriod();
-    return period ? planFactRows({ chartPeriod: period, plans: state.plans(), chartDays: state.chartSeries(), skuId: state.skuId() }) : [];
+    return period ? planFactRows({ chartPeriod: period, plans: state.plans(), chartDays: state.chartSeries() }) : [];
   });
   const abcItems = createMemo(() => {
     const products = state.abcProducts() ?? NO_ABC_PRODUCTS;

@@ -1,7 +1,7 @@
 // Plan against fact over the chart period: one row per plan label with its totals (averages for
 // percentages), the achievement, and the day bars of its strip.
 import { dateSpan } from "../../../shared/dates";
-import type { DaySeries, Period, PlanValue } from "../types";
+import type { DaySeries, Period, PlanDaySum } from "../types";
 
 const PLAN_METRICS: Record<string, { fact: string; label: string; unit: string }> = {
   plan_units: { fact: "заказы_шт", label: "Заказы", unit: "шт" },
@@ -32,10 +32,10 @@ export interface PlanFactRow {
 
 export interface PlanFactInputs {
   chartPeriod: Period;
-  plans: PlanValue[];
+  /** The chart period's plans under the SKU filter. */
+  plans: PlanDaySum[];
   /** The chart period's metrics under the SKU filter. */
   chartDays: DaySeries;
-  skuId: number | null;
 }
 
 // Up to one decimal, with the Russian decimal comma and without a trailing ",0".
@@ -52,10 +52,9 @@ export function planNumber(value: number, unit: string): string {
 export function planFactRows(inputs: PlanFactInputs): PlanFactRow[] {
   const days = dateSpan(inputs.chartPeriod.from, inputs.chartPeriod.to);
   const inPeriod = new Set(days);
-  const sku = inputs.skuId;
   const plansByMetric = new Map<string, Map<string, number>>();
   for (const plan of inputs.plans) {
-    if (!PLAN_METRICS[plan.plan_metric] || !inPeriod.has(plan.date) || (sku !== null && plan.product_id !== sku)) continue;
+    if (!PLAN_METRICS[plan.plan_metric] || !inPeriod.has(plan.date)) continue;
     const byDate = plansByMetric.get(plan.plan_metric) ?? new Map<string, number>();
     byDate.set(plan.date, (byDate.get(plan.date) ?? 0) + plan.value);
     plansByMetric.set(plan.plan_metric, byDate);

@@ -84,7 +84,7 @@ beforeEach(() => {
     comparison: DAY_BEFORE,
   });
   answerCampaignRows(shell, [{ date: yesterday, advert_id: 7, nm_id: 1, nm_name: "", clicks: 50, atbs: 0, orders: 0, views: 900, sum: 0, sum_price: 0 }]);
-  shell.answer("get_plan_values", []);
+  shell.answer("get_dashboard_plan_days", []);
   answerStockRows(shell, []);
   shell.sequence("get_chart_events", [[event(1), event(2), event(3), event(4)], [event(1), event(2), event(3), event(4), event(5)]]);
 });
@@ -94,7 +94,7 @@ async function openDailyTab() {
   renderPageAt("/dashboard", DashboardPage);
   fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
   await screen.findByText("События (4) →");
-  await waitFor(() => expect(shell.count("get_plan_values")).toBe(1));
+  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
   await settle();
 }
 
@@ -281,7 +281,7 @@ describe("sections", () => {
   });
 
   it("shows plan against fact when there are plans", async () => {
-    shell.answer("get_plan_values", [{ date: yesterday, product_id: 1, plan_metric: "plan_revenue", value: 8000 }]);
+    shell.answer("get_dashboard_plan_days", [{ date: yesterday, plan_metric: "plan_revenue", value: 8000 }]);
     localStorage.setItem("dashboard_collapse_plan_fact", "1");
     await openDailyTab();
     const planRow = await waitFor(() => document.querySelector('[data-plan-row="Выручка"]')!);

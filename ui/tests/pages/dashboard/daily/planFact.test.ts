@@ -1,20 +1,21 @@
-// Plan against fact: the rows per product and metric, the day bars and the colour of an achievement.
+// Plan against fact: the rows per plan metric, the day bars and the colour of an achievement (the
+// plans come summed under the SKU filter from the native side).
 import { describe, expect, it } from "vitest";
 import { achievementColour, dayBars, planFactRows, planNumber } from "../../../../src/pages/dashboard/daily/planFact";
-import type { PlanValue } from "../../../../src/pages/dashboard/types";
+import type { PlanDaySum } from "../../../../src/pages/dashboard/types";
 import { seriesAnswer } from "../../../oracle/answers";
 import { metricRow } from "./rows";
 
 const row = metricRow;
 
 describe("plan-fact", () => {
-  const plan = (date: string, plan_metric: string, value: number, product_id = 0): PlanValue => ({ date, product_id, plan_metric, value });
+  const plan = (date: string, plan_metric: string, value: number): PlanDaySum => ({ date, plan_metric, value });
   const period = { from: "2025-03-01", to: "2025-03-03" };
   const orders = [row("2025-03-01", 1, "заказы_шт", 12), row("2025-03-02", 1, "заказы_шт", 8), row("2025-03-03", 1, "заказы_шт", 10)];
   const dailyOrders = ["2025-03-01", "2025-03-02", "2025-03-03"].map((date) => plan(date, "plan_orders", 10));
 
   it("sums plan and fact over the chart period and draws a bar per day", () => {
-    const rows = planFactRows({ chartPeriod: period, plans: [...dailyOrders, plan("2025-03-04", "plan_orders", 99), plan("2025-03-01", "unknown", 5)], chartDays: seriesAnswer(orders), skuId: null });
+    const rows = planFactRows({ chartPeriod: period, plans: [...dailyOrders, plan("2025-03-04", "plan_orders", 99), plan("2025-03-01", "unknown", 5)], chartDays: seriesAnswer(orders) });
     expect(rows.map((item) => [item.label, item.fact, item.plan, item.achievement, item.unit])).toEqual([["Заказы", 30, 30, 100, "шт"]]);
     const strip = dayBars(rows[0]);
     expect(strip.lineTop).toBeCloseTo(6.67, 2);
@@ -26,16 +27,15 @@ describe("plan-fact", () => {
     expect(strip.bars[1].tooltip).toBe("2025-03-02: 80% (8 / 10)");
   });
 
-  it("keeps one row per label, averages percentages, and follows the SKU", () => {
+  it("keeps one row per label and averages percentages", () => {
     const mixed = [plan("2025-03-01", "plan_units", 5), ...dailyOrders, plan("2025-03-01", "plan_margin_pct", 20), plan("2025-03-02", "plan_margin_pct", 20)];
     const margin = "рентабельность_чистая_(чистая, с учетом рекламы)_pct";
     const chartRows = [...orders, row("2025-03-01", 1, margin, 15), row("2025-03-02", 1, margin, 25)];
-    const rows = planFactRows({ chartPeriod: { from: "2025-03-01", to: "2025-03-02" }, plans: mixed, chartDays: seriesAnswer(chartRows), skuId: null });
+    const rows = planFactRows({ chartPeriod: { from: "2025-03-01", to: "2025-03-02" }, plans: mixed, chartDays: seriesAnswer(chartRows) });
     expect(rows.map((item) => [item.label, item.plan, item.fact])).toEqual([
       ["Заказы", 5, 20],
       ["Рентабельность", 20, 20],
     ]);
-    expect(planFactRows({ chartPeriod: period, plans: [plan("2025-03-01", "plan_orders", 10, 7)], chartDays: seriesAnswer(orders.filter((row) => row.product_id === 1)), skuId: 1 })).toEqual([]);
   });
 
   it("writes numbers short and colours the achievement", () => {
