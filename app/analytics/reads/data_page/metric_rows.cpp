@@ -147,13 +147,13 @@ std::expected<std::string, sqlite::Error> where_of(sqlite::Connection& connectio
 // product's names stepped through the (product_id, product_name) index, each name kept when a row
 // of the period has it (found through the (product_id, date) index), so that the year's rows are
 // never read whole.
-std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqlite::Connection& connection,
-                                                                         std::string_view date_from,
-                                                                         std::string_view date_to) {
-  auto products = sum_metrics_by_product(connection, date_from, date_to);
-  if (!products) return std::unexpected(products.error());
+// The names that the products of the period's sums `products` take in the period.
+std::expected<std::vector<ProductName>, sqlite::Error> product_names_in(sqlite::Connection& connection,
+                                                                        std::string_view date_from,
+                                                                        std::string_view date_to,
+                                                                        const ProductMetricSums& products) {
   std::vector<std::int64_t> ids;
-  for (const ProductMetricCell& cell : products->cells) {
+  for (const ProductMetricCell& cell : products.cells) {
     if (ids.empty() || ids.back() != cell.product_id) ids.push_back(cell.product_id);
   }
   const std::string listed = json_list(ids);
@@ -176,6 +176,14 @@ std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqli
         if (!name) return std::unexpected(name.error());
         return ProductName{*product, std::move(*name)};
       });
+}
+
+std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqlite::Connection& connection,
+                                                                         std::string_view date_from,
+                                                                         std::string_view date_to) {
+  auto products = sum_metrics_by_product(connection, date_from, date_to);
+  if (!products) return std::unexpected(products.error());
+  return product_names_in(connection, date_from, date_to, *products);
 }
 
 }  // namespace
@@ -372,7 +380,7 @@ std::expected<std::int64_t, sqlite::Error> count_searched(sqlite::Connection& co
   const std::string needle = text::full_lower_case(query.search);
   auto cells = sum_metrics_by_product(connection, query.date_from, query.date_to);
   if (!cells) return std::unexpected(cells.error());
-  auto names = period_product_names(connection, query.date_from, query.date_to);
+  auto names = product_names_in(connection, query.date_from, query.date_to, *cells);
   if (!names) return std::unexpected(names.error());
   std::map<std::int64_t, std::pair<std::vector<std::string>, bool>> products;  // the names that hold it; all do
   for (const ProductName& name : *names) {
