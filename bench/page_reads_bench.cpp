@@ -80,8 +80,9 @@ struct PageCall {
 
 std::string none(const Days&) { return "{}"; }
 
-std::string metric_query(const Days& days) {
-  return fmt::format(R"({{{},"search":"","filters":[],"sort":[{{"column":"date","direction":"desc"}}]}})", days.span(29));
+std::string metric_query(const Days& days, std::string_view search = "") {
+  return fmt::format(R"({{{},"search":"{}","filters":[],"sort":[{{"column":"date","direction":"desc"}}]}})",
+                     days.span(29), search);
 }
 
 // The data page's first page of one of its other tables, and its count.
@@ -175,6 +176,8 @@ const std::vector<PageCall>& page_calls() {
       {"data", "count_data_rows", table_count("analytics")},
       {"data", "get_data_rows_page", table_page("analytics")},
       {"data", "count_metric_rows", [](const Days& d) { return fmt::format(R"({{"query":{}}})", metric_query(d)); }},
+      {"data", "count_metric_rows",
+       [](const Days& d) { return fmt::format(R"({{"query":{}}})", metric_query(d, "Футболка")); }},
       {"data", "get_metric_rows_page",
        [](const Days& d) {
          return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", metric_query(d));
