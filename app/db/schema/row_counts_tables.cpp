@@ -35,9 +35,11 @@ constexpr std::string_view stock_size_triggers =
     "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
     "END;";
 
-// The key of `row` (NEW or OLD) at another fetch of its business day.
+// The key of `row` (NEW or OLD) at another fetch of its business day: each fetch day of the business
+// day, then the key's row of that fetch through the table's unique key (the CROSS JOIN keeps that
+// order, which a scan of the product's rows would otherwise replace).
 constexpr std::string_view key_elsewhere =
-    "EXISTS (SELECT 1 FROM analytics_fetch_days f JOIN analytics b ON b.date = f.date "
+    "EXISTS (SELECT 1 FROM analytics_fetch_days f CROSS JOIN analytics b ON b.date = f.date "
     "AND b.business_date = f.business_date AND b.nm_id = {0}.nm_id AND b.period = {0}.period "
     "AND b.metric = {0}.metric WHERE f.business_date = {0}.business_date AND f.date <> {0}.date)";
 
@@ -71,7 +73,7 @@ constexpr std::string_view analytics_counts =
     "INSERT INTO analytics_day_keys (business_date, keys) SELECT a.business_date, count(*) "
     "  FROM analytics_fetch_days f JOIN analytics a ON a.date = f.date AND a.business_date = f.business_date "
     "  WHERE f.date = (SELECT min(date) FROM analytics_fetch_days g WHERE g.business_date = f.business_date) "
-    "  OR NOT EXISTS (SELECT 1 FROM analytics_fetch_days e JOIN analytics b ON b.date = e.date "
+    "  OR NOT EXISTS (SELECT 1 FROM analytics_fetch_days e CROSS JOIN analytics b ON b.date = e.date "
     "    AND b.business_date = e.business_date AND b.nm_id = a.nm_id AND b.period = a.period AND b.metric = a.metric "
     "    WHERE e.business_date = a.business_date AND e.date < a.date) "
     "  GROUP BY a.business_date;";
@@ -121,16 +123,18 @@ std::expected<bool, sqlite::Error> all_present(sqlite::Connection& connection, c
     auto present = has_table(connection, table);
     if (!present || !*present) return present;
   }
+  // A trigger of an earlier form (one that scanned the product's rows) is made again too.
   for (std::string_view trigger : counts.triggers) {
-    auto found = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?1",
-                                      {trigger}, sqlite::first_column<std::int64_t>);
+    auto found = connection.query_rows("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?1", {trigger},
+                                       sqlite::first_column<std::string>);
     if (!found) return std::unexpected(found.error());
-    if (*found == 0) return false;
+    if (found->empty() || counts.triggers_ddl.find(found->front()) == std::string::npos) return false;
   }
   return true;
 }
 
-// Creates the counts and their triggers by `ddl` where one of them is missing, in one transaction:
+// Creates the counts and their triggers by `ddl` where one of them is missing or of another form, in
+// one transaction:
 // a rebuild of the counted table (a migration that copies it into a new one) drops its triggers,
 // and the counts are then made again from its rows.
 std::expected<void, sqlite::Error> keep_where_missing(sqlite::Connection& connection, const KeptCounts& counts) {

@@ -119,6 +119,26 @@ TEST(RowCounts, AnOpenThatFindsATriggerMissingCountsTheRowsAgain) {
   }
 }
 
+// A trigger of an earlier form, here one that counts nothing, is made again at the next open.
+TEST(RowCounts, AnOpenThatFindsATriggerOfAnotherFormMakesItAgain) {
+  TempFolder folder;
+  const auto path = folder.path() / "primary.db";
+  auto database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  run(*database,
+      "DROP TRIGGER analytics_rows_added; "
+      "CREATE TRIGGER analytics_rows_added AFTER INSERT ON analytics BEGIN SELECT 1; END;");
+  run(*database, writes[2]);
+  database.reset();
+  database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  EXPECT_EQ(kept(*database), grouped(*database));
+  EXPECT_NE(text(*database, "SELECT sql FROM sqlite_master WHERE name = 'analytics_rows_added'").find("CROSS JOIN"),
+            std::string::npos);
+  run(*database, writes[3]);
+  EXPECT_EQ(kept(*database), grouped(*database));
+}
+
 TEST(RowCounts, ACountedTableEmptiedAtOnceEmptiesItsCountsAndKeepsCounting) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database) << database.error().message;
