@@ -347,6 +347,7 @@ std::vector<CommandEntry> build_table() {
       // Reputation
       command("sync_reputation_now", Run::async, no_arguments, reputation::sync_reputation_now),
       command("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::list_reviews),
+      command("count_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::count_reviews),
       command("get_review_details", Run::sync, text_id, reputation::get_review_details),
       command("get_reviews_summary", Run::sync, date_range, reputation::get_reviews_summary),
       command("get_rating_trend", Run::sync, date_range, reputation::get_rating_trend),

@@ -52,6 +52,17 @@ constexpr std::string_view unread_notification_feed_index =
     "CREATE INDEX IF NOT EXISTS idx_notifications_unread_feed ON notifications(seller_id, created_at DESC) "
     "WHERE read_at IS NULL AND dismissed_at IS NULL";
 
+// The reputation tab's reads of a period, all for one seller: the list's pages newest first, and the
+// summary, daily trend and per-product figures from the index alone. Without statistics SQLite
+// takes the seller's own index, the longest equality it sees, and reads every review of the seller
+// through it; this one leads with the seller too and also holds the period's range.
+constexpr std::string_view review_period_index =
+    "CREATE INDEX IF NOT EXISTS idx_wb_reviews_period ON wb_reviews("
+    "seller_id, created_date, rating, answer_state, answer_create_date, nm_id)";
+// The questions' list, newest first, read from the top of its range instead of sorting them all.
+constexpr std::string_view question_date_index =
+    "CREATE INDEX IF NOT EXISTS idx_wb_questions_seller_date ON wb_questions(seller_id, created_date)";
+
 // Indexes of earlier versions that no read's plan needs: idx_nm_product is the first column of
 // idx_nm_product_day, which every read by product takes as well, covering the same. Every
 // profit-and-loss write fills normalized_metrics, and this index, ordered by product, is the one
@@ -72,6 +83,8 @@ constexpr ReadIndex read_indexes[] = {
     {"normalized_metrics", metric_product_day_index},
     {"notifications", notification_feed_index},
     {"notifications", unread_notification_feed_index},
+    {"wb_reviews", review_period_index},
+    {"wb_questions", question_date_index},
 };
 
 }  // namespace
@@ -84,8 +97,8 @@ void add_read_indexes(sqlite::Connection& connection) {
     }
   }
   for (const auto& [table, statement] : read_indexes) {
-    // The notifications come with the vault's migrations, which may not have run on this file yet.
-    // A failed look-up counts as absent: the index is only a speed-up.
+    // The notifications and the reputation tables come with the vault's migrations, which may not
+    // have run on this file yet. A failed look-up counts as absent: the index is only a speed-up.
     if (!has_table(connection, table).value_or(false)) continue;
     if (auto created = connection.execute(statement); !created) {
       fmt::print(stderr, "[db] read index failed: {}: {}\n", statement, created.error().message);

@@ -126,7 +126,7 @@ TEST_F(ReputationAggregates, AReviewLandsOnTheDayItIsWrittenWithHoweverItIsSpell
   ReviewConditions fifteenth;
   fifteenth.date_from = "2024-05-15T00:00:00Z";
   fifteenth.date_to = "2024-05-15T23:59:59Z";
-  const auto listed = list_wb_reviews(db(), 1, fifteenth, 50, 0);
+  const auto listed = list_wb_reviews(db(), 1, fifteenth, {.limit = 50});
   ASSERT_TRUE(listed.has_value()) << listed.error().message;
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(listed->front().created_date, "2024-05-15T00:30:00+03:00");
@@ -151,7 +151,7 @@ TEST_F(ReputationAggregates, AReviewWithoutARatingCountsInNoAverage) {
   EXPECT_EQ(averages[0].review_count, 1);
   ReviewConditions low;
   low.rating_max = 3;
-  EXPECT_TRUE(list_wb_reviews(db(), 1, low, 50, 0).value().empty());
+  EXPECT_TRUE(list_wb_reviews(db(), 1, low, {.limit = 50}).value().empty());
 }
 
 TEST_F(ReputationAggregates, PerProductAveragesInsightsAndTheOverallAverage) {

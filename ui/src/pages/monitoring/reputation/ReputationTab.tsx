@@ -6,7 +6,8 @@ import { formatCount } from "../../../shared/format";
 import { errorText } from "../errorText";
 import type { InitialSubTab } from "../params";
 import { successText, unansweredOneStar, warningText, type ReputationSyncResult } from "./banners";
-import { createReputationLoads, type AnyRow, type BacklogScope, type ListKeys } from "./loads";
+import { createReputationLoads, type AnyRow } from "./loads";
+import type { BacklogScope, ListKeys } from "./reviewPages";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import PeriodFilter from "../PeriodFilter";
 import ReviewDetailsModal from "./ReviewDetailsModal";
@@ -147,7 +148,7 @@ export default function ReputationTab(props: ReputationTabProps) {
 
   const subTabs = (): { id: SubTabId; icon: string; label: string; badge: number | null }[] => [
     { id: "distribution", icon: "📊", label: "Распределение", badge: Number(loads.summary.value()?.total ?? 0) },
-    { id: "list", icon: "📜", label: "Список отзывов", badge: loads.reviews.value().length },
+    { id: "list", icon: "📜", label: "Список отзывов", badge: loads.reviews.total() },
     { id: "health", icon: "💚", label: "Здоровье товаров", badge: Number(loads.health.value()?.summary?.products_with_sales ?? 0) },
     { id: "insights", icon: "💡", label: "Инсайты", badge: null },
     {
@@ -286,8 +287,7 @@ export default function ReputationTab(props: ReputationTabProps) {
         </Match>
         <Match when={subTab() === "list"}>
           <ReviewsListView
-            reviews={loads.reviews.value()}
-            loading={loads.reviews.loading()}
+            pages={loads.reviews}
             backlog={backlog()}
             rating={listRating()}
             answered={listAnswered()}
