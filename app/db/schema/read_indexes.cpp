@@ -63,6 +63,11 @@ constexpr std::string_view review_period_index =
 constexpr std::string_view question_date_index =
     "CREATE INDEX IF NOT EXISTS idx_wb_questions_seller_date ON wb_questions(seller_id, created_date)";
 
+// The send queue's pages, a status at a time, newest first: read from the top of the status's
+// range instead of sorting its entries.
+constexpr std::string_view queue_status_index =
+    "CREATE INDEX IF NOT EXISTS idx_response_queue_status_created ON response_queue(seller_id, status, created_at)";
+
 // Indexes of earlier versions that no read's plan needs: idx_nm_product is the first column of
 // idx_nm_product_day, which every read by product takes as well, covering the same. Every
 // profit-and-loss write fills normalized_metrics, and this index, ordered by product, is the one
@@ -85,6 +90,7 @@ constexpr ReadIndex read_indexes[] = {
     {"notifications", unread_notification_feed_index},
     {"wb_reviews", review_period_index},
     {"wb_questions", question_date_index},
+    {"response_queue", queue_status_index},
 };
 
 }  // namespace
@@ -97,7 +103,7 @@ void add_read_indexes(sqlite::Connection& connection) {
     }
   }
   for (const auto& [table, statement] : read_indexes) {
-    // The notifications and the reputation tables come with the vault's migrations, which may not
+    // The notifications, reputation and answer tables come with the vault's migrations, which may not
     // have run on this file yet. A failed look-up counts as absent: the index is only a speed-up.
     if (!has_table(connection, table).value_or(false)) continue;
     if (auto created = connection.execute(statement); !created) {

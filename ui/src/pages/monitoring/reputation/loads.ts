@@ -2,6 +2,7 @@
 // failure is written to the console and replaced by its fallback; the user sees no error for them.
 import { createSignal } from "solid-js";
 import {
+  count_response_queue,
   get_product_health,
   get_rating_trend,
   get_reputation_insights,
@@ -10,7 +11,6 @@ import {
   get_review_backlog,
   get_reviews_summary,
   list_questions,
-  list_response_queue,
 } from "../../../api/commands";
 import { periodBounds, type Period } from "./period";
 import { createReviewPages, type ListKeys } from "./reviewPages";
@@ -38,6 +38,8 @@ function createLoad<T, A>(name: string, fetch: (argument: A) => Promise<T>, fall
 }
 
 type Bounds = ReturnType<typeof periodBounds>;
+/** The answers waiting in the queue, of the count of each status. */
+const pendingOf = (counts: { status: string; count: number }[]) => counts.find((entry) => entry.status === "pending")?.count ?? 0;
 /** The questions are listed without pages, the newest 200. */
 const QUESTIONS_LIMIT = 200;
 // The views read the native records' fields by name.
@@ -52,7 +54,7 @@ export function createReputationLoads() {
     insights: createLoad<AnyRow | null, Bounds>("get_reputation_insights", (b) => get_reputation_insights(b.periodFrom, b.periodTo), null),
     backlog: createLoad<AnyRow | null, void>("get_review_backlog", () => get_review_backlog(), null),
     settings: createLoad<AnyRow | null, void>("get_response_settings", () => get_response_settings(), null),
-    pending: createLoad<number, void>("list_response_queue", async () => (await list_response_queue<unknown[]>("pending")).length, 0),
+    pending: createLoad<number, void>("count_response_queue", async () => pendingOf(await count_response_queue()), 0),
     reviews: createReviewPages(),
     questions: createLoad<AnyRow[], void>("list_questions", () => list_questions({ is_answered: null, limit: QUESTIONS_LIMIT }), []),
   };

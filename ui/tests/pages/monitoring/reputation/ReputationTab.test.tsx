@@ -13,7 +13,7 @@ beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   for (const command of ["get_reputation_overview", "get_reviews_summary", "get_product_health", "get_reputation_insights", "get_review_backlog", "get_response_settings"])
     shell.answer(command, null);
-  for (const command of ["get_rating_trend", "list_reviews", "list_questions", "list_response_queue", "get_response_rules", "get_response_template_groups"])
+  for (const command of ["get_rating_trend", "list_reviews", "list_questions", "count_response_queue", "get_response_rules", "get_response_template_groups"])
     shell.answer(command, []);
   shell.answer("count_reviews", 0);
 });
@@ -54,7 +54,13 @@ describe("loads", () => {
     });
     expect(shell.callsOf("count_reviews").at(-1)).toEqual({ filter: lastFilter() });
     expect(shell.callsOf("list_questions")[0]).toEqual({ filter: { is_answered: null, limit: 200 } });
-    expect(shell.callsOf("list_response_queue")[0]).toEqual({ status: "pending" });
+    expect(shell.count("count_response_queue")).toBe(1);
+  });
+
+  it("counts the pending answers among the queue's statuses", async () => {
+    shell.answer("count_response_queue", [{ status: "pending", count: 7000 }, { status: "sent", count: 3 }]);
+    await renderTab();
+    expect(screen.getByText(/^в очереди/).textContent).toMatch(/^в очереди 7\s000 ·/);
   });
 
   it("searches 350 ms after the last keystroke, trimmed, and null when cleared", async () => {

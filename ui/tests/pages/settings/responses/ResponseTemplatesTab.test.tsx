@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import styles from "../../../../src/pages/settings/responses/ResponseTemplatesTab.module.css";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { openSettingsTab } from "../support";
-import { answerLoads, rule, SETTINGS } from "./support";
+import { answerLoads, answerQueue, rule, SETTINGS } from "./support";
 
 let shell: FakeShell;
 beforeEach(() => {
@@ -24,10 +24,11 @@ const rows = () => screen.getAllByTestId("rule-row");
 const dialog = () => screen.getByRole("dialog");
 
 describe("loading and the settings block", () => {
-  it("sends its six loads, the log's with its page and the queue's without a status", async () => {
+  it("sends its six loads, the log's with its page and the queue's by its counts", async () => {
     await openTab();
     expect(shell.callsOf("list_response_audit")).toEqual([{ limit: 200, offset: 0 }]);
-    expect(shell.callsOf("list_response_queue")).toEqual([{}]);
+    expect(shell.count("count_response_queue")).toBe(1);
+    expect(shell.count("list_response_queue_page")).toBe(0);
     for (const command of ["get_response_settings", "get_response_rules", "get_response_template_groups", "get_response_templates"]) {
       expect(shell.count(command)).toBe(1);
     }
@@ -97,9 +98,8 @@ describe("queue and log", () => {
   });
 
   it("lists pending, failed, sent, and sends or cancels a pending entry after its question", async () => {
-    answerLoads(shell, {
-      list_response_queue: [entry(1, "sent", "2026-12-15T10:00:00Z"), entry(2, "pending", "2026-12-15T09:00:00Z"), entry(3, "failed", "2026-12-15T11:00:00Z")],
-    });
+    answerLoads(shell);
+    answerQueue(shell, [entry(1, "sent", "2026-12-15T10:00:00Z"), entry(2, "pending", "2026-12-15T09:00:00Z"), entry(3, "failed", "2026-12-15T11:00:00Z")]);
     const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValue(true);
     await openTab();
     const queue = screen.getAllByTestId("queue-row");
@@ -115,7 +115,12 @@ describe("queue and log", () => {
     await settle();
     expect(confirm).toHaveBeenLastCalledWith("Отменить отправку этого ответа?");
     expect(shell.callsOf("cancel_response_queue_entry")).toEqual([{ id: 2 }]);
-    expect(shell.count("list_response_queue")).toBe(3);
+    expect(shell.count("count_response_queue")).toBe(3);
+    expect(shell.callsOf("list_response_queue_page").slice(0, 3)).toEqual([
+      { status: "pending", offset: 0, limit: 1 },
+      { status: "failed", offset: 0, limit: 1 },
+      { status: "sent", offset: 0, limit: 1 },
+    ]);
   });
 
   it("says an empty queue is normal, cuts long review ids and shows unknown actions raw", async () => {
