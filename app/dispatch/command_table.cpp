@@ -175,6 +175,7 @@ std::vector<CommandEntry> build_table() {
 
       // Plans
       command("get_plan_values", Run::sync, no_arguments, get_plan_values),
+      command("get_plan_values_page", Run::sync, arguments<db::PlanValuesQuery>("query"), get_plan_values_page),
       command("save_plan_value", Run::sync,
               arguments<std::string, std::int64_t, std::string, double>("date", "productId", "planMetric", "value"),
               save_plan_value),

@@ -29,7 +29,7 @@ const NOT_CALLED_BY_THE_INTERFACE = [
 describe("wrappers", () => {
   it("cover exactly the commands the interface calls", () => {
     const called = [...commandClasses().keys()].filter((name) => !NOT_CALLED_BY_THE_INTERFACE.includes(name));
-    expect(called).toHaveLength(189);
+    expect(called).toHaveLength(190);
     expect(Object.keys(commands).sort()).toEqual([...called].sort());
   });
 

@@ -1,6 +1,6 @@
 // Cost prices per SKU and date, optionally tied to one supply: the form, the template, the import
-// and the table with in-place editing.
-import { createSignal, For, Show } from "solid-js";
+// and the table with in-place editing, 50 rows a page.
+import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
 import {
   bulk_import_product_attributes,
   clear_all_product_attributes,
@@ -11,19 +11,21 @@ import {
   save_product_attribute,
 } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
+import Pager from "../../shared/Pager";
+import { pagesOf, rowsOfPage } from "../../shared/paging";
 import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shared/dates";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
-import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
+import { batchText, COST_PAGE, filterCostPrices, suppliesById, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import PnlRecomputeLine from "./PnlRecomputeLine";
 import RefusedLines from "./RefusedLines";
 import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
-import { costPriceTemplate, skuLabel, type Sku } from "./templates";
+import { costPriceTemplate, skuLabel, skuNames, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 const records = (count: number) => countRu(count, "запись", "записи", "записей");
@@ -77,7 +79,7 @@ export default function CostPricesTab() {
     const batch = Number.parseInt(supply(), 10);
     const row = {
       nm_id: nmId,
-      product_name: skus().find((known) => known.nm_id === nmId)?.name ?? "",
+      product_name: skuNames(skus()).get(nmId) ?? "",
       attribute_key: "cost_price",
       value,
       unit: "руб",
@@ -138,7 +140,13 @@ export default function CostPricesTab() {
     return costPriceTemplate(skus(), templateSkus(), templateDate());
   };
 
-  const shown = () => filterCostPrices(attributes(), skuFilter(), search());
+  const shown = createMemo(() => filterCostPrices(attributes(), skuFilter(), search()));
+  const [page, setPage] = createSignal(1);
+  const pages = () => pagesOf(shown().length, COST_PAGE);
+  // A filter changed starts from the first page; a change of the rows keeps the page while it is there.
+  createEffect(on([skuFilter, search], () => setPage(1), { defer: true }));
+  const pageShown = () => Math.min(page(), pages());
+  const batches = createMemo(() => suppliesById(supplies()));
 
   return (
     <>
@@ -231,7 +239,7 @@ export default function CostPricesTab() {
             </tr>
           </thead>
           <tbody>
-            <For each={shown()}>
+            <For each={rowsOfPage(shown(), pageShown(), COST_PAGE)}>
               {(row) => (
                 <tr>
                   <td>{row.nm_id}</td>
@@ -242,7 +250,7 @@ export default function CostPricesTab() {
                       {row.value} руб
                     </EditableValue>
                   </td>
-                  <td class={row.wb_supply_id ? undefined : styles.muted}>{batchText(row.wb_supply_id, supplies())}</td>
+                  <td class={row.wb_supply_id ? undefined : styles.muted}>{batchText(row.wb_supply_id, batches())}</td>
                   <td>
                     <RowButtons editing={editing} rowKey={rowKey(row)} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
                   </td>
@@ -254,6 +262,7 @@ export default function CostPricesTab() {
         <Show when={shown().length === 0}>
           <p class={styles.muted}>Нет данных о себестоимости. Добавьте вручную или импортируйте XLSX.</p>
         </Show>
+        <Pager page={pageShown()} pages={pages()} onPage={setPage} />
       </section>
       <template.Dialogs build={buildTemplate}>
         <label class={styles.formGroup}>

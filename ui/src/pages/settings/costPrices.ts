@@ -1,4 +1,4 @@
-// What the cost-price tab computes: supply labels, the batch cell and the table's filter.
+// What the cost-price tab computes: supply labels, the batch cell, the table's filter and its pages.
 import type { CostPriceRow } from "./imports";
 
 export interface Supply {
@@ -29,13 +29,20 @@ export function supplyLabel(supply: Supply): string {
   return `#${supply.wb_supply_id}${date ? ` от ${date}` : ""}${warehouse ? ` (${warehouse})` : ""}`;
 }
 
+/** The loaded supplies by id: each row's batch is found without a search. */
+export const suppliesById = (supplies: readonly Supply[]): Map<number, Supply> =>
+  new Map(supplies.map((supply) => [supply.wb_supply_id, supply]));
+
 /** The batch of a row: "—" without one, else "#id", with the supply's date when it is loaded. */
-export function batchText(supplyId: number | null, supplies: Supply[]): string {
+export function batchText(supplyId: number | null, supplies: ReadonlyMap<number, Supply>): string {
   if (!supplyId) return "—";
-  const supply = supplies.find((candidate) => candidate.wb_supply_id === supplyId);
+  const supply = supplies.get(supplyId);
   const date = supply ? supplyDate(supply) : "";
   return `#${supplyId}${date ? ` от ${date}` : ""}`;
 }
+
+/** The table's rows a page at a time. */
+export const COST_PAGE = 50;
 
 export function filterCostPrices(rows: ProductAttribute[], skuFilter: string, search: string): ProductAttribute[] {
   const needle = search.trim().toLowerCase();

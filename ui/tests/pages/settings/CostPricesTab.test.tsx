@@ -104,6 +104,28 @@ describe("CostPricesTab", () => {
     expect(screen.getByText("Строка 2: неверное число в cost_price '2024-03-05'")).toBeTruthy();
   });
 
+  it("draws 50 rows a page and starts from the first when the filter changes", async () => {
+    const rows = Array.from({ length: 120 }, (_, i) => ({
+      nm_id: 101 + (i % 3), product_name: "Футболка", attribute_key: "cost_price", value: i, unit: "руб", description: "",
+      date: `2026-01-${String(1 + (i % 28)).padStart(2, "0")}`, wb_supply_id: i % 2 ? 7 : null,
+    }));
+    shell.answer("get_product_attributes", rows);
+    shell.answer("get_supplies", [{ wb_supply_id: 7, create_date: "2026-01-05T10:00:00", fact_date: null, warehouse_name: "Коледино" }]);
+    await openSettingsTab("Атрибуты товаров");
+    const drawn = () => document.querySelectorAll("tbody tr").length;
+    expect(drawn()).toBe(50);
+    expect(screen.getAllByText("#7 от 2026-01-05")).toHaveLength(25);
+    fireEvent.click(screen.getByText("Вперёд »"));
+    fireEvent.click(screen.getByText("Вперёд »"));
+    expect(screen.getByText("Страница 3 / 3")).toBeTruthy();
+    expect(drawn()).toBe(20);
+    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "10" } });
+    expect(screen.getByText("Страница 1 / 3")).toBeTruthy();
+    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "102" } });
+    expect(drawn()).toBe(40);
+    expect(screen.queryByText("Вперёд »")).toBeNull();
+  });
+
   it("asks before deleting everything", async () => {
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
     await openSettingsTab("Атрибуты товаров");

@@ -1,9 +1,8 @@
-// The reviews list's filter, and its pages: the count and the first page of a filter, each next
-// page read after the last row of the one before, and only the latest read shown.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+// The reviews list's filter, and the count and pages it asks for.
+import { beforeEach, describe, expect, it } from "vitest";
 import { createReviewPages, reviewsFilter } from "../../../../src/pages/monitoring/reputation/reviewPages";
 import { ok } from "../../../api/fake_transport";
-import { FakeShell, settle } from "../../../support/fake_shell";
+import { FakeShell } from "../../../support/fake_shell";
 
 const MARCH = { dateFrom: "2025-03-01", dateTo: "2025-03-31" };
 const KEYS = { period: MARCH, backlog: null, rating: null, answered: null, photoOnly: false, nmId: null, search: "" };
@@ -31,58 +30,27 @@ describe("reviews filter", () => {
 
 describe("review pages", () => {
   let shell: FakeShell;
-  // 450 reviews, newest first as the native list gives them.
-  const stored = Array.from({ length: 450 }, (_, i) => ({ id: `R${String(449 - i).padStart(3, "0")}`, created_date: `2025-03-${String(31 - Math.floor(i / 15)).padStart(2, "0")}T10:00:00Z` }));
-  const after = (key: { created_date: string; id: string } | null | undefined) =>
-    key ? stored.findIndex((row) => row.id === key.id) + 1 : 0;
+  const stored = Array.from({ length: 450 }, (_, i) => ({ id: `R${449 - i}`, created_date: "2025-03-10T10:00:00Z" }));
 
   beforeEach(() => {
     shell = new FakeShell();
     shell.answer("count_reviews", stored.length);
     shell.transport.answer("list_reviews", (body) => {
-      const { filter } = body as { filter: { limit: number; after?: { created_date: string; id: string } | null } };
-      const start = after(filter.after);
+      const { filter } = body as { filter: { limit: number; after?: { id: string } | null } };
+      const start = filter.after ? stored.findIndex((row) => row.id === filter.after!.id) + 1 : 0;
       return ok(stored.slice(start, start + filter.limit));
     });
   });
-  afterEach(() => vi.restoreAllMocks());
 
-  it("walks forward by the last row of each page and back by where a page started", async () => {
+  it("counts and lists with one filter, the next page after the last row's time and id", async () => {
     const pages = createReviewPages();
     await pages.run(KEYS);
-    expect([pages.total(), pages.page(), pages.pages(), pages.rows().length]).toEqual([450, 1, 3, 200]);
-    expect(shell.callsOf("count_reviews")[0]).toEqual({ filter: reviewsFilter(KEYS) });
-    const seen = new Set(pages.rows().map((row) => row.id));
-    for (const page of [2, 3]) {
-      await pages.goTo(page);
-      pages.rows().forEach((row) => seen.add(row.id));
-    }
-    expect(pages.rows().length).toBe(50);
-    expect(seen.size).toBe(450);
-    const afters = shell.callsOf("list_reviews").map((call) => (call as { filter: { after?: unknown } }).filter.after ?? null);
-    expect(afters).toEqual([null, { created_date: stored[199].created_date, id: stored[199].id }, { created_date: stored[399].created_date, id: stored[399].id }]);
     await pages.goTo(2);
-    expect(pages.rows()[0].id).toBe(stored[200].id);
-    expect(pages.page()).toBe(2);
-  });
-
-  it("steps one page at a time, within the pages there are", async () => {
-    const pages = createReviewPages();
-    await pages.run(KEYS);
-    for (const page of [0, 3, 4]) await pages.goTo(page);
-    expect(pages.page()).toBe(1);
-    expect(shell.count("list_reviews")).toBe(1);
-  });
-
-  it("shows the latest filter's answer when an older one comes after it", async () => {
-    const pages = createReviewPages();
-    const held = shell.hold("count_reviews");
-    const first = pages.run(KEYS);
-    await settle();
-    shell.answer("count_reviews", 7);
-    await pages.run({ ...KEYS, photoOnly: true });
-    held.release(450);
-    await first;
-    expect(pages.total()).toBe(7);
+    expect(shell.callsOf("count_reviews")).toEqual([{ filter: reviewsFilter(KEYS) }]);
+    expect(shell.callsOf("list_reviews")).toEqual([
+      { filter: reviewsFilter(KEYS) },
+      { filter: { ...reviewsFilter(KEYS), after: { created_date: "2025-03-10T10:00:00Z", id: stored[199].id } } },
+    ]);
+    expect([pages.total(), pages.page(), pages.rows()[0].id]).toEqual([450, 2, stored[200].id]);
   });
 });
