@@ -53,12 +53,13 @@ constexpr std::string_view unread_notification_feed_index =
     "WHERE read_at IS NULL AND dismissed_at IS NULL";
 
 // The reputation tab's reads of a period, all for one seller: the list's pages newest first, and the
-// summary, daily trend and per-product figures from the index alone. Without statistics SQLite
-// takes the seller's own index, the longest equality it sees, and reads every review of the seller
-// through it; this one leads with the seller too and also holds the period's range.
+// summary, daily trend, per-product figures and the products' names from the index alone. Without
+// statistics SQLite takes the seller's own index, the longest equality it sees, and reads every
+// review of the seller through it; this one leads with the seller too and also holds the period's
+// range.
 constexpr std::string_view review_period_index =
     "CREATE INDEX IF NOT EXISTS idx_wb_reviews_period ON wb_reviews("
-    "seller_id, created_date, rating, answer_state, answer_create_date, nm_id)";
+    "seller_id, created_date, rating, answer_state, answer_create_date, nm_id, product_name, subject_name)";
 // The questions' list, newest first, read from the top of its range instead of sorting them all.
 constexpr std::string_view question_date_index =
     "CREATE INDEX IF NOT EXISTS idx_wb_questions_seller_date ON wb_questions(seller_id, created_date)";

@@ -57,10 +57,11 @@ export default function ReputationTab(props: ReputationTabProps) {
     nmId: productFilter()?.nm ?? null,
     search: search(),
   });
-  const reloadAll = () => void loads.reloadAll(listKeys());
+  const reloadAll = () => void loads.reloadAll(listKeys(), subTab() === "insights");
 
   reloadAll();
-  createEffect(on(period, (current) => void loads.loadPeriod(current), { defer: true }));
+  createEffect(on(period, (current) => void loads.loadPeriod(current, subTab() === "insights"), { defer: true }));
+  createEffect(on(subTab, (shown) => shown === "insights" && void loads.showInsights(period()), { defer: true }));
   // A period chosen after a backlog counter opened the list is the list's period again.
   createEffect(on(period, () => setBacklog(null), { defer: true }));
   createEffect(on(listKeys, (keys) => void loads.reviews.run(keys), { defer: true }));

@@ -58,19 +58,32 @@ export function createReputationLoads() {
     reviews: createReviewPages(),
     questions: createLoad<AnyRow[], void>("list_questions", () => list_questions({ is_answered: null, limit: QUESTIONS_LIMIT }), []),
   };
-  const loadPeriod = (period: Period) => {
-    const bounds = periodBounds(period);
-    return Promise.all([loads.summary, loads.health, loads.trend, loads.insights].map((load) => load.run(bounds)));
+  // The insights draw only in their own sub-tab, and read every review of the period: they are
+  // asked when the sub-tab shows a period they were not yet read for.
+  let insightsRead: string | null = null;
+  const showInsights = (period: Period) => {
+    const key = `${period.dateFrom}/${period.dateTo}`;
+    if (key === insightsRead) return Promise.resolve();
+    insightsRead = key;
+    return loads.insights.run(periodBounds(period));
   };
-  const reloadAll = (keys: ListKeys) =>
+  const loadPeriod = (period: Period, insightsShown: boolean) => {
+    const bounds = periodBounds(period);
+    insightsRead = null;
+    return Promise.all([
+      ...[loads.summary, loads.health, loads.trend].map((load) => load.run(bounds)),
+      insightsShown ? showInsights(period) : Promise.resolve(),
+    ]);
+  };
+  const reloadAll = (keys: ListKeys, insightsShown: boolean) =>
     Promise.all([
       loads.overview.run(),
-      loadPeriod(keys.period),
+      loadPeriod(keys.period, insightsShown),
       loads.reviews.run(keys),
       loads.questions.run(),
       loads.backlog.run(),
       loads.settings.run(),
       loads.pending.run(),
     ]);
-  return { ...loads, loadPeriod, reloadAll };
+  return { ...loads, loadPeriod, reloadAll, showInsights };
 }

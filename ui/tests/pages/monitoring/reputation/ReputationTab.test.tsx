@@ -46,8 +46,13 @@ describe("loads", () => {
     setPeriod("2025-03-01", "2025-03-31");
     await settle();
     const bounds = { dateFrom: "2025-03-01T00:00:00Z", dateTo: "2025-03-31T23:59:59Z" };
-    for (const command of ["get_reviews_summary", "get_product_health", "get_rating_trend", "get_reputation_insights"])
+    for (const command of ["get_reviews_summary", "get_product_health", "get_rating_trend"])
       expect(shell.callsOf(command).at(-1)).toEqual(bounds);
+    // The insights draw in their own sub-tab only; they are read when it shows.
+    expect(shell.count("get_reputation_insights")).toBe(0);
+    fireEvent.click(screen.getByRole("tab", { name: /Инсайты/ }));
+    await settle();
+    expect(shell.callsOf("get_reputation_insights")).toEqual([bounds]);
     expect(lastFilter()).toEqual({
       date_from: bounds.dateFrom, date_to: bounds.dateTo, rating: null, is_answered: null, nm_id: null, search_text: null, limit: 200,
       rating_max: null, has_photo: null,
@@ -55,6 +60,18 @@ describe("loads", () => {
     expect(shell.callsOf("count_reviews").at(-1)).toEqual({ filter: lastFilter() });
     expect(shell.callsOf("list_questions")[0]).toEqual({ filter: { is_answered: null, limit: 200 } });
     expect(shell.count("count_response_queue")).toBe(1);
+  });
+
+  it("reads the insights once for a period while their sub-tab shows, and again for a new period", async () => {
+    await renderTab({ initialSubTab: "insights" });
+    expect(shell.count("get_reputation_insights")).toBe(1);
+    fireEvent.click(screen.getByRole("tab", { name: /Распределение/ }));
+    fireEvent.click(screen.getByRole("tab", { name: /Инсайты/ }));
+    await settle();
+    expect(shell.count("get_reputation_insights")).toBe(1);
+    setPeriod("2025-03-01", "2025-03-31");
+    await settle();
+    expect(shell.callsOf("get_reputation_insights").at(-1)).toEqual({ dateFrom: "2025-03-01T00:00:00Z", dateTo: "2025-03-31T23:59:59Z" });
   });
 
   it("counts the pending answers among the queue's statuses", async () => {
