@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/db/compaction.h"
 #include "app/db/data_resets.h"
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
@@ -127,6 +128,9 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state,
   if (!hold) return std::unexpected(hold.error());
   if (auto wiped = db::wipe_cabinet_tables(*state.db); !wiped) {
     return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
+  }
+  if (auto compacted = db::compact_database(*state.db); !compacted) {
+    return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", compacted.error()));
   }
   // A refused emit changes nothing of the wipe.
   const auto announce = [&] { (void)emit_event(app, cabinet_wiped_event, "true"); };

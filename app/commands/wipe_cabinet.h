@@ -1,7 +1,8 @@
 #pragma once
 // The seller-cabinet wipe (`wipe_cabinet_data`), so that another cabinet can be connected to the
 // same vault: the cabinet's tables in one transaction (marketplace data, the user's own data of the
-// cabinet, the cabinet's feature tables and queued answers), then the raw store and the cursors
+// cabinet, the cabinet's feature tables and queued answers) and the file compacted with its
+// write-ahead log (app/db/compaction.h), then the raw store and the cursors
 // under one hold of the database lock, then the marketplace connection in the profile files (under
 // the profile lock of AppState), then the status. It holds the guard of the steps that rewrite the
 // cabinet's rows for its whole work (app/state/cabinet_rewrite_guard.h): refused, touching nothing,

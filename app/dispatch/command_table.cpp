@@ -288,7 +288,7 @@ std::vector<CommandEntry> build_table() {
       command("vault_delete_snapshot", Run::sync, text_id, vault_delete_snapshot),
       command("vault_verify_snapshot", Run::sync, text_id, vault_verify_snapshot),
       command("vault_restore_snapshot", Run::sync, text_id, vault_restore_snapshot),
-      command("vault_integrity_check", Run::sync, no_arguments, check_vault_integrity),
+      command("vault_integrity_check", Run::sync, no_arguments, vault_integrity_check),
       command("vault_startup_log", Run::sync, arguments<std::optional<std::uint64_t>>("limit"), vault_startup_log),
       command("vault_gc_snapshots", Run::sync, arguments<std::optional<vault::GcSnapshotsArgs>>("args"),
               vault_gc_snapshots),

@@ -20,18 +20,24 @@ CREATE TABLE IF NOT EXISTS report_sales_owed_days (
 const std::string_view report_sales_all_days_owed =
     "INSERT OR IGNORE INTO report_sales_owed_days (day) SELECT DISTINCT substr(rr_dt, 1, 10) FROM financial_reports";
 
+// A day already owed is not marked again: a conflict clause of the trigger's own statement would
+// give way to the writing statement's, so none is relied on.
 const std::string_view report_sales_marks = R"sql(
 CREATE TEMP TRIGGER IF NOT EXISTS report_sales_line_added AFTER INSERT ON main.financial_reports BEGIN
-  INSERT OR IGNORE INTO report_sales_owed_days (day) VALUES (substr(NEW.rr_dt, 1, 10));
+  INSERT INTO report_sales_owed_days (day) SELECT substr(NEW.rr_dt, 1, 10)
+    WHERE NOT EXISTS (SELECT 1 FROM report_sales_owed_days WHERE day = substr(NEW.rr_dt, 1, 10));
 END;
 CREATE TEMP TRIGGER IF NOT EXISTS report_sales_line_deleted AFTER DELETE ON main.financial_reports BEGIN
-  INSERT OR IGNORE INTO report_sales_owed_days (day) VALUES (substr(OLD.rr_dt, 1, 10));
+  INSERT INTO report_sales_owed_days (day) SELECT substr(OLD.rr_dt, 1, 10)
+    WHERE NOT EXISTS (SELECT 1 FROM report_sales_owed_days WHERE day = substr(OLD.rr_dt, 1, 10));
 END;
 CREATE TEMP TRIGGER IF NOT EXISTS report_sales_line_changed
 AFTER UPDATE OF rr_dt, nm_id, doc_type_name, quantity, ppvz_for_pay, report_type, seller_id ON main.financial_reports
 BEGIN
-  INSERT OR IGNORE INTO report_sales_owed_days (day) VALUES (substr(OLD.rr_dt, 1, 10));
-  INSERT OR IGNORE INTO report_sales_owed_days (day) VALUES (substr(NEW.rr_dt, 1, 10));
+  INSERT INTO report_sales_owed_days (day) SELECT substr(OLD.rr_dt, 1, 10)
+    WHERE NOT EXISTS (SELECT 1 FROM report_sales_owed_days WHERE day = substr(OLD.rr_dt, 1, 10));
+  INSERT INTO report_sales_owed_days (day) SELECT substr(NEW.rr_dt, 1, 10)
+    WHERE NOT EXISTS (SELECT 1 FROM report_sales_owed_days WHERE day = substr(NEW.rr_dt, 1, 10));
 END;
 )sql";
 

@@ -2,6 +2,7 @@
 // refused one changes nothing.
 
 #include "app/db/data_resets.h"
+#include "app/db/marketplace_clearing.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ const std::set<std::string> base_cabinet_tables = {
     "sync_log",           "event_skus",      "event_campaigns", "chart_events",      "dds_fund_allocations",
     "dds_transactions",   "dds_mapping_rules", "dds_counterparties", "dds_categories", "dds_accounts",
     "plan_values",        "product_attributes", "metric_day_sums", "metric_month_sums", "weighted_day_sums",
-    "weighted_month_sums",
+    "weighted_month_sums", "report_sales_days", "report_sales_owed_days",
 };
 
 const std::set<std::string> migrated_cabinet_tables = {
@@ -133,10 +134,13 @@ TEST_F(Resets, ClearingMarketplaceDataKeepsAttributesChartEventsAndTheLedger) {
                                          "campaign_stats",     "stocks_products", "stocks_sizes_offices", "analytics",
                                          "supplies",           "plan_values", "known_skus",          "sync_log",
                                          "metric_day_sums",    "metric_month_sums", "weighted_day_sums",
-                                         "weighted_month_sums"};
+                                         "weighted_month_sums", "report_sales_days", "report_sales_owed_days"};
   for (const auto& [table, count] : counts(db())) {
+    // The metric sums are kept again, of the empty table.
+    if (table == "metric_sums_state") continue;
     EXPECT_EQ(count, emptied.contains(table) ? 0 : before.at(table)) << table;
   }
+  EXPECT_EQ(rows("SELECT built_through IS NULL FROM metric_sums_state"), std::vector<std::string>{"1"});
 }
 
 TEST_F(Resets, ClearingTheLedgerDeletesTransactionsAndAllocationsOnly) {

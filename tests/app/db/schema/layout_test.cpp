@@ -251,12 +251,13 @@ TEST(BaseLayout, KeysOfTheirOwnKind) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database);
   // Ids are never reused, except the marketplace's own keys, the text key of the help and the kept
-  // metric sums, keyed by what they sum.
+  // metric sums and report sales, keyed by what they sum.
   EXPECT_EQ(rows(**database,
                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
                  "AND instr(sql, 'PRIMARY KEY AUTOINCREMENT') = 0 ORDER BY name"),
             (std::vector<std::string>{"event_campaigns", "event_skus", "known_skus", "metric_day_sums",
-                                      "metric_month_sums", "metric_sums_state", "metrics_help", "supplies",
+                                      "metric_month_sums", "metric_sums_state", "metrics_help",
+                                      "report_sales_days", "report_sales_owed_days", "supplies",
                                       "weighted_day_sums", "weighted_month_sums"}));
   EXPECT_EQ(integer(**database, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"), 1);
   EXPECT_NE(text(**database, "SELECT sql FROM sqlite_master WHERE name = 'product_attributes'")

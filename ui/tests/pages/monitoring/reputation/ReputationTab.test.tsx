@@ -63,7 +63,9 @@ describe("loads", () => {
   });
 
   it("reads the insights once for a period while their sub-tab shows, and again for a new period", async () => {
-    await renderTab({ initialSubTab: "insights" });
+    await renderTab();
+    fireEvent.click(screen.getByRole("tab", { name: /Инсайты/ }));
+    await settle();
     expect(shell.count("get_reputation_insights")).toBe(1);
     fireEvent.click(screen.getByRole("tab", { name: /Распределение/ }));
     fireEvent.click(screen.getByRole("tab", { name: /Инсайты/ }));
