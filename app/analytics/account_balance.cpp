@@ -14,6 +14,7 @@
 #include "core/json/record.h"
 #include "core/text/truncate.h"
 #include "core/time/clock.h"
+#include "market/errors/answer_message.h"
 #include "market/http/base_url_check.h"
 #include "market/http/curl_transport.h"
 #include "market/http/endpoint_limits.h"
@@ -67,9 +68,9 @@ std::expected<AccountBalanceResponse, std::string> read_success_body(const marke
     return std::unexpected("Ошибка разбора ответа: " + balance.error().text() + " | body: " +
                            text::truncate_to_bytes(*body, 300));
   }
-  console::err_line(fmt::format("[Balance] Parsed: current={}, for_withdraw={}",
-                                balance->current ? fmt::format("{}", *balance->current) : "null",
-                                balance->for_withdraw));
+  const auto shown = [](const std::optional<double>& amount) { return amount ? fmt::format("{}", *amount) : "null"; };
+  console::err_line(
+      fmt::format("[Balance] Parsed: current={}, for_withdraw={}", shown(balance->current), shown(balance->for_withdraw)));
   return std::move(*balance);
 }
 
@@ -136,9 +137,12 @@ BalanceRequests::Answer read_answer(const market::HttpResponse& response, const 
     if (balance) balance_requests().remember(asker, *balance);
     return balance;
   }
+  // The body's own message, never its JSON; the whole body stays on the console.
   const std::string body = response.text().value_or(std::string());
-  return std::unexpected("Ошибка API (" + market::status_text(response.status) +
-                         "): " + text::truncate_to_bytes(body, 200));
+  console::err_line(fmt::format("[Balance] HTTP {}: {}", response.status, body));
+  const std::string failure = "Ошибка API (" + market::status_text(response.status) + ")";
+  const auto message = market::answer_own_message(response.status, body);
+  return std::unexpected(message ? failure + ": " + text::truncate_to_bytes(*message, 200) : failure);
 }
 
 BalanceRequests::Answer ask_balance(const std::string& token, const std::string& asker, const BalanceWait& wait) {
@@ -178,7 +182,7 @@ std::expected<AccountBalanceResponse, json::ReadError> read_account_balance(std:
     return std::unexpected(json::ReadError{"duplicate field `for_withdraw`", std::nullopt});
   }
   return AccountBalanceResponse{std::move(answer->currency), answer->current,
-                                answer->for_withdraw.value_or(answer->forwithdraw.value_or(0.0))};
+                                answer->for_withdraw ? answer->for_withdraw : answer->forwithdraw};
 }
 
 std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(const std::string& profile_path,

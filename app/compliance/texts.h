@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "app/sync_contract/left_out.h"
 #include "core/text/plural_ru.h"
 
 namespace quillon::compliance::texts {
@@ -11,12 +12,12 @@ namespace quillon::compliance::texts {
 // The command and the run.
 inline constexpr std::string_view sync_starting = "⚖️ Запуск синхронизации compliance…";
 // The closing line: "✅ " when the run had no warnings, else "⚠️ ".
-inline constexpr std::string_view run_finished = "{}Compliance sync завершён за {:.1f}с — {}, {}";
+inline constexpr std::string_view run_finished = "{}Compliance sync завершён за {}с — {}, {}";
 inline constexpr std::string_view command_with_warnings = "⚖️ Compliance sync завершён с предупреждениями ({})";
 inline constexpr std::string_view command_succeeded = "⚖️ Compliance sync завершён успешно";
 inline constexpr std::string_view pass_with_warnings = "⚖️ Compliance sync завершён с {}";
 inline constexpr std::string_view pass_warning = "   ⚠ {}";
-inline constexpr std::string_view pass_succeeded = "⚖️ Compliance: {} за {:.1f}с, {} создано";
+inline constexpr std::string_view pass_succeeded = "⚖️ Compliance: {} за {}с, {} создано";
 inline constexpr std::string_view critical_event = "compliance_critical_alerts_created";
 
 // The steps' nouns.
@@ -53,6 +54,12 @@ inline constexpr std::string_view labeling_without_id = "штрафов за м�
 inline constexpr std::string_view labeling_without_day = "штрафов за маркировку без date";
 inline constexpr std::string_view antifraud_without_id = "самовыкупов без nmID";
 inline constexpr std::string_view antifraud_without_day = "самовыкупов без dateFrom";
+// The records of an answer that did not read, named one by one.
+inline constexpr app::UnreadableRecords unreadable_penalties{"нечитаемых штрафов за габариты", "штраф за габариты"};
+inline constexpr app::UnreadableRecords unreadable_measurements{"нечитаемых замеров склада", "замер склада"};
+inline constexpr app::UnreadableRecords unreadable_deductions{"нечитаемых удержаний", "удержание за товар"};
+inline constexpr app::UnreadableRecords unreadable_labeling{"нечитаемых штрафов за маркировку", "штраф за маркировку товара"};
+inline constexpr app::UnreadableRecords unreadable_antifraud{"нечитаемых самовыкупов", "самовыкуп товара"};
 
 // The store steps' warnings.
 inline constexpr std::string_view raw_serialise_failed = "raw_put serialise failed for {}: {}";

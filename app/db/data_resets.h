@@ -23,9 +23,9 @@ std::expected<std::int64_t, sqlite::Error> clear_product_attributes(sqlite::Conn
 
 // Empties the marketplace tables (with the sums kept of them), the user's own data of the cabinet
 // (chart events, the ledger, plans, product attributes) and the cabinet's tables of later
-// migrations that the database has, all in one transaction; the file is compacted after it
-// (compaction.h). A failure leaves every table as it was. The ledger's seeds come back at the next
-// open. Constants, help texts, `_meta`, the raw index, the sync cursors, the
+// migrations that the database has, and seeds the ledger's accounts and categories as a new vault
+// has them, all in one transaction; the file is compacted after it (compaction.h). A failure leaves
+// every table as it was. Constants, help texts, `_meta`, the raw index, the sync cursors, the
 // reference tables, the answer rules and templates and the cash-bridge tables stay.
 std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database);
 

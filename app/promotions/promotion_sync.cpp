@@ -17,6 +17,7 @@
 #include "app/sync_contract/left_out.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "core/text/decimal_text.h"
 #include "core/text/plural_ru.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
@@ -148,7 +149,7 @@ std::optional<std::string> Run::put_raw(std::string_view endpoint, const std::st
 }
 
 void Run::finish() {
-  if (!left_out_.empty()) warn(left_out_.text());
+  for (std::string& line : left_out_.lines()) warn(std::move(line));
   finish_elapsed();
 }
 
@@ -202,6 +203,7 @@ void Run::load_details(const std::vector<market::WBPromotion>& promotions) {
     std::ranges::sort(sorted);
     put_raw("wb_promotion_details", fmt::format("{{\"ids\":[{}]}}", fmt::join(sorted, ",")),
             market::write_wb_promotion_details(*details), "raw_store::put wb_promotion_details failed: ");
+    left_out_.add(texts::unreadable_details, details->left_out);
     for (market::WBPromotionDetails& record : *details) {
       if (!record.id) {
         left_out_.add(texts::details_without_id, 1);
@@ -236,6 +238,7 @@ void Run::sync_promotion_products(const market::WBPromotion& promotion, std::siz
                 fmt::format("raw_store::put wb_promotion_nomenclatures(promo={}, in_action={}) failed: ", *promotion.id,
                             in_action));
     if (database_gone_) return;
+    left_out_.add(texts::unreadable_products, products->left_out);
     for (market::WBPromotionNomenclature& product : *products) {
       if (product.id) {
         listed.push_back({std::move(product), raw_ref});
@@ -279,6 +282,7 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
 
   auto listed = market::get_calendar_promotions(adapter_, token_, start, end);
   if (!listed) return std::unexpected("get_calendar_promotions failed: " + market::display_text(listed.error()));
+  left_out_.add(texts::unreadable_promotions, listed->left_out);
   const std::vector<market::WBPromotion> promotions = with_ids(*listed, left_out_);
   result_.promotions_total = promotions.size();
   result_.promotions_regular = std::ranges::count(promotions, std::string_view{"regular"}, &market::WBPromotion::type);
@@ -336,7 +340,7 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
   if (database_gone_) return std::unexpected(database_gone_->text);
 
   finish();
-  const double seconds = static_cast<double>(result_.elapsed_ms) / 1000.0;
+  const std::string seconds = text::decimal_comma(static_cast<double>(result_.elapsed_ms) / 1000.0, 1);
   progress("done", regular.size(), regular.size(), format_text(texts::progress_done, result_.products_analyzed, seconds));
   app::emit_log_info(app_, format_text(texts::log_done, result_.products_analyzed, result_.raw_blobs_written,
                                   result_.raw_blobs_failed, result_.elapsed_ms));

@@ -87,10 +87,11 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
       {200, R"({"currency":"RUB","current":1500.5,"for_withdraw":1200,"extra":[1]})",
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
-      // An answer without the balance leaves it not known, not 0.
-      {200, "{}", R"({"currency":"","current":null,"for_withdraw":0.0})"},
+      // An answer without the balance, or without what can be withdrawn, leaves it not known, not 0.
+      {200, "{}", R"({"currency":"","current":null,"for_withdraw":null})"},
       {200, R"({"currency":"RUB","for_withdraw":5})", R"({"currency":"RUB","current":null,"for_withdraw":5.0})"},
-      {200, R"({"current":0})", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
+      {200, R"({"current":0})", R"({"currency":"","current":0.0,"for_withdraw":null})"},
+      {200, R"({"current":0,"for_withdraw":-0})", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
       {200, R"({"for_withdraw":1,"forwithdraw":2})",
        R"(error: Ошибка разбора ответа: duplicate field `for_withdraw` | body: {"for_withdraw":1,"forwithdraw":2})"},
       // A key given twice holds its later value.
@@ -217,7 +218,7 @@ TEST_F(AccountBalanceTest, ARememberedBalanceAnswersOnlyItsOwnToken) {
   write_profile(std::string(R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"U",)") +
                 R"("last_validated":null,"active":false,"additional_params":{}}}}],"spreadsheet_id":null})");
   clock.advance(std::chrono::milliseconds{20'500});
-  EXPECT_TRUE(balance().starts_with("error: Ошибка API (401 Unauthorized): ")) << "the fake knows only T";
+  EXPECT_EQ(balance(), "error: Ошибка API (401 Unauthorized)") << "the fake knows only T";
   EXPECT_EQ(waits, (std::vector<std::int64_t>{40}));
   EXPECT_EQ(clock.pauses(), (std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds{39'500}}));
   EXPECT_EQ(fake->requests().size(), 3u);
@@ -227,7 +228,7 @@ TEST_F(AccountBalanceTest, ARememberedBalanceAnswersOnlyItsOwnToken) {
 // text and sends nothing.
 TEST_F(AccountBalanceTest, TheStopEndsTheWaitForTheRoom) {
   answer_once(500, "down");
-  EXPECT_EQ(balance(), "error: Ошибка API (500 Internal Server Error): down");
+  EXPECT_EQ(balance(), "error: Ошибка API (500 Internal Server Error)");
   stop.set();
   EXPECT_EQ(balance(), "error: Лимит запросов (1 в минуту). Попробуйте позже.");
   EXPECT_EQ(waits, (std::vector<std::int64_t>{60}));

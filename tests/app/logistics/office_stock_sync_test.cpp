@@ -145,7 +145,7 @@ TEST_P(OfficeStockSyncPaths, AFailedSkuIsSkippedAndARefusedScopeEndsTheRun) {
   EXPECT_EQ(report_json(),
             R"({"skus_total":2,"skus_synced":1,"skus_failed":1,"rows_inserted":3,"raw_files_ok":1,)"
             R"("raw_files_failed":0,"cancelled":false,"duration_ms":0,)"
-            R"("warnings":["SKU 12: ошибка WB API — Ошибка HTTP 500: nmID 1401"]})");
+            R"("warnings":["SKU 12: ошибка WB API — Ошибка HTTP 500"]})");
   const auto lines = log_lines();
   EXPECT_EQ(lines.back(), "⚠️  ⚠️ 1 SKU с ошибками — см. предыдущие warning'и или поле warnings в report'е.");
   EXPECT_TRUE(lines[lines.size() - 2].starts_with("⚠️  ⚠️ Sync остатков завершён: 3 строки по 1 SKU за ")) << lines[lines.size() - 2];
@@ -200,6 +200,39 @@ TEST_P(OfficeStockSyncPaths, ASizesOfficeGivenTwiceIsOneRowWithItsUnitsAdded) {
       << live;
 }
 
+// The published sizes answer with its office and its size numbered 0, and a second size whose
+// number is a word.
+std::string sizes_answer_numbered_zero() {
+  const std::string fixture = quillon::testing::read_text(fakes::default_wb_fixtures() / "analytics" /
+                                                          "api.v2.stocks-report.products.sizes.json");
+  json::Value answer = json::read<json::Value>(fixture, json::Use::stored_data).value();
+  auto& data = *answer.get_if<json::Value::Object>()->at("data").get_if<json::Value::Object>();
+  (*data.at("offices").get_if<json::Value::Array>()->front().get_if<json::Value::Object>())["officeID"] = 0;
+  auto& sizes = *data.at("sizes").get_if<json::Value::Array>();
+  auto& size = *sizes.front().get_if<json::Value::Object>();
+  size["chrtID"] = 0;
+  (*size.at("offices").get_if<json::Value::Array>()->front().get_if<json::Value::Object>())["officeID"] = 0;
+  json::Value odd = sizes.front();
+  (*odd.get_if<json::Value::Object>())["chrtID"] = "ноль";
+  sizes.push_back(std::move(odd));
+  return json::write(answer).value();
+}
+
+TEST_P(OfficeStockSyncPaths, ASizeAndAnOfficeNumberedZeroStandBesideTheRowsOfTheProductAndTheSummary) {
+  know_skus({11});
+  answer_sizes(R"({"body":)" + json::write(sizes_answer_numbered_zero()).value() + "}");
+  const std::string named =
+      "нечитаемых размеров в остатках по складам пропущено: 1 (размер ноль: поле chrtID — ожидалось число)";
+  EXPECT_EQ(report_json(),
+            R"({"skus_total":1,"skus_synced":1,"skus_failed":0,"rows_inserted":3,"raw_files_ok":1,)"
+            R"("raw_files_failed":0,"cancelled":false,"duration_ms":0,"warnings":[)" + json::write(named).value() + "]}");
+  EXPECT_EQ(rows("SELECT size_name, chrt_id, office_name, office_id, row_kind, stock_count_office FROM "
+                 "stocks_sizes_offices WHERE nm_id = 11 ORDER BY id"),
+            (std::vector<std::string>{"<Общий по складу (nmID)>|0|Коледино|0|1|50", "50|0|Коледино|0|0|50",
+                                      "50|0||0|2|-1"}));
+  EXPECT_EQ(std::ranges::count(log_lines(), "⚠️  " + named), 1);
+}
+
 TEST_P(OfficeStockSyncPaths, WhenNoSkuAnswersThePreviousRowsStay) {
   know_skus({11, 12});
   add_office_stock(1, "Коледино", 5);
@@ -207,7 +240,7 @@ TEST_P(OfficeStockSyncPaths, WhenNoSkuAnswersThePreviousRowsStay) {
   EXPECT_EQ(report_json(),
             R"({"skus_total":2,"skus_synced":0,"skus_failed":2,"rows_inserted":0,"raw_files_ok":0,)"
             R"("raw_files_failed":0,"cancelled":false,"duration_ms":0,"warnings":["SKU 11: ошибка WB API — Ошибка )"
-            R"(HTTP 500: down","SKU 12: ошибка WB API — Ошибка HTTP 500: down"]})");
+            R"(HTTP 500","SKU 12: ошибка WB API — Ошибка HTTP 500"]})");
   EXPECT_EQ(log_lines().back(),
             "⚠️  ⛔ Ни один SKU не получен — предыдущий снапшот stocks_sizes_offices остался в силе.");
   EXPECT_EQ(rows("SELECT nm_id, stock_count_office FROM stocks_sizes_offices"), std::vector<std::string>{"1|5"});

@@ -114,12 +114,13 @@ TEST_F(SendWithRetry, ARequestThatMustNotArriveTwiceEndsAtATimeoutButRetriesARef
   EXPECT_EQ(pauses().size() - before.size(), 3u);
 }
 
-// The merchant reads the answer's message; the console keeps its whole body for support.
-TEST_F(SendWithRetry, FailureShowsTheAnswersMessageAndLogsItsWholeBody) {
+// The merchant reads the status (the answer's "something went wrong" tells nothing more); the
+// console keeps its whole body for support.
+TEST_F(SendWithRetry, FailureShowsTheStatusAndLogsItsWholeBody) {
   answer_with(R"([{"status":500,"fixture":"errors/500.json","repeat":4}])");
   const auto result = get(client());
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 500: something went wrong");
+  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 500");
   EXPECT_EQ(result.error().as<MarketplaceError::Http>()->body, wb_fixture("errors/500.json"));
   EXPECT_THAT(err_lines(), ::testing::Contains("   ❌ HTTP 500 Internal Server Error /api/v1/seller-info: " +
                                                wb_fixture("errors/500.json")));
@@ -272,12 +273,14 @@ const std::vector<UnreadableCase>& unreadable_cases() {
   static const std::vector<UnreadableCase> cases{
       {"a body that breaks off", R"("close_after":100)", "", Unread::broken_off, ""},
       {"a body cut short", R"("cut_to":100)", "", Unread::cut, ""},
-      {"a key missing", R"("drop_key":"nmId")", "", Unread::not_the_record, "data.products[0].product.nmId"},
-      {"a number as text", R"("text_for":"openCount")", "", Unread::not_the_record,
-       "data.products[0].statistic.selected.openCount"},
-      {"null for an array", R"("null_for":"tags")", "", Unread::not_the_record, "data.products[0].product.tags"},
-      {"10,000-deep nesting", nullptr, std::string(10'000, '[') + std::string(10'000, ']'), Unread::not_the_record,
-       "data.products[0].product.nmId"},
+      // A product that does not read is left out of the answer, which then reads: these are faults
+      // of the answer around the products.
+      {"a key missing", R"("drop_key":"data")", "", Unread::not_the_record, "data"},
+      {"a number for the list", nullptr, R"({"data":{"products":7}})", Unread::not_the_record, "data.products"},
+      {"null for an array", R"("null_for":"products")", "", Unread::not_the_record, "data.products"},
+      {"10,000-deep nesting", nullptr, R"({"data":{"products":{"deep":)" + std::string(10'000, '[') +
+                                           std::string(10'000, ']') + "}}}",
+       Unread::not_the_record, "data.products"},
   };
   return cases;
 }

@@ -14,6 +14,7 @@ import {
 import { onIntegrityCheckProgress } from "../../../api/events";
 import { formatBytes, formatDateTimeRu, formatPercent } from "../../../shared/format";
 import { errorText } from "../../../shared/errorPrefix";
+import { vaultFailureText } from "../../../shared/vaultFailure";
 import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { integrityText } from "./progress";
@@ -49,7 +50,7 @@ export default function SnapshotsSection() {
       setVault(nextVault);
       setSnapshots(nextSnapshots);
     } catch (failure) {
-      status.error(`Ошибка загрузки: ${errorText(failure)}`);
+      status.error(`Ошибка загрузки: ${vaultFailureText(errorText(failure))}`);
     }
   };
   onMount(() => {
@@ -69,7 +70,7 @@ export default function SnapshotsSection() {
       else status.error(text);
       if (reload) await load();
     } catch (failure) {
-      status.error(`${failurePrefix}${errorText(failure)}`);
+      status.error(`${failurePrefix}${vaultFailureText(errorText(failure))}`);
     } finally {
       setBusy(false);
     }
