@@ -1,13 +1,8 @@
-// The pages of a long list: how many a number of rows makes, and the rows of one page of a list
-// the page holds whole.
+// The pages of a long list: how many a number of rows makes, and where a page stands among them.
 import { formatCount } from "./format";
 
 /** At least one page, so that an empty list still reads "1 / 1". */
 export const pagesOf = (rows: number, size: number): number => Math.max(1, Math.ceil(rows / size));
-
-export function rowsOfPage<Row>(rows: readonly Row[], page: number, size: number): Row[] {
-  return rows.slice((page - 1) * size, page * size);
-}
 
 /** "201–400" of the rows a page shows, counted from the list's start, grouped as counts are. */
 export const placeOfPage = (page: number, size: number, shown: number): string =>

@@ -1,6 +1,6 @@
 // Cost prices per SKU and date, optionally tied to one supply: the form, the template, the import
-// and the table with in-place editing, 50 rows a page.
-import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
+// and the table with in-place editing, drawn a window at a time.
+import { createMemo, createSignal, For, Show } from "solid-js";
 import {
   bulk_import_product_attributes,
   clear_all_product_attributes,
@@ -11,14 +11,13 @@ import {
   save_product_attribute,
 } from "../../api/commands";
 import FileDropZone from "../../shared/FileDropZone";
-import Pager from "../../shared/Pager";
-import { pagesOf, rowsOfPage } from "../../shared/paging";
 import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shared/dates";
+import WindowedTable from "../../shared/WindowedTable";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
-import { batchText, COST_PAGE, filterCostPrices, suppliesById, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
+import { batchText, filterCostPrices, suppliesById, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
@@ -141,11 +140,6 @@ export default function CostPricesTab() {
   };
 
   const shown = createMemo(() => filterCostPrices(attributes(), skuFilter(), search()));
-  const [page, setPage] = createSignal(1);
-  const pages = () => pagesOf(shown().length, COST_PAGE);
-  // A filter changed starts from the first page; a change of the rows keeps the page while it is there.
-  createEffect(on([skuFilter, search], () => setPage(1), { defer: true }));
-  const pageShown = () => Math.min(page(), pages());
   const batches = createMemo(() => suppliesById(supplies()));
 
   return (
@@ -227,8 +221,10 @@ export default function CostPricesTab() {
             </button>
           </div>
         </div>
-        <table class={styles.table}>
-          <thead>
+        <WindowedTable
+          class={styles.table}
+          rows={shown()}
+          head={
             <tr>
               <th>nm_id</th>
               <th>Товар</th>
@@ -237,32 +233,27 @@ export default function CostPricesTab() {
               <th>Партия</th>
               <th>Действия</th>
             </tr>
-          </thead>
-          <tbody>
-            <For each={rowsOfPage(shown(), pageShown(), COST_PAGE)}>
-              {(row) => (
-                <tr>
-                  <td>{row.nm_id}</td>
-                  <td>{row.product_name}</td>
-                  <td>{row.date || "—"}</td>
-                  <td>
-                    <EditableValue editing={editing} rowKey={rowKey(row)} onSave={() => void saveEdit(row)}>
-                      {row.value} руб
-                    </EditableValue>
-                  </td>
-                  <td class={row.wb_supply_id ? undefined : styles.muted}>{batchText(row.wb_supply_id, batches())}</td>
-                  <td>
-                    <RowButtons editing={editing} rowKey={rowKey(row)} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
-                  </td>
-                </tr>
-              )}
-            </For>
-          </tbody>
-        </table>
+          }
+          cells={(row) => (
+            <>
+              <td>{row.nm_id}</td>
+              <td>{row.product_name}</td>
+              <td>{row.date || "—"}</td>
+              <td>
+                <EditableValue editing={editing} rowKey={rowKey(row)} onSave={() => void saveEdit(row)}>
+                  {row.value} руб
+                </EditableValue>
+              </td>
+              <td class={row.wb_supply_id ? undefined : styles.muted}>{batchText(row.wb_supply_id, batches())}</td>
+              <td>
+                <RowButtons editing={editing} rowKey={rowKey(row)} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
+              </td>
+            </>
+          )}
+        />
         <Show when={shown().length === 0}>
           <p class={styles.muted}>Нет данных о себестоимости. Добавьте вручную или импортируйте XLSX.</p>
         </Show>
-        <Pager page={pageShown()} pages={pages()} onPage={setPage} />
       </section>
       <template.Dialogs build={buildTemplate}>
         <label class={styles.formGroup}>

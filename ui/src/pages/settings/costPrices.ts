@@ -1,4 +1,4 @@
-// What the cost-price tab computes: supply labels, the batch cell, the table's filter and its pages.
+// What the cost-price tab computes: supply labels, the batch cell and the table's filter.
 import type { CostPriceRow } from "./imports";
 
 export interface Supply {
@@ -40,9 +40,6 @@ export function batchText(supplyId: number | null, supplies: ReadonlyMap<number,
   const date = supply ? supplyDate(supply) : "";
   return `#${supplyId}${date ? ` от ${date}` : ""}`;
 }
-
-/** The table's rows a page at a time. */
-export const COST_PAGE = 50;
 
 export function filterCostPrices(rows: ProductAttribute[], skuFilter: string, search: string): ProductAttribute[] {
   const needle = search.trim().toLowerCase();

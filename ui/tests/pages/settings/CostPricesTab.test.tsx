@@ -2,6 +2,8 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { utcToday } from "../../../src/shared/dates";
+import { ROW_ESTIMATE } from "../../../src/shared/WindowedTable";
+import { WINDOWED_TABLE_HEIGHT } from "../../setup/windowed_tables";
 import type { FakeShell } from "../../support/fake_shell";
 import { chooseFile, openSettingsTab, productTabsShell, sentWorkbook, SKUS, workbookFile } from "./support";
 
@@ -104,26 +106,36 @@ describe("CostPricesTab", () => {
     expect(screen.getByText("Строка 2: неверное число в cost_price '2024-03-05'")).toBeTruthy();
   });
 
-  it("draws 50 rows a page and starts from the first when the filter changes", async () => {
-    const rows = Array.from({ length: 120 }, (_, i) => ({
+  it("draws a window of the rows, the rows further down when scrolled, and the filtered rows from their first", async () => {
+    const rows = Array.from({ length: 1200 }, (_, i) => ({
       nm_id: 101 + (i % 3), product_name: "Футболка", attribute_key: "cost_price", value: i, unit: "руб", description: "",
       date: `2026-01-${String(1 + (i % 28)).padStart(2, "0")}`, wb_supply_id: i % 2 ? 7 : null,
     }));
     shell.answer("get_product_attributes", rows);
     shell.answer("get_supplies", [{ wb_supply_id: 7, create_date: "2026-01-05T10:00:00", fact_date: null, warehouse_name: "Коледино" }]);
     await openSettingsTab("Атрибуты товаров");
-    const drawn = () => document.querySelectorAll("tbody tr").length;
-    expect(drawn()).toBe(50);
-    expect(screen.getAllByText("#7 от 2026-01-05")).toHaveLength(25);
-    fireEvent.click(screen.getByText("Вперёд »"));
-    fireEvent.click(screen.getByText("Вперёд »"));
-    expect(screen.getByText("Страница 3 / 3")).toBeTruthy();
-    expect(drawn()).toBe(20);
-    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "10" } });
-    expect(screen.getByText("Страница 1 / 3")).toBeTruthy();
+    const drawn = () => [...document.querySelectorAll<HTMLTableRowElement>("tbody tr[data-index]")];
+    const values = () => drawn().map((row) => row.cells[3].textContent);
+    const scroller = document.querySelector<HTMLElement>("[data-windowed-table]")!;
+    const inView = Math.ceil(WINDOWED_TABLE_HEIGHT / ROW_ESTIMATE);
+    expect(values().slice(0, 3)).toEqual(["0 руб", "1 руб", "2 руб"]);
+    expect(drawn().length).toBeGreaterThanOrEqual(inView);
+    expect(drawn().length).toBeLessThan(2 * inView);
+    expect(drawn().every((row) => row.cells[4].textContent === (Number(row.dataset.index) % 2 ? "#7 от 2026-01-05" : "—"))).toBe(true);
+
+    scroller.scrollTop = 1000 * ROW_ESTIMATE;
+    fireEvent.scroll(scroller);
+    await waitFor(() => expect(values()).toContain("1000 руб"));
+    expect(values()).not.toContain("0 руб");
+
+    scroller.scrollTop = 0;
+    fireEvent.scroll(scroller);
     fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "102" } });
-    expect(drawn()).toBe(40);
-    expect(screen.queryByText("Вперёд »")).toBeNull();
+    await waitFor(() => expect(values().slice(0, 2)).toEqual(["1 руб", "4 руб"]));
+    expect(drawn().every((row) => row.cells[0].textContent === "102")).toBe(true);
+    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "999" } });
+    await waitFor(() => expect(drawn()).toHaveLength(0));
+    expect(screen.getByText("Нет данных о себестоимости. Добавьте вручную или импортируйте XLSX.")).toBeTruthy();
   });
 
   it("asks before deleting everything", async () => {
