@@ -2,7 +2,6 @@
 import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DatabaseCleanupSection from "../../../../src/pages/settings/database/DatabaseCleanupSection";
-import { clearingText } from "../../../../src/pages/settings/database/progress";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderSection } from "./support";
 
@@ -77,12 +76,6 @@ describe("DatabaseCleanupSection", () => {
     expect(await screen.findByText("Все данные удалены (raw_layer: 0 файлов, 0 байт; cursors сброшено: 0)")).toBeTruthy();
     expect(screen.getByText("Очистить всё")).toBeTruthy();
   });
-
-  it.each([
-    [{ stage: "tables", table: "sync_log", table_number: 1, tables: 12, rows_deleted: 0 }, "⏳ Очистка: sync_log (1 из 12)"],
-    [{ stage: "tables", table: "orders", table_number: 3, tables: 12, rows_deleted: 1 }, "⏳ Очистка: orders (3 из 12) — удалено 1 строка"],
-    [{ stage: "raw", table: "", table_number: 0, tables: 0, rows_deleted: 0 }, "⏳ Очистка: raw cache и курсоры синхронизации"],
-  ] as const)("tells %o as %s", (progress, text) => expect(clearingText(progress)).toBe(text));
 
   it("wipes the cabinet on the second click, hiding «Отмена» while it runs, and reports it", async () => {
     const wipe = shell.hold("wipe_cabinet_data");

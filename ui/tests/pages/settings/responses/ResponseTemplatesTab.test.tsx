@@ -123,6 +123,29 @@ describe("queue and log", () => {
     ]);
   });
 
+  it("draws the queue 50 a page, the next page going on from the pending entries into the sent ones", async () => {
+    const at = (minute: number) => `2026-12-15T${String(10 + Math.floor(minute / 60)).padStart(2, "0")}:${String(minute % 60).padStart(2, "0")}:00Z`;
+    answerQueue(shell, [
+      ...Array.from({ length: 70 }, (_, i) => entry(i + 1, "pending", at(i))),
+      ...Array.from({ length: 50 }, (_, i) => entry(i + 101, "sent", at(i))),
+    ]);
+    await openTab();
+    const badges = () => screen.getAllByTestId("queue-row").map((row) => row.querySelector("span")?.textContent);
+    expect(badges()).toEqual(Array(50).fill("В очереди"));
+    expect(screen.getAllByTestId("queue-row")[0].textContent).toContain("R70");
+    expect(screen.getByText("Страница 1 / 3")).toBeTruthy();
+    fireEvent.click(screen.getByText("Вперёд »"));
+    await waitFor(() => expect(screen.getByText("Страница 2 / 3")).toBeTruthy());
+    expect(badges()).toEqual([...Array(20).fill("В очереди"), ...Array(30).fill("Отправлено")]);
+    expect(shell.callsOf("list_response_queue_page").slice(-2)).toEqual([
+      { status: "pending", offset: 50, limit: 20 },
+      { status: "sent", offset: 0, limit: 30 },
+    ]);
+    fireEvent.click(screen.getByText("Вперёд »"));
+    await waitFor(() => expect(badges()).toEqual(Array(20).fill("Отправлено")));
+    expect(screen.getAllByTestId("queue-row").at(-1)!.textContent).toContain("R101");
+  });
+
   it("says an empty queue is normal, cuts long review ids and shows unknown actions raw", async () => {
     answerLoads(shell, {
       list_response_audit: [
