@@ -1,7 +1,7 @@
 // «Очистить всё» on a large seller's vault, as the settings page asks it, timing what stays
 // answerable while it runs. The real `quillon --headless` starts on the HOME that
-// SELLER_VAULT_HOME names: a copy of a vault that make_seller_vault made, which the run empties
-// (its file shrinks to what the clearing keeps). The baseline is the same two answers while nothing
+// SELLER_VAULT_HOME names, waiting as long as its start takes: a copy of a vault that
+// make_seller_vault made, which the run empties (its file shrinks to what the clearing keeps). The baseline is the same two answers while nothing
 // runs: `get_status` and a page read (the reputation overview and the reviews list's first page,
 // as the monitoring page asks them). While the clearing runs both are asked again every 100 ms;
 // the clearing's progress events, its time, and the sizes of the file and its write-ahead log
@@ -15,12 +15,13 @@ import { stopIfOnlyLoading } from "./support/load_only.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
 process.env.QUILLON_BIN ??= join(build, "app", "quillon");
-const { call, openEvents, startApp, stopApp } = await import("../tests/e2e/harness.mjs");
+const { call, openEvents } = await import("../tests/e2e/harness.mjs");
+const { sellerDatabase, startOnHome } = await import("./support/seller_home.mjs");
 stopIfOnlyLoading();
 
 const home = process.env.SELLER_VAULT_HOME;
 if (!home) throw new Error("SELLER_VAULT_HOME names the copy of a vault that this run empties");
-const database = join(home, "Documents", "Quillon", "data", "primary.db");
+const database = sellerDatabase(home);
 const sizeOf = (path) => {
   try {
     return statSync(path).size;
@@ -50,9 +51,7 @@ async function askReads(app) {
 
 const largest = (rounds, index) => Math.max(...rounds.map((round) => round[index]));
 
-const startedApp = performance.now();
-const app = await startApp({ home });
-console.log(`the application's start: ${((performance.now() - startedApp) / 1000).toFixed(1)} s`);
+const app = await startOnHome(home);
 try {
   const events = await openEvents(app);
   const idle = [];
@@ -103,5 +102,6 @@ try {
   }
   events.close();
 } finally {
-  await stopApp(app);
+  app.child.kill();
+  await app.exited;
 }

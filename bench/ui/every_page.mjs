@@ -1,5 +1,6 @@
 // Every page of the interface, its tabs and sub-tabs, its main dialogs, and a period change and a
-// filter where the page has them, in Chromium over a large seller's whole vault
+// filter where the page has them (on the reputation tab a year too, and the reviews' next page),
+// in Chromium over a large seller's whole vault
 // (bench/support/seller_home.mjs: the one SELLER_VAULT_HOME names, else made now, 1,000 products ×
 // 365 days unless SELLER_VAULT_SIZE says "<products>x<days>"), the real binary serving the built
 // interface. Each step is timed from its click (or the navigation, for the data page, which the menu
@@ -137,7 +138,9 @@ async function monitoring() {
     await step(`monitoring: ${String(name).slice(1, -1)}`, tab(name));
   }
   await step("monitoring: period 30 days", button("30 дней"));
+  await step("monitoring: period a year", button("Год"));
   await tab(/Список отзывов/)();
+  await step("monitoring: reviews next page", button("Вперёд »"));
   await step("monitoring: reviews rated 5", button("5★"));
   await dialog("monitoring: a review's details", click(page.locator("tr").filter({ has: page.locator("td") }).nth(0)));
   await step("monitoring: compliance", tab("Дозорник"), { needed: "get_compliance_summary" });
