@@ -57,9 +57,16 @@ struct Days {
     return fmt::format(R"("dateFrom":"{}","dateTo":"{}","groupBy":"month")", time::format_day(ymd.year() / 1 / 1),
                        time::format_day(ymd.year() / 12 / 31));
   }
-  // The reputation tab's 90 days up to the end of today.
-  std::string reputation_span() const {
-    return fmt::format(R"("dateFrom":"{}T00:00:00Z","dateTo":"{}T23:59:59Z")", before(89), today());
+  // The reputation tab's last `days` days up to the end of today (90 unless a preset is chosen).
+  std::string reputation_span(int days = 90) const {
+    return fmt::format(R"("dateFrom":"{}T00:00:00Z","dateTo":"{}T23:59:59Z")", before(days - 1), today());
+  }
+  // The reviews list's filter over the reputation tab's last `days` days, as its first page asks it.
+  std::string reviews_filter(int days = 90) const {
+    return fmt::format(R"({{"filter":{{"date_from":"{}T00:00:00Z","date_to":"{}T23:59:59Z","rating":null,)"
+                       R"("is_answered":null,"nm_id":null,"search_text":null,"limit":200,"rating_max":null,)"
+                       R"("has_photo":null}}}})",
+                       before(days - 1), today());
   }
   // The factor analysis's last whole week before today's, and the week before it.
   std::string weeks() const {
@@ -76,7 +83,13 @@ struct PageCall {
   const char* page;
   const char* command;
   std::function<std::string(const Days&)> arguments;
+  // Told beside the command where a page asks it more than once: "year" for a period of a year.
+  const char* variant = "";
 };
+
+std::string label_of(const PageCall& call) {
+  return *call.variant ? fmt::format("{} ({})", call.command, call.variant) : std::string(call.command);
+}
 
 std::string none(const Days&) { return "{}"; }
 
@@ -123,16 +136,19 @@ const std::vector<PageCall>& page_calls() {
       {"monitoring", "get_product_health", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
       {"monitoring", "get_rating_trend", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
       {"monitoring", "get_reputation_insights", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
-      {"monitoring", "list_reviews",
-       [](const Days& d) {
-         return fmt::format(R"({{"filter":{{"date_from":"{}T00:00:00Z","date_to":"{}T23:59:59Z","rating":null,)"
-                            R"("is_answered":null,"nm_id":null,"search_text":null,"limit":200,"rating_max":null}}}})",
-                            d.before(89), d.today());
-       }},
+      {"monitoring", "count_reviews", [](const Days& d) { return d.reviews_filter(); }},
+      {"monitoring", "list_reviews", [](const Days& d) { return d.reviews_filter(); }},
       {"monitoring", "list_questions", [](const Days&) { return std::string(R"({"filter":{"is_answered":null,"limit":200}})"); }},
       {"monitoring", "get_review_backlog", none},
       {"monitoring", "get_response_settings", none},
-      {"monitoring", "list_response_queue", [](const Days&) { return std::string(R"({"status":"pending"})"); }},
+      {"monitoring", "count_response_queue", none},
+      // The period changed to a year.
+      {"monitoring", "get_reviews_summary", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "get_product_health", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "get_rating_trend", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "get_reputation_insights", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "count_reviews", [](const Days& d) { return d.reviews_filter(365); }, "year"},
+      {"monitoring", "list_reviews", [](const Days& d) { return d.reviews_filter(365); }, "year"},
       {"monitoring", "get_compliance_summary", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"monitoring", "list_penalties", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"monitoring", "list_warehouse_measurements", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
@@ -178,7 +194,12 @@ const std::vector<PageCall>& page_calls() {
       {"settings", "get_response_rules", none},
       {"settings", "get_response_template_groups", none},
       {"settings", "get_response_templates", none},
-      {"settings", "list_response_queue", none},
+      {"settings", "get_plan_values_page",
+       [](const Days&) {
+         return std::string(R"({"query":{"search":"","date_from":"","date_to":"","after":null,"limit":50}})");
+       }},
+      {"settings", "count_response_queue", none},
+      {"settings", "list_response_queue_page", [](const Days&) { return std::string(R"({"status":"pending","offset":0,"limit":50})"); }},
       {"settings", "list_response_audit", [](const Days&) { return std::string(R"({"limit":200,"offset":0})"); }},
       {"settings", "vault_list_snapshots", none},
       {"settings", "raw_get_stats", none},
@@ -277,7 +298,7 @@ void print_goals(const std::vector<Measured>& measured) {
     // A command that ran no statement has no baseline.
     const std::string ratio = each.statements > 0 ? fmt::format("{:.1f}", each.command_ms / each.bare_ms) : "-";
     fmt::print("{:<11} {:<34} {:>10.1f} {:>9.1f} {:>8} {:>6} {:>11.1f}  {:<9} {:<7}{}\n", each.call->page,
-               each.call->command, each.command_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
+               label_of(*each.call), each.command_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
                each.failure.empty() ? "" : "  failed: " + each.failure);
   }
   fmt::print("\n{} of {} commands answer within {:.0f} ms; {} of {} answer at most 1 MB\n", fast, measured.size(), goal_ms,
@@ -290,7 +311,7 @@ void print_goals(const std::vector<Measured>& measured) {
 int main(int argc, char** argv) {
   using namespace quillon::bench;
   for (const PageCall& call : page_calls()) {
-    benchmark::RegisterBenchmark(fmt::format("{}/{}", call.page, call.command).c_str(), BM_PageRead, &call)
+    benchmark::RegisterBenchmark(fmt::format("{}/{}", call.page, label_of(call)).c_str(), BM_PageRead, &call)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
