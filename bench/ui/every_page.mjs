@@ -106,6 +106,9 @@ const click = (locator) => async () => (await find(locator)).click();
 const tab = (name) => click(page.getByRole("tab", { name, exact: typeof name === "string" }));
 const button = (name) => click(page.getByRole("button", { name, exact: typeof name === "string" }));
 const menu = (name) => click(page.getByRole("link", { name }));
+// A tab shown for the steps after it, not timed; where it is not there (its page did not settle),
+// those steps are skipped by their own controls.
+const showTab = (name) => tab(name)().catch(() => {});
 // Inside the dialog, near its top left corner: a press there neither closes nor changes it.
 const inDialog = async () => {
   const box = await page.getByRole("dialog").first().boundingBox();
@@ -121,7 +124,7 @@ async function dashboard() {
   for (const name of ["🔴 Сегодня", "Ежедневный", "Реклама", "Паттерны", "Склад", "Факторный анализ"]) {
     await step(`dashboard: ${name}`, tab(name));
   }
-  await tab("Ежедневный")();
+  await showTab("Ежедневный");
   const filters = page.getByRole("toolbar", { name: "Фильтры" });
   await step("dashboard: period 7 days", async () => (await find(filters.locator("label", { hasText: "Сравнение" }).locator("select"))).selectOption("7d"));
   const sku = filters.locator("label", { hasText: "SKU" }).locator("select");
@@ -139,7 +142,7 @@ async function monitoring() {
   }
   await step("monitoring: period 30 days", button("30 дней"));
   await step("monitoring: period a year", button("Год"));
-  await tab(/Список отзывов/)();
+  await showTab(/Список отзывов/);
   await step("monitoring: reviews next page", button("Вперёд »"));
   await step("monitoring: reviews rated 5", button("5★"));
   await dialog("monitoring: a review's details", click(page.locator("tr").filter({ has: page.locator("td") }).nth(0)));
@@ -184,7 +187,7 @@ async function finances() {
   for (const name of ["P&L", "По счетам", "Журнал", "💰 Кассовый мост", "Импорт", "Справочники"]) {
     await step(`finances: ${name}`, tab(name), { other: ["get_constants", {}] });
   }
-  await tab("Журнал")();
+  await showTab("Журнал");
   await step("finances: journal search", async () => {
     await (await find(page.getByPlaceholder("по назначению / контрагенту"))).fill("аренда");
     await (await find(page.getByRole("button", { name: "Применить", exact: true }))).click();
