@@ -12,8 +12,11 @@ export interface WindowedTableProps<Row extends object> {
   head: JSX.Element;
   /** One row's cells, drawn again when the row at its place changes. */
   cells: (row: Row) => JSX.Element;
-  /** The table's own class. */
+  /** The table's own class, and each drawn row's. */
   class?: string;
+  rowClass?: string;
+  /** A click on a drawn row. */
+  onRowClick?: (row: Row) => void;
 }
 
 /** A row's height until it is laid out; one that lays out to nothing (not shown) keeps it. */
@@ -47,7 +50,12 @@ export default function WindowedTable<Row extends object>(props: WindowedTablePr
             {(item) => (
               <Show when={props.rows[item.index]} keyed>
                 {(row) => (
-                  <tr data-index={item.index} ref={(element) => queueMicrotask(() => view.measureElement(element))}>
+                  <tr
+                    class={props.rowClass}
+                    data-index={item.index}
+                    ref={(element) => queueMicrotask(() => view.measureElement(element))}
+                    onClick={() => props.onRowClick?.(row)}
+                  >
                     {props.cells(row)}
                   </tr>
                 )}
