@@ -1,7 +1,9 @@
 // The ledger journal over a generated ledger of 100 000 transactions in two years (bench/support):
 // the whole journal listed as JSON as the list command writes it (straight from the rows), a
-// searched page of 50 the same way, and reclassification of every row with 50 rules. Each reports `x_bare_sql`, its time over that of the bare SQL it runs (the same
-// statements stepped without mapping, matching or writing), measured in the same run.
+// searched page of 50 the same way, the journal tab's page of 50 by key half-way down and its
+// totals, and reclassification of every row with 50 rules. Each reports `x_bare_sql`, its time
+// over that of the bare SQL it runs (the same statements stepped without mapping, matching or
+// writing), measured in the same run; the journal tab's page aims at 3 at most.
 
 #include <chrono>
 #include <cstdint>
@@ -87,6 +89,53 @@ void BM_SearchedPageOf50(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_SearchedPageOf50)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The key of the row half-way down the journal, where a page by offset would step over 50 000 rows.
+JournalKey middle_key(db::Database& database) {
+  DdsTransactionFilter filter;
+  filter.limit = 1;
+  filter.offset = 50'000;
+  auto rows = list_dds_transactions(database, filter);
+  if (!rows || rows->empty()) return {};
+  return {rows->front().date, rows->front().id.value_or(0)};
+}
+
+void BM_JournalTabPageOf50ByKey(benchmark::State& state) {
+  if (!ledger().database()) return state.SkipWithError(ledger().error().c_str());
+  db::Database& database = *ledger().database();
+  const JournalKey key = middle_key(database);
+  DdsTransactionFilter filter;
+  filter.limit = 50;
+  std::size_t written = 0;
+  run_against_bare(
+      state,
+      [&] {
+        auto text = list_journal_page_json(database, filter, key, std::nullopt);
+        if (!text) return state.SkipWithError(text.error().message.c_str());
+        written = text->size();
+        benchmark::DoNotOptimize(text);
+      },
+      [&] {
+        step_bare(database, journal_sql + " AND (t.date, t.id) < (?, ?) ORDER BY t.date DESC, t.id DESC LIMIT ?",
+                  {key.date, key.id, 50});
+      });
+  state.counters["json_kb"] = static_cast<double>(written) / 1e3;
+}
+BENCHMARK(BM_JournalTabPageOf50ByKey)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_JournalTabTotals(benchmark::State& state) {
+  if (!ledger().database()) return state.SkipWithError(ledger().error().c_str());
+  db::Database& database = *ledger().database();
+  run_against_bare(
+      state,
+      [&] {
+        auto totals = sum_journal(database, {});
+        if (!totals) return state.SkipWithError(totals.error().message.c_str());
+        benchmark::DoNotOptimize(totals);
+      },
+      [&] { step_bare(database, "SELECT t.amount, t.direction FROM dds_transactions t", {}); });
+}
+BENCHMARK(BM_JournalTabTotals)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // 50 rules, most of which match few rows, so that a row is usually tried against many of them.
 void save_rules(db::Database& database) {

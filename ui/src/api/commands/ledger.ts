@@ -13,6 +13,9 @@ export const dds_save_counterparty = (counterparty: Row) => invoke<Integer>("dds
 export const dds_delete_counterparty = (id: Integer) => invoke<null>("dds_delete_counterparty", { id });
 export const dds_list_transactions = <T = unknown>(filter: Optional<Row> = null) =>
   invoke<T>("dds_list_transactions", { filter });
+export const dds_journal_page = <T = unknown>(filter: Optional<Row>, after: Optional<Row> = null, before: Optional<Row> = null) =>
+  invoke<T>("dds_journal_page", { filter, after, before });
+export const dds_journal_totals = <T = unknown>(filter: Optional<Row> = null) => invoke<T>("dds_journal_totals", { filter });
 export const dds_save_transaction = <T = unknown>(tx: Row) => invoke<T>("dds_save_transaction", { tx });
 export const dds_delete_transaction = (id: Integer) => invoke<null>("dds_delete_transaction", { id });
 export const dds_parse_statement = <T = unknown>(fileBytes: Bytes, bank: Text) =>
