@@ -1,4 +1,6 @@
 // A bank statement file parsed by the native side: preview, categories, and import of the new rows.
+// The preview draws a window of its rows, however long the statement, and the one category picker
+// of the row being edited.
 import { createSignal, For, onMount, Show } from "solid-js";
 import {
   dds_get_accounts,
@@ -8,12 +10,15 @@ import {
   dds_parse_statement,
 } from "../../../api/commands";
 import DropArea from "../../../shared/DropArea";
+import { WINDOWED_ROW_HEIGHT } from "../../../shared/rowWindow";
+import tables from "../../../shared/table.module.css";
+import WindowedRows from "../../../shared/WindowedRows";
 import { pluralRu } from "../../../shared/plural";
 import controls from "../../../shared/controls.module.css";
-import CategorySelect from "../shared/CategorySelect";
 import { exactAmount } from "../shared/money";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../shared/types";
 import { BANKS, categoryOf, rowsToImport, unknownNames, type BankKey, type CategoryChoices, type StatementPreview } from "./statement";
+import StatementCategory from "./StatementCategory";
 import { HeaderRow, StatusLines } from "./StatusLines";
 import finance from "../shared/finance.module.css";
 import styles from "./import.module.css";
@@ -28,6 +33,9 @@ export default function BankStatementImport() {
   const [accountId, setAccountId] = createSignal<number | null>(null);
   const [preview, setPreview] = createSignal<StatementPreview | null>(null);
   const [chosen, setChosen] = createSignal<CategoryChoices>(new Map());
+  // The position of the row whose category picker is open.
+  const [editing, setEditing] = createSignal<number | null>(null);
+  const [scroller, setScroller] = createSignal<HTMLDivElement>();
   const [busy, setBusy] = createSignal(false);
   const [error, setError] = createSignal("");
   const [success, setSuccess] = createSignal("");
@@ -51,6 +59,7 @@ export default function BankStatementImport() {
   const drop = () => {
     setPreview(null);
     setChosen(new Map());
+    setEditing(null);
   };
   const read = async (file: File) => {
     setError("");
@@ -159,11 +168,11 @@ export default function BankStatementImport() {
                 Они будут импортированы как текстовое поле контрагента; добавьте их в справочник «Контрагенты» для авто-категоризации.
               </p>
             </Show>
-            <div class={finance.tableWrap}>
-              <table class={finance.table} data-testid="statement-preview">
+            <div class={`${finance.tableWrap} ${tables.windowBox}`} ref={setScroller}>
+              <table class={`${finance.table} ${tables.windowed}`} data-testid="statement-preview">
                 <HeaderRow titles={["Статус", "Дата", "Тип", "Сумма, ₽", "Контрагент", "ИНН", "Категория (предлагается)", "Назначение"]} />
                 <tbody>
-                  <For each={shown().transactions}>
+                  <WindowedRows each={shown().transactions} scroller={scroller()} rowHeight={WINDOWED_ROW_HEIGHT} columns={8}>
                     {(tx, position) => {
                       const category = () => categoryOf(tx, position(), chosen());
                       return (
@@ -183,12 +192,12 @@ export default function BankStatementImport() {
                           </td>
                           <td>{tx.counterparty_inn}</td>
                           <td>
-                            <CategorySelect
+                            <StatementCategory
                               categories={categories()}
                               value={category()}
                               flow={tx.direction === "income" ? "income" : "expense"}
-                              placeholder="— без категории —"
-                              label="Категория"
+                              editing={editing() === position()}
+                              onEdit={(open) => setEditing((row) => (open ? position() : row === position() ? null : row))}
                               onChange={(id) => setChosen((old) => new Map(old).set(position(), id))}
                             />
                             <Show when={!knownCategory(category()) && !tx.is_duplicate}>
@@ -201,7 +210,7 @@ export default function BankStatementImport() {
                         </tr>
                       );
                     }}
-                  </For>
+                  </WindowedRows>
                 </tbody>
               </table>
             </div>

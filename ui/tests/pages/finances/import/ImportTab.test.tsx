@@ -69,7 +69,10 @@ describe("bank statement", () => {
     const rows = table.querySelectorAll("tbody tr");
     expect(rows[1].className).toMatch(/dup/);
     expect(plain(rows[0].textContent)).toContain("ООО Ромашка (в справочнике)");
+    expect(table.querySelectorAll("select")).toHaveLength(0);
+    fireEvent.click(within(rows[0] as HTMLElement).getByRole("button", { name: "Категория" }));
     fireEvent.change(within(rows[0] as HTMLElement).getByLabelText("Категория"), { target: { value: "" } });
+    expect(within(rows[0] as HTMLElement).getByRole("button", { name: "Категория" }).textContent).toBe("— без категории —");
 
     shell.answer("dds_import_statement", { inserted: 2, total: 3, skipped: 1 });
     fireEvent.click(button("Импортировать (2)"));
@@ -81,6 +84,42 @@ describe("bank statement", () => {
     ]);
     expect([sent.accountId, sent.rawRefSha]).toEqual([1, "abc"]);
     expect(screen.queryByTestId("statement-preview")).toBeNull();
+  });
+
+  it("draws a window of a 5,000-line statement with one picker at a time, and imports every row with its choice", async () => {
+    await openBank();
+    const lines = Array.from({ length: 5000 }, (_, i) => parsed({ import_hash: `h${i}`, is_duplicate: i % 1000 === 999 }));
+    shell.answer("dds_parse_statement", statement(lines));
+    choose(new File(["x"], "s.csv"));
+    const table = await screen.findByTestId("statement-preview");
+    const drawn = () => [...table.querySelectorAll("tbody tr")].filter((row) => !row.hasAttribute("aria-hidden"));
+    expect(drawn().length).toBeLessThan(60);
+    expect(plain(drawn()[0].textContent)).toContain("Логистика");
+
+    const pick = (row: Element, value: string) => {
+      fireEvent.click(within(row as HTMLElement).getByRole("button", { name: "Категория" }));
+      expect(table.querySelectorAll("select")).toHaveLength(1);
+      fireEvent.change(within(row as HTMLElement).getByLabelText("Категория"), { target: { value } });
+      expect(table.querySelectorAll("select")).toHaveLength(0);
+    };
+    pick(drawn()[3], "22");
+
+    // Scrolled to the end, the window holds the last rows and none of the first.
+    const box = table.parentElement!;
+    Object.defineProperty(box, "scrollTop", { configurable: true, value: 4990 * 36 });
+    fireEvent.scroll(box);
+    await waitFor(() => expect(plain(drawn().at(-1)!.textContent)).toContain("⚠ Дубликат"));
+    expect(drawn().length).toBeLessThan(60);
+    const last = drawn().at(-2)!;
+    pick(last, "");
+
+    shell.answer("dds_import_statement", { inserted: 4995, total: 4995, skipped: 0 });
+    fireEvent.click(button("Импортировать (4995)"));
+    await screen.findByText("Импортировано 4995 из 4995 операций. Пропущено дубликатов: 0.");
+    const sent = (shell.callsOf("dds_import_statement")[0] as { transactions: { import_hash: string; suggested_category_id: number | null }[] }).transactions;
+    expect(sent).toHaveLength(4995);
+    const categoryOf = (hash: string) => sent.find((row) => row.import_hash === hash)?.suggested_category_id;
+    expect([categoryOf("h3"), categoryOf("h4998"), categoryOf("h4997"), categoryOf("h0")]).toEqual([22, null, 21, 21]);
   });
 
   it("dims every duplicate and disables the import at 0", async () => {

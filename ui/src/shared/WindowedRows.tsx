@@ -1,0 +1,54 @@
+// The body rows of a long table, drawn a window at a time: only the rows that its scrolled box
+// shows, between two spacer rows that keep the room of the others. Every row must be
+// `rowHeight` pixels tall (the table's style fixes it); a row's position counts from the first
+// row of `each`, not of the window.
+import { createEffect, createMemo, createSignal, For, onCleanup, Show, type Accessor, type JSX } from "solid-js";
+import { rowWindow } from "./rowWindow";
+
+export interface WindowedRowsProps<T> {
+  each: readonly T[];
+  scroller: HTMLElement | undefined; // the box that scrolls the table
+  rowHeight: number;
+  columns: number;
+  children: (item: T, position: Accessor<number>) => JSX.Element;
+}
+
+function Spacer(props: { height: number; columns: number }) {
+  return (
+    <Show when={props.height > 0}>
+      <tr aria-hidden="true" style={{ height: `${props.height}px` }}>
+        <td colSpan={props.columns} style={{ padding: "0", border: "none" }} />
+      </tr>
+    </Show>
+  );
+}
+
+export default function WindowedRows<T>(props: WindowedRowsProps<T>) {
+  const [scrollTop, setScrollTop] = createSignal(0);
+  const [viewHeight, setViewHeight] = createSignal(0);
+  createEffect(() => {
+    const box = props.scroller;
+    if (!box) return;
+    const measure = () => {
+      setScrollTop(box.scrollTop);
+      setViewHeight(box.clientHeight);
+    };
+    measure();
+    box.addEventListener("scroll", measure, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? undefined : new ResizeObserver(measure);
+    observer?.observe(box);
+    onCleanup(() => {
+      box.removeEventListener("scroll", measure);
+      observer?.disconnect();
+    });
+  });
+  const window = createMemo(() => rowWindow(props.each.length, props.rowHeight, scrollTop(), viewHeight()));
+  const shown = createMemo(() => props.each.slice(window().first, window().last));
+  return (
+    <>
+      <Spacer height={window().padTop} columns={props.columns} />
+      <For each={shown()}>{(item, index) => props.children(item, () => window().first + index())}</For>
+      <Spacer height={window().padBottom} columns={props.columns} />
+    </>
+  );
+}
