@@ -204,6 +204,25 @@ describe("supply plan tab", () => {
     expect(screen.getByText("Под выбранный фильтр строк нет.")).toBeTruthy();
   });
 
+  it("draws a window of a plan of 5,000 rows, the filter's rows in the order received", async () => {
+    const rows = Array.from({ length: 5000 }, (_, i) => row(i + 1, i % 2 === 1));
+    shell.answer("get_supply_plan", { window_days: 60, skus_planned: 5000, warnings: [], rows });
+    await openPage();
+    tab("📦 План поставки");
+    await screen.findByText("Все (5000)");
+    const table = screen.getByTestId("supply-plan");
+    const drawn = () => [...table.querySelectorAll("tbody tr")].filter((line) => !line.hasAttribute("aria-hidden"));
+    expect(drawn().length).toBeLessThan(60);
+    expect(drawn()[0].querySelector("td")!.textContent).toBe("1");
+    fireEvent.click(screen.getByText("Новая поставка (2500)"));
+    await waitFor(() => expect(drawn()[0].querySelector("td")!.textContent).toBe("2"));
+    const box = table.parentElement!;
+    Object.defineProperty(box, "scrollTop", { configurable: true, value: 2499 * 36 });
+    fireEvent.scroll(box);
+    await waitFor(() => expect(drawn().at(-1)!.querySelector("td")!.textContent).toBe("5000"));
+    expect(drawn().length).toBeLessThan(60);
+  });
+
   it("starts one stock-out check for two quick presses and reports a cancelled office sync", async () => {
     shell.answer("get_supply_plan", { window_days: 60, skus_planned: 0, warnings: [], rows: [] });
     const check = shell.hold("evaluate_stockouts_now");

@@ -1,7 +1,11 @@
 // The tab "📦 План поставки": how many units of each SKU the next supply sends to each district,
-// and the office stock sync and stock-out check.
-import { createSignal, For, Show } from "solid-js";
+// and the office stock sync and stock-out check. The plan's table, thousands of rows long, is drawn
+// a window of rows at a time.
+import { createMemo, createSignal, For, Show } from "solid-js";
 import controls from "../../../shared/controls.module.css";
+import { WINDOWED_ROW_HEIGHT } from "../../../shared/rowWindow";
+import tables from "../../../shared/table.module.css";
+import WindowedRows from "../../../shared/WindowedRows";
 import { FilterChips, type Chip } from "../FilterChips";
 import { formatQuantity } from "../format";
 import styles from "../logistics.module.css";
@@ -71,6 +75,8 @@ function ActionButton(props: { action: PlanAction; idle: string; busy: string; t
 
 export default function SupplyPlanTab(props: SupplyPlanTabProps) {
   const [filter, setFilter] = createSignal<PlanFilter>("all");
+  const [scroller, setScroller] = createSignal<HTMLDivElement>();
+  const shownRows = createMemo(() => filterPlan(props.plan?.rows ?? [], filter()));
   return (
     <div>
       <div class={styles.row}>
@@ -136,30 +142,34 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
               }
             >
               <FilterChips chips={CHIPS} active={filter()} count={(key) => filterPlan(plan().rows, key).length} onPick={setFilter} />
-              <table class={styles.table} data-testid="supply-plan">
-                <thead>
-                  <tr>
-                    <For each={["SKU", "Товар", "ФО", "Склад (рекомендация)", "Кол-во", "Доля спроса", "Заказов в окне", "Уверенность"]}>
-                      {(header) => <th>{header}</th>}
-                    </For>
-                  </tr>
-                </thead>
-                <tbody>
-                  <For each={filterPlan(plan().rows, filter())} fallback={<tr><td colSpan={8}>Под выбранный фильтр строк нет.</td></tr>}>
-                    {(row) => (
-                      <tr>
-                        <SkuCells nmId={row.nm_id} name={row.product_name} />
-                        <td>{row.destination_fo}</td>
-                        <td>{row.recommended_warehouse ?? <span class={styles.badgeWarn}>🆕 нет склада в ФО</span>}</td>
-                        <td class={styles.bold}>{formatQuantity(row.recommended_units)}</td>
-                        <td>{formatPercent(row.demand_share_pct)}</td>
-                        <td class={styles.muted}>{formatQuantity(row.orders_in_window)}</td>
-                        <td class={confidenceOf(row.confidence)[1]}>{confidenceOf(row.confidence)[0]}</td>
-                      </tr>
-                    )}
-                  </For>
-                </tbody>
-              </table>
+              <div class={tables.windowBox} ref={setScroller}>
+                <table class={`${styles.table} ${tables.windowed}`} data-testid="supply-plan">
+                  <thead>
+                    <tr>
+                      <For each={["SKU", "Товар", "ФО", "Склад (рекомендация)", "Кол-во", "Доля спроса", "Заказов в окне", "Уверенность"]}>
+                        {(header) => <th>{header}</th>}
+                      </For>
+                    </tr>
+                  </thead>
+                  <tbody>
+                    <Show when={shownRows().length > 0} fallback={<tr><td colSpan={8}>Под выбранный фильтр строк нет.</td></tr>}>
+                      <WindowedRows each={shownRows()} scroller={scroller()} rowHeight={WINDOWED_ROW_HEIGHT} columns={8}>
+                        {(row) => (
+                          <tr>
+                            <SkuCells nmId={row.nm_id} name={row.product_name} />
+                            <td>{row.destination_fo}</td>
+                            <td>{row.recommended_warehouse ?? <span class={styles.badgeWarn}>🆕 нет склада в ФО</span>}</td>
+                            <td class={styles.bold}>{formatQuantity(row.recommended_units)}</td>
+                            <td>{formatPercent(row.demand_share_pct)}</td>
+                            <td class={styles.muted}>{formatQuantity(row.orders_in_window)}</td>
+                            <td class={confidenceOf(row.confidence)[1]}>{confidenceOf(row.confidence)[0]}</td>
+                          </tr>
+                        )}
+                      </WindowedRows>
+                    </Show>
+                  </tbody>
+                </table>
+              </div>
               <p class={styles.muted}>
                 Окно: {plan().window_days} дн. Строки с «Низкой» уверенностью построены на &lt; 10 заказах SKU за период — точность низкая, ждите
                 накопления данных.
