@@ -184,6 +184,7 @@ std::vector<CommandEntry> build_table() {
 
       // Marketplace tables
       command("get_campaign_stats", Run::sync, date_range, analytics::get_campaign_stats),
+      command("get_campaign_ids", Run::sync, date_range, analytics::get_campaign_ids),
       command("get_stocks_products", Run::sync, date_range, analytics::get_stocks_products),
       command("get_stocks_sizes_offices", Run::sync, date_range, analytics::get_stocks_sizes_offices),
       command("get_orders_dt_stats", Run::sync,
