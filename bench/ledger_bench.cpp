@@ -15,6 +15,7 @@
 
 #include "app/ledger/store/mapping_rules.h"
 #include "app/ledger/store/transactions.h"
+#include "bench/support/bare_journal.h"
 #include "bench/support/generated_ledger.h"
 #include "bench/support/timing.h"
 #include "core/sqlite/transaction.h"
@@ -37,13 +38,7 @@ void step_bare(db::Database& database, const std::string& sql, sqlite::Params pa
   });
 }
 
-const std::string journal_sql =
-    "SELECT t.id, t.date, t.direction, t.amount, t.account_id, t.to_account_id, t.category_id, t.counterparty_id, "
-    "COALESCE(t.description, ''), t.payment_status, t.expected_date, t.doc_number, t.comment, t.source, "
-    "t.import_hash, t.created_at, a.name, a2.name, c.name, cp.name FROM dds_transactions t "
-    "LEFT JOIN dds_accounts a ON a.id = t.account_id LEFT JOIN dds_accounts a2 ON a2.id = t.to_account_id "
-    "LEFT JOIN dds_categories c ON c.id = t.category_id "
-    "LEFT JOIN dds_counterparties cp ON cp.id = t.counterparty_id WHERE 1=1";
+const std::string& journal_sql = bench::bare_journal_select;
 
 // Runs the benchmark's loop over `measured`, then times `bare` as often and reports the ratio.
 template <class Measured, class Bare>

@@ -162,8 +162,11 @@ void BM_SimulateLocalization(benchmark::State& state) {
   });
 }
 
+// Each run reads its period anew, as the first of the page's two reads does: the report kept for
+// the heat map is dropped first.
 void BM_GetMoneyOverview(benchmark::State& state) {
   compare(state, charges_sql, {days_ago(30), days_ago(0)}, [](app::AppState& app) {
+    app.overspend_memo = new_overspend_memo();
     return get_money_overview(std::nullopt, app);
   });
 }

@@ -10,6 +10,7 @@
 #include "app/db/storage_errors.h"
 #include "app/logistics/first_seen.h"
 #include "app/logistics/logistics_period.h"
+#include "app/logistics/overspend_memo.h"
 #include "app/logistics/rounding.h"
 #include "core/json/record.h"
 #include "core/text/plural_ru.h"
@@ -154,14 +155,31 @@ constexpr double zone_fee_rub = 75.0;
 
 bool usable_fee(double fee) { return std::isfinite(fee) && fee >= 0; }
 
-// The (warehouse code, destination code) of a delivery, none when either is unknown.
-std::optional<TextPair> route_of(const LogisticsDelivery& delivery, WarehousePlaces& places) {
-  const WarehousePlace place = places.of(delivery.office_name);
-  if (!place.code || !delivery.destination_district) return std::nullopt;
-  const auto destination = federal_district_of(*delivery.destination_district);
-  if (!destination) return std::nullopt;
-  return TextPair{*place.code, *destination};
-}
+// The routes of deliveries, each warehouse name and destination text resolved once per
+// computation: a month's deliveries name few of them, and each resolution walks a table of names.
+class DeliveryRoutes {
+ public:
+  explicit DeliveryRoutes(const WarehouseDistrictMap& warehouses) : places_(warehouses) {}
+
+  // The (warehouse code, destination code) of a delivery, none when either is unknown.
+  std::optional<TextPair> of(const LogisticsDelivery& delivery) {
+    const WarehousePlace place = places_.of(delivery.office_name);
+    if (!place.code || !delivery.destination_district) return std::nullopt;
+    const auto destination = destination_code(*delivery.destination_district);
+    if (!destination) return std::nullopt;
+    return TextPair{*place.code, *destination};
+  }
+
+ private:
+  std::optional<std::string_view> destination_code(const std::string& district) {
+    auto found = destinations_.find(district);
+    if (found == destinations_.end()) found = destinations_.emplace(district, federal_district_of(district)).first;
+    return found->second;
+  }
+
+  WarehousePlaces places_;
+  std::unordered_map<std::string, std::optional<std::string_view>> destinations_;
+};
 
 double kopecks(double roubles) { return round_to(roubles, 2); }
 
@@ -238,11 +256,11 @@ std::expected<double, RejectedFee> LogisticsBaseline::ideal_delivery_cost(const 
 
 LogisticsBaseline average_local_tariff(std::span<const LogisticsDelivery> deliveries,
                                        const WarehouseDistrictMap& warehouses) {
-  WarehousePlaces places(warehouses);
+  DeliveryRoutes routing(warehouses);
   std::uint64_t samples = 0;
   double sum = 0;
   for (const LogisticsDelivery& delivery : deliveries) {
-    const auto route = route_of(delivery, places);
+    const auto route = routing.of(delivery);
     if (!route || !same_macro_region(route->first, route->second) || !usable_fee(delivery.delivery_rub)) continue;
     ++samples;
     sum += delivery.delivery_rub;
@@ -262,13 +280,13 @@ LogisticsOverspendReport compute_logistics_overspend(std::span<const LogisticsDe
   report.baseline_source = baseline_source;
   report.deliveries_total = deliveries.size();
 
-  WarehousePlaces places(warehouses);
+  DeliveryRoutes routing(warehouses);
   FirstSeen<std::int64_t, SkuSums> skus;
   FirstSeen<TextPair, RouteSums, TextPairHash> routes;
   Sums totals;
   std::uint64_t invalid_fees = 0;
   for (const LogisticsDelivery& delivery : deliveries) {
-    const auto route = route_of(delivery, places);
+    const auto route = routing.of(delivery);
     if (!route) {
       ++report.deliveries_unknown_route;
       continue;
@@ -347,18 +365,26 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
   return breakdown;
 }
 
+namespace {
+
+// The report of the period, read and computed.
+std::expected<LogisticsOverspendReport, std::string> overspend_of(const LogisticsPeriod& period, db::Database& database) {
+  auto warehouses = read_warehouse_district_map(database);
+  if (!warehouses) return std::unexpected(std::move(warehouses.error()));
+  auto deliveries = db::with_error_text(analytics::list_logistics_with_districts(database, period.from, period.to),
+                                        "Ошибка чтения логистических удержаний: ");
+  if (!deliveries) return std::unexpected(std::move(deliveries.error()));
+  const LogisticsBaseline baseline = average_local_tariff(*deliveries, *warehouses);
+  return compute_logistics_overspend(*deliveries, baseline, *warehouses, period.from, period.to, baseline.source);
+}
+
+}  // namespace
+
 std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
                                                                        app::AppState& state) {
   auto period = logistics_period(period_days.value_or(default_period_days), "periodDays");
   if (!period) return std::unexpected(std::move(period.error()));
-  auto warehouses = read_warehouse_district_map(*state.db);
-  if (!warehouses) return std::unexpected(std::move(warehouses.error()));
-  auto deliveries = db::with_error_text(analytics::list_logistics_with_districts(*state.db, period->from, period->to),
-                                        "Ошибка чтения логистических удержаний: ");
-  if (!deliveries) return std::unexpected(std::move(deliveries.error()));
-  const LogisticsBaseline baseline = average_local_tariff(*deliveries, *warehouses);
-  return compute_logistics_overspend(*deliveries, baseline, *warehouses, std::move(period->from),
-                                     std::move(period->to), baseline.source);
+  return state.overspend_memo->report(*state.db, *period, [&] { return overspend_of(*period, *state.db); });
 }
 
 std::expected<LogisticsHeatmap, std::string> get_heatmap_rub(std::optional<std::uint32_t> period_days,

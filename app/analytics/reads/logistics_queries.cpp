@@ -1,14 +1,18 @@
 #include "app/analytics/reads/logistics_queries.h"
 
+#include <chrono>
+#include <optional>
 #include <span>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "app/analytics/reads/order_districts.h"
 #include "core/sqlite/record_params.h"
 #include "core/console.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
+#include "core/time/calendar_day.h"
 
 namespace quillon::analytics {
 
@@ -113,12 +117,16 @@ constexpr std::string_view localization_history_sql =
 constexpr std::string_view active_warehouses_sql =
     "SELECT office_name, federal_district FROM wb_warehouse_geo WHERE is_active = 1 ORDER BY office_name ASC";
 
-// srid is unique in orders_geo, so the outer join gives each charge once.
+// The charges of the period, from their covering index (idx_fr_logistics_day), whose WHERE this
+// repeats word for word; their orders' districts (the last column) are added after.
 constexpr std::string_view logistics_sql =
-    "SELECT f.srid, f.nm_id, f.office_name, f.delivery_rub, NULLIF(g.oblast_okrug_name, '') "
-    "FROM financial_reports f LEFT JOIN orders_geo g ON f.srid <> '' AND g.srid = f.srid "
-    "WHERE f.supplier_oper_name = 'Логистика' AND f.report_type = 1 "
-    "AND substr(f.rr_dt, 1, 10) >= ?1 AND substr(f.rr_dt, 1, 10) <= ?2";
+    "SELECT srid, nm_id, office_name, delivery_rub, NULL FROM financial_reports "
+    "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
+    "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
+
+// A charge's order is placed before it, most within a few weeks: the orders of the period and of
+// this many days before it are read at once, the others looked up one by one.
+constexpr int order_lead_days = 30;
 
 // Counts above the unsigned 32-bit range saturate instead of failing the read.
 constexpr std::string_view latest_product_stock_sql =
@@ -240,7 +248,22 @@ std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_ware
 
 std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
     sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
-  return connection.query_rows(logistics_sql, {date_from, date_to}, sqlite::read_record<LogisticsDeliveryRow>);
+  auto charges = connection.query_rows(logistics_sql, {date_from, date_to}, sqlite::read_record<LogisticsDeliveryRow>);
+  if (!charges) return std::unexpected(std::move(charges.error()));
+  const auto first = time::parse_day(date_from);
+  const std::string since = first ? time::format_day(*first - std::chrono::days{order_lead_days}) : std::string(date_from);
+  std::vector<std::string_view> srids;
+  srids.reserve(charges->size());
+  for (const LogisticsDeliveryRow& charge : *charges) srids.push_back(charge.srid);
+  auto districts = OrderDistricts::read(connection, srids, since, date_to);
+  if (!districts) return std::unexpected(std::move(districts.error()));
+  for (LogisticsDeliveryRow& charge : *charges) {
+    if (charge.srid.empty()) continue;
+    auto district = districts->of(charge.srid);
+    if (!district) return std::unexpected(std::move(district.error()));
+    charge.destination_district = std::move(*district);
+  }
+  return charges;
 }
 
 std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(

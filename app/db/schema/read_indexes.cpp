@@ -27,6 +27,25 @@ constexpr std::string_view sale_day_index =
     "CREATE INDEX IF NOT EXISTS idx_fr_sale_day ON financial_reports(substr(order_dt, 1, 10), id) "
     "WHERE doc_type_name LIKE 'Продажа%'";
 
+// The finance lines by their day, the first ten characters of `rr_dt` (which may carry a time):
+// every read and deletion that bounds the day by that very expression takes a range of it instead
+// of a scan of the whole report.
+constexpr std::string_view report_day_index =
+    "CREATE INDEX IF NOT EXISTS idx_fr_rr_day ON financial_reports(substr(rr_dt, 1, 10))";
+
+// The logistics charges of the main report by their day, holding every column the overspend's read
+// names (app/analytics/reads/logistics_queries.cpp, whose WHERE it repeats word for word, as a
+// partial index needs; SQLite counts the columns of the condition too): a month of them is one
+// range of the index, without the table's pages.
+constexpr std::string_view logistics_day_index =
+    "CREATE INDEX IF NOT EXISTS idx_fr_logistics_day ON financial_reports("
+    "substr(rr_dt, 1, 10), srid, nm_id, office_name, delivery_rub, rr_dt, supplier_oper_name, report_type) "
+    "WHERE supplier_oper_name = 'Логистика' AND report_type = 1";
+
+// The orders by day with their districts, from which the overspend reads its charges' destinations.
+constexpr std::string_view order_day_district_index =
+    "CREATE INDEX IF NOT EXISTS idx_og_day_district ON orders_geo(date, srid, oblast_okrug_name)";
+
 // The weekday and day-of-month patterns' kept orders by day, with the columns they read.
 constexpr std::string_view kept_order_day_index =
     "CREATE INDEX IF NOT EXISTS idx_orders_kept_day ON orders(date, nm_id, total_price, is_cancel) WHERE is_cancel = 0";
@@ -67,6 +86,9 @@ struct ReadIndex {
 constexpr ReadIndex read_indexes[] = {
     {"financial_reports", sale_order_day_index},
     {"financial_reports", sale_day_index},
+    {"financial_reports", report_day_index},
+    {"financial_reports", logistics_day_index},
+    {"orders_geo", order_day_district_index},
     {"orders", kept_order_day_index},
     {"normalized_metrics", metric_product_name_index},
     {"normalized_metrics", metric_product_day_index},

@@ -90,7 +90,32 @@ TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
   ASSERT_TRUE(database) << database.error().message;
   const std::string plan =
       plan_of(**database, std::string(analytics::pnl_day_sql), {"2024-05-02", analytics::day_end("2024-05-02")});
-  EXPECT_NE(plan.find("USING INDEX idx_fr_rr_dt (rr_dt>? AND rr_dt<?)"), std::string::npos) << plan;
+  // The day's own index, or the bounds on `rr_dt` through theirs: either reads the day's lines alone.
+  EXPECT_NE(plan.find("SEARCH financial_reports USING INDEX idx_fr_rr_d"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN financial_reports"), std::string::npos) << plan;
+}
+
+TEST(ReadIndexes, EveryReadAndDeletionByTheReportDayTakesARangeOfAnIndex) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  // The overspend's read of a month of charges, and of their orders.
+  const std::string charges =
+      "SELECT srid, nm_id, office_name, delivery_rub, NULL FROM financial_reports "
+      "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
+      "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
+  const std::string orders = "SELECT srid, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2";
+  for (const std::string& sql : {
+           std::string("SELECT count(*) FROM financial_reports WHERE substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2"),
+           std::string("DELETE FROM financial_reports WHERE substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2"),
+           charges,
+       }) {
+    EXPECT_NE(plan_of(**database, sql).find("SEARCH financial_reports USING "), std::string::npos)
+        << sql << "\n" << plan_of(**database, sql);
+  }
+  EXPECT_NE(plan_of(**database, charges).find("COVERING INDEX idx_fr_logistics_day"), std::string::npos)
+      << plan_of(**database, charges);
+  EXPECT_NE(plan_of(**database, orders).find("COVERING INDEX idx_og_day_district"), std::string::npos)
+      << plan_of(**database, orders);
 }
 
 TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {

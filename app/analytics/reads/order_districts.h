@@ -1,0 +1,63 @@
+#pragma once
+// The buyers' districts of the orders of many srids at once, for the logistics charges of a period:
+// the srids are put in a table of their own, the orders of the days those charges mostly come from
+// are read in one range of an index and fill the table's districts, and only a srid none of them
+// named is looked up in the srid index of `orders_geo` (unique). A month of a large cabinet's
+// charges thus costs one range of an index and a hash probe each, where a look-up each in the srid
+// index costs several times the whole read. The caller holds the Database lock while the object
+// lives (it holds a statement of the connection), and the srids it was given outlive it.
+
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/sqlite/connection.h"
+#include "core/sqlite/error.h"
+#include "core/sqlite/statement.h"
+
+namespace quillon::analytics {
+
+class OrderDistricts {
+ public:
+  // The districts of the orders of `srids` (empty ones left out) placed from `since` to `until`
+  // (both included), read at once.
+  static std::expected<OrderDistricts, sqlite::Error> read(sqlite::Connection& connection,
+                                                           std::span<const std::string_view> srids,
+                                                           std::string_view since, std::string_view until);
+
+  // The district of the order `srid`; none when there is no such order or its district is empty.
+  std::expected<std::optional<std::string>, sqlite::Error> of(std::string_view srid);
+
+ private:
+  static constexpr std::int32_t unread = -1;  // no order of the days read had the srid
+  static constexpr std::int32_t empty = 0;    // the order's district is empty
+
+  // A srid given: its hash, the srid (empty for a free slot), and its district's place in
+  // `districts_` plus one, `empty` or `unread`.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view srid;
+    std::int32_t district = unread;
+  };
+
+  OrderDistricts(sqlite::Statement lookup, std::size_t srids);
+
+  // The slot of `srid`, or the free slot where it would go.
+  Slot& slot_of(std::string_view srid);
+  // The district of the order `srid` in the srid index; empty when there is none.
+  std::expected<std::string, sqlite::Error> looked_up(std::string_view srid);
+  std::int32_t interned(std::string_view district);
+
+  sqlite::Statement lookup_;
+  std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
+  std::deque<std::string> districts_;  // the few district texts, each once, where they stay
+  std::unordered_map<std::string_view, std::int32_t> district_places_;
+};
+
+}  // namespace quillon::analytics
