@@ -46,6 +46,15 @@ constexpr std::string_view logistics_day_index =
 constexpr std::string_view order_day_district_index =
     "CREATE INDEX IF NOT EXISTS idx_og_day_district ON orders_geo(date, srid, oblast_okrug_name)";
 
+// The ledger's rows by their accounts, holding what a balance sums: the opening balances of the
+// accounts tab and of the cash forecast are one walk of it, grouped as it is ordered
+// (app/ledger/reports/accounts_overview.cpp), instead of a scan of every row's descriptions. The
+// accounts lead, not the status: an index led by a column the reports compare for equality would
+// draw their reads of a period away from the date index.
+constexpr std::string_view paid_flows_index =
+    "CREATE INDEX IF NOT EXISTS idx_dds_tx_paid_flows ON dds_transactions("
+    "account_id, to_account_id, payment_status, date, direction, amount)";
+
 // The weekday and day-of-month patterns' kept orders by day, with the columns they read.
 constexpr std::string_view kept_order_day_index =
     "CREATE INDEX IF NOT EXISTS idx_orders_kept_day ON orders(date, nm_id, total_price, is_cancel) WHERE is_cancel = 0";
@@ -89,6 +98,7 @@ constexpr ReadIndex read_indexes[] = {
     {"financial_reports", report_day_index},
     {"financial_reports", logistics_day_index},
     {"orders_geo", order_day_district_index},
+    {"dds_transactions", paid_flows_index},
     {"orders", kept_order_day_index},
     {"normalized_metrics", metric_product_name_index},
     {"normalized_metrics", metric_product_day_index},

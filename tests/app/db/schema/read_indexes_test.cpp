@@ -136,3 +136,25 @@ TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {
         << plan_of(database, sql, {});
   }
 }
+
+TEST(ReadIndexes, TheOpeningBalancesWalkTheAccountsIndexWhileAPeriodsFlowsKeepTheDateIndex) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  // The accounts overview's opening balances (app/ledger/reports/accounts_overview.cpp).
+  const std::string balances =
+      "SELECT account_id, total(CASE WHEN direction = 'income' THEN amount "
+      "WHEN direction IN ('expense', 'transfer') THEN -amount ELSE 0 END), "
+      "to_account_id, total(CASE WHEN direction = 'transfer' THEN amount ELSE 0 END) "
+      "FROM dds_transactions WHERE payment_status = 'paid' AND date < ?1 GROUP BY account_id, to_account_id";
+  const std::string plan = plan_of(**database, balances, {"2024-05-01"});
+  EXPECT_NE(plan.find("COVERING INDEX idx_dds_tx_paid_flows"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  for (const std::string sql : {
+           "SELECT account_id, substr(date,1,7) AS period, SUM(amount) FROM dds_transactions WHERE date >= ?1 "
+           "AND date <= ?2 AND payment_status = 'paid' AND account_id IS NOT NULL GROUP BY account_id, period",
+           "SELECT COALESCE(SUM(amount), 0) FROM dds_transactions WHERE date >= ?1 AND date <= ?2 "
+           "AND payment_status = 'paid'",
+       }) {
+    EXPECT_NE(plan_of(**database, sql).find("USING INDEX idx_dds_tx_date"), std::string::npos) << plan_of(**database, sql);
+  }
+}
