@@ -1,8 +1,8 @@
 // The reads of the finances, logistics and actions pages on a large seller's whole vault
 // (bench/support/seller_vault.h; the one SELLER_VAULT_HOME names, else a small one made here): the
 // journal tab's first page and a page half-way down by key with its totals, the logistics
-// overspend of 30 and 90 days and its heat map after it, the supply plan, the actions page's
-// campaign ids and the cash forecast. Each prints its milliseconds beside the goal its page sets
+// overspend of 30 and 90 days and its heat map after it, the localization index the page opens
+// with, the supply plan, the actions page's campaign ids and the cash forecast. Each prints its milliseconds beside the goal its page sets
 // (`goal_ms`) and the bare SQL of the rows it reads, timed in the same run (`x_bare_sql`); the
 // overspend also prints the read it replaced, today's join of every charge to its order
 // (`old_join_ms`). Run under `taskset -c 0,1`.
@@ -16,6 +16,7 @@
 #include "app/analytics/commands/table_reads.h"
 #include "app/cash_bridge/forecast.h"
 #include "app/ledger/store/transactions.h"
+#include "app/logistics/localization_commands.h"
 #include "app/logistics/overspend.h"
 #include "app/logistics/supply_plan.h"
 #include "app/state/app_state.h"
@@ -128,6 +129,10 @@ const std::string old_join_sql =
     "LEFT JOIN orders_geo g ON f.srid <> '' AND g.srid = f.srid WHERE f.supplier_oper_name = 'Логистика' AND "
     "f.report_type = 1 AND substr(f.rr_dt, 1, 10) >= ?1 AND substr(f.rr_dt, 1, 10) <= ?2";
 
+const std::string routes_sql =
+    "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2 "
+    "AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '')";
+
 // A change of period: each run reads its period anew, the report kept from the run before dropped.
 void overspend_of(benchmark::State& state, int days) {
   against_bare(
@@ -160,15 +165,18 @@ void BM_HeatmapAfterTheOverview(benchmark::State& state) {
 }
 BENCHMARK(BM_HeatmapAfterTheOverview)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The logistics page's first read on opening, over the orders of 91 days.
+void BM_LocalizationIndex(benchmark::State& state) {
+  against_bare(
+      state, 300, [](app::AppState& app) { return failure_of(logistics::compute_localization_index_now(app)); },
+      [](sqlite3* bare) { return bare_read(bare, routes_sql, {days_ago(91), days_ago(0)}); });
+}
+BENCHMARK(BM_LocalizationIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SupplyPlanOf60Days(benchmark::State& state) {
   against_bare(
       state, 300, [](app::AppState& app) { return failure_of(logistics::get_supply_plan(std::nullopt, app)); },
-      [](sqlite3* bare) {
-        return bare_read(bare,
-                         "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2 "
-                         "AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '') ORDER BY id",
-                         {days_ago(60), days_ago(0)});
-      });
+      [](sqlite3* bare) { return bare_read(bare, routes_sql, {days_ago(60), days_ago(0)}); });
 }
 BENCHMARK(BM_SupplyPlanOf60Days)->Unit(benchmark::kMillisecond)->Iterations(3);
 

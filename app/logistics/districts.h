@@ -58,6 +58,20 @@ struct WarehousePlace {
   std::optional<std::string_view> code;
 };
 
+// The district codes of buyers' district texts, each text resolved once per computation: a
+// period's orders name few texts, and each resolution searches every district's names.
+class DistrictCodes {
+ public:
+  std::optional<std::string_view> of(std::string_view text);
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::optional<std::string_view>, TextHash, std::equal_to<>> codes_;
+};
+
 // The places of warehouse names, each resolved once per computation (the fallback walk is linear).
 class WarehousePlaces {
  public:

@@ -154,6 +154,7 @@ struct Tally {
 Tally classify(std::span<const OrderRoute> routes, const WarehouseDistrictMap& map) {
   Tally tally;
   WarehousePlaces places(map);
+  DistrictCodes destinations;
   for (const OrderRoute& route : routes) {
     const WarehousePlace place = places.of(route.warehouse);
     if (!place.known) {
@@ -164,7 +165,7 @@ Tally classify(std::span<const OrderRoute> routes, const WarehouseDistrictMap& m
       ++tally.foreign;
       continue;
     }
-    const auto destination = federal_district_of(route.oblast_okrug_name);
+    const auto destination = destinations.of(route.oblast_okrug_name);
     if (!destination) {
       ++tally.without_destination;
       continue;

@@ -155,8 +155,7 @@ constexpr double zone_fee_rub = 75.0;
 
 bool usable_fee(double fee) { return std::isfinite(fee) && fee >= 0; }
 
-// The routes of deliveries, each warehouse name and destination text resolved once per
-// computation: a month's deliveries name few of them, and each resolution walks a table of names.
+// The routes of deliveries, each warehouse name and destination text resolved once per computation.
 class DeliveryRoutes {
  public:
   explicit DeliveryRoutes(const WarehouseDistrictMap& warehouses) : places_(warehouses) {}
@@ -165,20 +164,14 @@ class DeliveryRoutes {
   std::optional<TextPair> of(const LogisticsDelivery& delivery) {
     const WarehousePlace place = places_.of(delivery.office_name);
     if (!place.code || !delivery.destination_district) return std::nullopt;
-    const auto destination = destination_code(*delivery.destination_district);
+    const auto destination = destinations_.of(*delivery.destination_district);
     if (!destination) return std::nullopt;
     return TextPair{*place.code, *destination};
   }
 
  private:
-  std::optional<std::string_view> destination_code(const std::string& district) {
-    auto found = destinations_.find(district);
-    if (found == destinations_.end()) found = destinations_.emplace(district, federal_district_of(district)).first;
-    return found->second;
-  }
-
   WarehousePlaces places_;
-  std::unordered_map<std::string, std::optional<std::string_view>> destinations_;
+  DistrictCodes destinations_;
 };
 
 double kopecks(double roubles) { return round_to(roubles, 2); }
@@ -338,12 +331,13 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
                            std::move(period_to)};
   breakdown.is_local = same_macro_region(warehouse_fo, destination_fo);
   WarehousePlaces places(warehouses);
+  DistrictCodes destinations;
   FirstSeen<TextPair, RouteOblastRow, TextPairHash> pairs;
   FirstSeen<std::string_view, RouteWarehouseShare> by_warehouse;
   FirstSeen<std::string_view, RouteDestinationShare> by_destination;
   for (const OrderRoute& route : routes) {
     const WarehousePlace place = places.of(route.warehouse);
-    if (place.code != warehouse_fo || federal_district_of(route.oblast_okrug_name) != destination_fo) continue;
+    if (place.code != warehouse_fo || destinations.of(route.oblast_okrug_name) != destination_fo) continue;
     ++breakdown.total_orders;
     ++pairs.at({route.warehouse, route.oblast_okrug_name}, [&] {
       return RouteOblastRow{route.warehouse, route.oblast_okrug_name};

@@ -149,8 +149,9 @@ std::map<std::string_view, std::string> busiest_warehouses(const std::vector<ana
 SupplyPlan build_supply_plan(const SupplyPlanInput& input) {
   std::unordered_map<std::int64_t, DistrictCounts> demand;
   std::uint64_t unrecognised = 0;
+  DistrictCodes destinations;
   for (const DemandOrder& order : input.orders) {
-    const auto code = federal_district_of(order.destination);
+    const auto code = destinations.of(order.destination);
     if (!code) {
       ++unrecognised;
       continue;

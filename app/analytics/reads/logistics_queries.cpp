@@ -1,7 +1,10 @@
 #include "app/analytics/reads/logistics_queries.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <tuple>
 #include <span>
 #include <utility>
 
@@ -85,10 +88,10 @@ const json::RecordTable& SkuOfficeUnitsRow::json_table() {
 
 namespace {
 
+// From the covering index of the orders' routes (idx_og_day_routes), in its order.
 constexpr std::string_view routes_sql =
     "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo "
-    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '') "
-    "ORDER BY id";
+    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '')";
 
 // A value stored as anything but text reads as NULL, to be skipped.
 constexpr std::string_view abc_classes_sql =
@@ -133,10 +136,10 @@ constexpr std::string_view latest_product_stock_sql =
     "SELECT nm_id, MIN(stock_count, 4294967295) FROM stocks_products "
     "WHERE date = (SELECT MAX(date) FROM stocks_products) AND stock_count > 0";
 
+// From the covering index of the orders' routes; the few warehouses are counted as the rows come,
+// where SQL would sort every row of the period to group them.
 constexpr std::string_view warehouse_orders_sql =
-    "SELECT warehouse, COUNT(*) AS orders FROM orders_geo "
-    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> '' "
-    "GROUP BY warehouse ORDER BY orders DESC, warehouse ASC";
+    "SELECT warehouse FROM orders_geo WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> ''";
 
 // -1 (not available) is left out by the test > 0. Only the latest date counts: the full
 // synchronisation keeps a dated copy per day, which would otherwise add up.
@@ -144,6 +147,12 @@ constexpr std::string_view stock_by_sku_and_office_sql =
     "SELECT nm_id, office_name, MIN(SUM(stock_count_office), 4294967295) FROM stocks_sizes_offices "
     "WHERE date = (SELECT MAX(date) FROM stocks_sizes_offices) AND stock_count_office > 0 AND office_name <> '' "
     "GROUP BY nm_id, office_name HAVING SUM(stock_count_office) > 0";
+
+// Hashes a text and the views of one alike, so that a view finds its text without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 template <class Value>
 std::expected<std::pair<std::int64_t, Value>, sqlite::Error> id_and_value(const sqlite::Row& row) {
@@ -284,7 +293,23 @@ std::expected<ProductStock, sqlite::Error> list_latest_product_stock(db::Databas
 
 std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_warehouse(
     sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
-  return connection.query_rows(warehouse_orders_sql, {date_from, date_to}, sqlite::read_record<WarehouseOrdersRow>);
+  std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> orders;
+  auto read = connection.visit_rows(
+      warehouse_orders_sql, {date_from, date_to}, sqlite::first_column<std::string_view>,
+      [&](std::string_view warehouse) {
+        if (auto counted = orders.find(warehouse); counted != orders.end()) {
+          ++counted->second;
+        } else {
+          orders.emplace(warehouse, 1);
+        }
+      });
+  if (!read) return std::unexpected(std::move(read.error()));
+  std::vector<WarehouseOrdersRow> rows;
+  for (auto& [warehouse, count] : orders) rows.push_back({warehouse, count});
+  std::ranges::sort(rows, [](const WarehouseOrdersRow& a, const WarehouseOrdersRow& b) {
+    return std::tie(b.orders, a.warehouse) < std::tie(a.orders, b.warehouse);
+  });
+  return rows;
 }
 
 std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_warehouse(

@@ -93,7 +93,7 @@ using AbcClasses = std::unordered_map<std::int64_t, std::string>;
 using SkuNames = std::unordered_map<std::int64_t, std::string>;
 using ProductStock = std::unordered_map<std::int64_t, std::uint32_t>;
 
-// The Russian orders' routes in table order.
+// The Russian orders' routes, in no set order.
 std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(sqlite::Connection& connection,
                                                                            std::string_view date_from,
                                                                            std::string_view date_to);

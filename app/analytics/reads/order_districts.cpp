@@ -7,28 +7,35 @@
 namespace quillon::analytics {
 namespace {
 
-// The orders of a span of days with their districts, from their covering index (idx_og_day_district).
+// The orders of a span of days with their districts, from the covering index of their routes
+// (idx_og_day_routes).
 constexpr std::string_view span_sql = "SELECT srid, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2";
 
 constexpr std::string_view srid_sql = "SELECT oblast_okrug_name FROM orders_geo WHERE srid = ?1";
 
 std::uint64_t hash_of(std::string_view srid) { return std::hash<std::string_view>{}(srid); }
 
+// The half of a hash that the slot's place does not already tell.
+std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
 }  // namespace
 
-OrderDistricts::OrderDistricts(sqlite::Statement lookup, std::size_t srids)
-    : lookup_(std::move(lookup)), slots_(std::bit_ceil(std::max<std::size_t>(srids * 2, 16))) {}
+OrderDistricts::OrderDistricts(sqlite::Statement lookup, std::span<const std::string_view> srids)
+    : lookup_(std::move(lookup)),
+      srids_(srids),
+      districts_of_(srids.size(), unread),
+      slots_(std::bit_ceil(std::max<std::size_t>(srids.size() * 2, 16))) {}
 
 std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connection& connection,
                                                                   std::span<const std::string_view> srids,
                                                                   std::string_view since, std::string_view until) {
   auto lookup = connection.prepare(srid_sql);
   if (!lookup) return std::unexpected(std::move(lookup.error()));
-  OrderDistricts districts(std::move(*lookup), srids.size());
-  for (const std::string_view srid : srids) {
-    if (srid.empty()) continue;
-    Slot& slot = districts.slot_of(srid);
-    if (slot.srid.empty()) slot = {hash_of(srid), srid, unread};
+  OrderDistricts districts(std::move(*lookup), srids);
+  for (std::size_t at = 0; at < srids.size(); ++at) {
+    if (srids[at].empty()) continue;
+    Slot& slot = districts.slot_of(srids[at]);
+    if (slot.srid == 0) slot = {tag_of(hash_of(srids[at])), static_cast<std::uint32_t>(at + 1)};
   }
   auto span = connection.prepare(span_sql);
   if (!span) return std::unexpected(std::move(span.error()));
@@ -41,25 +48,26 @@ std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connec
     auto srid = row.get<std::string_view>(0);
     if (!srid) return std::unexpected(std::move(srid.error()));
     if (srid->empty()) continue;
-    Slot& slot = districts.slot_of(*srid);
-    if (slot.srid.empty()) continue;  // an order no charge names
+    const Slot& slot = districts.slot_of(*srid);
+    if (slot.srid == 0) continue;  // an order no charge names
     auto district = row.get<std::string_view>(1);
     if (!district) return std::unexpected(std::move(district.error()));
-    slot.district = districts.interned(*district);
+    districts.district_of(slot) = districts.interned(*district);
   }
 }
 
 std::expected<std::optional<std::string>, sqlite::Error> OrderDistricts::of(std::string_view srid) {
-  Slot& slot = slot_of(srid);
-  if (slot.srid.empty() || slot.district == unread) {
+  const Slot& slot = slot_of(srid);
+  if (slot.srid == 0 || district_of(slot) == unread) {
     // Looked up, and kept for the srid's other charges.
     auto district = looked_up(srid);
     if (!district) return std::unexpected(std::move(district.error()));
-    if (slot.srid.empty()) return district->empty() ? std::nullopt : std::optional<std::string>(std::move(*district));
-    slot.district = interned(*district);
+    if (slot.srid == 0) return district->empty() ? std::nullopt : std::optional<std::string>(std::move(*district));
+    district_of(slot) = interned(*district);
   }
-  if (slot.district == empty) return std::nullopt;
-  return districts_[static_cast<std::size_t>(slot.district - 1)];
+  const std::int32_t place = district_of(slot);
+  if (place == empty) return std::nullopt;
+  return districts_[static_cast<std::size_t>(place - 1)];
 }
 
 std::expected<std::string, sqlite::Error> OrderDistricts::looked_up(std::string_view srid) {
@@ -72,10 +80,11 @@ std::expected<std::string, sqlite::Error> OrderDistricts::looked_up(std::string_
 
 OrderDistricts::Slot& OrderDistricts::slot_of(std::string_view srid) {
   const std::uint64_t hash = hash_of(srid);
+  const std::uint32_t tag = tag_of(hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
-    if (slot.srid.empty() || (slot.hash == hash && slot.srid == srid)) return slot;
+    if (slot.srid == 0 || (slot.tag == tag && srids_[slot.srid - 1] == srid)) return slot;
   }
 }
 

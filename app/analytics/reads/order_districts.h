@@ -38,23 +38,26 @@ class OrderDistricts {
   static constexpr std::int32_t unread = -1;  // no order of the days read had the srid
   static constexpr std::int32_t empty = 0;    // the order's district is empty
 
-  // A srid given: its hash, the srid (empty for a free slot), and its district's place in
-  // `districts_` plus one, `empty` or `unread`.
+  // A srid given, by the high half of its hash and its place in `srids_` plus one (0: a free slot);
+  // small, so that the table stays in the cache.
   struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view srid;
-    std::int32_t district = unread;
+    std::uint32_t tag = 0;
+    std::uint32_t srid = 0;
   };
 
-  OrderDistricts(sqlite::Statement lookup, std::size_t srids);
+  OrderDistricts(sqlite::Statement lookup, std::span<const std::string_view> srids);
 
   // The slot of `srid`, or the free slot where it would go.
   Slot& slot_of(std::string_view srid);
+  // The district place kept for the srid of a slot in use.
+  std::int32_t& district_of(const Slot& slot) { return districts_of_[slot.srid - 1]; }
   // The district of the order `srid` in the srid index; empty when there is none.
   std::expected<std::string, sqlite::Error> looked_up(std::string_view srid);
   std::int32_t interned(std::string_view district);
 
   sqlite::Statement lookup_;
+  std::span<const std::string_view> srids_;
+  std::vector<std::int32_t> districts_of_;  // per srid given: its district's place plus one, `empty` or `unread`
   std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
   std::deque<std::string> districts_;  // the few district texts, each once, where they stay
   std::unordered_map<std::string_view, std::int32_t> district_places_;

@@ -42,9 +42,13 @@ constexpr std::string_view logistics_day_index =
     "substr(rr_dt, 1, 10), srid, nm_id, office_name, delivery_rub, rr_dt, supplier_oper_name, report_type) "
     "WHERE supplier_oper_name = 'Логистика' AND report_type = 1";
 
-// The orders by day with their districts, from which the overspend reads its charges' destinations.
-constexpr std::string_view order_day_district_index =
-    "CREATE INDEX IF NOT EXISTS idx_og_day_district ON orders_geo(date, srid, oblast_okrug_name)";
+// The orders by day with every column the logistics page reads of them: their routes (the
+// localization index, the supply plan, the route breakdown), the orders per warehouse and, by
+// srid, the destinations of the overspend's charges; a period of them is one range of the index,
+// without the table's pages.
+constexpr std::string_view order_day_routes_index =
+    "CREATE INDEX IF NOT EXISTS idx_og_day_routes ON orders_geo("
+    "date, nm_id, warehouse, oblast_okrug_name, country_name, is_cancel, srid)";
 
 // The ledger's rows by their accounts, holding what a balance sums: the opening balances of the
 // accounts tab and of the cash forecast are one walk of it, grouped as it is ordered
@@ -97,7 +101,7 @@ constexpr ReadIndex read_indexes[] = {
     {"financial_reports", sale_day_index},
     {"financial_reports", report_day_index},
     {"financial_reports", logistics_day_index},
-    {"orders_geo", order_day_district_index},
+    {"orders_geo", order_day_routes_index},
     {"dds_transactions", paid_flows_index},
     {"orders", kept_order_day_index},
     {"normalized_metrics", metric_product_name_index},

@@ -36,8 +36,9 @@ TEST_F(LogisticsQueriesTest, OrderRoutesAreTheRussianOrdersNotCancelled) {
   order("c", "Коледино", "Казахстан", "");
   order("d", "Коледино", "Россия", "ЦФО", true);
   order("e", "Коледино", "Россия", "ЦФО", false, "2024-05-02");
-  EXPECT_EQ(ok(list_order_routes(db(), "2024-05-01", "2024-05-01")),
-            (std::vector<OrderRouteRow>{{1, "Коледино", "ЦФО"}, {1, "Казань", "ПФО"}}));
+  auto routes = ok(list_order_routes(db(), "2024-05-01", "2024-05-01"));
+  std::ranges::sort(routes, {}, &OrderRouteRow::warehouse);
+  EXPECT_EQ(routes, (std::vector<OrderRouteRow>{{1, "Казань", "ПФО"}, {1, "Коледино", "ЦФО"}}));
 }
 
 TEST_F(LogisticsQueriesTest, AbcClassesKeepTheLatestTextRowAndSkipNumbers) {
@@ -120,6 +121,7 @@ TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrictHoweverLong
       {"matched", "Продажа", "2024-05-01"},          {"matched", "Логистика", "2024-05-01", 2},
       {"matched", "Логистика", "2024-05-03"},        {"last-year", "Логистика", "2024-05-02"},
       {"month-before", "Логистика", "2024-05-01"},   {"later", "Логистика", "2024-05-02"},
+      {"later", "Логистика", "2024-05-01"},          {"month-before", "Логистика", "2024-05-02"},
   };
   std::vector<FinancialReportRow> rows;
   for (const Line& line : lines) {
@@ -140,7 +142,9 @@ TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrictHoweverLong
   EXPECT_EQ(listed, (std::vector<LogisticsDeliveryRow>{{"", 5, "Коледино", 50, std::nullopt},
                                                        {"last-year", 5, "Коледино", 50, "ПФО"},
                                                        {"later", 5, "Коледино", 50, "УФО"},
+                                                       {"later", 5, "Коледино", 50, "УФО"},
                                                        {"matched", 5, "Коледино", 50, "ЦФО"},
+                                                       {"month-before", 5, "Коледино", 50, "СФО"},
                                                        {"month-before", 5, "Коледино", 50, "СФО"},
                                                        {"no-district", 5, "Коледино", 50, std::nullopt},
                                                        {"unknown", 5, "Коледино", 50, std::nullopt}}));

@@ -114,7 +114,7 @@ TEST(ReadIndexes, EveryReadAndDeletionByTheReportDayTakesARangeOfAnIndex) {
   }
   EXPECT_NE(plan_of(**database, charges).find("COVERING INDEX idx_fr_logistics_day"), std::string::npos)
       << plan_of(**database, charges);
-  EXPECT_NE(plan_of(**database, orders).find("COVERING INDEX idx_og_day_district"), std::string::npos)
+  EXPECT_NE(plan_of(**database, orders).find("COVERING INDEX idx_og_day_routes"), std::string::npos)
       << plan_of(**database, orders);
 }
 
