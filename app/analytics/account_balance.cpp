@@ -14,6 +14,7 @@
 #include "core/json/record.h"
 #include "core/text/truncate.h"
 #include "core/time/clock.h"
+#include "market/errors/answer_message.h"
 #include "market/http/base_url_check.h"
 #include "market/http/curl_transport.h"
 #include "market/http/endpoint_limits.h"
@@ -136,9 +137,12 @@ BalanceRequests::Answer read_answer(const market::HttpResponse& response, const 
     if (balance) balance_requests().remember(asker, *balance);
     return balance;
   }
+  // The body's own message, never its JSON; the whole body stays on the console.
   const std::string body = response.text().value_or(std::string());
-  return std::unexpected("Ошибка API (" + market::status_text(response.status) +
-                         "): " + text::truncate_to_bytes(body, 200));
+  console::err_line(fmt::format("[Balance] HTTP {}: {}", response.status, body));
+  const std::string failure = "Ошибка API (" + market::status_text(response.status) + ")";
+  const auto message = market::answer_own_message(response.status, body);
+  return std::unexpected(message ? failure + ": " + text::truncate_to_bytes(*message, 200) : failure);
 }
 
 BalanceRequests::Answer ask_balance(const std::string& token, const std::string& asker, const BalanceWait& wait) {

@@ -87,6 +87,16 @@ std::expected<bool, std::string> clear_wb_token_in(const fs::path& path) {
   return true;
 }
 
+// What the application keeps in memory of the cabinet's data, once its tables are empty: the last
+// run in the status and today's live view, which no request begun before now may put back.
+void forget_cabinet_run(AppState& state) {
+  state.app_status.with([](AppStatus& status) {
+    status.last_sync.reset();
+    ++status.cabinet_wipes;
+  });
+  state.realtime_cache.replace(nullptr);
+}
+
 }  // namespace
 
 const json::RecordTable& WipeCabinetResult::json_table() {
@@ -128,6 +138,7 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state,
   if (auto wiped = db::wipe_cabinet_tables(*state.db); !wiped) {
     return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
   }
+  forget_cabinet_run(state);
   // A refused emit changes nothing of the wipe.
   const auto announce = [&] { (void)emit_event(app, cabinet_wiped_event, "true"); };
   auto reset = db::reset_raw_store_and_cursors(*state.db, state.vault_root);
@@ -148,6 +159,8 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state,
   };
   state.app_status.with([](AppStatus& status) {
     status.wildberries_connected = false;
+    status.wb_seller_name.reset();
+    status.wb_token_last_validated.reset();
     status.wb_missing_categories.clear();
     status.message = "Данные кабинета удалены. Подключите новый кабинет.";
   });

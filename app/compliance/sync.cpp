@@ -14,6 +14,7 @@
 #include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/json/json.h"
+#include "core/text/decimal_text.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
 #include "market/wb/compliance_fetch.h"
@@ -46,7 +47,9 @@ Download noted(Download download, ComplianceSyncResult& result) {
 
 }  // namespace
 
-double elapsed_seconds(const ComplianceSyncResult& result) { return static_cast<double>(result.elapsed_ms) / 1000.0; }
+std::string elapsed_seconds(const ComplianceSyncResult& result) {
+  return text::decimal_comma(static_cast<double>(result.elapsed_ms) / 1000.0, 1);
+}
 
 ComplianceSyncResult run_compliance_sync(db::Database& database, const std::filesystem::path& root,
                                          const market::WildberriesAdapter& adapter, std::string_view token,

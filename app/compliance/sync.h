@@ -3,10 +3,11 @@
 // deductions (the Iso pair, paged), goods-labelling fines (the Ymd pair) and anti-fraud orders (no
 // date), in that order, each kept, stored and announced by its store step. The measurements follow
 // the penalties as soon as their shared method's limit allows (the client's bucket of it waits);
-// the later steps follow 70 seconds apart, a wait of the client. A run always reaches its end and
-// cannot be cancelled; the application's stop ends its waits, and every request after it fails at
-// once, as a failed download does: it costs only its step (a warning, no `fetched` entry). It
-// never holds the Database lock across a request or a pause.
+// the later steps follow 70 seconds apart, a wait of the client. The client's stop (the
+// application's for the command, the run's cancel for the pass of an interval synchronisation)
+// ends its waits, and every request after it fails at once, as a failed download does: it costs
+// only its step (a warning, no `fetched` entry), and the run goes on to its end at once. It never
+// holds the Database lock across a request or a pause.
 //
 // `run_compliance_sync` is shared by the command and the compliance pass of the interval
 // synchronisation; each logs its own closing lines and sends its own alert event.
@@ -57,6 +58,6 @@ void emit_critical_alerts(const webview::AppHandle& app, const ComplianceSyncRes
                           std::string_view source);
 
 // The run's seconds as its lines show them: `elapsed_ms` / 1000.
-double elapsed_seconds(const ComplianceSyncResult& result);
+std::string elapsed_seconds(const ComplianceSyncResult& result);
 
 }  // namespace quillon::compliance

@@ -11,12 +11,12 @@ namespace quillon::compliance::texts {
 // The command and the run.
 inline constexpr std::string_view sync_starting = "⚖️ Запуск синхронизации compliance…";
 // The closing line: "✅ " when the run had no warnings, else "⚠️ ".
-inline constexpr std::string_view run_finished = "{}Compliance sync завершён за {:.1f}с — {}, {}";
+inline constexpr std::string_view run_finished = "{}Compliance sync завершён за {}с — {}, {}";
 inline constexpr std::string_view command_with_warnings = "⚖️ Compliance sync завершён с предупреждениями ({})";
 inline constexpr std::string_view command_succeeded = "⚖️ Compliance sync завершён успешно";
 inline constexpr std::string_view pass_with_warnings = "⚖️ Compliance sync завершён с {}";
 inline constexpr std::string_view pass_warning = "   ⚠ {}";
-inline constexpr std::string_view pass_succeeded = "⚖️ Compliance: {} за {:.1f}с, {} создано";
+inline constexpr std::string_view pass_succeeded = "⚖️ Compliance: {} за {}с, {} создано";
 inline constexpr std::string_view critical_event = "compliance_critical_alerts_created";
 
 // The steps' nouns.

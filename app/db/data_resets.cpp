@@ -8,6 +8,7 @@
 
 #include "app/db/run_statement.h"
 #include "app/db/schema/table_columns.h"
+#include "app/db/seeds/ledger_seeds.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 #include "core/sqlite/transaction.h"
@@ -214,6 +215,10 @@ std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database) {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
     if (!transaction) return std::unexpected(transaction.error());
     if (auto emptied = empty_cabinet_tables(connection); !emptied) return emptied;
+    // The ledger starts again as in a new vault: no operation can be kept or imported without an
+    // account.
+    if (auto accounts = seeds::seed_accounts(connection); !accounts) return accounts;
+    if (auto categories = seeds::seed_categories(connection); !categories) return categories;
     if (auto committed = transaction->commit(); !committed) return committed;
     // VACUUM cannot run inside a transaction; it only gives the freed pages back to the file system.
     return connection.execute_batch("VACUUM");

@@ -29,9 +29,10 @@ std::expected<void, sqlite::Error> clear_marketplace_data(Database& database);
 
 // Empties the marketplace tables, the user's own data of the cabinet (chart events, the ledger,
 // plans, product attributes) and the cabinet's tables of later migrations that the database has,
-// all in one transaction, then vacuums. A failure leaves every table as it was. The ledger's seeds
-// come back at the next open. Constants, help texts, `_meta`, the raw index, the sync cursors, the
-// reference tables, the answer rules and templates and the cash-bridge tables stay.
+// and seeds the ledger's accounts and categories as a new vault has them, all in one transaction,
+// then vacuums. A failure leaves every table as it was. Constants, help texts, `_meta`, the raw
+// index, the sync cursors, the reference tables, the answer rules and templates and the cash-bridge
+// tables stay.
 std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database);
 
 // Deletes the fund allocations, then the transactions of the ledger, in one transaction: a failure

@@ -13,6 +13,7 @@
 #include "app/logistics/rounding.h"
 #include "core/json/float_format.h"
 #include "core/json/record.h"
+#include "core/text/decimal_text.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
 
@@ -39,7 +40,7 @@ constexpr double local_share_threshold_pct = 60;
 constexpr std::int64_t application_seller = 1;
 constexpr std::uint32_t history_days_read = 365;
 
-std::string two_decimals(double value) { return fmt::format("{:.2f}", round_to(value, 2)); }
+std::string two_decimals(double value) { return text::decimal_comma(round_to(value, 2), 2); }
 
 bool rose_noticeably(const LocalizationReport& report, const PreviousSnapshot& previous) {
   return previous.exists && report.localization_index - previous.localization_index >= noticeable_rise;

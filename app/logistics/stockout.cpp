@@ -16,6 +16,7 @@
 #include "core/json/float_format.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "core/text/decimal_text.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
 #include "core/text/plural_ru.h"
@@ -104,11 +105,11 @@ std::vector<StockoutRow> evaluate_stockouts(std::span<const analytics::SkuOffice
 namespace {
 
 // The days left are already a two-decimal figure; its one-decimal text rounds that figure's halves
-// up (2.25 reads "2.3"), where formatting the binary value would send some of them to even.
+// up (2.25 reads "2,3"), where formatting the binary value would send some of them to even.
 std::string one_decimal_half_up(double two_decimal_figure) {
   const long long hundredths = std::llround(two_decimal_figure * 100);
   const long long tenths = (hundredths + (hundredths < 0 ? -5 : 5)) / 10;
-  return fmt::format("{}{}.{}", tenths < 0 ? "-" : "", std::llabs(tenths) / 10, std::llabs(tenths) % 10);
+  return fmt::format("{}{},{}", tenths < 0 ? "-" : "", std::llabs(tenths) / 10, std::llabs(tenths) % 10);
 }
 
 }  // namespace
@@ -124,8 +125,8 @@ db::NewNotification build_stockout_notification(const StockoutRow& row, std::int
   made.title = fmt::format("{} Стокаут SKU {} на «{}» — {} д остатка", critical ? "🚨" : "⚠️", row.nm_id,
                            row.office_name, one_decimal_half_up(row.days_left));
   made.body = fmt::format(
-      "{} — {} шт. на складе при темпе {:.2f} заказ/день. Рассмотрите докатку или переброску с другого склада.",
-      critical ? "критично" : "предупреждение", row.stock_count, row.avg_orders_per_day);
+      "{} — {} шт. на складе при темпе {} заказ/день. Рассмотрите докатку или переброску с другого склада.",
+      critical ? "критично" : "предупреждение", row.stock_count, text::decimal_comma(row.avg_orders_per_day, 2));
   made.action_url = "/logistics";
   // The office name as a whole JSON string, so that any name gives metadata that reads back.
   made.metadata_json = fmt::format(

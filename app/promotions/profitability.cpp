@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/promotions/promotion_texts.h"
+#include "core/text/decimal_text.h"
 
 namespace quillon::promotions {
 namespace {
@@ -32,7 +33,7 @@ std::string whole(double value) {
   return fmt::format("{}", rounded == 0 ? 0.0 : rounded);
 }
 
-std::string one_decimal(double value) { return fmt::format("{:.1f}", value); }
+std::string one_decimal(double value) { return text::decimal_comma(value, 1); }
 
 }  // namespace
 

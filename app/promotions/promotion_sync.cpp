@@ -17,6 +17,7 @@
 #include "app/sync_contract/left_out.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "core/text/decimal_text.h"
 #include "core/text/plural_ru.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
@@ -336,7 +337,7 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
   if (database_gone_) return std::unexpected(database_gone_->text);
 
   finish();
-  const double seconds = static_cast<double>(result_.elapsed_ms) / 1000.0;
+  const std::string seconds = text::decimal_comma(static_cast<double>(result_.elapsed_ms) / 1000.0, 1);
   progress("done", regular.size(), regular.size(), format_text(texts::progress_done, result_.products_analyzed, seconds));
   app::emit_log_info(app_, format_text(texts::log_done, result_.products_analyzed, result_.raw_blobs_written,
                                   result_.raw_blobs_failed, result_.elapsed_ms));

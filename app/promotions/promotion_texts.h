@@ -26,7 +26,7 @@ inline constexpr std::string_view progress_empty = "Список пуст — н
 inline constexpr std::string_view progress_details = "Загружаю детальную информацию по акциям…";
 inline constexpr std::string_view progress_batch = "Детали акций: запрос {}/{} ({} ID)";
 inline constexpr std::string_view progress_promotion = "Акция {}/{}: {} — анализ SKU…";
-inline constexpr std::string_view progress_done = "Готово. Проанализировано {} SKU за {:.1f}с";
+inline constexpr std::string_view progress_done = "Готово. Проанализировано {} SKU за {}с";
 
 // The synchronisation's log lines.
 inline constexpr std::string_view log_start = "📅 WB Promotions: запрашиваю акции на {} вперёд...";

@@ -45,6 +45,17 @@ std::expected<RealtimeToday, std::string> stale_answer(const std::shared_ptr<con
   return answer;
 }
 
+// The cabinet the cache may answer for: the wipes counted so far.
+std::uint64_t current_cabinet(app::AppState& state) {
+  return state.app_status.with([](const app::AppStatus& status) { return status.cabinet_wipes; });
+}
+
+// The cached result, when it was computed for `cabinet`.
+std::shared_ptr<const RealtimeCacheEntry> cached_for(app::AppState& state, std::uint64_t cabinet) {
+  auto cached = state.realtime_cache.copy();
+  return cached && cached->cabinet == cabinet ? cached : nullptr;
+}
+
 // The local weekday counted from Sunday, as SQLite's "%w".
 int weekday_number(time::CalendarDay day) { return static_cast<int>(std::chrono::weekday(day).c_encoding()); }
 
@@ -128,7 +139,8 @@ std::optional<AdToday> ad_today_from(std::span<const market::CampaignStat> stats
 
 std::expected<RealtimeToday, std::string> get_realtime_today(app::AppState& state) {
   const time::Now now = time::active_clock().now();
-  if (const auto cached = state.realtime_cache.copy(); cached && age_seconds(*cached, now) <= fresh_seconds) {
+  const std::uint64_t cabinet = current_cabinet(state);
+  if (const auto cached = cached_for(state, cabinet); cached && age_seconds(*cached, now) <= fresh_seconds) {
     return aged_copy(*cached, now);
   }
   auto token = app::require_wb_token();
@@ -138,14 +150,14 @@ std::expected<RealtimeToday, std::string> get_realtime_today(app::AppState& stat
 
   const time::CalendarDay today = time::day_of(now.utc, now.local_offset);
   const auto items = market::fetch_orders_v1(*adapter, *token, today - std::chrono::days{baseline_window_days}, 0);
-  if (!items) return stale_answer(state.realtime_cache.copy(), now, items.error());
+  if (!items) return stale_answer(cached_for(state, cabinet), now, items.error());
   auto result = compute_today(*state.db, *items, now);
   if (!result) return result;
 
   const auto stats = all_stats(market::fetch_campaigns_period(*adapter, *token, nullptr, today, today));
   result->ad_today = ad_today_from(stats, result->orders_value_rub);
   state.realtime_cache.replace(
-      std::make_shared<const RealtimeCacheEntry>(RealtimeCacheEntry{clone_realtime_today(*result), now}));
+      std::make_shared<const RealtimeCacheEntry>(RealtimeCacheEntry{clone_realtime_today(*result), now, cabinet}));
   return result;
 }
 

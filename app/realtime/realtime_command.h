@@ -7,7 +7,8 @@
 // the answer, which then replaces the cache. When the orders request fails, the cached result is
 // answered with its age and a pause note, or, with an empty cache, the failure text. The cache lock
 // is held only to read or replace the slot, never across a request: two overlapping calls may both
-// fetch, and the one that stores last stays.
+// fetch, and the one that stores last stays. The cabinet wipe empties the cache, and a result whose
+// request began before a wipe is never answered from it (AppStatus::cabinet_wipes).
 
 #include <cstdint>
 #include <expected>
@@ -26,6 +27,7 @@ namespace quillon::realtime {
 struct RealtimeCacheEntry {
   RealtimeToday result;  // its cache_age_seconds stays 0
   time::Now computed_at;
+  std::uint64_t cabinet = 0;  // the cabinet wipes counted when its request began (AppStatus::cabinet_wipes)
 };
 
 // Today's advertising figures of the campaigns' totals; none with no spend and no views.

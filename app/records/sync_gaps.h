@@ -15,7 +15,7 @@ namespace quillon::app {
 using DayRange = std::pair<std::string, std::string>;
 
 struct SyncGaps {
-  bool cold_start = false;  // no successful dated synchronisation yet
+  bool cold_start = false;  // nothing covered and nothing to fetch: no dated synchronisation yet
   std::string yesterday;
   std::optional<std::string> coverage_from;  // none on a cold start
   std::optional<std::string> coverage_to;

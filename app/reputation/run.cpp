@@ -12,6 +12,7 @@
 #include "app/reputation/rating_sync.h"
 #include "app/reputation/sync.h"
 #include "app/reputation/texts.h"
+#include "core/text/decimal_text.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
@@ -137,7 +138,7 @@ ReputationSyncResult run_reputation_sync(
       app,
       fmt::format(
           texts::run_finished, result.warnings.empty() ? "✅ " : "⚠️ ",
-          static_cast<double>(result.elapsed_ms) / 1000.0,
+          text::decimal_comma(static_cast<double>(result.elapsed_ms) / 1000.0, 1),
           text::count_ru(result.notifications_created, app::notifications_noun),
           text::count_ru(result.notifications_critical_created,
                          texts::critical),

@@ -13,7 +13,7 @@ inline constexpr std::string_view sync_starting = "📬 Запуск синхр�
 inline constexpr std::string_view no_database = "Ошибка синхронизации репутации: база данных не открыта";
 inline constexpr std::string_view rating_loading = "⭐ Запрос рейтинга продавца…";
 // The closing line: "✅ " when the run had no warnings, else "⚠️ ".
-inline constexpr std::string_view run_finished = "{}Reputation sync завершён за {:.1f}с — {} ({}), {}";
+inline constexpr std::string_view run_finished = "{}Reputation sync завершён за {}с — {} ({}), {}";
 inline constexpr std::string_view command_with_warnings = "📬 Reputation sync завершён с предупреждениями ({})";
 inline constexpr std::string_view command_succeeded = "📬 Reputation sync завершён успешно";
 inline constexpr std::string_view pass_with_warnings = "📬 Reputation sync завершён с {}";

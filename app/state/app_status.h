@@ -2,6 +2,7 @@
 // The status record that the interface polls every second through `get_status`.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ struct AppStatus {
   // The runs beside the synchronisations that write the cabinet's tables, counted by
   // app/state/cabinet_write_guard.h. Not part of the record either.
   std::uint32_t cabinet_writers = 0;
+  // Set while the profit and loss is recomputed after a change of cost prices
+  // (cabinet_recompute_guard.h), which a step that rewrites the cabinet's rows does not begin under;
+  // and the recompute that waits for such a step's end, started by its guard. Not part of the
+  // record either.
+  bool pnl_recomputing = false;
+  std::function<void()> after_rewrite;
+  // The cabinet wipes so far: what was computed of an earlier cabinet (today's live view in
+  // AppState::realtime_cache) is never answered for a later one. Not part of the record.
+  std::uint64_t cabinet_wipes = 0;
 
   static const json::RecordTable& json_table();
 };

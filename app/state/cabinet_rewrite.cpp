@@ -53,6 +53,11 @@ std::string rewrite_refused_during_load(CabinetRewrite asked) {
   return fmt::format("Идёт загрузка данных из Wildberries — {} можно после её окончания.", words_of(asked).to_do);
 }
 
+std::string rewrite_refused_during_recompute(CabinetRewrite asked) {
+  return fmt::format("Идёт пересчёт прибыли после изменения себестоимости — {} можно после его окончания.",
+                     words_of(asked).to_do);
+}
+
 std::string rewrite_refused_during(CabinetRewrite asked, CabinetRewrite running) {
   const StepWords words = words_of(running);
   if (asked == running) return fmt::format("{} уже выполняется.", words.noun);

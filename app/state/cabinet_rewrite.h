@@ -21,6 +21,9 @@ std::string rewrite_refused_during_sync(CabinetRewrite asked);
 // `asked` while a run that talks to the marketplace runs:
 // "Идёт загрузка данных из Wildberries — удалить данные кабинета можно после её окончания."
 std::string rewrite_refused_during_load(CabinetRewrite asked);
+// `asked` while the profit and loss is recomputed after a change of cost prices:
+// "Идёт пересчёт прибыли после изменения себестоимости — восстановить снимок можно после его окончания."
+std::string rewrite_refused_during_recompute(CabinetRewrite asked);
 // `asked` while `running` works: "Удаление данных кабинета уже выполняется." for the same step,
 // else "Идёт очистка всех данных — удалить данные кабинета можно после её окончания."
 std::string rewrite_refused_during(CabinetRewrite asked, CabinetRewrite running);

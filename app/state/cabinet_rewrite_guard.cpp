@@ -10,6 +10,7 @@ std::expected<CabinetRewriteGuard, std::string> CabinetRewriteGuard::begin(AppSt
     if (status.is_syncing) return rewrite_refused_during_sync(step);
     if (status.cabinet_rewrite) return rewrite_refused_during(step, *status.cabinet_rewrite);
     if (status.cabinet_writers > 0) return rewrite_refused_during_load(step);
+    if (status.pnl_recomputing) return rewrite_refused_during_recompute(step);
     status.cabinet_rewrite = step;
     return std::nullopt;
   });
@@ -21,7 +22,12 @@ CabinetRewriteGuard::CabinetRewriteGuard(CabinetRewriteGuard&& other) noexcept
     : state_(std::exchange(other.state_, nullptr)) {}
 
 CabinetRewriteGuard::~CabinetRewriteGuard() {
-  if (state_ != nullptr) state_->app_status.with([](AppStatus& status) { status.cabinet_rewrite.reset(); });
+  if (state_ == nullptr) return;
+  auto waiting = state_->app_status.with([](AppStatus& status) {
+    status.cabinet_rewrite.reset();
+    return std::exchange(status.after_rewrite, nullptr);
+  });
+  if (waiting) waiting();
 }
 
 }  // namespace quillon::app

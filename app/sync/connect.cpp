@@ -52,21 +52,23 @@ std::expected<std::string, std::string> token_to_check(std::string token, const 
   return std::unexpected(std::string{"Нет сохранённого токена Wildberries и не введён новый токен для проверки."});
 }
 
-// The marketplace's own words on a token it refused.
-std::string refusal_message(const market::MarketplaceError& error) {
+// The marketplace's own words on a token it refused, where they tell the merchant something.
+std::optional<std::string> refusal_message(const market::MarketplaceError& error) {
   using E = market::MarketplaceError;
-  if (const auto* http = error.as<E::Http>()) return market::answer_message(http->status, http->body);
+  if (const auto* http = error.as<E::Http>()) return market::answer_own_message(http->status, http->body);
   if (const auto* auth = error.as<E::Auth>(); auth && !auth->message.empty()) return auth->message;
   if (const auto* forbidden = error.as<E::Forbidden>(); forbidden && !forbidden->message.empty()) {
     return forbidden->message;
   }
-  return market::display_text(error);
+  return std::nullopt;
 }
 
 // A refused token is said to be refused; any other failure (no answer, an odd one) as it is.
 std::string check_failure_text(const market::MarketplaceError& error, bool refused) {
   if (!refused) return market::display_text(error);
-  return texts::format("Wildberries не принял токен ({})", refusal_message(error));
+  const auto message = refusal_message(error);
+  if (!message) return "Wildberries не принял токен";
+  return texts::format("Wildberries не принял токен ({})", *message);
 }
 
 struct TokenCheckFailure {

@@ -14,15 +14,32 @@
 namespace quillon::sync {
 namespace {
 
+// The pair's days; none when either does not parse or the last lies before the first.
+std::optional<std::pair<time::CalendarDay, time::CalendarDay>> days_of(const app::DayRange& pair) {
+  const auto first = time::parse_day(pair.first);
+  const auto last = time::parse_day(pair.second);
+  if (!first || !last || *last < *first) return std::nullopt;
+  return std::pair{*first, *last};
+}
+
 std::set<time::CalendarDay> covered_days(const std::vector<app::DayRange>& pairs) {
   std::set<time::CalendarDay> days;
-  for (const auto& [from, to] : pairs) {
-    const auto first = time::parse_day(from);
-    const auto last = time::parse_day(to);
-    if (!first || !last) continue;
-    for (time::CalendarDay day = *first; day <= *last; day += std::chrono::days{1}) days.insert(day);
+  for (const app::DayRange& pair : pairs) {
+    const auto span = days_of(pair);
+    if (!span) continue;
+    for (time::CalendarDay day = span->first; day <= span->second; day += std::chrono::days{1}) days.insert(day);
   }
   return days;
+}
+
+// The first day a run of `pairs` asked for.
+std::optional<time::CalendarDay> first_asked(const std::vector<app::DayRange>& pairs) {
+  std::optional<time::CalendarDay> first;
+  for (const app::DayRange& pair : pairs) {
+    const auto span = days_of(pair);
+    if (span && (!first || span->first < *first)) first = span->first;
+  }
+  return first;
 }
 
 // The days of `owed` up to `yesterday`: a day is fetched once it has ended.
@@ -46,7 +63,7 @@ std::optional<time::CalendarDay> reputation_day(const OwedPassDays& owed, const 
 }  // namespace
 
 app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time::CalendarDay today,
-                                const OwedPassDays& owed) {
+                                const OwedPassDays& owed, const std::vector<app::DayRange>& unsynced) {
   const time::CalendarDay yesterday = today - std::chrono::days{1};
   app::SyncGaps gaps{.yesterday = time::format_day(yesterday)};
   for (const time::CalendarDay day : owed.compliance) gaps.compliance_owed_days.push_back(time::format_day(day));
@@ -54,11 +71,16 @@ app::SyncGaps compute_sync_gaps(const std::vector<app::DayRange>& covered, time:
     gaps.compliance_fetched_days.push_back(time::format_day(day));
   }
   const std::set<time::CalendarDay> days = covered_days(covered);
-  std::set<time::CalendarDay> missing;
+  // A run that did not succeed asked for its days all the same, the vault's first one too.
+  std::optional<time::CalendarDay> counted_from = first_asked(unsynced);
   if (!days.empty()) {
     gaps.coverage_from = time::format_day(*days.begin());
     gaps.coverage_to = time::format_day(*days.rbegin());
-    for (time::CalendarDay day = *days.begin(); day <= yesterday; day += std::chrono::days{1}) {
+    if (!counted_from || *days.begin() < *counted_from) counted_from = *days.begin();
+  }
+  std::set<time::CalendarDay> missing;
+  if (counted_from) {
+    for (time::CalendarDay day = *counted_from; day <= yesterday; day += std::chrono::days{1}) {
       if (!days.contains(day)) missing.insert(day);
     }
   }
@@ -98,8 +120,10 @@ std::expected<app::SyncGaps, std::string> get_sync_gaps(app::AppState& state) {
   if (!pairs) return failed(pairs.error());
   const auto owed = read_owed_pass_days(*state.db);
   if (!owed) return failed(owed.error());
+  const auto unsynced = list_unsynced_ranges(*state.db);
+  if (!unsynced) return failed(unsynced.error());
   const time::Now now = time::active_clock().now();
-  return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset), *owed);
+  return compute_sync_gaps(*pairs, time::day_of(now.utc, now.local_offset), *owed, *unsynced);
 }
 
 }  // namespace quillon::sync

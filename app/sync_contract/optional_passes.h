@@ -21,6 +21,7 @@ namespace quillon::app {
 struct RangePassContext {
   AppState& state;
   const webview::AppHandle& app;
+  // The run's own, whose waits and requests end on its cancel as on the application's stop.
   const market::WildberriesAdapter& adapter;
   std::string_view token;
   time::CalendarDay day;  // the run's one day

@@ -11,6 +11,7 @@
 #include "app/events/emit_event.h"
 #include "app/wb_public/card_api.h"
 #include "app/wb_public/texts.h"
+#include "core/text/decimal_text.h"
 #include "core/text/plural_ru.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
@@ -122,7 +123,7 @@ class Run {
     progress(SpeedRefreshStage::done,
              fmt::format(fmt::runtime(texts::progress_done),
                          text::count_ru(requests_sent_, {"запрос", "запроса", "запросов"}), snapshots_inserted_,
-                         static_cast<double>(outcome->summary.duration_ms) / 1000.0));
+                         text::decimal_comma(static_cast<double>(outcome->summary.duration_ms) / 1000.0, 1)));
     return outcome;
   }
 

@@ -19,7 +19,7 @@ inline constexpr std::string_view card_parse_error = "JSON parse error: {}";
 inline constexpr std::string_view progress_loading = "Загружаем список товаров и пунктов назначения…";
 inline constexpr std::string_view progress_request = "Запрос {}/{}: {} ({})";
 inline constexpr std::string_view progress_persisting = "Очистка старых снапшотов…";
-inline constexpr std::string_view progress_done = "Готово: {}, {} snapshots сохранено за {:.1f}с";
+inline constexpr std::string_view progress_done = "Готово: {}, {} snapshots сохранено за {}с";
 inline constexpr std::string_view progress_cancelled = "Отменено пользователем";
 inline constexpr std::string_view warning_snapshots_failed = "Не удалось сохранить snapshots для dest={}: {}";
 inline constexpr std::string_view warning_skipped_400 = "dest_id={} вернул HTTP 400 (skipped)";

@@ -1,5 +1,9 @@
 #include "core/text/decimal_text.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 namespace quillon::text {
 
 std::size_t digits_at(std::string_view text, std::size_t at) {
@@ -25,6 +29,15 @@ bool is_unsigned_decimal(std::string_view text) {
     at += exponent;
   }
   return at == text.size();
+}
+
+std::string decimal_comma(double value, int digits) {
+  std::string text = fmt::format("{:.{}f}", value, digits);
+  if (text.starts_with('-') && std::ranges::all_of(text.substr(1), [](char c) { return c == '0' || c == '.'; })) {
+    text.erase(0, 1);
+  }
+  std::ranges::replace(text, '.', ',');
+  return text;
 }
 
 }  // namespace quillon::text

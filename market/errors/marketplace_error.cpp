@@ -22,7 +22,7 @@ std::string display(const E::RateLimited& e) {
   return fmt::format("Превышен лимит запросов. Повторите через {}",
                      text::count_ru(*e.retry_after_seconds, {"секунду", "секунды", "секунд"}));
 }
-std::string display(const E::Http& e) { return fmt::format("Ошибка HTTP {}: {}", e.status, answer_message(e.status, e.body)); }
+std::string display(const E::Http& e) { return http_failure_text(e.status, e.body); }
 std::string display(const E::HttpClientBuildError& e) { return "Ошибка при создании HTTP клиента: " + e.client_error; }
 std::string display(const E::Network&) { return "Сетевая ошибка"; }
 std::string display(const E::Parse& e) { return "Ошибка парсинга данных: " + e.reader_error; }
@@ -100,7 +100,7 @@ std::string display_text(const MarketplaceError& error) {
 }
 
 std::string http_failure_with_reason(std::uint16_t status, std::string_view body) {
-  const auto message = answer_own_message(body);
+  const auto message = answer_own_message(status, body);
   if (!message) return "Ошибка HTTP " + status_text(status);
   return fmt::format("Ошибка HTTP {}: {}", status_text(status), *message);
 }

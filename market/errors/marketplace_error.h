@@ -28,7 +28,7 @@ struct MarketplaceError {
     std::optional<std::uint64_t> retry_after_seconds;
   };
   // A status outside 200 to 299 with the whole answer body; its display text shows the body's own
-  // message (answer_message.h), never the body.
+  // message where it tells the merchant something (answer_message.h), never the body.
   struct Http {
     std::uint16_t status = 0;
     std::string body;

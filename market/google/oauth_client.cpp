@@ -9,11 +9,13 @@
 
 #include <fmt/format.h>
 
+#include "core/console.h"
 #include "core/hash/sha256.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/text/percent_decode.h"
 #include "core/text/truncate.h"
+#include "market/errors/answer_message.h"
 
 namespace quillon::market {
 namespace {
@@ -105,8 +107,9 @@ std::expected<TokenAnswer, std::string> post_grant(CurlTransport& transport, con
     if (auto error = json::read<ErrorAnswer>(response->body, json::Use::stored_data)) {
       return std::unexpected(fmt::format("{}: {}", error->error, error->error_description.value_or("")));
     }
-    return std::unexpected(fmt::format("the token endpoint answered {}: {}", response->status,
-                                       text::truncate_chars(response->body, 300)));
+    // An answer that is no OAuth error: its own message, never its body, which goes to the console.
+    console::err_line(fmt::format("[OAuth] HTTP {}: {}", response->status, text::truncate_chars(response->body, 300)));
+    return std::unexpected(http_failure_text(static_cast<std::uint16_t>(response->status), response->body));
   }
   auto answer = json::read<TokenAnswerRecord>(response->body, json::Use::stored_data);
   if (!answer) return std::unexpected("the token answer does not read: " + answer.error().text());

@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "core/console.h"
 #include "core/json/json.h"
 #include "core/json/writer.h"
 #include "core/text/truncate.h"
 #include "core/text/utf8.h"
+#include "market/errors/answer_message.h"
 #include "market/google/google_hosts.h"
 
 namespace quillon::market {
@@ -45,8 +47,10 @@ std::expected<std::string, std::string> call(const SheetsClient& client, HttpMet
   if (!response) return std::unexpected("request failed: " + response.error().text);
   if (response->body_error) return std::unexpected("request failed: " + *response->body_error);
   if (response->status < 200 || response->status > 299) {
-    return std::unexpected(fmt::format("Bad response ({}): {}", response->status,
-                                       text::truncate_chars(text::decode_lossy(response->body), 2000)));
+    // The service's own message, never its JSON; the body goes to the console for support.
+    const std::string body = text::decode_lossy(response->body);
+    console::err_line(fmt::format("[Sheets] HTTP {}: {}", response->status, text::truncate_chars(body, 2000)));
+    return std::unexpected(http_failure_text(static_cast<std::uint16_t>(response->status), body));
   }
   return std::move(response->body);
 }

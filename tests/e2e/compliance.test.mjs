@@ -57,7 +57,7 @@ test("a compliance run stores, announces and lists the period's charges", async 
     "ℹ️  🚨 Загрузка антифрод-инцидентов…",
     "ℹ️  🚨 Получено 1 запись",
   ]);
-  assert.match(run[11], /^ℹ️ {2}✅ Compliance sync завершён за \d+\.\dс — 6 нотификаций, 0 предупреждений$/);
+  assert.match(run[11], /^ℹ️ {2}✅ Compliance sync завершён за \d+,\dс — 6 нотификаций, 0 предупреждений$/);
   assert.equal(run[12], "✅ ⚖️ Compliance sync завершён успешно");
   const alert = await events.until((event) => event.name === "compliance_critical_alerts_created");
   assert.deepEqual(alert.data, { count: 2, source: "manual_sync" });

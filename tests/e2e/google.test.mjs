@@ -1,7 +1,8 @@
 // The Google sign-in and the Sheets export through the real binary, against the fake Google: the
 // test plays the browser, opening the consent URL that the application recorded and following the
 // fake's redirect to the application's listener. Once through the client alone, once from the pages:
-// the synchronisation page's Google Sheets card connects, and the settings' export tab writes.
+// the synchronisation page's Google Sheets card connects, and the settings' export tab writes, and
+// tells each refusal of the service (401, 403, 429, 500) in one Russian sentence.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
@@ -20,6 +21,7 @@ import {
   stopAll,
   stopApp,
 } from "./harness.mjs";
+import { failureFaults } from "./shown_texts.mjs";
 
 let fake;
 afterEach(async () => {
@@ -189,6 +191,14 @@ test("the sync page connects Google Sheets, and the export tab then writes each 
     ["2024-05-01", "7", "Платье", "заказы_шт", "-1234,5", "шт", "api"],
     ["2024-05-02", "7", "Платье", "заказы_шт", "2", "шт", "api"],
   ]);
+
+  // Each refusal of the Sheets service reads as one Russian sentence in the tab, never Google's JSON.
+  for (const status of [401, 403, 429, 500]) {
+    await get(`${google.base}/__fake/fail_sheets`, { method: "POST", body: JSON.stringify({ nth: 1, status }) });
+    await page.getByRole("button", { name: "Экспорт в Google Sheets" }).click();
+    const refusal = await page.getByRole("status").filter({ hasText: `HTTP ${status}` }).innerText();
+    assert.deepEqual(failureFaults(refusal), [], refusal);
+  }
 
   // The next period alone in the vault: the sheet keeps May, read back and written again.
   execFileSync("sqlite3", [join(vault, "data", "primary.db"), "DELETE FROM normalized_metrics;"]);

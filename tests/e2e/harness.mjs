@@ -225,6 +225,10 @@ export async function startFakeWb({ args = [], limits = false, env = {} } = {}) 
     /** Every request received, in order, each with the status it was answered. */
     requests: () => control("/__fake/requests"),
     script: (script) => control("/__fake/script", JSON.stringify(script)),
+    /** Spoils the answers of a route or a family of routes (fake_wb/faults.h). */
+    fault: (fault) => control("/__fake/fault", JSON.stringify(fault)),
+    /** Refuses the token from the `after`th request on, as a revoked token is refused. */
+    revokeToken: (after) => control("/__fake/revoke_token", JSON.stringify({ after })),
     reset: () => control("/__fake/reset", ""),
     close: async () => {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");

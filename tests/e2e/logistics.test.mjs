@@ -102,7 +102,7 @@ test("the localization index, its snapshot and the logistics overview of the wor
   const notifications = JSON.parse((await call(app, "notifications_list", { unreadOnly: false })).body);
   assert.deepEqual(
     notifications.map(({ type, title, metadata_json }) => ({ type, title, metadata_json })),
-    [{ type: "localization_warning", title: "ИЛ = 1.27", metadata_json: `{"il":1.2684,"prev_il":null,"period_end":"${today}","markup_pct":27}` }],
+    [{ type: "localization_warning", title: "ИЛ = 1,27", metadata_json: `{"il":1.2684,"prev_il":null,"period_end":"${today}","markup_pct":27}` }],
   );
   assert.match(notifications[0].created_at, /\+00:00$/);
 

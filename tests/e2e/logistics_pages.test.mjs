@@ -34,8 +34,8 @@ test("the logistics page on a fresh vault shows its strip, its tabs and the empt
   const cards = page.getByTestId("kpi-card");
   await cards.nth(3).getByText(/доставок ·/).waitFor();
   assert.deepEqual((await cards.allInnerTexts()).map(plain), [
-    "Индекс локализации (ИЛ) 1.00 нет предыдущего снапшота",
-    "Индекс распределения (ИРП) 0.00 штраф к распределению — ниже лучше",
+    "Индекс локализации (ИЛ) 1,00 нет предыдущего снапшота",
+    "Индекс распределения (ИРП) 0,00 штраф к распределению — ниже лучше",
     "Доля локализации 0,0% 0 из 0 локальных",
     "Перерасход ₽ за период 0 ₽ 0 доставок · оценка (зональная база)",
   ]);

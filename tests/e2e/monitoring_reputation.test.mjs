@@ -53,7 +53,7 @@ test("the reputation tab syncs the fixtures' reviews, lists them and sends an an
   await banner.waitFor();
   assert.match(
     await banner.innerText(),
-    /^✅ Синхронизация завершена за \d+\.\dс\. Загружено 4 отзыва, 2 вопроса\. Создано 2 нотификации \(1 критичная\)\.$/,
+    /^✅ Синхронизация завершена за \d+,\dс\. Загружено 4 отзыва, 2 вопроса\. Создано 2 нотификации \(1 критичная\)\.$/,
   );
   await page.getByRole("alert").filter({ hasText: "1 неотвеченный 1★ отзыв. Реагируйте быстро" }).waitFor();
 

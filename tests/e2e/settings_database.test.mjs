@@ -1,13 +1,15 @@
 // The settings' database and export tabs against the real binary: the start-up snapshot listed, a
 // manual snapshot made and verified on the page, the vault exported to a ZIP and imported back
-// through the file input (which leaves an automatic snapshot), a CSV export of the orders, and the
+// through the file input (which leaves an automatic snapshot), a file that is no archive refused in
+// Russian, a CSV export of the orders, and the
 // Sheets export refused without a Google account; over a vault made by the first-run wizard and
 // filled by "📅 Только за вчера" from the fake marketplace, its backup refused by itself with the
 // default choices and taken by a byte copy of the wizard's fresh vault, whose data page then lists
-// the rows, the rebuild of the six classes with its progress and report, and the clean-up of
-// yesterday, after which the dashboard reads nothing for that day.
+// the rows, the rebuild of the six classes with its progress and report, the clean-up of
+// yesterday, after which the dashboard reads nothing for that day, and the wipe of the cabinet,
+// after which the sync page shows nothing of it.
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import {
@@ -30,6 +32,7 @@ import {
   syncYesterdayOnPage,
   wbOrdersOn,
 } from "./harness.mjs";
+import { failureFaults } from "./shown_texts.mjs";
 
 afterEach(stopAll);
 
@@ -80,9 +83,16 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
 
   assert.match(await importArchive(page, archivePath, { replaceExisting: true }), /^Импорт завершён/);
   await section(page, "Импорт Vault из ZIP").getByText("✓ Последний импорт").waitFor();
+  // A file that is no archive is refused in one Russian sentence, the native text mapped.
+  const garbage = join(app.home, "garbage.zip");
+  writeFileSync(garbage, "это не архив, а просто текст");
+  const refused = await importArchive(page, garbage, { replaceExisting: true });
+  assert.equal(refused, "Ошибка импорта: Файл не читается как ZIP-архив. Выберите архив, созданный через «Экспорт Vault».");
+  assert.deepEqual(failureFaults(refused), []);
 
   await snapshots.getByRole("button", { name: "🔄 Обновить" }).click();
-  await snapshots.locator("tr").filter({ hasText: /auto_pre_import_/ }).getByText("AUTO", { exact: true }).waitFor();
+  // The good import and the refused one each left their automatic snapshot.
+  await snapshots.locator("tr").filter({ hasText: /auto_pre_import_/ }).nth(1).getByText("AUTO", { exact: true }).waitFor();
 
   const csv = section(page, "📊 Экспорт CSV");
   await csv.getByLabel(/^Заказы \(sales\)/).check();
@@ -101,7 +111,7 @@ test("snapshots, vault export and import, CSV export and the refused Sheets expo
   assert.deepEqual(problems.pageErrors, []);
   const { consoleErrors, failedRequests } = faults();
   assert.deepEqual(consoleErrors, []);
-  assert.deepEqual(failedRequests.filter((path) => path !== "/ipc/export_to_google_sheets"), []);
+  assert.deepEqual(failedRequests.filter((path) => !["/ipc/export_to_google_sheets", "/ipc/vault_import"].includes(path)), []);
 });
 
 /** The metric rows `load_dashboard_data` answers for `day`, asked as a page asks it. */
@@ -111,7 +121,7 @@ async function dashboardRowsOf(app, events, day) {
   return reply.value.normalized_metrics;
 }
 
-test("a wizard's vault synced for yesterday: its backup taken by a fresh copy with the default choices, the rebuild of six classes from the raw cache, then the clean-up of yesterday", async () => {
+test("a wizard's vault synced for yesterday: its backup taken by a fresh copy with the default choices, the rebuild of six classes from the raw cache, the clean-up of yesterday, then the wipe of the cabinet", async () => {
   const homes = [makeHome()];
   try {
     const fake = await startFakeWb({ args: ["--token", "T"] });
@@ -134,13 +144,18 @@ test("a wizard's vault synced for yesterday: its backup taken by a fresh copy wi
     // An order of yesterday, so that the day's geography has its raw copy to rebuild from.
     await scriptWbOrders(fake, wbOrdersOn([[localYesterday(), "yesterday"]]));
     await syncYesterdayOnPage(page);
+    await page.getByText(/^Последняя:/).waitFor();
+    await page.getByText(/^Кабинет:/).waitFor();
     const backup = await call(app, "vault_export", { args: { include_raw: true } });
     assert.equal(backup.status, 200, backup.body);
     const archive = JSON.parse(backup.body).path;
 
     await open("База данных");
     // A synchronised day is the seller's data: the vault refuses to be overwritten by default.
-    assert.match(await importArchive(page, archive), /^Ошибка импорта: Import refused: current vault is not empty \(\d+ rows across \d+ tables\)/);
+    assert.match(
+      await importArchive(page, archive),
+      /^Ошибка импорта: Импорт отклонён: в текущей БД \d+ строк\S* в \d+ таблиц\S*\. Текущая БД содержит данные\. Включите «Заменить существующую БД» и подтвердите\.$/,
+    );
 
     const rebuild = section(page, "🔄 Пересчитать историю из raw cache");
     // Every progress line the section draws during the run, however briefly.
@@ -153,7 +168,7 @@ test("a wizard's vault synced for yesterday: its backup taken by a fresh copy wi
     });
     await rebuild.getByRole("button", { name: "🔄 Пересчитать (6 классов)" }).click();
     await rebuild.getByRole("button", { name: "Подтвердить пересчёт" }).click();
-    await statusOf(rebuild).filter({ hasText: /^✅ Завершено за \d+\.\d с — переписано \d[\d\s]* строк[аи]? из \d+ blob(?:'а|'ов)?\.$/ }).waitFor();
+    await statusOf(rebuild).filter({ hasText: /^✅ Завершено за \d+,\d с — переписано \d[\d\s]* строк[аи]? из \d+ blob(?:'а|'ов)?\.$/ }).waitFor();
     const progress = await page.evaluate(() => window.progressSeen);
     assert.ok(progress.length > 0);
     for (const [doneBlobs, totalBlobs, percent] of progress) assert.equal(percent, Math.round((doneBlobs / totalBlobs) * 100));
@@ -178,6 +193,18 @@ test("a wizard's vault synced for yesterday: its backup taken by a fresh copy wi
     await cleanup.getByRole("button", { name: "Подтвердить удаление" }).click();
     await statusOf(cleanup).filter({ hasText: `Данные за период ${yesterday} — ${yesterday} удалены` }).waitFor();
     assert.deepEqual(await dashboardRowsOf(app, events, yesterday), []);
+
+    // «Подключить новый кабинет»: the sync page, reached without a reload, shows nothing of the old
+    // cabinet, neither its seller nor its last run.
+    await cleanup.getByRole("button", { name: "Подключить новый кабинет" }).click();
+    await cleanup.getByRole("button", { name: "Я понимаю — удалить все данные кабинета" }).click();
+    await page.getByText("✅ Данные кабинета очищены:").waitFor();
+    await page.getByRole("navigation").getByRole("link", { name: "Синхронизация" }).click();
+    const card = page.getByRole("region", { name: "Синхронизация данных" });
+    await card.getByRole("button", { name: "🔄 Синхронизировать" }).waitFor();
+    await card.getByText(/^Последняя:/).waitFor({ state: "detached" });
+    await page.getByText(/^Кабинет:/).waitFor({ state: "detached" });
+    assert.equal(await card.locator("[data-status]").count(), 0);
 
     events.close();
     assert.deepEqual(problems.pageErrors, []);

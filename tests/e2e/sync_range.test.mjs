@@ -11,6 +11,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   call,
+  callAsPage,
   localDay,
   openEvents,
   scriptWbOrders,
@@ -173,11 +174,8 @@ test("a seven-day run fills the geography of every day, and a rebuild from the r
 test("a mistyped token fails with its text and leaves the cabinet connected", async () => {
   const fake = await startFakeWb({ args: ["--token", "T"] });
   const run = await appWithToken(fake);
-  const connect = async (token) => {
-    const started = await call(run.app, "connect_wildberries", { token }, { "X-Quillon-Page": run.events.page });
-    assert.equal(started.status, 202, started.body);
-    return run.events.reply(JSON.parse(started.body).call);
-  };
+  // A refusal may come quickly enough to be answered in the response itself.
+  const connect = (token) => callAsPage(run.app, run.events, "connect_wildberries", { token });
   assert.deepEqual(await connect("T").then((reply) => reply.ok), true);
   const before = JSON.parse((await call(run.app, "get_status")).body);
   const wrong = await connect("mistyped");

@@ -40,7 +40,7 @@ test("a refresh polls every destination for three SKUs and its report ranks the 
     assert.equal(polling.data.refresh_id, completed.data.refresh_id);
   }
   const done = await events.until(isProgress("done"));
-  assert.match(done.data.message, /^Готово: 69 запросов, 207 snapshots сохранено за \d+\.\dс$/);
+  assert.match(done.data.message, /^Готово: 69 запросов, 207 snapshots сохранено за \d+,\dс$/);
 
   const cards = (await fake.requests()).filter((request) => request.role === "public");
   assert.equal(cards.length, 69);

@@ -1,6 +1,7 @@
 // The seller-cabinet wipe through the real `quillon --headless`: on a vault with two raw answers,
 // cursors with progress and a profile connected under two sellers, the tables, the raw store, the
-// cursors and the connection go; constants, help texts and the profile's other keys stay.
+// cursors, the connection and the status's seller go; the ledger gets a new vault's accounts and
+// categories; constants, help texts and the profile's other keys stay.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
@@ -14,7 +15,7 @@ const CABINET_TABLES = [
   "normalized_metrics", "orders", "orders_geo", "financial_reports", "campaign_stats", "stocks_products",
   "stocks_sizes_offices", "analytics", "supplies", "known_skus", "sync_log", "event_skus", "event_campaigns",
   "chart_events", "dds_fund_allocations", "dds_transactions", "dds_mapping_rules", "dds_counterparties",
-  "dds_categories", "dds_accounts", "plan_values", "product_attributes",
+  "plan_values", "product_attributes",
 ];
 
 const sqlite = (db, sql) => execFileSync("sqlite3", [db, sql], { encoding: "utf8" }).trim();
@@ -65,8 +66,8 @@ test("wipe_cabinet_data empties the cabinet and takes the marketplace connection
   );
   const status = JSON.parse((await call(app, "get_status")).body);
   assert.deepEqual(
-    [status.wildberries_connected, status.message],
-    [false, "Данные кабинета удалены. Подключите новый кабинет."],
+    [status.wildberries_connected, status.message, status.wb_seller_name, status.last_sync],
+    [false, "Данные кабинета удалены. Подключите новый кабинет.", null, null],
   );
 
   const text = readFileSync(profile, "utf8");
@@ -79,6 +80,10 @@ test("wipe_cabinet_data empties the cabinet and takes the marketplace connection
 
   const counts = sqlite(db, CABINET_TABLES.map((table) => `SELECT count(*) FROM ${table};`).join(""));
   assert.deepEqual(counts.split("\n"), CABINET_TABLES.map(() => "0"));
+  // The ledger's accounts and categories are a new vault's.
+  assert.equal(sqlite(db, "SELECT count(*) FROM dds_accounts"), "10");
+  assert.equal(sqlite(db, "SELECT count(*) FROM dds_categories"), "22");
+  assert.equal(JSON.parse((await call(app, "dds_get_accounts")).body).length, 10);
   assert.notEqual(sqlite(db, "SELECT count(*) FROM global_constants"), "0");
   assert.notEqual(sqlite(db, "SELECT count(*) FROM metrics_help"), "0");
   assert.equal(sqlite(db, "SELECT count(*) FROM raw_index"), "0");

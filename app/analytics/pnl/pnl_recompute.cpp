@@ -59,17 +59,17 @@ const json::RecordTable& PnlRecomputeNotice::json_table() {
   return table;
 }
 
-void PnlRecomputeQueue::request(std::shared_ptr<db::Database> database, CostPriceReach reach,
-                                const webview::AppHandle& app) {
-  if (auto now = ask(std::move(reach), app)) start(std::move(database), std::move(*now), app);
+void PnlRecomputeQueue::request(app::AppState& state, CostPriceReach reach, const webview::AppHandle& app) {
+  if (auto now = ask(state, std::move(reach), app)) start(state, std::move(*now), app);
 }
 
-std::optional<CostPriceReach> PnlRecomputeQueue::ask(CostPriceReach reach, const webview::AppHandle& app) {
+std::optional<CostPriceReach> PnlRecomputeQueue::ask(app::AppState& state, CostPriceReach reach,
+                                                     const webview::AppHandle& app) {
   std::lock_guard lock(mutex_);
   notify(app, {.state = "running"});
   if (!running_) {
     running_ = true;
-    return reach;
+    if (take_turn(state, app)) return reach;
   }
   if (pending_) {
     pending_->merge(reach);
@@ -79,10 +79,28 @@ std::optional<CostPriceReach> PnlRecomputeQueue::ask(CostPriceReach reach, const
   return std::nullopt;
 }
 
-void PnlRecomputeQueue::start(std::shared_ptr<db::Database> database, CostPriceReach reach,
-                              const webview::AppHandle& app) {
+bool PnlRecomputeQueue::take_turn(app::AppState& state, const webview::AppHandle& app) {
+  auto turn = app::CabinetRecomputeGuard::begin_or_wait(
+      state, [self = shared_from_this(), &state, app] { self->resume(state, app); });
+  if (!turn) return false;
+  turn_.emplace(std::move(*turn));
+  return true;
+}
+
+void PnlRecomputeQueue::resume(app::AppState& state, const webview::AppHandle& app) {
+  std::optional<CostPriceReach> now;
+  {
+    std::lock_guard lock(mutex_);
+    if (!take_turn(state, app)) return;
+    now = std::move(pending_);
+    pending_.reset();
+  }
+  start(state, std::move(now).value_or(CostPriceReach{}), app);
+}
+
+void PnlRecomputeQueue::start(app::AppState& state, CostPriceReach reach, const webview::AppHandle& app) {
   // Spawned outside the lock: a spawner may run the task at once on this thread.
-  app.spawner([self = shared_from_this(), database = std::move(database), reach = std::move(reach), app]() mutable {
+  app.spawner([self = shared_from_this(), database = state.db, reach = std::move(reach), app]() mutable {
     self->run(database, std::move(reach), app);
   });
 }
@@ -120,6 +138,7 @@ void PnlRecomputeQueue::run(const std::shared_ptr<db::Database>& database, CostP
     std::lock_guard lock(mutex_);
     if (!pending_) {
       running_ = false;
+      turn_.reset();
       notify(app, finished(recomputed, outcome));
       return;
     }
@@ -152,10 +171,10 @@ std::expected<void, sqlite::Error> change_cost_prices(app::AppState& state, cons
       if (auto keeping = keep_pnl_recompute(connection, asked); !keeping) return keeping;
     }
     if (auto committed = transaction->commit(); !committed) return committed;
-    if (!reach.empty()) to_run = state.pnl_recompute->ask(reach, app);
+    if (!reach.empty()) to_run = state.pnl_recompute->ask(state, reach, app);
     return {};
   });
-  if (to_run) state.pnl_recompute->start(state.db, std::move(*to_run), app);
+  if (to_run) state.pnl_recompute->start(state, std::move(*to_run), app);
   return written;
 }
 
@@ -167,7 +186,7 @@ void resume_kept_pnl_recompute(app::AppState& state, const webview::AppHandle& a
   }
   if (!*kept) return;
   console::out_line(resumed_line);
-  state.pnl_recompute->request(state.db, std::move(**kept), app);
+  state.pnl_recompute->request(state, std::move(**kept), app);
 }
 
 }  // namespace quillon::analytics

@@ -9,16 +9,19 @@
 // a run wrote leaves it with the run's last step; so a recompute cut short by a crash or a power
 // cut is still asked for at the next start, which runs it as a change would.
 //
-// One recompute runs at a time. What is asked while it runs waits as one request, each product from
-// the earliest day asked, and runs when it ends; a run that failed while another waits joins it, so
-// no asked day is dropped (one that failed with nothing waiting stays kept for the next start). The
-// event "pnl_recompute" tells the page: {"state": "running"} at each request; once nothing waits,
+// One recompute runs at a time, and none beside a step that deletes or replaces the cabinet's rows:
+// such a step asked during a run is refused, and a run asked during the step waits for its end
+// (app/state/cabinet_recompute_guard.h), so that it reads and writes the vault that remains. What
+// is asked while a run goes on or waits waits as one request, each product from the earliest day
+// asked, and runs when it ends; a run that failed while another waits joins it, so no asked day is
+// dropped (one that failed with nothing waiting stays kept for the next start). The event
+// "pnl_recompute" tells the page: {"state": "running"} at each request; once nothing waits,
 // {"state": "done"} with the first and last day written since the queue was last idle (nulls when
 // no product asked for has a finance line on or after its day), or {"state": "failed"} with the
 // last run's error, which every failed run also logs as an "app_log" error line. The events are
 // sent under the queue's mutex, so they reach the page in the order the queue changed. A run that
-// wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из financial_reports за {first} — {last}" (the
-// noun in the form n asks) on standard output.
+// wrote rows prints "📊 [FinAgg] Пересчитано {n} метрик из financial_reports за {first} — {last}"
+// (the noun in the form n asks) on standard output.
 
 #include <expected>
 #include <functional>
@@ -32,6 +35,7 @@
 #include "app/analytics/pnl/pnl_steps.h"
 #include "app/db/database.h"
 #include "app/state/app_state.h"
+#include "app/state/cabinet_recompute_guard.h"
 #include "core/json/fwd.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
@@ -56,22 +60,29 @@ class PnlRecomputeQueue : public std::enable_shared_from_this<PnlRecomputeQueue>
   // when a run goes on. A spawner that drops the task (the runtime has shut down) leaves the
   // queue busy for good. The request is kept in the vault already (a change keeps it with its
   // commit, and a start finds it kept).
-  void request(std::shared_ptr<db::Database> database, CostPriceReach reach, const webview::AppHandle& app);
+  void request(app::AppState& state, CostPriceReach reach, const webview::AppHandle& app);
 
   // The two halves of request(), for a change that asks under the database hold of its commit, so
   // that a run's last step, which keeps what waits, never misses a request committed before it:
   // ask() sends "running" and answers what is to be run now (none when it waits), start() runs it.
-  std::optional<CostPriceReach> ask(CostPriceReach reach, const webview::AppHandle& app);
-  void start(std::shared_ptr<db::Database> database, CostPriceReach reach, const webview::AppHandle& app);
+  std::optional<CostPriceReach> ask(app::AppState& state, CostPriceReach reach, const webview::AppHandle& app);
+  void start(app::AppState& state, CostPriceReach reach, const webview::AppHandle& app);
 
  private:
   void run(const std::shared_ptr<db::Database>& database, CostPriceReach reach, const webview::AppHandle& app);
+  // Under mutex_, as a run is to begin: its turn beside the steps that rewrite the cabinet's rows
+  // (app/state/cabinet_recompute_guard.h), or false while one works, whose end then resumes it.
+  bool take_turn(app::AppState& state, const webview::AppHandle& app);
+  // At the end of the step that a run waited for: what waits begins, or waits for the next step.
+  void resume(app::AppState& state, const webview::AppHandle& app);
   // In the transaction of the last step of the run of `done`: the kept request becomes what it asks
   // beyond `done`, and what waits.
   std::expected<void, sqlite::Error> keep_what_is_left(sqlite::Connection& connection, const CostPriceReach& done);
 
   std::mutex mutex_;
+  // From the request that begins a run to its end, also while it waits for its turn.
   bool running_ = false;
+  std::optional<app::CabinetRecomputeGuard> turn_;
   std::optional<CostPriceReach> pending_;
 };
 

@@ -137,8 +137,6 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
   app::emit_log_info(app, texts::format(texts::run_started, date_from, date_to));
   auto adapter = create_wb_adapter(state.sync_cancel.get());
   if (!adapter) return exit.fail(adapter.error());
-  auto passes_adapter = create_wb_adapter(state.app_stop.get());
-  if (!passes_adapter) return exit.fail(passes_adapter.error());
   auto token = app::load_wb_token(app);
   if (!token) return exit.fail(token.error());
   auto plans = read_context(state, app, date_from, date_to);
@@ -158,7 +156,6 @@ std::expected<std::string, std::string> run_started(std::string date_from, std::
                .finance = finance,
                .sync_log_id = *row,
                .adapter = std::move(*adapter),
-               .passes_adapter = std::move(*passes_adapter),
                .token = std::move(*token),
                .plans = std::move(plans)};
   run.losses = app::RunLosses{app::TokenAccess{run.adapter, run.token}};

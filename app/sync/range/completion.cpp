@@ -136,7 +136,7 @@ void decide_pass(RangeRun& run, const PassTexts& pass_texts, const app::RangePas
   if (run.cancelled()) return app::emit_log_info(run.app, pass_texts.cancelled);
   if (run.losses.may_ask(pass_texts.set)) {
     app::emit_log_info(run.app, pass_texts.running);
-    if (pass) pass(app::RangePassContext{run.state, run.app, run.passes_adapter, run.token, run.range.first, run.losses});
+    if (pass) pass(app::RangePassContext{run.state, run.app, run.adapter, run.token, run.range.first, run.losses});
     if (run.losses.token_refused() || run.losses.lost(pass_texts.set)) return;
   }
   run.passes.had(pass_texts.pass);

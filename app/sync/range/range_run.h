@@ -1,9 +1,10 @@
 #pragma once
 // What one run of the interval synchronisation carries from stretch to stretch: the arguments as
 // given, what a single day asks of its passes, the parsed range and the finance period, the
-// sync-log row, the run's one client and token, the plans of the range, what the run has seen
-// fetched (for the end of a run that got nothing) and what it lost, records left out for lacking
-// their key among it.
+// sync-log row, the run's one client and token (its passes' too, so that a cancel ends each of
+// their waits and requests as the application's stop does), the plans of the range, what the run
+// has seen fetched (for the end of a run that got nothing) and what it lost, records left out for
+// lacking their key among it.
 // It lives on the run's own task and is dropped with it; nothing of it stays in AppState.
 
 #include <cstddef>
@@ -37,9 +38,6 @@ struct RangeRun {
   app::DaySpan finance;
   std::int64_t sync_log_id = 0;
   market::WildberriesAdapter adapter;
-  // The optional passes', whose waits end on the application's stop only: a cancel lets a pass that
-  // has begun run to its end.
-  market::WildberriesAdapter passes_adapter;
   std::string token;
   std::vector<market::SyncPlanValue> plans;
 

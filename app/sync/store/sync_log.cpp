@@ -77,6 +77,15 @@ std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(db::
   });
 }
 
+std::expected<std::vector<app::DayRange>, sqlite::Error> list_unsynced_ranges(db::Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) {
+    return connection.query_rows(
+        "SELECT date_from, date_to FROM sync_log "
+        "WHERE status <> 'success' AND date_from IS NOT NULL AND date_to IS NOT NULL",
+        {}, read_text_pair);
+  });
+}
+
 std::expected<void, sqlite::Error> record_sync_passes(db::Database& database, std::int64_t id,
                                                       std::string_view passes) {
   return database.with_connection([&](sqlite::Connection& connection) {

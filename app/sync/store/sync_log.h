@@ -2,13 +2,13 @@
 // The record of synchronisation runs (table `sync_log`): a run opens a "running" row and closes it
 // as "success", "partial" (it did not get every set it asked for), "error" or "cancelled". Only
 // "success" counts as synced: start-up shows the last successful finish; the sync gaps read the day
-// spans of the successful date-range runs, and what the passes of single-day runs still owe (the
-// row's `passes`, app/sync/pass_days.h), whatever the row's status; a span deletion keeps such a
-// row of a deleted day with its first day only, so that it covers nothing and still owes
-// (app/db/data_resets.h). A compliance refresh of a period, which is no synchronisation, notes the
-// days it had as a closed row of status "compliance" with its first day and no last day: it covers
-// nothing and is no last sync, and its `passes` name its days. Times are UTC "%Y-%m-%d %H:%M:%S"
-// from the active clock.
+// spans of the successful date-range runs and of the others, which ask for their days, and what
+// the passes of single-day runs still owe (the row's `passes`, app/sync/pass_days.h), whatever the
+// row's status; a span deletion keeps such a row of a deleted day with its first day only, so that
+// it covers nothing and still owes (app/db/data_resets.h). A compliance refresh of a period, which
+// is no synchronisation, notes the days it had as a closed row of status "compliance" with its
+// first day and no last day: it covers nothing and is no last sync, and its `passes` name its days.
+// Times are UTC "%Y-%m-%d %H:%M:%S" from the active clock.
 
 #include <cstdint>
 #include <expected>
@@ -45,6 +45,8 @@ std::expected<std::optional<std::string>, sqlite::Error> read_last_sync(db::Data
 
 // The (date_from, date_to) texts of the successful runs that carry both, in no order.
 std::expected<std::vector<app::DayRange>, sqlite::Error> list_synced_ranges(db::Database& database);
+// The same of the runs that did not succeed: running, cut short, failed, cancelled or partial.
+std::expected<std::vector<app::DayRange>, sqlite::Error> list_unsynced_ranges(db::Database& database);
 
 // What a run's passes owe and had, as its `passes` text (the JSON of app::PassOutcomes, or "" for
 // none). An id without a row changes nothing and is no error.

@@ -217,7 +217,7 @@ TEST_F(AccountBalanceTest, ARememberedBalanceAnswersOnlyItsOwnToken) {
   write_profile(std::string(R"({"sellers":[{"id":"seller_a","name":"a","marketplaces":{"wildberries":{"token":"U",)") +
                 R"("last_validated":null,"active":false,"additional_params":{}}}}],"spreadsheet_id":null})");
   clock.advance(std::chrono::milliseconds{20'500});
-  EXPECT_TRUE(balance().starts_with("error: Ошибка API (401 Unauthorized): ")) << "the fake knows only T";
+  EXPECT_EQ(balance(), "error: Ошибка API (401 Unauthorized)") << "the fake knows only T";
   EXPECT_EQ(waits, (std::vector<std::int64_t>{40}));
   EXPECT_EQ(clock.pauses(), (std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds{39'500}}));
   EXPECT_EQ(fake->requests().size(), 3u);
@@ -227,7 +227,7 @@ TEST_F(AccountBalanceTest, ARememberedBalanceAnswersOnlyItsOwnToken) {
 // text and sends nothing.
 TEST_F(AccountBalanceTest, TheStopEndsTheWaitForTheRoom) {
   answer_once(500, "down");
-  EXPECT_EQ(balance(), "error: Ошибка API (500 Internal Server Error): down");
+  EXPECT_EQ(balance(), "error: Ошибка API (500 Internal Server Error)");
   stop.set();
   EXPECT_EQ(balance(), "error: Лимит запросов (1 в минуту). Попробуйте позже.");
   EXPECT_EQ(waits, (std::vector<std::int64_t>{60}));

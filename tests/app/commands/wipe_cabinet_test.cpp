@@ -1,5 +1,6 @@
-// The seller-cabinet wipe through the command table: what it empties, resets and keeps, the
-// marketplace connection taken out of the profile files, the status, and the refusals.
+// The seller-cabinet wipe through the command table: what it empties, resets, seeds again and keeps,
+// the marketplace connection taken out of the profile files, the status and the live view it
+// forgets, and the refusals.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 
 #include <fmt/format.h>
 
-#include "core/console.h"
+#include "app/realtime/realtime_command.h"
 #include "app/startup/metric_sums_start.h"
+#include "core/console.h"
+#include "core/time/clock.h"
 #include "tests/app/commands/clearing_test_support.h"
 #include "tests/app/support/kept_metric_sums.h"
 #include "tests/app/support/working_folder.h"
@@ -27,8 +30,8 @@ namespace fs = std::filesystem;
 const std::vector<std::string_view> cabinet_tables = {
     "normalized_metrics", "orders",        "orders_geo",      "financial_reports", "campaign_stats",
     "stocks_products",    "stocks_sizes_offices", "analytics", "supplies",         "known_skus",
-    "sync_log",           "event_skus",    "chart_events",    "dds_transactions",  "dds_accounts",
-    "dds_categories",     "plan_values",   "product_attributes", "notifications",
+    "sync_log",           "event_skus",    "chart_events",    "dds_transactions",  "plan_values",
+    "product_attributes", "notifications",
 };
 
 const std::string two_sellers =
@@ -113,11 +116,45 @@ TEST_F(WipeCabinetTest, EmptiesTheCabinetResetsTheCursorsAndTakesTheConnectionOu
   const AppStatus status = state().app_status.copy();
   EXPECT_FALSE(status.wildberries_connected);
   EXPECT_EQ(status.message, "Данные кабинета удалены. Подключите новый кабинет.");
-  EXPECT_EQ(status.wb_seller_name, "Магазин");
   EXPECT_EQ(events(), (std::vector<std::string>{"cabinet_wiped true"})) << "every page drops the old cabinet's figures";
 
   EXPECT_EQ(ok("wipe_cabinet_data"),
             R"({"wb_token_cleared":false,"raw_files_deleted":0,"raw_bytes_freed":0,"raw_index_rows":0,"cursors_reset":6})");
+}
+
+TEST_F(WipeCabinetTest, LeavesTheLedgerAsANewVaultHasItAndNothingOfTheOldCabinetInMemory) {
+  write_file(profile, R"({"sellers":[{"id":"a","name":"a","marketplaces":{"wildberries":{"token":"T",)"
+                      R"("last_validated":null,"active":true,"additional_params":{}}}}],"spreadsheet_id":null})");
+  run("INSERT INTO dds_accounts (name, acc_type) VALUES ('Счёт старого кабинета', 'bank')");
+  state().app_status.with([](AppStatus& status) {
+    status.last_sync = "2024-06-12 10:05:00";
+    status.wb_token_last_validated = "2024-06-01 08:00:00";
+  });
+  // Today's live view of the old cabinet, computed a moment ago.
+  realtime::RealtimeToday today;
+  today.orders_today = 7;
+  state().realtime_cache.replace(std::make_shared<const realtime::RealtimeCacheEntry>(
+      realtime::RealtimeCacheEntry{std::move(today), time::active_clock().now()}));
+
+  ok("wipe_cabinet_data");
+  EXPECT_EQ(ok("get_status"),
+            R"({"google_connected":false,"wildberries_connected":false,"last_sync":null,)"
+            R"("message":"Данные кабинета удалены. Подключите новый кабинет.","is_syncing":false,)"
+            R"("wb_seller_name":null,"wb_token_last_validated":null})");
+  EXPECT_EQ(refused("get_realtime_today"),
+            "Токен Wildberries не найден. Подключите кабинет на странице «Синхронизация».");
+  EXPECT_EQ(state().realtime_cache.copy(), nullptr);
+
+  // The ten accounts of a new vault, and the ledger takes an operation at once.
+  const std::string accounts = ok("dds_get_accounts");
+  EXPECT_EQ(integer("SELECT count(*) FROM dds_accounts"), 10);
+  EXPECT_EQ(accounts.find("Счёт старого кабинета"), std::string::npos);
+  EXPECT_EQ(integer("SELECT count(*) FROM dds_categories"), 22);
+  const std::int64_t account = integer("SELECT min(id) FROM dds_accounts");
+  const std::int64_t category = integer("SELECT min(id) FROM dds_categories WHERE parent_id IS NOT NULL");
+  ok("dds_save_transaction", fmt::format(R"({{"tx":{{"date":"2024-07-01","direction":"income","amount":400,)"
+                                         R"("account_id":{},"category_id":{}}}}})",
+                                         account, category));
 }
 
 TEST_F(WipeCabinetTest, TheKeptMetricSumsGoWithTheRowsAndStayKept) {

@@ -80,7 +80,7 @@ TEST_F(ComplianceSync, DefaultRunAnswersLogsAndRequests) {
   for (const auto& request : fake_->requests()) EXPECT_EQ(request.header("Authorization"), "T");
 
   EXPECT_EQ(log_lines(), framed({"ℹ️  ⚖️ Запуск синхронизации compliance…"}, default_step_lines,
-                                {"ℹ️  ✅ Compliance sync завершён за 222.0с — 6 нотификаций, 0 предупреждений",
+                                {"ℹ️  ✅ Compliance sync завершён за 222,0с — 6 нотификаций, 0 предупреждений",
                                  "✅ ⚖️ Compliance sync завершён успешно"}));
   EXPECT_EQ(other_events(),
             (std::vector<std::string>{R"(compliance_critical_alerts_created {"count":2,"source":"manual_sync"})"}));

@@ -22,10 +22,30 @@ const std::set<std::string> base_cabinet_tables = {
     "normalized_metrics", "orders",          "orders_geo",      "financial_reports", "campaign_stats",
     "stocks_products",    "stocks_sizes_offices", "analytics",  "supplies",          "known_skus",
     "sync_log",           "event_skus",      "event_campaigns", "chart_events",      "dds_fund_allocations",
-    "dds_transactions",   "dds_mapping_rules", "dds_counterparties", "dds_categories", "dds_accounts",
-    "plan_values",        "product_attributes", "metric_day_sums", "metric_month_sums", "weighted_day_sums",
-    "weighted_month_sums",
+    "dds_transactions",   "dds_mapping_rules", "dds_counterparties", "plan_values", "product_attributes",
+    "metric_day_sums",    "metric_month_sums", "weighted_day_sums", "weighted_month_sums",
 };
+
+// The ledger's reference data that the wipe leaves as a new vault has it, each as a query of its
+// rows without their ids.
+const std::map<std::string, std::string> ledger_reference = {
+    {"dds_accounts", "SELECT name, acc_type, sort_order, is_active FROM dds_accounts ORDER BY sort_order, name"},
+    {"dds_categories",
+     "SELECT COALESCE(parent.name, ''), category.name, category.flow_type, category.pnl_group, category.sort_order "
+     "FROM dds_categories category LEFT JOIN dds_categories parent ON parent.id = category.parent_id "
+     "ORDER BY 1, 5, 2"},
+};
+
+// The ledger's reference rows are those of a new vault.
+void expect_new_vault_ledger(Database& database) {
+  auto fresh = open_in_memory_database();
+  ASSERT_TRUE(fresh) << fresh.error().message;
+  for (const auto& [table, query] : ledger_reference) {
+    EXPECT_EQ(rows(database, query), rows(**fresh, query)) << table;
+  }
+  EXPECT_EQ(integer(database, "SELECT count(*) FROM dds_accounts"), 10);
+  EXPECT_EQ(integer(database, "SELECT count(*) FROM dds_categories"), 22);
+}
 
 const std::set<std::string> migrated_cabinet_tables = {
     "wb_promotion_uploads", "wb_promotion_products", "wb_promotions", "wb_penalties", "wb_warehouse_measurements",
@@ -87,21 +107,26 @@ class Resets : public StoreTest {
   void SetUp() override { fill_every_table(db()); }
 };
 
-TEST_F(Resets, TheCabinetWipeEmptiesTheCabinetsTablesAndKeepsEveryOther) {
+TEST_F(Resets, TheCabinetWipeEmptiesTheCabinetsTablesSeedsTheLedgerAndKeepsEveryOther) {
+  // The user's own account and category, and a seeded one renamed.
+  run("INSERT INTO dds_accounts (name, acc_type) VALUES ('Мой счёт', 'bank');"
+      "INSERT INTO dds_categories (name) VALUES ('Моя статья');"
+      "UPDATE dds_accounts SET name = 'Переименован' WHERE id = (SELECT min(id) FROM dds_accounts)");
   const auto before = counts(db());
   ASSERT_TRUE(std::all_of(before.begin(), before.end(), [](const auto& entry) { return entry.second > 0; }));
   auto wiped = wipe_cabinet_tables(db());
   ASSERT_TRUE(wiped) << wiped.error().message;
   for (const auto& [table, count] : counts(db())) {
+    if (ledger_reference.contains(table)) continue;
     const bool cabinet = base_cabinet_tables.contains(table) || migrated_cabinet_tables.contains(table);
     EXPECT_EQ(count, cabinet ? 0 : before.at(table)) << table;
   }
   for (const auto& table : migrated_cabinet_tables) EXPECT_TRUE(before.contains(table)) << table;
+  expect_new_vault_ledger(db());
 
   auto reopened = open_database(path());
   ASSERT_TRUE(reopened) << reopened.error().message;
-  EXPECT_EQ(test::integer(**reopened, "SELECT count(*) FROM dds_accounts"), 10);
-  EXPECT_EQ(test::integer(**reopened, "SELECT count(*) FROM dds_categories"), 22);
+  expect_new_vault_ledger(**reopened);
 }
 
 TEST_F(Resets, AFailedCabinetWipeKeepsEveryRow) {
@@ -122,6 +147,7 @@ TEST(CabinetWipeOnThePlaceholder, EmptiesTheBaseTables) {
   for (const auto& table : base_cabinet_tables) {
     EXPECT_EQ(integer(**database, fmt::format("SELECT count(*) FROM {}", table)), 0) << table;
   }
+  expect_new_vault_ledger(**database);
   EXPECT_EQ(integer(**database, "SELECT count(*) FROM global_constants"), 4);
 }
 

@@ -56,7 +56,7 @@ TEST(LocalizationAlerts, ACriticalIndexWithoutHistory) {
   EXPECT_EQ(made->severity, "critical");
   EXPECT_EQ(made->source_table, "localization");
   EXPECT_EQ(made->source_id, "2026-12-15:critical");
-  EXPECT_EQ(made->title, "🚨 ИЛ = 1.35 — наценка на логистику +35%");
+  EXPECT_EQ(made->title, "🚨 ИЛ = 1,35 — наценка на логистику +35%");
   EXPECT_EQ(made->body, "Срочно распределите остатки по складам в регионах активного спроса.");
   EXPECT_EQ(made->action_url, "/logistics");
   EXPECT_EQ(made->metadata_json, R"({"il":1.35,"prev_il":null,"period_end":"2026-12-15","markup_pct":35})");
@@ -66,7 +66,7 @@ TEST(LocalizationAlerts, ACriticalIndexWithoutHistory) {
 
   const auto risen = build_localization_critical(report_with_index(1.35), {true, 1.2}, 1, created_at);
   ASSERT_TRUE(risen);
-  EXPECT_EQ(risen->body, "ИЛ вырос с 1.20 до 1.35. Срочно распределите остатки по складам в регионах активного спроса.");
+  EXPECT_EQ(risen->body, "ИЛ вырос с 1,20 до 1,35. Срочно распределите остатки по складам в регионах активного спроса.");
   EXPECT_EQ(risen->metadata_json, R"({"il":1.35,"prev_il":1.2,"period_end":"2026-12-15","markup_pct":35})");
 }
 
@@ -77,10 +77,10 @@ TEST(LocalizationAlerts, AWarningTellsARiseOfHalfAHundredthOrMore) {
     std::string title, prev_il;
   };
   const Case cases[] = {
-      {{false, 0}, 1.2, "ИЛ = 1.20", "null"},
-      {{true, 1.15}, 1.22, "ИЛ вырос с 1.15 до 1.22", "1.15"},
-      {{true, 1.2501}, 1.2549, "ИЛ = 1.25", "1.2501"},
-      {{true, 1.40}, 1.20, "ИЛ = 1.20", "1.4"},
+      {{false, 0}, 1.2, "ИЛ = 1,20", "null"},
+      {{true, 1.15}, 1.22, "ИЛ вырос с 1,15 до 1,22", "1.15"},
+      {{true, 1.2501}, 1.2549, "ИЛ = 1,25", "1.2501"},
+      {{true, 1.40}, 1.20, "ИЛ = 1,20", "1.4"},
   };
   for (const Case& c : cases) {
     const auto made = build_localization_warning(report_with_index(c.il), c.previous, 1, created_at);
@@ -172,7 +172,7 @@ TEST_F(LocalizationSnapshotTest, TheFirstSnapshotOfTheWorkedOrders) {
   const std::string utc_now = time::format_rfc3339_utc_offset(clock().now().utc);
   EXPECT_EQ(notifications(),
             std::vector<std::string>{fmt::format(
-                "localization_warning|warning|localization|{0}:warning|ИЛ = 1.27|Наценка на логистику +27%. "
+                "localization_warning|warning|localization|{0}:warning|ИЛ = 1,27|Наценка на логистику +27%. "
                 "Распределите остатки по складам в регионах активного спроса.|/logistics|"
                 R"({{"il":1.2684,"prev_il":null,"period_end":"{0}","markup_pct":27}}|{1}|NULL|NULL|1)",
                 local_day(), utc_now)});
@@ -194,7 +194,7 @@ TEST_F(LocalizationSnapshotTest, TheNewestSnapshotOfAnotherDateIsThePrevious) {
   ok("save_localization_snapshot");
   EXPECT_EQ(rows("SELECT title, metadata_json FROM notifications"),
             std::vector<std::string>{fmt::format(
-                R"(ИЛ вырос с 1.15 до 1.27|{{"il":1.2684,"prev_il":1.15,"period_end":"{}","markup_pct":27}})",
+                R"(ИЛ вырос с 1,15 до 1,27|{{"il":1.2684,"prev_il":1.15,"period_end":"{}","markup_pct":27}})",
                 local_day())});
 }
 
@@ -205,7 +205,7 @@ TEST_F(LocalizationSnapshotTest, ACriticalAlertSendsTheEventOncePerDay) {
   EXPECT_EQ(events(), (std::vector<app::testing::RecordedEvent>{
                           {"localization_critical_alerts_created", R"({"count":1,"source":"save_snapshot"})"}}));
   EXPECT_EQ(rows("SELECT type, title FROM notifications"),
-            std::vector<std::string>{"localization_critical|🚨 ИЛ = 2.00 — наценка на логистику +100%"});
+            std::vector<std::string>{"localization_critical|🚨 ИЛ = 2,00 — наценка на логистику +100%"});
   ok("save_localization_snapshot");
   EXPECT_EQ(events().size(), 1u);
 }

@@ -145,7 +145,7 @@ TEST_P(OfficeStockSyncPaths, AFailedSkuIsSkippedAndARefusedScopeEndsTheRun) {
   EXPECT_EQ(report_json(),
             R"({"skus_total":2,"skus_synced":1,"skus_failed":1,"rows_inserted":3,"raw_files_ok":1,)"
             R"("raw_files_failed":0,"cancelled":false,"duration_ms":0,)"
-            R"("warnings":["SKU 12: ошибка WB API — Ошибка HTTP 500: nmID 1401"]})");
+            R"("warnings":["SKU 12: ошибка WB API — Ошибка HTTP 500"]})");
   const auto lines = log_lines();
   EXPECT_EQ(lines.back(), "⚠️  ⚠️ 1 SKU с ошибками — см. предыдущие warning'и или поле warnings в report'е.");
   EXPECT_TRUE(lines[lines.size() - 2].starts_with("⚠️  ⚠️ Sync остатков завершён: 3 строки по 1 SKU за ")) << lines[lines.size() - 2];
@@ -207,7 +207,7 @@ TEST_P(OfficeStockSyncPaths, WhenNoSkuAnswersThePreviousRowsStay) {
   EXPECT_EQ(report_json(),
             R"({"skus_total":2,"skus_synced":0,"skus_failed":2,"rows_inserted":0,"raw_files_ok":0,)"
             R"("raw_files_failed":0,"cancelled":false,"duration_ms":0,"warnings":["SKU 11: ошибка WB API — Ошибка )"
-            R"(HTTP 500: down","SKU 12: ошибка WB API — Ошибка HTTP 500: down"]})");
+            R"(HTTP 500","SKU 12: ошибка WB API — Ошибка HTTP 500"]})");
   EXPECT_EQ(log_lines().back(),
             "⚠️  ⛔ Ни один SKU не получен — предыдущий снапшот stocks_sizes_offices остался в силе.");
   EXPECT_EQ(rows("SELECT nm_id, stock_count_office FROM stocks_sizes_offices"), std::vector<std::string>{"1|5"});

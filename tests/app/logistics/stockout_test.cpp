@@ -61,14 +61,14 @@ TEST_F(StockoutTest, TheWorkedPairsAlertOncePerDay) {
       rows("SELECT type, severity, source_table, source_id, title, body, action_url, metadata_json, created_at, "
            "seller_id FROM notifications ORDER BY id"),
       (std::vector<std::string>{
-          fmt::format("stockout_critical|critical|office_stocks|101|Коледино|{}|🚨 Стокаут SKU 101 на «Коледино» — 2.0 д "
-                      "остатка|критично — 2 шт. на складе при темпе 1.00 заказ/день. Рассмотрите докатку или "
+          fmt::format("stockout_critical|critical|office_stocks|101|Коледино|{}|🚨 Стокаут SKU 101 на «Коледино» — 2,0 д "
+                      "остатка|критично — 2 шт. на складе при темпе 1,00 заказ/день. Рассмотрите докатку или "
                       "переброску с другого склада.|/logistics|{}|{}|1",
                       local_day(),
                       R"({"nm_id":101,"office_name":"Коледино","stock_count":2,"orders_count":14,"avg_orders_per_day":1,"days_left":2})",
                       created_at),
-          fmt::format("stockout_warning|warning|office_stocks|101|Казань|{}|⚠️ Стокаут SKU 101 на «Казань» — 5.6 д "
-                      "остатка|предупреждение — 4 шт. на складе при темпе 0.71 заказ/день. Рассмотрите докатку или "
+          fmt::format("stockout_warning|warning|office_stocks|101|Казань|{}|⚠️ Стокаут SKU 101 на «Казань» — 5,6 д "
+                      "остатка|предупреждение — 4 шт. на складе при темпе 0,71 заказ/день. Рассмотрите докатку или "
                       "переброску с другого склада.|/logistics|{}|{}|1",
                       local_day(),
                       R"({"nm_id":101,"office_name":"Казань","stock_count":4,"orders_count":10,"avg_orders_per_day":0.71,"days_left":5.6})",
@@ -143,7 +143,7 @@ TEST(StockoutForecast, MetadataReadsBackForAnyOfficeName) {
 
 TEST(StockoutForecast, TheTitleRoundsTheDaysLeftHalfUp) {
   const std::pair<double, const char*> cases[] = {
-      {2.25, "2.3"}, {2.15, "2.2"}, {0.35, "0.4"}, {6.95, "7.0"}, {2.0, "2.0"}, {0.04, "0.0"}, {4.67, "4.7"},
+      {2.25, "2,3"}, {2.15, "2,2"}, {0.35, "0,4"}, {6.95, "7,0"}, {2.0, "2,0"}, {0.04, "0,0"}, {4.67, "4,7"},
   };
   for (const auto& [days_left, shown] : cases) {
     const StockoutRow row{7, "Коледино", 1, 14, 1.0, days_left, StockoutSeverity::warning};

@@ -122,7 +122,7 @@ TEST_F(PromotionSync, DownloadsAnalysesAndStoresTheCalendar) {
                 R"j({"stage":"details","current_idx":0,"total":1,"current_promo_name":null,"message":"Загружаю детальную информацию по акциям…"})j",
                 R"j({"stage":"details","current_idx":1,"total":1,"current_promo_name":null,"message":"Детали акций: запрос 1/1 (1 ID)"})j",
                 R"j({"stage":"nomenclatures","current_idx":1,"total":1,"current_promo_name":"скидки","message":"Акция 1/1: скидки — анализ SKU…"})j",
-                R"j({"stage":"done","current_idx":1,"total":1,"current_promo_name":null,"message":"Готово. Проанализировано 1 SKU за 2.1с"})j"}));
+                R"j({"stage":"done","current_idx":1,"total":1,"current_promo_name":null,"message":"Готово. Проанализировано 1 SKU за 2,1с"})j"}));
   const std::vector<std::string> lines = log_lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),

@@ -196,7 +196,7 @@ TEST_F(RealtimeCommand, ACachedResultIsAnsweredFor239Seconds) {
 
 TEST_F(RealtimeCommand, FailedOrdersAnswerTheLastResultWithItsAgeAndAPauseNote) {
   fail_orders();
-  EXPECT_EQ(refused("get_realtime_today"), "Не удалось получить заказы с WB: Ошибка HTTP 500: boom");
+  EXPECT_EQ(refused("get_realtime_today"), "Не удалось получить заказы с WB: Ошибка HTTP 500");
   EXPECT_EQ(orders_requests(), 4u);
   EXPECT_EQ(fake_->requests().size(), 4u);
 
@@ -266,6 +266,37 @@ TEST_F(RealtimeCommand, OverlappingCallsBothFetchAndTheOneThatStoresLastStays) {
   EXPECT_EQ(first->orders_today, 1u);
   EXPECT_EQ(read_answer(ok("get_realtime_today")).orders_today, 1u);
   EXPECT_EQ(orders_requests(), 2u);
+}
+
+TEST_F(RealtimeCommand, NoResultOfTheCabinetBeforeAWipeIsAnsweredAfterIt) {
+  answer_orders({order_line(day(0, "08:00:00"))});
+  ok("get_realtime_today");
+  clock().advance(seconds{300});
+  // A request begun before the wipe and ended after it: the test holds the database, which the
+  // request reads once its orders came, while the wipe counts itself and empties the cache.
+  answer_orders({order_line(day(0, "08:00:00")), order_line(day(0, "09:00:00"))});
+  std::atomic<bool> late_done = false;
+  std::expected<realtime::RealtimeToday, std::string> late;
+  std::thread asking;
+  auto held = state().db->with_connection([&](sqlite::Connection&) -> std::expected<void, sqlite::Error> {
+    asking = std::thread([&] {
+      late = realtime::get_realtime_today(state());
+      late_done = true;
+    });
+    while (orders_requests() < 2 && !late_done) std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    state().app_status.with([](AppStatus& status) { ++status.cabinet_wipes; });
+    state().realtime_cache.replace(nullptr);
+    return {};
+  });
+  asking.join();
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(late) << late.error();
+  EXPECT_EQ(late->orders_today, 2u) << "the page that asked before the wipe has its answer";
+
+  // Neither that answer, fresh as it is, nor the older one stands in for the next cabinet's.
+  fail_orders();
+  EXPECT_EQ(refused("get_realtime_today"), "Не удалось получить заказы с WB: Ошибка HTTP 500: boom");
+  EXPECT_EQ(orders_requests(), 6u);
 }
 
 TEST(RealtimeAdToday, FiguresOfTheCampaignTotals) {

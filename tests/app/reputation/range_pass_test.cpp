@@ -41,7 +41,7 @@ TEST_F(ReputationRangePass, ADayRunsTheReputationSyncWithItsOwnClosingLine) {
   const auto answer = sync_one_day();
   ASSERT_TRUE(answer.ok) << answer.body;
   Lines expected = default_pass_lines;
-  expected.push_back("ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 0 предупреждений");
+  expected.push_back("ℹ️  ✅ Reputation sync завершён за 4,0с — 2 нотификации (1 критичная), 0 предупреждений");
   expected.push_back("✅ 📬 Reputation: 2 нотификации создано (engine: 1 suggested / 2 manual)");
   EXPECT_EQ(pass_lines(), expected);
   const auto sent = reputation_requests();
@@ -65,7 +65,7 @@ TEST_F(ReputationRangePass, AWarningEndsThePassWithItsCount) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "⚠️  📬 Reputation sync завершён с 1 предупреждением");
   EXPECT_EQ(lines[lines.size() - 2],
-            "ℹ️  ⚠️ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 1 предупреждение");
+            "ℹ️  ⚠️ Reputation sync завершён за 4,0с — 2 нотификации (1 критичная), 1 предупреждение");
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(ReputationSync, DefaultRunAnswersLogsRequestsAndAnnounces) {
   for (const auto& request : fake_->requests()) EXPECT_EQ(request.header("Authorization"), "T");
 
   EXPECT_EQ(log_lines(), closing({"✅ 📬 Reputation sync завершён успешно"},
-                                 "ℹ️  ✅ Reputation sync завершён за 4.0с — 2 нотификации (1 критичная), 0 предупреждений"));
+                                 "ℹ️  ✅ Reputation sync завершён за 4,0с — 2 нотификации (1 критичная), 0 предупреждений"));
   EXPECT_EQ(other_events(),
             (std::vector<std::string>{R"(reputation_critical_alerts_created {"count":1,"source":"manual_sync"})"}));
 }
@@ -200,7 +200,7 @@ TEST_F(ReputationSync, AFailedThirdPageCostsItsWholeList) {
   ASSERT_TRUE(answer.ok) << answer.body;
   EXPECT_THAT(answer.body, StartsWith(R"({"reviews_unanswered":{"fetched":0,"inserted":0},)"));
   EXPECT_THAT(answer.body, HasSubstr(R"("warnings":["📬 Не удалось загрузить неотвеченные отзывы: )"
-                                     R"(Ошибка HTTP 500 Internal Server Error: down"],)"));
+                                     R"(Ошибка HTTP 500 Internal Server Error"],)"));
   const auto unanswered_pages = std::ranges::count_if(feedbacks_requests(), [](const std::string& request) {
     return request.starts_with("/feedbacks/api/v1/feedbacks isAnswered=false");
   });
@@ -211,7 +211,7 @@ TEST_F(ReputationSync, AFailedThirdPageCostsItsWholeList) {
   EXPECT_EQ(rows("SELECT id FROM wb_reviews"), (std::vector<std::string>{"YX52RZEBhH9mrcYdEJuD"}));
   EXPECT_EQ(integer("SELECT count(*) FROM notifications"), 0);
   EXPECT_THAT(log_lines(), ::testing::Contains("ℹ️  📬 Не удалось загрузить неотвеченные отзывы: Ошибка HTTP 500 "
-                                               "Internal Server Error: down"));
+                                               "Internal Server Error"));
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (1)");
 }
 
@@ -320,7 +320,7 @@ TEST_F(ReputationSync, RatingFailuresKeepTheLocalFigures) {
             "⭐ Рейтинг WB: для серверного значения нужен Сервисный токен. Используется локальный расчёт из отзывов."},
            {"forbidden", R"({"status":400,"body":"forbidden"})",
             "⭐ Рейтинг WB: для серверного значения нужен Сервисный токен. Используется локальный расчёт из отзывов."},
-           {"401", R"({"status":401,"body":"no"})", "⭐ Не удалось получить рейтинг продавца: Ошибка HTTP 401 Unauthorized: no"},
+           {"401", R"({"status":401,"body":"no"})", "⭐ Не удалось получить рейтинг продавца: Ошибка HTTP 401 Unauthorized"},
        }) {
     fake_->reset();
     script(R"({"method":"GET","role":"feedbacks","path":"/api/common/v1/rating","answers":[)" + c.answer + "]}");
@@ -391,13 +391,13 @@ TEST_F(ReputationSync, AWrongTokenCostsEveryListButIsNeverSaid) {
                                       R"("questions_answered":{"fetched":0,"inserted":0},"rating_snapshot":{"from_api":false,)"
                                       R"("valuation":null,"feedbacks_count":null,"avg_from_db":null,"count_from_db":null},)"));
   EXPECT_THAT(answer.body, HasSubstr(R"("warnings":["📬 Не удалось загрузить неотвеченные отзывы: Ошибка HTTP 401 )"
-                                     R"(Unauthorized: token problem; token is malformed)"));
+                                     R"(Unauthorized","📬 Не удалось загрузить отвеченные отзывы)"));
   EXPECT_EQ(fake_->requests().size(), 5u);
   EXPECT_EQ(log_lines().back(), "⚠️  📬 Reputation sync завершён с предупреждениями (5)");
   EXPECT_THAT(answer.body, ::testing::Not(HasSubstr(token)));
   for (const auto& line : log_lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr(token)));
   EXPECT_THAT(log_lines()[log_lines().size() - 2],
-              MatchesRegex("ℹ️  ⚠️ Reputation sync завершён за [0-9]+\\.[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
+              MatchesRegex("ℹ️  ⚠️ Reputation sync завершён за [0-9]+,[0-9]с — 0 нотификаций \\(0 критичных\\), 5 предупреждений"));
 }
 
 }  // namespace

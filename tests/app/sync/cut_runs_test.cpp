@@ -1,6 +1,7 @@
 // A synchronisation cut short by the end of its process, seen from outside: the application runs as
 // a child against the fake marketplace and is stopped by a signal while its run goes on; what its
-// sync log holds then, and after the next start. With every pause of the child stretched (so that
+// sync log holds then, and after the next start, and the gaps it leaves, also of a vault's first
+// run. With every pause of the child stretched (so that
 // the waits of a run and the stop's grace last minutes), a stop or a cancel during each kind of wait
 // ends the run on the spot: the child is over long before its grace would end, with its vault
 // closed.
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "app/db/open.h"
+#include "app/records/sync_gaps.h"
 #include "app/sync/texts.h"
+#include "core/json/json.h"
 #include "core/time/calendar_day.h"
 #include "core/time/clock.h"
 #include "tests/app/db/db_test_support.h"
@@ -149,6 +152,36 @@ TEST_F(CutRuns, ARunKilledWithItsProcessIsClosedAtTheNextStartAndItsDaysStayGaps
 // Twelve times as long: the stop's grace is a minute, the pacing of the sales funnel and the back-off
 // after a 429 four minutes, a report task's poll a minute.
 const std::vector<std::string> stretched = {"QUILLON_TIME_SCALE=12"};
+
+// A vault's first run cut short, by a stop or a kill, and nothing synchronised before it: its days
+// are gaps all the same, and stay so beside a later sync of yesterday.
+TEST_F(CutRuns, AVaultsFirstRunCutByItsProcessLeavesItsDaysGaps) {
+  const std::string first = local_day(3);
+  const std::string second = local_day(2);
+  const std::string yesterday = local_day(1);
+  const auto gap_ranges = [](ChildApp& child) -> std::vector<DayRange> {
+    const auto gaps = child.post("get_sync_gaps", "{}");
+    if (!gaps) return {{"no answer", ""}};
+    return json::read<SyncGaps>(gaps->body, json::Use::stored_data).value_or(SyncGaps{}).ranges;
+  };
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::filesystem::remove_all(home());
+    // Stretched, so that the run still goes on when the signal comes.
+    auto cut = start_child(stretched);
+    ASSERT_TRUE(cut);
+    start_run(*cut, first, second);
+    cut->stop(signal);
+
+    auto next = start_child();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(gap_ranges(*next), (std::vector<DayRange>{{first, yesterday}}));
+    add_successful_run_of(yesterday);
+    EXPECT_EQ(gap_ranges(*next), (std::vector<DayRange>{{first, second}}));
+    EXPECT_EQ(next->stop(SIGTERM), 0);
+  }
+}
+
 
 // One kind of wait a run sits in: the run that reaches it and how the test sees it reached.
 struct RunWait {

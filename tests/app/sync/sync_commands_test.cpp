@@ -21,6 +21,7 @@ TEST(SyncGapsOf, CoveredDaysAndRuns) {
     std::vector<DayRange> covered;
     std::string today;
     std::string json;
+    std::vector<DayRange> unsynced = {};
   };
   const std::vector<Case> cases{
       {{{"2024-03-01", "2024-03-03"}}, "2024-03-10",
@@ -38,10 +39,27 @@ TEST(SyncGapsOf, CoveredDaysAndRuns) {
       {{{"2024-03-05", "2024-03-01"}, {"2024-13-01", "2024-13-02"}, {"01.03.2024", "2024-03-02"}}, "2024-03-10",
        R"({"cold_start":true,"yesterday":"2024-03-09","coverage_from":null,"coverage_to":null,"missing_days":0,)"
        R"("ranges":[],"total_days_to_fetch":0})"},
+      // A first run that did not succeed: nothing covered, its days and all after them to fetch; a
+      // reversed pair and a day that is no date ask for nothing.
+      {{}, "2024-03-10",
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":null,"coverage_to":null,"missing_days":5,)"
+       R"("ranges":[["2024-03-05","2024-03-09"]],"total_days_to_fetch":5})",
+       {{"2024-03-05", "2024-03-06"}, {"2024-03-07", "2024-03-02"}, {"2024-02-30", "2024-03-09"}}},
+      // Then a success of one later day.
+      {{{"2024-03-08", "2024-03-08"}}, "2024-03-10",
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-08","coverage_to":"2024-03-08",)"
+       R"("missing_days":4,"ranges":[["2024-03-05","2024-03-07"],["2024-03-09","2024-03-09"]],"total_days_to_fetch":4})",
+       {{"2024-03-05", "2024-03-06"}}},
+      // Asked after the first covered day: the gaps count from that day as before.
+      {{{"2024-03-01", "2024-03-03"}}, "2024-03-10",
+       R"({"cold_start":false,"yesterday":"2024-03-09","coverage_from":"2024-03-01","coverage_to":"2024-03-03",)"
+       R"("missing_days":6,"ranges":[["2024-03-04","2024-03-09"]],"total_days_to_fetch":6})",
+       {{"2024-03-02", "2024-03-05"}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day(c.today).value())).value(), c.json)
-        << c.today;
+    EXPECT_EQ(json::write(sync::compute_sync_gaps(c.covered, time::parse_day(c.today).value(), {}, c.unsynced)).value(),
+              c.json)
+        << c.today << ' ' << c.unsynced.size();
   }
 }
 
@@ -62,6 +80,23 @@ TEST_F(SyncCommands, GapsCountOnlySuccessfulDatedRows) {
   EXPECT_EQ(answer.body,
             R"({"cold_start":false,"yesterday":"2024-05-14","coverage_from":"2024-05-01","coverage_to":"2024-05-03",)"
             R"("missing_days":11,"ranges":[["2024-05-04","2024-05-14"]],"total_days_to_fetch":11})");
+}
+
+TEST_F(SyncCommands, GapsCountFromTheFirstDayAnyDatedRunAskedFor) {
+  run("INSERT INTO sync_log (started_at, status, message, date_from, date_to) VALUES "
+      "('2024-05-01 00:00:00', 'error', 'x', '2024-05-04', '2024-05-06'),"
+      "('2024-05-02 00:00:00', 'running', '', '2024-05-08', '2024-05-09'),"
+      "('2024-05-03 00:00:00', 'success', 'OK', '2024-05-12', '2024-05-13'),"
+      // Rows that ask for nothing: days that are no dates, the last before the first, no last day.
+      "('2024-05-04 00:00:00', 'cancelled', 'x', '2024-02-30', '2024-05-01'),"
+      "('2024-05-04 00:00:00', 'cancelled', 'x', '2024-05-03', '2024-05-01'),"
+      "('2024-05-04 00:00:00', 'compliance', '', '2024-04-01', NULL)");
+  const auto answer = harness_.invoke("get_sync_gaps");
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body,
+            R"({"cold_start":false,"yesterday":"2024-05-14","coverage_from":"2024-05-12","coverage_to":"2024-05-13",)"
+            R"("missing_days":9,"ranges":[["2024-05-04","2024-05-11"],["2024-05-14","2024-05-14"]],)"
+            R"("total_days_to_fetch":9})");
 }
 
 TEST_F(SyncCommands, ConnectWithoutAProfileFileStartsFromAnEmptyOne) {
@@ -110,17 +145,21 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
     std::string seller_info;  // scripted answer; empty: the fixture
     std::string reply;
   };
+  // The token checked is not the stored one.
+  const std::string other_stored =
+      std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\"");
   const std::vector<Case> cases{
       {R"({"sellers":[],"spreadsheet_id":null})", R"({"token":""})", "",
        "Нет сохранённого токена Wildberries и не введён новый токен для проверки."},
-      // The refused token is not the stored one.
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":401,"fixture":"errors/401.json"})",
-       "Ошибка проверки токена: Wildberries не принял токен (token problem; token is malformed: could not base64 decode "
-       "signature: illegal base64 data at input byte 84)"},
-      {std::string{wb_profile_with_token}.replace(wb_profile_with_token.find("\"T\""), 3, "\"S\""),
-       R"({"token":"T"})", R"({"status":500,"fixture":"errors/500.json","repeat":4})",
-       "Ошибка проверки токена: Ошибка HTTP 500: something went wrong"},
+      {other_stored, R"({"token":"T"})", R"({"status":401,"fixture":"errors/401.json"})",
+       "Ошибка проверки токена: Wildberries не принял токен"},
+      {other_stored, R"({"token":"T"})", R"({"status":500,"fixture":"errors/500.json","repeat":4})",
+       "Ошибка проверки токена: Ошибка HTTP 500"},
+      {other_stored, R"({"token":"T"})", R"({"status":403,"fixture":"errors/403.json"})",
+       "Ошибка проверки токена: Wildberries не принял токен"},
+      // The limiter's id in the published 429 body is no word for the merchant.
+      {other_stored, R"({"token":"T"})", R"({"status":429,"fixture":"errors/429.json","repeat":4})",
+       "Ошибка проверки токена: Ошибка HTTP 429"},
   };
   for (const bool connected_before : {true, false}) {
     for (const Case& c : cases) {
@@ -141,12 +180,9 @@ TEST_F(SyncCommands, ConnectFailuresLeaveTheProfileAndTheConnectionAsTheyWere) {
       EXPECT_EQ(status().message, c.reply);
     }
   }
-  // The marketplace's own words, never its JSON.
+  // Russian words, never the body's JSON nor its English details.
   const auto lines = log_lines();
-  EXPECT_NE(std::ranges::find(lines, "❌ Ошибка проверки токена Wildberries: Wildberries не принял токен (token "
-                                     "problem; token is malformed: could not base64 decode signature: illegal base64 "
-                                     "data at input byte 84)"),
-            lines.end());
+  EXPECT_NE(std::ranges::find(lines, "❌ Ошибка проверки токена Wildberries: Wildberries не принял токен"), lines.end());
   for (const std::string& line : lines) EXPECT_FALSE(line.contains('{')) << line;
 }
 
@@ -329,7 +365,7 @@ TEST_F(SupplySync, FailuresWriteNoSupplies) {
   const std::vector<Case> cases{
       {{ok(page(1, 1000)), ok(page(1001, 1000)), R"({"status":401,"body":"no"})"},
        "❌ Токен Wildberries не имеет разрешения на API «Поставки FBW».\n\nЧто делать:\n", 2},
-      {{R"({"status":500,"body":"id 1401","repeat":4})"}, "Ошибка WB API /supplies: Ошибка HTTP 500: ", 0},
+      {{R"({"status":500,"body":"id 1401","repeat":4})"}, "Ошибка WB API /supplies: Ошибка HTTP 500", 0},
   };
   for (const Case& c : cases) {
     script_pages(c.answers);
@@ -349,7 +385,7 @@ TEST_F(SupplySync, ATokenTheSellerInformationRefusesTooAsksToConnectAgain) {
   const auto answer = harness_.invoke("sync_supplies", "{}");
   EXPECT_FALSE(answer.ok);
   EXPECT_TRUE(answer.body.starts_with(
-      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401: "))
+      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401"))
       << answer.body;
   EXPECT_EQ(fake_->requests().back().target, "/common/api/v1/seller-info");
 }

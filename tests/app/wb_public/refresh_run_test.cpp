@@ -195,7 +195,7 @@ TEST_F(RefreshRun, PollsEveryChunkAtEveryDestinationAndReportsEachStep) {
     EXPECT_EQ(progress_events[step], progress(1, step, 9, "polling_destinations", message, step - 1, 0));
   }
   EXPECT_EQ(progress_events[10], progress(1, 9, 9, "persisting", "Очистка старых снапшотов…", 9, 0));
-  EXPECT_EQ(progress_events[11], progress(1, 9, 9, "done", "Готово: 9 запросов, 9 snapshots сохранено за 1.8с", 9, 0));
+  EXPECT_EQ(progress_events[11], progress(1, 9, 9, "done", "Готово: 9 запросов, 9 snapshots сохранено за 1,8с", 9, 0));
   EXPECT_EQ(events("wb_speed_refresh_completed"),
             std::vector<std::string>{R"({"refresh_id":1,"status":"completed","duration_ms":1800,"requests_sent":9,)"
                                      R"("requests_failed":0,"snapshots_inserted":9})"});

@@ -1,10 +1,11 @@
 // The decimal form of a real number without its sign, which statement cells and the marketplace's
-// lenient numbers both check.
+// lenient numbers both check, and a number as the merchant reads it, with the decimal comma.
 
 #include "core/text/decimal_text.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,6 +20,18 @@ TEST(UnsignedDecimal, TakesDigitsWithFractionAndExponentAndNothingElse) {
       {"1e5.0", false}, {"0x1A", false}, {"inf", false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(is_unsigned_decimal(text), expected) << text;
+}
+
+TEST(DecimalComma, WritesTheDigitsAskedWithACommaAndNoMinusBeforeZero) {
+  const struct {
+    double value;
+    int digits;
+    std::string text;
+  } cases[] = {
+      {12.34, 1, "12,3"}, {12.0, 1, "12,0"}, {0.456, 2, "0,46"}, {-2.5, 1, "-2,5"}, {-0.04, 1, "0,0"},
+      {-0.0, 2, "0,00"},  {1234.4, 0, "1234"}, {-0.4, 0, "0"},   {3.0, 2, "3,00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decimal_comma(c.value, c.digits), c.text) << c.value;
 }
 
 }  // namespace

@@ -31,18 +31,30 @@ void grant_error(httplib::Response& response, const std::string& description) {
   answer_json(response, 400, Value::Object{{"error", "invalid_grant"}, {"error_description", description}});
 }
 
-std::string status_name(int status) {
+// The status names and messages of Google's published error answers.
+struct ServiceFailure {
+  std::string_view name;
+  std::string_view message;
+};
+
+ServiceFailure service_failure(int status) {
   switch (status) {
-    case 401:
-      return "UNAUTHENTICATED";
-    case 403:
-      return "PERMISSION_DENIED";
-    case 404:
-      return "NOT_FOUND";
     case 400:
-      return "INVALID_ARGUMENT";
+      return {"INVALID_ARGUMENT", "Unable to parse range: T!A1"};
+    case 401:
+      return {"UNAUTHENTICATED",
+              "Request had invalid authentication credentials. Expected OAuth 2 access token, login cookie or other "
+              "valid authentication credential."};
+    case 403:
+      return {"PERMISSION_DENIED", "The caller does not have permission"};
+    case 404:
+      return {"NOT_FOUND", "Requested entity was not found."};
+    case 429:
+      return {"RESOURCE_EXHAUSTED",
+              "Quota exceeded for quota metric 'Write requests' and limit 'Write requests per minute per user' of "
+              "service 'sheets.googleapis.com' for consumer 'project_number:4c122a060'."};
     default:
-      return "INTERNAL";
+      return {"INTERNAL", "Internal error encountered."};
   }
 }
 
@@ -334,10 +346,11 @@ void FakeGoogle::sheets(const httplib::Request& request, httplib::Response& resp
   if (!authorization.starts_with("Bearer ") || !access_tokens_.contains(authorization.substr(7))) {
     return service_error(response, 401, "UNAUTHENTICATED", "Request had invalid authentication credentials.");
   }
-  if (const auto failure = sheets_failures_.find(call); failure != sheets_failures_.end()) {
-    const int status = failure->second;
-    sheets_failures_.erase(failure);
-    return service_error(response, status, status_name(status), "scripted failure");
+  if (const auto scripted = sheets_failures_.find(call); scripted != sheets_failures_.end()) {
+    const int status = scripted->second;
+    sheets_failures_.erase(scripted);
+    const ServiceFailure failure = service_failure(status);
+    return service_error(response, status, failure.name, std::string{failure.message});
   }
   std::string rest = request.path.substr(std::string_view{"/sheets/v4/spreadsheets/"}.size());
   const auto id_end = rest.find_first_of("/:");
@@ -427,6 +440,24 @@ void FakeGoogle::control(const httplib::Request& request, httplib::Response& res
       return;
     }
     add_spreadsheet(*id);
+    response.set_content("{}", "application/json");
+  } else if (request.method == "POST" && request.path == "/__fake/fail_sheets") {
+    // {"nth": N, "status": S}: the Nth Sheets call from now answers S.
+    const auto body = json::read<Value>(request.body, json::Use::stored_data);
+    const auto* object = body ? body->get_if<Value::Object>() : nullptr;
+    const auto number = [object](const char* key) -> std::optional<std::int64_t> {
+      if (object == nullptr || !object->contains(key)) return std::nullopt;
+      const auto* value = object->at(key).get_if<std::int64_t>();
+      return value ? std::optional{*value} : std::nullopt;
+    };
+    const auto nth = number("nth");
+    const auto status = number("status");
+    if (!nth || !status || *nth < 1) {
+      response.status = 400;
+      response.set_content("fake_google: {\"nth\":…,\"status\":…} needed", "text/plain");
+      return;
+    }
+    fail_sheets_call(static_cast<std::size_t>(*nth), static_cast<int>(*status));
     response.set_content("{}", "application/json");
   } else if (request.method == "GET" && request.path == "/__fake/tab") {
     // ?render=UNFORMATTED_VALUE gives the values, otherwise the displayed texts.

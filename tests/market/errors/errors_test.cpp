@@ -52,7 +52,9 @@ TEST(ErrorDisplay, FixedTextsAndPayloads) {
 }
 
 // A refused answer reads as one sentence with the marketplace's own message, whatever shape of the
-// published error bodies it has, and never as the body's JSON.
+// published error bodies it has, and never as the body's JSON; an English message that tells the
+// merchant nothing the status does not (a request id, a phrase naming the status, any English text
+// of a 401, 403, 429 or 5xx) leaves the status alone.
 TEST(ErrorDisplay, AnHttpFailureShowsTheAnswersOwnMessage) {
   const struct {
     std::uint16_t status;
@@ -62,12 +64,14 @@ TEST(ErrorDisplay, AnHttpFailureShowsTheAnswersOwnMessage) {
       {401,
        R"({"title":"unauthorized","detail":"token problem; token is malformed: could not base64 decode signature",)"
        R"("code":"07e4668e","requestId":"7b80","origin":"s2s-api-auth-catalog","status":401,"statusText":"Unauthorized"})",
-       "Ошибка HTTP 401: token problem; token is malformed: could not base64 decode signature"},
+       "Ошибка HTTP 401"},
       {403, R"({"title":"access denied","detail":"token scope not allowed for this API route","status":403})",
-       "Ошибка HTTP 403: token scope not allowed for this API route"},
-      {429, R"({"title":"too many requests","detail":"limited by c122a060","status":429})",
-       "Ошибка HTTP 429: limited by c122a060"},
-      {500, R"({"title":"internal server error","detail":"","status":500})", "Ошибка HTTP 500: internal server error"},
+       "Ошибка HTTP 403"},
+      {429, R"({"title":"too many requests","detail":"limited by c122a060-a7fb-4bb4-abb0-32fd4e18d489","status":429})",
+       "Ошибка HTTP 429"},
+      {500, R"({"title":"internal server error","detail":"something went wrong","status":500})", "Ошибка HTTP 500"},
+      {500, R"({"title":"internal server error","detail":"","status":500})", "Ошибка HTTP 500"},
+      {503, R"({"detail":"Сервис временно недоступен"})", "Ошибка HTTP 503: Сервис временно недоступен"},
       {400, R"({"title":"Invalid request body","detail":"code=400, message=invalid: positionCluster"})",
        "Ошибка HTTP 400: code=400, message=invalid: positionCluster"},
       {400, R"({"data":null,"error":true,"errorText":"Плохой формат dateFrom","additionalErrors":null})",
@@ -77,14 +81,20 @@ TEST(ErrorDisplay, AnHttpFailureShowsTheAnswersOwnMessage) {
       {400, R"({"error":"Invalid Params: invalid advert ID"})", "Ошибка HTTP 400: Invalid Params: invalid advert ID"},
       {400, R"({"requestId":"1","title":"Bad Request","errors":[{"detail":"name too long","field":"name"}]})",
        "Ошибка HTTP 400: name too long"},
+      {400, R"({"error":{"code":400,"message":"Unable to parse range: T!A1","status":"INVALID_ARGUMENT"}})",
+       "Ошибка HTTP 400: Unable to parse range: T!A1"},
+      {400, R"({"title":"bad request","requestId":"e6c41002","detail":"request e6c4100223db8bf5 failed"})",
+       "Ошибка HTTP 400"},
+      {400, R"({"title":"Bad Request"})", "Ошибка HTTP 400"},
+      {404, "Something went wrong.", "Ошибка HTTP 404"},
       {400, "Invalid query params\n", "Ошибка HTTP 400: Invalid query params"},
-      {400, "[]", "Ошибка HTTP 400: Bad Request"},
-      {400, R"({"status":400})", "Ошибка HTTP 400: Bad Request"},
-      {404, "", "Ошибка HTTP 404: Not Found"},
-      {502, "<html><body>Bad Gateway</body></html>", "Ошибка HTTP 502: Bad Gateway"},
-      {500, R"({"detail":"cut)", "Ошибка HTTP 500: Internal Server Error"},
-      {599, "", "Ошибка HTTP 599: ответ без описания"},
-      {500, std::string(400, 'x'), "Ошибка HTTP 500: " + std::string(300, 'x') + "…"},
+      {400, "[]", "Ошибка HTTP 400"},
+      {400, R"({"status":400})", "Ошибка HTTP 400"},
+      {404, "", "Ошибка HTTP 404"},
+      {502, "<html><body>Bad Gateway</body></html>", "Ошибка HTTP 502"},
+      {500, R"({"detail":"cut)", "Ошибка HTTP 500"},
+      {599, "", "Ошибка HTTP 599"},
+      {400, std::string(400, 'x'), "Ошибка HTTP 400: " + std::string(300, 'x') + "…"},
   };
   for (const auto& c : cases) {
     const std::string shown = display_text(MarketplaceError::Http{c.status, c.body});
@@ -92,9 +102,10 @@ TEST(ErrorDisplay, AnHttpFailureShowsTheAnswersOwnMessage) {
     EXPECT_FALSE(shown.contains('{')) << shown;
     EXPECT_FALSE(shown.contains("Error:")) << shown;
   }
+  EXPECT_EQ(display_text_with_reason(MarketplaceError::Http{400, R"({"detail":"bad date"})"}),
+            "Ошибка HTTP 400 Bad Request: bad date");
   EXPECT_EQ(display_text_with_reason(MarketplaceError::Http{500, R"({"detail":"down"})"}),
-            "Ошибка HTTP 500 Internal Server Error: down");
-  EXPECT_EQ(display_text_with_reason(MarketplaceError::Http{500, ""}), "Ошибка HTTP 500 Internal Server Error");
+            "Ошибка HTTP 500 Internal Server Error");
 }
 
 TEST(TokenRefused, OnlyTheMarketplacesTokenErrorIsARefusedToken) {

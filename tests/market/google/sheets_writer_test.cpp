@@ -88,19 +88,18 @@ TEST_F(SheetsWriter, AFailedWriteRestoresTheRowsReadAndReturnsItsError) {
   fake().fail_sheets_call(4, 500);  // get, values.get, clear, update
   const auto written = rewrite_sheet_period(client_, "S", "T", header, {{"2024-05-02", 2}}, "2024-05-01", "2024-05-31");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().rfind("Bad response (500): ", 0), 0u) << written.error();
-  EXPECT_NE(written.error().find("INTERNAL"), std::string::npos);
+  // Google's English message tells nothing the status does not; its JSON never shows.
+  EXPECT_EQ(written.error(), "Ошибка HTTP 500");
   const auto seen = calls();
   EXPECT_EQ(std::ranges::count(seen, "PUT /sheets/v4/spreadsheets/S/values/T!A1?valueInputOption=USER_ENTERED"), 2);
   EXPECT_EQ(fake().tab("S", "T"), held);
 }
 
-TEST_F(SheetsWriter, AnUnsharedSpreadsheetFailsTheTitlesWithTheClientsText) {
+TEST_F(SheetsWriter, AnUnsharedSpreadsheetFailsTheTitlesWithTheStatusText) {
   fake().add_spreadsheet("S", {}, /*shared=*/false);
   const auto titles = list_sheet_titles(client_, "S");
   ASSERT_FALSE(titles);
-  EXPECT_EQ(titles.error().rfind("Bad response (403): ", 0), 0u);
-  EXPECT_NE(titles.error().find("PERMISSION_DENIED"), std::string::npos);
+  EXPECT_EQ(titles.error(), "Ошибка HTTP 403");
 }
 
 // The fake answers a plain read-back as a Russian-locale sheet does: "-1234,5", "-5%".

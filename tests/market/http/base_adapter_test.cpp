@@ -114,12 +114,13 @@ TEST_F(SendWithRetry, ARequestThatMustNotArriveTwiceEndsAtATimeoutButRetriesARef
   EXPECT_EQ(pauses().size() - before.size(), 3u);
 }
 
-// The merchant reads the answer's message; the console keeps its whole body for support.
-TEST_F(SendWithRetry, FailureShowsTheAnswersMessageAndLogsItsWholeBody) {
+// The merchant reads the status (the answer's "something went wrong" tells nothing more); the
+// console keeps its whole body for support.
+TEST_F(SendWithRetry, FailureShowsTheStatusAndLogsItsWholeBody) {
   answer_with(R"([{"status":500,"fixture":"errors/500.json","repeat":4}])");
   const auto result = get(client());
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 500: something went wrong");
+  EXPECT_EQ(display_text(result.error()), "Ошибка HTTP 500");
   EXPECT_EQ(result.error().as<MarketplaceError::Http>()->body, wb_fixture("errors/500.json"));
   EXPECT_THAT(err_lines(), ::testing::Contains("   ❌ HTTP 500 Internal Server Error /api/v1/seller-info: " +
                                                wb_fixture("errors/500.json")));

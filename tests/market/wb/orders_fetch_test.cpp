@@ -68,7 +68,7 @@ TEST_F(OrdersFetch, RefusedRequestIsPassedOn) {
   answer_orders({reply(401, "no")});
   const auto orders = fetch_orders_v1(adapter(), "T", january_9, 0);
   ASSERT_FALSE(orders.has_value());
-  EXPECT_EQ(display_text(orders.error()), "Ошибка HTTP 401: no");
+  EXPECT_EQ(display_text(orders.error()), "Ошибка HTTP 401");
   EXPECT_EQ(out_lines().size(), 1u);
 }
 

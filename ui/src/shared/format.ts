@@ -16,17 +16,31 @@ export function formatCount(value: MaybeNumber): string {
 }
 
 export function formatRating(value: MaybeNumber): string {
-  return isNumber(value) && value !== 0 ? value.toFixed(2) : MISSING;
+  return isNumber(value) && value !== 0 ? formatDecimal(value, 2) : MISSING;
 }
 
-const decimalFormats = [0, 1, 2].map(
+const decimalFormats = [0, 1, 2, 3].map(
   (digits) => new Intl.NumberFormat("ru-RU", { minimumFractionDigits: digits, maximumFractionDigits: digits }),
 );
 
-/** A number with `digits` decimals (0 to 2, one by default) and the Russian decimal comma: "12,3". */
-export function formatDecimal(value: MaybeNumber, digits: 0 | 1 | 2 = 1): string {
-  return isNumber(value) ? decimalFormats[digits].format(value) : MISSING;
+/** A number with `digits` decimals (0 to 3, one by default) and the Russian decimal comma: "12,3";
+ * a value that rounds to zero shows no sign, never "-0,0". */
+export function formatDecimal(value: MaybeNumber, digits: 0 | 1 | 2 | 3 = 1): string {
+  if (!isNumber(value)) return MISSING;
+  return decimalFormats[digits].format(roundsToZero(value, digits) ? 0 : value);
 }
+
+const upToFormats = [1, 2].map((digits) => new Intl.NumberFormat("ru-RU", { maximumFractionDigits: digits }));
+
+/** Up to `digits` decimals (one by default) with the decimal comma, without trailing zeros: "12",
+ * "12,5", "4,33". */
+export function formatUpToDecimals(value: MaybeNumber, digits: 1 | 2 = 1): string {
+  if (!isNumber(value)) return MISSING;
+  return upToFormats[digits - 1].format(roundsToZero(value, digits) ? 0 : value);
+}
+
+/** Whether `value` shows as zero with `digits` decimals. */
+export const roundsToZero = (value: number, digits = 0): boolean => Math.round(Math.abs(value) * 10 ** digits) === 0;
 
 /** A percent with `digits` decimals (0 to 2, one by default) and the Russian decimal comma: "12,3%". */
 export function formatPercent(value: MaybeNumber, digits: 0 | 1 | 2 = 1): string {
@@ -67,13 +81,13 @@ const KIB = 1024;
 const MIB = KIB * KIB;
 const GIB = MIB * KIB;
 
-/** A byte count as "512 B", "1.5 KB", "2.0 MB" or "1.25 GB" (1024 per step, decimal point); with
+/** A byte count as "512 B", "1,5 KB", "2,0 MB" or "1,25 GB" (1024 per step, decimal comma); with
  * `largest` "MB" the megabytes go on past a gibibyte. */
 export function formatFileSize(bytes: number, largest: "GB" | "MB" = "GB"): string {
   if (bytes < KIB) return `${bytes} B`;
-  if (bytes < MIB) return `${(bytes / KIB).toFixed(1)} KB`;
-  if (bytes < GIB || largest === "MB") return `${(bytes / MIB).toFixed(1)} MB`;
-  return `${(bytes / GIB).toFixed(2)} GB`;
+  if (bytes < MIB) return `${formatDecimal(bytes / KIB, 1)} KB`;
+  if (bytes < GIB || largest === "MB") return `${formatDecimal(bytes / MIB, 1)} MB`;
+  return `${formatDecimal(bytes / GIB, 2)} GB`;
 }
 
 /** The settings' name of the same byte formatter. */
@@ -111,13 +125,18 @@ export function formatRelativeTime(value: string, now: number = Date.now()): str
 }
 
 const moneyFormat = new Intl.NumberFormat("ru-RU", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-const MINUS = "\u2212";
+export const MINUS = "\u2212";
+
+/** U+2212 before a shown magnitude that is not zero: an amount that rounds to nothing is never "−0". */
+export const minusBefore = (shown: string): string => (/[1-9]/.test(shown) ? `${MINUS}${shown}` : shown);
+
+/** The shown magnitude of `value`, with U+2212 when the value is negative and the magnitude shows more than zero. */
+export const withSign = (value: number, magnitude: string): string => (value < 0 ? minusBefore(magnitude) : magnitude);
 
 /** Roubles with exactly two decimals, grouped for ru-RU, followed by " ₽"; negatives carry U+2212. */
 export function formatMoney(value: MaybeNumber): string {
   if (!isNumber(value)) return MISSING;
-  const negative = Math.round(value * 100) < 0;
-  return `${negative ? MINUS : ""}${moneyFormat.format(Math.abs(value))} ₽`;
+  return `${withSign(value, moneyFormat.format(Math.abs(value)))} ₽`;
 }
 
 /** Whole roubles with Russian grouping followed by " ₽". */

@@ -1,6 +1,7 @@
 // What a vault import reports, as the first-run wizard and the database settings both show it: the
 // rows it brought and the raw files it could not restore.
 import { formatCount } from "./format";
+import { vaultFailureText } from "./vaultFailure";
 
 export interface ImportReport {
   imported_row_counts: Record<string, number>;
@@ -15,7 +16,7 @@ export interface ImportReport {
 /** What an import that did happen left out of the raw cache; empty when it restored every raw file. */
 export function rawFilesLeftOutText(report: ImportReport): string {
   if (!report.raw_restore_error) return "";
-  return `База импортирована, но raw-файлов не восстановлено: ${formatCount(report.raw_files_not_restored)} (${report.raw_restore_error}).`;
+  return `База импортирована, но raw-файлов не восстановлено: ${formatCount(report.raw_files_not_restored)} (${vaultFailureText(report.raw_restore_error)}).`;
 }
 
 /** A report's row counts per table as the total of rows and the number of tables. */

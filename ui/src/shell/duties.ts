@@ -1,7 +1,8 @@
 // The layout's background duties for the life of the window: the reminder and unread counters,
 // desktop notifications for the critical-alert events, the start-up cash-gap check, the
-// reputation poll and the reactions to a token change and to a wipe of the cabinet. Every failure here is silent for the
-// user; only the console records it.
+// reputation poll and the reactions to a token change and to a wipe of the cabinet (which forgets
+// the old cabinet's counters, last run and live view). Every failure here is silent for the user;
+// only the console records it.
 import { createSignal, onCleanup } from "solid-js";
 import {
   cash_bridge_check_alerts,
@@ -25,7 +26,8 @@ import { isPermissionGranted, requestPermission, sendNotification } from "../api
 import type { Unsubscribe } from "../api/client";
 import { utcToday } from "../shared/dates";
 import { countRu } from "../shared/plural";
-import { SyncStore } from "../stores/sync";
+import { resetRealtime } from "../stores/realtime";
+import { forgetCabinetRun, SyncStore } from "../stores/sync";
 
 export const COUNT_INTERVAL_MS = 60_000;
 export const FIRST_REPUTATION_POLL_MS = 30_000;
@@ -211,6 +213,8 @@ export function useLayoutDuties(onTokenChange: () => void, onWipe: () => void = 
         // The wiped rows counted nothing any more; a failed recount must not bring the old figures back.
         setReminderCount(0);
         setUnreadCount(0);
+        forgetCabinetRun();
+        resetRealtime();
         onWipe();
         void countReminders();
         void countUnread();

@@ -21,6 +21,8 @@ interface RealtimeState {
 
 const [state, setState] = createStore<RealtimeState>({ snapshot: null, loading: false, error: null, changes: [], refreshedAt: 0 });
 let running = false;
+// Counts the forgettings: a refresh asked before one keeps nothing of its answer.
+let generation = 0;
 
 export const RealtimeStore = state;
 
@@ -28,26 +30,31 @@ export const RealtimeStore = state;
 export async function refreshRealtime(): Promise<void> {
   if (running) return;
   running = true;
+  const asked = generation;
   setState("loading", true);
   try {
     const next = withDefaults(await get_realtime_today<Partial<LiveSnapshot>>());
+    if (asked !== generation) return;
     const now = Date.now();
     const previous = state.snapshot;
     if (previous) setState("changes", withChange(state.changes, changeBetween(previous, next, now)));
     setState({ snapshot: next, error: null, refreshedAt: now });
   } catch (error) {
-    setState("error", String(error));
+    if (asked === generation) setState("error", String(error));
   } finally {
-    running = false;
-    setState("loading", false);
+    if (asked === generation) {
+      running = false;
+      setState("loading", false);
+    }
   }
 }
 
 /** Refresh on entry only without a snapshot or with one older than a minute. */
 export const realtimeIsStale = (now: number = Date.now()): boolean => state.snapshot === null || now - state.refreshedAt > LIVE_STALE_MS;
 
-/** Forgets everything; for tests. */
+/** Forgets everything, also what a refresh under way would bring: after a wipe of the cabinet, and between tests. */
 export function resetRealtime(): void {
+  generation += 1;
   running = false;
   setState({ snapshot: null, loading: false, error: null, changes: [], refreshedAt: 0 });
 }

@@ -139,6 +139,25 @@ export function createSyncStore() {
     if (state.activeSyncRange !== null) endSyncRange();
   };
 
+  /**
+   * The cabinet was wiped: its last run (the outcome, the log, the range) and what the status said of
+   * it (the last sync, the seller) are no longer shown; the next poll brings the rest.
+   */
+  const forgetCabinetRun = () => {
+    setState({
+      syncLogs: [],
+      syncStatus: "idle",
+      syncMessage: "",
+      activeSyncRange: null,
+      lastSyncCompletedAt: null,
+      syncRealProgress: null,
+      fadeOutAt: null,
+    });
+    if (state.status) {
+      setState("status", { last_sync: null, wb_seller_name: null, wb_token_last_validated: null });
+    }
+  };
+
   const onLogLine = (line: string) => {
     appendSyncLog(line);
     const progress = dayProgress(line);
@@ -207,6 +226,7 @@ export function createSyncStore() {
     endSyncRange,
     markSyncCompleted,
     finishSyncRun,
+    forgetCabinetRun,
     setAppStatus,
     startStatusPoller,
   };
@@ -224,6 +244,7 @@ export const {
   endSyncRange,
   markSyncCompleted,
   finishSyncRun,
+  forgetCabinetRun,
   setAppStatus,
   startStatusPoller,
 } = store;

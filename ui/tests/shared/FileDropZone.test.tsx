@@ -46,7 +46,7 @@ describe("FileDropZone", () => {
     expect(file.size).toBe(1536);
     chooseFile(file);
     await waitFor(() => expect(parsed).toHaveBeenCalledTimes(1));
-    expect(screen.getByText("1.5 KB")).toBeTruthy();
+    expect(screen.getByText("1,5 KB")).toBeTruthy();
     expect({ ...parsed.mock.calls[0][0][0] }).toEqual({ nm_id: "1", cost_price: "2" });
     expect(parsed.mock.calls[0][1]).toBe("prices.csv");
     chooseFile(file);

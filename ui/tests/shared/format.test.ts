@@ -12,8 +12,11 @@ import {
   formatRelativeTime,
   formatReviewAge,
   formatRoubles,
+  formatUpToDecimals,
   formatWithUnit,
+  minusBefore,
   starString,
+  withSign,
 } from "../../src/shared/format";
 
 describe("number formatters", () => {
@@ -22,7 +25,7 @@ describe("number formatters", () => {
     [formatCount(NaN), "—"],
     [formatCount(null), "—"],
     [formatCount(undefined), "—"],
-    [formatRating(4.5), "4.50"],
+    [formatRating(4.5), "4,50"],
     [formatRating(0), "—"],
     [formatRating(NaN), "—"],
     [formatRating(null), "—"],
@@ -35,6 +38,10 @@ describe("number formatters", () => {
     [formatDecimal(-2.45), "-2,5"],
     [formatDecimal(33.333), "33,3"],
     [formatDecimal(undefined), "—"],
+    [formatDecimal(1.2345, 3), "1,235"],
+    [formatUpToDecimals(12), "12"],
+    [formatUpToDecimals(1234.56), "1\u00a0234,6"],
+    [formatUpToDecimals(4.333, 2), "4,33"],
   ])("%s = %s", (actual, expected) => {
     expect(actual).toBe(expected);
   });
@@ -100,11 +107,11 @@ describe("formatFileSize", () => {
   it.each([
     [0, "0 B"],
     [1023, "1023 B"],
-    [1024, "1.0 KB"],
-    [1536, "1.5 KB"],
-    [2_097_152, "2.0 MB"],
-    [1024 ** 3 - 1, "1024.0 MB"],
-    [1024 ** 3 * 1.25, "1.25 GB"],
+    [1024, "1,0 KB"],
+    [1536, "1,5 KB"],
+    [2_097_152, "2,0 MB"],
+    [1024 ** 3 - 1, "1\u00a0024,0 MB"],
+    [1024 ** 3 * 1.25, "1,25 GB"],
   ])("%i → %s", (bytes, expected) => expect(formatFileSize(bytes)).toBe(expected));
 });
 
@@ -123,9 +130,9 @@ describe("the dashboard's number texts", () => {
 describe("formatters", () => {
   it.each([
     [1000, "1000 B"],
-    [1536, "1.5 KB"],
-    [5 * 1024 * 1024, "5.0 MB"],
-    [2_000_000_000, "1.86 GB"],
+    [1536, "1,5 KB"],
+    [5 * 1024 * 1024, "5,0 MB"],
+    [2_000_000_000, "1,86 GB"],
   ])("formatBytes(%i) = %s", (bytes, text) => expect(formatBytes(bytes)).toBe(text));
 
   const now = Date.parse("2026-12-15T12:00:00Z");
@@ -143,4 +150,20 @@ describe("formatters", () => {
     expect(formatDateTimeRu("2026-03-05T14:07:00")).toBe("05.03.2026, 14:07");
     expect(formatDateTimeRu("никогда")).toBe("никогда");
   });
+});
+
+// A value that rounds to zero is shown without a sign: «−0,00 ₽» and «-0,0» never show.
+describe("no minus before a zero", () => {
+  it.each([
+    [formatMoney(-0.004), "0,00 ₽"],
+    [formatMoney(-0.005), "\u22120,01 ₽"],
+    [formatDecimal(-0.04, 1), "0,0"],
+    [formatDecimal(-0.0004, 3), "0,000"],
+    [formatUpToDecimals(-0.04), "0"],
+    [formatPercent(-0.01), "0,0%"],
+    [minusBefore("0,00"), "0,00"],
+    [minusBefore("0,01"), "\u22120,01"],
+    [withSign(-0.3, "0"), "0"],
+    [withSign(-3, "3"), "\u22123"],
+  ])("%s = %s", (actual, expected) => expect(actual).toBe(expected));
 });

@@ -2,7 +2,8 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isActiveEntry } from "../../src/shell/AppLayout";
 import { COMMUNITY_URL, NEWS_URL, SUPPORT_URL } from "../../src/shared/links";
-import { setAppStatus } from "../../src/stores/sync";
+import { RealtimeStore, refreshRealtime, resetRealtime } from "../../src/stores/realtime";
+import { setAppStatus, setSyncStatus } from "../../src/stores/sync";
 import { FakeShell, FRESH_STATUS, settle } from "../support/fake_shell";
 import { currentAddress, renderAppAt } from "../support/render_app";
 
@@ -14,6 +15,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
+  resetRealtime();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -329,6 +331,36 @@ describe("the top bar", () => {
     expect(screen.queryByText("Баланс: нажмите ↻")).toBeNull();
     // No token is left to ask with.
     expect(shell.count("get_account_balance")).toBe(balances);
+  });
+
+  it("forgets the wiped cabinet's seller, last run and live view at once, before the next status comes", async () => {
+    shell.answer("get_status", {
+      ...FRESH_STATUS,
+      wildberries_connected: true,
+      wb_seller_name: "Старый магазин",
+      last_sync: "2025-03-01 13:56:00",
+    });
+    shell.answer("get_realtime_today", { orders_today: 7 });
+    renderAppAt("/");
+    await screen.findByText(/Последняя:/);
+    expect(screen.getByText("Старый магазин")).toBeTruthy();
+    setSyncStatus("cancelled", "Отменена");
+    await refreshRealtime();
+    expect(RealtimeStore.snapshot?.orders_today).toBe(7);
+    await screen.findByText("Отменена");
+    await waitFor(() => expect(shell.listeners("cabinet_wiped")).toBe(1));
+    // A live view asked before the wipe answers after it.
+    const late = shell.hold("get_realtime_today");
+    const refreshing = refreshRealtime();
+    await waitFor(() => expect(late.waiting()).toBe(1));
+    shell.hold("get_status");
+    shell.emit("cabinet_wiped", true);
+    await waitFor(() => expect(screen.queryByText(/Последняя:/)).toBeNull());
+    expect(screen.queryByText("Отменена")).toBeNull();
+    expect(screen.queryByText("Старый магазин")).toBeNull();
+    late.release({ orders_today: 7 });
+    await refreshing;
+    expect(RealtimeStore.snapshot).toBeNull();
   });
 
   it("toggles the colour scheme and keeps the choice", () => {

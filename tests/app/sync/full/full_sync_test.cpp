@@ -352,7 +352,7 @@ TEST_F(FullSync, TokenRefusedMidRunStopsItsRequestsAndFailsIt) {
   const auto answer = full_sync(false);
   EXPECT_FALSE(answer.ok);
   EXPECT_TRUE(answer.body.starts_with(
-      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401: "))
+      "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: Ошибка HTTP 401"))
       << answer.body;
   EXPECT_EQ(rows("SELECT status || '|' || message FROM sync_log"), (std::vector<std::string>{"error|" + answer.body}));
   EXPECT_EQ(status().message, "❌ Ошибка: " + answer.body);

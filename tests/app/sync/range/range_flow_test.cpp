@@ -360,7 +360,7 @@ TEST_F(RangeFlow, RunWhoseTokenIsRefusedFailsAndDoesNotCoverItsRange) {
   const auto answer = sync("2024-05-14", "2024-05-14");
   EXPECT_FALSE(answer.ok);
   const std::string refused = "Wildberries отклонил токен — подключите кабинет заново на странице «Синхронизация»: "
-                              "Ошибка HTTP 401: ";
+                              "Ошибка HTTP 401";
   EXPECT_TRUE(answer.body.starts_with(refused)) << answer.body;
   EXPECT_EQ(rows("SELECT status, message FROM sync_log"), (std::vector<std::string>{"error|" + answer.body}));
   const auto lines = log_lines();

@@ -91,7 +91,7 @@ TEST_F(RangeGeography, LongerRangeReplacesEveryDayFromItsOwnOrders) {
   const auto before = rows("SELECT date, srid FROM orders_geo ORDER BY date, srid");
   ASSERT_TRUE(sync("2024-05-12", "2024-05-14").ok);
   const auto lines = log_lines();
-  EXPECT_NE(std::ranges::find(lines, "⚠️  ⚠️ /orders недоступен: Ошибка HTTP 500: down. Drill-down по регионам будет пуст."),
+  EXPECT_NE(std::ranges::find(lines, "⚠️  ⚠️ /orders недоступен: Ошибка HTTP 500. Drill-down по регионам будет пуст."),
             lines.end());
   EXPECT_EQ(rows("SELECT date, srid FROM orders_geo ORDER BY date, srid"), before);
 }

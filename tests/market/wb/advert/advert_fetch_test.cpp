@@ -294,7 +294,7 @@ TEST_F(CampaignsPeriod, FlagSetDuringAPauseEndsQuietly) {
 TEST_F(CampaignsPeriod, NothingToAskFor) {
   answer_counts({reply(500, "down"), reply(500), reply(500), reply(500)});
   EXPECT_TRUE(fetch().empty());
-  EXPECT_EQ(out_lines().back(), "   ⚠️  Не удалось получить список кампаний: Ошибка HTTP 500: Internal Server Error");
+  EXPECT_EQ(out_lines().back(), "   ⚠️  Не удалось получить список кампаний: Ошибка HTTP 500");
 
   campaigns({group(8, {1}), group(4, {2})});
   EXPECT_TRUE(fetch().empty());

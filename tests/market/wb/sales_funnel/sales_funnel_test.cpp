@@ -171,7 +171,7 @@ TEST_F(SalesFunnel, FailingLaterPageFailsTheWholeCall) {
   answer_pages({ok(funnel_page(1000)), reply(403, "denied"), on_every_try(broken_off(funnel_page(1), 40))});
   const auto refused = fetch(one_day(2025, 3, 12));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(display_text(refused.error()), "Ошибка HTTP 403: denied");
+  EXPECT_EQ(display_text(refused.error()), "Ошибка HTTP 403");
   EXPECT_THAT(out_lines(), ::testing::Contains(R"(❌ Детали ошибки: Http { status: 403, body: "denied" })"));
   EXPECT_THAT(out_lines(), ::testing::Not(::testing::Contains(StartsWith("✅"))));
 

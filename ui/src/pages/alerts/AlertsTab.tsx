@@ -3,7 +3,7 @@
 import { createEffect, createSignal, For, on, Show } from "solid-js";
 import { notifications_dismiss, notifications_list, notifications_mark_read } from "../../api/commands";
 import { PENALTIES_TAB_LABEL, REPUTATION_TAB_LABEL } from "../../shared/labels";
-import { alertAge, matchesSeverity, severityIcon, typeLabel, type AlertNotification, type SeverityFilter } from "./alerts";
+import { alertAge, chipText, SEVERITY_CHIPS, severityIcon, shownAlerts, typeLabel, type AlertNotification, type SeverityFilter } from "./alerts";
 import styles from "./AlertsTab.module.css";
 
 // Only the newest entries are ever shown; there is no paging.
@@ -39,9 +39,8 @@ export default function AlertsTab(props: AlertsTabProps) {
 
   createEffect(on(onlyUnread, () => void load()));
 
-  const countMatching = (wanted: SeverityFilter) => items().filter((item) => matchesSeverity(wanted, item.severity)).length;
   const unreadIds = () => items().filter((item) => item.read_at === null).map((item) => item.id);
-  const shown = () => items().filter((item) => matchesSeverity(filter(), item.severity));
+  const shown = () => shownAlerts(filter(), items());
 
   /** Runs a change, reloading after it; a failure goes to the console under `failure`. */
   const change = async (run: () => Promise<unknown>, failure: string) => {
@@ -65,12 +64,6 @@ export default function AlertsTab(props: AlertsTabProps) {
     props.onOpenSource?.(item.source_table, item.source_id, item.action_url);
   };
 
-  const chips: { filter: SeverityFilter; label: string }[] = [
-    { filter: "all", label: "Все" },
-    { filter: "warning_or_above", label: "⚠️ Внимание" },
-    { filter: "critical", label: "🚨 Критичные" },
-  ];
-
   return (
     <div class={styles.tab}>
       <div class={styles.explainer}>
@@ -86,7 +79,7 @@ export default function AlertsTab(props: AlertsTabProps) {
       <div class={styles.toolbar}>
         <div class={styles.filters}>
           <span class={styles.filterLabel}>Уровень:</span>
-          <For each={chips}>
+          <For each={SEVERITY_CHIPS}>
             {(chip) => (
               <button
                 type="button"
@@ -95,7 +88,7 @@ export default function AlertsTab(props: AlertsTabProps) {
                 aria-pressed={filter() === chip.filter}
                 onClick={() => setFilter(chip.filter)}
               >
-                {`${chip.label} (${countMatching(chip.filter)})`}
+                {chipText(chip, items())}
               </button>
             )}
           </For>

@@ -66,6 +66,21 @@ export function matchesSeverity(filter: SeverityFilter, severity: string): boole
   return true;
 }
 
+/** The severity chips in their order; "Внимание" shows the critical entries with the warnings. */
+export const SEVERITY_CHIPS: { filter: SeverityFilter; label: string }[] = [
+  { filter: "all", label: "Все" },
+  { filter: "warning_or_above", label: "⚠️ Внимание" },
+  { filter: "critical", label: "🚨 Критичные" },
+];
+
+/** The entries a severity filter shows, in the list's order. */
+export const shownAlerts = <T extends { severity: string }>(filter: SeverityFilter, items: readonly T[]): T[] =>
+  items.filter((item) => matchesSeverity(filter, item.severity));
+
+/** Each chip's text with the count of the entries it shows: «⚠️ Внимание (7)». */
+export const chipText = (chip: { filter: SeverityFilter; label: string }, items: readonly { severity: string }[]): string =>
+  `${chip.label} (${shownAlerts(chip.filter, items).length})`;
+
 /** Whole units elapsed since `createdAt`; a text that is no date-time comes back unchanged. */
 export function alertAge(createdAt: string, now: number = Date.now()): string {
   const at = Date.parse(createdAt);

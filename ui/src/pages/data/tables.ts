@@ -1,6 +1,6 @@
 // The five stored tables the data page browses: their commands' keys, tab labels, columns with
 // their cell formats, which columns sort as numbers, and which fields the search looks into.
-import { formatPercent, MISSING } from "../../shared/format";
+import { formatDecimal, formatPercent, MISSING } from "../../shared/format";
 
 export type TableKey = "normalized_metrics" | "campaign_stats" | "stocks_products" | "stocks_sizes_offices" | "analytics";
 export type DataRow = Record<string, unknown>;
@@ -30,7 +30,7 @@ const isNumber = (value: unknown): value is number => typeof value === "number" 
 const text = (value: unknown) => (value === null || value === undefined ? "" : String(value));
 const count = (value: unknown) => (isNumber(value) ? grouped.format(value) : text(value));
 const roubles = (value: unknown) => (isNumber(value) ? `${grouped.format(value)} ₽` : text(value));
-const fixed = (digits: number, suffix = "") => (value: unknown) => (isNumber(value) ? `${value.toFixed(digits)}${suffix}` : text(value));
+const fixed = (digits: 0 | 1 | 2 | 3, suffix = "") => (value: unknown) => (isNumber(value) ? `${formatDecimal(value, digits)}${suffix}` : text(value));
 const noOfficeData = (value: unknown) => (value === -1 ? MISSING : count(value));
 
 type Format = (value: unknown) => string;
@@ -51,7 +51,7 @@ function metricValue(row: DataRow): string {
   if (unit === "%" || unit === "pct") return formatPercent(value);
   if (unit === "руб") return `${grouped.format(value)} ₽`;
   if (unit === "шт") return grouped.format(value);
-  return value.toFixed(2);
+  return formatDecimal(value, 2);
 }
 
 const sells = (row: DataRow) => isNumber(row.orders_per_day) && row.orders_per_day > 0;

@@ -13,7 +13,8 @@ import {
 import { closeWindow } from "../../api/window";
 import { formatCount, formatFileSize } from "../../shared/format";
 import { rawFilesLeftOutText, rowTotals, type ImportReport } from "../../shared/vaultImport";
-import { finishFailureText, issueText, type PathValidation, type RelocationResult } from "./first_time";
+import { vaultFailureText } from "../../shared/vaultFailure";
+import { issueText, type PathValidation, type RelocationResult } from "./first_time";
 import styles from "./FirstRunWizard.module.css";
 
 type Step = "welcome" | "path" | "import" | "done";
@@ -104,7 +105,7 @@ export default function FirstRunWizard() {
       await first_time_finalize_setup(chosenPath());
       setStep("done");
     } catch (failure) {
-      setError(finishFailureText(String(failure)));
+      setError(vaultFailureText(String(failure)));
     } finally {
       setBusy(false);
     }

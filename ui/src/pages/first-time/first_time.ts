@@ -1,4 +1,5 @@
-// What the first-run wizard says about a folder's issues and a failed finish.
+// What the first-run wizard says about a folder's issues; a failed finish speaks through the one
+// mapping of the vault's failures (shared/vaultFailure.ts).
 export interface PathIssue {
   kind: string;
   path?: string;
@@ -30,19 +31,4 @@ export function issueText(issue: PathIssue): string {
     default:
       return "";
   }
-}
-
-/** The native failures of an import that the user can act on get a Russian explanation. */
-export function finishFailureText(text: string): string {
-  if (text.startsWith("Schema version mismatch: DB has v")) {
-    return "Архив был сделан более новой версией Quillon — обновите приложение и попробуйте снова.";
-  }
-  if (text.includes("is newer than what this build understands")) return "Формат архива слишком новый — обновите приложение.";
-  if (text.includes("sha256 mismatch") || text.startsWith("Integrity check failed: ")) {
-    return "Архив повреждён (не совпадает контрольная сумма). Попробуйте другой ZIP или создайте новый Export.";
-  }
-  if (text.startsWith("Archive manifest is malformed or missing: ")) {
-    return "В архиве нет корректного manifest.json — это не ZIP от Quillon. Проверьте файл.";
-  }
-  return text;
 }

@@ -1,6 +1,7 @@
 // The number formats every logistics view shares. Negative amounts carry "−" (U+2212).
 import { openUrl } from "../../api";
 import { productPageUrl } from "../../shared/storefront";
+import { formatDecimal, withSign } from "../../shared/format";
 
 export const MINUS = "\u2212";
 const grouped = new Intl.NumberFormat("ru-RU", { maximumFractionDigits: 0 });
@@ -14,14 +15,13 @@ export const formatRubSigned = (value: number): string =>
 export const formatRubPlusMinus = (value: number): string => (Math.round(value) > 0 ? `+${formatRubSigned(value)}` : formatRubSigned(value));
 
 export function formatRubCompact(value: number): string {
-  const sign = value < 0 ? MINUS : "";
   const abs = Math.abs(value);
-  if (abs >= 1_000_000) return `${sign}${(abs / 1_000_000).toFixed(2)} млн ₽`;
-  if (abs >= 10_000) return `${sign}${Math.round(abs / 1000)}k ₽`;
-  return `${sign}${grouped.format(Math.round(abs))} ₽`;
+  if (abs >= 1_000_000) return `${withSign(value, formatDecimal(abs / 1_000_000, 2))} млн ₽`;
+  if (abs >= 10_000) return `${withSign(value, String(Math.round(abs / 1000)))}k ₽`;
+  return `${withSign(value, grouped.format(Math.round(abs)))} ₽`;
 }
 
-export const formatIndex = (value: number): string => value.toFixed(2);
+export const formatIndex = (value: number): string => formatDecimal(value, 2);
 
 export function formatHours(hours: number): string {
   if (hours < 24) return `${Math.round(hours)}ч`;

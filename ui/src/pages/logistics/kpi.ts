@@ -1,5 +1,5 @@
 // The four KPI cards of the page header, computed from the reports.
-import { formatPercent } from "../../shared/format";
+import { formatDecimal, formatPercent } from "../../shared/format";
 import { countRu } from "../../shared/plural";
 import { formatIndex, formatQuantity, formatRubSigned } from "./format";
 import type { HistoryRow, LocalizationReport, MoneyReport } from "./types";
@@ -22,7 +22,7 @@ export function indexDelta(report: LocalizationReport, history: HistoryRow[]): {
   if (Math.abs(delta) < 0.005) return { text: "без изменений", tone: null };
   const better = delta < 0;
   return {
-    text: `${better ? "▼" : "▲"} ${Math.abs(delta).toFixed(2)} ${better ? "— улучшилась" : "— больше трансферов"}`,
+    text: `${better ? "▼" : "▲"} ${formatDecimal(Math.abs(delta), 2)} ${better ? "— улучшилась" : "— больше трансферов"}`,
     tone: better ? "good" : "bad",
   };
 }

@@ -3,6 +3,7 @@
 import { createSignal, For, onMount, Show } from "solid-js";
 import { recovery_get_state, recovery_restore_snapshot, vault_list_snapshots, vault_verify_snapshot } from "../../api/commands";
 import type { SnapshotEntry } from "../../shared/snapshotEntry";
+import { vaultFailureText } from "../../shared/vaultFailure";
 import { reasonExplanation, reasonTitle, restoreQuestion, snapshotMeta, type RecoveryRecord } from "./recovery";
 import styles from "./RecoveryPage.module.css";
 
@@ -38,7 +39,7 @@ export default function RecoveryPage() {
       // The native side stored the result in the index; the reloaded row shows it.
       setSnapshots(await vault_list_snapshots<SnapshotEntry[]>());
     } catch (failure) {
-      setError(`Проверка не удалась: ${String(failure)}`);
+      setError(`Проверка не удалась: ${vaultFailureText(String(failure))}`);
     } finally {
       // Only the last started check shows as running.
       if (verifying() === id) setVerifying(null);
@@ -55,7 +56,7 @@ export default function RecoveryPage() {
       await recovery_restore_snapshot(id);
       setRestored(true);
     } catch (failure) {
-      setError(`Восстановление не удалось: ${String(failure)}`);
+      setError(`Восстановление не удалось: ${vaultFailureText(String(failure))}`);
     } finally {
       setRestoring(false);
     }

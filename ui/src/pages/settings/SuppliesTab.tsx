@@ -3,6 +3,7 @@
 import { createSignal, For, onMount, Show } from "solid-js";
 import { get_supplies, sync_supplies, sync_supply_details } from "../../api/commands";
 import { errorText } from "../../shared/errorPrefix";
+import { countRu } from "../../shared/plural";
 import { createStatus, StatusLine } from "./conventions";
 import type { Supply } from "./costPrices";
 import { boxTypeLabel, DEFAULT_DEPTH_DAYS, depthDays, searchSupplies, statusColours, statusLabel, warehouseOf } from "./supplies";
@@ -36,7 +37,7 @@ export default function SuppliesTab() {
     setSyncing(true);
     try {
       const count = await sync_supplies(depthDays(depth()));
-      status.success(`✅ Синхронизировано ${count} поставок из WB API`);
+      status.success(`✅ Синхронизировано ${countRu(count, "поставка", "поставки", "поставок")} из WB API`);
       void load();
     } catch (failure) {
       status.error(`Ошибка синхронизации: ${errorText(failure)}`);

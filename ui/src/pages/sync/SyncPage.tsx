@@ -4,6 +4,7 @@
 import { createSignal, For, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { get_unique_skus, type AppStatus } from "../../api/commands";
 import { openUrl } from "../../api/opener";
+import { withErrorPrefix } from "../../shared/errorPrefix";
 import { Modal } from "../../shared/Modal";
 import { PENALTIES_TAB_LABEL, REPUTATION_TAB_LABEL } from "../../shared/labels";
 import { SyncProgressBanner } from "../../shared/SyncProgressBanner";
@@ -48,6 +49,7 @@ const CATCH_UP_HINT =
 export default function SyncPage() {
   const [token, setToken] = createSignal("");
   const [connecting, setConnecting] = createSignal(false);
+  const [tokenFailure, setTokenFailure] = createSignal<string | null>(null);
   const [skuCount, setSkuCount] = createSignal<number | null>(null);
   const [skuRefreshing, setSkuRefreshing] = createSignal(false);
   const [periodStart, setPeriodStart] = createSignal("");
@@ -93,9 +95,11 @@ export default function SyncPage() {
   const connect = async () => {
     const previousCabinet = holdsCabinet();
     setConnecting(true);
-    const connectedNow = await connectToken(token());
+    setTokenFailure(null);
+    const failure = await connectToken(token());
     setConnecting(false);
-    if (connectedNow) {
+    setTokenFailure(failure);
+    if (failure === null) {
       setToken("");
       if (previousCabinet) setNewCabinetAsked(true);
       else await answerNewCabinet(false);
@@ -207,6 +211,13 @@ export default function SyncPage() {
               {connected() ? "Обновить" : "Подключить"}
             </button>
           </form>
+          <Show when={tokenFailure()}>
+            {(failure) => (
+              <p class={styles.tokenFailure} role="alert" aria-label="Ошибка подключения">
+                {withErrorPrefix("Ошибка: ", failure())}
+              </p>
+            )}
+          </Show>
           <Show when={connected()}>
             <button
               type="button"

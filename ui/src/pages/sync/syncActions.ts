@@ -205,18 +205,18 @@ export async function requestCancel(): Promise<void> {
 // answers them.
 const LOGGED_NATIVELY = [/^Ошибка проверки токена: /, /^Недействительный токен Wildberries$/];
 
-/** The token goes to the native side only; an error that echoes it is masked before it is logged,
- * and one that the native side has logged already is not logged twice. */
-export async function connectToken(token: string): Promise<boolean> {
+/** The token goes to the native side only; an error that echoes it is masked before it is shown,
+ * and one that the native side has logged already is not logged twice. Answers null once
+ * connected, else the failure's sentence for the token card. */
+export async function connectToken(token: string): Promise<string | null> {
   try {
     await connect_wildberries(token);
-    return true;
+    return null;
   } catch (error) {
-    const text = String(error);
-    if (!LOGGED_NATIVELY.some((pattern) => pattern.test(text))) {
-      appendSyncLog(withErrorPrefix("Ошибка: ", token ? text.replaceAll(token, "***") : text));
-    }
-    return false;
+    const raw = String(error);
+    const text = token ? raw.replaceAll(token, "***") : raw;
+    if (!LOGGED_NATIVELY.some((pattern) => pattern.test(text))) appendSyncLog(withErrorPrefix("Ошибка: ", text));
+    return text;
   }
 }
 

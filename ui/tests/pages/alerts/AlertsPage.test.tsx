@@ -64,6 +64,23 @@ describe("AlertsPage", () => {
     expect(rows()).toHaveLength(3);
   });
 
+  it("shows under each chip as many rows as the chip counts, the unread filter on or off", async () => {
+    const severities = ["critical", "warning", "warning", "info", "critical", "something_new"];
+    await openPage(severities.map((severity, index) => alert({ severity, read_at: index % 2 ? "2025-01-01T00:00:00Z" : null })));
+    // The chips are the buttons that end in a count: «⚠️ Внимание (3)».
+    const check = () => {
+      for (const chip of screen.getAllByRole("button").filter((button) => /\(\d+\)$/.test(button.textContent ?? ""))) {
+        fireEvent.click(chip);
+        expect(rows()).toHaveLength(Number(/\((\d+)\)$/.exec(chip.textContent ?? "")![1]));
+      }
+    };
+    check();
+    shell.answer("notifications_list", severities.filter((_, index) => index % 2 === 0).map((severity) => alert({ severity })));
+    fireEvent.click(screen.getByLabelText("Только непрочитанные (3)"));
+    await waitFor(() => expect(screen.getByText("Все (3)")).toBeTruthy());
+    check();
+  });
+
   it("tells a filter that hides everything from an empty feed", async () => {
     await openPage([alert({ severity: "warning" })]);
     fireEvent.click(screen.getByText("🚨 Критичные (0)"));

@@ -1,7 +1,7 @@
 // The alerts' texts: how old an entry reads in every time zone, each type's label and the page
 // each source opens.
 import { describe, expect, it } from "vitest";
-import { alertAge, sourceRoute, typeLabel } from "../../../src/pages/alerts/alerts";
+import { alertAge, chipText, SEVERITY_CHIPS, shownAlerts, sourceRoute, typeLabel } from "../../../src/pages/alerts/alerts";
 import { inZones } from "../../support/time_zones";
 
 describe("relative time of an entry", () => {
@@ -43,4 +43,22 @@ describe("labels and sources", () => {
     ["https://example.com/", null],
     [null, null],
   ])("an answer-queue entry with the link %s → %s", (link, route) => expect(sourceRoute("response_queue", "7", link)).toBe(route));
+});
+
+describe("the severity chips", () => {
+  const feed = (...severities: string[]) => severities.map((severity, id) => ({ id, severity }));
+  it.each([
+    [feed(), ["Все (0)", "⚠️ Внимание (0)", "🚨 Критичные (0)"]],
+    [feed("critical", "critical", "critical", "warning", "warning", "warning", "warning", "info"), ["Все (8)", "⚠️ Внимание (7)", "🚨 Критичные (3)"]],
+    [feed("info", "info"), ["Все (2)", "⚠️ Внимание (0)", "🚨 Критичные (0)"]],
+    [feed("warning", "unknown", "critical"), ["Все (3)", "⚠️ Внимание (2)", "🚨 Критичные (1)"]],
+  ])("over %j read %j, each the count of the entries it shows", (items, texts) => {
+    expect(SEVERITY_CHIPS.map((chip) => chipText(chip, items))).toEqual(texts);
+    for (const [index, chip] of SEVERITY_CHIPS.entries()) {
+      expect(texts[index]).toBe(`${chip.label} (${shownAlerts(chip.filter, items).length})`);
+    }
+  });
+
+  it("keeps the list's order in what a filter shows", () =>
+    expect(shownAlerts("warning_or_above", feed("info", "warning", "critical", "warning")).map((item) => item.id)).toEqual([1, 2, 3]));
 });

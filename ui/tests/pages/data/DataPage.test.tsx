@@ -161,7 +161,7 @@ describe("DataPage", () => {
       value({ value: 1234567.8, unit: "руб" }),
       value({ value: 1234.4, unit: "шт" }),
       value({ value: 1.234, unit: "" }),
-    ]).toEqual(["12,3%", "1\u00a0234\u00a0568 ₽", "1\u00a0234", "1.23"]);
+    ]).toEqual(["12,3%", "1\u00a0234\u00a0568 ₽", "1\u00a0234", "1,23"]);
     const office = tableOf("stocks_sizes_offices").columns.find((column) => column.field === "stock_count_office")!;
     expect([office.format({ stock_count_office: -1 }), office.format({ stock_count_office: 4 })]).toEqual(["—", "4"]);
     const stock = (field: string) => tableOf("stocks_products").columns.find((column) => column.field === field)!.format;

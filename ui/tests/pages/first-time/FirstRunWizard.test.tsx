@@ -165,7 +165,7 @@ describe("FirstRunWizard", () => {
     });
     await toImportStep();
     chooseArchive();
-    expect(screen.getByText("📄 vault.zip (1.5 KB)")).toBeTruthy();
+    expect(screen.getByText("📄 vault.zip (1,5 KB)")).toBeTruthy();
     await press("Готово →");
     expect(await screen.findByText("Всё готово ✓")).toBeTruthy();
     const [call] = shell.callsOf("vault_import") as { args: Record<string, unknown> }[];

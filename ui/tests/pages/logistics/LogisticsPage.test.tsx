@@ -87,9 +87,9 @@ describe("frame", () => {
     const reload = shell.hold("compute_localization_index_now");
     markSyncCompleted();
     await waitFor(() => expect(reload.waiting()).toBe(1));
-    expect(cards()[0]).toContain("1.00");
+    expect(cards()[0]).toContain("1,00");
     reload.release(ilReport({ localization_index: 1.2 }));
-    await waitFor(() => expect(cards()[0]).toContain("1.20"));
+    await waitFor(() => expect(cards()[0]).toContain("1,20"));
   });
 
   it("offers a retry after a failure", async () => {
@@ -154,7 +154,7 @@ describe("overspend tab", () => {
   it("has no recompute without unattributed deliveries", async () => {
     shell.answer("get_money_overview", moneyReport({ deliveries_total: 0, deliveries_classified: 0, deliveries_unknown_route: 0 }));
     await openPage();
-    expect(screen.getByTestId("meter-done").style.width).toBe("100%");
+    expect(screen.getByTestId("meter-done").style.width).toBe("0%");
     expect(screen.queryByText("🔄 Пересчитать orders_geo")).toBeNull();
   });
 

@@ -7,7 +7,8 @@ const NB = "\u00a0";
 describe("formatters", () => {
   it.each([
     [formatRubCompact(12345), "12k ₽"],
-    [formatRubCompact(-2500000), "−2.50 млн ₽"],
+    [formatRubCompact(-2500000), "−2,50 млн ₽"],
+    [formatRubCompact(-0.3), "0 ₽"],
     [formatRubCompact(999), "999 ₽"],
     [formatRubSigned(12345), `12${NB}345 ₽`],
     [formatRubSigned(-1234.6), `−1${NB}235 ₽`],

@@ -32,7 +32,7 @@ describe("RecoveryPage", () => {
     await openPage(RECORD, [snapshot({ note: "перед миграцией" })]);
     expect(screen.getByRole("heading", { name: "Сбой защитного цикла миграции" })).toBeTruthy();
     expect(screen.getByText("safe_migrate_pre").parentElement!.textContent).toBe("Ошибка на шаге: safe_migrate_pre");
-    expect(within(row()).getByText(/^schema v13 · .* · 1\.5 KB \(исходный 2\.0 MB\) · app 0\.1\.0$/)).toBeTruthy();
+    expect(within(row()).getByText(/^schema v13 · .* · 1,5 KB \(исходный 2,0 MB\) · app 0\.1\.0$/)).toBeTruthy();
     expect(within(row()).getByText("📝 перед миграцией")).toBeTruthy();
     expect(within(row()).queryByText(/проверен|провалилась/)).toBeNull();
   });
@@ -77,7 +77,7 @@ describe("RecoveryPage", () => {
     const running = within(row()).getByText("…") as HTMLButtonElement;
     expect(running.disabled).toBe(true);
     check.fail("Snapshot not found: auto_x");
-    expect(await screen.findByText("Проверка не удалась: Snapshot not found: auto_x")).toBeTruthy();
+    expect(await screen.findByText("Проверка не удалась: Snapshot auto_x не найден.")).toBeTruthy();
     expect(within(row()).getByText("Проверить")).toBeTruthy();
   });
 
@@ -103,7 +103,7 @@ describe("RecoveryPage", () => {
     shell.fail("recovery_restore_snapshot", "Snapshot not found: auto_x");
     fireEvent.click(screen.getByDisplayValue("auto_x"));
     fireEvent.click(screen.getByText("Восстановить выбранный"));
-    expect(await screen.findByText("Восстановление не удалось: Snapshot not found: auto_x")).toBeTruthy();
+    expect(await screen.findByText("Восстановление не удалось: Snapshot auto_x не найден.")).toBeTruthy();
     expect((screen.getByText("Восстановить выбранный") as HTMLButtonElement).disabled).toBe(false);
     expect(screen.getByDisplayValue("auto_x")).toBeTruthy();
   });

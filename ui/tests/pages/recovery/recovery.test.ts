@@ -24,7 +24,7 @@ describe("what the page says about the failure", () => {
       hour: "2-digit",
       minute: "2-digit",
     }).format(new Date("2025-02-03T04:05:00Z"));
-    expect(snapshotMeta(snapshot())).toBe(`schema v13 · ${created} · 1.5 KB (исходный 2.0 MB) · app 0.1.0`);
+    expect(snapshotMeta(snapshot())).toBe(`schema v13 · ${created} · 1,5 KB (исходный 2,0 MB) · app 0.1.0`);
     expect(snapshotMeta({ ...snapshot(), created_at: "когда-то" })).toContain(" · когда-то · ");
   });
 });

@@ -42,6 +42,16 @@ describe("SuppliesTab", () => {
     expect(await screen.findByText("Ошибка синхронизации: token scope not allowed")).toBeTruthy();
   });
 
+  it.each([
+    [1, "✅ Синхронизировано 1 поставка из WB API"],
+    [3, "✅ Синхронизировано 3 поставки из WB API"],
+  ])("names %i synced supplies with the noun in the form the count takes", async (count, text) => {
+    shell.answer("sync_supplies", count);
+    await openSettingsTab("Поставки");
+    fireEvent.click(screen.getByText("🔄 Синхронизировать"));
+    expect(await screen.findByText(text)).toBeTruthy();
+  });
+
   it("labels unknown codes, shows a zero cost, and loads the details of a row without a warehouse", async () => {
     shell.sequence("get_supplies", [
       [supply({ wb_supply_id: 42, status_id: 9, box_type_id: 3, acceptance_cost: 0 })],

@@ -388,21 +388,36 @@ describe("the token", () => {
     openPage();
     typeToken();
     await waitFor(() => expect(logTexts()).toEqual(["Ошибка загрузки профиля пользователя: нет файла ***"]));
+    expect(screen.getByRole("alert", { name: "Ошибка подключения" }).textContent).toBe(
+      "Ошибка загрузки профиля пользователя: нет файла ***",
+    );
     expect(screen.queryByRole("dialog")).toBeNull();
     expect((screen.getByPlaceholderText("API токен...") as HTMLInputElement).value).toBe(secret);
   });
 
-  it.each(["Ошибка проверки токена: Wildberries не принял токен (token problem)", "Недействительный токен Wildberries"])(
-    "leaves the check's failure %j to the native log line, shown once",
-    async (failure) => {
-      shell.fail("connect_wildberries", failure);
-      openPage();
-      typeToken();
-      await settle();
-      expect(shell.count("connect_wildberries")).toBe(1);
-      expect(logTexts()).toEqual([]);
-    },
-  );
+  it.each([
+    ["Ошибка проверки токена: Wildberries не принял токен", "Ошибка проверки токена: Wildberries не принял токен"],
+    ["Недействительный токен Wildberries", "Ошибка: Недействительный токен Wildberries"],
+  ])("shows the check's failure %j once in the token card and leaves the log to the native line", async (failure, shown) => {
+    shell.fail("connect_wildberries", failure);
+    openPage();
+    typeToken();
+    await settle();
+    expect(shell.count("connect_wildberries")).toBe(1);
+    expect(logTexts()).toEqual([]);
+    expect(screen.getAllByRole("alert").map((alert) => alert.textContent)).toEqual([shown]);
+  });
+
+  it("clears the card's failure once a token connects", async () => {
+    shell.fail("connect_wildberries", "Ошибка проверки токена: Ошибка HTTP 429");
+    shell.answer("refresh_skus", 0);
+    openPage();
+    typeToken();
+    await screen.findByRole("alert", { name: "Ошибка подключения" });
+    shell.answer("connect_wildberries", true);
+    typeToken();
+    await waitFor(() => expect(screen.queryByRole("alert", { name: "Ошибка подключения" })).toBeNull());
+  });
 
   it("connects with Enter in the token field, once while the check runs", async () => {
     const held = shell.hold("connect_wildberries");

@@ -1,6 +1,6 @@
 // The advertising funnel: five steps from views to theoretical buyouts with their conversions,
 // the changes against the preceding period and the four factoids.
-import { formatPercent } from "../../../shared/format";
+import { formatDecimal, formatPercent } from "../../../shared/format";
 import { adRatios, ratio, sumCampaigns } from "./adTotals";
 import type { CampaignRow } from "../types";
 
@@ -46,10 +46,10 @@ export function adFunnel(rows: CampaignRow[], previousRows: CampaignRow[], buyou
   const factoids =
     sums.spend > 0
       ? [
-          { label: "CPO", text: `${figures.cpo.toFixed(0)} ₽` },
-          { label: "CPS", text: figures.cps === 0 ? "—" : `${figures.cps.toFixed(0)} ₽` },
+          { label: "CPO", text: `${formatDecimal(figures.cpo, 0)} ₽` },
+          { label: "CPS", text: figures.cps === 0 ? "—" : `${formatDecimal(figures.cps, 0)} ₽` },
           { label: "DRR", text: formatPercent(figures.drr) },
-          { label: "ROAS", text: `${figures.roas.toFixed(1)}x` },
+          { label: "ROAS", text: `${formatDecimal(figures.roas, 1)}x` },
         ]
       : [];
   return { steps, factoids };

@@ -3,7 +3,7 @@
 import type { EChartsOption } from "echarts";
 import { escapeMarkup } from "../../../shared/charts/charts";
 import { thousandsLabel } from "../../../shared/charts/thousandsLabel";
-import { formatPercent } from "../../../shared/format";
+import { formatDecimal, formatPercent, formatUpToDecimals } from "../../../shared/format";
 import type { AdSeries } from "./adTotals";
 
 type Unit = "руб" | "шт" | "%" | "x" | "none";
@@ -43,20 +43,19 @@ export const adMetricStyle = (key: string): AdMetricStyle & { listed: boolean } 
   return style ? { ...style, listed: true } : { label: key, unit: "none", big: true, color: "#888", listed: false };
 };
 
-const upToOne = (value: number) => String(Math.round(value * 10) / 10);
 
 export function adTooltipValue(value: number, unit: Unit): string {
   switch (unit) {
     case "%":
       return formatPercent(value);
     case "x":
-      return `${value.toFixed(1)}x`;
+      return `${formatDecimal(value, 1)}x`;
     case "шт":
-      return `${value.toFixed(0)} шт`;
+      return `${formatDecimal(value, 0)} шт`;
     case "руб":
-      return `${upToOne(value)} ₽`;
+      return `${formatUpToDecimals(value)} ₽`;
     default:
-      return upToOne(value);
+      return formatUpToDecimals(value);
   }
 }
 

@@ -47,7 +47,7 @@ export function campaignTableRows(rows: CampaignRow[], buyoutRate: number): Camp
 }
 
 const roubles = (value: number) => `${formatCount(value)} ₽`;
-const orMissing = (value: number) => (value === 0 ? MISSING : `${value.toFixed(0)} ₽`);
+const orMissing = (value: number) => (value === 0 ? MISSING : `${formatDecimal(value, 0)} ₽`);
 
 export type SortKey = keyof CampaignTableRow;
 export const DEFAULT_CAMPAIGN_SORT: TableSort<SortKey> = { key: "spend", descending: true };
@@ -64,7 +64,7 @@ export const CAMPAIGN_COLUMNS: { key: SortKey; header: string; text: (row: Campa
   { key: "cpo", header: "Стоим. заказа", text: (row) => orMissing(row.cpo) },
   { key: "cps", header: "Стоим. выкупа", text: (row) => orMissing(row.cps) },
   { key: "drr", header: "ДРР, %", text: (row) => formatDecimal(row.drr) },
-  { key: "roas", header: "Окупаемость", text: (row) => row.roas.toFixed(1) },
+  { key: "roas", header: "Окупаемость", text: (row) => formatDecimal(row.roas, 1) },
   { key: "revenue", header: "Выручка, ₽", text: (row) => roubles(row.revenue) },
   { key: "buyout_rate", header: "% выкупа", text: (row) => (row.buyout_rate === 0 ? MISSING : formatPercent(row.buyout_rate, 0)) },
 ];

@@ -1,6 +1,7 @@
 // The automatic diagnostics of the advertising tab: the current totals against the preceding
 // period's, only when the preceding period has campaign rows.
 import type { AdTotals } from "./adTotals";
+import { formatDecimal } from "../../../shared/format";
 
 export interface Diagnostic {
   kind: "warning" | "success";
@@ -19,7 +20,7 @@ export function diagnose(current: AdTotals, previous: AdTotals | null): Diagnost
     warn(`CPC вырос на ${percent((current.cpc / previous.cpc - 1) * 100)}% — неэффективные ставки`);
   if (current.cr > 0 && previous.cr > 0 && current.cr < 0.7 * previous.cr)
     warn(`CR снизился на ${percent((1 - current.cr / previous.cr) * 100)}% — трафик не конвертируется`);
-  if (current.roas >= 2) lines.push({ kind: "success", text: `ROAS ${current.roas.toFixed(1)} — реклама прибыльна` });
-  else if (current.roas < 1 && current.spend > 0) warn(`ROAS ${current.roas.toFixed(1)} — реклама убыточна`);
+  if (current.roas >= 2) lines.push({ kind: "success", text: `ROAS ${formatDecimal(current.roas, 1)} — реклама прибыльна` });
+  else if (current.roas < 1 && current.spend > 0) warn(`ROAS ${formatDecimal(current.roas, 1)} — реклама убыточна`);
   return lines;
 }

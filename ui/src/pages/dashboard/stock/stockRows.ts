@@ -1,6 +1,6 @@
 // The stock tab's figures over yesterday's stocks: the snapshot's rows and their sums, the status
 // and buyout cell of a row, the texts of the planning table and its sorting.
-import { formatCount, MISSING } from "../../../shared/format";
+import { formatCount, formatDecimal, MISSING } from "../../../shared/format";
 import type { StockRow } from "../types";
 
 export interface StockSummary {
@@ -64,7 +64,7 @@ const selling = (row: StockRow) => row.orders_per_day > 0;
 export function stockCells(row: StockRow) {
   return {
     stock: formatCount(row.stock_count),
-    ordersPerDay: selling(row) ? row.orders_per_day.toFixed(1) : MISSING,
+    ordersPerDay: selling(row) ? formatDecimal(row.orders_per_day, 1) : MISSING,
     daysLeft: !selling(row) || row.days_left >= 9000 ? "∞" : String(Math.round(row.days_left)),
     daysTillOrder: selling(row) ? String(Math.round(row.days_till_order)) : MISSING,
     supplyPlan: selling(row) ? formatCount(row.supply_plan) : MISSING,

@@ -1,9 +1,10 @@
 // The explanation of the quantity to order, the title of the "К заказу (шт)" cell. It is computed
 // here from the row and the constants; the quantity itself is shown as the native side read it.
 import type { StockRow } from "../types";
+import { formatDecimal } from "../../../shared/format";
 
 const DEFAULT_RETURN_DAYS = 14;
-const one = (value: number) => value.toFixed(1);
+const one = (value: number) => formatDecimal(value, 1);
 
 export function supplyExplanation(row: StockRow, leadTimeDays: number, horizonDays: number): string {
   const o = row.orders_per_day;

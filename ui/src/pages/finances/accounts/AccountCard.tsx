@@ -1,5 +1,6 @@
 // One account: icon, name, balance, sparkline and the period's flows in and out.
-import { compactAmount, MINUS } from "../shared/money";
+import { minusBefore } from "../../../shared/format";
+import { compactAmount } from "../shared/money";
 import Sparkline from "../shared/Sparkline";
 import { accountIcon, sparkColor, type AccountOverview } from "./accounts";
 import shared from "../shared/finance.module.css";
@@ -25,10 +26,7 @@ export default function AccountCard(props: { account: AccountOverview; selected:
       <Sparkline points={account().sparkline} color={sparkColor(account().sparkline)} height={28} />
       <span class={styles.cardFlows}>
         <span class={shared.income}>+{compactAmount(account().income_period + account().transfer_in_period, "accounts")}</span>{" "}
-        <span class={shared.expense}>
-          {MINUS}
-          {compactAmount(account().expense_period + account().transfer_out_period, "accounts")}
-        </span>
+        <span class={shared.expense}>{minusBefore(compactAmount(account().expense_period + account().transfer_out_period, "accounts"))}</span>
       </span>
     </button>
   );

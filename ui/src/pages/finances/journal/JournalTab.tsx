@@ -14,7 +14,6 @@ import CategorySelect from "../shared/CategorySelect";
 import { ChoiceSelect, IdSelect } from "../shared/Choice";
 import { ErrorLine } from "../shared/Modal";
 import { DIRECTION_BADGES, OPERATION_LABELS, signedAmount } from "../shared/directions";
-import { exactAmount, MINUS } from "../shared/money";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow, DdsTransactionRow, FlowType } from "../shared/types";
 import { EMPTY_INPUTS, journalSummary, transactionFilter, type FilterInputs } from "./filters";
 import { createJournalPages } from "./journalPages";
@@ -195,15 +194,15 @@ export default function JournalTab() {
           Операций <b>{summary().count}</b>
         </span>
         <span>
-          Поступления <b class={shared.income}>{`+${exactAmount(summary().income)} ₽`}</b>
+          Поступления <b class={shared.income}>{`${signedAmount("income", summary().income)} ₽`}</b>
         </span>
         <span>
-          Списания <b class={shared.expense}>{`${MINUS}${exactAmount(summary().expense)} ₽`}</b>
+          Списания <b class={shared.expense}>{`${signedAmount("expense", summary().expense)} ₽`}</b>
         </span>
         <span>
           Сальдо{" "}
           <b class={summary().balance >= 0 ? shared.income : shared.expense}>
-            {`${summary().balance >= 0 ? "+" : MINUS}${exactAmount(Math.abs(summary().balance))} ₽`}
+            {`${signedAmount(summary().balance >= 0 ? "income" : "expense", summary().balance)} ₽`}
           </b>
         </span>
       </div>

@@ -3,7 +3,7 @@
 import { createSignal, Show } from "solid-js";
 import { dds_get_overview } from "../../../api/commands";
 import { countRu } from "../../../shared/plural";
-import { exactAmount } from "../shared/money";
+import { signedAmount } from "../shared/directions";
 import { createPeriodReport } from "../shared/periodReport";
 import ReportFrame from "../shared/ReportFrame";
 import CashFlowChart from "./CashFlowChart";
@@ -68,13 +68,13 @@ export default function FinanceOverviewTab() {
               <button type="button" class={styles.openCard} onClick={() => setOpenList("receivables")}>
                 <span class={styles.openTitle}>Дебиторская задолженность</span>
                 <span class={shared.sectionNote}>Ожидаемые поступления · нажмите для детализации</span>
-                <span class={`${styles.openValue} ${shared.income}`}>{`+${exactAmount(overview().receivables.amount)} ₽`}</span>
+                <span class={`${styles.openValue} ${shared.income}`}>{`${signedAmount("income", overview().receivables.amount)} ₽`}</span>
                 <span class={shared.muted}>{`${counterparties(overview().receivables.count)} →`}</span>
               </button>
               <button type="button" class={styles.openCard} onClick={() => setOpenList("payables")}>
                 <span class={styles.openTitle}>Кредиторская задолженность</span>
                 <span class={shared.sectionNote}>Ожидаемые списания · нажмите для детализации</span>
-                <span class={`${styles.openValue} ${shared.expense}`}>{`\u2212${exactAmount(overview().payables.amount)} ₽`}</span>
+                <span class={`${styles.openValue} ${shared.expense}`}>{`${signedAmount("expense", overview().payables.amount)} ₽`}</span>
                 <span class={shared.muted}>{`${counterparties(overview().payables.count)} →`}</span>
               </button>
             </div>

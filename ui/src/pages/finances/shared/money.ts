@@ -1,7 +1,9 @@
 // Roubles as the finance tabs show them: exact with two decimals, or compact in one of five styles
-// (each place that shows compact amounts has its own thresholds). Negatives carry U+2212.
+// (each place that shows compact amounts has its own thresholds). Negatives carry U+2212, unless
+// they show as zero.
+import { MINUS, withSign } from "../../../shared/format";
 
-export const MINUS = "\u2212";
+export { MINUS };
 
 export type CompactStyle = "kpi" | "counterparty" | "openAmounts" | "pnl" | "accounts";
 
@@ -29,8 +31,7 @@ const finite = (value: number | null | undefined): number => (typeof value === "
 /** Two decimals, grouped, U+2212 before a negative amount; no currency. */
 export function exactAmount(value: number | null | undefined): string {
   const v = finite(value);
-  const negative = Math.round(v * 100) < 0;
-  return `${negative ? MINUS : ""}${exactFormat.format(Math.abs(v))}`;
+  return withSign(v, exactFormat.format(Math.abs(v)));
 }
 
 /** `exactAmount` followed by " ₽". */
@@ -46,15 +47,16 @@ function compactMagnitude(magnitude: number, rule: CompactRule): string {
 /** The compact form of `value` in `style`, with U+2212 before a negative one. */
 export function compactAmount(value: number | null | undefined, style: CompactStyle): string {
   const v = finite(value);
-  const text = compactMagnitude(Math.abs(v), COMPACT_RULES[style]);
-  return v < 0 && Math.abs(v) >= 0.01 ? `${MINUS}${text}` : text;
+  return withSign(v, compactMagnitude(Math.abs(v), COMPACT_RULES[style]));
 }
 
-/** "+" before zero or more, U+2212 before a negative value, then the compact magnitude. */
+/** "+" before zero or more, U+2212 before a negative value, then the compact magnitude; a negative
+ * value that shows as zero takes "+". */
 export function signedCompact(value: number | null | undefined, style: CompactStyle): string {
   const v = finite(value);
-  return `${v < 0 ? MINUS : "+"}${compactMagnitude(Math.abs(v), COMPACT_RULES[style])}`;
+  const signed = withSign(v, compactMagnitude(Math.abs(v), COMPACT_RULES[style]));
+  return signed.startsWith(MINUS) ? signed : `+${signed}`;
 }
 
 /** Whole roubles, grouped, with " ₽" (chart tooltips). */
-export const wholeMoney = (value: number): string => `${value < 0 ? MINUS : ""}${fractionFormats[0].format(Math.abs(Math.round(value)))} ₽`;
+export const wholeMoney = (value: number): string => `${withSign(value, fractionFormats[0].format(Math.abs(Math.round(value))))} ₽`;

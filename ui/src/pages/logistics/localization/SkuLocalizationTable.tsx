@@ -1,7 +1,7 @@
 // Localization of each SKU of the current report, with the low / high filters.
 import { createSignal, For, Show } from "solid-js";
 import { FilterChips, type Chip } from "../FilterChips";
-import { formatPercent } from "../../../shared/format";
+import { formatDecimal, formatPercent } from "../../../shared/format";
 import { formatQuantity } from "../format";
 import styles from "../logistics.module.css";
 import { SkuCells } from "../ProductLink";
@@ -57,9 +57,9 @@ export default function SkuLocalizationTable(props: { rows: PerSkuRow[] }) {
                     ({row.local_orders}/{row.orders})
                   </span>
                 </td>
-                <td>{row.ktr.toFixed(2)}</td>
-                <td>{row.krp_pct.toFixed(2)}</td>
-                <td class={styles.bold}>{row.contribution_to_il.toFixed(3)}</td>
+                <td>{formatDecimal(row.ktr, 2)}</td>
+                <td>{formatDecimal(row.krp_pct, 2)}</td>
+                <td class={styles.bold}>{formatDecimal(row.contribution_to_il, 3)}</td>
               </tr>
             )}
           </For>

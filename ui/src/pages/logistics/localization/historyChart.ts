@@ -1,6 +1,7 @@
 // The index history chart as geometry: a 640 × 190 drawing of ИЛ and ИРП over the snapshots,
 // oldest first, with the baseline at 1 and date labels under the first, middle and last point.
 import type { HistoryRow } from "../types";
+import { formatDecimal } from "../../../shared/format";
 
 export const VIEW = { width: 640, height: 190, top: 16, right: 16, bottom: 30, left: 40 };
 const PLOT_W = VIEW.width - VIEW.left - VIEW.right;
@@ -45,8 +46,8 @@ export function historyChart(history: HistoryRow[]): HistoryChart {
     baselineY: y(1),
     axisLabels: [
       { text: "1.0", y: y(1) + 3 },
-      { text: max.toFixed(1), y: y(max) + 3 },
-      { text: min.toFixed(1), y: y(min) + 3 },
+      { text: formatDecimal(max, 1), y: y(max) + 3 },
+      { text: formatDecimal(min, 1), y: y(min) + 3 },
     ],
     il: points.map((row, i) => ({ x: x(i), y: y(row.localization_index) })),
     irp: points.map((row, i) => ({ x: x(i), y: y(row.distribution_index) })),

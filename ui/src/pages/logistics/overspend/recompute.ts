@@ -1,5 +1,6 @@
 // The message after recomputing orders_geo from the raw store, and whether the reports reload.
 import { pluralRu } from "../../../shared/plural";
+import { formatDecimal } from "../../../shared/format";
 
 export interface MaterializeClass {
   class: string;
@@ -17,7 +18,7 @@ export function recomputeOutcome(perClass: MaterializeClass[] | undefined): { me
         "ℹ️ В raw cache нет сохранённых ответов `wb_orders` — нечего пересчитывать. Запустите основной sync «Синхронизация» хотя бы раз.",
       reload: true,
     };
-  const seconds = (entry.duration_ms / 1000).toFixed(1);
+  const seconds = formatDecimal(entry.duration_ms / 1000, 1);
   return {
     message: `✓ orders_geo пересчитан: ${entry.rows_inserted} ${pluralRu(entry.rows_inserted, "строка", "строки", "строк")} из ${entry.blobs_read} blobs за ${seconds}с. Если перерасход пересчитался слабо — за более старые периоды данных в WB API уже нет; нужен расширенный sync orders.`,
     reload: true,
@@ -28,8 +29,9 @@ export function recomputeOutcome(perClass: MaterializeClass[] | undefined): { me
 const ATTRIBUTION_WARNING = /маршрут.*не определ|без атрибуци/i;
 export const shownWarnings = (warnings: string[]): string[] => warnings.filter((text) => !ATTRIBUTION_WARNING.test(text));
 
-/** The attributed and pending parts of the meter, percent with one decimal. */
-export function attributionParts(total: number, classified: number, unknown: number): { done: string; pending: string } {
-  if (total === 0) return { done: "100.0", pending: "0.0" };
-  return { done: ((classified / total) * 100).toFixed(1), pending: ((unknown / total) * 100).toFixed(1) };
+/** The attributed and pending parts of the meter, percent of its width; a report without
+ * deliveries has nothing attributed and leaves it empty. */
+export function attributionParts(total: number, classified: number, unknown: number): { done: number; pending: number } {
+  if (total === 0) return { done: 0, pending: 0 };
+  return { done: (classified / total) * 100, pending: (unknown / total) * 100 };
 }

@@ -4,7 +4,7 @@ import { formatHours } from "../format";
 import styles from "../logistics.module.css";
 import type { PriorityCell } from "../speed/speed";
 import { matrixWarehouses, MATRIX_REGIONS, rateLevel } from "./health";
-import { formatPercent } from "../../../shared/format";
+import { formatDecimal, formatPercent } from "../../../shared/format";
 import { pluralRu } from "../../../shared/plural";
 
 function tooltip(region: string, warehouse: string, cell: PriorityCell | undefined, isMain: boolean): string {
@@ -13,7 +13,7 @@ function tooltip(region: string, warehouse: string, cell: PriorityCell | undefin
     `${region} ↔ ${warehouse}`,
     `Доля выбора WB: ${formatPercent(cell.selection_rate * 100)}`,
     `Опросов: ${cell.samples}`,
-    `Сборка: ${cell.avg_time1_days.toFixed(1)} д`,
+    `Сборка: ${formatDecimal(cell.avg_time1_days, 1)} д`,
     `Доставка: ${formatHours(cell.avg_time2_hours)}`,
     ...(isMain ? ["★ главный склад этого региона"] : []),
   ].join("\n");
@@ -50,7 +50,7 @@ export default function PriorityMatrix(props: { cells: PriorityCell[] }) {
             <tr>
               <th>Регион \ Склад</th>
               <For each={columns()}>
-                {(column) => <th title={`Склад «${column.name}» · суммарная активность по всем регионам: ${column.total.toFixed(2)}`}>{column.name}</th>}
+                {(column) => <th title={`Склад «${column.name}» · суммарная активность по всем регионам: ${formatDecimal(column.total, 2)}`}>{column.name}</th>}
               </For>
             </tr>
           </thead>

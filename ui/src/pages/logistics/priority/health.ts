@@ -3,6 +3,7 @@
 import { DISTRICT_ORDER } from "../districts";
 import { formatQuantity } from "../format";
 import type { PriorityCell } from "../speed/speed";
+import { formatDecimal } from "../../../shared/format";
 
 export interface RegionDemand {
   region_id: number;
@@ -165,7 +166,7 @@ export interface CoverageSummary {
 
 export function coverageSummary(orders: number, stock: StockInFo | null, fo: string): CoverageSummary {
   const rate = orders / 30;
-  const rateText = rate.toFixed(1);
+  const rateText = formatDecimal(rate, 1);
   const unitsInFo = stock?.units_in_fo ?? 0;
   const total = stock?.total_units ?? 0;
   const other = stock?.max_other_fo && stock.max_other_fo.units > 0 ? stock.max_other_fo : null;

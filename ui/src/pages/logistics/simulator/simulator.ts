@@ -1,5 +1,6 @@
 // The simulator's scenario rows and the texts of its result.
 import { formatRubPlusMinus, formatRubSigned } from "../format";
+import { formatDecimal } from "../../../shared/format";
 
 export interface SimulationInput {
   nm_id: number;
@@ -46,5 +47,5 @@ export function savingsBadge(savings: number): { text: string; tone: "neutral" |
 export function indexChange(baseline: number, projected: number): { arrow: "▼" | "▲"; amount: string } | null {
   const diff = projected - baseline;
   if (Math.abs(diff) < 0.005) return null;
-  return { arrow: diff < 0 ? "▼" : "▲", amount: Math.abs(diff).toFixed(2) };
+  return { arrow: diff < 0 ? "▼" : "▲", amount: formatDecimal(Math.abs(diff), 2) };
 }

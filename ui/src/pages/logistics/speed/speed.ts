@@ -1,5 +1,5 @@
 // The speed report's shapes, its header figures, the refresh texts and the table's sorting.
-import { formatPercent } from "../../../shared/format";
+import { formatDecimal, formatPercent } from "../../../shared/format";
 import { pluralRu } from "../../../shared/plural";
 
 export interface WarehouseRow {
@@ -71,7 +71,7 @@ export const progressPercent = (progress: RefreshProgress): number =>
 
 export function completedMessage(done: RefreshCompleted): string {
   if (done.status === "completed")
-    return `✓ Refresh завершён: ${done.snapshots_inserted} snapshots сохранено за ${(done.duration_ms / 1000).toFixed(1)}с`;
+    return `✓ Refresh завершён: ${done.snapshots_inserted} snapshots сохранено за ${formatDecimal(done.duration_ms / 1000, 1)}с`;
   return done.status === "cancelled" ? "⚠️ Refresh отменён" : "❌ Refresh failed";
 }
 
@@ -86,7 +86,7 @@ export function medianTime1Text(rows: WarehouseRow[]): string {
   const days = rows.map((row) => row.avg_time1_days).sort((a, b) => a - b);
   const middle = Math.floor(days.length / 2);
   const median = days.length % 2 === 1 ? days[middle] : (days[middle - 1] + days[middle]) / 2;
-  return `${median.toFixed(1)} д`;
+  return `${formatDecimal(median, 1)} д`;
 }
 
 export type SortKey = "office" | "fo" | "time1" | "time2" | "topChoice" | "qty" | "priority";

@@ -2,6 +2,7 @@
 import { countRu } from "../../../shared/plural";
 import { bold, plain, type Span } from "./spans";
 import type { ComplianceSyncResult } from "./records";
+import { formatDecimal } from "../../../shared/format";
 
 const NOTIFICATIONS = ["нотификация", "нотификации", "нотификаций"] as const;
 
@@ -35,7 +36,7 @@ function resultBanner(result: ComplianceSyncResult): Banner {
   if (warnings > 0) {
     return { kind: "warning", spans: [plain(`⚠️ Синхронизация завершена с ${countRu(warnings, "предупреждением", "предупреждениями", "предупреждениями")}. Подробности — в логе.`)] };
   }
-  const seconds = (result.elapsed_ms / 1000).toFixed(1);
+  const seconds = formatDecimal(result.elapsed_ms / 1000, 1);
   return {
     kind: "success",
     spans: [plain(`✅ Синхронизация завершена за ${seconds}с. ${countRu(result.notifications_created, ...NOTIFICATIONS)} создано.`)],

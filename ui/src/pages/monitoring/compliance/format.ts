@@ -1,9 +1,7 @@
 // How the penalties tab writes the values of its records: whole roubles, charges with a minus sign,
 // dates as DD.MM.YYYY, sizes as "Ш × Д × В", and the photo addresses it may show.
-import { formatCount, formatDate, MISSING } from "../../../shared/format";
+import { formatCount, formatDate, minusBefore, MISSING } from "../../../shared/format";
 import { safeUrl } from "../safeUrl";
-
-const MINUS = "\u2212";
 
 const isAmount = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 const isPresent = (value: unknown) => value !== null && value !== undefined && value !== "";
@@ -11,8 +9,8 @@ const isPresent = (value: unknown) => value !== null && value !== undefined && v
 /** Whole roubles, rounded, grouped as ru-RU; "—" for a missing or non-numeric value. */
 export const money = (value: unknown): string => (isAmount(value) ? formatCount(value) : MISSING);
 
-/** An amount the marketplace charged: "−" and the money. */
-export const charge = (value: unknown): string => (isAmount(value) ? MINUS + money(value) : MISSING);
+/** An amount the marketplace charged: "−" and the money, none before a charge of 0. */
+export const charge = (value: unknown): string => (isAmount(value) ? minusBefore(money(value)) : MISSING);
 
 /** A present value as text followed by `unit` (" ₽", " л", "%"); "—" for a missing one. */
 export function withUnit(value: unknown, unit = ""): string {

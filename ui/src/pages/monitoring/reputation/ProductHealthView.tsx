@@ -86,7 +86,7 @@ export default function ProductHealthView(props: ProductHealthViewProps) {
     <div class={styles.healthBlock}>
       <div class={list.infoBanner}>
         ℹ️ Товары взвешены по <b>продажам</b>: репутация бестселлера важнее длинного хвоста. ABC-тиры — по вкладу в выручку (A ≤ 80% / B / C). 🔴 =
-        A-товар с проблемой (рейтинг {"<"} 4.9 или возвраты {">"} 2.5%), 🟡 = следить, 🟢 = в норме. Клик по строке — отзывы товара.
+        A-товар с проблемой (рейтинг {"<"} 4,9 или возвраты {">"} 2,5%), 🟡 = следить, 🟢 = в норме. Клик по строке — отзывы товара.
       </div>
       <Switch>
         <Match when={props.loading}>
@@ -234,7 +234,7 @@ export default function ProductHealthView(props: ProductHealthViewProps) {
           </Show>
           <p class={styles.tableFooterHint}>
             ABC — по вкладу в выручку из финотчёта (выкупы). Возвраты — qty_returned/qty_sold. «Почему» — топ-кластер жалоб из Инсайтов. Здоровье: A-товар +
-            рейтинг {"<"} 4.9 ИЛИ возвраты {">"} 2.5% → 🔴.
+            рейтинг {"<"} 4,9 ИЛИ возвраты {">"} 2,5% → 🔴.
           </p>
         </Match>
       </Switch>

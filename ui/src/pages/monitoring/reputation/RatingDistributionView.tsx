@@ -75,9 +75,9 @@ export default function RatingDistributionView(props: { summary: AnyRow | null; 
             </For>
           </div>
           <div class={styles.trendLegend}>
-            <span class={`${styles.trendLegendDot} ${styles.trendBarOk}`} /> <span class={styles.trendLegendLabel}>≥4.5★</span>
-            <span class={`${styles.trendLegendDot} ${styles.trendBarWarn}`} /> <span class={styles.trendLegendLabel}>3.5-4.5★</span>
-            <span class={`${styles.trendLegendDot} ${styles.trendBarDanger}`} /> <span class={styles.trendLegendLabel}>{"<3.5★"}</span>
+            <span class={`${styles.trendLegendDot} ${styles.trendBarOk}`} /> <span class={styles.trendLegendLabel}>≥4,5★</span>
+            <span class={`${styles.trendLegendDot} ${styles.trendBarWarn}`} /> <span class={styles.trendLegendLabel}>3,5–4,5★</span>
+            <span class={`${styles.trendLegendDot} ${styles.trendBarDanger}`} /> <span class={styles.trendLegendLabel}>{"<3,5★"}</span>
             <span class={styles.trendLegendHint}>{`· последние ${countRu(shown().length, "день", "дня", "дней")} с отзывами`}</span>
           </div>
         </Show>

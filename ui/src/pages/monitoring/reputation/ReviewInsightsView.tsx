@@ -1,7 +1,7 @@
 // What buyers say about the products in the period: praised and criticised themes, the negative
 // segment with its complaint clusters, the size fit of sized products and the buyers' photos.
 import { For, Match, Show, Switch, type JSX } from "solid-js";
-import { formatCount, formatPercent, MISSING } from "../../../shared/format";
+import { formatCount, formatDecimal, formatPercent, MISSING } from "../../../shared/format";
 import { countRu } from "../../../shared/plural";
 import { REVIEWS } from "./banners";
 import { fitLegend, fitShares, FIT_ROWS, photoSample, type SizeFitSku } from "./insights";
@@ -77,7 +77,7 @@ export default function ReviewInsightsView(props: { insights: AnyRow | null; loa
                     {(theme: AnyRow) => (
                       <span class={`${styles.themeChip} ${styles.themeChipNeg}`}>
                         {theme.label} <span class={styles.themeChipNum}>{theme.count}</span>{" "}
-                        <span class={styles.themeChipAvg}>{`${Number(theme.avg_rating ?? 0).toFixed(1)}★`}</span>
+                        <span class={styles.themeChipAvg}>{`${formatDecimal(Number(theme.avg_rating ?? 0), 1)}★`}</span>
                       </span>
                     )}
                   </For>

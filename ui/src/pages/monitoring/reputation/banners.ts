@@ -1,5 +1,6 @@
 // The texts of the sync banners and of the one-star notice.
 import { countRu, pluralRu } from "../../../shared/plural";
+import { formatDecimal } from "../../../shared/format";
 
 export const REVIEWS = ["отзыв", "отзыва", "отзывов"] as const;
 const NOTIFICATIONS = ["нотификация", "нотификации", "нотификаций"] as const;
@@ -20,7 +21,7 @@ export interface ReputationSyncResult {
 }
 
 const fetched = (counts?: SyncCounts) => counts?.fetched ?? 0;
-const seconds = (result: ReputationSyncResult) => (result.elapsed_ms / 1000).toFixed(1);
+const seconds = (result: ReputationSyncResult) => formatDecimal(result.elapsed_ms / 1000, 1);
 
 export function successText(result: ReputationSyncResult): string {
   const reviews = fetched(result.reviews_unanswered) + fetched(result.reviews_answered);

@@ -13,6 +13,7 @@ import {
 } from "../../../api/commands";
 import { formatBytes, formatDateTimeRu, formatPercent } from "../../../shared/format";
 import { errorText } from "../../../shared/errorPrefix";
+import { vaultFailureText } from "../../../shared/vaultFailure";
 import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import {
@@ -44,7 +45,7 @@ export default function SnapshotsSection() {
       setVault(nextVault);
       setSnapshots(nextSnapshots);
     } catch (failure) {
-      status.error(`Ошибка загрузки: ${errorText(failure)}`);
+      status.error(`Ошибка загрузки: ${vaultFailureText(errorText(failure))}`);
     }
   };
   onMount(() => void load());
@@ -58,7 +59,7 @@ export default function SnapshotsSection() {
       else status.error(text);
       if (reload) await load();
     } catch (failure) {
-      status.error(`${failurePrefix}${errorText(failure)}`);
+      status.error(`${failurePrefix}${vaultFailureText(errorText(failure))}`);
     } finally {
       setBusy(false);
     }

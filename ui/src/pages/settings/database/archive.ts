@@ -1,5 +1,6 @@
 // What the vault export and import sections say about their reports and failures.
 import { formatCount, pluralRu } from "../../../shared/format";
+import { vaultFailureText } from "../../../shared/vaultFailure";
 import { rawFilesLeftOutText, rowTotals, type ImportReport } from "../../../shared/vaultImport";
 
 export interface ExportReport {
@@ -40,14 +41,11 @@ const FAILURE_HINTS: { marks: string[]; hint: string }[] = [
     marks: ["VaultNotEmpty", "not empty"],
     hint: " Текущая БД содержит данные. Включите «Заменить существующую БД» и подтвердите.",
   },
-  {
-    marks: ["SchemaNewerThanApp", "Schema version mismatch"],
-    hint: " Архив сделан более новой версией приложения — обновите app и попробуйте снова.",
-  },
 ];
 
-/** The native failure with the first hint whose mark it contains. */
+/** The native failure in the seller's words with the first hint whose mark its text contains; an
+ * archive of a newer version is told to update the application by the words themselves. */
 export function importFailureText(error: string): string {
   const hint = FAILURE_HINTS.find((entry) => entry.marks.some((mark) => error.includes(mark)))?.hint ?? "";
-  return `Ошибка импорта: ${error}${hint}`;
+  return `Ошибка импорта: ${vaultFailureText(error)}${hint}`;
 }

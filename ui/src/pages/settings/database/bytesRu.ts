@@ -1,14 +1,15 @@
 // The clean-up section's own byte format, in Russian units ("512 Б", "1.5 КБ", "3.00 МБ"), and what it
 // says after a cabinet wipe.
 import { countRu } from "../../../shared/plural";
+import { formatDecimal } from "../../../shared/format";
 
 const KIB = 1024;
 const MIB = KIB * KIB;
 
 export function formatBytesRu(bytes: number): string {
   if (bytes < KIB) return `${bytes} Б`;
-  if (bytes < MIB) return `${(bytes / KIB).toFixed(1)} КБ`;
-  return `${(bytes / MIB).toFixed(2)} МБ`;
+  if (bytes < MIB) return `${formatDecimal(bytes / KIB, 1)} КБ`;
+  return `${formatDecimal(bytes / MIB, 2)} МБ`;
 }
 
 export interface WipeReport {

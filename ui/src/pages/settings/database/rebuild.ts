@@ -1,4 +1,5 @@
 // The table classes that can be rebuilt from the raw cache, the progress of a run and its report.
+import { formatDecimal } from "../../../shared/format";
 export const REBUILD_CLASSES: { key: string; label: string }[] = [
   { key: "financial_reports", label: "Финансовый отчёт + Заказы" },
   { key: "orders_geo", label: "География заказов" },
@@ -53,4 +54,4 @@ export interface RebuildReport {
   total_rows_without_key: number;
 }
 
-export const seconds = (milliseconds: number): string => (milliseconds / 1000).toFixed(1);
+export const seconds = (milliseconds: number): string => formatDecimal(milliseconds / 1000, 1);

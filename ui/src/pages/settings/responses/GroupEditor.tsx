@@ -1,8 +1,9 @@
 // The template group editor: an internal name and an optional description.
 import { createSignal } from "solid-js";
 import { save_response_template_group } from "../../../api/commands";
-import { createdAtOrNow, NAME_MAX_LENGTH, type TemplateGroup } from "./records";
-import { createEditorSave, EditorFooter, ErrorBanner, ResponseField, ResponseModal } from "./ResponseModal";
+import { nameProblem } from "./fieldChecks";
+import { createdAtOrNow, type TemplateGroup } from "./records";
+import { createEditorSave, EditorFooter, ErrorBanner, FieldProblem, ResponseField, ResponseModal } from "./ResponseModal";
 import styles from "./ResponseTemplatesTab.module.css";
 
 export default function GroupEditor(props: { group: TemplateGroup; onClose: () => void; onSaved: () => void }) {
@@ -11,6 +12,7 @@ export default function GroupEditor(props: { group: TemplateGroup; onClose: () =
     () => save_response_template_group({ ...group(), created_at: createdAtOrNow(group().created_at) }),
     props.onSaved,
   );
+  const nameRefusal = () => nameProblem("Название группы", group().name);
 
   return (
     <ResponseModal
@@ -20,7 +22,7 @@ export default function GroupEditor(props: { group: TemplateGroup; onClose: () =
         <EditorFooter
           label="Сохранить"
           saving={saving.saving()}
-          disabled={group().name.trim() === ""}
+          disabled={group().name.trim() === "" || nameRefusal() !== null}
           onSave={() => void saving.run()}
           onClose={props.onClose}
         />
@@ -30,10 +32,11 @@ export default function GroupEditor(props: { group: TemplateGroup; onClose: () =
         <input
           class={styles.fieldInput}
           placeholder="например: thanks_5_short"
-          maxLength={NAME_MAX_LENGTH}
           value={group().name}
+          aria-invalid={nameRefusal() !== null}
           onInput={(event) => setGroup({ ...group(), name: event.currentTarget.value })}
         />
+        <FieldProblem text={nameRefusal()} />
         <span class={styles.fieldDesc}>Внутреннее имя (snake_case рекомендуется). UNIQUE в рамках кабинета.</span>
       </ResponseField>
       <ResponseField label="Описание (для UI)">

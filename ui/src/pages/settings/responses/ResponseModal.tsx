@@ -65,6 +65,17 @@ export function createEditorSave(save: () => Promise<unknown>, onSaved: () => vo
   return { saving, error, run };
 }
 
+/** The sentence that refuses what a field holds, under the field. */
+export function FieldProblem(props: { text: string | null | undefined }) {
+  return (
+    <Show when={props.text}>
+      <span class={styles.fieldProblem} role="alert">
+        {props.text}
+      </span>
+    </Show>
+  );
+}
+
 export function ErrorBanner(props: { error: string | null }) {
   return (
     <Show when={props.error}>

@@ -2,8 +2,9 @@
 // the conditions that must all hold. Emptied fields are stored as "any" (null).
 import { createSignal, For, Show } from "solid-js";
 import { save_response_rule } from "../../../api/commands";
-import { createdAtOrNow, NAME_MAX_LENGTH, ORDER_STATUS_OPTIONS, RULE_ACTIONS, ruleAction, SIZE_OPTIONS, usesTemplateGroup, type Rule, type TemplateGroup } from "./records";
-import { createEditorSave, EditorFooter, ErrorBanner, ResponseField, ResponseModal } from "./ResponseModal";
+import { ruleProblems, type RuleJsonField, type RuleProblems } from "./fieldChecks";
+import { createdAtOrNow, ORDER_STATUS_OPTIONS, RULE_ACTIONS, ruleAction, SIZE_OPTIONS, usesTemplateGroup, type Rule, type TemplateGroup } from "./records";
+import { createEditorSave, EditorFooter, ErrorBanner, FieldProblem, ResponseField, ResponseModal } from "./ResponseModal";
 import styles from "./ResponseTemplatesTab.module.css";
 
 const textOrNull = (text: string): string | null => (text === "" ? null : text);
@@ -20,20 +21,24 @@ export default function RuleEditor(props: { rule: Rule; groups: TemplateGroup[];
   const [rule, setRule] = createSignal<Rule>({ ...props.rule });
   const edit = (change: Partial<Rule>) => setRule((current) => ({ ...current, ...change }));
   const isNew = () => props.rule.id === 0;
+  const problems = () => ruleProblems(rule());
+  const refused = () => Object.keys(problems()).length > 0;
   const saving = createEditorSave(() => {
     const now = new Date();
     const current = rule();
     return save_response_rule({ ...current, created_at: createdAtOrNow(current.created_at, now), updated_at: now.toISOString() });
   }, props.onSaved);
 
-  const textInput = (key: "text_regex" | "bable_keywords_json" | "nm_id_filter_json" | "subject_filter_json", placeholder: string) => (
+  const textInput = (key: "text_regex" | RuleJsonField, placeholder: string) => (
     <input
       class={styles.fieldInput}
       placeholder={placeholder}
       value={rule()[key] ?? ""}
+      aria-invalid={key !== "text_regex" && problems()[key] !== undefined}
       onInput={(event) => edit({ [key]: textOrNull(event.currentTarget.value) })}
     />
   );
+  const problemOf = (key: keyof RuleProblems) => <FieldProblem text={problems()[key]} />;
 
   const ratingInput = (key: "rating_min" | "rating_max") => (
     <input
@@ -71,7 +76,7 @@ export default function RuleEditor(props: { rule: Rule; groups: TemplateGroup[];
         <EditorFooter
           label={isNew() ? "Создать правило" : "Сохранить изменения"}
           saving={saving.saving()}
-          disabled={rule().name.trim() === ""}
+          disabled={rule().name.trim() === "" || refused()}
           onSave={() => void saving.run()}
           onClose={props.onClose}
         />
@@ -81,10 +86,11 @@ export default function RuleEditor(props: { rule: Rule; groups: TemplateGroup[];
         <input
           class={styles.fieldInput}
           placeholder="например: 5★ с фото"
-          maxLength={NAME_MAX_LENGTH}
           value={rule().name}
+          aria-invalid={problems().name !== undefined}
           onInput={(event) => edit({ name: event.currentTarget.value })}
         />
+        {problemOf("name")}
       </ResponseField>
       <ResponseField label="Действие">
         <select class={styles.fieldInput} value={rule().action} onChange={(event) => edit({ action: event.currentTarget.value })}>
@@ -122,11 +128,18 @@ export default function RuleEditor(props: { rule: Rule; groups: TemplateGroup[];
       </ResponseField>
       <ResponseField label="Ключевые слова bables (JSON массив, опц.)">
         {textInput("bable_keywords_json", '["прекрасный", "красивый"]')}
+        {problemOf("bable_keywords_json")}
         <span class={styles.fieldDesc}>Любое из слов должно встретиться в bables отзыва (case-insensitive substring).</span>
       </ResponseField>
       <div class={styles.fieldGrid}>
-        <ResponseField label="Фильтр по nm_id (JSON массив, опц.)">{textInput("nm_id_filter_json", "[12345, 67890]")}</ResponseField>
-        <ResponseField label="Фильтр по категориям (subject_id, JSON массив)">{textInput("subject_filter_json", "[177, 200]")}</ResponseField>
+        <ResponseField label="Фильтр по nm_id (JSON массив, опц.)">
+          {textInput("nm_id_filter_json", "[12345, 67890]")}
+          {problemOf("nm_id_filter_json")}
+        </ResponseField>
+        <ResponseField label="Фильтр по категориям (subject_id, JSON массив)">
+          {textInput("subject_filter_json", "[177, 200]")}
+          {problemOf("subject_filter_json")}
+        </ResponseField>
       </div>
       <ErrorBanner error={saving.error()} />
     </ResponseModal>

@@ -27,7 +27,7 @@ describe("the advertising funnel", () => {
       { label: "CPO", text: "100 ₽" },
       { label: "CPS", text: "125 ₽" },
       { label: "DRR", text: "25,0%" },
-      { label: "ROAS", text: "4.0x" },
+      { label: "ROAS", text: "4,0x" },
     ]);
     expect(adFunnel([worked], [], 0).factoids[1]).toEqual({ label: "CPS", text: "—" });
     expect(adFunnel([campaign({ views: 5 })], [], 80).factoids).toEqual([]);

@@ -12,7 +12,7 @@ describe("the campaign table and chart", () => {
     expect(option.series.map((series) => series.yAxisIndex)).toEqual([0, 1]);
     expect(option.grid.right).toBe(60);
     expect(adMetricsOption({ dates: [], series: {} }, ["spend"])).toBeNull();
-    expect([adTooltipValue(2.345, "%"), adTooltipValue(4, "x"), adTooltipValue(3.6, "шт"), adTooltipValue(10.25, "руб")]).toEqual(["2,3%", "4.0x", "4 шт", "10.3 ₽"]);
+    expect([adTooltipValue(2.345, "%"), adTooltipValue(4, "x"), adTooltipValue(3.6, "шт"), adTooltipValue(10.25, "руб")]).toEqual(["2,3%", "4,0x", "4 шт", "10,3 ₽"]);
   });
 
   // Spend alone, spend beside the click cost, the click cost alone: every axis the money lands on.

@@ -11,8 +11,8 @@ describe("diagnostics", () => {
     ["CTR fell", { views: 1000, clicks: 6 }, { views: 1000, clicks: 10 }, "warning", "CTR снизился на 40% — проблемы с креативами или таргетингом"],
     ["CPC rose", { clicks: 100, sum: 1350 }, { clicks: 100, sum: 1000 }, "warning", "CPC вырос на 35% — неэффективные ставки"],
     ["CR fell", { clicks: 100, orders: 3 }, { clicks: 100, orders: 5 }, "warning", "CR снизился на 40% — трафик не конвертируется"],
-    ["ROAS high", { sum: 100, sum_price: 250 }, { sum: 100 }, "success", "ROAS 2.5 — реклама прибыльна"],
-    ["ROAS low", { sum: 100, sum_price: 50 }, { sum: 100 }, "warning", "ROAS 0.5 — реклама убыточна"],
+    ["ROAS high", { sum: 100, sum_price: 250 }, { sum: 100 }, "success", "ROAS 2,5 — реклама прибыльна"],
+    ["ROAS low", { sum: 100, sum_price: 50 }, { sum: 100 }, "warning", "ROAS 0,5 — реклама убыточна"],
   ])("%s", (_name, current, previous, kind, text) => {
     expect(diagnose(totals(current), totals(previous))).toContainEqual({ kind, text });
   });

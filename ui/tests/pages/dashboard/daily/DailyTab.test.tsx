@@ -100,8 +100,10 @@ async function openDailyTab() {
 
 const card = (name: string) => screen.getByRole("region", { name });
 const chartIn = (name: string) => within(card(name)).getByTestId("chart");
+// Each chart is drawn in a task of its own: on a busy machine (the whole suite beside the native
+// tests) the drawing may take seconds.
 const click = async (name: string, params: object) => {
-  await waitFor(() => expect(drawnCharts.clicks.has(chartIn(name))).toBe(true));
+  await waitFor(() => expect(drawnCharts.clicks.has(chartIn(name))).toBe(true), { timeout: 5000 });
   drawnCharts.clicks.get(chartIn(name))!(params);
 };
 

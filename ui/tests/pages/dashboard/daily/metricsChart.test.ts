@@ -143,7 +143,7 @@ describe("axes and series", () => {
       { axisValue: "2025-03-05", marker: "", seriesName: "Заказы шт", value: 7, seriesIndex: 2 },
     ]);
     expect(text).toContain("DRR: 12,3%");
-    expect(text).toContain("Выручка: 1234.6 ₽");
+    expect(text).toContain("Выручка: 1\u00a0234,6 ₽");
     expect(text).toContain("Заказы шт: 7 шт");
     expect(text).toContain("<b>Поставка товара</b> Партия SKU: 111, 222");
   });

@@ -47,7 +47,7 @@ const cardOf = (name: string) => screen.getAllByTestId("account-card").find((car
 
 describe("AccountsTab", () => {
   it("loads the quarter and shows totals, operating cards and the funds section", async () => {
-    await openTab([account({}), account({ account_id: 2, name: "Резерв", acc_type: "fund", sparkline: [5] })]);
+    await openTab([account({}), account({ account_id: 2, name: "Резерв", acc_type: "fund", sparkline: [5], expense_period: 0 })]);
     const quarter = presetPeriod("quarter");
     expect(shell.callsOf("dds_get_accounts_overview")).toEqual([{ dateFrom: quarter.from, dateTo: quarter.to, groupBy: "month" }]);
     expect(screen.getByText("Операционный баланс").parentElement!.querySelector("b")!.className).toMatch(/expense/);
@@ -55,6 +55,8 @@ describe("AccountsTab", () => {
     expect(plain(cardOf("Расчётный счёт").textContent)).toBe("🏦 Расчётный счёт25K ₽+350 \u2212300");
     expect(within(cardOf("Расчётный счёт")).getAllByTestId("chart")).toHaveLength(1);
     expect(within(cardOf("Резерв")).queryByTestId("chart")).toBeNull();
+    // A card without outflows shows no minus before its zero.
+    expect(plain(cardOf("Резерв").textContent)).toBe("🏦 Резерв25K ₽+350 0");
     expect(screen.getByText("Виртуальные накопления. Пополняются переводами со счетов.")).toBeTruthy();
   });
 

@@ -3,8 +3,9 @@ import { describe, expect, it } from "vitest";
 import { attributionParts, recomputeOutcome, shownWarnings } from "../../../../src/pages/logistics/overspend/recompute";
 
 describe("heat map", () => {
-  it("fills the meter for a report without deliveries and hides attribution warnings", () => {
-    expect(attributionParts(0, 0, 0)).toEqual({ done: "100.0", pending: "0.0" });
+  it("leaves the meter empty for a report without deliveries and hides attribution warnings", () => {
+    expect(attributionParts(0, 0, 0)).toEqual({ done: 0, pending: 0 });
+    expect(attributionParts(8, 6, 2)).toEqual({ done: 75, pending: 25 });
     expect(shownWarnings(["5 доставок без атрибуции", "Маршрут для 3 не определён", "Мало данных"])).toEqual(["Мало данных"]);
   });
 

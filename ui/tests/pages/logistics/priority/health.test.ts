@@ -32,6 +32,6 @@ describe("region health", () => {
     [5, "crit", "Критический остаток", "~5 дн"],
   ])("30 orders and %s units: band %s", (units, band, title, days) => {
     const summary = coverageSummary(30, { nm_id: 1, units_in_fo: units, total_units: units, max_other_fo: null }, "ПФО");
-    expect([summary.rateText, summary.bandKind, summary.recTitle, summary.daysText]).toEqual(["1.0", band, title, days]);
+    expect([summary.rateText, summary.bandKind, summary.recTitle, summary.daysText]).toEqual(["1,0", band, title, days]);
   });
 });

@@ -70,7 +70,7 @@ describe("speed report and refresh", () => {
     expect(progress.textContent).toContain("207 / 828 (25%)");
     expect(progress.textContent).toContain("⚠️ 3 запросов завершились ошибкой — продолжаем оставшиеся.");
     shell.emit("wb_speed_refresh_completed", { status: "completed", snapshots_inserted: 500, duration_ms: 312000 });
-    await screen.findByText("✓ Refresh завершён: 500 snapshots сохранено за 312.0с");
+    await screen.findByText("✓ Refresh завершён: 500 snapshots сохранено за 312,0с");
     expect(screen.queryByTestId("refresh-progress")).toBeNull();
     await waitFor(() => expect(shell.count("get_warehouse_speed_report_v2")).toBe(2));
   });
@@ -151,7 +151,7 @@ describe("priority map", () => {
     expect(shell.callsOf("get_demand_per_sku_in_fo")).toEqual([{ fo: "ПФО", periodDays: null }]);
     expect(shell.callsOf("get_stock_per_sku_in_fo")).toEqual([{ fo: "ПФО" }]);
     expect(card.dataset.band).toBe("over");
-    expect(card.textContent).toContain("Запас стока при темпе ~1.0 шт/день");
+    expect(card.textContent).toContain("Запас стока при темпе ~1,0 шт/день");
     expect(card.textContent).toContain("Избыток — не пополнять");
   });
 });

@@ -17,7 +17,7 @@ describe("speed report", () => {
     recommended_priority: 5,
   });
   it("takes the mean of the middle values as the median", () =>
-    expect(medianTime1Text([1, 3, 2, 1].map((days) => warehouse("x", null, days)))).toBe("1.5 д"));
+    expect(medianTime1Text([1, 3, 2, 1].map((days) => warehouse("x", null, days)))).toBe("1,5 д"));
   it("sorts names by Russian collation and puts a missing district last", () => {
     const rows = [warehouse("ёлка", null), warehouse("Жуковский", "ЦФО"), warehouse("Екатеринбург", "УФО")];
     expect(sortWarehouses(rows, "office", "asc").map((row) => row.office_name)).toEqual(["Екатеринбург", "ёлка", "Жуковский"]);
@@ -28,7 +28,7 @@ describe("speed report", () => {
     [progressPercent({ current_step: 5, total_steps: 0, message: "", requests_failed: 0 }), 0],
   ])("progress %s%%", (actual, expected) => expect(actual).toBe(expected));
   it.each([
-    ["completed", "✓ Refresh завершён: 500 snapshots сохранено за 312.0с"],
+    ["completed", "✓ Refresh завершён: 500 snapshots сохранено за 312,0с"],
     ["cancelled", "⚠️ Refresh отменён"],
     ["boom", "❌ Refresh failed"],
   ])("completion %s", (status, text) => expect(completedMessage({ status, snapshots_inserted: 500, duration_ms: 312000 })).toBe(text));

@@ -135,7 +135,7 @@ describe("the sync button", () => {
     expect(syncButton().disabled).toBe(true);
     expect(screen.getByText("Синхронизация идёт").tagName).toBe("B");
     sync.release(RESULT);
-    expect(await screen.findByText("✅ Синхронизация завершена за 12.3с. 4 нотификации создано.")).toBeTruthy();
+    expect(await screen.findByText("✅ Синхронизация завершена за 12,3с. 4 нотификации создано.")).toBeTruthy();
     await waitFor(() => expect(loadNames()).toHaveLength(12));
     expect(syncButton().textContent).toBe("🔄 Обновить compliance");
     expect(screen.queryByText("Синхронизация идёт")).toBeNull();

@@ -15,8 +15,8 @@ describe("the sync banners", () => {
     syncBanners(state).map((banner) => [banner.kind, banner.spans.map((span) => span.text).join("")]);
 
   it.each([
-    [{ syncing: false, result: result(), error: null }, "success", "✅ Синхронизация завершена за 12.3с. 4 нотификации создано."],
-    [{ syncing: false, result: result({ notifications_created: 1 }), error: null }, "success", "✅ Синхронизация завершена за 12.3с. 1 нотификация создано."],
+    [{ syncing: false, result: result(), error: null }, "success", "✅ Синхронизация завершена за 12,3с. 4 нотификации создано."],
+    [{ syncing: false, result: result({ notifications_created: 1 }), error: null }, "success", "✅ Синхронизация завершена за 12,3с. 1 нотификация создано."],
     [
       { syncing: false, result: result({ warnings: ["a"] }), error: null },
       "warning",

@@ -105,7 +105,7 @@ describe("sync", () => {
     expect(button().textContent).toBe("⏳ Синхронизация...");
     held.release({ ...counts, elapsed_ms: 8_000, notifications_created: 2, notifications_critical_created: 1, warnings: [] });
     await waitFor(() =>
-      expect(screen.getByText("✅ Синхронизация завершена за 8.0с. Загружено 12 отзывов, 3 вопроса. Создано 2 нотификации (1 критичная).")).toBeTruthy(),
+      expect(screen.getByText("✅ Синхронизация завершена за 8,0с. Загружено 12 отзывов, 3 вопроса. Создано 2 нотификации (1 критичная).")).toBeTruthy(),
     );
   });
 
@@ -113,7 +113,7 @@ describe("sync", () => {
     await renderTab();
     shell.sequence("sync_reputation_now", [{ ...counts, elapsed_ms: 8_000, warnings: ["первое", "второе"] }, { error: "нет токена" }]);
     fireEvent.click(button());
-    await waitFor(() => expect(screen.getByText("⚠️ Синхронизация завершена за 8.0с с 2 предупреждениями.")).toBeTruthy());
+    await waitFor(() => expect(screen.getByText("⚠️ Синхронизация завершена за 8,0с с 2 предупреждениями.")).toBeTruthy());
     expect(screen.getByText("Подробнее")).toBeTruthy();
     expect(document.querySelectorAll("details li")).toHaveLength(2);
     fireEvent.click(button());

@@ -55,10 +55,10 @@ describe("CsvExportSection", () => {
     fireEvent.click(screen.getByLabelText(/^Заказы \(sales\)/));
     fireEvent.click(runButton());
     expect(
-      await screen.findByText("✅ Экспорт завершён: 1 файл, 1 200 строк (2.0 KB). 1 таблица пропущена (отсутствуют в БД)."),
+      await screen.findByText("✅ Экспорт завершён: 1 файл, 1 200 строк (2,0 KB). 1 таблица пропущена (отсутствуют в БД)."),
     ).toBeTruthy();
     expect(shell.callsOf("export_csv")).toEqual([{ tables: ["plan_values", "orders"] }]);
-    expect(screen.getByText("plan_values.csv").closest("tr")?.textContent?.replace(/\s/g, " ")).toBe("plan_values.csv1 2002.0 KB");
+    expect(screen.getByText("plan_values.csv").closest("tr")?.textContent?.replace(/\s/g, " ")).toBe("plan_values.csv1 2002,0 KB");
     expect(screen.getByText("Пропущены (нет в БД): orders")).toBeTruthy();
     fireEvent.click(screen.getByText("📂 Открыть папку"));
     expect(await screen.findByText("Не удалось открыть папку: no opener")).toBeTruthy();

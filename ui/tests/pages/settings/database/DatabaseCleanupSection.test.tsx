@@ -69,9 +69,9 @@ describe("DatabaseCleanupSection", () => {
     expect(screen.queryByText("Отмена")).toBeNull();
     wipe.release({ raw_files_deleted: 3, raw_bytes_freed: 1536, raw_index_rows: 3, wb_token_cleared: false, cursors_reset: 2 });
     expect(
-      await screen.findByText("Кабинет очищен. Raw файлов: 3, освобождено 1.5 КБ. WB токен не найден. Sync курсоров сброшено: 2."),
+      await screen.findByText("Кабинет очищен. Raw файлов: 3, освобождено 1,5 КБ. WB токен не найден. Sync курсоров сброшено: 2."),
     ).toBeTruthy();
-    expect(screen.getByText("• Raw layer: 3 файла (1.5 КБ), 3 индекс-записи")).toBeTruthy();
+    expect(screen.getByText("• Raw layer: 3 файла (1,5 КБ), 3 индекс-записи")).toBeTruthy();
     expect(screen.getByText("• WB токен: не было")).toBeTruthy();
     fireEvent.click(screen.getByText("Подключить новый кабинет"));
     expect(screen.queryByText("✅ Данные кабинета очищены:")).toBeNull();

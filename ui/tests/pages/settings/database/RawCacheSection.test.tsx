@@ -53,7 +53,7 @@ describe("RawCacheSection", () => {
     expect(gcButton().textContent).toBe("Подтвердить очистку TTL");
     expect(shell.count("raw_gc_by_ttl")).toBe(0);
     fireEvent.click(gcButton());
-    expect(await screen.findByText("Удалено: 3 файла, освобождено 1.5 KB.")).toBeTruthy();
+    expect(await screen.findByText("Удалено: 3 файла, освобождено 1,5 KB.")).toBeTruthy();
     expect(shell.callsOf("raw_gc_by_ttl")).toEqual([{ months: 6 }]);
     expect(shell.count("raw_get_stats")).toBe(2);
   });
@@ -70,7 +70,7 @@ describe("RawCacheSection", () => {
 
   it("lists the endpoints, and a failed load shows its prefix", async () => {
     await renderSection(RawCacheSection);
-    expect(screen.getByText("orders").closest("tr")?.textContent).toContain("1.0 KB");
+    expect(screen.getByText("orders").closest("tr")?.textContent).toContain("1,0 KB");
     expect(screen.getByText("stocks").closest("tr")?.textContent).toContain("—");
     cleanup();
     shell.fail("raw_get_stats", "raw_index missing");

@@ -59,7 +59,7 @@ describe("RebuildFromRawSection", () => {
   it("arms, sends all six classes, follows the progress and reports the run", async () => {
     const rebuild = shell.hold("materialize_from_raw");
     await renderSection(RebuildFromRawSection);
-    expect(screen.getByText("12 blob'ов · 2.0 KB")).toBeTruthy();
+    expect(screen.getByText("12 blob'ов · 2,0 KB")).toBeTruthy();
     fireEvent.click(runButton());
     expect(runButton().textContent).toBe("Подтвердить пересчёт");
     expect(rebuild.waiting()).toBe(0);
@@ -74,7 +74,7 @@ describe("RebuildFromRawSection", () => {
     shell.emit("materialize_progress", { current_class: "analytics", class_done_blobs: 0, class_total_blobs: 0 });
     expect(await screen.findByText("0 / 0 blob'ов · 0%")).toBeTruthy();
     rebuild.release(rebuildReport);
-    expect(await screen.findByText("✅ Завершено за 1.2 с — переписано 3 500 строк из 10 blob'ов.")).toBeTruthy();
+    expect(await screen.findByText("✅ Завершено за 1,2 с — переписано 3 500 строк из 10 blob'ов.")).toBeTruthy();
     expect(screen.queryByText(/blob'ов · \d+%/)).toBeNull();
     expect(screen.getByText("пропущен (raw пуст)").closest("tr")?.textContent).toMatch(/^Поставки00/);
     expect(screen.getByText("auto_pre_materialize_20261215")).toBeTruthy();

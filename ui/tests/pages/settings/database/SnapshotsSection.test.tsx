@@ -46,11 +46,11 @@ const rowOf = (id: string) => screen.getByText(id).closest("tr") as HTMLElement;
 describe("SnapshotsSection", () => {
   it("shows the usage against the budget and each row's kind, sizes and integrity", async () => {
     await renderSection(SnapshotsSection);
-    expect(screen.getByText("1.49 GB / 1.86 GB (80,0%)")).toBeTruthy();
+    expect(screen.getByText("1,49 GB / 1,86 GB (80,0%)")).toBeTruthy();
     expect(screen.getByTestId("snapshot-usage").style.background).toBe("rgb(245, 158, 11)");
     expect(within(rowOf("auto_startup_20261215")).getByText("AUTO")).toBeTruthy();
     expect(within(rowOf("manual_20261214")).getByText("MANUAL")).toBeTruthy();
-    expect(within(rowOf("auto_startup_20261215")).getByText("(из 4.0 KB)")).toBeTruthy();
+    expect(within(rowOf("auto_startup_20261215")).getByText("(из 4,0 KB)")).toBeTruthy();
     expect(within(rowOf("auto_startup_20261215")).getByText("✓ OK")).toBeTruthy();
     expect(within(rowOf("manual_20261214")).getByText("✗ ПОВРЕЖДЁН")).toBeTruthy();
     expect(within(rowOf("manual_20261214")).getByText("перед импортом")).toBeTruthy();
@@ -101,14 +101,14 @@ describe("SnapshotsSection", () => {
     expect(shell.count("vault_list_snapshots")).toBe(reloads ? 2 : 1);
   });
 
-  it("disables every button while a verification runs and shows a failure after its prefix", async () => {
+  it("disables every button while a verification runs and shows a failure in Russian after its prefix", async () => {
     const verification = shell.hold("vault_verify_snapshot");
     await renderSection(SnapshotsSection);
     fireEvent.click(button(rowOf("manual_20261214"), "Проверить"));
     await settle();
     expect(screen.getAllByRole("button").every((candidate) => (candidate as HTMLButtonElement).disabled)).toBe(true);
     verification.fail("Snapshot file is corrupt: ../x");
-    expect(await screen.findByText("Ошибка проверки: Snapshot file is corrupt: ../x")).toBeTruthy();
+    expect(await screen.findByText("Ошибка проверки: Файл snapshot'а повреждён — выберите другой snapshot.")).toBeTruthy();
     await waitFor(() => expect(button(document, "🔄 Обновить").disabled).toBe(false));
   });
 

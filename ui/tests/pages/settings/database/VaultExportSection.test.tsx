@@ -29,10 +29,10 @@ describe("VaultExportSection", () => {
     shell.answer("vault_export", exportReport);
     await renderSection(VaultExportSection);
     fireEvent.click(screen.getByText("📦 Экспортировать Vault"));
-    expect(await screen.findByText("ZIP создан: 1.5 KB")).toBeTruthy();
+    expect(await screen.findByText("ZIP создан: 1,5 KB")).toBeTruthy();
     expect(shell.callsOf("vault_export")).toEqual([{ args: { include_raw: true } }]);
     expect(screen.getByText("Содержит: 3 500 строк в 3 таблицах")).toBeTruthy();
-    expect(screen.getByText("Размер ZIP: 1.5 KB (из 4.0 KB)")).toBeTruthy();
+    expect(screen.getByText("Размер ZIP: 1,5 KB (из 4,0 KB)")).toBeTruthy();
   });
 
   it("opens the archive through the system, and shows both failures after their prefixes", async () => {

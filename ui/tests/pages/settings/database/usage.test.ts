@@ -22,9 +22,9 @@ describe("snapshot usage", () => {
     expect(usageColour(usagePercent(vaultUsing(bytes)))).toBe(colour);
   });
 
-  it("is 0 before the status is loaded, and the budget reads 1.86 GB", () => {
+  it("is 0 before the status is loaded, and the budget reads 1,86 GB", () => {
     expect(usagePercent(null)).toBe(0);
-    expect(formatBytes(2_000_000_000)).toBe("1.86 GB");
+    expect(formatBytes(2_000_000_000)).toBe("1,86 GB");
   });
 
   it.each([

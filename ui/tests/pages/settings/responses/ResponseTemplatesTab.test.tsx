@@ -182,13 +182,18 @@ describe("rules", () => {
     expect(saved.updated_at).not.toBe("2026-12-01T00:00:00Z");
   });
 
-  it("holds a name to its limit and shows a pattern the native side refuses in one sentence", async () => {
+  it("refuses a name past its limit where it is typed and shows a pattern the native side refuses in one sentence", async () => {
     const refusal = "Регулярное выражение не компилируется: нет закрывающей скобки ), в конце выражения";
     shell.fail("save_response_rule", refusal);
     await openTab();
     fireEvent.click(screen.getByText("+ Новое правило"));
     const name = within(dialog()).getByPlaceholderText("например: 5★ с фото") as HTMLInputElement;
-    expect(name.maxLength).toBe(100);
+    fireEvent.input(name, { target: { value: "я".repeat(10_000) } });
+    expect(within(dialog()).getByRole("alert").textContent).toBe("Название правила длиннее 100 символов (сейчас 10000).");
+    expect(name.value).toHaveLength(10_000);
+    expect((within(dialog()).getByText("Создать правило") as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.input(name, { target: { value: "💚".repeat(100) } });
+    expect(within(dialog()).queryByRole("alert")).toBeNull();
     fireEvent.input(name, { target: { value: "Спам" } });
     fireEvent.input(within(dialog()).getByPlaceholderText("(?i)spam|купи у нас"), { target: { value: "((((((((((" } });
     fireEvent.click(within(dialog()).getByText("Создать правило"));
@@ -196,7 +201,28 @@ describe("rules", () => {
     expect(shell.callsOf("save_response_rule")).toHaveLength(1);
     fireEvent.click(screen.getByLabelText("Закрыть"));
     fireEvent.click(screen.getByText("+ Новая группа"));
-    expect((within(dialog()).getByPlaceholderText("например: thanks_5_short") as HTMLInputElement).maxLength).toBe(100);
+    fireEvent.input(within(dialog()).getByPlaceholderText("например: thanks_5_short"), { target: { value: "x".repeat(101) } });
+    expect(within(dialog()).getByRole("alert").textContent).toBe("Название группы длиннее 100 символов (сейчас 101).");
+    expect((within(dialog()).getByText("Сохранить") as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("refuses a «JSON массив» field that does not read as its list under the field, and saves once it does", async () => {
+    await openTab();
+    fireEvent.click(screen.getByText("+ Новое правило"));
+    fireEvent.input(within(dialog()).getByPlaceholderText("например: 5★ с фото"), { target: { value: "По SKU" } });
+    const skus = within(dialog()).getByPlaceholderText("[12345, 67890]");
+    const create = within(dialog()).getByText("Создать правило") as HTMLButtonElement;
+    fireEvent.input(skus, { target: { value: "12345, 67890" } });
+    expect(within(dialog()).getByRole("alert").textContent).toBe(
+      "Это не JSON: нужен список целых чисел в квадратных скобках, например [12345, 67890].",
+    );
+    expect(skus.getAttribute("aria-invalid")).toBe("true");
+    expect(create.disabled).toBe(true);
+    fireEvent.input(skus, { target: { value: "[12345, 67890]" } });
+    expect(within(dialog()).queryByRole("alert")).toBeNull();
+    fireEvent.click(create);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect((shell.callsOf("save_response_rule")[0] as { rule: { nm_id_filter_json: string } }).rule.nm_id_filter_json).toBe("[12345, 67890]");
   });
 
   it("closes the editor on the backdrop or «✕», not on a click inside", async () => {

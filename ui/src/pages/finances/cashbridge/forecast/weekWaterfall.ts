@@ -1,7 +1,7 @@
 // One week's breakdown: bars from the running totals, as percentages of a track that runs from the
 // lowest to the highest of 0 and every total, so that a balance below 0 has its bars too.
 import { plainKopecks } from "../moneyInput";
-import { MINUS } from "../../shared/money";
+import { minusBefore } from "../../../../shared/format";
 import type { ForecastWeek } from "../types";
 
 export type WaterfallKind = "open" | "in" | "out" | "total";
@@ -41,6 +41,6 @@ export function weekWaterfall(week: ForecastWeek): WaterfallRow[] {
  * sign, so that a start or end below zero reads as such. */
 export function waterfallAmount(row: WaterfallRow): string {
   if (row.kind === "in") return `+${plainKopecks(Math.abs(row.amount))}`;
-  if (row.kind === "out") return `${MINUS}${plainKopecks(Math.abs(row.amount))}`;
+  if (row.kind === "out") return minusBefore(plainKopecks(Math.abs(row.amount)));
   return plainKopecks(row.amount);
 }

@@ -12,7 +12,7 @@ import { cadenceChip, EMPTY_FORM, EXPENSE_CLASSES, groupOf, rowOfCandidate, rowO
 import styles from "../cashbridge.module.css";
 
 const CADENCES: { key: Cadence; label: string }[] = [
-  { key: "monthly_spread", label: "Месячная (÷4.33/нед)" },
+  { key: "monthly_spread", label: "Месячная (÷4,33/нед)" },
   { key: "monthly_on_day", label: "Месячная (в день)" },
   { key: "weekly", label: "Еженедельная" },
 ];

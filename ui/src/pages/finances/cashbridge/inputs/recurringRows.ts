@@ -1,5 +1,6 @@
 // Recurring outflows: their class groups, chips, and the rows saved for a candidate or a manual entry.
 import type { Cadence, CashBridgeRecurringRow, ExpenseClass, RecurringCandidate } from "../types";
+import { formatUpToDecimals } from "../../../../shared/format";
 
 export const EXPENSE_CLASSES: { key: ExpenseClass; title: string; tag: string; form: string }[] = [
   { key: "fixed", title: "Фиксированные", tag: "точная сумма + дата", form: "Фиксированный" },
@@ -14,7 +15,7 @@ export const groupOf = (row: CashBridgeRecurringRow): ExpenseClass =>
 export function cadenceChip(row: Pick<CashBridgeRecurringRow, "cadence" | "day_of_month" | "weeks_per_month">): string {
   if (row.cadence === "weekly") return "÷нед";
   if (row.cadence === "monthly_on_day") return `${row.day_of_month ?? "?"}-е число`;
-  return `÷${row.weeks_per_month ?? 4.33}/нед`;
+  return `÷${formatUpToDecimals(row.weeks_per_month ?? 4.33, 2)}/нед`;
 }
 
 /** A typed day of month: a whole number clamped to 1 … 28; empty or unreadable is 1. */

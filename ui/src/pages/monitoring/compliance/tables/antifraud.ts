@@ -40,7 +40,7 @@ function detail(week: AntifraudWeek): DetailRecord {
     kind: "antifraud",
     title: critical
       ? `АНТИФРОД: удержание ${withheld(week)} ₽ за неделю ${from}…${to}`
-      : `Антифрод: ${week.count} подозрительных заказов за ${from}…${to}`,
+      : `Антифрод: ${countRu(week.count, "подозрительный заказ", "подозрительных заказа", "подозрительных заказов")} за ${from}…${to}`,
     nm_id: 0,
     date: week.date_to,
     photo_urls: [],

@@ -13,6 +13,6 @@ describe("recurring rows", () => {
   it("reads the cadence chips", () => {
     expect(cadenceChip({ cadence: "monthly_on_day", day_of_month: 28, weeks_per_month: null })).toBe("28-е число");
     expect(cadenceChip({ cadence: "weekly", day_of_month: null, weeks_per_month: null })).toBe("÷нед");
-    expect(cadenceChip({ cadence: "monthly_spread", day_of_month: null, weeks_per_month: null })).toBe("÷4.33/нед");
+    expect(cadenceChip({ cadence: "monthly_spread", day_of_month: null, weeks_per_month: null })).toBe("÷4,33/нед");
   });
 });

@@ -28,7 +28,7 @@ describe("anti-fraud weeks", () => {
 
   it("details a week below the threshold without a withholding", () => {
     const detail = antifraudModel(week("2025-03-10", "2025-03-16", [20_000, 30_000])).rows[0].detail();
-    expect(detail.title).toBe("Антифрод: 2 подозрительных заказов за 10.03.2025…16.03.2025");
+    expect(detail.title).toBe("Антифрод: 2 подозрительных заказа за 10.03.2025…16.03.2025");
     expect(detail.rows.slice(3, 5)).toEqual([
       ["Расчётное удержание", "0 ₽ (порог 100 000 ₽ не превышен)"],
       ["Статус", "⚠️ Внимание: близко к порогу 100 000 ₽"],
