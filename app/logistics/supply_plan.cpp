@@ -127,8 +127,8 @@ std::vector<std::string> plan_warnings(const SupplyPlan& plan, std::uint64_t unr
   return warnings;
 }
 
-// District code → the warehouse with most orders there (of equal counts the first by name, which
-// is the order the counts come in).
+}  // namespace
+
 std::map<std::string_view, std::string> busiest_warehouses(const std::vector<analytics::WarehouseOrdersRow>& counts,
                                                            const WarehouseDistrictMap& warehouses) {
   std::map<std::string_view, std::pair<std::string, std::int64_t>> best;
@@ -143,8 +143,6 @@ std::map<std::string_view, std::string> busiest_warehouses(const std::vector<ana
   for (auto& [code, warehouse] : best) chosen.emplace(code, std::move(warehouse.first));
   return chosen;
 }
-
-}  // namespace
 
 SupplyPlan build_supply_plan(const SupplyPlanInput& input) {
   std::unordered_map<std::int64_t, DistrictCounts> demand;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/analytics/reads/logistics_queries.h"
+#include "app/logistics/districts.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 
@@ -62,6 +63,11 @@ struct SupplyPlanInput {
 };
 
 SupplyPlan build_supply_plan(const SupplyPlanInput& input);
+
+// District code → the warehouse with most orders there, of the counts by warehouse (most first,
+// equal counts by name); of equal counts the first.
+std::map<std::string_view, std::string> busiest_warehouses(const std::vector<analytics::WarehouseOrdersRow>& counts,
+                                                           const WarehouseDistrictMap& warehouses);
 
 // The command `get_supply_plan`; the window defaults to 60 days. Errors: "Неверное значение
 // windowDays: {}" before any read, then "Ошибка загрузки справочника складов: {}", "Ошибка чтения
