@@ -22,6 +22,7 @@
 #include "app/analytics/reads/logistics_queries.h"
 #include "app/logistics/localization_commands.h"
 #include "app/logistics/office_stock_sync.h"
+#include "app/logistics/logistics_memos.h"
 #include "app/logistics/overspend.h"
 #include "app/logistics/stock_distribution.h"
 #include "app/logistics/stockout.h"
@@ -166,7 +167,7 @@ void BM_SimulateLocalization(benchmark::State& state) {
 // the heat map is dropped first.
 void BM_GetMoneyOverview(benchmark::State& state) {
   compare(state, charges_sql, {days_ago(30), days_ago(0)}, [](app::AppState& app) {
-    app.overspend_memo = new_overspend_memo();
+    app.logistics_memos = new_logistics_memos();
     return get_money_overview(std::nullopt, app);
   });
 }
@@ -195,8 +196,10 @@ void BM_EvaluateStockoutsNow(benchmark::State& state) {
   compare(state, office_stock_sql, {}, [](app::AppState& app) { return evaluate_stockouts_now(app, {}); });
 }
 
+// Each run computes the plan anew, the one kept from the run before dropped.
 void BM_GetSupplyPlan(benchmark::State& state) {
   compare(state, routes_sql, {days_ago(60), days_ago(0)}, [](app::AppState& app) {
+    app.logistics_memos = new_logistics_memos();
     return get_supply_plan(std::nullopt, app);
   });
 }

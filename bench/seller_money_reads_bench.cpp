@@ -18,7 +18,8 @@
 #include "app/ledger/store/transactions.h"
 #include "app/logistics/localization_commands.h"
 #include "app/logistics/overspend.h"
-#include "app/logistics/supply_plan.h"
+#include "app/logistics/logistics_memos.h"
+#include "app/logistics/supply_plan_page.h"
 #include "app/state/app_state.h"
 #include "bench/support/bare_journal.h"
 #include "bench/support/bare_read.h"
@@ -138,7 +139,7 @@ void overspend_of(benchmark::State& state, int days) {
   against_bare(
       state, 300,
       [&](app::AppState& app) {
-        app.overspend_memo = logistics::new_overspend_memo();
+        app.logistics_memos = logistics::new_logistics_memos();
         return failure_of(logistics::get_money_overview(static_cast<std::uint32_t>(days), app));
       },
       [&](sqlite3* bare) {
@@ -173,12 +174,26 @@ void BM_LocalizationIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalizationIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The tab's first page of a window, its plan computed anew.
 void BM_SupplyPlanOf60Days(benchmark::State& state) {
   against_bare(
-      state, 300, [](app::AppState& app) { return failure_of(logistics::get_supply_plan(std::nullopt, app)); },
+      state, 300,
+      [](app::AppState& app) {
+        app.logistics_memos = logistics::new_logistics_memos();
+        return failure_of(logistics::get_supply_plan_page(std::nullopt, std::nullopt, std::nullopt, std::nullopt, app));
+      },
       [](sqlite3* bare) { return bare_read(bare, routes_sql, {days_ago(60), days_ago(0)}); });
 }
 BENCHMARK(BM_SupplyPlanOf60Days)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tab's next page, from the plan kept by its first.
+void BM_SupplyPlanNextPage(benchmark::State& state) {
+  against_bare(
+      state, 300,
+      [](app::AppState& app) { return failure_of(logistics::get_supply_plan_page(std::nullopt, "new", 100, 100, app)); },
+      [](sqlite3* bare) { return bare_read(bare, "SELECT nm_id, product_name FROM known_skus LIMIT 100"); });
+}
+BENCHMARK(BM_SupplyPlanNextPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CampaignIdsOf90Days(benchmark::State& state) {
   against_bare(

@@ -45,6 +45,7 @@
 #include "app/logistics/stock_distribution.h"
 #include "app/logistics/stockout.h"
 #include "app/logistics/supply_plan.h"
+#include "app/logistics/supply_plan_page.h"
 #include "app/promotions/promotion_commands.h"
 #include "app/raw/materialize_command.h"
 #include "app/raw/raw_commands.h"
@@ -415,6 +416,10 @@ std::vector<CommandEntry> build_table() {
       command("get_heatmap_rub", Run::sync, period_days, logistics::get_heatmap_rub),
       command("get_supply_plan", Run::sync, arguments<std::optional<std::uint32_t>>("windowDays"),
               logistics::get_supply_plan),
+      command("get_supply_plan_page", Run::sync,
+              arguments<std::optional<std::uint32_t>, std::optional<std::string>, std::optional<std::uint32_t>,
+                        std::optional<std::uint32_t>>("windowDays", "filter", "offset", "limit"),
+              logistics::get_supply_plan_page),
       command("get_warehouse_stock_distribution", Run::sync, no_arguments, logistics::get_warehouse_stock_distribution),
       command("get_warehouse_distribution_live", Run::async, no_arguments, logistics::get_warehouse_distribution_live),
       command("sync_office_stocks", Run::async, no_arguments, sync::sync_office_stocks),

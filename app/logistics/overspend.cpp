@@ -10,7 +10,7 @@
 #include "app/db/storage_errors.h"
 #include "app/logistics/first_seen.h"
 #include "app/logistics/logistics_period.h"
-#include "app/logistics/overspend_memo.h"
+#include "app/logistics/logistics_memos.h"
 #include "app/logistics/rounding.h"
 #include "core/json/record.h"
 #include "core/text/plural_ru.h"
@@ -374,18 +374,30 @@ std::expected<LogisticsOverspendReport, std::string> overspend_of(const Logistic
 
 }  // namespace
 
-std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
-                                                                       app::AppState& state) {
+namespace {
+
+// The report of the period, kept for the page's other read of it.
+std::expected<std::shared_ptr<const LogisticsOverspendReport>, std::string> kept_overspend(
+    std::optional<std::uint32_t> period_days, app::AppState& state) {
   auto period = logistics_period(period_days.value_or(default_period_days), "periodDays");
   if (!period) return std::unexpected(std::move(period.error()));
-  return state.overspend_memo->report(*state.db, *period, [&] { return overspend_of(*period, *state.db); });
+  return state.logistics_memos->overspend.report(*state.db, *period, [&] { return overspend_of(*period, *state.db); });
+}
+
+}  // namespace
+
+std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
+                                                                       app::AppState& state) {
+  auto report = kept_overspend(period_days, state);
+  if (!report) return std::unexpected(std::move(report.error()));
+  return **report;
 }
 
 std::expected<LogisticsHeatmap, std::string> get_heatmap_rub(std::optional<std::uint32_t> period_days,
                                                              app::AppState& state) {
-  auto report = get_money_overview(period_days, state);
+  auto report = kept_overspend(period_days, state);
   if (!report) return std::unexpected(std::move(report.error()));
-  return heatmap_of(std::move(*report));
+  return heatmap_of(**report);
 }
 
 std::expected<RouteBreakdown, std::string> get_route_breakdown(std::string warehouse_fo, std::string destination_fo,

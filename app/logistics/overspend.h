@@ -184,7 +184,7 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
 
 // The commands; `period_days` defaults to 30. Errors: "Неверное значение periodDays: {}",
 // "Ошибка загрузки справочника складов: {}", "Ошибка чтения логистических удержаний: {}". The two
-// share one read of a period through the state's overspend memo (overspend_memo.h).
+// share one read of a period through the report the state keeps (period_memo.h).
 std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
                                                                        app::AppState& state);
 std::expected<LogisticsHeatmap, std::string> get_heatmap_rub(std::optional<std::uint32_t> period_days,

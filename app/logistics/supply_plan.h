@@ -3,11 +3,13 @@
 // in during the window, in proportion to their orders, with the district's busiest warehouse as the
 // place to send it (none: a candidate for a first supply there). The computation is pure; the
 // command reads the warehouse map under one hold of the lock, then each input in a read of its own,
-// and writes nothing.
+// and writes nothing. The plan of a window is kept while nothing is written, for its pages
+// (supply_plan_page.h).
 
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,5 +77,9 @@ std::map<std::string_view, std::string> busiest_warehouses(const std::vector<ana
 // названий товаров: {}".
 std::expected<SupplyPlan, std::string> get_supply_plan(std::optional<std::uint32_t> window_days,
                                                        app::AppState& state);
+
+// The same plan as the state keeps it between calls (period_memo.h), for its pages.
+std::expected<std::shared_ptr<const SupplyPlan>, std::string> kept_supply_plan(std::optional<std::uint32_t> window_days,
+                                                                              app::AppState& state);
 
 }  // namespace quillon::logistics

@@ -41,9 +41,9 @@ std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue();
 }  // namespace quillon::analytics
 
 namespace quillon::logistics {
-// The last overspend report, which the report and its heat map share (app/logistics/overspend_memo.h).
-class OverspendMemo;
-std::shared_ptr<OverspendMemo> new_overspend_memo();
+// The reports the logistics commands keep between calls (app/logistics/logistics_memos.h).
+struct LogisticsMemos;
+std::shared_ptr<LogisticsMemos> new_logistics_memos();
 }  // namespace quillon::logistics
 
 namespace quillon::app {
@@ -76,7 +76,7 @@ struct AppState {
   std::shared_ptr<SpeedRefreshSlot> speed_refresh_slot = std::make_shared<SpeedRefreshSlot>();
   std::shared_ptr<time::CancelFlag> speed_refresh_cancel = std::make_shared<time::CancelFlag>();
   std::shared_ptr<analytics::PnlRecomputeQueue> pnl_recompute = analytics::new_pnl_recompute_queue();
-  std::shared_ptr<logistics::OverspendMemo> overspend_memo = logistics::new_overspend_memo();
+  std::shared_ptr<logistics::LogisticsMemos> logistics_memos = logistics::new_logistics_memos();
   std::shared_ptr<const RequestPacing> request_pacing;
   // Held by each writer of the profile file from its read to its save (the connection, the end of a
   // synchronisation, the cabinet wipe), so that none writes back what another has just replaced.

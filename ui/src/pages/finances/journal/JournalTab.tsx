@@ -10,6 +10,7 @@ import {
   dds_save_transaction,
 } from "../../../api/commands";
 import controls from "../../../shared/controls.module.css";
+import Pager from "../../../shared/Pager";
 import CategorySelect from "../shared/CategorySelect";
 import { ChoiceSelect, IdSelect } from "../shared/Choice";
 import { ErrorLine } from "../shared/Modal";
@@ -331,17 +332,7 @@ export default function JournalTab() {
         </table>
       </div>
 
-      <Show when={pageTotal() > 1}>
-        <div class={styles.pager}>
-          <span>{`Страница ${pages.page()} из ${pageTotal()} • Всего: ${pages.totals().count}`}</span>
-          <button type="button" class={controls.button} disabled={pages.page() === 1} onClick={() => void turn(-1)}>
-            ← Пред.
-          </button>
-          <button type="button" class={controls.button} disabled={pages.page() === pageTotal()} onClick={() => void turn(1)}>
-            След. →
-          </button>
-        </div>
-      </Show>
+      <Pager page={pages.page()} pages={pageTotal()} total={pages.totals().count} onStep={(step) => void turn(step)} />
 
       <Show when={editing()}>
         {(edit) => (

@@ -1,11 +1,9 @@
 // The tab "📦 План поставки": how many units of each SKU the next supply sends to each district,
-// and the office stock sync and stock-out check. The plan's table, thousands of rows long, is drawn
-// a window of rows at a time.
-import { createMemo, createSignal, For, Show } from "solid-js";
+// and the office stock sync and stock-out check. The plan, thousands of rows long for a large
+// cabinet, comes from the native side a page of one filter at a time, with every filter's count.
+import { For, Show } from "solid-js";
 import controls from "../../../shared/controls.module.css";
-import { WINDOWED_ROW_HEIGHT } from "../../../shared/rowWindow";
-import tables from "../../../shared/table.module.css";
-import WindowedRows from "../../../shared/WindowedRows";
+import Pager from "../../../shared/Pager";
 import { FilterChips, type Chip } from "../FilterChips";
 import { formatQuantity } from "../format";
 import styles from "../logistics.module.css";
@@ -26,21 +24,19 @@ export interface PlanRow {
   is_new_supply: boolean;
 }
 
-export interface SupplyPlan {
+export type PlanFilter = "all" | "existing" | "new";
+
+/** What `get_supply_plan_page` answers: the plan's figures, the rows of each filter, one page of rows. */
+export interface SupplyPlanPage {
   window_days: number;
   skus_planned: number;
   warnings: string[];
+  counts: Record<PlanFilter, number>;
   rows: PlanRow[];
 }
 
-export type PlanFilter = "all" | "existing" | "new";
-
-const KEEP: Record<PlanFilter, (row: PlanRow) => boolean> = {
-  all: () => true,
-  existing: (row) => !row.is_new_supply,
-  new: (row) => row.is_new_supply,
-};
-export const filterPlan = (rows: PlanRow[], filter: PlanFilter) => rows.filter(KEEP[filter]);
+export const PLAN_PAGE_SIZE = 100;
+export const planPageCount = (rows: number) => Math.max(1, Math.ceil(rows / PLAN_PAGE_SIZE));
 
 const CONFIDENCE: Record<string, [string, string]> = {
   high: ["Высокая", styles.good],
@@ -56,12 +52,16 @@ const CHIPS: Chip<PlanFilter>[] = [
 ];
 
 export interface SupplyPlanTabProps {
-  plan: SupplyPlan | null;
+  plan: SupplyPlanPage | null;
   loading: boolean;
   error: string | null;
   reload: () => void;
   windowDays: number;
   onWindowDays: (days: number) => void;
+  filter: PlanFilter;
+  onFilter: (filter: PlanFilter) => void;
+  page: number;
+  onPage: (step: 1 | -1) => void;
   actions: PlanActions;
 }
 
@@ -74,9 +74,6 @@ function ActionButton(props: { action: PlanAction; idle: string; busy: string; t
 }
 
 export default function SupplyPlanTab(props: SupplyPlanTabProps) {
-  const [filter, setFilter] = createSignal<PlanFilter>("all");
-  const [scroller, setScroller] = createSignal<HTMLDivElement>();
-  const shownRows = createMemo(() => filterPlan(props.plan?.rows ?? [], filter()));
   return (
     <div>
       <div class={styles.row}>
@@ -133,7 +130,7 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
             </Show>
             <h3>Рекомендация куда отправить следующую поставку ({plan().skus_planned} SKU)</h3>
             <Show
-              when={plan().rows.length > 0}
+              when={plan().counts.all > 0}
               fallback={
                 <p class={styles.muted}>
                   План пуст: либо нет SKU с остатком и спросом одновременно, либо данных слишком мало. Запусти основную синхронизацию («Sync
@@ -141,35 +138,37 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
                 </p>
               }
             >
-              <FilterChips chips={CHIPS} active={filter()} count={(key) => filterPlan(plan().rows, key).length} onPick={setFilter} />
-              <div class={tables.windowBox} ref={setScroller}>
-                <table class={`${styles.table} ${tables.windowed}`} data-testid="supply-plan">
-                  <thead>
-                    <tr>
-                      <For each={["SKU", "Товар", "ФО", "Склад (рекомендация)", "Кол-во", "Доля спроса", "Заказов в окне", "Уверенность"]}>
-                        {(header) => <th>{header}</th>}
-                      </For>
-                    </tr>
-                  </thead>
-                  <tbody>
-                    <Show when={shownRows().length > 0} fallback={<tr><td colSpan={8}>Под выбранный фильтр строк нет.</td></tr>}>
-                      <WindowedRows each={shownRows()} scroller={scroller()} rowHeight={WINDOWED_ROW_HEIGHT} columns={8}>
-                        {(row) => (
-                          <tr>
-                            <SkuCells nmId={row.nm_id} name={row.product_name} />
-                            <td>{row.destination_fo}</td>
-                            <td>{row.recommended_warehouse ?? <span class={styles.badgeWarn}>🆕 нет склада в ФО</span>}</td>
-                            <td class={styles.bold}>{formatQuantity(row.recommended_units)}</td>
-                            <td>{formatPercent(row.demand_share_pct)}</td>
-                            <td class={styles.muted}>{formatQuantity(row.orders_in_window)}</td>
-                            <td class={confidenceOf(row.confidence)[1]}>{confidenceOf(row.confidence)[0]}</td>
-                          </tr>
-                        )}
-                      </WindowedRows>
-                    </Show>
-                  </tbody>
-                </table>
-              </div>
+              <FilterChips chips={CHIPS} active={props.filter} count={(key) => plan().counts[key]} onPick={props.onFilter} />
+              <table class={styles.table} data-testid="supply-plan">
+                <thead>
+                  <tr>
+                    <For each={["SKU", "Товар", "ФО", "Склад (рекомендация)", "Кол-во", "Доля спроса", "Заказов в окне", "Уверенность"]}>
+                      {(header) => <th>{header}</th>}
+                    </For>
+                  </tr>
+                </thead>
+                <tbody>
+                  <For each={plan().rows} fallback={<tr><td colSpan={8}>Под выбранный фильтр строк нет.</td></tr>}>
+                    {(row) => (
+                      <tr>
+                        <SkuCells nmId={row.nm_id} name={row.product_name} />
+                        <td>{row.destination_fo}</td>
+                        <td>{row.recommended_warehouse ?? <span class={styles.badgeWarn}>🆕 нет склада в ФО</span>}</td>
+                        <td class={styles.bold}>{formatQuantity(row.recommended_units)}</td>
+                        <td>{formatPercent(row.demand_share_pct)}</td>
+                        <td class={styles.muted}>{formatQuantity(row.orders_in_window)}</td>
+                        <td class={confidenceOf(row.confidence)[1]}>{confidenceOf(row.confidence)[0]}</td>
+                      </tr>
+                    )}
+                  </For>
+                </tbody>
+              </table>
+              <Pager
+                page={props.page}
+                pages={planPageCount(plan().counts[props.filter])}
+                total={plan().counts[props.filter]}
+                onStep={props.onPage}
+              />
               <p class={styles.muted}>
                 Окно: {plan().window_days} дн. Строки с «Низкой» уверенностью построены на &lt; 10 заказах SKU за период — точность низкая, ждите
                 накопления данных.

@@ -1,8 +1,8 @@
-// The overspend report kept for the report and its heat map: kept for its period while nothing is
-// written, read again after a write, another period or a replaced connection, never kept failed,
-// and computed once for callers that ask together.
+// A logistics report kept for a period: kept while nothing is written, read again after a write,
+// another period or a replaced connection, never kept failed, and computed once for callers that
+// ask together.
 
-#include "app/logistics/overspend_memo.h"
+#include "app/logistics/period_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@
 #include <thread>
 
 #include "app/db/open.h"
+#include "app/logistics/overspend.h"
 
 namespace quillon::logistics {
 namespace {
 
-class OverspendMemoTest : public ::testing::Test {
+class PeriodMemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto opened = db::open_in_memory_database();
@@ -25,7 +26,7 @@ class OverspendMemoTest : public ::testing::Test {
   }
 
   // The memo's answer for `period`, computing a report whose overspend counts the computations.
-  std::expected<LogisticsOverspendReport, std::string> ask(const LogisticsPeriod& period) {
+  std::expected<PeriodMemo<LogisticsOverspendReport>::Kept, std::string> ask(const LogisticsPeriod& period) {
     return memo_.report(*database_, period, [&]() -> std::expected<LogisticsOverspendReport, std::string> {
       LogisticsOverspendReport report;
       report.period_from = period.from;
@@ -43,33 +44,33 @@ class OverspendMemoTest : public ::testing::Test {
   }
 
   std::unique_ptr<db::Database> database_;
-  OverspendMemo memo_;
+  PeriodMemo<LogisticsOverspendReport> memo_;
   int computed_ = 0;
 };
 
 const LogisticsPeriod month{"2024-04-01", "2024-05-01"};
 const LogisticsPeriod week{"2024-04-24", "2024-05-01"};
 
-TEST_F(OverspendMemoTest, APeriodAskedAgainWithNothingWrittenIsNotComputedAgain) {
-  EXPECT_EQ(ask(month)->overspend, 1);
-  EXPECT_EQ(ask(month)->overspend, 1);
-  EXPECT_EQ(ask(week)->overspend, 2);
-  EXPECT_EQ(ask(month)->overspend, 3);
+TEST_F(PeriodMemoTest, APeriodAskedAgainWithNothingWrittenIsNotComputedAgain) {
+  EXPECT_EQ(ask(month)->get()->overspend, 1);
+  EXPECT_EQ(ask(month)->get()->overspend, 1);
+  EXPECT_EQ(ask(week)->get()->overspend, 2);
+  EXPECT_EQ(ask(month)->get()->overspend, 3);
   write();
-  EXPECT_EQ(ask(month)->overspend, 4);
+  EXPECT_EQ(ask(month)->get()->overspend, 4);
   ASSERT_TRUE(database_->replace_connection(std::move(*db::open_connection(":memory:", ""))));
-  EXPECT_EQ(ask(month)->overspend, 5);
+  EXPECT_EQ(ask(month)->get()->overspend, 5);
   EXPECT_EQ(computed_, 5);
 }
 
-TEST_F(OverspendMemoTest, AFailedComputationIsAnsweredAndNotKept) {
+TEST_F(PeriodMemoTest, AFailedComputationIsAnsweredAndNotKept) {
   const auto failing = [] { return std::expected<LogisticsOverspendReport, std::string>(std::unexpected("нет")); };
   EXPECT_EQ(memo_.report(*database_, month, failing).error(), "нет");
-  EXPECT_EQ(ask(month)->overspend, 1);
-  EXPECT_EQ(ask(month)->overspend, 1);
+  EXPECT_EQ(ask(month)->get()->overspend, 1);
+  EXPECT_EQ(ask(month)->get()->overspend, 1);
 }
 
-TEST_F(OverspendMemoTest, CallersAskingTogetherShareOneComputation) {
+TEST_F(PeriodMemoTest, CallersAskingTogetherShareOneComputation) {
   std::promise<void> release;
   std::promise<void> started;
   auto first = std::async(std::launch::async, [&] {
@@ -84,8 +85,8 @@ TEST_F(OverspendMemoTest, CallersAskingTogetherShareOneComputation) {
   started.get_future().wait();
   auto second = std::async(std::launch::async, [&] { return ask(month); });
   release.set_value();
-  EXPECT_EQ(first.get()->overspend, 1);
-  EXPECT_EQ(second.get()->overspend, 1);
+  EXPECT_EQ(first.get()->get()->overspend, 1);
+  EXPECT_EQ(second.get()->get()->overspend, 1);
   EXPECT_EQ(computed_, 1);
 }
 
