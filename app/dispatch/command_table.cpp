@@ -37,6 +37,7 @@
 #include "app/ledger/commands/rule_commands.h"
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/ledger/import/spreadsheet_import.h"
+#include "app/ledger/import/kept_statement.h"
 #include "app/ledger/import/statement_import.h"
 #include "app/logistics/districts.h"
 #include "app/logistics/localization_commands.h"
@@ -261,6 +262,17 @@ std::vector<CommandEntry> build_table() {
               arguments<std::vector<ledger::DdsParsedTransaction>, std::int64_t, std::optional<std::string>>(
                   "transactions", "accountId", "rawRefSha"),
               ledger::dds_import_statement),
+      command("dds_preview_statement", Run::sync,
+              arguments<std::vector<std::uint8_t>, std::string, std::optional<std::uint32_t>>("fileBytes", "bank",
+                                                                                               "limit"),
+              ledger::dds_preview_statement),
+      command("dds_statement_rows", Run::sync,
+              arguments<std::string, std::uint32_t, std::optional<std::uint32_t>>("previewId", "offset", "limit"),
+              ledger::dds_statement_rows),
+      command("dds_import_kept_statement", Run::sync,
+              arguments<std::string, std::int64_t, std::vector<ledger::StatementCategoryChoice>>("previewId", "accountId",
+                                                                                                "choices"),
+              ledger::dds_import_kept_statement),
       command("dds_preview_import_rows", Run::sync, arguments<std::vector<ledger::DdsImportRow>>("rows"),
               ledger::dds_preview_import_rows),
       command("dds_commit_import_rows", Run::sync,

@@ -46,6 +46,12 @@ struct LogisticsMemos;
 std::shared_ptr<LogisticsMemos> new_logistics_memos();
 }  // namespace quillon::logistics
 
+namespace quillon::ledger {
+// The bank statement last previewed, which the interface reads a page at a time
+// (app/ledger/import/kept_statement.h).
+struct KeptStatement;
+}  // namespace quillon::ledger
+
 namespace quillon::app {
 
 // Why start-up fell back to recovery mode (app/startup/recovery_info.h).
@@ -85,6 +91,8 @@ struct AppState {
   Locked<AppStatus> app_status;
   // Empty until today's live view has computed its first answer.
   Locked<std::shared_ptr<const realtime::RealtimeCacheEntry>> realtime_cache;
+  // Empty until a statement is previewed; emptied by the cabinet's wipe.
+  Locked<std::shared_ptr<const ledger::KeptStatement>> kept_statement;
 };
 
 }  // namespace quillon::app

@@ -1,16 +1,17 @@
 // The body rows of a long table, drawn a window at a time: only the rows that its scrolled box
-// shows, between two spacer rows that keep the room of the others. Every row must be
-// `rowHeight` pixels tall (the table's style fixes it); a row's position counts from the first
-// row of `each`, not of the window.
-import { createEffect, createMemo, createSignal, For, onCleanup, Show, type Accessor, type JSX } from "solid-js";
+// shows, between two spacer rows that keep the room of the others. Every row must be `rowHeight`
+// pixels tall (the table's style fixes it). A row is drawn from its position; the owner is told of
+// each window drawn, so that it can read the rows it does not hold yet.
+import { createEffect, createMemo, createSignal, For, onCleanup, Show, type JSX } from "solid-js";
 import { rowWindow } from "./rowWindow";
 
-export interface WindowedRowsProps<T> {
-  each: readonly T[];
+export interface WindowedRowsProps {
+  count: number;
   scroller: HTMLElement | undefined; // the box that scrolls the table
   rowHeight: number;
   columns: number;
-  children: (item: T, position: Accessor<number>) => JSX.Element;
+  onWindow?: (first: number, last: number) => void;
+  children: (position: number) => JSX.Element;
 }
 
 function Spacer(props: { height: number; columns: number }) {
@@ -23,7 +24,7 @@ function Spacer(props: { height: number; columns: number }) {
   );
 }
 
-export default function WindowedRows<T>(props: WindowedRowsProps<T>) {
+export default function WindowedRows(props: WindowedRowsProps) {
   const [scrollTop, setScrollTop] = createSignal(0);
   const [viewHeight, setViewHeight] = createSignal(0);
   createEffect(() => {
@@ -42,12 +43,13 @@ export default function WindowedRows<T>(props: WindowedRowsProps<T>) {
       observer?.disconnect();
     });
   });
-  const window = createMemo(() => rowWindow(props.each.length, props.rowHeight, scrollTop(), viewHeight()));
-  const shown = createMemo(() => props.each.slice(window().first, window().last));
+  const window = createMemo(() => rowWindow(props.count, props.rowHeight, scrollTop(), viewHeight()));
+  const positions = createMemo(() => Array.from({ length: window().last - window().first }, (_, at) => window().first + at));
+  createEffect(() => props.onWindow?.(window().first, window().last));
   return (
     <>
       <Spacer height={window().padTop} columns={props.columns} />
-      <For each={shown()}>{(item, index) => props.children(item, () => window().first + index())}</For>
+      <For each={positions()}>{(position) => props.children(position)}</For>
       <Spacer height={window().padBottom} columns={props.columns} />
     </>
   );
