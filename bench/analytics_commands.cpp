@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +15,8 @@
 #include <fmt/format.h>
 
 #include "app/analytics/store/normalized_metrics.h"
-#include "app/dispatch/invoke_handler.h"
-#include "app/state/app_state.h"
 #include "bench/support/bare_metric_rows.h"
+#include "bench/support/command_caller.h"
 #include "bench/support/generated_metrics.h"
 #include "bench/support/generated_vault.h"
 #include "platform/webview/call.h"
@@ -30,30 +28,6 @@ bench::GeneratedVault& metric_vault() {
   static bench::GeneratedVault vault("analytics-commands-bench", bench::metric_table_fill());
   return vault;
 }
-
-// The shell's part of a call: one state holding the vault's database, the call handed to the
-// dispatcher, the reply kept.
-class Dispatcher {
- public:
-  explicit Dispatcher(db::Database& database) {
-    auto state = std::make_shared<AppState>();
-    // The vault owns the database; the state only borrows it for the run.
-    state->db = std::shared_ptr<db::Database>(&database, [](db::Database*) {});
-    auto states = std::make_shared<webview::StateRegistry>();
-    (void)states->manage(state);
-    app_.states = states;
-  }
-
-  webview::Answer invoke(const std::string& command, const std::string& payload) const {
-    webview::Answer answer;
-    webview::Reply reply([&answer](webview::Answer given) { answer = std::move(given); });
-    invoke_handler(webview::Call{command, webview::Payload::from_json(payload).value(), std::move(reply), app_});
-    return answer;
-  }
-
- private:
-  webview::AppHandle app_;
-};
 
 // A window of days and the product (none: all).
 struct Window {
@@ -75,7 +49,7 @@ void compare(benchmark::State& state, const std::string& command, const std::str
              const std::vector<Window>& windows) {
   bench::GeneratedVault& vault = metric_vault();
   if (!vault.error().empty()) return state.SkipWithError(vault.error().c_str());
-  const Dispatcher dispatcher(*vault.database());
+  const bench::CommandCaller caller(vault.shared_database());
   double command_seconds = 0;
   double read_seconds = 0;
   double bare_seconds = 0;
@@ -83,7 +57,7 @@ void compare(benchmark::State& state, const std::string& command, const std::str
   std::size_t answer_bytes = 0;
   for (auto _ : state) {
     webview::Answer answer;
-    const double called = bench::seconds_of([&] { answer = dispatcher.invoke(command, payload); });
+    const double called = bench::seconds_of([&] { answer = caller.call(command, payload); });
     if (!answer.ok) return state.SkipWithError(answer.body.c_str());
     answer_bytes = answer.body.size();
     rows = 0;

@@ -8,6 +8,8 @@
 // with N × D from those of a year of 1,000 products. Prints how long each stage took, the peak
 // memory and the rows of each table. Run under `taskset -c 0,1` to measure it on two cores.
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <cstdio>
 #include <expected>
@@ -62,6 +64,8 @@ std::optional<Arguments> read_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No count of SQLite's memory: its lock around every allocation costs the many inserts a twentieth.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   const auto arguments = read_arguments(argc, argv);
   if (!arguments) {
     std::fputs("usage: make_seller_vault [--products N] [--days D] [--last-day YYYY-MM-DD] --home <folder>\n", stderr);

@@ -200,7 +200,7 @@ bool put_year(BenchVault& target) {
       campaign.advertId = 700 + advert;
       for (int day = month * 30; day < month * 30 + 30; ++day) {
         market::DayStat day_stat;
-        day_stat.date = time::UtcInstant{first_day + days{day}};
+        day_stat.date = time::format_day(first_day + days{day}) + "T00:00:00Z";
         market::AppStat app;
         app.appType = 1;
         for (int nm = 0; nm < 10; ++nm) {

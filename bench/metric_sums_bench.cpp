@@ -1,7 +1,9 @@
-// The dashboard's sums over a year of a seller with 1,000 products (bench/support/seller_year_metrics.sql:
-// about 4.2 million rows of 35 keys), made once per run in a temporary vault that has no kept sums
-// yet, as a vault of an earlier version:
-// - the start's build of the kept sums (`build_s`, and `build_cpu_s` of CPU; aim at most 60 s);
+// The dashboard's sums over a year of a seller with 1,000 products, its whole vault
+// (bench/support/seller_vault.h: the one SELLER_VAULT_HOME names, else made once per run in a
+// temporary folder; about 8.5 million metric rows, those of the synchronisations' stock reports,
+// profit and loss, storage and advertising over its orders and sales):
+// - the start's build of the kept sums, from none, as a vault of an earlier version has them
+//   (`build_s`, and `build_cpu_s` of CPU; aim at most 60 s);
 // - each read of a period that ends on the last stored day (a week, 30 days, 91 days, 365 days, and
 //   one product's year) beside the bare GROUP BY of the rows through the bare SQLite API
 //   (`bare_ms`, `bare_over_read`), with the size of its answer (`answer_kib`; of the dashboard's day
@@ -15,6 +17,7 @@
 //   beside it), for a new day and for the last day written again with other values; each write
 //   starts from an empty write-ahead log and its time holds the checkpoint of its own pages, and
 //   runs 41 times beside the other, as one write's time varies by a tenth and more with the disk.
+//   Each write leaves the vault as it found it.
 // Run under `taskset -c 0,1`.
 
 #include <sqlite3.h>
@@ -36,8 +39,7 @@
 #include "app/analytics/store/normalized_metrics.h"
 #include "app/startup/metric_sums_start.h"
 #include "bench/support/bare_read.h"
-#include "bench/support/generated_vault.h"
-#include "bench/support/seller_year.h"
+#include "bench/support/seller_vault.h"
 #include "bench/support/timing.h"
 #include "core/json/json.h"
 #include "core/sqlite/record_params.h"
@@ -50,43 +52,60 @@ namespace {
 using market::NormalizedMetricRow;
 
 struct SellerYear {
-  std::optional<bench::GeneratedVault> vault;
+  std::optional<bench::SellerVault> seller;
+  bench::GeneratedVault* vault = nullptr;
   std::string error;
   double build_seconds = 0;
   double build_cpu_seconds = 0;  // of the process, which builds alone then
   std::int64_t rows = 0;
   std::string last_day;
+  std::vector<std::pair<std::int64_t, std::string>> products;  // the catalogue, by id
+  std::int64_t product = 0;  // the one a product's year reads: the middle one of the catalogue
 };
 
-std::string fill_without_sums() {
-  auto fill = bench::seller_year_fill();
-  if (!fill) return "SELECT RAISE(ABORT, 'no fill');";
-  // The fill comes after the schema set-up, which marks the empty table's sums kept.
-  return "DELETE FROM metric_sums_state;" + *fill;
+// The kept sums built anew from none, as the start of a vault of an earlier version builds them.
+void build_sums_from_none(SellerYear& made) {
+  db::Database& database = *made.vault->database();
+  if (auto cleared = database.with_connection([](sqlite::Connection& connection) {
+        return connection.execute_batch("DELETE FROM metric_sums_state;");
+      });
+      !cleared) {
+    made.error = cleared.error().message;
+    return;
+  }
+  MetricSumsStart built;
+  const std::clock_t cpu_before = std::clock();
+  made.build_seconds = bench::seconds_of([&] { built = keep_metric_sums_at_start(database); });
+  made.build_cpu_seconds = static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+  if (built.error) made.error = *built.error;
 }
 
-// The vault filled and its sums built, once per run.
+// The vault made (or found) and its sums built, once per run.
 void make_seller_year(SellerYear& made) {
-  made.vault.emplace("metric-sums-bench", fill_without_sums());
+  made.seller.emplace();
+  made.vault = &made.seller->vault();
   if (!made.vault->error().empty()) {
     made.error = made.vault->error();
     return;
   }
-  db::Database& database = *made.vault->database();
-  const MetricSumsStart start = [&] {
-    MetricSumsStart built;
-    const std::clock_t cpu_before = std::clock();
-    made.build_seconds = bench::seconds_of([&] { built = keep_metric_sums_at_start(database); });
-    made.build_cpu_seconds = static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
-    return built;
-  }();
-  if (start.error) made.error = *start.error;
-  (void)database.with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+  build_sums_from_none(made);
+  (void)made.vault->database()->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     made.rows = connection.query_one("SELECT count(*) FROM normalized_metrics", {}, sqlite::first_column<std::int64_t>)
                     .value_or(0);
     made.last_day = connection.query_one("SELECT max(date) FROM normalized_metrics", {},
                                          sqlite::first_column<std::string>)
                         .value_or("");
+    made.products = connection
+                        .query_rows("SELECT nm_id, product_name FROM known_skus ORDER BY nm_id", {},
+                                    [](const sqlite::Row& row) -> std::expected<std::pair<std::int64_t, std::string>, sqlite::Error> {
+                                      auto id = row.get<std::int64_t>(0);
+                                      auto name = row.get<std::string>(1);
+                                      if (!id) return std::unexpected(id.error());
+                                      if (!name) return std::unexpected(name.error());
+                                      return std::pair{*id, std::move(*name)};
+                                    })
+                        .value_or(std::vector<std::pair<std::int64_t, std::string>>{});
+    if (!made.products.empty()) made.product = made.products[made.products.size() / 2].first;
     return {};
   });
 }
@@ -105,11 +124,10 @@ std::string days_before(const std::string& day, int days) {
 struct Period {
   const char* name;
   int days;
-  std::optional<std::int64_t> product;
+  bool one_product;
 };
 constexpr Period periods[] = {
-    {"week", 7, std::nullopt},    {"month", 30, std::nullopt}, {"quarter", 91, std::nullopt},
-    {"year", 365, std::nullopt},  {"product_year", 365, 500},
+    {"week", 7, false}, {"month", 30, false}, {"quarter", 91, false}, {"year", 365, false}, {"product_year", 365, true},
 };
 
 constexpr std::string_view bare_row_sums = "sum(value), sum(abs(value)), sum(value * value), count(*)";
@@ -239,20 +257,21 @@ void BM_Read(benchmark::State& state) {
   if (!year.error.empty()) return state.SkipWithError(year.error.c_str());
   const Read& read = reads[state.range(0)];
   const Period& period = periods[state.range(1)];
-  if (period.product && !read.takes_product) return state.SkipWithError("no product form");
+  if (period.one_product && !read.takes_product) return state.SkipWithError("no product form");
+  const std::optional<std::int64_t> product = period.one_product ? std::optional(year.product) : std::nullopt;
   state.SetLabel(fmt::format("{} {}", read.name, period.name));
   const std::string from = days_before(year.last_day, period.days - 1);
   const std::string& to = year.last_day;
   std::vector<bench::BareParam> bare_params{from, to};
-  if (period.product) bare_params.emplace_back(*period.product);
-  const std::string bare_sql = read.bare_sql(period.product.has_value());
+  if (product) bare_params.emplace_back(*product);
+  const std::string bare_sql = read.bare_sql(product.has_value());
   std::size_t bytes = 0;
   double read_seconds = 0;
   double bare_seconds = 0;
   for (auto _ : state) {
     const double seconds = bench::seconds_of([&] {
       (void)year.vault->database()->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-        bytes = read.run(connection, from, to, period.product);
+        bytes = read.run(connection, from, to, product);
         return {};
       });
     });
@@ -270,21 +289,21 @@ void BM_Read(benchmark::State& state) {
 void read_arguments(benchmark::internal::Benchmark* benchmark) {
   for (std::int64_t read = 0; read < static_cast<std::int64_t>(std::size(reads)); ++read) {
     for (std::int64_t period = 0; period < static_cast<std::int64_t>(std::size(periods)); ++period) {
-      if (periods[period].product && !reads[read].takes_product) continue;
+      if (periods[period].one_product && !reads[read].takes_product) continue;
       benchmark->Args({read, period});
     }
   }
 }
 BENCHMARK(BM_Read)->ArgNames({"read", "period"})->Apply(read_arguments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A day's metric rows as a synchronisation writes them: the stock report's keys of every product
-// (and the plan's of six in ten), the profit and loss's 30 keys of a quarter of the products.
+// A day's metric rows as a synchronisation writes them: the stock report's keys of every product of
+// the catalogue (and the plan's of six in ten), the profit and loss's 30 keys of a quarter of them.
 struct DayRows {
   std::vector<NormalizedMetricRow> stock;
   std::vector<NormalizedMetricRow> pnl;
 };
 
-DayRows new_day_rows(const std::string& day) {
+DayRows new_day_rows(const std::string& day, const std::vector<std::pair<std::int64_t, std::string>>& products) {
   static constexpr const char* pnl_keys[] = {
       "выкупы_руб", "выкупы_шт", "к_оплате_руб", "возвраты_руб", "возвраты_шт", "логистика_прямая_руб",
       "логистика_обратная_руб", "логистика_общая_руб", "возмещение_логистики_руб", "комиссия_факт_руб", "спп_руб",
@@ -294,8 +313,7 @@ DayRows new_day_rows(const std::string& day) {
       "маржинальность_валовая_(без рекламы)_pct", "рентабельность_чистая_(чистая, с учетом рекламы)_pct",
       "drr_к_заказам_pct"};
   DayRows rows;
-  for (std::int64_t product = 1; product <= 1000; ++product) {
-    const std::string name = fmt::format("Товар {}", product);
+  for (const auto& [product, name] : products) {
     const double value = static_cast<double>(product % 97) + 0.25;
     rows.stock.push_back({day, product, name, "заказы_шт", value, "шт", "api"});
     rows.stock.push_back({day, product, name, "заказы_руб", value * 310, "руб", "api"});
@@ -392,7 +410,7 @@ void BM_OneDaySyncWrite(benchmark::State& state) {
   db::Database& database = *year.vault->database();
   const bool new_day = state.range(0) == 1;
   const std::string day = new_day ? days_before(year.last_day, -1) : year.last_day;
-  const DayRows rows = new_day ? new_day_rows(day) : stored_day_rows(database, day, 1.5);
+  const DayRows rows = new_day ? new_day_rows(day, year.products) : stored_day_rows(database, day, 1.5);
   const DayRows restored = new_day ? DayRows{} : stored_day_rows(database, day, 0);
   // Each write leaves the vault as it found it: a new day is removed, the last day's values put back.
   const auto undo = [&](bool with_sums) {

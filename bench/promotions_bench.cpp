@@ -23,6 +23,7 @@
 #include "bench/support/generated_vault.h"
 #include "core/time/clock.h"
 #include "core/time/pattern.h"
+#include "core/time/rfc3339.h"
 
 namespace quillon::promotions {
 namespace {
@@ -101,8 +102,8 @@ void BM_AnalyseAndStorePromotions(benchmark::State& state) {
   db::Database& database = *vault.database();
   market::WBPromotion promotion{.name = "bench", .type = "regular"};
   const time::UtcInstant now = time::active_clock().now().utc;
-  promotion.startDateTime = now + std::chrono::days(10);
-  promotion.endDateTime = now + std::chrono::days(20);
+  promotion.startDateTime = time::format_rfc3339_utc_z(now + std::chrono::days(10));
+  promotion.endDateTime = time::format_rfc3339_utc_z(now + std::chrono::days(20));
   const std::string since = utc_day_before(30);
   for (auto _ : state) {
     std::vector<WbPromotionProductRow> rows;

@@ -42,7 +42,7 @@ std::vector<CampaignStat> sample_campaigns() {
     for (std::size_t d = 0; d < campaign.days.size(); ++d) {
       DayStat& day = campaign.days[d];
       fill_figures(day, static_cast<std::int64_t>(d));
-      day.date = first_day + std::chrono::days(d);
+      day.date = time::format_rfc3339_utc_z(first_day + std::chrono::days(d));
       for (const std::int64_t app_type : {1, 32, 64}) {
         AppStat& app = day.apps.emplace_back();
         app.appType = app_type;

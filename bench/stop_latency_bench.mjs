@@ -4,10 +4,13 @@
 // `quillon --headless`, runs an interval synchronisation ending yesterday until the wait is
 // reached, then either sends SIGTERM and takes the seconds until the process has exited, or calls
 // `cancel_sync` and takes the seconds until the run's cancel line; each a number of times (3
-// unless given), printing every figure and the largest.
+// unless given), printing every figure and the largest. Then the stop of an idle application with
+// a connection a browser keeps open after a call (goal ≤ 0.5 s), beside the stop with none open
+// (the baseline), and their ratio.
 //
-//   node bench/stop_latency_bench.mjs [build folder, default build] [times]
+//   node bench/stop_latency_bench.mjs [build folder, default build] [times] [idle: the idle stops only]
 import { rmSync } from "node:fs";
+import { Agent, request as httpRequest } from "node:http";
 import { join, resolve } from "node:path";
 import { stopIfOnlyLoading } from "./support/load_only.mjs";
 
@@ -17,7 +20,9 @@ if (!Number.isInteger(times) || times < 1) throw new Error("the times are a whol
 process.env.QUILLON_TIME_SCALE ??= "1";
 process.env.QUILLON_BIN ??= join(build, "app", "quillon");
 process.env.QUILLON_FAKE_WB ??= join(build, "tests", "fakes", "fake_wb");
-const { call, localDay, openEvents, startAppWithWbToken, startFakeWb, stopAll, stopApp } = await import("../tests/e2e/harness.mjs");
+const { call, localDay, openEvents, startApp, startAppWithWbToken, startFakeWb, stopAll, stopApp } = await import(
+  "../tests/e2e/harness.mjs"
+);
 stopIfOnlyLoading();
 
 const answered = async (fake, part, status) =>
@@ -82,7 +87,7 @@ async function measure(wait, how) {
   }
 }
 
-for (const wait of WAITS) {
+for (const wait of process.argv[4] === "idle" ? [] : WAITS) {
   for (const how of ["stop", "cancel"]) {
     const figures = [];
     for (let time = 0; time < times; ++time) figures.push(await measure(wait, how));
@@ -90,3 +95,44 @@ for (const wait of WAITS) {
     process.stdout.write(`${wait.name}, ${how}: ${shown} s (largest ${Math.max(...figures).toFixed(3)} s)\n`);
   }
 }
+
+/** One call on `agent`, whose connection then stays open and idle, as a browser keeps it. */
+function callKeptAlive(app, agent) {
+  return new Promise((resolve, reject) => {
+    const outgoing = httpRequest(
+      new URL("/ipc/get_status", app.origin),
+      { method: "POST", agent, headers: { Cookie: app.cookie, "Content-Type": "application/json" } },
+      (response) => {
+        response.resume();
+        response.on("end", resolve);
+      },
+    );
+    outgoing.on("error", reject);
+    outgoing.end("{}");
+  });
+}
+
+/** Seconds from SIGTERM to the exit of an idle application, with a kept-alive connection open or none. */
+async function idleStop(withConnection) {
+  const app = await startApp();
+  const agent = new Agent({ keepAlive: true, keepAliveMsecs: 60_000 });
+  try {
+    if (withConnection) await callKeptAlive(app, agent);
+    const started = performance.now();
+    await stopApp(app, "SIGTERM");
+    return (performance.now() - started) / 1000;
+  } finally {
+    agent.destroy();
+    await stopAll();
+  }
+}
+
+const largest = {};
+for (const [label, withConnection] of [["no connection open (baseline)", false], ["an idle connection open", true]]) {
+  const figures = [];
+  for (let time = 0; time < times; ++time) figures.push(await idleStop(withConnection));
+  largest[withConnection] = Math.max(...figures);
+  const shown = figures.map((seconds) => seconds.toFixed(3)).join(" ");
+  process.stdout.write(`an idle stop, ${label}: ${shown} s (largest ${largest[withConnection].toFixed(3)} s)\n`);
+}
+process.stdout.write(`largest with the connection over the baseline's: ${(largest[true] / largest[false]).toFixed(2)}\n`);

@@ -68,9 +68,9 @@ std::expected<AccountBalanceResponse, std::string> read_success_body(const marke
     return std::unexpected("Ошибка разбора ответа: " + balance.error().text() + " | body: " +
                            text::truncate_to_bytes(*body, 300));
   }
-  console::err_line(fmt::format("[Balance] Parsed: current={}, for_withdraw={}",
-                                balance->current ? fmt::format("{}", *balance->current) : "null",
-                                balance->for_withdraw));
+  const auto shown = [](const std::optional<double>& amount) { return amount ? fmt::format("{}", *amount) : "null"; };
+  console::err_line(
+      fmt::format("[Balance] Parsed: current={}, for_withdraw={}", shown(balance->current), shown(balance->for_withdraw)));
   return std::move(*balance);
 }
 
@@ -182,7 +182,7 @@ std::expected<AccountBalanceResponse, json::ReadError> read_account_balance(std:
     return std::unexpected(json::ReadError{"duplicate field `for_withdraw`", std::nullopt});
   }
   return AccountBalanceResponse{std::move(answer->currency), answer->current,
-                                answer->for_withdraw.value_or(answer->forwithdraw.value_or(0.0))};
+                                answer->for_withdraw ? answer->for_withdraw : answer->forwithdraw};
 }
 
 std::expected<AccountBalanceResponse, std::string> account_balance_for_profile(const std::string& profile_path,

@@ -29,7 +29,8 @@ namespace quillon::analytics {
 
 // The answer body read strictly: an object, unknown keys ignored, "for_withdraw" also spelled
 // "forwithdraw" (both is a duplicate; a key given twice holds its later value), numbers only for the
-// two amounts. An answer without "current" leaves the balance not known, not 0.
+// two amounts. An answer without "current" or without the withdrawable amount leaves that amount not
+// known, not 0.
 std::expected<AccountBalanceResponse, json::ReadError> read_account_balance(std::string_view body);
 
 inline constexpr std::string_view balance_wait_event = "balance_wait";

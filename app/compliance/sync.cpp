@@ -65,6 +65,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
         return noted(market::fetch_measurement_penalties(adapter, token, period.from_iso, period.to_iso), result);
       },
       [&](const auto& records) {
+        result.left_out.add(texts::unreadable_penalties, records.left_out);
         store_penalties(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
   // No fixed pause here: penalties and measurements are one method of the marketplace, whose own
@@ -76,6 +77,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
         return noted(market::fetch_warehouse_measurements(adapter, token, period.from_iso, period.to_iso), result);
       },
       [&](const auto& records) {
+        result.left_out.add(texts::unreadable_measurements, records.left_out);
         store_warehouse_measurements(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at,
                                      result);
       });
@@ -85,6 +87,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
       app, {texts::deductions_loading, texts::deductions_fetched, texts::deductions_failed, texts::deductions}, result,
       [&] { return noted(market::fetch_deductions(adapter, token, period.from_iso, period.to_iso), result); },
       [&](const auto& records) {
+        result.left_out.add(texts::unreadable_deductions, records.left_out);
         store_deductions(database, root, records, period.from_iso, period.to_iso, run_seller, synced_at, result);
       });
   (void)adapter.client(market::HostRole::analytics).wait(step_pause);
@@ -95,6 +98,7 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
         return records_or_text(std::move(answer), &market::WBGoodsLabelingResponse::report);
       },
       [&](const auto& records) {
+        result.left_out.add(texts::unreadable_labeling, records.left_out);
         store_goods_labeling(database, root, records, period.from_ymd, period.to_ymd, run_seller, synced_at, result);
       });
   (void)adapter.client(market::HostRole::analytics).wait(step_pause);
@@ -104,7 +108,10 @@ ComplianceSyncResult run_compliance_sync(db::Database& database, const std::file
         return records_or_text(noted(market::fetch_antifraud_details(adapter, token, std::nullopt), result),
                                &market::WBAntifraudResponse::details);
       },
-      [&](const auto& records) { store_antifraud_orders(database, root, records, run_seller, synced_at, result); });
+      [&](const auto& records) {
+        result.left_out.add(texts::unreadable_antifraud, records.left_out);
+        store_antifraud_orders(database, root, records, run_seller, synced_at, result);
+      });
 
   const auto elapsed = clock.monotonic_now() - started;
   result.elapsed_ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
@@ -135,7 +142,7 @@ std::expected<ComplianceSyncResult, std::string> sync_compliance_now(std::string
   if (!adapter) return std::unexpected(std::move(adapter.error()));
   ComplianceSyncResult result = run_compliance_sync(*state.db, state.vault_root, *adapter, *token,
                                                     {date_from_iso, date_to_iso, date_from_ymd, date_to_ymd}, app);
-  if (!result.left_out.empty()) result.warnings.push_back(result.left_out.text());
+  for (std::string& line : result.left_out.lines()) result.warnings.push_back(std::move(line));
   if (after_run) after_run(result);
   app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");

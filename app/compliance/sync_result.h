@@ -32,8 +32,9 @@ struct ComplianceSyncResult {
   // One per download that failed after the client's tries, in step order: the marketplace's error,
   // or Other with the text of a paged download.
   std::vector<market::MarketplaceError> failed_requests;
-  // The records the store steps left out for want of their key or day (not answered: the command
-  // names them in `warnings`, the interval run in its own line).
+  // The records left out: by the answers, for not reading, and by the store steps, for want of their
+  // key or day (not answered: the command names them in `warnings`, the interval run in its own
+  // lines).
   app::LeftOutRecords left_out;
 
   static const json::RecordTable& json_table();

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "app/sync_contract/left_out.h"
 #include "core/text/plural_ru.h"
 
 namespace quillon::compliance::texts {
@@ -53,6 +54,12 @@ inline constexpr std::string_view labeling_without_id = "штрафов за м�
 inline constexpr std::string_view labeling_without_day = "штрафов за маркировку без date";
 inline constexpr std::string_view antifraud_without_id = "самовыкупов без nmID";
 inline constexpr std::string_view antifraud_without_day = "самовыкупов без dateFrom";
+// The records of an answer that did not read, named one by one.
+inline constexpr app::UnreadableRecords unreadable_penalties{"нечитаемых штрафов за габариты", "штраф за габариты"};
+inline constexpr app::UnreadableRecords unreadable_measurements{"нечитаемых замеров склада", "замер склада"};
+inline constexpr app::UnreadableRecords unreadable_deductions{"нечитаемых удержаний", "удержание за товар"};
+inline constexpr app::UnreadableRecords unreadable_labeling{"нечитаемых штрафов за маркировку", "штраф за маркировку товара"};
+inline constexpr app::UnreadableRecords unreadable_antifraud{"нечитаемых самовыкупов", "самовыкуп товара"};
 
 // The store steps' warnings.
 inline constexpr std::string_view raw_serialise_failed = "raw_put serialise failed for {}: {}";

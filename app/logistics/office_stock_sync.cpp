@@ -6,6 +6,7 @@
 #include "app/events/log_lines.h"
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/office_stock_sync.h"
+#include "app/sync_contract/loss_texts.h"
 #include "app/token/token.h"
 #include "app/token/token_access.h"
 #include "app/wb_client.h"
@@ -124,6 +125,7 @@ class OfficeStockRun {
   LogisticsPeriod period_;
   analytics::SkuNames names_;
   Answers answers_;
+  app::LeftOutRecords left_out_;  // the sizes and offices that did not read
   OfficeStockSyncReport report_;
 };
 
@@ -133,6 +135,10 @@ std::uint64_t OfficeStockRun::elapsed_ms() const {
 }
 
 OfficeStockSyncReport OfficeStockRun::finished() {
+  for (std::string& line : std::exchange(left_out_, {}).lines()) {
+    app::emit_log_warning(app_, line);
+    report_.warnings.push_back(std::move(line));
+  }
   report_.skus_synced = answers_.size();
   report_.duration_ms = elapsed_ms();
   return report_;
@@ -203,6 +209,9 @@ std::optional<std::string> OfficeStockRun::fetch(std::int64_t nm_id, const std::
   app::emit_log_success(app_,
                         fmt::format("   ✅ SKU {}: получено {}, всего ~{} шт в остатке", nm_id,
                                     text::count_ru(entries, {"office-запись", "office-записи", "office-записей"}), units));
+  const market::SizesLeftOut left_out = market::sizes_left_out(answer->data);
+  left_out_.add(app::sync_texts::unreadable_sizes, left_out.sizes);
+  left_out_.add(app::sync_texts::unreadable_offices, left_out.offices);
   keep_raw_copy(nm_id, answer->data);
   answers_.insert_or_assign(nm_id, std::move(answer->data));
   return std::nullopt;

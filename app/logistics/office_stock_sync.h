@@ -2,7 +2,8 @@
 // The stock-by-office synchronisation: for every known SKU, the marketplace's stock report by size
 // and office over the last 14 days (one request at a time, at least 7 seconds apart), each answer
 // kept in the raw store, and at the end the rows of today's local date in `stocks_sizes_offices`
-// replaced in one transaction; rows of other dates stay. Progress goes out as `app_log` lines.
+// replaced in one transaction; rows of other dates stay. Progress goes out as `app_log` lines. A size
+// or office of an answer that does not read is left out, and the report's warnings name it.
 //
 // The run tests its own cancel flag before each SKU and before each 1-second step of a pause, never
 // during a request; a cancelled run, or one in which no SKU answered, leaves the table as it was

@@ -17,7 +17,7 @@ struct WbPromotionRow {
   std::optional<std::string> description;
   std::optional<std::string> advantages_json;
   std::string promo_type;
-  std::string start_date;  // UTC, "%Y-%m-%dT%H:%M:%SZ"
+  std::string start_date;  // RFC 3339 as the marketplace wrote it (time::stored_rfc3339_spelling)
   std::string end_date;
   std::optional<std::int64_t> in_promo_action_total;
   std::optional<std::int64_t> in_promo_action_leftovers;

@@ -138,13 +138,12 @@ std::expected<std::size_t, sqlite::Error> upsert_rows(db::Database& database, st
   });
 }
 
-// The list's date-time in UTC; without one, the details' text read the same way; else empty.
-std::string promotion_time(const std::optional<time::UtcInstant>& listed, const std::string* detailed) {
-  if (listed) return time::format_pattern(*listed, time::utc_seconds_form);
-  if (detailed == nullptr) return {};
-  const auto instant = time::parse_rfc3339(*detailed);
-  if (!instant) return {};
-  return time::format_pattern(*instant, time::utc_seconds_form);
+// The list's date-time as written, in its stored spelling; without one, the details' text when it
+// is a date-time; else empty.
+std::string promotion_time(const std::optional<std::string>& listed, const std::string* detailed) {
+  if (listed) return time::stored_rfc3339_spelling(*listed);
+  if (detailed == nullptr || !time::parse_rfc3339(*detailed)) return {};
+  return time::stored_rfc3339_spelling(*detailed);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ std::optional<std::string> Run::put_raw(std::string_view endpoint, const std::st
 }
 
 void Run::finish() {
-  if (!left_out_.empty()) warn(left_out_.text());
+  for (std::string& line : left_out_.lines()) warn(std::move(line));
   finish_elapsed();
 }
 
@@ -203,6 +203,7 @@ void Run::load_details(const std::vector<market::WBPromotion>& promotions) {
     std::ranges::sort(sorted);
     put_raw("wb_promotion_details", fmt::format("{{\"ids\":[{}]}}", fmt::join(sorted, ",")),
             market::write_wb_promotion_details(*details), "raw_store::put wb_promotion_details failed: ");
+    left_out_.add(texts::unreadable_details, details->left_out);
     for (market::WBPromotionDetails& record : *details) {
       if (!record.id) {
         left_out_.add(texts::details_without_id, 1);
@@ -237,6 +238,7 @@ void Run::sync_promotion_products(const market::WBPromotion& promotion, std::siz
                 fmt::format("raw_store::put wb_promotion_nomenclatures(promo={}, in_action={}) failed: ", *promotion.id,
                             in_action));
     if (database_gone_) return;
+    left_out_.add(texts::unreadable_products, products->left_out);
     for (market::WBPromotionNomenclature& product : *products) {
       if (product.id) {
         listed.push_back({std::move(product), raw_ref});
@@ -280,6 +282,7 @@ std::expected<PromotionsSyncResult, std::string> Run::go() {
 
   auto listed = market::get_calendar_promotions(adapter_, token_, start, end);
   if (!listed) return std::unexpected("get_calendar_promotions failed: " + market::display_text(listed.error()));
+  left_out_.add(texts::unreadable_promotions, listed->left_out);
   const std::vector<market::WBPromotion> promotions = with_ids(*listed, left_out_);
   result_.promotions_total = promotions.size();
   result_.promotions_regular = std::ranges::count(promotions, std::string_view{"regular"}, &market::WBPromotion::type);

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "app/sync_contract/left_out.h"
+
 namespace quillon::promotions::texts {
 
 inline constexpr std::string_view profitable_a =
@@ -42,6 +44,10 @@ inline constexpr std::string_view promotions_without_id = "акций без id"
 inline constexpr std::string_view promotions_without_dates = "акций без дат";
 inline constexpr std::string_view details_without_id = "описаний акций без id";
 inline constexpr std::string_view products_without_id = "товаров акций без id";
+// The records of an answer that did not read, named one by one.
+inline constexpr app::UnreadableRecords unreadable_promotions{"нечитаемых акций", "акция"};
+inline constexpr app::UnreadableRecords unreadable_details{"нечитаемых описаний акций", "описание акции"};
+inline constexpr app::UnreadableRecords unreadable_products{"нечитаемых товаров акций", "товар акции"};
 
 // The command's lines.
 inline constexpr std::string_view command_start = "📅 Запуск синхронизации акций WB...";

@@ -121,7 +121,7 @@ std::vector<analytics::CampaignStatRow> map_campaign_stats_rows(std::span<const 
   std::vector<analytics::CampaignStatRow> rows;
   for (const auto& campaign : campaigns) {
     for (const auto& day : campaign.days) {
-      const std::string date = time::format_day(time::day_of(day.date));
+      const std::string date{day_part(day.date).value_or(std::string_view{})};
       for (const auto& app : day.apps) {
         for (const auto& nm : app.nms) rows.push_back(campaign_stat_row(campaign, date, app, nm));
       }

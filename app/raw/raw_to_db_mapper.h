@@ -95,7 +95,7 @@ KeyedRows<analytics::KnownSkuRow> map_known_sku_rows(std::span<const market::Sto
                                                      std::string_view updated_at);
 
 // One row per product of every app type of every day of every campaign, in answer order, dated by
-// the day's UTC date.
+// the day's date as the answer writes it (its first ten characters).
 std::vector<analytics::CampaignStatRow> map_campaign_stats_rows(std::span<const market::CampaignStat> campaigns);
 
 // None without `supplyID`. The list answer carries no warehouses, acceptance cost or quantity:

@@ -27,7 +27,7 @@ std::expected<ReputationSyncResult, std::string> sync_reputation_now(app::AppSta
   // Only a state built without a vault (the dispatcher's own tests) lacks the database.
   if (!state.db) return std::unexpected(std::string{texts::no_database});
   ReputationSyncResult result = run_reputation_sync(*state.db, state.vault_root, app, *client, *token, run_seller);
-  if (!result.left_out.empty()) result.warnings.push_back(result.left_out.text());
+  for (std::string& line : result.left_out.lines()) result.warnings.push_back(std::move(line));
   app::log_command_run_outcome(app, result, texts::command_with_warnings, texts::command_succeeded);
   emit_critical_alerts(app, result, "manual_sync");
   return result;

@@ -31,20 +31,22 @@ struct ListKind {
   std::string_view endpoint;
   std::expected<Data, market::MarketplaceError> (*fetch_page)(const market::WildberriesAdapter&, std::string_view,
                                                               const market::FeedbackPageRequest&);
-  std::vector<Record> Data::*records;
+  json::RecordList<Record> Data::*records;
   std::string (*write)(const std::vector<Record>&);
   bool (*within_ceiling)(const market::FeedbackPageRequest&);
+  app::UnreadableRecords unreadable;
 };
 
 const ListKind<market::WBFeedback, market::WBFeedbacksListData> feedbacks_list{
     "wb_feedbacks", market::fetch_feedbacks_page, &market::WBFeedbacksListData::feedbacks, market::write_wb_feedbacks,
-    [](const market::FeedbackPageRequest& page) { return page.skip <= feedbacks_max_skip; }};
+    [](const market::FeedbackPageRequest& page) { return page.skip <= feedbacks_max_skip; }, texts::unreadable_reviews};
 
 const ListKind<market::WBQuestion, market::WBQuestionsListData> questions_list{
     "wb_questions", market::fetch_questions_page, &market::WBQuestionsListData::questions, market::write_wb_questions,
     [](const market::FeedbackPageRequest& page) {
       return std::int64_t{page.skip} + std::int64_t{page.take} <= questions_ceiling;
-    }};
+    },
+    texts::unreadable_questions};
 
 std::string optional_seconds(const std::optional<std::int64_t>& seconds) {
   return seconds ? std::to_string(*seconds) : "null";
@@ -75,9 +77,11 @@ std::expected<std::vector<Record>, std::string> fetch_list(const ListKind<Record
       result.failed_requests.push_back(data.error());
       return std::unexpected(market::display_text_with_reason(data.error()));
     }
-    std::vector<Record>& records = (*data).*kind.records;
+    json::RecordList<Record>& records = (*data).*kind.records;
     raw_put(database, vault_root, kind.endpoint, "v1", page_params_json(page), kind.write(records), seller_id, result);
-    const bool full = records.size() >= static_cast<std::size_t>(page_size);
+    result.left_out.add(kind.unreadable, records.left_out);
+    // A page is full by what it held, the records left out for not reading counted too.
+    const bool full = records.element_count() >= static_cast<std::size_t>(page_size);
     list.insert(list.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
     if (!full) return list;
     page.skip += page_size;

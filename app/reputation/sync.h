@@ -11,7 +11,8 @@
 // endpoint, "batch" and the whole list's JSON, which is not itself stored), upserts the rows and,
 // for unanswered reviews only, offers each low-rated review's notification and hands the whole list
 // to the response queue once. A record without its id or creation time keeps its place in the raw
-// page but gets no row; it is counted in the result's `left_out`. Store steps never fail: every
+// page but gets no row; it is counted in the result's `left_out`, as is a record that does not read,
+// which its page leaves out (a page is full by every record it held). Store steps never fail: every
 // failure is a warning of the result.
 // The Database lock is held only around a raw put; every other storage call takes it itself.
 

@@ -51,8 +51,9 @@ struct ReputationSyncResult {
   // One per request that failed after the client's tries, in the run's order: a list's page, or the
   // rating unless the marketplace only asked for a service token.
   std::vector<market::MarketplaceError> failed_requests;
-  // The records the store steps left out for want of their id or creation time (not answered: the
-  // command names them in `warnings`, the interval run in its own line).
+  // The records left out: by the pages, for not reading, and by the store steps, for want of their id
+  // or creation time (not answered: the command names them in `warnings`, the interval run in its
+  // own lines).
   app::LeftOutRecords left_out;
 
   static const json::RecordTable& json_table();

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "app/sync_contract/left_out.h"
 #include "core/text/plural_ru.h"
 
 namespace quillon::reputation::texts {
@@ -52,6 +53,9 @@ inline constexpr std::string_view reviews_without_id = "отзывов без id
 inline constexpr std::string_view reviews_without_day = "отзывов без createdDate";
 inline constexpr std::string_view questions_without_id = "вопросов без id";
 inline constexpr std::string_view questions_without_day = "вопросов без createdDate";
+// The records of a page that did not read, named one by one.
+inline constexpr app::UnreadableRecords unreadable_reviews{"нечитаемых отзывов", "отзыв"};
+inline constexpr app::UnreadableRecords unreadable_questions{"нечитаемых вопросов", "вопрос"};
 
 // The rating step.
 inline constexpr std::string_view rating_needs_service_token =

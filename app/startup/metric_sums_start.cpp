@@ -78,13 +78,14 @@ MetricSumsStart build(db::Database& database, const analytics::SumsState& state)
   return start;
 }
 
-MetricSumsStart mend(db::Database& database) {
+MetricSumsStart mend(db::Database& database, const std::function<void()>& checked) {
   MetricSumsStart start;
   auto days = database.with_connection(analytics::days_whose_counts_differ);
   if (!days) {
     start.error = days.error().message;
     return start;
   }
+  if (checked) checked();
   if (days->empty()) return start;
   std::set<std::string> months;
   for (const std::string& day : *days) months.emplace(analytics::month_of(day));
@@ -109,10 +110,10 @@ MetricSumsStart mend(db::Database& database) {
 
 }  // namespace
 
-MetricSumsStart keep_metric_sums_at_start(db::Database& database) {
+MetricSumsStart keep_metric_sums_at_start(db::Database& database, const std::function<void()>& checked) {
   auto state = database.with_connection(analytics::read_sums_state);
   if (!state) return MetricSumsStart{.error = state.error().message};
-  return state->kept == SumsKept::yes ? mend(database) : build(database, *state);
+  return state->kept == SumsKept::yes ? mend(database, checked) : build(database, *state);
 }
 
 }  // namespace quillon::app

@@ -9,6 +9,7 @@
 // the next start tries again.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct MetricSumsStart {
   std::optional<std::string> error;
 };
 
-MetricSumsStart keep_metric_sums_at_start(db::Database& database);
+// `checked` runs once sums that were kept have been compared with the rows, before any month is
+// built again: on a year of rows the comparison takes a while, and the start times it apart.
+MetricSumsStart keep_metric_sums_at_start(db::Database& database, const std::function<void()>& checked = {});
 
 }  // namespace quillon::app

@@ -291,10 +291,13 @@ void rewrite_stamp_spellings_once(db::Database& database, StepClock& clock) {
 }
 
 constexpr std::string_view metric_sums_step = "metric_sums_build";
+constexpr std::string_view metric_sums_check_step = "metric_sums_check";
 
-// Recorded when months were built or mended, or when that failed and waits for the next start.
+// The comparison of kept sums with the rows is recorded at every start that has them; the build
+// when months were built or mended, or when that failed and waits for the next start.
 void keep_metric_sums(db::Database& database, StepClock& clock) {
-  const MetricSumsStart kept = keep_metric_sums_at_start(database);
+  const MetricSumsStart kept =
+      keep_metric_sums_at_start(database, [&clock] { clock.record(step(std::string(metric_sums_check_step))); });
   if (kept.error) return record_retried_step(clock, metric_sums_step, "Building the kept metric sums", *kept.error);
   if (kept.months_built == 0) return;
   StartupStep recorded = with_detail(step(std::string(metric_sums_step)), "months_built", kept.months_built);

@@ -34,7 +34,7 @@ std::string naming_missing_categories(std::string message, const app::RunLosses&
 }  // namespace
 
 void emit_closing_lines(const webview::AppHandle& app, const app::RunLosses& losses, const RunEndTexts& end_texts) {
-  if (!losses.left_out().empty()) app::emit_log_warning(app, losses.left_out().text());
+  for (const std::string& line : losses.left_out().lines()) app::emit_log_warning(app, line);
   if (losses.empty()) {
     app::emit_log_success(app, end_texts.finished_line);
     app::emit_log_notice(app, end_texts.finished_notice);

@@ -9,6 +9,7 @@
 #include "app/state/cabinet_write_guard.h"
 #include "app/sync/run_guard.h"
 #include "app/sync/texts.h"
+#include "app/sync_contract/left_out.h"
 #include "app/token/token.h"
 #include "app/wb_client.h"
 #include "core/text/plural_ru.h"
@@ -44,6 +45,9 @@ std::expected<std::uint64_t, std::string> refresh_skus(app::AppState& state, con
     app::emit_log_warning(app, texts::format(texts::stocks_without_key.text, yesterday,
                                              text::count_ru(mapped.left_out_without_key, texts::stocks_without_key.noun)));
   }
+  app::LeftOutRecords left_out;
+  left_out.add(texts::unreadable_stocks, products->left_out);
+  for (const std::string& line : left_out.lines()) app::emit_log_warning(app, line);
   const auto written = analytics::upsert_known_sku(*state.db, mapped.rows);
   if (!written) return std::unexpected("Ошибка сохранения артикулов: " + written.error().message);
   app::emit_log_success(app, texts::format("Сохранено {} в базу данных", text::count_ru(*written, texts::articles)));

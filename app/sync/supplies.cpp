@@ -10,6 +10,7 @@
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/state/cabinet_write_guard.h"
 #include "app/sync/texts.h"
+#include "app/sync_contract/left_out.h"
 #include "app/sync_contract/raw_kinds.h"
 #include "app/token/token.h"
 #include "app/token/token_access.h"
@@ -95,13 +96,13 @@ std::string page_failure(const webview::AppHandle& app, app::TokenAccess& access
 struct Paging {
   std::uint32_t pages_saved = 0;
   std::uint32_t pages_failed = 0;
-  std::vector<market::WBSupply> supplies;
+  json::RecordList<market::WBSupply> supplies;
 };
 
-std::expected<std::vector<market::WBSupply>, market::MarketplaceError> fetch_page(const market::BaseAdapter& client,
-                                                                                 const std::string& token,
-                                                                                 const std::string& body,
-                                                                                 std::int32_t offset) {
+std::expected<json::RecordList<market::WBSupply>, market::MarketplaceError> fetch_page(const market::BaseAdapter& client,
+                                                                                      const std::string& token,
+                                                                                      const std::string& body,
+                                                                                      std::int32_t offset) {
   const std::string url = market::host_address(market::HostRole::supplies) +
                           texts::format("/api/v1/supplies?limit={}&offset={}", page_limit, offset);
   auto answer = market::send_for_text(client, market::HttpMethod::post, url, market::default_headers(token), body);
@@ -171,9 +172,8 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
     if (!page) return std::unexpected(page_failure(app, access, page.error()));
     app::emit_log_info(app, texts::format("Страница offset={}: {}", offset, text::count_ru(page->size(), texts::supplies)));
     if (!page->empty()) keep_page(app, state, *window, offset, *page, paging);
-    const bool full = page->size() >= static_cast<std::size_t>(page_limit);
-    paging.supplies.insert(paging.supplies.end(), std::make_move_iterator(page->begin()),
-                           std::make_move_iterator(page->end()));
+    const bool full = page->element_count() >= static_cast<std::size_t>(page_limit);
+    paging.supplies.append(std::move(*page));
     if (!full) break;
     offset += page_limit;
     if (offset >= offset_limit) {
@@ -187,6 +187,9 @@ std::expected<std::uint64_t, std::string> sync_fbw_supplies(const webview::AppHa
                                           text::count_ru(paging.pages_saved, texts::pages),
                                           text::count_ru(paging.pages_failed, texts::errors)));
   }
+  app::LeftOutRecords left_out;
+  left_out.add(texts::unreadable_supplies, paging.supplies.left_out);
+  for (const std::string& line : left_out.lines()) app::emit_log_warning(app, line);
   std::vector<db::SupplyRow> rows;
   for (const auto& supply : paging.supplies) {
     if (auto row = raw::map_supply_row(supply)) rows.push_back(std::move(*row));

@@ -2,7 +2,8 @@
 // The supply commands. `sync_supplies` (body `sync_fbw_supplies`): the seller's FBW supplies with
 // status 5 or 6 whose factDate lies in the last `daysBack` days (90 when absent, UTC), paged 1000
 // at a time up to 10 000, each non-empty page kept in the raw store as "wb_supplies", then all rows
-// upserted at once. `sync_supply_details`: one supply's details as its `supplies` row, merged with
+// upserted at once; a supply that does not read is left out and named in one warning line.
+// `sync_supply_details`: one supply's details as its `supplies` row, merged with
 // what is stored (a stored preorder number, warehouse names and a positive quantity stay).
 //
 // Both read the token from the profile themselves and touch neither the status nor the cancel

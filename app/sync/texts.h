@@ -45,6 +45,7 @@ struct LeftOutText {
   text::RuNoun noun;
 };
 
+
 // Checks and start.
 inline constexpr std::string_view bad_date_from = "❌ Неверный формат даты начала: {}";
 inline constexpr std::string_view bad_date_to = "❌ Неверный формат даты окончания: {}";

@@ -1,5 +1,6 @@
 #include "bench/support/seller_vault.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -164,6 +165,15 @@ std::vector<std::pair<std::string, std::int64_t>> count_rows(db::Database& datab
   return rows;
 }
 
+// The shape SELLER_VAULT_SIZE asks for, else `shape`.
+SellerShape asked_shape(const SellerShape& shape) {
+  const char* size = std::getenv("SELLER_VAULT_SIZE");
+  int products = 0;
+  int days = 0;
+  if (size == nullptr || std::sscanf(size, "%dx%d", &products, &days) != 2 || products < 1 || days < 1) return shape;
+  return SellerShape::for_size(products, days);
+}
+
 }  // namespace
 
 SellerShape SellerShape::for_size(int products, int days) {
@@ -233,7 +243,7 @@ SellerVault::SellerVault(const SellerShape& shape)
           return seller_vault_database(home_);
         }
         home_ = folder;
-        auto made = make_seller_vault(folder, shape);
+        auto made = make_seller_vault(folder, asked_shape(shape));
         if (!made) return std::unexpected(made.error());
         made_ = std::move(*made);
         return made_->database;

@@ -41,9 +41,10 @@ std::expected<SellerVaultMade, std::string> make_seller_vault(const std::filesys
 std::filesystem::path seller_vault_database(const std::filesystem::path& home);
 
 // A benchmark's seller vault: the one a person made before in the HOME that the environment's
-// SELLER_VAULT_HOME names, used as it is (its shape is what it was made with), or else one of
-// `shape` made in a temporary folder, removed with the object. Opened as GeneratedVault opens its
-// databases; made() tells how the making went, none for a kept vault.
+// SELLER_VAULT_HOME names, used as it is (its shape is what it was made with), or else one made in
+// a temporary folder, removed with the object: of `shape`, or of the size SELLER_VAULT_SIZE gives as
+// "<products>x<days>" (SellerShape::for_size). Opened as GeneratedVault opens its databases; made()
+// tells how the making went, none for a kept vault.
 class SellerVault {
  public:
   explicit SellerVault(const SellerShape& shape = {});

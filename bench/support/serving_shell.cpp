@@ -5,11 +5,13 @@
 
 namespace quillon::bench {
 
-ServingShell::ServingShell(webview::InvokeHandler handler, webview::ServerOptions options) {
+ServingShell::ServingShell(webview::InvokeHandler handler, webview::ServerOptions options, const ServingSetup& setup) {
   setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
-  auto built = webview::ShellBuilder(runtime_)
-                   .invoke_handler(std::move(handler))
-                   .build({&no_assets_, "com.quillon.bench", {}, {}}, {webview::LaunchMode::headless, 0, options});
+  webview::ShellBuilder builder(runtime_);
+  if (setup.assemble) setup.assemble(builder);
+  webview::LaunchOptions launch{webview::LaunchMode::headless, 0, options};
+  launch.return_memory_when_idle = setup.return_memory_when_idle;
+  auto built = builder.invoke_handler(std::move(handler)).build({&no_assets_, "com.quillon.bench", {}, {}}, launch);
   if (!built) throw std::runtime_error(built.error());
   shell_ = std::move(*built);
   serving_ = std::thread([this] { shell_->run(); });

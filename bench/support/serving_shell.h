@@ -8,16 +8,25 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace quillon::bench {
 
+// What a benchmark adds to the shell before it is built (the managed state), and whether the shell
+// gives freed memory back when idle, as the application's does.
+struct ServingSetup {
+  std::function<void(webview::ShellBuilder&)> assemble;
+  bool return_memory_when_idle = true;
+};
+
 class ServingShell {
  public:
   // Throws when the shell cannot be built: a benchmark has nothing to measure then.
-  explicit ServingShell(webview::InvokeHandler handler, webview::ServerOptions options = {});
+  explicit ServingShell(webview::InvokeHandler handler, webview::ServerOptions options = {},
+                        const ServingSetup& setup = {});
   ~ServingShell();
   ServingShell(const ServingShell&) = delete;
   ServingShell& operator=(const ServingShell&) = delete;

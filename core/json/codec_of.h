@@ -9,6 +9,7 @@
 //   std::filesystem::path            file-system path (text; not valid UTF-8 fails the write)
 //   json::Value                      any JSON value
 //   std::vector<X>                   list of X
+//   json::RecordList<R>              list of records R read element by element (record_list.h)
 //   std::optional<X>                 optional X (null is none)
 //   std::map<std::string, X>         map from text to X, written in ascending byte order of keys
 //   std::pair<A, B>                  a two-element array, such as a pair of dates
@@ -63,7 +64,9 @@ const Codec& scalar_codec(const Value*);
 class ListCodec : public Codec {
  public:
   Kind kind() const final { return Kind::list; }
-  bool read(Reader& reader, void* list) const final;
+  // The whole list or the first failure; a list of records read element by element (record_list.h)
+  // reads otherwise.
+  bool read(Reader& reader, void* list) const override;
   bool write(Writer& writer, const void* list) const final;
   virtual const Codec& element() const = 0;
   bool is_empty(const void* list) const { return size(list) == 0; }

@@ -21,4 +21,7 @@ struct WholeNumber {
 };
 std::optional<WholeNumber> whole_number(std::string_view literal);
 
+// The value a number field holds: a negative zero (-0, -0.0, -1e-400) is zero.
+inline double without_negative_zero(double value) { return value == 0 ? 0.0 : value; }
+
 }  // namespace quillon::json

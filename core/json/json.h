@@ -5,8 +5,9 @@
 //   std::expected<T, ReadError> json::read<T>(text, use)
 //   std::expected<std::string, WriteError> json::write(value, layout)
 //
-// A read gives the whole value or one failure, never a partial record or list. Any number of
-// threads may read and write at once: nothing is shared.
+// A read gives the whole value or one failure, never a partial record or list; only a
+// json::RecordList (record_list.h) leaves out, and notes, the elements that do not read. Any number
+// of threads may read and write at once: nothing is shared.
 
 #include <expected>
 #include <string>

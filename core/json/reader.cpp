@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/json/decimal_literal.h"
 #include "core/text/utf8.h"
@@ -78,29 +79,39 @@ std::optional<Number> Number::as_integer() const {
 }
 
 Reader::Reader(std::string_view input, Use use)
-    : begin_(input.data()), cursor_(input.data()), end_(input.data() + input.size()), use_(use) {}
+    : begin_(input.data()), cursor_(input.data()), end_(input.data() + input.size()), use_(use) {
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  if (use == Use::answer_text && input.starts_with(byte_order_mark)) cursor_ += byte_order_mark.size();
+}
 
 bool Reader::fail(Syntax fault) { return fail(std::string(syntax_message(fault))); }
 
 bool Reader::fail_peeked(Syntax fault) {
-  error_message_ = std::string(syntax_message(fault));
-  error_offset_ = std::min(offset() + 1, input().size());
+  fail(std::string(syntax_message(fault)));
+  failure_.offset = std::min(offset() + 1, input().size());
   return false;
 }
 
 bool Reader::fail(std::string message) {
-  error_message_ = std::move(message);
-  error_offset_ = offset();
-  refusal_ = Refusal::none;
-  expected_.clear();
-  failure_path_.clear();
+  failure_.message = std::move(message);
+  failure_.offset = offset();
+  failure_.refusal = Refusal::none;
+  failure_.expected.clear();
+  failure_.path.clear();
   return false;
 }
 
 bool Reader::refuse(Refusal refusal, std::string message, std::string_view expected) {
   fail(std::move(message));
-  refusal_ = refusal;
-  expected_ = expected;
+  failure_.refusal = refusal;
+  failure_.expected = expected;
+  return false;
+}
+
+Reader::Failure Reader::take_failure() { return std::exchange(failure_, Failure{}); }
+
+bool Reader::fail_again(Failure failure) {
+  failure_ = std::move(failure);
   return false;
 }
 
@@ -156,16 +167,20 @@ std::string path_text(std::span<const std::variant<std::string, std::size_t>> in
 
 }  // namespace
 
+ReadError Reader::error_of(const Failure& failure) {
+  return ReadError{failure.message, std::nullopt, path_text(failure.path), failure.refusal, failure.expected};
+}
+
 ReadError Reader::error() const {
-  ReadError error{error_message_, std::nullopt, path_text(failure_path_), refusal_, expected_};
+  ReadError error = error_of(failure_);
   if (use_ == Use::arguments) return error;
   // Only a marketplace answer is told apart by it; the other uses spare a second pass over the input.
   if (use_ == Use::answer_text) error.well_formed = is_well_formed(input());
-  const std::string_view consumed = input().substr(0, error_offset_);
+  const std::string_view consumed = input().substr(0, failure_.offset);
   const std::size_t last_break = consumed.rfind('\n');
   const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
   const auto lines = std::count(consumed.begin(), consumed.begin() + line_start, '\n');
-  error.position = Position{static_cast<std::size_t>(lines) + 1, error_offset_ - line_start};
+  error.position = Position{static_cast<std::size_t>(lines) + 1, failure_.offset - line_start};
   return error;
 }
 

@@ -3,8 +3,11 @@
 // values straight into their C++ objects; only "any JSON value" fields build a tree.
 //
 // Every reading function returns false on failure, after recording the message and the offset at
-// which reading stopped; the first failure ends the read. While a failure unwinds, the codecs that
-// pass it on name the key or element it came from (note_failure_at), which gives the field path.
+// which reading stopped; the first failure ends the read, unless the codec that sees it sets it
+// aside (take_failure) to go on past the value it came from: a list read element by element leaves
+// the element out, a record of an answer waits for a later value of the same key. While a failure
+// unwinds, the codecs that pass it on name the key or element it came from (note_failure_at), which
+// gives the field path.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +48,8 @@ class Reader {
   static constexpr int nesting_limit = 128;
   static constexpr int unbounded_depth = std::numeric_limits<int>::max();
 
+  // A marketplace answer may open with a UTF-8 byte-order mark, which is skipped (RFC 8259 lets a
+  // reader do so); offsets and positions still count it.
   Reader(std::string_view input, Use use);
 
   Use use() const { return use_; }
@@ -130,15 +135,42 @@ class Reader {
 
   // A failure passing out of the value under `key`, or out of element `index` of a list: called
   // once per level on the way out, innermost first.
-  void note_failure_at(std::string_view key) { failure_path_.emplace_back(std::string(key)); }
-  void note_failure_at(std::size_t index) { failure_path_.emplace_back(index); }
+  void note_failure_at(std::string_view key) { failure_.path.emplace_back(std::string(key)); }
+  void note_failure_at(std::size_t index) { failure_.path.emplace_back(index); }
 
   // Where reading stands, to come back to (a tagged enumeration looks ahead for its tag).
   std::size_t offset() const { return static_cast<std::size_t>(cursor_ - begin_); }
   void rewind(std::size_t offset) { cursor_ = begin_ + offset; }
+  // Where reading stands and how deep, to come back to from a value that failed part-way (whose
+  // codecs need not have left the levels they entered).
+  struct Mark {
+    std::size_t offset = 0;
+    int remaining_depth = 0;
+  };
+  Mark mark() const { return {offset(), remaining_depth_}; }
+  void return_to(Mark mark) {
+    rewind(mark.offset);
+    remaining_depth_ = mark.remaining_depth;
+  }
+
+  // A failure set aside while reading goes on, as recorded: its message, offset, refusal and the
+  // path noted so far.
+  struct Failure {
+    std::string message;
+    std::size_t offset = 0;
+    Refusal refusal = Refusal::none;
+    std::string expected;
+    std::vector<std::variant<std::string, std::size_t>> path;  // innermost first
+  };
+  // The failure as it stands; the reader stands clear of it.
+  Failure take_failure();
+  // Makes a failure set aside the reader's again; false, as every failing function.
+  bool fail_again(Failure failure);
   std::string_view input() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
 
   ReadError error() const;
+  // A failure set aside, without a position: its path is that below where it was taken.
+  static ReadError error_of(const Failure& failure);
 
  private:
   bool keeps_valid_utf8() const { return use_ != Use::answer_text; }
@@ -161,11 +193,7 @@ class Reader {
   int remaining_depth_ = nesting_limit;
   std::string scratch_;
   std::vector<char> skip_frames_;
-  std::string error_message_;
-  std::size_t error_offset_ = 0;
-  Refusal refusal_ = Refusal::none;
-  std::string expected_;
-  std::vector<std::variant<std::string, std::size_t>> failure_path_;  // innermost first
+  Failure failure_;
 };
 
 // Steps through the values of an array, or the keys of an object, whose bracket was consumed:

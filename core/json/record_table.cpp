@@ -1,5 +1,6 @@
 #include "core/json/record_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -110,6 +111,7 @@ std::optional<std::size_t> RecordTable::index_of(std::string_view key) const {
 
 bool RecordTable::read_object(Reader& reader, void* record) const {
   SeenFields seen(fields_.size());
+  RefusedFields refused;
   std::size_t hint = 0;
   Steps steps(reader);
   std::string_view key;
@@ -125,10 +127,14 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
       if (!read_further_key(reader, record, key)) return false;
       continue;
     }
-    if (!read_field(reader, fields_[index], record)) return false;
+    const Reader::Mark start = reader.mark();
+    const bool read = read_field(reader, fields_[index], record);
+    if ((!read || !refused.empty()) && !settle_refusal(reader, index, start, read, refused)) return false;
     hint = index + 1;
   }
   if (steps.failed()) return false;
+  // The first value refused that no later value of its key replaced.
+  if (!refused.empty()) return reader.fail_again(std::move(refused.front().second));
   // The reader now stands before the closing brace, where a missing key is reported.
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i].presence == Presence::required && !seen.seen(i)) {
@@ -136,6 +142,21 @@ bool RecordTable::read_object(Reader& reader, void* record) const {
     }
   }
   return reader.end_object();
+}
+
+bool RecordTable::settle_refusal(Reader& reader, std::size_t index, Reader::Mark start, bool read,
+                                 RefusedFields& refused) const {
+  if (!read && !reader.takes_every_spelling()) return false;
+  // This value replaces an earlier one refused.
+  std::erase_if(refused, [&](const RefusedFields::value_type& earlier) { return earlier.first == index; });
+  if (read) return true;
+  // The key may come again with a value that reads: the failure waits for the object's end, past
+  // a value that is well-formed JSON (a text cut short or broken fails here, as it is).
+  Reader::Failure failure = reader.take_failure();
+  reader.return_to(start);
+  if (!reader.skip_value()) return reader.fail_again(std::move(failure));
+  refused.emplace_back(index, std::move(failure));
+  return true;
 }
 
 bool RecordTable::read_field(Reader& reader, const Field& field, void* record) const {

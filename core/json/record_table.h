@@ -8,9 +8,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json/codec.h"
+#include "core/json/reader.h"
 
 namespace quillon::json {
 
@@ -76,7 +78,15 @@ class RecordTable final : public Codec {
   bool write_fields(Writer& writer, const void* record) const;
 
  private:
+  // The values of an answer's keys that were refused, in the order read, by field index: each
+  // fails the record unless a later value of the same key reads.
+  using RefusedFields = std::vector<std::pair<std::size_t, Reader::Failure>>;
+
   bool read_object(Reader& reader, void* record) const;
+  // After the value of field `index`, read from `start` or refused (`read`): in an answer, a refused
+  // value is noted in `refused` and skipped, and a value that reads forgets the refusal of an
+  // earlier one. False when the refusal fails the record at once.
+  bool settle_refusal(Reader& reader, std::size_t index, Reader::Mark start, bool read, RefusedFields& refused) const;
   bool read_array(Reader& reader, void* record) const;
   // A declared field's value; a failure names the field's key on its way out.
   bool read_field(Reader& reader, const Field& field, void* record) const;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/json/codec_of.h"
+#include "core/json/decimal_literal.h"
 #include "core/json/messages.h"
 #include "core/json/reader.h"
 #include "core/json/writer.h"
@@ -95,7 +96,7 @@ class IntegerCodec final : public Codec {
   std::string_view name_;
 };
 
-// A float field takes integers too.
+// A float field takes integers too; a negative zero (-0, -0.0, -1e-400) is zero.
 class FloatCodec final : public Codec {
  public:
   Kind kind() const override { return Kind::f64; }
@@ -103,7 +104,7 @@ class FloatCodec final : public Codec {
     if (!starts_number(reader.peek())) return reader.fail_invalid_type("f64");
     Number number;
     if (!reader.read_number(number)) return false;
-    *static_cast<double*>(value) = number.as_double();
+    *static_cast<double*>(value) = without_negative_zero(number.as_double());
     return true;
   }
   bool write(Writer& writer, const void* value) const override {

@@ -38,4 +38,12 @@ std::string refusal_text(const json::ReadError& error) {
   return "значение не читается";
 }
 
+std::string left_out_text(std::string_view noun, const json::LeftOutElement& element) {
+  std::string text{noun};
+  text += element.key ? " " + *element.key : " № " + std::to_string(element.index + 1);
+  text += ": ";
+  if (!element.error.path.empty()) text += "поле " + element.error.path + " — ";
+  return text + refusal_text(element.error);
+}
+
 }  // namespace quillon::market

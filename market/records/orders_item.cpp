@@ -36,8 +36,8 @@ const json::RecordTable& WBOrdersItem::json_table() {
   return table;
 }
 
-std::expected<std::vector<WBOrdersItem>, json::ReadError> read_wb_orders_items(std::string_view body) {
-  return json::read<std::vector<WBOrdersItem>>(body, json::Use::answer_text);
+std::expected<json::RecordList<WBOrdersItem>, json::ReadError> read_wb_orders_items(std::string_view body) {
+  return json::read<json::RecordList<WBOrdersItem>>(body, json::Use::answer_text);
 }
 
 std::expected<std::vector<WBOrdersItem>, json::ReadError> read_stored_wb_orders_items(

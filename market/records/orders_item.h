@@ -13,6 +13,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -43,11 +44,12 @@ struct WBOrdersItem {
   std::optional<std::string> srid;
 
   bool operator==(const WBOrdersItem&) const = default;
+  static constexpr std::string_view list_key = "srid";
   static const json::RecordTable& json_table();
 };
 
-// An orders answer body.
-std::expected<std::vector<WBOrdersItem>, json::ReadError> read_wb_orders_items(std::string_view body);
+// An orders answer body; an order that does not read is left out and noted.
+std::expected<json::RecordList<WBOrdersItem>, json::ReadError> read_wb_orders_items(std::string_view body);
 // A stored "wb_orders" list: its texts must be valid UTF-8.
 std::expected<std::vector<WBOrdersItem>, json::ReadError> read_stored_wb_orders_items(
     std::string_view stored);

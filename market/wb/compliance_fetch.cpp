@@ -35,7 +35,7 @@ PagedRecords<Record> fetch_pages(const WildberriesAdapter& adapter, std::string_
                                  std::int32_t first_offset, PageReader read_page) {
   const BaseAdapter& client = adapter.client(HostRole::analytics);
   const std::string endpoint = host_address(HostRole::analytics) + std::string{path};
-  std::vector<Record> records;
+  json::RecordList<Record> records;
   for (std::int32_t offset = first_offset;;) {
     QueryParams query = fixed;
     query.insert({{"dateFrom", std::string{date_from}},
@@ -47,8 +47,8 @@ PagedRecords<Record> fetch_pages(const WildberriesAdapter& adapter, std::string_
         reading_record(read_page));
     if (!page) return std::unexpected(display_text(page.error()));
     auto& reports = page->data.reports;
-    const bool full = reports.size() >= static_cast<std::size_t>(page_size);
-    records.insert(records.end(), std::make_move_iterator(reports.begin()), std::make_move_iterator(reports.end()));
+    const bool full = reports.element_count() >= static_cast<std::size_t>(page_size);
+    records.append(std::move(reports));
     if (!full) return records;
     if (offset > std::numeric_limits<std::int32_t>::max() - page_size) {
       return std::unexpected(fmt::format("Слишком много страниц ответа (смещение {})", offset));

@@ -10,8 +10,9 @@
 //
 // Measurement penalties, warehouse measurements and deductions are paged: 1000 records a page
 // (`limit`, `offset`), 70 seconds between pages through the core clock, until a page holds fewer
-// than 1000 records (the answer's `total` is not consulted). Every record of every page comes back
-// in page order, or the text of the first failure alone. The 32-bit offset never wraps: a next
+// than 1000 records, read or left out for not reading (the answer's `total` is not consulted). Every
+// record of every page comes back in page order, with those left out noted, or the text of the
+// first failure alone. The 32-bit offset never wraps: a next
 // offset beyond its range fails with "Слишком много страниц ответа (смещение <offset reached>)".
 
 #include <expected>
@@ -19,8 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "core/json/record_list.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/compliance/antifraud.h"
 #include "market/records/compliance/deduction.h"
@@ -43,7 +44,7 @@ std::expected<WBAntifraudResponse, MarketplaceError> fetch_antifraud_details(con
                                                                             std::optional<std::string_view> day);
 
 template <class Record>
-using PagedRecords = std::expected<std::vector<Record>, std::string>;
+using PagedRecords = std::expected<json::RecordList<Record>, std::string>;
 
 // The dates go out unchanged (percent-encoded). `first_offset` is 0 but for tests of the offset's end.
 PagedRecords<WBMeasurementPenalty> fetch_measurement_penalties(const WildberriesAdapter& adapter,

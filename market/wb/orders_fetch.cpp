@@ -15,14 +15,12 @@
 namespace quillon::market {
 namespace {
 
-using Orders = std::vector<WBOrdersItem>;
+using Orders = json::RecordList<WBOrdersItem>;
 
 }  // namespace
 
-std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
-                                                                          std::string_view token,
-                                                                          std::string_view date_from,
-                                                                          std::uint8_t flag) {
+std::expected<Orders, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter, std::string_view token,
+                                                        std::string_view date_from, std::uint8_t flag) {
   const BaseAdapter& client = adapter.client(HostRole::statistics);
   const std::string from{date_from};
   const unsigned flag_number = flag;
@@ -41,13 +39,15 @@ std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const
   console::out_line(
       fmt::format("📦 [orders v1] Получено {} (flag={}, from {})",
                   text::count_ru((*orders)->size(), {"заказ", "заказа", "заказов"}), flag_number, from));
+  if (!(*orders)->left_out.empty()) {
+    console::out_line(fmt::format("📦 [orders v1] Пропущено {}, которые не читаются",
+                                  text::count_ru((*orders)->left_out.size(), {"заказ", "заказа", "заказов"})));
+  }
   return std::move(**orders);
 }
 
-std::expected<std::vector<WBOrdersItem>, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter,
-                                                                          std::string_view token,
-                                                                          time::CalendarDay date_from,
-                                                                          std::uint8_t flag) {
+std::expected<Orders, MarketplaceError> fetch_orders_v1(const WildberriesAdapter& adapter, std::string_view token,
+                                                        time::CalendarDay date_from, std::uint8_t flag) {
   return fetch_orders_v1(adapter, token, time::format_day(date_from), flag);
 }
 

@@ -23,14 +23,14 @@ MarketplaceError logged_parse_failure(std::string_view line_start, const json::R
   return parse_failure(error);
 }
 
-std::expected<std::vector<WBOrdersItem>, MarketplaceError> log_orders_parse_error(
-    std::expected<std::vector<WBOrdersItem>, json::ReadError> outcome, std::string_view body) {
+std::expected<json::RecordList<WBOrdersItem>, MarketplaceError> log_orders_parse_error(
+    std::expected<json::RecordList<WBOrdersItem>, json::ReadError> outcome, std::string_view body) {
   return parsed_or_logged(std::move(outcome), "⚠️ [orders v1] Ошибка парсинга: ", ". Первые 300 символов: ", body,
                           quoted_body_chars);
 }
 
-std::expected<std::vector<WBAdSpendItem>, MarketplaceError> log_ad_spend_parse_error(
-    std::expected<std::vector<WBAdSpendItem>, json::ReadError> outcome, std::string_view body) {
+std::expected<json::RecordList<WBAdSpendItem>, MarketplaceError> log_ad_spend_parse_error(
+    std::expected<json::RecordList<WBAdSpendItem>, json::ReadError> outcome, std::string_view body) {
   return parsed_or_logged(std::move(outcome), "⚠️ [ad_spend] Парсинг: ", ". Body: ", body, quoted_body_chars);
 }
 

@@ -7,9 +7,9 @@
 #include <expected>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/advertising/ad_spend_item.h"
 #include "market/records/orders_item.h"
@@ -31,18 +31,18 @@ std::expected<T, MarketplaceError> parsed_or_logged(std::expected<T, json::ReadE
   return std::unexpected(logged_parse_failure(line_start, outcome.error(), body_label, body, quoted_chars));
 }
 
-std::expected<std::vector<WBOrdersItem>, MarketplaceError> log_orders_parse_error(
-    std::expected<std::vector<WBOrdersItem>, json::ReadError> outcome, std::string_view body);
+std::expected<json::RecordList<WBOrdersItem>, MarketplaceError> log_orders_parse_error(
+    std::expected<json::RecordList<WBOrdersItem>, json::ReadError> outcome, std::string_view body);
 
-std::expected<std::vector<WBAdSpendItem>, MarketplaceError> log_ad_spend_parse_error(
-    std::expected<std::vector<WBAdSpendItem>, json::ReadError> outcome, std::string_view body);
+std::expected<json::RecordList<WBAdSpendItem>, MarketplaceError> log_ad_spend_parse_error(
+    std::expected<json::RecordList<WBAdSpendItem>, json::ReadError> outcome, std::string_view body);
 
 // The line of a report download that does not read, for any report kind.
 MarketplaceError report_parse_failure(const json::ReadError& error, std::string_view kind, std::string_view body);
 
 template <class Row>
-std::expected<std::vector<Row>, MarketplaceError> log_report_parse_error(
-    std::expected<std::vector<Row>, json::ReadError> outcome, std::string_view kind, std::string_view body) {
+std::expected<json::RecordList<Row>, MarketplaceError> log_report_parse_error(
+    std::expected<json::RecordList<Row>, json::ReadError> outcome, std::string_view kind, std::string_view body) {
   if (outcome) return std::move(*outcome);
   return std::unexpected(report_parse_failure(outcome.error(), kind, body));
 }

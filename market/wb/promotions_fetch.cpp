@@ -36,7 +36,7 @@ std::string with_plain_query(std::string url, std::initializer_list<std::pair<st
 
 }  // namespace
 
-std::expected<std::vector<WBPromotion>, MarketplaceError> get_calendar_promotions(const WildberriesAdapter& adapter,
+std::expected<json::RecordList<WBPromotion>, MarketplaceError> get_calendar_promotions(const WildberriesAdapter& adapter,
                                                                                   std::string_view token,
                                                                                   std::string_view start,
                                                                                   std::string_view end) {
@@ -50,9 +50,9 @@ std::expected<std::vector<WBPromotion>, MarketplaceError> get_calendar_promotion
   return std::move(data->promotions);
 }
 
-std::expected<std::vector<WBPromotionDetails>, MarketplaceError> get_promotion_details(
+std::expected<json::RecordList<WBPromotionDetails>, MarketplaceError> get_promotion_details(
     const WildberriesAdapter& adapter, std::string_view token, std::span<const std::int64_t> promotion_ids) {
-  if (promotion_ids.empty()) return std::vector<WBPromotionDetails>{};
+  if (promotion_ids.empty()) return json::RecordList<WBPromotionDetails>{};
   if (promotion_ids.size() > max_details_ids) {
     return std::unexpected(MarketplaceError::InvalidInput{
         fmt::format("promotion_ids: max 100 per request, got {}", promotion_ids.size())});
@@ -69,7 +69,7 @@ std::expected<std::vector<WBPromotionDetails>, MarketplaceError> get_promotion_d
   return std::move(data->promotions);
 }
 
-std::expected<std::vector<WBPromotionNomenclature>, MarketplaceError> get_promotion_nomenclatures(
+std::expected<json::RecordList<WBPromotionNomenclature>, MarketplaceError> get_promotion_nomenclatures(
     const WildberriesAdapter& adapter, std::string_view token, std::int64_t promotion_id, bool in_action) {
   const std::string url = with_plain_query(calendar_url("/api/v1/calendar/promotions/nomenclatures"),
                                            {{"promotionID", std::to_string(promotion_id)},

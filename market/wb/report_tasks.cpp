@@ -46,13 +46,13 @@ class ReportTask {
 
   // The download's rows, or none for an empty report.
   template <class Row>
-  std::expected<std::optional<std::vector<Row>>, MarketplaceError> download(const std::string& url) {
+  std::expected<std::optional<json::RecordList<Row>>, MarketplaceError> download(const std::string& url) {
     print("Скачивание отчёта...");
     return client_.send_and_read(
         http_request(HttpMethod::get, url, headers_),
-        reading_text([this](AnswerText&& answer) -> std::expected<std::optional<std::vector<Row>>, MarketplaceError> {
+        reading_text([this](AnswerText&& answer) -> std::expected<std::optional<json::RecordList<Row>>, MarketplaceError> {
           if (is_no_data(answer)) return std::nullopt;
-          return log_report_parse_error(json::read<std::vector<Row>>(answer.text, json::Use::answer_text), kind_,
+          return log_report_parse_error(json::read<json::RecordList<Row>>(answer.text, json::Use::answer_text), kind_,
                                         answer.text);
         }));
   }
@@ -71,7 +71,10 @@ class ReportTask {
                                                         created.error(), ". Body: ", answer.text,
                                                         quoted_create_chars));
           }
-          return std::move(created->data.taskId);
+          if (!created->data || !created->data->taskId) {
+            return std::unexpected(MarketplaceError::ApiContract{fmt::format("Задание {} не создано: в ответе нет taskId", kind_)});
+          }
+          return std::move(*created->data->taskId);
         }));
   }
 
@@ -93,7 +96,8 @@ class ReportTask {
         return std::unexpected(
             MarketplaceError::ApiContract{fmt::format("Таймаут ожидания отчёта {} ({})", kind_, task_id)});
       }
-      const std::string& status = (*state)->data.status;
+      // A poll that names no status is a task still being prepared.
+      const std::string status = (*state)->data.and_then(&StatusData::status).value_or("");
       print(fmt::format("Статус: {} (попытка {}/{})", status, poll, max_polls));
       if (status == "canceled" || status == "purged") {
         return std::unexpected(MarketplaceError::ApiContract{fmt::format("Задание {} отменено: {}", task_id, status)});
@@ -125,10 +129,10 @@ std::string task_id_segment(std::string_view task_id) {
 }
 
 template <class Row>
-std::expected<std::vector<Row>, MarketplaceError> fetch_report_task(const WildberriesAdapter& adapter,
-                                                                   std::string_view token, std::string_view kind,
-                                                                   std::string_view date_from,
-                                                                   std::string_view date_to) {
+std::expected<json::RecordList<Row>, MarketplaceError> fetch_report_task(const WildberriesAdapter& adapter,
+                                                                        std::string_view token, std::string_view kind,
+                                                                        std::string_view date_from,
+                                                                        std::string_view date_to) {
   ReportTask task{adapter, token, kind};
   auto url = task.prepare(date_from, date_to);
   if (!url) return std::unexpected(std::move(url.error()));
@@ -136,23 +140,27 @@ std::expected<std::vector<Row>, MarketplaceError> fetch_report_task(const Wildbe
   if (!rows) return std::unexpected(std::move(rows.error()));
   if (!*rows) {
     task.print("Пустой отчёт — нет данных");
-    return std::vector<Row>{};
+    return json::RecordList<Row>{};
   }
   task.print(fmt::format("Получено {}", text::count_ru((*rows)->size(), {"строка", "строки", "строк"})));
+  if (!(*rows)->left_out.empty()) {
+    task.print(fmt::format("Пропущено {}, которые не читаются",
+                           text::count_ru((*rows)->left_out.size(), {"строка", "строки", "строк"})));
+  }
   return std::move(**rows);
 }
 
-template std::expected<std::vector<WBPaidStorageItem>, MarketplaceError> fetch_report_task(
+template std::expected<json::RecordList<WBPaidStorageItem>, MarketplaceError> fetch_report_task(
     const WildberriesAdapter&, std::string_view, std::string_view, std::string_view, std::string_view);
-template std::expected<std::vector<WBAcceptanceItem>, MarketplaceError> fetch_report_task(
+template std::expected<json::RecordList<WBAcceptanceItem>, MarketplaceError> fetch_report_task(
     const WildberriesAdapter&, std::string_view, std::string_view, std::string_view, std::string_view);
 
-std::expected<std::vector<WBPaidStorageItem>, MarketplaceError> fetch_paid_storage_report(
+std::expected<json::RecordList<WBPaidStorageItem>, MarketplaceError> fetch_paid_storage_report(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view date_from, std::string_view date_to) {
   return fetch_report_task<WBPaidStorageItem>(adapter, token, "paid_storage", date_from, date_to);
 }
 
-std::expected<std::vector<WBAcceptanceItem>, MarketplaceError> fetch_acceptance_report(
+std::expected<json::RecordList<WBAcceptanceItem>, MarketplaceError> fetch_acceptance_report(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view date_from, std::string_view date_to) {
   return fetch_report_task<WBAcceptanceItem>(adapter, token, "acceptance_report", date_from, date_to);
 }

@@ -7,8 +7,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "core/json/record_list.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/report_tasks/acceptance_item.h"
 #include "market/records/report_tasks/paid_storage_item.h"
@@ -17,17 +17,18 @@
 namespace quillon::market {
 
 // The rows of the report of `kind` ("paid_storage", "acceptance_report") for date_from .. date_to
-// (texts, sent as given). Row types: WBPaidStorageItem and WBAcceptanceItem.
+// (texts, sent as given), a row that does not read left out and noted. Row types: WBPaidStorageItem
+// and WBAcceptanceItem.
 template <class Row>
-std::expected<std::vector<Row>, MarketplaceError> fetch_report_task(const WildberriesAdapter& adapter,
-                                                                   std::string_view token, std::string_view kind,
-                                                                   std::string_view date_from,
-                                                                   std::string_view date_to);
+std::expected<json::RecordList<Row>, MarketplaceError> fetch_report_task(const WildberriesAdapter& adapter,
+                                                                        std::string_view token, std::string_view kind,
+                                                                        std::string_view date_from,
+                                                                        std::string_view date_to);
 
-std::expected<std::vector<WBPaidStorageItem>, MarketplaceError> fetch_paid_storage_report(
+std::expected<json::RecordList<WBPaidStorageItem>, MarketplaceError> fetch_paid_storage_report(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view date_from, std::string_view date_to);
 
-std::expected<std::vector<WBAcceptanceItem>, MarketplaceError> fetch_acceptance_report(
+std::expected<json::RecordList<WBAcceptanceItem>, MarketplaceError> fetch_acceptance_report(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view date_from, std::string_view date_to);
 
 // A task id as one path segment: letters, digits and "-" as they are, every other byte as %XX.

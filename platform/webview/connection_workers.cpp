@@ -35,14 +35,21 @@ void ConnectionWorkers::work(Threads::iterator self) {
   std::unique_lock lock(mutex_);
   for (;;) {
     const auto has_work = [this] { return !jobs_.empty() || stopping_; };
-    bool woken = true;
-    if (threads_.size() > steady_) {
-      woken = changed_.wait_for(lock, linger_, has_work);
-    } else {
-      changed_.wait(lock, has_work);
+    // Whether this thread is one too many is asked again when its linger is over: the threads of a
+    // burst all begin to linger while they outnumber the kept ones, and only those that still do
+    // may end.
+    bool one_too_many = false;
+    while (!has_work() && !one_too_many) {
+      if (threads_.size() <= steady_) {
+        changed_.wait(lock);
+        continue;
+      }
+      ++lingering_;
+      one_too_many = !changed_.wait_for(lock, linger_, has_work) && threads_.size() > steady_;
+      --lingering_;
     }
     --idle_;
-    if (jobs_.empty() && (stopping_ || !woken)) break;
+    if (jobs_.empty()) break;
     auto job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
@@ -82,6 +89,11 @@ void ConnectionWorkers::shutdown() {
 std::size_t ConnectionWorkers::thread_count() const {
   std::lock_guard lock(mutex_);
   return threads_.size();
+}
+
+std::size_t ConnectionWorkers::lingering() const {
+  std::lock_guard lock(mutex_);
+  return lingering_;
 }
 
 }  // namespace quillon::webview

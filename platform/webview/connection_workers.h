@@ -3,7 +3,8 @@
 // long as it is open: an event stream for as long as its page is, an idle keep-alive connection
 // until it times out. A fixed number of threads would let open streams take them all, and every
 // call would then wait; so `steady` threads are kept, and when every thread is busy a new
-// connection gets a thread of its own, which ends once it has had no connection for `linger`.
+// connection gets a thread of its own, which ends once it has had no connection for `linger` while
+// the threads still outnumber the kept ones: after a burst, `steady` threads stay.
 // Past `largest` threads, connections wait in the queue.
 
 #include <httplib.h>
@@ -31,6 +32,8 @@ class ConnectionWorkers : public httplib::TaskQueue {
   void shutdown() override;
 
   std::size_t thread_count() const;
+  // Threads beyond the kept ones that wait for a connection until their linger is over.
+  std::size_t lingering() const;
 
  private:
   using Threads = std::list<std::thread>;
@@ -48,6 +51,7 @@ class ConnectionWorkers : public httplib::TaskQueue {
   // Threads that left their loop, joined by the next enqueue or by shutdown().
   Threads ended_;
   std::size_t idle_ = 0;
+  std::size_t lingering_ = 0;
   bool stopping_ = false;
 };
 

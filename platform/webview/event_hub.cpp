@@ -10,6 +10,10 @@ namespace {
 // Tells the page's EventSource to come back after a second when the connection drops.
 constexpr std::string_view kStreamStart = "retry: 1000\n\n";
 
+// What one write takes at most, beyond its first frame: a reader far behind gets its backlog a
+// piece at a time, not copied whole.
+constexpr std::size_t kLargestWrite = 1024 * 1024;
+
 bool is_event_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
          c == ':' || c == '_';
@@ -40,12 +44,12 @@ std::optional<std::string> EventStream::next(std::chrono::nanoseconds heartbeat)
       std::lock_guard lock(hub_.mutex_);
       wake_.clear();
       if (ended_) return std::nullopt;
-      if (!pending_.empty()) return std::exchange(pending_, {});
+      if (std::string frames = take(); !frames.empty()) return frames;
     }
     if (time::active_clock().pause(heartbeat, wake_) == time::PauseEnd::elapsed) {
       std::lock_guard lock(hub_.mutex_);
       if (ended_) return std::nullopt;
-      return std::exchange(pending_, {});
+      return take();
     }
   }
 }
@@ -56,15 +60,43 @@ void EventStream::close() {
   hub_.forget_expired();
 }
 
-void EventStream::queue(std::string_view frame) {
+void EventStream::queue(std::uint64_t id, std::string_view frame) {
   if (ended_) return;
-  if (!pending_.empty() && pending_.size() + frame.size() > hub_.options_.max_queued_bytes) {
+  if (!queued_.empty() && queued_bytes_ + frame.size() > hub_.options_.max_queued_bytes) {
     // Its page reconnects and gets its held replies again; the rest it would have missed anyway.
     hub_.remove(*this);
     return;
   }
-  pending_ += frame;
+  queued_.emplace_back(id, frame);
+  queued_bytes_ += frame.size();
   wake_.set();
+}
+
+// The queued events and the page's held replies not yet written, merged in the order of their ids,
+// up to the size of one write.
+std::string EventStream::take() {
+  std::string frames = std::exchange(preamble_, {});
+  // Never changed: only its end is read.
+  static std::deque<EventHub::Held> none;
+  const auto page = hub_.held_.find(page_);
+  auto& held = page == hub_.held_.end() ? none : page->second.held;
+  auto reply = std::ranges::upper_bound(held, written_through_, {}, &EventHub::Held::id);
+  while (frames.size() < kLargestWrite) {
+    const bool has_reply = reply != held.end();
+    if (!queued_.empty() && (!has_reply || queued_.front().first < reply->id)) {
+      frames += queued_.front().second;
+      queued_bytes_ -= queued_.front().second.size();
+      queued_.pop_front();
+    } else if (has_reply) {
+      frames += reply->frame;
+      reply->written = true;
+      written_through_ = reply->id;
+      ++reply;
+    } else {
+      break;
+    }
+  }
+  return frames;
 }
 
 EventHub::EventHub(EventHubOptions options) : options_(options) {}
@@ -73,29 +105,36 @@ std::expected<void, std::string> EventHub::emit(std::string_view name, std::stri
   if (!is_valid_event_name(name)) {
     return std::unexpected("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
   }
-  std::lock_guard lock(mutex_);
-  deliver(frame(name, payload_json), {});
+  send_to_page({}, name, payload_json, {});
   return {};
 }
 
-void EventHub::send_to_page(std::string_view page, std::string_view name, std::string_view payload_json) {
+void EventHub::send_to_page(std::string_view page, std::string_view name, std::string_view payload_json,
+                            std::string_view lost_payload_json) {
   std::lock_guard lock(mutex_);
-  std::string text = frame(name, payload_json);
-  deliver(text, page);
-  if (page.empty() || closed_) return;
+  const std::uint64_t id = ++last_id_;
+  bytes_sent_ += payload_json.size();
+  if (page.empty()) {
+    const std::string text = frame(id, name, payload_json);
+    // Copied: a stream that falls too far behind removes itself from the list while we walk it.
+    const auto targets = streams_;
+    for (const auto& stream : targets) stream->queue(id, text);
+    return;
+  }
+  if (closed_) return;
   const auto now = time::active_clock().monotonic_now();
   auto& replies = held_[std::string(page)];
-  replies.held.push_back({last_id_, std::move(text), now});
-  if (replies.held.size() > options_.max_held_per_page) replies.held.erase(replies.held.begin());
+  Held& held = replies.held.emplace_back(Held{id, frame(id, name, payload_json), frame(id, name, lost_payload_json), now});
+  replies.bytes += held.frame.size();
+  keep_within_bound(replies);
   if (!replies.streamless_since && !has_open_stream(page)) replies.streamless_since = now;
+  wake_streams_of(page);
   forget_expired();
 }
 
 void EventHub::acknowledge(std::string_view page, std::uint64_t event_id) {
   std::lock_guard lock(mutex_);
-  if (const auto found = held_.find(page); found != held_.end()) {
-    std::erase_if(found->second.held, [event_id](const Held& held) { return held.id <= event_id; });
-  }
+  confirm(page, event_id);
   forget_expired();
 }
 
@@ -106,14 +145,13 @@ std::shared_ptr<EventStream> EventHub::open(std::string page, std::optional<std:
     stream->ended_ = true;
     return stream;
   }
-  stream->pending_ = kStreamStart;
+  stream->preamble_ = kStreamStart;
   forget_expired();
-  if (const auto found = held_.find(page); found != held_.end()) {
-    auto& replies = found->second;
-    replies.streamless_since.reset();
-    if (last_seen) std::erase_if(replies.held, [&](const Held& entry) { return entry.id <= *last_seen; });
-    for (const auto& entry : replies.held) stream->pending_ += entry.frame;
-    if (replies.held.empty()) held_.erase(found);
+  if (const auto found = held_.find(page); found != held_.end()) found->second.streamless_since.reset();
+  if (last_seen) {
+    // What a reconnect names as seen, the page has.
+    confirm(page, *last_seen);
+    stream->written_through_ = *last_seen;
   }
   streams_.push_back(stream);
   return stream;
@@ -144,8 +182,30 @@ std::size_t EventHub::held_replies() const {
   return count;
 }
 
-std::string EventHub::frame(std::string_view name, std::string_view payload_json) {
-  std::string text = "id: " + std::to_string(++last_id_) + "\nevent: ";
+std::size_t EventHub::held_bytes() const {
+  std::lock_guard lock(mutex_);
+  std::size_t bytes = 0;
+  for (const auto& [page, replies] : held_) bytes += replies.bytes;
+  return bytes;
+}
+
+std::uint64_t EventHub::bytes_sent() const {
+  std::lock_guard lock(mutex_);
+  return bytes_sent_;
+}
+
+void EventHub::confirm(std::string_view page, std::uint64_t event_id) {
+  const auto found = held_.find(page);
+  if (found == held_.end()) return;
+  auto& replies = found->second;
+  while (!replies.held.empty() && replies.held.front().id <= event_id) {
+    replies.bytes -= replies.held.front().frame.size();
+    replies.held.pop_front();
+  }
+}
+
+std::string EventHub::frame(std::uint64_t id, std::string_view name, std::string_view payload_json) const {
+  std::string text = "id: " + std::to_string(id) + "\nevent: ";
   text += name;
   text += '\n';
   append_data_lines(text, payload_json);
@@ -153,11 +213,24 @@ std::string EventHub::frame(std::string_view name, std::string_view payload_json
   return text;
 }
 
-void EventHub::deliver(const std::string& frame, std::string_view page) {
-  // Copied: a stream that falls too far behind removes itself from the list while we walk it.
-  const auto targets = streams_;
-  for (const auto& stream : targets) {
-    if (page.empty() || stream->page() == page) stream->queue(frame);
+// Past the bound, the oldest replies give way to their losses; the newest stays whole, whatever
+// its size.
+void EventHub::keep_within_bound(PageReplies& replies) {
+  for (auto held = replies.held.begin(); replies.bytes > options_.max_held_bytes_per_page; ++held) {
+    if (std::next(held) == replies.held.end()) return;
+    if (held->lost_frame.empty()) continue;
+    replies.bytes -= held->frame.size();
+    expired_bytes_ += held->frame.size();
+    // Written already, it has reached the page unless the connection failed; its loss then follows
+    // on the reconnect, and the page skips it when it has the reply.
+    held->frame = std::exchange(held->lost_frame, {});
+    replies.bytes += held->frame.size();
+  }
+}
+
+void EventHub::wake_streams_of(std::string_view page) {
+  for (const auto& stream : streams_) {
+    if (stream->page() == page) stream->wake_.set();
   }
 }
 
@@ -171,11 +244,18 @@ void EventHub::forget_expired() {
   const auto gone_before = now - options_.reconnect_grace;
   for (auto page = held_.begin(); page != held_.end();) {
     PageReplies& replies = page->second;
-    const bool gone = replies.streamless_since && *replies.streamless_since < gone_before;
-    std::erase_if(replies.held, [&](const Held& entry) {
-      if (!gone && entry.since >= oldest_kept) return false;
+    const bool away = replies.streamless_since && *replies.streamless_since < gone_before;
+    const bool gone = replies.streamless_since && *replies.streamless_since < oldest_kept;
+    std::erase_if(replies.held, [&](Held& entry) {
+      const bool expired = gone || (entry.written && entry.since < oldest_kept);
+      if (!expired && !(away && !entry.lost_frame.empty())) return false;
+      replies.bytes -= entry.frame.size();
       expired_bytes_ += entry.frame.size();
-      return true;
+      if (expired) return true;
+      // A page the browser kept for its back button may still come back: it learns what it lost.
+      entry.frame = std::exchange(entry.lost_frame, {});
+      replies.bytes += entry.frame.size();
+      return false;
     });
     page = replies.held.empty() ? held_.erase(page) : std::next(page);
   }
@@ -183,7 +263,8 @@ void EventHub::forget_expired() {
 
 void EventHub::remove(EventStream& stream) {
   stream.ended_ = true;
-  stream.pending_.clear();
+  stream.queued_.clear();
+  stream.queued_bytes_ = 0;
   stream.wake_.set();
   // A stream ends once; its connection's own close comes again after the hub ended it.
   if (std::erase_if(streams_, [&](const std::shared_ptr<EventStream>& open) { return open.get() == &stream; }) == 0) {

@@ -32,7 +32,9 @@ class ReplySlot {
     }
     const std::uint64_t id = *call_id_;
     lock.unlock();
-    if (auto hub = hub_.lock()) hub->send_to_page(page_, reply_event, reply_payload(id, answer));
+    if (auto hub = hub_.lock()) {
+      hub->send_to_page(page_, reply_event, reply_payload(id, answer), reply_payload(id, {false, std::string(reply_lost_text)}));
+    }
   }
 
   // After the handler returned: the answer it already gave, or nothing once `id` is its call id.

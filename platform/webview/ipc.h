@@ -51,6 +51,11 @@ using ShellCommands = std::function<ShellAnswer(std::string_view command, const 
 
 inline constexpr std::string_view reply_event = "ipc_reply";
 
+// The failure a call's page gets in place of a reply that it left unread past its bound (see
+// event_hub.h).
+inline constexpr std::string_view reply_lost_text =
+    "Ответ не доставлен: страница не успевала принимать ответы, повторите действие.";
+
 class IpcEndpoint {
  public:
   IpcEndpoint(InvokeHandler handler, ShellCommands shell_commands, std::shared_ptr<EventHub> hub, AppHandle app);

@@ -1,6 +1,8 @@
 #include "platform/webview/server.h"
 
+#include "platform/webview/connection_server.h"
 #include "platform/webview/connection_workers.h"
+#include "platform/webview/hangup_watch.h"
 #include "platform/webview/request_guard.h"
 
 #include "core/time/clock.h"
@@ -84,13 +86,16 @@ struct ShellServer::Impl {
   IpcRoute ipc;
   std::shared_ptr<EventHub> hub;
   ServerOptions options;
-  httplib::Server server;
+  ConnectionServer server;
+  // Declared after the hub: its thread, which closes streams, ends first.
+  HangupWatch hangups;
   std::optional<RequestGuard> guard;
   int port = 0;
   // The socket the HTTP layer listens on, seen while it sets it up.
   socket_t listening = INVALID_SOCKET;
   std::atomic<bool> running{false};
   std::atomic<bool> stop_requested{false};
+  std::atomic<std::uint64_t> answered_bytes{0};
 
   Impl(const AssetTable& table, IpcRoute route, std::shared_ptr<EventHub> events, ServerOptions server_options)
       : assets(table), ipc(std::move(route)), hub(std::move(events)), options(server_options) {
@@ -181,6 +186,7 @@ struct ShellServer::Impl {
       hub->acknowledge(ipc_request.page, *seen);
     }
     HttpAnswer answer = ipc(std::move(ipc_request));
+    answered_bytes += answer.body.size();
     response.status = answer.status;
     send_unencoded(response, std::move(answer.body), answer.content_type, std::move(answer.after_sent));
   }
@@ -192,6 +198,8 @@ struct ShellServer::Impl {
     }
     auto stream = hub->open(request.get_param_value("page"), last_seen);
     response.set_header("Cache-Control", "no-cache");
+    // A page that went away ends its stream at once, not at the next write that fails.
+    const std::uint64_t watched = hangups.watch(ConnectionServer::this_connection(), [stream] { stream->close(); });
     const auto heartbeat = options.heartbeat;
     response.set_chunked_content_provider(
         "text/event-stream",
@@ -208,7 +216,10 @@ struct ShellServer::Impl {
           }
           return true;
         },
-        [stream](bool) { stream->close(); });
+        [this, stream, watched](bool) {
+          hangups.forget(watched);
+          stream->close();
+        });
   }
 };
 
@@ -233,6 +244,8 @@ std::expected<int, std::string> ShellServer::bind(int port) {
 
 std::string ShellServer::launch_address() const { return impl_->guard->launch_address(); }
 
+std::uint64_t ShellServer::answered_bytes() const { return impl_->answered_bytes; }
+
 void ShellServer::run() {
   impl_->running = true;
   if (!impl_->stop_requested) impl_->server.listen_after_bind();
@@ -242,6 +255,8 @@ void ShellServer::run() {
 void ShellServer::stop() {
   impl_->stop_requested = true;
   impl_->hub->close_all();
+  // Idle connections close now, not when their keep-alive runs out.
+  impl_->server.stop_connections();
   // The server may be between run() and its accept loop, where a single stop would be missed.
   while (impl_->running) {
     impl_->server.stop();

@@ -4,7 +4,8 @@
 //   GET /launch?key=  this start's launch address: sets the session cookie, then goes to "/"
 //   POST /ipc/<name>  one call (see ipc.h)
 //   GET /events       the page's event stream (Server-Sent Events, see event_hub.h)
-// Every request first passes the request guard; refused ones get 403 and run nothing.
+// Every request first passes the request guard; refused ones get 403 and run nothing. A stream
+// whose page closed its connection ends at once (see hangup_watch.h).
 
 #include "platform/webview/assets.h"
 #include "platform/webview/event_hub.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -31,7 +33,8 @@ struct ServerOptions {
   std::size_t largest_worker_threads = 1024;
   // How long a thread beyond `worker_threads` waits for another connection before it ends.
   std::chrono::nanoseconds worker_linger = std::chrono::seconds(10);
-  // Short, so that idle connections give their worker back soon and the server stops quickly.
+  // How long a connection may wait for its next request. Short, so that idle connections give
+  // their thread back soon; a stop ends them at once.
   std::chrono::seconds keep_alive = std::chrono::seconds(2);
   // How long one read of a request may wait for its next bytes: a browser can pause for many
   // seconds before and while it sends a body of hundreds of megabytes.
@@ -62,7 +65,10 @@ class ShellServer {
   std::string launch_address() const;
   // Serves until stop(); call after a successful bind().
   void run();
-  // Safe from any thread, also before run() has started. Ends the event streams first.
+  // The bytes of the calls' answers so far (those given in the response).
+  std::uint64_t answered_bytes() const;
+  // Safe from any thread, also before run() has started. Ends the event streams first, then every
+  // idle connection; a call still running is answered before its connection closes.
   void stop();
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/webview/shell.h"
 
 #include "platform/opener.h"
+#include "platform/system/free_memory.h"
 #include "platform/webview/local_data.h"
 #include "platform/webview/permissions.h"
 #include "platform/webview/stop_signals.h"
@@ -14,8 +15,6 @@
 
 #include <fmt/format.h>
 
-#include <malloc.h>
-
 #include <thread>
 
 namespace quillon::webview {
@@ -23,7 +22,9 @@ namespace quillon::webview {
 namespace {
 
 constexpr std::string_view kWindowClose = "plugin:window|close";
-constexpr auto kHeldReplySweep = std::chrono::seconds(5);
+constexpr auto kSweep = std::chrono::seconds(5);
+// Less than this sent in a sweep is quiet.
+constexpr std::uint64_t kQuietBytes = 64 * 1024;
 
 // The port of the previous start first, so that the page keeps its origin and local storage.
 std::expected<int, std::string> bind_port(ShellServer& server, int requested,
@@ -92,9 +93,10 @@ std::expected<std::unique_ptr<Shell>, std::string> ShellBuilder::build(ShellCont
   Shell& built = *shell;
   built.context_ = std::move(context);
   built.mode_ = options.mode;
+  built.return_memory_when_idle_ = options.return_memory_when_idle;
   built.stop_ = std::move(stop_);
   built.plugins_ = std::move(plugins_);
-  built.hub_ = std::make_shared<EventHub>();
+  built.hub_ = std::make_shared<EventHub>(options.events);
   built.app_ = AppHandle{built.hub_, states_, runtime_.spawner(), runtime_.blocking_spawner(), nullptr};
 
   const auto data_folder = shell_data_folder(built.context_.identifier);
@@ -127,17 +129,32 @@ Shell::~Shell() {
   if (server_) server_->stop();
 }
 
+void Shell::sweep(const time::CancelFlag& ended) {
+  const auto sent = [this] { return server_->answered_bytes() + hub_->bytes_sent(); };
+  std::uint64_t before = sent();
+  bool busy = false;
+  while (!ended.wait_for(kSweep)) {
+    // Replies held for pages that went away are dropped in time even when no page is open.
+    const bool expired = hub_->drop_expired() > 0;
+    const std::uint64_t now = sent();
+    // The page's status poll and the log lines of a run send a few hundred bytes a second; a burst
+    // of reads sends megabytes.
+    const bool quiet = now - before < kQuietBytes;
+    before = now;
+    busy = busy || !quiet;
+    // What a burst freed goes back once a whole sweep was quiet: then little is in the middle of
+    // allocating it again.
+    if (return_memory_when_idle_ && (expired || (quiet && busy))) {
+      platform::return_free_memory();
+      busy = !quiet;
+    }
+  }
+}
+
 bool Shell::run() {
   std::thread serving([this] { server_->run(); });
   time::CancelFlag ended;
-  // Replies held for pages that went away are dropped in time even when no page is open, and the
-  // memory they took goes back to the system: they are large and were made on many threads, whose
-  // allocator arenas would otherwise keep it.
-  std::thread sweeping([this, &ended] {
-    while (!ended.wait_for(kHeldReplySweep)) {
-      if (hub_->drop_expired() > 0) malloc_trim(0);
-    }
-  });
+  std::thread sweeping([this, &ended] { sweep(ended); });
   {
     StopSignalWaiter signals([this] { quit(); });
     announce();

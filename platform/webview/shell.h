@@ -14,6 +14,8 @@
 #include "platform/webview/server.h"
 #include "platform/webview/shell_context.h"
 
+#include "core/time/cancel_flag.h"
+
 #include <expected>
 #include <functional>
 #include <memory>
@@ -31,6 +33,10 @@ struct LaunchOptions {
   LaunchMode mode = LaunchMode::automatic;
   int port = 0;  // 0: the previous start's port when it is free, else one the system chooses
   ServerOptions server;
+  EventHubOptions events;
+  // Whether the shell gives freed memory back to the system once a burst of calls is over (off
+  // only to measure what that saves).
+  bool return_memory_when_idle = true;
 };
 
 // Called once at the end of build(); an error stops the start.
@@ -94,6 +100,8 @@ class Shell {
 
   ShellAnswer shell_command(std::string_view command, const Payload& arguments);
   void announce() const;
+  // Every few seconds until `ended`: drops expired replies and, once idle, returns free memory.
+  void sweep(const time::CancelFlag& ended);
 
   runtime::Runtime& runtime_;
   ShellContext context_;
@@ -106,6 +114,7 @@ class Shell {
   std::unique_ptr<EventLoop> loop_;
   StopHook stop_;
   bool has_window_ = false;
+  bool return_memory_when_idle_ = true;
   std::string launch_address_;
   int port_ = 0;
 };

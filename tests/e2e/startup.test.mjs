@@ -58,9 +58,9 @@ test("a first start creates and migrates the default vault; the next start finds
     );
     const [line] = startupLines(home);
     assert.equal(line.startup_result, "ok");
-    assert.deepEqual(line.migrations_applied, [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
+    assert.deepEqual(line.migrations_applied, [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]);
     const snapshot = line.steps.find((step) => step.step === "safe_migrate_post").snapshot_created;
-    assert.match(snapshot, /^auto_pre_v15_/);
+    assert.match(snapshot, /^auto_pre_v16_/);
     assert.deepEqual(stepsOf(line), [
       { step: "bootstrap_resolve", result: "ok", resolution: "first_time" },
       ...STEPS_BEFORE_THE_DATABASE,
@@ -69,15 +69,16 @@ test("a first start creates and migrates the default vault; the next start finds
       {
         step: "safe_migrate_post",
         result: "ok",
-        applied: [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15],
+        applied: [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16],
         snapshot_created: snapshot,
         stamped_from_legacy: true,
       },
       { step: "record_legacy_sources", result: "ok" },
+      { step: "metric_sums_check", result: "ok" },
     ]);
 
     const status = JSON.parse((await answer(first, "vault_get_status")).body);
-    assert.deepEqual([status.schema_version, status.migrated_from_legacy, status.snapshot_count], [15, true, 1]);
+    assert.deepEqual([status.schema_version, status.migrated_from_legacy, status.snapshot_count], [16, true, 1]);
     const listed = JSON.parse((await answer(first, "vault_list_snapshots")).body);
     assert.deepEqual(listed.map((entry) => entry.id), [snapshot]);
     assert.deepEqual(

@@ -8,13 +8,14 @@
 #include "vault/migrations/versions/sql_14.h"
 #include "vault/migrations/versions/sql_15.h"
 #include "vault/migrations/versions/sql_2_to_8.h"
+#include "vault/migrations/versions/version_16.h"
 #include "vault/migrations/versions/version_9.h"
 #include "vault/migrations/versions/versions_10_11.h"
 #include "vault/vault_queries.h"
 
 namespace quillon::vault {
 
-const std::array<Migration, 14> MIGRATIONS = {{
+const std::array<Migration, 15> MIGRATIONS = {{
     {2, sql_v2},
     {3, sql_v3},
     {4, sql_v4},
@@ -29,6 +30,7 @@ const std::array<Migration, 14> MIGRATIONS = {{
     {13, sql_v13},
     {14, sql_v14},
     {15, sql_v15},
+    {16, migrate_v16},
 }};
 
 namespace {

@@ -102,6 +102,7 @@ StockSizeOfficeRow map_size_office_row(const market::FlatSizeOfficeRecord& recor
   row.region_name = record.region_name;
   row.office_id = record.office_id;
   row.office_name = record.office_name;
+  row.row_kind = static_cast<std::int64_t>(record.kind);
   copy_measures(count_measures, record, row);
   copy_measures(amount_measures, record, row);
   return row;

@@ -44,7 +44,7 @@ const json::RecordTable& AccountBalanceResponse::json_table() {
   static const json::RecordTable table{"AccountBalanceResponse", {
       field<&AccountBalanceResponse::currency>("currency"),
       field<&AccountBalanceResponse::current>("current", optional),
-      field<&AccountBalanceResponse::for_withdraw>("for_withdraw"),
+      field<&AccountBalanceResponse::for_withdraw>("for_withdraw", optional),
       field<&AccountBalanceResponse::fetched_at>("fetched_at", optional, when_present),
   }};
   return table;

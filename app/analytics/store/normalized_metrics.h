@@ -59,7 +59,7 @@ struct DashboardData {
 struct AccountBalanceResponse {
   std::string currency;
   std::optional<double> current;  // none when the answer gives none: not known, written as null
-  double for_withdraw = 0;
+  std::optional<double> for_withdraw;  // the same
   // Set only on a balance answered from memory (the marketplace's limit had no room): when it was
   // fetched, so that the seller sees how old the figure is.
   std::optional<std::string> fetched_at;

@@ -62,6 +62,7 @@ const json::RecordTable& StockSizeOfficeRow::json_table() {
       field<&Row::lost_buyouts_count_office>("lost_buyouts_count_office"),
       field<&Row::avg_orders_office>("avg_orders_office"),
       field<&Row::to_client_count_office>("to_client_count_office"),
+      field<&Row::row_kind>("row_kind", defaulted, not_written),
   }};
   return table;
 }
@@ -76,7 +77,7 @@ constexpr std::string_view known_sku_sql =
     "vendor_code = excluded.vendor_code, updated_at = excluded.updated_at";
 
 bool is_stock_key(std::string_view column) {
-  return column == "date" || column == "nm_id" || column == "chrt_id" || column == "office_id";
+  return column == "date" || column == "nm_id" || column == "chrt_id" || column == "office_id" || column == "row_kind";
 }
 
 const json::RecordTable& stock_table() { return StockSizeOfficeRow::json_table(); }
@@ -94,7 +95,7 @@ const std::string& stock_upsert_sql() {
     for (const json::Field& field : stock_table().fields()) {
       if (!is_stock_key(field.key)) updated.push_back(field.key);
     }
-    return fmt::format("{} ON CONFLICT(date, nm_id, chrt_id, office_id) DO UPDATE SET {}",
+    return fmt::format("{} ON CONFLICT(date, nm_id, chrt_id, office_id, row_kind) DO UPDATE SET {}",
                        stock_insert_sql(), sqlite::excluded_assignments(updated));
   }();
   return sql;
@@ -103,7 +104,7 @@ const std::string& stock_upsert_sql() {
 const std::string& stock_list_sql() {
   static const std::string sql = fmt::format(
       "SELECT {} FROM stocks_sizes_offices WHERE date >= ?1 AND date <= ?2 "
-      "ORDER BY date, nm_id, chrt_id, office_id",
+      "ORDER BY date, nm_id, chrt_id, office_id, row_kind",
       sqlite::column_list(stock_table()));
   return sql;
 }

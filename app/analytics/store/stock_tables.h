@@ -33,8 +33,10 @@ struct KnownSkuRow {
   static const json::RecordTable& json_table();
 };
 
-// The 35 columns of `stocks_sizes_offices` in table order: the size's figures, then the same
-// figures in this one warehouse (`_office`), where -1 means not available and is kept as it is.
+// The 36 columns of `stocks_sizes_offices` in table order: the size's figures, then the same
+// figures in this one warehouse (`_office`), where -1 means not available and is kept as it is,
+// then which record of the size and office it is (market::SizeOfficeKind), which part of the row's
+// key though no answer of a command carries it.
 struct StockSizeOfficeRow {
   std::string date;
   std::int64_t nm_id = 0;
@@ -71,6 +73,7 @@ struct StockSizeOfficeRow {
   double lost_buyouts_count_office = 0;
   double avg_orders_office = 0;
   std::int64_t to_client_count_office = 0;
+  std::int64_t row_kind = 0;
 
   bool operator==(const StockSizeOfficeRow&) const = default;
   static const json::RecordTable& json_table();
@@ -81,14 +84,14 @@ std::expected<std::size_t, sqlite::Error> upsert_known_sku(sqlite::Connection& c
                                                            std::span<const KnownSkuRow> rows);
 std::expected<std::size_t, sqlite::Error> upsert_known_sku(db::Database& database, std::span<const KnownSkuRow> rows);
 
-// Upserts on (date, nm_id, chrt_id, office_id), replacing the 31 other columns.
+// Upserts on (date, nm_id, chrt_id, office_id, row_kind), replacing the 31 other columns.
 std::expected<void, sqlite::Error> upsert_stock_size_office(sqlite::Connection& connection,
                                                             std::span<const StockSizeOfficeRow> rows);
 std::expected<void, sqlite::Error> upsert_stock_size_office(db::Database& database,
                                                             std::span<const StockSizeOfficeRow> rows);
 
 // The rows dated `date_from` to `date_to` (both included, compared as text), ordered by date,
-// nm_id, chrt_id, office_id.
+// nm_id, chrt_id, office_id, row_kind.
 std::expected<std::vector<StockSizeOfficeRow>, sqlite::Error> list_stocks_sizes_offices(
     sqlite::Connection& connection, std::string_view date_from, std::string_view date_to);
 std::expected<std::vector<StockSizeOfficeRow>, sqlite::Error> list_stocks_sizes_offices(

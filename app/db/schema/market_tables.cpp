@@ -164,7 +164,9 @@ CREATE TABLE IF NOT EXISTS stocks_products (
 CREATE INDEX IF NOT EXISTS idx_sp_date ON stocks_products(date);
 )sql";
 
-// The office-level columns (ending in _office) hold -1 where the value does not apply.
+// The office-level columns (ending in _office) hold -1 where the value does not apply. `row_kind`
+// tells a size in an office (0) from the product as a whole in an office (1) and a size in all
+// offices (2), whose chrt_id and office_id hold 0 as a real size or office may.
 const std::string_view stocks_sizes_offices_ddl = R"sql(
 CREATE TABLE IF NOT EXISTS stocks_sizes_offices (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -203,7 +205,8 @@ CREATE TABLE IF NOT EXISTS stocks_sizes_offices (
   lost_buyouts_count_office REAL NOT NULL DEFAULT -1.0,
   avg_orders_office REAL NOT NULL DEFAULT -1.0,
   to_client_count_office INTEGER NOT NULL DEFAULT -1,
-  UNIQUE(date, nm_id, chrt_id, office_id)
+  row_kind INTEGER NOT NULL DEFAULT 0,
+  UNIQUE(date, nm_id, chrt_id, office_id, row_kind)
 );
 CREATE INDEX IF NOT EXISTS idx_sso_date ON stocks_sizes_offices(date);
 CREATE INDEX IF NOT EXISTS idx_sso_nm ON stocks_sizes_offices(nm_id);

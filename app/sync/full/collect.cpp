@@ -93,6 +93,7 @@ bool collect_funnel(const market::WildberriesAdapter& adapter, std::string_view 
     return false;
   }
   losses.note_answered(texts::set_funnel);
+  losses.left_out().add(texts::unreadable_funnel, funnel->left_out);
   console::out_line(texts::format(texts::full_funnel_rows, funnel->data.size()));
   data.analytics = std::move(funnel->data);
   return true;
@@ -114,6 +115,7 @@ bool collect_stocks(const market::WildberriesAdapter& adapter, std::string_view 
     return false;
   }
   losses.note_answered(texts::set_stocks);
+  losses.left_out().add(texts::unreadable_stocks, products->left_out);
   console::out_line(texts::format(texts::full_stocks_rows, products->size()));
   data.stock_products = std::move(*products);
   append(data.analytics, market::stock_products_to_analytics(data.stock_products));
@@ -143,6 +145,9 @@ void collect_product_sizes(const market::WildberriesAdapter& adapter, std::strin
     auto answer = market::fetch_stocks_sizes(adapter, token, nm_id, day.text, day.text, stock_type, true);
     if (answer) {
       losses.note_answered(texts::set_sizes);
+      const market::SizesLeftOut left_out = market::sizes_left_out(answer->data);
+      losses.left_out().add(texts::unreadable_sizes, left_out.sizes);
+      losses.left_out().add(texts::unreadable_offices, left_out.offices);
       data.sizes_by_product[nm_id] = std::move(answer->data);
       console::out_line(texts::full_sizes_loaded);
       return;
@@ -198,6 +203,9 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
     return false;
   }
   losses.note_answered(texts::set_campaign_stats);
+  const market::CampaignListLeftOut left_out = market::campaign_list_left_out(*counts);
+  losses.left_out().add(texts::unreadable_campaign_groups, left_out.groups);
+  losses.left_out().add(texts::unreadable_campaigns, left_out.campaigns);
   console::out_line(texts::format(texts::full_campaigns_count, text::count_ru(counts->all, texts::ad_campaigns)));
   std::vector<std::int64_t> ids = market::running_campaign_ids(*counts);
   if (ids.empty()) {
@@ -211,6 +219,7 @@ bool collect_campaigns(const market::WildberriesAdapter& adapter, std::string_vi
     losses.lose(texts::set_campaign_stats, day.span(), stats.error());
     return false;
   }
+  losses.left_out().add(texts::unreadable_campaign_stats, stats->left_out);
   console::out_line(texts::format(texts::full_stats_loaded, text::count_ru(stats->size(), texts::campaigns_genitive)));
   data.campaign_stats = std::move(*stats);
   return true;

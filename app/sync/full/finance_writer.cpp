@@ -13,6 +13,10 @@ namespace quillon::sync {
 
 namespace texts = app::sync_texts;
 
+void FinanceWriter::leave_out(std::span<const json::LeftOutElement> rows) {
+  losses_.left_out().add(texts::unreadable_finance, rows);
+}
+
 void FinanceWriter::begin_page(std::size_t rows) {
   app::emit_log_info(app_, texts::format(texts::full_finance_writing, text::count_ru(rows, texts::rows_genitive)));
 }
@@ -33,8 +37,7 @@ void FinanceWriter::take(std::span<const market::WBDetailReportItem> rows) {
 }
 
 void FinanceWriter::write_orders() {
-  count_left_out(app_, losses_, texts::set_finance, {report_day_, report_day_}, std::exchange(pending_without_key_, 0),
-                 texts::finance_without_key);
+  count_left_out(app_, std::exchange(pending_without_key_, 0), texts::finance_without_key);
   const raw::RewrittenOrderDays rewritten = raw::rewrite_order_days(database_, order_days_);
   for (const auto& [day, message] : rewritten.failed) {
     app::emit_log_warning(app_, texts::format(texts::full_write_dropped, texts::format("заказов за {}", day), message));

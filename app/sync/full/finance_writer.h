@@ -4,8 +4,9 @@
 // sales are gathered and rewritten from the stored report once the report ends (order_days.h), so
 // that an order day keeps the sales of every run.
 //
-// A line without `rrd_id` is not written (raw_to_db_mapper.h); the report's end names how many and
-// loses the report's day. A failed write is a warning line, and the set goes to the run's losses;
+// A line without `rrd_id` is not written (raw_to_db_mapper.h); the report's end names how many, and
+// the run counts the lines that did not read. Neither loses the report's day: the same answer again
+// could not mend them. A failed write is a warning line, and the set goes to the run's losses;
 // the run goes on. After a failed finance write the rest of the report's rows are not written, as
 // when the whole report was one write.
 
@@ -29,6 +30,7 @@ class FinanceWriter final : public market::FinanceRowSink {
                 time::CalendarDay report_day)
       : app_(app), database_(database), losses_(losses), report_day_(report_day) {}
 
+  void leave_out(std::span<const json::LeftOutElement> rows) override;
   void begin_page(std::size_t rows) override;
   void take(std::span<const market::WBDetailReportItem> rows) override;
 

@@ -110,8 +110,7 @@ std::expected<void, std::string> write_tables(const FullRun& run,
                              });
   if (!written) return written;
   const auto stock_rows = raw::map_stock_product_rows(run.data.stock_products, day);
-  count_left_out(run.app, run.losses, texts::set_stocks, run.day, stock_rows.left_out_without_key,
-                 texts::stocks_without_key, day);
+  count_left_out(run.app, stock_rows.left_out_without_key, texts::stocks_without_key, day);
   written = write_table(run, "StocksProducts", stock_rows.rows,
                         [](db::Database& d, std::span<const analytics::StockPlanRow> r) {
                           return analytics::upsert_stocks_products(d, r);
@@ -136,8 +135,7 @@ std::expected<void, std::string> write_tables(const FullRun& run,
   }
   if (!run.data.analytics.empty()) {
     const auto analytics_rows = raw::map_analytics_rows(run.data.analytics, day);
-    count_left_out(run.app, run.losses, texts::set_funnel, run.day, analytics_rows.left_out_without_key,
-                   texts::analytics_without_key, day);
+    count_left_out(run.app, analytics_rows.left_out_without_key, texts::analytics_without_key, day);
     written = write_table(run, "Analytics", analytics_rows.rows,
                           [](db::Database& d, std::span<const analytics::AnalyticsRow> r) {
                             return analytics::upsert_analytics_value(d, r);
@@ -159,12 +157,13 @@ void write_orders_geo(const FullRun& run) {
     return;
   }
   run.losses.note_answered(texts::set_geography);
+  run.losses.left_out().add(texts::unreadable_orders, orders->left_out);
   const std::pair<std::string_view, std::string_view> of_the_day{day, day};
   raw::KeyedRows<analytics::OrderGeoRow> rows;
   for (const auto& order : *orders) {
     if (raw::order_geo_day(order, of_the_day)) rows.add(raw::map_orders_geo_row(order));
   }
-  count_left_out(run.app, run.losses, texts::set_geography, run.day, rows.left_out_without_key, texts::geo_without_key);
+  count_left_out(run.app, rows.left_out_without_key, texts::geo_without_key);
   if (auto written = analytics::replace_orders_geo_range(run.database, day, day, rows.rows); written) {
     app::emit_log_success(run.app, texts::format(texts::geo_written, text::count_ru(*written, texts::orders)));
   } else {
@@ -189,12 +188,13 @@ struct CostReport {
   std::string_view failed;
   std::string_view rows_line;
   std::string_view what;  // of the dropped-write warning
+  app::UnreadableRecords unreadable;
 };
 
 // True when the report came back.
 template <class Line>
 bool write_cost_report(const FullRun& run, const CostReport& report,
-                       std::expected<std::vector<Line>, market::MarketplaceError> (*fetch)(
+                       std::expected<json::RecordList<Line>, market::MarketplaceError> (*fetch)(
                            const market::WildberriesAdapter&, std::string_view, std::string_view, std::string_view),
                        analytics::AmountByDayAndSku (*sums_of)(const std::vector<Line>&),
                        std::vector<market::NormalizedMetricRow> (*rows_for_day)(std::string_view,
@@ -207,6 +207,7 @@ bool write_cost_report(const FullRun& run, const CostReport& report,
     return false;
   }
   run.losses.note_answered(report.set);
+  run.losses.left_out().add(report.unreadable, lines->left_out);
   const auto rows = rows_for_day(run.data.date, per_sku(sums_of(*lines)));
   app::emit_log_success(run.app, texts::format(report.rows_line, text::count_ru(rows.size(), texts::products)));
   if (auto written = analytics::insert_normalized_metric(run.database, rows); !written) {
@@ -225,6 +226,7 @@ bool write_ad_spend(const FullRun& run) {
     return false;
   }
   run.losses.note_answered(texts::set_ad_spend);
+  run.losses.left_out().add(texts::unreadable_spend, lines->left_out);
   double sum = 0;
   for (const auto& line : *lines) sum += line.updSum.value_or(0);
   app::emit_log_success(run.app, texts::format(texts::full_spend_rows, text::count_ru(lines->size(), texts::records), sum));
@@ -284,7 +286,8 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
       losses.may_ask(texts::set_storage) &&
       write_cost_report<market::WBPaidStorageItem>(run,
                                                    {texts::set_storage, texts::full_storage_loading,
-                                                    texts::full_storage_failed, texts::full_storage_rows, "хранения"},
+                                                    texts::full_storage_failed, texts::full_storage_rows, "хранения",
+                                                    texts::unreadable_storage},
                                                    &market::fetch_paid_storage_report, &storage_sums,
                                                    &analytics::storage_rows_for_day);
   const bool acceptance_received =
@@ -292,7 +295,7 @@ std::expected<FullRunResult, std::string> sync_data_body(const webview::AppHandl
       write_cost_report<market::WBAcceptanceItem>(
           run,
           {texts::set_acceptance, texts::full_acceptance_loading, texts::full_acceptance_failed,
-           texts::full_acceptance_rows, "приёмки"},
+           texts::full_acceptance_rows, "приёмки", texts::unreadable_acceptance},
           &market::fetch_acceptance_report, &acceptance_sums, &analytics::acceptance_rows_for_day);
   const bool spend_received = losses.may_ask(texts::set_ad_spend) && write_ad_spend(run);
   recompute_pnl(run);

@@ -83,8 +83,11 @@ void keep_campaign_chunks(RangeRun& run, const std::vector<market::CampaignStats
 void sync_advertising(RangeRun& run) {
   if (!run.losses.may_ask(texts::set_campaign_stats)) return;
   std::vector<market::FailedSpan> failed;
+  market::CampaignListLeftOut list_left_out;
   const auto chunks = market::fetch_campaigns_period(run.adapter, run.token, run.state.sync_cancel.get(),
-                                                     run.range.first, run.range.last, &failed);
+                                                     run.range.first, run.range.last, &failed, &list_left_out);
+  run.losses.left_out().add(texts::unreadable_campaign_groups, list_left_out.groups);
+  run.losses.left_out().add(texts::unreadable_campaigns, list_left_out.campaigns);
   for (const market::FailedSpan& span : failed) {
     const app::DaySpan days{span.first_day, span.last_day};
     app::emit_log_warning(
@@ -98,6 +101,7 @@ void sync_advertising(RangeRun& run) {
   keep_campaign_chunks(run, chunks);
   std::vector<analytics::CampaignStatRow> rows;
   for (const market::CampaignStatsChunk& chunk : chunks) {
+    run.losses.left_out().add(texts::unreadable_campaign_stats, chunk.stats.left_out);
     auto chunk_rows = raw::map_campaign_stats_rows(chunk.stats);
     rows.insert(rows.end(), std::make_move_iterator(chunk_rows.begin()), std::make_move_iterator(chunk_rows.end()));
   }
@@ -141,6 +145,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
   if (funnel_answer) {
     ++run.days_with_funnel;
     run.losses.note_answered(texts::set_funnel);
+    run.losses.left_out().add(texts::unreadable_funnel, funnel_answer->left_out);
     console::out_line(texts::format(texts::console_funnel_rows, text::count_ru(funnel_answer->data.size(), texts::records)));
     data.analytics = std::move(funnel_answer->data);
     fetched.funnel_rows = data.analytics.size();
@@ -151,6 +156,7 @@ FetchedDay fetch_day(RangeRun& run, time::CalendarDay day, const std::string& da
   if (stocks_answer) {
     ++run.days_with_stocks;
     run.losses.note_answered(texts::set_stocks);
+    run.losses.left_out().add(texts::unreadable_stocks, stocks_answer->left_out);
     console::out_line(texts::format(texts::console_stocks_rows, text::count_ru(stocks_answer->size(), texts::products)));
     data.stock_products = std::move(*stocks_answer);
     auto derived = market::stock_products_to_analytics(data.stock_products);
@@ -196,16 +202,14 @@ void keep_day_answers(RangeRun& run, const FetchedDay& fetched, time::CalendarDa
 
 void write_day_rows(RangeRun& run, const market::WbSyncData& data, time::CalendarDay day) {
   const auto stock_rows = raw::map_stock_product_rows(data.stock_products, data.date);
-  count_left_out(run.app, run.losses, texts::set_stocks, {day, day}, stock_rows.left_out_without_key,
-                 texts::stocks_without_key, data.date);
+  count_left_out(run.app, stock_rows.left_out_without_key, texts::stocks_without_key, data.date);
   if (auto written = analytics::upsert_stocks_products(run.database(), stock_rows.rows); !written) {
     app::emit_log_warning(run.app, texts::format(texts::stocks_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_stocks, {day, day}, written.error().message);
   }
   if (data.analytics.empty()) return;
   const auto analytics_rows = raw::map_analytics_rows(data.analytics, data.date);
-  count_left_out(run.app, run.losses, texts::set_funnel, {day, day}, analytics_rows.left_out_without_key,
-                 texts::analytics_without_key, data.date);
+  count_left_out(run.app, analytics_rows.left_out_without_key, texts::analytics_without_key, data.date);
   if (auto written = analytics::upsert_analytics_value(run.database(), analytics_rows.rows); !written) {
     app::emit_log_warning(run.app, texts::format(texts::analytics_write_failed, data.date, written.error().message));
     run.losses.lose(texts::set_funnel, {day, day}, written.error().message);

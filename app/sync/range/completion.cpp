@@ -38,6 +38,9 @@ std::vector<market::FinanceChunkEntry> join_finance(RangeRun& run, FinanceTask& 
   if (!**joined) return finance_lost(run, texts::finance_download_failed, (*joined)->error());
   FinanceDownloaded& downloaded = ***joined;
   if (!downloaded.chunks.empty()) run.losses.note_answered(texts::set_finance);
+  for (const market::FinanceChunkEntry& chunk : downloaded.chunks) {
+    run.losses.left_out().add(texts::unreadable_finance, chunk.rows.left_out);
+  }
   for (const market::FailedSpan& span : downloaded.skipped) {
     const app::DaySpan days{span.first_day, span.last_day};
     app::emit_log_warning(
@@ -86,8 +89,7 @@ void keep_finance_chunks(RangeRun& run, const std::vector<market::FinanceChunkEn
 void write_finance_and_orders(RangeRun& run, std::span<const market::WBDetailReportItem> lines) {
   const raw::KeyedRows<analytics::FinancialReportRow> mapped = raw::map_financial_rows(lines);
   const std::vector<analytics::FinancialReportRow>& rows = mapped.rows;
-  count_left_out(run.app, run.losses, texts::set_finance, run.finance, mapped.left_out_without_key,
-                 texts::finance_without_key);
+  count_left_out(run.app, mapped.left_out_without_key, texts::finance_without_key);
   if (auto written = analytics::insert_financial_report_rows(run.database(), rows); written) {
     app::emit_log_success(run.app, texts::format(texts::finance_written, text::count_ru(rows.size(), texts::rows)));
   } else {

@@ -46,6 +46,7 @@ OrdersGeoDownload fetch_range_orders(const RangeRun& run, const std::string& fir
     std::optional<std::string> next;
     if (flag == 0 && !page->empty()) next = page->back().lastChangeDate;
     keep_page(kept, *page, {first, last});
+    kept.left_out.insert(kept.left_out.end(), page->left_out.begin(), page->left_out.end());
     // A change time that does not move on would ask for the same page again.
     if (!next || *next <= from) return kept;
     from = std::move(*next);
@@ -99,8 +100,8 @@ void write_orders_geo(RangeRun& run, const OrdersGeoDownload& download) {
   }
   run.losses.note_answered(texts::set_geography);
   keep_raw_copies(run, *download);
-  count_left_out(run.app, run.losses, texts::set_geography, run.range, download->rows.left_out_without_key,
-                 texts::geo_without_key);
+  run.losses.left_out().add(texts::unreadable_orders, download->left_out);
+  count_left_out(run.app, download->rows.left_out_without_key, texts::geo_without_key);
   const std::string first = time::format_day(run.range.first);
   const std::string last = time::format_day(run.range.last);
   if (auto written = analytics::replace_orders_geo_range(run.database(), first, last, download->rows.rows); written) {

@@ -5,7 +5,8 @@
 // page from the last order's change time until an empty answer. Each day with orders keeps its
 // own raw copy under that day, the answer a one-day request would have had, so that a rebuild
 // from the raw store writes the same rows. An order without srid keeps its raw copy but gets no
-// row; the run says how many and loses the range's geography for it. A failed request leaves
+// row, and an order that does not read gets neither; the run names them without losing the range's
+// geography, which the same answer again could not mend. A failed request leaves
 // `orders_geo` untouched; it and a failed write lose the range's geography (the run's losses).
 //
 // The download and the write are two steps: the download touches neither the database nor the
@@ -20,6 +21,7 @@
 
 #include "app/raw/raw_to_db_mapper.h"
 #include "app/sync/range/range_run.h"
+#include "core/json/each_element.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/orders_item.h"
 
@@ -30,6 +32,7 @@ struct RangeOrders {
   std::map<std::string, std::vector<market::WBOrdersItem>> by_day;
   raw::KeyedRows<analytics::OrderGeoRow> rows;
   std::unordered_set<std::string> srids;  // a page starts with the last order of the one before
+  std::vector<json::LeftOutElement> left_out;  // the orders that did not read
 };
 
 using OrdersGeoDownload = std::expected<RangeOrders, market::MarketplaceError>;

@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 struct ChunkRows {
   std::size_t lines = 0;
   std::vector<market::NormalizedMetricRow> rows;
+  std::vector<json::LeftOutElement> left_out;  // the lines that did not read
 };
 
 using FetchChunk = std::expected<ChunkRows, market::MarketplaceError> (*)(const RangeRun&, const std::string& first,
@@ -40,12 +41,12 @@ struct ChunkReport {
   std::string_view chunk_line;
   std::string_view closing;
   FetchChunk fetch;
+  app::UnreadableRecords unreadable;
 };
 
 template <class Line>
-ChunkRows summed(std::expected<std::vector<Line>, market::MarketplaceError>& lines,
-                 std::vector<market::NormalizedMetricRow> (*rows_of)(const std::vector<Line>&)) {
-  return ChunkRows{.lines = lines->size(), .rows = rows_of(*lines)};
+ChunkRows summed(json::RecordList<Line>& lines, std::vector<market::NormalizedMetricRow> (*rows_of)(const std::vector<Line>&)) {
+  return ChunkRows{.lines = lines.size(), .rows = rows_of(lines), .left_out = std::move(lines.left_out)};
 }
 
 template <class Line, auto fetch_lines, auto rows_of>
@@ -53,18 +54,21 @@ std::expected<ChunkRows, market::MarketplaceError> fetch_summed(const RangeRun& 
                                                                 const std::string& last) {
   auto lines = fetch_lines(run.adapter, run.token, first, last);
   if (!lines) return std::unexpected(std::move(lines.error()));
-  return summed<Line>(lines, rows_of);
+  return summed<Line>(*lines, rows_of);
 }
 
 const ChunkReport reports[] = {
     {texts::set_storage, 8, 5s, false, texts::storage_opening, texts::storage_cancelled, texts::storage_failed,
      texts::storage_write_failed, texts::storage_chunk, texts::storage_closing,
-     &fetch_summed<market::WBPaidStorageItem, &market::fetch_paid_storage_report, &storage_rows>},
+     &fetch_summed<market::WBPaidStorageItem, &market::fetch_paid_storage_report, &storage_rows>,
+     texts::unreadable_storage},
     {texts::set_acceptance, 31, 5s, false, texts::acceptance_opening, texts::acceptance_cancelled, texts::acceptance_failed,
      texts::acceptance_write_failed, texts::acceptance_chunk, texts::acceptance_closing,
-     &fetch_summed<market::WBAcceptanceItem, &market::fetch_acceptance_report, &acceptance_rows>},
+     &fetch_summed<market::WBAcceptanceItem, &market::fetch_acceptance_report, &acceptance_rows>,
+     texts::unreadable_acceptance},
     {texts::set_ad_spend, 31, 2s, true, texts::spend_opening, texts::spend_cancelled, texts::spend_failed, texts::spend_write_failed,
-     texts::spend_chunk, texts::spend_closing, &fetch_summed<market::WBAdSpendItem, &market::fetch_ad_spend, &spend_rows>},
+     texts::spend_chunk, texts::spend_closing, &fetch_summed<market::WBAdSpendItem, &market::fetch_ad_spend, &spend_rows>,
+     texts::unreadable_spend},
 };
 
 double sum_of(const std::vector<market::NormalizedMetricRow>& rows) {
@@ -98,6 +102,7 @@ void run_report(RangeRun& run, const ChunkReport& report) {
     } else {
       ++run.chunks_fetched;
       run.losses.note_answered(report.set);
+      run.losses.left_out().add(report.unreadable, chunk->left_out);
       total_rows += chunk->rows.size();
       const double chunk_sum = sum_of(chunk->rows);
       total_sum += chunk_sum;

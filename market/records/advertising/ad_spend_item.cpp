@@ -20,8 +20,8 @@ const json::RecordTable& WBAdSpendItem::json_table() {
   return table;
 }
 
-std::expected<std::vector<WBAdSpendItem>, json::ReadError> read_wb_ad_spend_items(std::string_view body) {
-  return json::read<std::vector<WBAdSpendItem>>(body, json::Use::answer_text);
+std::expected<json::RecordList<WBAdSpendItem>, json::ReadError> read_wb_ad_spend_items(std::string_view body) {
+  return json::read<json::RecordList<WBAdSpendItem>>(body, json::Use::answer_text);
 }
 
 }  // namespace quillon::market

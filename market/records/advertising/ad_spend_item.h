@@ -11,6 +11,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -25,10 +26,11 @@ struct WBAdSpendItem {
   std::optional<std::int64_t> advertStatus;
 
   bool operator==(const WBAdSpendItem&) const = default;
+  static constexpr std::string_view list_key = "advertId";
   static const json::RecordTable& json_table();
 };
 
-// An answer body.
-std::expected<std::vector<WBAdSpendItem>, json::ReadError> read_wb_ad_spend_items(std::string_view body);
+// An answer body; an entry that does not read is left out and noted.
+std::expected<json::RecordList<WBAdSpendItem>, json::ReadError> read_wb_ad_spend_items(std::string_view body);
 
 }  // namespace quillon::market

@@ -13,6 +13,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 #include "core/time/instant.h"
 
 namespace quillon::market {
@@ -22,6 +23,7 @@ struct AdvertInfo {
   std::optional<time::UtcInstant> changeTime;  // read, not used
 
   bool operator==(const AdvertInfo&) const = default;
+  static constexpr std::string_view list_key = "advertId";
   static const json::RecordTable& json_table();
 };
 
@@ -29,14 +31,15 @@ struct AdvertListData {
   std::int64_t type = 0;
   std::int64_t status = 0;
   std::int64_t count = 0;
-  std::vector<AdvertInfo> advert_list;
+  json::RecordList<AdvertInfo> advert_list;
 
   bool operator==(const AdvertListData&) const = default;
+  static constexpr std::string_view list_key = "type";
   static const json::RecordTable& json_table();
 };
 
 struct AdvertsCountResponse {
-  std::vector<AdvertListData> adverts;
+  json::RecordList<AdvertListData> adverts;
   std::int64_t all = 0;  // the seller's campaigns in all, for a progress line
 
   static const json::RecordTable& json_table();

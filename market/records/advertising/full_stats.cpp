@@ -4,6 +4,7 @@
 
 #include "core/json/json.h"
 #include "core/json/record.h"
+#include "market/records/date_time_text.h"
 #include "market/records/record_text.h"
 
 namespace quillon::market {
@@ -55,7 +56,7 @@ const json::RecordTable& AppStat::json_table() {
 const json::RecordTable& DayStat::json_table() {
   static const json::RecordTable table{"DayStat", with_figures<DayStat>({
       field<&DayStat::apps>("apps", defaulted),
-      field<&DayStat::date>("date"),
+      field<&DayStat::date>("date", date_time_text_codec),
   })};
   return table;
 }
@@ -78,8 +79,8 @@ const json::RecordTable& CampaignStat::json_table() {
   return table;
 }
 
-std::expected<std::vector<CampaignStat>, json::ReadError> read_campaign_stats(std::string_view body) {
-  return json::read<std::vector<CampaignStat>>(body, json::Use::answer_text);
+std::expected<json::RecordList<CampaignStat>, json::ReadError> read_campaign_stats(std::string_view body) {
+  return json::read<json::RecordList<CampaignStat>>(body, json::Use::answer_text);
 }
 
 std::expected<std::vector<CampaignStat>, json::ReadError> read_stored_campaign_stats(std::string_view stored) {

@@ -12,7 +12,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
-#include "core/time/instant.h"
+#include "core/json/record_list.h"
 
 namespace quillon::json {
 class Writer;
@@ -56,7 +56,7 @@ struct AppStat : AdFigures {
 
 struct DayStat : AdFigures {
   std::vector<AppStat> apps;
-  time::UtcInstant date;  // its UTC day dates the rows built from it
+  std::string date;  // RFC 3339 as the answer writes it; its first ten characters are the rows' day
 
   bool operator==(const DayStat&) const = default;
   static const json::RecordTable& json_table();
@@ -78,11 +78,12 @@ struct CampaignStat : AdFigures {
   std::vector<DayStat> days;
 
   bool operator==(const CampaignStat&) const = default;
+  static constexpr std::string_view list_key = "advertId";
   static const json::RecordTable& json_table();
 };
 
-// An answer body.
-std::expected<std::vector<CampaignStat>, json::ReadError> read_campaign_stats(std::string_view body);
+// An answer body; a campaign that does not read is left out and noted.
+std::expected<json::RecordList<CampaignStat>, json::ReadError> read_campaign_stats(std::string_view body);
 // A stored "wb_campaigns" list: its texts must be valid UTF-8.
 std::expected<std::vector<CampaignStat>, json::ReadError> read_stored_campaign_stats(std::string_view stored);
 // The stored "wb_campaigns" list: every key of every level.

@@ -1,8 +1,9 @@
 #pragma once
 // The anti-fraud answer (GET /api/v1/analytics/antifraud-details): orders that the marketplace's
 // anti-fraud check flagged in a period. The compliance sync maps the list into its table and keeps
-// it as the stored list "wb_antifraud_details", which the materialisation reads back. Every read
-// gives the whole answer or list, or one error.
+// it as the stored list "wb_antifraud_details", which the materialisation reads back. An answer's
+// order that does not read is left out of it and noted; a stored list is read whole; any other
+// fault is one error.
 
 #include <cstdint>
 #include <expected>
@@ -13,6 +14,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -24,11 +26,12 @@ struct WBAntifraudOrder {
   std::string dateTo;    // empty when left out
 
   bool operator==(const WBAntifraudOrder&) const = default;
+  static constexpr std::string_view list_key = "nmID";
   static const json::RecordTable& json_table();
 };
 
 struct WBAntifraudResponse {
-  std::vector<WBAntifraudOrder> details;  // absent reads as empty; null fails
+  json::RecordList<WBAntifraudOrder> details;  // absent reads as empty; null fails
 
   static const json::RecordTable& json_table();
 };

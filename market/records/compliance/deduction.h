@@ -2,7 +2,8 @@
 // The deductions answer (GET /api/analytics/v1/deductions): charges for substituted goods and wrong
 // enclosures, each naming an old and a new item, one page per request. The compliance sync keeps
 // each period's deductions as the stored list "wb_deductions", which the materialisation reads
-// back. Every read gives the whole page or list, or one error; the values stay as received.
+// back. A page's deduction that does not read is left out of it and noted; a stored list is read
+// whole. Any other fault is one error; the values stay as received.
 
 #include <cstdint>
 #include <expected>
@@ -13,6 +14,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -34,11 +36,12 @@ struct WBDeduction {
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails
 
   bool operator==(const WBDeduction&) const = default;
+  static constexpr std::string_view list_key = "nmId";
   static const json::RecordTable& json_table();
 };
 
 struct WBDeductionsData {
-  std::vector<WBDeduction> reports;  // absent reads as empty; null fails
+  json::RecordList<WBDeduction> reports;  // absent reads as empty; null fails
   std::int64_t total = 0;            // as given, not interpreted
 
   static const json::RecordTable& json_table();

@@ -1,8 +1,9 @@
 #pragma once
 // The goods-labelling answer (GET /api/v1/analytics/goods-labeling): fines for goods supplied
 // without the required labelling. The compliance sync maps the list into its table and keeps it as
-// the stored list "wb_goods_labeling", which the materialisation reads back. Every read gives the
-// whole answer or list, or one error.
+// the stored list "wb_goods_labeling", which the materialisation reads back. An answer's fine that
+// does not read is left out of it and noted; a stored list is read whole; any other fault is one
+// error.
 
 #include <cstdint>
 #include <expected>
@@ -13,6 +14,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -26,11 +28,12 @@ struct WBGoodsLabelingItem {
   std::vector<std::string> photoUrls;  // absent reads as empty; null fails
 
   bool operator==(const WBGoodsLabelingItem&) const = default;
+  static constexpr std::string_view list_key = "nmID";
   static const json::RecordTable& json_table();
 };
 
 struct WBGoodsLabelingResponse {
-  std::vector<WBGoodsLabelingItem> report;  // absent reads as empty; null fails
+  json::RecordList<WBGoodsLabelingItem> report;  // absent reads as empty; null fails
 
   static const json::RecordTable& json_table();
 };

@@ -2,8 +2,8 @@
 // The penalties answer of GET /api/v1/analytics/warehouse-measurements with tab=penalty (the
 // published schema `Penalty`): charges for packages that a warehouse measured larger than the
 // seller declared, one page per request. The compliance sync keeps each period's penalties as the
-// stored list "wb_penalties", which the materialisation reads back. Every read gives the whole page
-// or list, or one error.
+// stored list "wb_penalties", which the materialisation reads back. A page's penalty that does not
+// read is left out of it and noted; a stored list is read whole; any other fault is one error.
 
 #include <cstdint>
 #include <expected>
@@ -14,6 +14,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -38,11 +39,12 @@ struct WBMeasurementPenalty {
   double penaltyAmount = 0;  // roubles; 0 when left out
 
   bool operator==(const WBMeasurementPenalty&) const = default;
+  static constexpr std::string_view list_key = "dimId";
   static const json::RecordTable& json_table();
 };
 
 struct WBMeasurementPenaltiesData {
-  std::vector<WBMeasurementPenalty> reports;  // absent reads as empty; null fails
+  json::RecordList<WBMeasurementPenalty> reports;  // absent reads as empty; null fails
   std::int64_t total = 0;                     // key "totalCount", as given; paging does not rest on it
 
   static const json::RecordTable& json_table();

@@ -3,7 +3,8 @@
 // published schema `Measurement`, of whose keys the record keeps those of its table): the sizes that
 // a warehouse measured for the seller's products, without a charge, one page per request. The
 // compliance sync keeps each period's measurements as the stored list "wb_warehouse_measurements",
-// which the materialisation reads back. Every read gives the whole page or list, or one error.
+// which the materialisation reads back. A page's measurement that does not read is left out of it
+// and noted; a stored list is read whole; any other fault is one error.
 
 #include <cstdint>
 #include <expected>
@@ -14,6 +15,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -29,11 +31,12 @@ struct WBWarehouseMeasurement {
   std::string dt;                      // as received; empty when left out
 
   bool operator==(const WBWarehouseMeasurement&) const = default;
+  static constexpr std::string_view list_key = "dimId";
   static const json::RecordTable& json_table();
 };
 
 struct WBWarehouseMeasurementsData {
-  std::vector<WBWarehouseMeasurement> reports;  // absent reads as empty; null fails
+  json::RecordList<WBWarehouseMeasurement> reports;  // absent reads as empty; null fails
   std::int64_t total = 0;                       // key "totalCount"; kept, used nowhere
 
   static const json::RecordTable& json_table();

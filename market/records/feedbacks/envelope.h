@@ -7,8 +7,9 @@
 // otherwise use `data` alone. These records are only read.
 //
 // read_wb_feedback_envelope<Data>(body) reads a whole answer body (text already decoded) straight
-// into the records, without a tree; one bad record anywhere fails the whole answer with the reader's
-// message and " at line L column C". Nesting is bounded at 128 levels, the envelope's object being
+// into the records, without a tree. A review or question that does not read is left out of its
+// page and noted there; any other fault fails the whole answer with the reader's message and
+// " at line L column C". Nesting is bounded at 128 levels, the envelope's object being
 // the first; values under unlisted keys are skipped without counting.
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 #include "core/json/value.h"
 #include "market/records/feedbacks/feedback.h"
 #include "market/records/feedbacks/question.h"
@@ -39,7 +41,7 @@ struct WBFeedbackEnvelope {
 struct WBFeedbacksListData {
   std::int64_t countUnanswered = 0;
   std::int64_t countArchive = 0;
-  std::vector<WBFeedback> feedbacks;
+  json::RecordList<WBFeedback> feedbacks;
 
   static const json::RecordTable& json_table();
 };
@@ -47,7 +49,7 @@ struct WBFeedbacksListData {
 struct WBQuestionsListData {
   std::int64_t countUnanswered = 0;
   std::int64_t countArchive = 0;
-  std::vector<WBQuestion> questions;
+  json::RecordList<WBQuestion> questions;
 
   static const json::RecordTable& json_table();
 };

@@ -48,6 +48,7 @@ struct WBFeedback {
   std::optional<std::string> parentFeedbackId;
   std::optional<std::string> childFeedbackId;
 
+  static constexpr std::string_view list_key = "id";
   static const json::RecordTable& json_table();
 };
 

@@ -55,6 +55,7 @@ struct WBQuestion {
   bool wasViewed = false;
   bool isWarned = false;
 
+  static constexpr std::string_view list_key = "id";
   static const json::RecordTable& json_table();
 };
 

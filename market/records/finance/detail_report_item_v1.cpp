@@ -104,9 +104,9 @@ const json::RecordTable& WBDetailReportItemV1::json_table() {
   return table;
 }
 
-std::expected<std::vector<WBDetailReportItemV1>, json::ReadError> read_wb_detail_report_item_v1_list(
+std::expected<json::RecordList<WBDetailReportItemV1>, json::ReadError> read_wb_detail_report_item_v1_list(
     std::string_view body) {
-  return json::read<std::vector<WBDetailReportItemV1>>(body, json::Use::answer_text);
+  return json::read<json::RecordList<WBDetailReportItemV1>>(body, json::Use::answer_text);
 }
 
 bool deserialize_wb_detail_report_item_v1(json::Reader& reader, WBDetailReportItemV1& row) {

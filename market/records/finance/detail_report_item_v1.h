@@ -14,6 +14,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::json {
 class Reader;
@@ -112,11 +113,13 @@ struct WBDetailReportItemV1 {
   std::optional<std::string> uuidPromocode;
   std::optional<double> salePricePromocodeDiscountPrc;
 
+  static constexpr std::string_view list_key = "rrdId";
   static const json::RecordTable& json_table();
 };
 
-// A whole page body: one array of rows, object or array shaped. Any fault fails the whole page.
-std::expected<std::vector<WBDetailReportItemV1>, json::ReadError> read_wb_detail_report_item_v1_list(
+// A whole page body: one array of rows, object or array shaped. A row that does not read is left
+// out and noted; any other fault fails the whole page.
+std::expected<json::RecordList<WBDetailReportItemV1>, json::ReadError> read_wb_detail_report_item_v1_list(
     std::string_view body);
 
 // One row in either shape at the reader's position. False on failure, which the reader keeps.

@@ -52,7 +52,7 @@ class LenientNumberCodec final : public json::OptionalCodec {
     if (c == '-' || (c >= '0' && c <= '9')) {
       json::Number number;
       if (!reader.read_number(number)) return false;
-      value = number.as_double();
+      value = json::without_negative_zero(number.as_double());
       return true;
     }
     return reader.fail_invalid_type(lenient_expectation);
@@ -78,6 +78,7 @@ std::optional<double> lenient_number_from_text(std::string_view text) {
     value = json::nearest_double(text).value_or(std::numeric_limits<double>::infinity());
   }
   if (value && negative) *value = -*value;
+  if (value) *value = json::without_negative_zero(*value);
   return value;
 }
 

@@ -15,7 +15,8 @@ namespace quillon::market {
 
 // A string's text as a number: surrounding Unicode white space dropped, then the whole rest a
 // decimal literal ([+-] digits [. digits] [e [+-] digits], a digit on at least one side of the
-// point) or one of inf, infinity, nan in any letter case, sign applied. Anything else: none.
+// point) or one of inf, infinity, nan in any letter case, sign applied (a zero without
+// it). Anything else: none.
 std::optional<double> lenient_number_from_text(std::string_view text);
 
 // One value at the reader's position: null is none, a number its value, a string as above.

@@ -1,77 +1,20 @@
 #include "market/records/promotions/calendar.h"
 
-#include "core/json/codec.h"
-#include "core/json/codec_of.h"
-#include "core/json/reader.h"
+#include "core/json/json.h"
 #include "core/json/record.h"
-#include "core/json/writer.h"
-#include "core/time/rfc3339.h"
+#include "market/records/date_time_text.h"
 #include "market/records/record_text.h"
 
 namespace quillon::market {
 
 using namespace json::fields;
 
-namespace {
-
-// The calendar's date-times may carry whitespace after the zone, which the RFC 3339 reader refuses.
-class PromotionDateTimeCodec final : public json::Codec {
- public:
-  json::Kind kind() const override { return json::Kind::date_time; }
-  bool read(json::Reader& reader, void* value) const override {
-    if (reader.peek() != '"') return reader.fail_invalid_type("an RFC 3339 formatted date and time string");
-    std::string_view text;
-    if (!reader.read_string(text)) return false;
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r')) {
-      text.remove_suffix(1);
-    }
-    auto instant = time::parse_rfc3339(text);
-    if (!instant) return reader.fail(std::move(instant.error()));
-    *static_cast<time::UtcInstant*>(value) = *instant;
-    return true;
-  }
-  bool write(json::Writer& writer, const void* value) const override {
-    return json::codec_of<time::UtcInstant>().write(writer, value);
-  }
-};
-
-const json::Codec& promotion_date_time_codec() {
-  static const PromotionDateTimeCodec codec;
-  return codec;
-}
-
-// Null or left out is none; any other value is read as above.
-class OptionalPromotionDateTimeCodec final : public json::OptionalCodec {
- public:
-  const json::Codec& element() const override { return promotion_date_time_codec(); }
-
- protected:
-  void* emplace(void* optional) const override { return &held(optional).emplace(); }
-  void reset(void* optional) const override { held(optional).reset(); }
-  const void* get(const void* optional) const override {
-    const auto& value = *static_cast<const std::optional<time::UtcInstant>*>(optional);
-    return value ? &*value : nullptr;
-  }
-
- private:
-  static std::optional<time::UtcInstant>& held(void* optional) {
-    return *static_cast<std::optional<time::UtcInstant>*>(optional);
-  }
-};
-
-const json::Codec& optional_promotion_date_time_codec() {
-  static const OptionalPromotionDateTimeCodec codec;
-  return codec;
-}
-
-}  // namespace
-
 const json::RecordTable& WBPromotion::json_table() {
   static const json::RecordTable table{"WBPromotion", {
       field<&WBPromotion::id>("id", optional),
       field<&WBPromotion::name>("name", defaulted),
-      field<&WBPromotion::startDateTime>("startDateTime", optional_promotion_date_time_codec, optional),
-      field<&WBPromotion::endDateTime>("endDateTime", optional_promotion_date_time_codec, optional),
+      field<&WBPromotion::startDateTime>("startDateTime", optional_date_time_text_codec, optional),
+      field<&WBPromotion::endDateTime>("endDateTime", optional_date_time_text_codec, optional),
       field<&WBPromotion::type>("type", defaulted),
   }};
   return table;

@@ -1,7 +1,8 @@
 #pragma once
 // The promotions-calendar answers (dp-calendar-api): the promotions of a period, the details of a
-// set of promotions and the products (nomenclatures) of one promotion. Each answer is read whole or
-// fails with one error carrying its place; the promotion sync writes the lists back compactly for
+// set of promotions and the products (nomenclatures) of one promotion. A promotion, details record
+// or product that does not read is left out of its list and noted there; any other fault fails the
+// answer with one error carrying its place. The promotion sync writes the lists back compactly for
 // its raw copies, and a details record's advantages and ranging become texts of the promotion row.
 // An answer without `data` or its list holds no promotion or product; a product's participation,
 // prices and the ranging's figures left out read as false, 0 and empty text.
@@ -15,7 +16,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
-#include "core/time/instant.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -24,11 +25,12 @@ namespace quillon::market {
 struct WBPromotion {
   std::optional<std::int64_t> id;
   std::string name;  // empty when left out
-  std::optional<time::UtcInstant> startDateTime;  // RFC 3339, trailing whitespace allowed; written back in UTC
-  std::optional<time::UtcInstant> endDateTime;
+  std::optional<std::string> startDateTime;  // RFC 3339 as written, trailing whitespace dropped
+  std::optional<std::string> endDateTime;
   std::string type;  // "regular" and "auto" occur; absent reads as empty
 
   bool operator==(const WBPromotion&) const = default;
+  static constexpr std::string_view list_key = "id";
   static const json::RecordTable& json_table();
 };
 
@@ -58,6 +60,7 @@ struct WBPromotionDetails {
   std::vector<WBPromotionRanging> ranging;
 
   bool operator==(const WBPromotionDetails&) const = default;
+  static constexpr std::string_view list_key = "id";
   static const json::RecordTable& json_table();
 };
 
@@ -71,11 +74,12 @@ struct WBPromotionNomenclature {
   std::int64_t planDiscount = 0;
 
   bool operator==(const WBPromotionNomenclature&) const = default;
+  static constexpr std::string_view list_key = "id";
   static const json::RecordTable& json_table();
 };
 
 struct WBPromotionsData {
-  std::vector<WBPromotion> promotions;
+  json::RecordList<WBPromotion> promotions;
   static const json::RecordTable& json_table();
 };
 struct WBPromotionsList {
@@ -83,7 +87,7 @@ struct WBPromotionsList {
   static const json::RecordTable& json_table();
 };
 struct WBPromotionDetailsData {
-  std::vector<WBPromotionDetails> promotions;
+  json::RecordList<WBPromotionDetails> promotions;
   static const json::RecordTable& json_table();
 };
 struct WBPromotionDetailsList {
@@ -91,7 +95,7 @@ struct WBPromotionDetailsList {
   static const json::RecordTable& json_table();
 };
 struct WBPromotionNomenclaturesData {
-  std::vector<WBPromotionNomenclature> nomenclatures;
+  json::RecordList<WBPromotionNomenclature> nomenclatures;
   static const json::RecordTable& json_table();
 };
 struct WBPromotionNomenclaturesList {

@@ -19,9 +19,9 @@ const json::RecordTable& WBAcceptanceItem::json_table() {
   return table;
 }
 
-std::expected<std::vector<WBAcceptanceItem>, json::ReadError> read_wb_acceptance_items(
+std::expected<json::RecordList<WBAcceptanceItem>, json::ReadError> read_wb_acceptance_items(
     std::string_view body) {
-  return json::read<std::vector<WBAcceptanceItem>>(body, json::Use::answer_text);
+  return json::read<json::RecordList<WBAcceptanceItem>>(body, json::Use::answer_text);
 }
 
 }  // namespace quillon::market

@@ -12,6 +12,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -25,11 +26,12 @@ struct WBAcceptanceItem {
   std::optional<double> total;
 
   bool operator==(const WBAcceptanceItem&) const = default;
+  static constexpr std::string_view list_key = "nmID";
   static const json::RecordTable& json_table();
 };
 
-// A download answer body.
-std::expected<std::vector<WBAcceptanceItem>, json::ReadError> read_wb_acceptance_items(
+// A download answer body; a row that does not read is left out and noted.
+std::expected<json::RecordList<WBAcceptanceItem>, json::ReadError> read_wb_acceptance_items(
     std::string_view body);
 
 }  // namespace quillon::market

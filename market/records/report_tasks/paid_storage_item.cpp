@@ -36,9 +36,9 @@ const json::RecordTable& WBPaidStorageItem::json_table() {
   return table;
 }
 
-std::expected<std::vector<WBPaidStorageItem>, json::ReadError> read_wb_paid_storage_items(
+std::expected<json::RecordList<WBPaidStorageItem>, json::ReadError> read_wb_paid_storage_items(
     std::string_view body) {
-  return json::read<std::vector<WBPaidStorageItem>>(body, json::Use::answer_text);
+  return json::read<json::RecordList<WBPaidStorageItem>>(body, json::Use::answer_text);
 }
 
 }  // namespace quillon::market

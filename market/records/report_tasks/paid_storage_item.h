@@ -11,6 +11,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -40,11 +41,12 @@ struct WBPaidStorageItem {
   std::optional<std::string> tariffLowerDate;
 
   bool operator==(const WBPaidStorageItem&) const = default;
+  static constexpr std::string_view list_key = "nmId";
   static const json::RecordTable& json_table();
 };
 
-// A download answer body.
-std::expected<std::vector<WBPaidStorageItem>, json::ReadError> read_wb_paid_storage_items(
+// A download answer body; a row that does not read is left out and noted.
+std::expected<json::RecordList<WBPaidStorageItem>, json::ReadError> read_wb_paid_storage_items(
     std::string_view body);
 
 }  // namespace quillon::market

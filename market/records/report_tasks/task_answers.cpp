@@ -9,22 +9,22 @@ namespace quillon::market {
 using namespace json::fields;
 
 const json::RecordTable& CreateData::json_table() {
-  static const json::RecordTable table{"CreateData", {field<&CreateData::taskId>("taskId")}};
+  static const json::RecordTable table{"CreateData", {field<&CreateData::taskId>("taskId", optional)}};
   return table;
 }
 
 const json::RecordTable& CreateResp::json_table() {
-  static const json::RecordTable table{"CreateResp", {field<&CreateResp::data>("data")}};
+  static const json::RecordTable table{"CreateResp", {field<&CreateResp::data>("data", optional)}};
   return table;
 }
 
 const json::RecordTable& StatusData::json_table() {
-  static const json::RecordTable table{"StatusData", {field<&StatusData::status>("status")}};
+  static const json::RecordTable table{"StatusData", {field<&StatusData::status>("status", optional)}};
   return table;
 }
 
 const json::RecordTable& StatusResp::json_table() {
-  static const json::RecordTable table{"StatusResp", {field<&StatusResp::data>("data")}};
+  static const json::RecordTable table{"StatusResp", {field<&StatusResp::data>("data", optional)}};
   return table;
 }
 

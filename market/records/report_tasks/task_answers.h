@@ -1,8 +1,10 @@
 #pragma once
 // The first two answers of a report task (paid storage or acceptance): the creation, which gives
-// the task's identifier, and each status poll. Only read, from answer text; every key required.
+// the task's identifier, and each status poll. Only read, from answer text. The published schemas
+// require none of their keys: `data`, `taskId` and `status` absent or null read as none.
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,27 +18,27 @@ class Reader;
 namespace quillon::market {
 
 struct CreateData {
-  std::string taskId;  // exactly as given; a number is refused
+  std::optional<std::string> taskId;  // exactly as given; a number is refused
 
   static const json::RecordTable& json_table();
 };
 
 struct CreateResp {
-  CreateData data;
+  std::optional<CreateData> data;
 
   static const json::RecordTable& json_table();
 };
 
 // The task's state, compared exactly by the flow: "done", "canceled", "purged", anything else
-// meaning still running.
+// (none among them) meaning still running.
 struct StatusData {
-  std::string status;
+  std::optional<std::string> status;
 
   static const json::RecordTable& json_table();
 };
 
 struct StatusResp {
-  StatusData data;
+  std::optional<StatusData> data;
 
   static const json::RecordTable& json_table();
 };

@@ -12,6 +12,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 #include "market/records/sales_funnel/statistics.h"
 
 namespace quillon::market {
@@ -51,11 +52,12 @@ struct WBSalesFunnelProduct {
   WBProductDetails product;
   WBSalesFunnelStatistics statistic;
 
+  static constexpr std::string_view list_key = "product.nmId";
   static const json::RecordTable& json_table();
 };
 
 struct WBSalesFunnelProductsData {
-  std::vector<WBSalesFunnelProduct> products;
+  json::RecordList<WBSalesFunnelProduct> products;
 
   static const json::RecordTable& json_table();
 };
@@ -74,7 +76,8 @@ struct WBSalesFunnelOrderBy {
   static const json::RecordTable& json_table();
 };
 
-// The whole answer body; only white space may follow it. Any fault anywhere fails the whole answer.
+// The whole answer body; only white space may follow it. A product that does not read is left out
+// and noted; any other fault fails the whole answer.
 std::expected<WBSalesFunnelProductsResponse, json::ReadError> read_wb_sales_funnel_products(std::string_view body);
 
 }  // namespace quillon::market

@@ -11,6 +11,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 #include "market/records/stocks/stock_metrics.h"
 
 namespace quillon::market {
@@ -27,6 +28,7 @@ struct StockProductData {
   ProductMetrics metrics;
 
   bool operator==(const StockProductData&) const = default;
+  static constexpr std::string_view list_key = "nmID";
   static const json::RecordTable& json_table();
 };
 
@@ -36,7 +38,7 @@ inline bool has_product_id(const StockProductData& product) { return product.nmI
 
 // One page's products, in answer order.
 struct StocksProductsData {
-  std::vector<StockProductData> items;
+  json::RecordList<StockProductData> items;
 
   static const json::RecordTable& json_table();
 };
@@ -47,7 +49,8 @@ struct StocksProductsResponse {
   static const json::RecordTable& json_table();
 };
 
-// One page's answer body; null, which the marketplace may answer, is a page without products.
+// One page's answer body; null, which the marketplace may answer, is a page without products. A
+// product that does not read is left out of the page and noted.
 std::expected<StocksProductsResponse, json::ReadError> read_stocks_products_response(std::string_view body);
 // A stored "wb_stocks" list: its texts must be valid UTF-8.
 std::expected<std::vector<StockProductData>, json::ReadError> read_stored_stock_product_data_list(

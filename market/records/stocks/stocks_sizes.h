@@ -11,6 +11,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 #include "market/records/stocks/stock_metrics.h"
 
 namespace quillon::market {
@@ -23,22 +24,24 @@ struct OfficeMetricsData {
   OfficeMetrics metrics;
 
   bool operator==(const OfficeMetricsData&) const = default;
+  static constexpr std::string_view list_key = "officeID";
   static const json::RecordTable& json_table();
 };
 
 struct SizeData {
   std::string name;
   std::int64_t chrtID = 0;
-  std::vector<OfficeMetricsData> offices;  // absent reads as empty
+  json::RecordList<OfficeMetricsData> offices;  // absent reads as empty
   SizeMetrics metrics;
 
   bool operator==(const SizeData&) const = default;
+  static constexpr std::string_view list_key = "chrtID";
   static const json::RecordTable& json_table();
 };
 
 struct StocksSizesData {
-  std::vector<OfficeMetricsData> offices;  // absent reads as empty
-  std::vector<SizeData> sizes;             // absent reads as empty
+  json::RecordList<OfficeMetricsData> offices;  // absent reads as empty
+  json::RecordList<SizeData> sizes;             // absent reads as empty
 
   bool operator==(const StocksSizesData&) const = default;
   static const json::RecordTable& json_table();
@@ -50,7 +53,7 @@ struct StocksSizesResponse {
   static const json::RecordTable& json_table();
 };
 
-// An answer body.
+// An answer body; a size or an office that does not read is left out of its list and noted there.
 std::expected<StocksSizesResponse, json::ReadError> read_stocks_sizes_response(std::string_view body);
 // The stored "wb_stocks_offices" text of one product: `offices`, then `sizes`, never left out.
 std::string write_stocks_sizes_data(const StocksSizesData& data);

@@ -40,8 +40,8 @@ const json::RecordTable& SuppliesFilter::json_table() {
   return table;
 }
 
-std::expected<std::vector<WBSupply>, json::ReadError> read_wb_supplies(std::string_view body) {
-  return json::read<std::vector<WBSupply>>(body, json::Use::answer_text);
+std::expected<json::RecordList<WBSupply>, json::ReadError> read_wb_supplies(std::string_view body) {
+  return json::read<json::RecordList<WBSupply>>(body, json::Use::answer_text);
 }
 
 std::expected<std::vector<WBSupply>, json::ReadError> read_stored_wb_supplies(std::string_view stored) {

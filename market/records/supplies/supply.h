@@ -11,6 +11,7 @@
 
 #include "core/json/fwd.h"
 #include "core/json/read_error.h"
+#include "core/json/record_list.h"
 
 namespace quillon::market {
 
@@ -29,6 +30,7 @@ struct WBSupply {
   std::optional<bool> isBoxOnPallet;
 
   bool operator==(const WBSupply&) const = default;
+  static constexpr std::string_view list_key = "supplyID";
   static const json::RecordTable& json_table();
 };
 
@@ -49,8 +51,8 @@ struct SuppliesFilter {
   static const json::RecordTable& json_table();
 };
 
-// An answer page.
-std::expected<std::vector<WBSupply>, json::ReadError> read_wb_supplies(std::string_view body);
+// An answer page; a supply that does not read is left out and noted.
+std::expected<json::RecordList<WBSupply>, json::ReadError> read_wb_supplies(std::string_view body);
 // A stored "wb_supplies" page: its texts must be valid UTF-8.
 std::expected<std::vector<WBSupply>, json::ReadError> read_stored_wb_supplies(std::string_view stored);
 // The stored "wb_supplies" page: all ten keys of every supply, a none as null.

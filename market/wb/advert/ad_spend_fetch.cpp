@@ -15,13 +15,12 @@
 namespace quillon::market {
 namespace {
 
-using Spend = std::vector<WBAdSpendItem>;
+using Spend = json::RecordList<WBAdSpendItem>;
 
 }  // namespace
 
-std::expected<std::vector<WBAdSpendItem>, MarketplaceError> fetch_ad_spend(const WildberriesAdapter& adapter,
-                                                                          std::string_view token,
-                                                                          std::string_view from, std::string_view to) {
+std::expected<Spend, MarketplaceError> fetch_ad_spend(const WildberriesAdapter& adapter, std::string_view token,
+                                                      std::string_view from, std::string_view to) {
   console::out_line(fmt::format("💸 [ad_spend] Загрузка затрат: {} → {}", from, to));
   const std::string url = fmt::format("{}/adv/v1/upd?from={}&to={}", host_address(HostRole::advert), from, to);
   // None: the answer says there is no data.

@@ -28,4 +28,13 @@ std::vector<std::int64_t> running_campaign_ids(const AdvertsCountResponse& count
   return ids;
 }
 
+CampaignListLeftOut campaign_list_left_out(const AdvertsCountResponse& counts) {
+  CampaignListLeftOut left_out{.groups = counts.adverts.left_out, .campaigns = {}};
+  for (const AdvertListData& group : counts.adverts) {
+    left_out.campaigns.insert(left_out.campaigns.end(), group.advert_list.left_out.begin(),
+                              group.advert_list.left_out.end());
+  }
+  return left_out;
+}
+
 }  // namespace quillon::market

@@ -30,7 +30,8 @@ std::size_t day_rows(const std::vector<CampaignStat>& stats) {
 
 std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter& adapter, std::string_view token,
                                                        const time::CancelFlag* cancel, time::CalendarDay first,
-                                                       time::CalendarDay last, std::vector<FailedSpan>* failed) {
+                                                       time::CalendarDay last, std::vector<FailedSpan>* failed,
+                                                       CampaignListLeftOut* list_left_out) {
   const auto lose = [&](time::CalendarDay from, time::CalendarDay to, const MarketplaceError& error) {
     if (failed != nullptr) failed->push_back({from, to, error});
   };
@@ -43,6 +44,7 @@ std::vector<CampaignStatsChunk> fetch_campaigns_period(const WildberriesAdapter&
     return {};
   }
   console::out_line(fmt::format("   ✅ Список кампаний: {} всего", counts->all));
+  if (list_left_out != nullptr) *list_left_out = campaign_list_left_out(*counts);
   const std::vector<std::int64_t> ids = running_campaign_ids(*counts);
   if (ids.empty()) {
     console::out_line("   ℹ️  Нет активных кампаний для загрузки статистики");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <span>
 #include <string>
 
@@ -37,8 +36,8 @@ bool is_blank_or_null(std::string_view text) {
 }
 
 // The batch's statistics; an empty or "null" answer gives none.
-std::expected<std::vector<CampaignStat>, MarketplaceError> read_batch(const HttpResponse& response,
-                                                                      std::span<const std::int64_t> ids) {
+std::expected<json::RecordList<CampaignStat>, MarketplaceError> read_batch(const HttpResponse& response,
+                                                                           std::span<const std::int64_t> ids) {
   if (response.status != 200) {
     std::string body = response.text().value_or(std::string{});
     console::err_line(fmt::format("❌ Ошибка получения статистики для кампаний {}: HTTP {}: {}", debug_list(ids),
@@ -53,7 +52,7 @@ std::expected<std::vector<CampaignStat>, MarketplaceError> read_batch(const Http
   if (is_blank_or_null(*text)) {
     console::out_line(fmt::format("   ℹ️ API вернул null/пусто для {} — нет данных за период, пропускаем",
                                   text::count_ru(ids.size(), campaigns_genitive)));
-    return std::vector<CampaignStat>{};
+    return json::RecordList<CampaignStat>{};
   }
   auto stats = read_campaign_stats(*text);
   if (!stats) {
@@ -70,12 +69,12 @@ std::expected<std::vector<CampaignStat>, MarketplaceError> read_batch(const Http
 
 }  // namespace
 
-std::expected<std::vector<CampaignStat>, MarketplaceError> fetch_campaign_fullstats(
+std::expected<json::RecordList<CampaignStat>, MarketplaceError> fetch_campaign_fullstats(
     const WildberriesAdapter& adapter, std::string_view token, std::vector<std::int64_t> ids,
     std::string_view begin_date, std::string_view end_date) {
   const BaseAdapter& client = adapter.client(HostRole::advert);
   const HeaderMap headers = bearer_headers(token);
-  std::vector<CampaignStat> collected;
+  json::RecordList<CampaignStat> collected;
   int answered = 0;
   for (std::size_t start = 0; start < ids.size(); start += batch_size) {
     const std::span<const std::int64_t> batch{ids.data() + start, std::min(batch_size, ids.size() - start)};
@@ -92,7 +91,7 @@ std::expected<std::vector<CampaignStat>, MarketplaceError> fetch_campaign_fullst
                                       [&](const HttpResponse& response) { return read_batch(response, batch); });
     if (!stats) return std::unexpected(std::move(stats.error()));
     ++answered;
-    std::ranges::move(*stats, std::back_inserter(collected));
+    collected.append(std::move(*stats));
   }
   return collected;
 }

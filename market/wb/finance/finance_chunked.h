@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/json/record_list.h"
 #include "core/time/calendar_day.h"
 #include "core/time/cancel_flag.h"
 #include "market/records/finance/detail_report_item.h"
@@ -17,9 +18,10 @@
 
 namespace quillon::market {
 
-// The rows of one successful request, with its first and last day (a single day carries it twice).
+// The rows of one successful request, with those it left out for not reading, and its first and
+// last day (a single day carries it twice).
 struct FinanceChunkEntry {
-  std::vector<WBDetailReportItem> rows;
+  json::RecordList<WBDetailReportItem> rows;
   time::CalendarDay first_day;
   time::CalendarDay last_day;
 };

@@ -1,6 +1,8 @@
 #include "market/wb/finance/finance_page_reader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -11,40 +13,45 @@
 namespace quillon::market {
 namespace {
 
-// Walks the page's array as the list reader does, handing each camel-case row to `visit`.
+// Walks the page's array as the list reader does, handing each camel-case row that reads to
+// `visit` and noting those that do not in `left_out`.
 template <class Visit>
-std::expected<void, json::ReadError> for_each_row(std::string_view body, Visit visit) {
+std::expected<void, json::ReadError> for_each_row(std::string_view body, std::vector<json::LeftOutElement>& left_out,
+                                                  Visit visit) {
   json::Reader reader(body, json::Use::answer_text);
-  const auto failed = [&] { return std::unexpected(reader.error()); };
-  if (reader.peek() != '[') {
-    reader.fail_invalid_type("a sequence");
-    return failed();
-  }
-  if (!reader.enter()) return failed();
-  reader.advance();
-  json::Steps steps(reader);
-  for (std::size_t index = 0; steps.next(); ++index) {
+  const bool read = json::read_each_element(reader, WBDetailReportItemV1::list_key, left_out, [&](json::Reader& at) {
     WBDetailReportItemV1 row;
-    if (!deserialize_wb_detail_report_item_v1(reader, row)) {
-      reader.note_failure_at(index);
-      return failed();
-    }
+    if (!deserialize_wb_detail_report_item_v1(at, row)) return false;
     visit(std::move(row));
-  }
-  reader.leave();
-  if (steps.failed() || !reader.end_array() || !reader.expect_end()) return failed();
+    return true;
+  });
+  if (!read || !reader.expect_end()) return std::unexpected(reader.error());
   return {};
+}
+
+// The rrdId a left-out row names, when it names a whole number.
+std::optional<std::int64_t> named_rrd_id(const json::LeftOutElement& line) {
+  if (!line.key) return std::nullopt;
+  std::int64_t id = 0;
+  const char* end = line.key->data() + line.key->size();
+  const auto [stop, error] = std::from_chars(line.key->data(), end, id);
+  if (error != std::errc{} || stop != end) return std::nullopt;
+  return id;
 }
 
 }  // namespace
 
 std::expected<CheckedFinancePage, json::ReadError> check_finance_page(std::string_view body) {
   CheckedFinancePage page;
-  auto read = for_each_row(body, [&](WBDetailReportItemV1 row) {
+  auto read = for_each_row(body, page.left_out, [&](WBDetailReportItemV1 row) {
     ++page.rows;
     page.last_rrd_id = row.rrdId;
   });
   if (!read) return std::unexpected(std::move(read.error()));
+  // The cursor goes on from the last row the page holds, whether it read or not.
+  if (!page.left_out.empty() && page.left_out.back().index + 1 == page.elements()) {
+    page.last_rrd_id = named_rrd_id(page.left_out.back());
+  }
   return page;
 }
 
@@ -59,7 +66,8 @@ void read_checked_finance_page(std::string_view body, std::size_t batch_rows,
     batch.clear();
   };
   // The page was checked: the second pass over the same text reads it the same way.
-  (void)for_each_row(body, [&](WBDetailReportItemV1 row) {
+  std::vector<json::LeftOutElement> left_out;
+  (void)for_each_row(body, left_out, [&](WBDetailReportItemV1 row) {
     batch.push_back(v1_to_detail_report_item(std::move(row)));
     if (batch.size() == limit) hand_over();
   });

@@ -1,7 +1,8 @@
 #pragma once
 // A finance page body read one row at a time, so that a page of 100000 rows never lives decoded
 // at once: a first pass checks the whole page (a page that fails to read hands over nothing), a
-// second converts its rows a batch at a time.
+// second converts its rows a batch at a time. A row that does not read is left out by both passes
+// and noted by the first.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "core/json/each_element.h"
 #include "core/json/read_error.h"
 #include "market/records/finance/detail_report_item.h"
 
@@ -18,8 +21,11 @@ namespace quillon::market {
 
 // What the check of a page learns without keeping its rows.
 struct CheckedFinancePage {
-  std::size_t rows = 0;
-  std::optional<std::int64_t> last_rrd_id;  // of the page's last row
+  std::size_t rows = 0;  // that read
+  std::vector<json::LeftOutElement> left_out;
+  std::optional<std::int64_t> last_rrd_id;  // of the page's last row, read or left out
+
+  std::size_t elements() const { return rows + left_out.size(); }
 };
 
 // Reads every row of the page as the whole-page reader would, with the same failure.

@@ -74,7 +74,11 @@ std::expected<std::optional<CheckedAnswer>, MarketplaceError> read_page(AnswerTe
                                                 ". Первые 2000 символов: ", answer.text, quoted_page_chars));
   }
   print(fmt::format("Получено {} (v1)", text::count_ru(page->rows, {"строка", "строки", "строк"})));
-  return CheckedAnswer{std::move(answer.text), *page};
+  if (!page->left_out.empty()) {
+    print(fmt::format("Пропущено {}, которые не читаются",
+                      text::count_ru(page->left_out.size(), {"строка", "строки", "строк"})));
+  }
+  return CheckedAnswer{std::move(answer.text), std::move(*page)};
 }
 
 // The next page, or none at the end of the data.
@@ -87,23 +91,27 @@ std::expected<std::optional<CheckedAnswer>, MarketplaceError> fetch_page(const W
                      reading_text(read_page));
 }
 
-// Hands a checked page's rows on, a batch at a time.
+// Hands a checked page's rows on, a batch at a time, after the rows it left out.
 void hand_on(const CheckedAnswer& answer, FinanceRowSink& sink) {
+  if (!answer.page.left_out.empty()) sink.leave_out(answer.page.left_out);
   if (answer.page.rows == 0) return;
   sink.begin_page(answer.page.rows);
   read_checked_finance_page(answer.text, finance_batch_rows,
                             [&](std::span<const WBDetailReportItem> rows) { sink.take(rows); });
 }
 
-// Keeps every row of a download.
+// Keeps every row of a download, and the rows it left out.
 class CollectedRows final : public FinanceRowSink {
  public:
+  void leave_out(std::span<const json::LeftOutElement> rows) override {
+    rows_.left_out.insert(rows_.left_out.end(), rows.begin(), rows.end());
+  }
   void begin_page(std::size_t rows) override { rows_.reserve(rows_.size() + rows); }
   void take(std::span<const WBDetailReportItem> rows) override { rows_.insert(rows_.end(), rows.begin(), rows.end()); }
-  std::vector<WBDetailReportItem> take_rows() { return std::move(rows_); }
+  json::RecordList<WBDetailReportItem> take_rows() { return std::move(rows_); }
 
  private:
-  std::vector<WBDetailReportItem> rows_;
+  json::RecordList<WBDetailReportItem> rows_;
 };
 
 // The days `first` .. `last` whole, with the period's text and full-size pages.
@@ -137,7 +145,7 @@ std::expected<std::size_t, MarketplaceError> stream_finance_report_v1(const Wild
     if (!*answer) break;
     const CheckedFinancePage& page = (*answer)->page;
     // An empty page ends the data whatever the limit, so that the download never loops.
-    const bool full = page.rows > 0 && page.rows >= static_cast<std::size_t>(std::max(download.limit, 0));
+    const bool full = page.elements() > 0 && page.elements() >= static_cast<std::size_t>(std::max(download.limit, 0));
     // A full page without a cursor would ask for the report from its start again, for ever.
     if (full && !page.last_rrd_id) {
       console::out_line(fmt::format("⚠️ [sales-reports/detailed v1] {} — загрузка прервана", missing_cursor));
@@ -152,7 +160,7 @@ std::expected<std::size_t, MarketplaceError> stream_finance_report_v1(const Wild
   return handed_on;
 }
 
-std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1(
+std::expected<json::RecordList<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1(
     const WildberriesAdapter& adapter, std::string_view token, const FinanceReportV1Params& params) {
   CollectedRows collected;
   auto streamed = stream_finance_report_v1(adapter, token, params, collected);
@@ -160,7 +168,7 @@ std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_r
   return collected.take_rows();
 }
 
-std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1_page(
+std::expected<json::RecordList<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1_page(
     const WildberriesAdapter& adapter, std::string_view token, time::CalendarDay first, time::CalendarDay last,
     ReportPeriod period) {
   return fetch_finance_report_v1(adapter, token, finance_days_params(first, last, period));

@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "core/json/record_list.h"
 #include "core/time/calendar_day.h"
 #include "core/time/instant.h"
 #include "market/errors/marketplace_error.h"
@@ -37,6 +37,8 @@ inline constexpr std::size_t finance_batch_rows = 1000;
 // Takes a download's rows as they are read.
 class FinanceRowSink {
  public:
+  // The rows of the next checked page that did not read, before its rows that did.
+  virtual void leave_out(std::span<const json::LeftOutElement> rows) = 0;
   // A checked page of `rows` rows (at least one) comes next.
   virtual void begin_page(std::size_t rows) = 0;
   // The page's next rows, in report order; they live until the call returns.
@@ -53,12 +55,12 @@ std::expected<std::size_t, MarketplaceError> stream_finance_report_v1(const Wild
                                                                       const FinanceReportV1Params& params,
                                                                       FinanceRowSink& sink);
 
-// Every row of the interval, page after page, or the first failure alone.
-std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1(
+// Every row of the interval, page after page, with those left out, or the first failure alone.
+std::expected<json::RecordList<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1(
     const WildberriesAdapter& adapter, std::string_view token, const FinanceReportV1Params& params);
 
 // The interval `first` 00:00:00 .. `last` 23:59:59 with the period's text and pages of 100000 rows.
-std::expected<std::vector<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1_page(
+std::expected<json::RecordList<WBDetailReportItem>, MarketplaceError> fetch_finance_report_v1_page(
     const WildberriesAdapter& adapter, std::string_view token, time::CalendarDay first, time::CalendarDay last,
     ReportPeriod period);
 std::expected<std::size_t, MarketplaceError> stream_finance_report_v1_page(const WildberriesAdapter& adapter,

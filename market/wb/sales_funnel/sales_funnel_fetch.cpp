@@ -16,7 +16,7 @@
 namespace quillon::market {
 namespace {
 
-using Products = std::vector<WBSalesFunnelProduct>;
+using Products = json::RecordList<WBSalesFunnelProduct>;
 
 std::string repeated(std::string_view piece, std::size_t count) {
   std::string text;
@@ -79,8 +79,8 @@ std::expected<Products, MarketplaceError> fetch_all_pages(const WildberriesAdapt
   for (;;) {
     auto page = fetch_page(adapter.client(HostRole::analytics), url, headers, request);
     if (!page) return std::unexpected(std::move(page.error()));
-    const bool full = page->size() >= static_cast<std::size_t>(request.limit);
-    std::ranges::move(*page, std::back_inserter(products));
+    const bool full = page->element_count() >= static_cast<std::size_t>(request.limit);
+    products.append(std::move(*page));
     if (!full) return products;
     request.offset += request.limit;
   }
@@ -104,6 +104,10 @@ std::expected<AnalyticsResult, MarketplaceError> get_sales_funnel_products(const
   console::out_line("✅ УСПЕШНО ПОЛУЧЕНЫ ДАННЫЕ!");
   console::out_line(fmt::format("✅ Получено товаров: {}", products->size()));
   AnalyticsResult result;
+  result.left_out = std::move(products->left_out);
+  if (!result.left_out.empty()) {
+    console::out_line(fmt::format("⚠️  Пропущено товаров, которые не читаются: {}", result.left_out.size()));
+  }
   if (products->empty()) {
     print_empty_list_hints();
     return result;

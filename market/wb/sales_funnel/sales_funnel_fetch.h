@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json/each_element.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/analytics_data.h"
 #include "market/wb/marketplace_operation.h"
@@ -20,6 +21,7 @@ namespace quillon::market {
 
 struct AnalyticsResult {
   std::vector<AnalyticsData> data;  // 42 rows a product, in answer order
+  std::vector<json::LeftOutElement> left_out;  // the products that did not read
 };
 
 std::expected<AnalyticsResult, MarketplaceError> get_sales_funnel_products(const WildberriesAdapter& adapter,

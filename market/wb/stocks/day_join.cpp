@@ -6,9 +6,9 @@
 namespace quillon::market {
 
 DayAnalyticsAndStocks join_day_analytics_and_stocks(MarketplaceOperation<AnalyticsResult> sales_funnel,
-                                                    MarketplaceOperation<std::vector<StockProductData>> stocks) {
+                                                    MarketplaceOperation<json::RecordList<StockProductData>> stocks) {
   std::optional<std::expected<AnalyticsResult, MarketplaceError>> funnel_outcome;
-  std::optional<std::expected<std::vector<StockProductData>, MarketplaceError>> stocks_outcome;
+  std::optional<std::expected<json::RecordList<StockProductData>, MarketplaceError>> stocks_outcome;
   {
     const std::jthread funnel_thread{[&] { funnel_outcome.emplace(sales_funnel()); }};
     stocks_outcome.emplace(stocks());

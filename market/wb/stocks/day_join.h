@@ -5,8 +5,8 @@
 
 #include <expected>
 #include <utility>
-#include <vector>
 
+#include "core/json/record_list.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/stocks/stocks_products.h"
 #include "market/wb/marketplace_operation.h"
@@ -15,10 +15,10 @@
 namespace quillon::market {
 
 using DayAnalyticsAndStocks = std::pair<std::expected<AnalyticsResult, MarketplaceError>,
-                                        std::expected<std::vector<StockProductData>, MarketplaceError>>;
+                                        std::expected<json::RecordList<StockProductData>, MarketplaceError>>;
 
 // Runs both unstarted operations and returns when both have finished.
 DayAnalyticsAndStocks join_day_analytics_and_stocks(MarketplaceOperation<AnalyticsResult> sales_funnel,
-                                                    MarketplaceOperation<std::vector<StockProductData>> stocks);
+                                                    MarketplaceOperation<json::RecordList<StockProductData>> stocks);
 
 }  // namespace quillon::market

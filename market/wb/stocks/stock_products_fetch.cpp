@@ -1,8 +1,6 @@
 #include "market/wb/stocks/stock_products_fetch.h"
 
 #include <chrono>
-#include <algorithm>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -63,7 +61,7 @@ std::string compact_or(const json::Value* value, std::string_view absent) {
 }
 
 // A body that breaks off reads as a text that is no page, which fails as Parse.
-std::expected<std::vector<StockProductData>, MarketplaceError> read_page(const HttpResponse& response) {
+std::expected<json::RecordList<StockProductData>, MarketplaceError> read_page(const HttpResponse& response) {
   auto read = response.text();
   if (!read) {
     console::err_line(
@@ -105,7 +103,7 @@ std::optional<std::string> first_product_sample_line(std::string_view answer_tex
       compact_or(member(metrics, "buyoutSum"), "MISSING"));
 }
 
-std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_page(
+std::expected<json::RecordList<StockProductData>, MarketplaceError> fetch_stock_products_page(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view start, std::string_view end,
     std::string_view stock_type, std::int32_t limit, std::int32_t offset) {
   const std::string body = page_body(start, end, stock_type, limit, offset);
@@ -115,27 +113,27 @@ std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_produ
       .send_and_read(http_request(HttpMethod::post, url, bearer_json_headers(token), body), read_page);
 }
 
-std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_all(
+std::expected<json::RecordList<StockProductData>, MarketplaceError> fetch_stock_products_all(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view start, std::string_view end,
     std::string_view stock_type) {
-  std::vector<StockProductData> collected;
+  json::RecordList<StockProductData> collected;
   for (std::int32_t offset = 0;; offset += stock_products_page_size) {
     auto page = fetch_stock_products_page(adapter, token, start, end, stock_type, stock_products_page_size, offset);
     if (!page) {
-      if (collected.empty()) return std::unexpected(std::move(page.error()));
+      if (collected.element_count() == 0) return std::unexpected(std::move(page.error()));
       console::out_line(
           fmt::format("      ⚠️  Ошибка при загрузке следующей страницы: {}", display_text(page.error())));
       return collected;
     }
     console::out_line(fmt::format("      ✓ Получено {}", text::count_ru(page->size(), {"товар", "товара", "товаров"})));
-    const bool full = page->size() >= static_cast<std::size_t>(stock_products_page_size);
-    std::ranges::move(*page, std::back_inserter(collected));
+    const bool full = page->element_count() >= static_cast<std::size_t>(stock_products_page_size);
+    collected.append(std::move(*page));
     if (!full) return collected;
     if (!adapter.client(HostRole::analytics).wait(1s)) return std::unexpected(MarketplaceError::Stopped{});
   }
 }
 
-MarketplaceOperation<std::vector<StockProductData>> fetch_stock_products_all_entry(const WildberriesAdapter& adapter,
+MarketplaceOperation<json::RecordList<StockProductData>> fetch_stock_products_all_entry(const WildberriesAdapter& adapter,
                                                                                    std::string token, std::string start,
                                                                                    std::string end,
                                                                                    std::string stock_type) {

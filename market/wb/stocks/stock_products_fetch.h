@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "core/json/record_list.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/stocks/stocks_products.h"
 #include "market/wb/marketplace_operation.h"
@@ -18,9 +18,9 @@ namespace quillon::market {
 
 inline constexpr std::int32_t stock_products_page_size = 150;
 
-// The page's products in answer order. Only status 200 is decoded; another 2xx status is
-// ApiContract "Ошибка HTTP <status>: <body>".
-std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_page(
+// The page's products in answer order, a product that does not read left out and noted. Only
+// status 200 is decoded; another 2xx status is ApiContract "Ошибка HTTP <status>: <body>".
+std::expected<json::RecordList<StockProductData>, MarketplaceError> fetch_stock_products_page(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view start, std::string_view end,
     std::string_view stock_type, std::int32_t limit, std::int32_t offset);
 
@@ -29,14 +29,15 @@ std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_produ
 // answer has no first product with "metrics".
 std::optional<std::string> first_product_sample_line(std::string_view answer_text);
 
-// Every page until a short one. A failed first page is the result; a failed later page ends the
-// paging with a warning line and the products gathered so far, as a success.
-std::expected<std::vector<StockProductData>, MarketplaceError> fetch_stock_products_all(
+// Every page until a short one (its products read and left out counted together). A failed first
+// page is the result; a failed later page ends the paging with a warning line and the products
+// gathered so far, as a success.
+std::expected<json::RecordList<StockProductData>, MarketplaceError> fetch_stock_products_all(
     const WildberriesAdapter& adapter, std::string_view token, std::string_view start, std::string_view end,
     std::string_view stock_type);
 
 // fetch_stock_products_all, unstarted.
-MarketplaceOperation<std::vector<StockProductData>> fetch_stock_products_all_entry(const WildberriesAdapter& adapter,
+MarketplaceOperation<json::RecordList<StockProductData>> fetch_stock_products_all_entry(const WildberriesAdapter& adapter,
                                                                                    std::string token, std::string start,
                                                                                    std::string end,
                                                                                    std::string stock_type);

@@ -41,4 +41,12 @@ std::expected<StocksSizesResponse, MarketplaceError> fetch_stocks_sizes(const Wi
                      [](const HttpResponse& response) { return read_status_200(response, read_stocks_sizes_response); });
 }
 
+SizesLeftOut sizes_left_out(const StocksSizesData& data) {
+  SizesLeftOut left_out{.sizes = data.sizes.left_out, .offices = data.offices.left_out};
+  for (const SizeData& size : data.sizes) {
+    left_out.offices.insert(left_out.offices.end(), size.offices.left_out.begin(), size.offices.left_out.end());
+  }
+  return left_out;
+}
+
 }  // namespace quillon::market

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <expected>
 #include <string_view>
+#include <vector>
 
+#include "core/json/each_element.h"
 #include "market/errors/marketplace_error.h"
 #include "market/records/stocks/stocks_sizes.h"
 #include "market/wb/wildberries_adapter.h"
@@ -19,5 +21,13 @@ std::expected<StocksSizesResponse, MarketplaceError> fetch_stocks_sizes(const Wi
                                                                        std::string_view start, std::string_view end,
                                                                        std::string_view stock_type,
                                                                        bool include_office);
+
+// What one product's answer left out for not reading: its sizes, and the offices of the product as
+// a whole and of the sizes that did read.
+struct SizesLeftOut {
+  std::vector<json::LeftOutElement> sizes;
+  std::vector<json::LeftOutElement> offices;
+};
+SizesLeftOut sizes_left_out(const StocksSizesData& data);
 
 }  // namespace quillon::market

@@ -92,6 +92,7 @@ std::vector<FlatSizeOfficeRecord> flatten_sizes_offices(const std::map<std::int6
       FlatSizeOfficeRecord& record = records.emplace_back(product);
       record.size_metrics = whole_product_figures(office.metrics);
       record.size_name = whole_product_size_name;
+      record.kind = SizeOfficeKind::product_in_office;
       place_in_office(record, office);
     }
     for (const SizeData& size : merged_sizes(answer.sizes)) {
@@ -101,6 +102,7 @@ std::vector<FlatSizeOfficeRecord> flatten_sizes_offices(const std::map<std::int6
       of_size.chrt_id = size.chrtID;
       for (const OfficeMetricsData& office : size.offices) place_in_office(records.emplace_back(of_size), office);
       of_size.region_name = all_offices_region_name;
+      of_size.kind = SizeOfficeKind::size_in_all_offices;
       records.push_back(std::move(of_size));
     }
   }

@@ -17,6 +17,15 @@ namespace quillon::market {
 inline constexpr char whole_product_size_name[] = "<Общий по складу (nmID)>";
 inline constexpr char all_offices_region_name[] = "Все склады (Размер)";
 
+// Which of the three records a record is: its size and office alone cannot tell, since the
+// marketplace may number a real size or office 0, as the records of the product as a whole and of
+// a size's summary are. The numbers are those the stock table keeps.
+enum class SizeOfficeKind : std::int64_t {
+  size_in_office = 0,
+  product_in_office = 1,   // an office of the product as a whole
+  size_in_all_offices = 2,  // a size's summary
+};
+
 struct FlatSizeOfficeRecord {
   // The size's figures; for an office of the product as a whole, the office's figures without
   // durations, monthly averages or price.
@@ -30,6 +39,7 @@ struct FlatSizeOfficeRecord {
   std::int64_t nm_id = 0;
   std::int64_t chrt_id = 0;    // 0 for an office of the product as a whole
   std::int64_t office_id = 0;  // 0 for a size's summary record
+  SizeOfficeKind kind = SizeOfficeKind::size_in_office;
 
   bool operator==(const FlatSizeOfficeRecord&) const = default;
 };

@@ -87,10 +87,11 @@ TEST_F(AccountBalanceTest, AnswersAreReadStrictly) {
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
       {200, R"({"currency":"RUB","current":1500.5,"for_withdraw":1200,"extra":[1]})",
        R"({"currency":"RUB","current":1500.5,"for_withdraw":1200.0})"},
-      // An answer without the balance leaves it not known, not 0.
-      {200, "{}", R"({"currency":"","current":null,"for_withdraw":0.0})"},
+      // An answer without the balance, or without what can be withdrawn, leaves it not known, not 0.
+      {200, "{}", R"({"currency":"","current":null,"for_withdraw":null})"},
       {200, R"({"currency":"RUB","for_withdraw":5})", R"({"currency":"RUB","current":null,"for_withdraw":5.0})"},
-      {200, R"({"current":0})", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
+      {200, R"({"current":0})", R"({"currency":"","current":0.0,"for_withdraw":null})"},
+      {200, R"({"current":0,"for_withdraw":-0})", R"({"currency":"","current":0.0,"for_withdraw":0.0})"},
       {200, R"({"for_withdraw":1,"forwithdraw":2})",
        R"(error: Ошибка разбора ответа: duplicate field `for_withdraw` | body: {"for_withdraw":1,"forwithdraw":2})"},
       // A key given twice holds its later value.

@@ -200,6 +200,39 @@ TEST_P(OfficeStockSyncPaths, ASizesOfficeGivenTwiceIsOneRowWithItsUnitsAdded) {
       << live;
 }
 
+// The published sizes answer with its office and its size numbered 0, and a second size whose
+// number is a word.
+std::string sizes_answer_numbered_zero() {
+  const std::string fixture = quillon::testing::read_text(fakes::default_wb_fixtures() / "analytics" /
+                                                          "api.v2.stocks-report.products.sizes.json");
+  json::Value answer = json::read<json::Value>(fixture, json::Use::stored_data).value();
+  auto& data = *answer.get_if<json::Value::Object>()->at("data").get_if<json::Value::Object>();
+  (*data.at("offices").get_if<json::Value::Array>()->front().get_if<json::Value::Object>())["officeID"] = 0;
+  auto& sizes = *data.at("sizes").get_if<json::Value::Array>();
+  auto& size = *sizes.front().get_if<json::Value::Object>();
+  size["chrtID"] = 0;
+  (*size.at("offices").get_if<json::Value::Array>()->front().get_if<json::Value::Object>())["officeID"] = 0;
+  json::Value odd = sizes.front();
+  (*odd.get_if<json::Value::Object>())["chrtID"] = "ноль";
+  sizes.push_back(std::move(odd));
+  return json::write(answer).value();
+}
+
+TEST_P(OfficeStockSyncPaths, ASizeAndAnOfficeNumberedZeroStandBesideTheRowsOfTheProductAndTheSummary) {
+  know_skus({11});
+  answer_sizes(R"({"body":)" + json::write(sizes_answer_numbered_zero()).value() + "}");
+  const std::string named =
+      "нечитаемых размеров в остатках по складам пропущено: 1 (размер ноль: поле chrtID — ожидалось число)";
+  EXPECT_EQ(report_json(),
+            R"({"skus_total":1,"skus_synced":1,"skus_failed":0,"rows_inserted":3,"raw_files_ok":1,)"
+            R"("raw_files_failed":0,"cancelled":false,"duration_ms":0,"warnings":[)" + json::write(named).value() + "]}");
+  EXPECT_EQ(rows("SELECT size_name, chrt_id, office_name, office_id, row_kind, stock_count_office FROM "
+                 "stocks_sizes_offices WHERE nm_id = 11 ORDER BY id"),
+            (std::vector<std::string>{"<Общий по складу (nmID)>|0|Коледино|0|1|50", "50|0|Коледино|0|0|50",
+                                      "50|0||0|2|-1"}));
+  EXPECT_EQ(std::ranges::count(log_lines(), "⚠️  " + named), 1);
+}
+
 TEST_P(OfficeStockSyncPaths, WhenNoSkuAnswersThePreviousRowsStay) {
   know_skus({11, 12});
   add_office_stock(1, "Коледино", 5);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/time/rfc3339.h"
+#include "market/records/promotions/calendar.h"
 #include "tests/app/db/store_test_support.h"
 #include "tests/app/support/invoke_harness.h"
 
@@ -19,8 +20,8 @@ using db::test::StoreTest;
 
 market::WBPromotion entry(std::int64_t id, const char* start, const char* type = "regular") {
   market::WBPromotion promotion{.id = id, .name = "p" + std::to_string(id), .type = type};
-  promotion.startDateTime = *time::parse_rfc3339(start);
-  promotion.endDateTime = *time::parse_rfc3339("2025-05-01T00:00:00Z");
+  promotion.startDateTime = start;
+  promotion.endDateTime = "2025-05-01T00:00:00Z";
   return promotion;
 }
 
@@ -63,12 +64,29 @@ TEST_F(PromotionStore, ListsLatestStartFirstWithNullsWithoutDetails) {
   EXPECT_EQ(answer.body.find(R"("promo_id":2)"), 2u) << answer.body;
   EXPECT_NE(answer.body.find(
                 R"({"promo_id":1,"name":"p1","description":null,"advantages_json":null,"promo_type":"regular",)"
-                R"("start_date":"2025-02-28T21:00:00Z","end_date":"2025-05-01T00:00:00Z","in_promo_action_total":null,)"
+                R"("start_date":"2025-03-01T00:00:00+03:00","end_date":"2025-05-01T00:00:00Z","in_promo_action_total":null,)"
                 R"("in_promo_action_leftovers":null,"not_in_promo_action_total":null,"not_in_promo_action_leftovers":null,)"
                 R"("participation_percentage":null,"exception_products_count":null,"ranging_json":null,"raw_ref_sha":null,)"
                 R"("synced_at":"2025-03-01T09:15:42Z","seller_id":1})"),
             std::string::npos)
       << answer.body;
+}
+
+TEST_F(PromotionStore, APromotionsDatesAreKeptAsWrittenUnderTheirOwnDay) {
+  const auto listed = market::read_wb_promotions_list(
+      R"({"data":{"promotions":[{"id":3,"name":"Зима","startDateTime":"2026-12-12T02:30:00.5+05:00",)"
+      R"("endDateTime":"2026-12-20t23:00:00z ","type":"regular"}]}})");
+  ASSERT_TRUE(listed.has_value()) << listed.error().text();
+  const WbPromotionRow row = build_promotion_row(listed->data.promotions.at(0), std::nullopt, std::nullopt, 1);
+  EXPECT_EQ(row.start_date, "2026-12-12T02:30:00.5+05:00");
+  EXPECT_EQ(row.end_date, "2026-12-20T23:00:00Z");
+  // The details' dates stand in for a list entry's that are missing, when they are date-times.
+  market::WBPromotion bare{.id = 4, .name = "b", .type = "regular"};
+  market::WBPromotionDetails details{.id = 4, .name = "b", .startDateTime = "2026-12-12T02:30:00+05:00",
+                                     .endDateTime = "12.12.2026"};
+  const WbPromotionRow from_details = build_promotion_row(bare, details, std::nullopt, 1);
+  EXPECT_EQ(from_details.start_date, "2026-12-12T02:30:00+05:00");
+  EXPECT_EQ(from_details.end_date, "");
 }
 
 TEST_F(PromotionStore, AnAbsentRawKeyKeepsTheStoredOne) {

@@ -270,22 +270,21 @@ TEST_F(MaterializeAfterSync, RecordsWithoutTheirKeyAreLeftOutAndCountedByTheRunA
     std::string_view invented;  // counts the rows such records would have had
     std::string warning;
     std::uint64_t left_out;
-    std::string_view lost;  // the set the run names as not got
   } cases[] = {
       {"finance lines without rrdId",
        [&] { drop("POST", "finance", "/api/finance/v1/sales-reports/detailed", "rrdId"); },
        "SELECT count(*) FROM financial_reports WHERE rrd_id = 0",
-       "⚠️  Финансовый отчёт: 3 строки без rrd_id пропущено", 3, "финансовый отчёт за 2024-05-14"},
+       "⚠️  Финансовый отчёт: 3 строки без rrd_id пропущено", 3},
       {"orders without srid", [&] { drop("GET", "statistics", "/api/v1/supplier/orders", "srid"); },
        "SELECT count(*) FROM orders_geo WHERE srid = '' OR srid LIKE '_noid_%' OR nm_id = 0",
-       "⚠️  География заказов: 2 заказа без srid пропущено", 2, "география заказов за 2024-05-14"},
+       "⚠️  География заказов: 2 заказа без srid пропущено", 2},
       {"a funnel product without its id",
        [&] {
          script_analytics("/api/analytics/v3/sales-funnel/products",
                      analytics_fixture_with("api.analytics.v3.sales-funnel.products.json", "268913787", "0"));
        },
        "SELECT count(*) FROM analytics WHERE nm_id = 0", "⚠️  Аналитика за 2024-05-14: 42 строки без nm_id пропущено",
-       42, "аналитика за 2024-05-14"},
+       42},
       {"a stock product without its id",
        [&] {
          script_analytics("/api/v2/stocks-report/products/products",
@@ -293,7 +292,7 @@ TEST_F(MaterializeAfterSync, RecordsWithoutTheirKeyAreLeftOutAndCountedByTheRunA
        },
        "SELECT (SELECT count(*) FROM stocks_products WHERE nm_id = 0) + (SELECT count(*) FROM analytics WHERE "
        "nm_id = 0) + (SELECT count(*) FROM normalized_metrics WHERE product_id = 0 AND source = 'api')",
-       "⚠️  Остатки за 2024-05-14: 1 товар без nmID пропущено", 1, "остатки за 2024-05-14"},
+       "⚠️  Остатки за 2024-05-14: 1 товар без nmID пропущено", 1},
   };
   const auto day_rows = [&] {
     std::vector<std::vector<std::string>> all;
@@ -319,8 +318,8 @@ TEST_F(MaterializeAfterSync, RecordsWithoutTheirKeyAreLeftOutAndCountedByTheRunA
     const std::size_t lines_before = log_lines().size();
     const webview::Answer spoilt_run = sync(day, day);
     ASSERT_TRUE(spoilt_run.ok);
-    const std::string lost = "Загружено не всё: " + std::string(c.lost);
-    EXPECT_EQ(spoilt_run.body + "|" + rows("SELECT status || '|' || message FROM sync_log").at(0), partial_end(lost));
+    // The same answer again could not mend them: the run owes the day nothing.
+    EXPECT_EQ(spoilt_run.body + "|" + rows("SELECT status || '|' || message FROM sync_log").at(0), "\"OK\"|success|OK");
     EXPECT_EQ(integer(c.invented), 0);
     const auto lines = log_lines();
     const auto run_lines = lines.begin() + static_cast<std::ptrdiff_t>(lines_before);

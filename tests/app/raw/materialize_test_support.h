@@ -83,7 +83,7 @@ inline market::CampaignStat campaign(std::int64_t advert_id, std::string_view da
   app.appType = 1;
   app.nms = {nm};
   market::DayStat day_stat;
-  day_stat.date = at(std::string(day) + "T00:00:00Z");
+  day_stat.date = std::string(day) + "T00:00:00Z";
   day_stat.apps = {app};
   market::CampaignStat stat;
   stat.advertId = advert_id;

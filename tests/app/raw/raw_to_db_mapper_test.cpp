@@ -173,7 +173,7 @@ TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
   campaign.advertId = 55;
   for (const char* date : {"2024-05-01T23:30:00Z", "2024-05-02T00:00:00+03:00"}) {
     market::DayStat day;
-    day.date = *time::parse_rfc3339(date);
+    day.date = date;
     market::AppStat app;
     app.appType = 32;
     for (std::int64_t nm = 1; nm <= 3; ++nm) {
@@ -193,13 +193,27 @@ TEST(MapCampaignStatsRows, OneRowPerProductOfEveryAppOfEveryDay) {
   const auto rows = raw::map_campaign_stats_rows(campaigns);
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0].date, "2024-05-01");
-  EXPECT_EQ(rows[3].date, "2024-05-01");  // midnight at +03:00 is still the 1st in UTC
+  EXPECT_EQ(rows[3].date, "2024-05-02");  // the day as written, in the answer's own zone
   EXPECT_EQ(rows[5].nm_id, 3);
   EXPECT_EQ(rows[5].advert_id, 55);
   EXPECT_EQ(rows[5].app_type, 32);
   EXPECT_EQ(rows[5].nm_name, "Товар 3");
   EXPECT_EQ(rows[5].views, 300);
   EXPECT_EQ(rows[5].sum, 4.5);
+}
+
+TEST(MapCampaignStatsRows, ADayWithAnOffsetIsStoredUnderItsOwnDay) {
+  const auto campaigns = market::read_campaign_stats(
+      R"([{"advertId":1,"atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,"shks":0,"sum":0,)"
+      R"("sum_price":0,"views":0,"days":[{"atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,)"
+      R"("shks":0,"sum":0,"sum_price":0,"views":0,"date":"2026-12-12T02:30:00.5+05:00","apps":[{"appType":1,)"
+      R"("atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,"shks":0,"sum":0,"sum_price":0,)"
+      R"("views":0,"nms":[{"atbs":0,"canceled":0,"clicks":0,"cpc":0,"cr":0,"ctr":0,"orders":0,"shks":0,"sum":0,)"
+      R"("sum_price":0,"views":0,"name":"n","nmId":7}]}]}]}])");
+  ASSERT_TRUE(campaigns.has_value()) << campaigns.error().text();
+  const auto rows = raw::map_campaign_stats_rows(*campaigns);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].date, "2026-12-12");  // not 2026-12-11, its day in UTC
 }
 
 TEST(MapAnalyticsRow, ReadsDimensionsAndDatesTheSyncWay) {

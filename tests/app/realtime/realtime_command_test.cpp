@@ -295,7 +295,7 @@ TEST_F(RealtimeCommand, NoResultOfTheCabinetBeforeAWipeIsAnsweredAfterIt) {
 
   // Neither that answer, fresh as it is, nor the older one stands in for the next cabinet's.
   fail_orders();
-  EXPECT_EQ(refused("get_realtime_today"), "Не удалось получить заказы с WB: Ошибка HTTP 500: boom");
+  EXPECT_EQ(refused("get_realtime_today"), "Не удалось получить заказы с WB: Ошибка HTTP 500");
   EXPECT_EQ(orders_requests(), 6u);
 }
 

@@ -229,7 +229,8 @@ TEST_F(ReputationSync, AnUndecodablePageCostsOnlyItsList) {
   const std::string answered_question = "SELECT * FROM wb_questions WHERE id = 'q-answered'";
   const auto kept = rows(answered_question);
   ASSERT_EQ(kept.size(), 1u);
-  script_list("/api/v1/questions", "true", R"([{"body":"{\"data\":{\"questions\":[{\"id\":5}]}}","repeat":4}])");
+  // Not a list of questions at all: a question that does not read would cost itself alone.
+  script_list("/api/v1/questions", "true", R"([{"body":"{\"data\":{\"questions\":{\"id\":5}}}","repeat":4}])");
   const auto answer = sync_now();
   ASSERT_TRUE(answer.ok) << answer.body;
   EXPECT_THAT(answer.body, HasSubstr(R"("questions_answered":{"fetched":0,"inserted":0},)"));

@@ -58,6 +58,8 @@ TEST_F(MetricSumsAtStart, AVaultWithoutThemGetsThemOnceMonthByMonth) {
   outputs_.clear();
   const VaultStartup again = start();
   EXPECT_EQ(sums_step(again), std::nullopt);
+  // The time of the comparison with the rows is a step of the start of its own.
+  EXPECT_EQ(testing::recorded_step(again, "metric_sums_check"), R"({"step":"metric_sums_check","duration_ms":0,"result":"ok"})");
   EXPECT_EQ(lines_about_sums(), 0u);
 }
 
@@ -120,6 +122,7 @@ TEST_F(MetricSumsAtStart, TheMonthsOfDaysWhoseRowsChangedPastTheSumsAreBuiltAgai
   }
   outputs_.clear();
   const VaultStartup startup = start();
+  EXPECT_TRUE(testing::recorded_step(startup, "metric_sums_check"));
   EXPECT_EQ(sums_step(startup), R"({"step":"metric_sums_build","duration_ms":0,"result":"ok",)"
                                 R"("days_mended":["2024-03-31","2024-04-02"],"months_built":2})");
   EXPECT_TRUE(outputs_.back().starts_with("[Vault] Kept metric sums: mended 2024-04 (2/2), ")) << outputs_.back();

@@ -90,7 +90,8 @@ TEST(JsonFieldRules, AFieldWithItsOwnCodecReadsByItsRulesAndWritesAsAnOptional) 
       {R"({"count":null})", R"({"count":null,"strict":null})"},
       {R"({"count":"7"})", "invalid type: string \"7\", expected i64 or an empty string"},
       {R"({"strict":""})", "invalid type: string \"\", expected i64"},
-      {R"({"count":"7","count":""})", "invalid type: string \"7\", expected i64 or an empty string"},
+      {R"({"count":"7","count":""})", R"({"count":null,"strict":null})"},
+      {R"({"count":"","count":"7"})", "invalid type: string \"7\", expected i64 or an empty string"},
       {R"({"count":3,"count":""})", R"({"count":null,"strict":null})"},
       {R"(["",2])", R"({"count":null,"strict":2})"},
   };

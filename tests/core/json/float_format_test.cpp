@@ -84,7 +84,7 @@ TEST(FloatFormat, EveryFiniteDoubleReadsBackBitIdentical) {
 
 TEST(FloatFormat, ReadingBelowTheRangeGivesZeroAndAboveItFails) {
   EXPECT_EQ(read<double>("1e-400", Use::answer_text).value(), 0.0);
-  EXPECT_TRUE(std::signbit(read<double>("-1e-400", Use::answer_text).value()));
+  EXPECT_FALSE(std::signbit(read<double>("-1e-400", Use::answer_text).value()));
   EXPECT_EQ(read<double>("0e999999999999999999", Use::answer_text).value(), 0.0);
   const auto huge = read<double>("1e400", Use::answer_text);
   ASSERT_FALSE(huge.has_value());

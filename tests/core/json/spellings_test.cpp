@@ -38,8 +38,9 @@ TEST(JsonSpellings, AWholeNumberReadsIntoAnIntegerFieldHoweverItIsWritten) {
       {R"({"n":12345678901234567.0})", R"({"n":12345678901234567,"m":0,"x":0.0})"},
       {R"({"n":-9223372036854775808.0})", R"({"n":-9223372036854775808,"m":0,"x":0.0})"},
       {R"({"n":9.223372036854775807e18})", R"({"n":9223372036854775807,"m":0,"x":0.0})"},
-      // A float field keeps what it is given.
-      {R"({"x":-0})", R"({"n":0,"m":0,"x":-0.0})"},
+      // A float field holds zero without its sign.
+      {R"({"x":-0})", R"({"n":0,"m":0,"x":0.0})"},
+      {R"({"x":-0.0})", R"({"n":0,"m":0,"x":0.0})"},
       // Not whole, or outside the field's range: refused as before.
       {R"({"n":1.5})", "invalid type: floating point `1.5`, expected i64"},
       {R"({"n":1e-1})", "invalid type: floating point `0.1`, expected i64"},
@@ -102,9 +103,19 @@ TEST(JsonSpellings, AKeyGivenAgainTakesItsLastValue) {
   EXPECT_EQ(nested->list[0].id, 3);
   EXPECT_EQ(nested->i64, 7);
   EXPECT_EQ(nested->text, "b");
-  // A wrong first value still fails: each value is read by its field's rule.
-  EXPECT_EQ(read<R>(R"({"id":"x","id":2})", Use::answer_text).error().message,
-            "invalid type: string \"x\", expected i64");
+  // So does a last value that reads after one of another type; a last value refused fails, where
+  // it stands, and a value refused without a later one fails the record at its own place.
+  EXPECT_EQ(read<R>(R"({"id":"x","id":2})", Use::answer_text).value().id, 2);
+  EXPECT_EQ(read<R>(R"({"id":null,"name":"a","id":5})", Use::answer_text).value().id, 5);
+  const auto nested_again = read<Everything>(R"({"nested":{"id":[1]},"nested":{"id":4}})", Use::answer_text);
+  ASSERT_TRUE(nested_again.has_value()) << nested_again.error().text();
+  EXPECT_EQ(nested_again->nested->id, 4);
+  EXPECT_EQ(read<R>(R"({"id":2,"id":"x"})", Use::answer_text).error().text(),
+            "invalid type: string \"x\", expected i64 at line 1 column 16");
+  EXPECT_EQ(read<R>(R"({"id":"x","name":"a"})", Use::answer_text).error().text(),
+            "invalid type: string \"x\", expected i64 at line 1 column 9");
+  // A value that is not well-formed fails as it is, a later key notwithstanding.
+  EXPECT_EQ(read<R>(R"({"id":"x,"id":2})", Use::answer_text).error().message, "expected `,` or `}`");
 }
 
 TEST(JsonSpellings, StoredDataAndCommandArgumentsAreReadStrictly) {

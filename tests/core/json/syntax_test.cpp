@@ -128,6 +128,18 @@ TEST(JsonSyntax, MalformedDocumentsFailWithoutPartialResults) {
   }
 }
 
+TEST(JsonSyntax, AnAnswerMayOpenWithAByteOrderMarkThatPositionsStillCount) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const auto record = read<R>(mark + R"({"id":7,"name":"a"})", Use::answer_text);
+  ASSERT_TRUE(record.has_value()) << record.error().text();
+  EXPECT_EQ(record->id, 7);
+  EXPECT_EQ(failure_of_any(mark + "[1,]"), "trailing comma at line 1 column 7");
+  EXPECT_EQ(failure_of_any(mark), "EOF while parsing a value at line 1 column 3");
+  // Only at the start, and only in an answer: stored data is the application's own writing.
+  EXPECT_EQ(failure_of_any("[" + mark + "1]"), "expected value at line 1 column 2");
+  EXPECT_EQ(failure_of_any(mark + "[1]", Use::stored_data), "expected value at line 1 column 1");
+}
+
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(JsonSyntax, NestingStopsAtTheLimitButNotInsideSkippedValues) {

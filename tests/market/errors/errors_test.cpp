@@ -6,6 +6,7 @@
 #include "market/errors/google_auth_error.h"
 #include "market/errors/marketplace_error.h"
 #include "market/errors/profile_error.h"
+#include "market/errors/refusal_text.h"
 #include "market/errors/sheets_error.h"
 #include "market/records/feedbacks/envelope.h"
 
@@ -161,23 +162,14 @@ TEST(ParseFailure, AWellFormedAnswerIsNotTheRecordAndNamesWhereAndWhy) {
       {R"({"data":{"countUnanswered":"7"}})",
        "Ошибка парсинга данных: data.countUnanswered: ожидалось число (invalid type: string \"7\", expected i64 at "
        "line 1 column 30)"},
-      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d"},{"id":"b","createdDate":5}]}})",
-       "Ошибка парсинга данных: data.feedbacks[1].createdDate: ожидался текст (invalid type: integer `5`, expected a "
-       "string at line 1 column 76)"},
       {R"({"data":{"countArchive":1.5}})", "Ошибка парсинга данных: data.countArchive: ожидалось число (invalid type: floating point `1.5`, expected i64 at "
        "line 1 column 27)"},
       {R"({"data":{"countArchive":9223372036854775808}})",
        "Ошибка парсинга данных: data.countArchive: число вне допустимого диапазона (invalid value: integer "
        "`9223372036854775808`, expected i64 at line 1 column 43)"},
-      {R"({"data":{"feedbacks":[{"id":"a","createdDate":"d","wasViewed":1}]}})",
-       "Ошибка парсинга данных: data.feedbacks[0].wasViewed: ожидалось true или false (invalid type: integer `1`, "
-       "expected a boolean at line 1 column 63)"},
       {R"({"data":{"feedbacks":{}}})",
        "Ошибка парсинга данных: data.feedbacks: ожидался список (invalid type: map, expected a sequence at line 1 "
        "column 21)"},
-      {R"({"data":{"feedbacks":[{"id":7}]}})",
-       "Ошибка парсинга данных: data.feedbacks[0].id: ожидался текст (invalid type: integer `7`, expected a string "
-       "at line 1 column 29)"},
       {"<html>", ""},
       {R"({"data":{"feedbacks":[{"id":"a")", ""},
   };
@@ -190,6 +182,31 @@ TEST(ParseFailure, AWellFormedAnswerIsNotTheRecordAndNamesWhereAndWhy) {
     } else {
       EXPECT_EQ(display_text(failure), c.shown) << c.body;
     }
+  }
+}
+
+TEST(LeftOutText, AReviewThatDoesNotReadIsNamedByItsKeyAndFieldInTheMerchantsWords) {
+  const struct {
+    std::string review;
+    std::string named;
+  } cases[] = {
+      {R"({"id":"7100000123","productValuation":"пять"})", "отзыв 7100000123: поле productValuation — ожидалось число"},
+      {R"({"id":"b","createdDate":5})", "отзыв b: поле createdDate — ожидался текст"},
+      {R"({"id":"a","wasViewed":1})", "отзыв a: поле wasViewed — ожидалось true или false"},
+      {R"({"productDetails":{"nmId":"x"},"id":"c"})", "отзыв c: поле productDetails.nmId — ожидалось число"},
+      {R"({"id":7})", "отзыв 7: поле id — ожидался текст"},
+      {R"({"id":{}})", "отзыв № 2: поле id — ожидался текст"},
+      {R"("отзыв")", "отзыв № 2: ожидался объект"},
+      {R"({"id":"d","countArchive":1,"productValuation":9223372036854775808})",
+       "отзыв d: поле productValuation — число вне допустимого диапазона"},
+  };
+  for (const auto& c : cases) {
+    const auto page = read_wb_feedback_envelope<WBFeedbacksListData>(
+        R"({"data":{"feedbacks":[{"id":"ok","createdDate":"d"},)" + c.review + "]}}");
+    ASSERT_TRUE(page.has_value()) << c.review << ": " << page.error().text();
+    ASSERT_EQ(page->data.feedbacks.size(), 1u) << c.review;
+    ASSERT_EQ(page->data.feedbacks.left_out.size(), 1u) << c.review;
+    EXPECT_EQ(left_out_text("отзыв", page->data.feedbacks.left_out.front()), c.named) << c.review;
   }
 }
 

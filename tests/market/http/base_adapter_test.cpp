@@ -273,12 +273,14 @@ const std::vector<UnreadableCase>& unreadable_cases() {
   static const std::vector<UnreadableCase> cases{
       {"a body that breaks off", R"("close_after":100)", "", Unread::broken_off, ""},
       {"a body cut short", R"("cut_to":100)", "", Unread::cut, ""},
-      {"a key missing", R"("drop_key":"nmId")", "", Unread::not_the_record, "data.products[0].product.nmId"},
-      {"a number as text", R"("text_for":"openCount")", "", Unread::not_the_record,
-       "data.products[0].statistic.selected.openCount"},
-      {"null for an array", R"("null_for":"tags")", "", Unread::not_the_record, "data.products[0].product.tags"},
-      {"10,000-deep nesting", nullptr, std::string(10'000, '[') + std::string(10'000, ']'), Unread::not_the_record,
-       "data.products[0].product.nmId"},
+      // A product that does not read is left out of the answer, which then reads: these are faults
+      // of the answer around the products.
+      {"a key missing", R"("drop_key":"data")", "", Unread::not_the_record, "data"},
+      {"a number for the list", nullptr, R"({"data":{"products":7}})", Unread::not_the_record, "data.products"},
+      {"null for an array", R"("null_for":"products")", "", Unread::not_the_record, "data.products"},
+      {"10,000-deep nesting", nullptr, R"({"data":{"products":{"deep":)" + std::string(10'000, '[') +
+                                           std::string(10'000, ']') + "}}}",
+       Unread::not_the_record, "data.products"},
   };
   return cases;
 }

@@ -13,6 +13,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
+using testing::element_failure_of;
 using testing::failure_of;
 
 TEST(WBOrdersItem, ThePublishedAnswerIsWrittenBackWithItsDeclaredKeysOnly) {
@@ -61,8 +62,8 @@ TEST(WBOrdersItem, EveryKeyMayBeAbsentAndTheArrayFormMayStopEarly) {
 
   std::string nulls = "null";
   for (int i = 1; i < 24; ++i) nulls += ",null";
-  EXPECT_EQ(failure_of(read_wb_orders_items("[[" + nulls + "]]")), "read");
-  EXPECT_EQ(failure_of(read_wb_orders_items("[[" + nulls + ",null]]")), "trailing characters");
+  EXPECT_EQ(element_failure_of(read_wb_orders_items("[[" + nulls + "]]")), "read");
+  EXPECT_EQ(element_failure_of(read_wb_orders_items("[[" + nulls + ",null]]")), "trailing characters");
 }
 
 TEST(WBOrdersItem, NumbersAndFlagsAreReadStrictly) {
@@ -81,7 +82,7 @@ TEST(WBOrdersItem, NumbersAndFlagsAreReadStrictly) {
       {R"([] x)", "trailing characters"},
       {"[5]", "invalid type: integer `5`, expected struct WBOrdersItem"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_wb_orders_items(c.text)), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(element_failure_of(read_wb_orders_items(c.text)), c.error) << c.text;
 
   const auto whole = read_wb_orders_items(R"([{"totalPrice":12}])");
   ASSERT_TRUE(whole.has_value());

@@ -34,10 +34,11 @@ TEST_F(ComplianceFetch, QueriesAndHeaders) {
 }
 
 TEST_F(ComplianceFetch, AnswersAreReadWhole) {
-  // A well-formed answer that is not the record is asked once; an empty body on every try.
+  // A well-formed answer that is not the record is asked once; an empty body on every try. An
+  // order that does not read is left out of its answer.
   answer_antifraud({ok("{}"), ok(R"({"details":[{"nmID":1,"sum":150,"dateFrom":"a","dateTo":"b"}]})"),
                     ok(R"({"details":null})"), on_every_try(reply(204)),
-                    ok(R"({"details":[{"nmID":"1","sum":1,"dateFrom":"a","dateTo":"b"}]})")});
+                    ok(R"({"details":[{"nmID":"1","sum":1,"dateFrom":"a","dateTo":"b"}]})"), ok(R"({"details":5})")});
   const auto empty = fetch_antifraud_details(adapter(), "T", std::nullopt);
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->details.empty());
@@ -52,8 +53,7 @@ TEST_F(ComplianceFetch, AnswersAreReadWhole) {
     const char* failure;
     bool well_formed;
   } failures[] = {{"details: ожидался список (invalid type: null", true},
-                  {"EOF while parsing a value", false},
-                  {"details[0].nmID: ожидалось число (invalid type: string \"1\"", true}};
+                  {"EOF while parsing a value", false}};
   for (const auto& [failure, well_formed] : failures) {
     const auto bad = fetch_antifraud_details(adapter(), "T", std::nullopt);
     ASSERT_FALSE(bad.has_value()) << failure;
@@ -61,7 +61,15 @@ TEST_F(ComplianceFetch, AnswersAreReadWhole) {
     EXPECT_EQ(bad.error().as<MarketplaceError::Parse>() != nullptr, !well_formed) << debug_form(bad.error());
     EXPECT_THAT(display_text(bad.error()), ::testing::HasSubstr(failure));
   }
-  EXPECT_EQ(requests().size(), 2u + 1u + 4u + 1u);
+  const auto left_out = fetch_antifraud_details(adapter(), "T", std::nullopt);
+  ASSERT_TRUE(left_out.has_value()) << debug_form(left_out.error());
+  EXPECT_TRUE(left_out->details.empty());
+  ASSERT_EQ(left_out->details.left_out.size(), 1u);
+  EXPECT_EQ(left_out->details.left_out.front().error.path, "nmID");
+  const auto not_a_list = fetch_antifraud_details(adapter(), "T", std::nullopt);
+  ASSERT_FALSE(not_a_list.has_value());
+  EXPECT_THAT(display_text(not_a_list.error()), ::testing::HasSubstr("details: ожидался список (invalid type: integer"));
+  EXPECT_EQ(requests().size(), 2u + 1u + 4u + 1u + 1u);
   EXPECT_TRUE(out_lines().empty());
 
   answer("GET", "analytics", "/api/v1/analytics/goods-labeling", {ok("{}"), ok(R"({"report":null})")});

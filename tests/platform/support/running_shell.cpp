@@ -25,7 +25,8 @@ webview::ServerOptions RunningShell::quick_options() {
   return options;
 }
 
-RunningShell::RunningShell(webview::ServerOptions options) : commands_(runtime_.spawner()) {
+RunningShell::RunningShell(webview::ServerOptions options, webview::EventHubOptions events)
+    : commands_(runtime_.spawner()) {
   webview::ShellContext context{&webview::embedded_asset_table(), "com.quillon.test", {"main", "test", 800, 600, true, {}},
                                 test_permissions()};
   auto built = webview::ShellBuilder(runtime_)
@@ -33,7 +34,7 @@ RunningShell::RunningShell(webview::ServerOptions options) : commands_(runtime_.
                    .plugin(webview::make_dialog_plugin())
                    .plugin(webview::make_notification_plugin())
                    .invoke_handler(commands_.handler())
-                   .build(std::move(context), {webview::LaunchMode::headless, 0, options});
+                   .build(std::move(context), {webview::LaunchMode::headless, 0, options, events});
   if (!built) throw std::runtime_error(built.error());
   shell_ = std::move(*built);
   running_ = std::thread([this] {
@@ -103,6 +104,8 @@ void EventReader::drop() {
     std::lock_guard lock(mutex_);
     dropping_ = true;
   }
+  // Closes the connection now, as a page that goes away does, not after the next bytes.
+  client_->stop();
   if (reading_.joinable()) reading_.join();
 }
 

@@ -26,7 +26,7 @@ webview::PermissionTable test_permissions();
 
 class RunningShell {
  public:
-  explicit RunningShell(webview::ServerOptions options = quick_options());
+  explicit RunningShell(webview::ServerOptions options = quick_options(), webview::EventHubOptions events = {});
   ~RunningShell();
 
   static webview::ServerOptions quick_options();

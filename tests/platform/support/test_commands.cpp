@@ -32,10 +32,18 @@ void pick_folder(webview::Call& call) {
   }
 }
 
-std::string gate_name(const webview::Call& call) {
-  if (call.payload.is_bytes()) return {};
-  const auto arguments = nlohmann::json::parse(call.payload.content());
-  return arguments.is_object() ? arguments.value("gate", "") : "";
+nlohmann::json arguments_of(const webview::Call& call) {
+  if (call.payload.is_bytes()) return nlohmann::json::object();
+  auto arguments = nlohmann::json::parse(call.payload.content());
+  return arguments.is_object() ? arguments : nlohmann::json::object();
+}
+
+std::string gate_name(const webview::Call& call) { return arguments_of(call).value("gate", ""); }
+
+// What test_slow answers.
+std::string slow_value(const webview::Call& call) {
+  const auto bytes = arguments_of(call).value("bytes", std::size_t{0});
+  return bytes == 0 ? R"({"slow":true})" : "\"" + std::string(bytes, 'x') + "\"";
 }
 
 }  // namespace
@@ -83,7 +91,7 @@ webview::InvokeHandler TestCommands::handler() {
       spawner([state, gate = state->gate(gate_name(call)), call = std::move(call)]() mutable {
         time::active_clock().pause(kLongWait, *gate);
         if (call.command == "test_slow") {
-          call.reply.success(R"({"slow":true})");
+          call.reply.success(slow_value(call));
         } else {
           call.reply.error("slow failure");
         }

@@ -9,7 +9,8 @@
 //   test_fail         sync   fails with "test failure"
 //   test_emit         sync   emits `event` with the JSON text `payload` from its arguments
 //   test_slow         async  waits until its gate is released (or a long while), then answers
-//                            {"slow":true}; the gate is {"gate":<name>} of its arguments, else ""
+//                            {"slow":true}; the gate is {"gate":<name>} of its arguments, else "";
+//                            with {"bytes":N} it answers a JSON text of N "x" instead
 //   test_slow_fail    async  the same, then fails with "slow failure"
 //   test_release      sync   releases the gate {"gate":<name>} (else ""): its waiting and later
 //                            slow commands finish

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
@@ -282,6 +287,84 @@ TEST(ShellServer, ABurstOfAsynchronousCallsLeavesNoThreadBehind) {
   EXPECT_LE(process_thread_count(), idle);
 }
 
+// The replies that `page` takes off its stream, by call id, until it has `count` of them.
+std::map<std::uint64_t, nlohmann::json> replies_of(EventReader& page, std::size_t count) {
+  std::map<std::uint64_t, nlohmann::json> replies;
+  while (replies.size() < count) {
+    auto reply = page.next("ipc_reply");
+    if (!reply) break;
+    auto parsed = nlohmann::json::parse(reply->data);
+    const auto id = parsed.at("call").get<std::uint64_t>();
+    replies[id] = std::move(parsed);
+  }
+  return replies;
+}
+
+std::set<std::uint64_t> post_slow_calls(const RunningShell& shell, int count, const std::string& arguments,
+                                        const std::string& page) {
+  std::set<std::uint64_t> ids;
+  for (int i = 0; i < count; ++i) {
+    auto answer = shell.post("test_slow", arguments, page);
+    if (!answer || answer->status != 202) break;
+    ids.insert(nlohmann::json::parse(answer->body).at("call").get<std::uint64_t>());
+  }
+  return ids;
+}
+
+std::set<std::uint64_t> keys_of(const std::map<std::uint64_t, nlohmann::json>& replies) {
+  std::set<std::uint64_t> keys;
+  for (const auto& [id, reply] : replies) keys.insert(id);
+  return keys;
+}
+
+TEST(ShellServer, ABurstOfLargeRepliesReachesItsPageWhole) {
+  RunningShell shell;
+  EventReader page(shell, "page-0");
+  ASSERT_TRUE(page.connected());
+  // 300 replies of 200 KB, 60 MB, answered at once: far more than the page reads as they come.
+  const auto ids = post_slow_calls(shell, 300, R"({"gate":"burst","bytes":204800})", "page-0");
+  ASSERT_EQ(ids.size(), 300u);
+  ASSERT_TRUE(shell.post("test_release", R"({"gate":"burst"})"));
+  const auto replies = replies_of(page, ids.size());
+  EXPECT_EQ(keys_of(replies), ids);
+  for (const auto& [id, reply] : replies) {
+    EXPECT_TRUE(reply.at("ok").get<bool>()) << id;
+    EXPECT_EQ(reply.at("value").get<std::string>().size(), 204800u) << id;
+  }
+}
+
+TEST(ShellServer, RepliesPastThePagesBoundAreNamedLostToIt) {
+  webview::EventHubOptions events;
+  events.max_held_bytes_per_page = 1024 * 1024;
+  RunningShell shell(RunningShell::quick_options(), events);
+  // 20 replies of 200 KB for a page whose stream is not open: 4 MB, past its 1 MB.
+  const auto ids = post_slow_calls(shell, 20, R"({"gate":"away","bytes":204800})", "page-0");
+  ASSERT_EQ(ids.size(), 20u);
+  ASSERT_TRUE(shell.post("test_release", R"({"gate":"away"})"));
+  ASSERT_TRUE(eventually([&] { return shell.commands().slow_answers() == 20; }));
+
+  EventReader page(shell, "page-0");
+  std::set<std::uint64_t> replied;
+  std::uint64_t last_lost = 0;
+  std::uint64_t first_kept = UINT64_MAX;
+  while (replied.size() < ids.size()) {
+    auto reply = page.next("ipc_reply");
+    ASSERT_TRUE(reply) << replied.size();
+    const auto parsed = nlohmann::json::parse(reply->data);
+    replied.insert(parsed.at("call").get<std::uint64_t>());
+    const std::uint64_t sent = std::stoull(reply->id);
+    if (parsed.at("ok").get<bool>()) {
+      first_kept = std::min(first_kept, sent);
+    } else {
+      EXPECT_EQ(parsed.at("error").get<std::string>(), webview::reply_lost_text);
+      last_lost = std::max(last_lost, sent);
+    }
+  }
+  EXPECT_EQ(replied, ids) << "every call hears how it went";
+  EXPECT_GT(last_lost, 0u);
+  EXPECT_LT(last_lost, first_kept) << "the replies sent first give way";
+}
+
 TEST(ShellServer, AReplySentWhileThePageIsAwayWaitsForIt) {
   RunningShell shell;
   const auto release = [&](const std::string& gate) {
@@ -357,6 +440,67 @@ TEST(ShellServer, ClosedStreamsGiveTheirWorkersBack) {
   auto status = shell.post("get_status", "{}");
   ASSERT_TRUE(status);
   EXPECT_EQ(status->status, 200);
+}
+
+TEST(ShellServer, AStreamWhosePageWentAwayEndsAtOnce) {
+  auto options = RunningShell::quick_options();
+  // No heartbeat would find the closed connection while the test runs.
+  options.heartbeat = std::chrono::hours(1);
+  RunningShell shell(options);
+  EventReader page(shell, "gone");
+  ASSERT_TRUE(page.connected());
+  ASSERT_TRUE(eventually([&] { return shell.shell().events().open_streams() == 1; }));
+  page.drop();
+  EXPECT_TRUE(eventually([&] { return shell.shell().events().open_streams() == 0; }));
+}
+
+// A connection to the shell's server from outside the HTTP client, held as a browser holds one.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() { ::close(socket_); }
+
+  bool connected() const { return connected_; }
+  bool send(std::string_view text) const { return ::send(socket_, text.data(), text.size(), MSG_NOSIGNAL) > 0; }
+
+ private:
+  int socket_;
+  bool connected_ = false;
+};
+
+TEST(ShellServer, AStopDoesNotWaitForIdleConnections) {
+  enum class Held { after_a_call, before_any_request, in_the_middle_of_a_request };
+  for (const Held held : {Held::after_a_call, Held::before_any_request, Held::in_the_middle_of_a_request}) {
+    auto options = RunningShell::quick_options();
+    // Longer than the wait for the shell's end, which would then fail.
+    options.keep_alive = std::chrono::seconds(60);
+    auto shell = std::make_unique<RunningShell>(options);
+    auto client = shell->client();
+    client->set_keep_alive(true);
+    RawConnection raw(shell->port());
+    ASSERT_TRUE(raw.connected());
+    switch (held) {
+      case Held::after_a_call: {
+        auto answer = client->Post("/ipc/get_status", "{}", "application/json");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200);
+        break;
+      }
+      case Held::before_any_request:
+        break;
+      case Held::in_the_middle_of_a_request:
+        ASSERT_TRUE(raw.send("POST /ipc/get_status HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+        break;
+    }
+    shell->shell().quit();
+    EXPECT_TRUE(shell->wait_until_ended()) << static_cast<int>(held);
+  }
 }
 
 TEST(ShellServer, AStreamIsNeitherCompressedNorBuffered) {

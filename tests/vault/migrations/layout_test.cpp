@@ -13,6 +13,7 @@
 
 #include "core/sqlite/row.h"
 #include "tests/vault/migrations/migration_test_support.h"
+#include "vault/migrations/versions/version_16.h"
 #include "vault/vault_queries.h"
 
 namespace quillon::vault::test {
@@ -333,7 +334,7 @@ class Layout : public MigrationTest {
  protected:
   void SetUp() override {
     set_up_version_1();
-    migrated(15);
+    migrated(16);
   }
 };
 
@@ -411,6 +412,58 @@ TEST_F(ExistingRows, RowsFromBeforeAVersionTakeItsDefaults) {
   EXPECT_EQ(text("SELECT status || ' ' || quote(claimed_by) FROM response_queue"), "sending NULL");
   // An answer kept before the clean-up learnt of puts that store it again counts from its fetch.
   EXPECT_EQ(text("SELECT quote(stored_again_at) FROM raw_index"), "NULL");
+}
+
+// The stock by size and office as the releases before version 16 kept it: the product's rows under
+// size 0 and a size's summary under office 0, told apart from real sizes and offices by nothing.
+constexpr std::string_view stock_table_before_16 = R"sql(
+DROP TABLE stocks_sizes_offices;
+CREATE TABLE stocks_sizes_offices (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, nm_id INTEGER NOT NULL,
+  product_name TEXT NOT NULL DEFAULT '', brand_name TEXT NOT NULL DEFAULT '', size_name TEXT NOT NULL DEFAULT '',
+  chrt_id INTEGER NOT NULL DEFAULT 0, region_name TEXT NOT NULL DEFAULT '', office_id INTEGER NOT NULL DEFAULT 0,
+  office_name TEXT NOT NULL DEFAULT '', orders_count INTEGER NOT NULL DEFAULT 0, orders_sum REAL NOT NULL DEFAULT 0.0,
+  buyout_count INTEGER NOT NULL DEFAULT 0, buyout_sum REAL NOT NULL DEFAULT 0.0, buyout_percent REAL NOT NULL DEFAULT 0.0,
+  stock_count INTEGER NOT NULL DEFAULT 0, stock_sum REAL NOT NULL DEFAULT 0.0, sale_rate_days INTEGER NOT NULL DEFAULT 0,
+  avg_stock_turnover_days INTEGER NOT NULL DEFAULT 0, lost_orders_count REAL NOT NULL DEFAULT 0.0,
+  lost_buyouts_count REAL NOT NULL DEFAULT 0.0, avg_orders REAL NOT NULL DEFAULT 0.0,
+  to_client_count INTEGER NOT NULL DEFAULT 0, orders_count_office INTEGER NOT NULL DEFAULT -1,
+  orders_sum_office REAL NOT NULL DEFAULT -1.0, buyout_count_office INTEGER NOT NULL DEFAULT -1,
+  buyout_sum_office REAL NOT NULL DEFAULT -1.0, buyout_percent_office REAL NOT NULL DEFAULT -1.0,
+  stock_count_office INTEGER NOT NULL DEFAULT -1, stock_sum_office REAL NOT NULL DEFAULT -1.0,
+  sale_rate_days_office INTEGER NOT NULL DEFAULT -1, avg_stock_turnover_days_office INTEGER NOT NULL DEFAULT -1,
+  lost_orders_count_office REAL NOT NULL DEFAULT -1.0, lost_buyouts_count_office REAL NOT NULL DEFAULT -1.0,
+  avg_orders_office REAL NOT NULL DEFAULT -1.0, to_client_count_office INTEGER NOT NULL DEFAULT -1,
+  UNIQUE(date, nm_id, chrt_id, office_id)
+);
+CREATE INDEX idx_sso_date ON stocks_sizes_offices(date);
+CREATE INDEX idx_sso_nm ON stocks_sizes_offices(nm_id);
+)sql";
+
+TEST_F(ExistingRows, StockRowsFromBeforeVersion16KeepTheirValuesAndTellTheirKind) {
+  set_up_version_1();
+  run(stock_table_before_16);
+  migrated(15);
+  run("INSERT INTO stocks_sizes_offices (id, date, nm_id, size_name, chrt_id, region_name, office_id, office_name, "
+      "stock_count, stock_count_office, seller_id) VALUES "
+      "(3, '2025-03-01', 11, '<Общий по складу (nmID)>', 0, 'Центр', 507, 'Коледино', 50, 50, 2), "
+      "(5, '2025-03-01', 11, '50', 321, 'Центр', 507, 'Коледино', 50, 20, 1), "
+      "(8, '2025-03-01', 11, '50', 321, 'Все склады (Размер)', 0, '', 50, -1, 1)");
+  migrated(16);
+  EXPECT_EQ(texts("SELECT id || ' ' || size_name || ' ' || office_id || ' ' || stock_count_office || ' ' || "
+                  "seller_id || ' ' || row_kind FROM stocks_sizes_offices ORDER BY id"),
+            (std::vector<std::string>{"3 <Общий по складу (nmID)> 507 50 2 1", "5 50 507 20 1 0",
+                                      "8 50 0 -1 1 2"}));
+  // A size and an office numbered 0 stand beside the rows of the product and of the summary.
+  run("INSERT INTO stocks_sizes_offices (date, nm_id, size_name, chrt_id, region_name, office_id, office_name) VALUES "
+      "('2025-03-01', 11, '0', 0, 'Центр', 507, 'Коледино'), ('2025-03-01', 11, '50', 321, 'Центр', 0, 'Склад 0')");
+  EXPECT_EQ(integer("SELECT count(*) FROM stocks_sizes_offices"), 5);
+  EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE tbl_name = 'stocks_sizes_offices' AND type = 'index' "
+                  "AND name LIKE 'idx_%' ORDER BY name"),
+            (std::vector<std::string>{"idx_sso_date", "idx_sso_nm"}));
+  // A table that has the column already, as a new vault's has, is left as it is.
+  ASSERT_TRUE(migrate_v16(connection()));
+  EXPECT_EQ(integer("SELECT count(*) FROM stocks_sizes_offices"), 5);
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ class Runner : public MigrationTest {};
 TEST_F(Runner, AdoptsAVersion1DatabaseAndWalksToTheLast) {
   set_up_version_1();
   run("INSERT INTO orders (date, nm_id) VALUES ('2025-03-01', 42)");
-  const MigrationReport report = migrated(15);
-  EXPECT_EQ(report.applied, (Versions{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  const MigrationReport report = migrated(16);
+  EXPECT_EQ(report.applied, (Versions{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
   EXPECT_TRUE(report.stamped_from_legacy);
   EXPECT_FALSE(report.was_empty);
 
-  EXPECT_EQ(integer("PRAGMA user_version"), 15);
+  EXPECT_EQ(integer("PRAGMA user_version"), 16);
   EXPECT_EQ(texts("SELECT key || '=' || value FROM _meta WHERE key IN "
                   "('schema_version', 'migrated_from_legacy', 'last_app_version', 'vault_id') ORDER BY key"),
-            (std::vector<std::string>{"last_app_version=0.1.0", "migrated_from_legacy=true", "schema_version=15",
+            (std::vector<std::string>{"last_app_version=0.1.0", "migrated_from_legacy=true", "schema_version=16",
                                       "vault_id=vid"}));
   EXPECT_EQ(text("SELECT value FROM _meta WHERE key = 'last_migration_at'"), now_with_offset);
   EXPECT_EQ(integer("SELECT seller_id FROM orders"), 1);
@@ -43,9 +43,9 @@ TEST_F(Runner, AdoptsAVersion1DatabaseAndWalksToTheLast) {
 
 TEST_F(Runner, ALatestDatabaseOnlyGetsTheApplicationVersion) {
   set_up_version_1();
-  migrated(15);
+  migrated(16);
   run("UPDATE _meta SET updated_at = '2000-01-01 00:00:00'");
-  auto report = run_migrations(connection(), 15, "other", "0.2.0");
+  auto report = run_migrations(connection(), 16, "other", "0.2.0");
   ASSERT_TRUE(report) << report.error().message();
   EXPECT_EQ(report->applied, Versions{});
   EXPECT_FALSE(report->stamped_from_legacy);
@@ -86,12 +86,12 @@ TEST_F(Runner, RefusesVersionsItDoesNotKnow) {
        "Schema version mismatch: DB has v14, app supports up to v13"},
       {"negative version", [](Runner& t) { t.run("PRAGMA user_version = -1;"); }, 13,
        "Schema version mismatch: DB has v4294967295, app supports up to v13"},
-      {"target above the build", [](Runner& t) { t.set_up_version_1(); }, 16,
-       "Schema version mismatch: DB has v16, app supports up to v15"},
+      {"target above the build", [](Runner& t) { t.set_up_version_1(); }, 17,
+       "Schema version mismatch: DB has v17, app supports up to v16"},
       // The target is refused before the file is read at all.
       {"target above the build, no database",
-       [](Runner& t) { quillon::testing::write_text(t.path(), std::string(4096, 'x')); }, 16,
-       "Schema version mismatch: DB has v16, app supports up to v15"},
+       [](Runner& t) { quillon::testing::write_text(t.path(), std::string(4096, 'x')); }, 17,
+       "Schema version mismatch: DB has v17, app supports up to v16"},
       {"no database", [](Runner& t) { quillon::testing::write_text(t.path(), std::string(4096, 'x')); }, 13,
        "SQLite error: file is not a database"},
       // Adopted first, then found above the target.

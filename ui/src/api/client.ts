@@ -12,6 +12,7 @@ export interface PostAnswer {
 export interface EventStream {
   addEventListener(type: string, listener: (event: MessageEvent<string>) => void): void;
   removeEventListener(type: string, listener: (event: MessageEvent<string>) => void): void;
+  close(): void;
 }
 
 /** How the client reaches the shell; the browser's fetch and EventSource, or a test's fakes. */
@@ -25,6 +26,17 @@ export type Unsubscribe = () => void;
 export interface IpcClient {
   invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
   listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unsubscribe>;
+}
+
+/**
+ * The client of one page. A page the browser keeps for its back button still runs its connections:
+ * its stream would hold one of the six a browser allows the shell, and a few such pages leave the
+ * page that is shown none. So the stream is closed while the page is hidden (`suspend`) and opened
+ * again, after the last event seen, when it comes back (`resume`); listeners and waiting calls stay.
+ */
+export interface PageClient extends IpcClient {
+  suspend(): void;
+  resume(): void;
 }
 
 interface Reply {
@@ -150,8 +162,12 @@ export function callRequest(args: Record<string, unknown>): CallRequest {
   return { body: new Blob(parts, { type: "application/json" }), headers: { "Content-Type": "application/json" } };
 }
 
-export function createClient(transport: Transport, pageId: string = randomPageId()): IpcClient {
+type Listener = (event: MessageEvent<string>) => void;
+
+export function createClient(transport: Transport, pageId: string = randomPageId()): PageClient {
   let stream: EventStream | null = null;
+  let suspended = false;
+  const listeners = new Map<string, Set<Listener>>();
   const waiting = new Map<number, Waiting>();
   const early = new Map<number, Reply>();
   const settled = new Map<number, true>();
@@ -191,12 +207,30 @@ export function createClient(transport: Transport, pageId: string = randomPageId
     settle(reply, target);
   };
 
-  const events = (): EventStream => {
-    if (!stream) {
-      stream = transport.openStream(`/events?page=${pageId}`);
-      stream.addEventListener("ipc_reply", onReply);
-    }
-    return stream;
+  const addListener = (type: string, listener: Listener) => {
+    if (!listeners.has(type)) listeners.set(type, new Set());
+    listeners.get(type)!.add(listener);
+    stream?.addEventListener(type, listener);
+  };
+
+  const events = (): void => {
+    if (stream) return;
+    stream = transport.openStream(`/events?page=${pageId}${lastSeen > 0 ? `&after=${lastSeen}` : ""}`);
+    for (const [type, kept] of listeners) kept.forEach((listener) => stream!.addEventListener(type, listener));
+  };
+  addListener("ipc_reply", onReply);
+
+  const suspend = () => {
+    if (!stream) return;
+    stream.close();
+    stream = null;
+    suspended = true;
+  };
+
+  const resume = () => {
+    if (!suspended) return;
+    suspended = false;
+    events();
   };
 
   const awaitReply = (call: number): Promise<unknown> =>
@@ -228,16 +262,27 @@ export function createClient(transport: Transport, pageId: string = randomPageId
   };
 
   const listen = async <T>(event: string, handler: (payload: T) => void): Promise<Unsubscribe> => {
-    const source = events();
+    events();
     const listener = (message: MessageEvent<string>) => {
       const payload = received<T>(message, `${event} event`);
       if (payload !== undefined) handler(payload);
     };
-    source.addEventListener(event, listener);
-    return () => source.removeEventListener(event, listener);
+    addListener(event, listener);
+    return () => {
+      listeners.get(event)?.delete(listener);
+      stream?.removeEventListener(event, listener);
+    };
   };
 
-  return { invoke, listen };
+  return { invoke, listen, suspend, resume };
+}
+
+/** Keeps `client` off the shell while the page is hidden (see PageClient). */
+export function followPageVisits(page: Pick<Window, "addEventListener">, client: PageClient): void {
+  page.addEventListener("pagehide", () => client.suspend());
+  page.addEventListener("pageshow", (event) => {
+    if ((event as PageTransitionEvent).persisted) client.resume();
+  });
 }
 
 export const browserTransport: Transport = {
@@ -258,7 +303,11 @@ export function useClient(client: IpcClient): void {
 }
 
 function client(): IpcClient {
-  if (!current) current = createClient(browserTransport);
+  if (!current) {
+    const created = createClient(browserTransport);
+    followPageVisits(window, created);
+    current = created;
+  }
   return current;
 }
 

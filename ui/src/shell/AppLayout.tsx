@@ -135,18 +135,20 @@ function Sidebar(props: { counts: Record<Counter, () => number>; path: () => str
   );
 }
 
+// «нет данных» in place of an amount the marketplace gave none of.
+function NotGiven(props: { title: string }) {
+  return (
+    <span class={styles.balanceValue} title={props.title}>
+      нет данных
+    </span>
+  );
+}
+
 // The balance in the success or the error colour by its sign; «нет данных» when the marketplace
 // gave none.
 function BalanceValue(props: { current: number | null }) {
   return (
-    <Show
-      when={props.current !== null}
-      fallback={
-        <span class={styles.balanceValue} title="Маркетплейс не сообщил баланс">
-          нет данных
-        </span>
-      }
-    >
+    <Show when={props.current !== null} fallback={<NotGiven title="Маркетплейс не сообщил баланс" />}>
       <span
         class={styles.balanceValue}
         classList={{
@@ -184,7 +186,12 @@ function TopBar(props: { balance: ReturnType<typeof createBalance> }) {
             </div>
             <div class={styles.balanceBlock}>
               <span class={styles.balanceLabel}>К выводу</span>
-              <span class={styles.balanceValue}>{formatMoney(shown().for_withdraw)}</span>
+              <Show
+                when={shown().for_withdraw !== null}
+                fallback={<NotGiven title="Маркетплейс не сообщил сумму к выводу" />}
+              >
+                <span class={styles.balanceValue}>{formatMoney(shown().for_withdraw ?? 0)}</span>
+              </Show>
             </div>
           </div>
         )}

@@ -8,7 +8,8 @@ export interface AccountBalance {
   currency: string;
   /** Null when the marketplace's answer gave no balance: not known, which is not 0 ₽. */
   current: number | null;
-  for_withdraw: number;
+  /** The same for what can be withdrawn. */
+  for_withdraw: number | null;
   /** Set when the native side answered from memory within the marketplace's one-a-minute limit. */
   fetched_at?: string;
 }

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { callRequest, createClient, useClient, type IpcClient } from "../../src/api/client";
+import { callRequest, createClient, followPageVisits, useClient, type PageClient } from "../../src/api/client";
 import { onAppLog, onCashGapCriticalAlertsCreated, onTokenChanged } from "../../src/api/events";
 import { openUrl } from "../../src/api/opener";
 import { FakeTransport, accepted, failed, ok } from "./fake_transport";
 
 let transport: FakeTransport;
-let client: IpcClient;
+let client: PageClient;
 
 beforeEach(() => {
   transport = new FakeTransport();
@@ -132,6 +132,36 @@ describe("listen", () => {
     transport.stream.emit("app_log", JSON.stringify("later"));
     expect(lines).toEqual(["ℹ️  x"]);
     expect(transport.stream.count("app_log")).toBe(0);
+  });
+});
+
+describe("a page the browser keeps for its back button", () => {
+  const pageEvent = (type: string, persisted: boolean) => Object.assign(new Event(type), { persisted });
+
+  it("holds no stream while hidden, and opens it again after the last event seen when shown", async () => {
+    const page = new EventTarget();
+    followPageVisits(page as Window, client);
+    const lines: string[] = [];
+    await onAppLog((line) => lines.push(line));
+    transport.answer("refresh_skus", () => accepted(3));
+    const refreshed = client.invoke("refresh_skus");
+    await settle();
+    const [first] = transport.streams;
+    first.emit("app_log", JSON.stringify("before"));
+
+    page.dispatchEvent(pageEvent("pagehide", true));
+    expect(first.closed).toBe(true);
+    page.dispatchEvent(pageEvent("pageshow", false));
+    expect(transport.streams).toHaveLength(1);
+
+    page.dispatchEvent(pageEvent("pageshow", true));
+    expect(transport.streams).toHaveLength(2);
+    const again = transport.streams[1];
+    expect(again.path).toBe("/events?page=page-1&after=1");
+    again.emit("ipc_reply", reply(3, { value: 40 }));
+    again.emit("app_log", JSON.stringify("after"));
+    await expect(refreshed).resolves.toBe(40);
+    expect(lines).toEqual(["before", "after"]);
   });
 });
 

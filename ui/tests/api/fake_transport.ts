@@ -17,7 +17,16 @@ type Listener = (event: MessageEvent<string>) => void;
 
 export class FakeStream implements EventStream {
   readonly listeners = new Map<string, Set<Listener>>();
-  private lastId = 0;
+  closed = false;
+
+  constructor(
+    readonly path: string,
+    private lastId = 0,
+  ) {}
+
+  close(): void {
+    this.closed = true;
+  }
 
   addEventListener(type: string, listener: Listener): void {
     if (!this.listeners.has(type)) this.listeners.set(type, new Set());
@@ -68,8 +77,9 @@ export class FakeTransport implements Transport {
     return (this.answers.get(command) ?? (() => ok(null)))(parsed);
   }
 
-  openStream(): EventStream {
-    const stream = new FakeStream();
+  /** A stream after another starts its ids after the other's, as the shell's ids run on. */
+  openStream(path: string): EventStream {
+    const stream = new FakeStream(path, this.streams.length * 100);
     this.streams.push(stream);
     return stream;
   }

@@ -221,6 +221,14 @@ describe("the top bar", () => {
     expect(balanceValues().map((value) => value.textContent)).toEqual(["0,00 ₽"]);  // what can be withdrawn
   });
 
+  it("says an amount to withdraw the marketplace did not give is not known", async () => {
+    shell.answer("get_account_balance", { currency: "RUB", current: 10, for_withdraw: null });
+    renderAppAt("/settings");
+    await screen.findByText("Баланс");
+    expect(screen.getByTitle("Маркетплейс не сообщил сумму к выводу").textContent).toBe("нет данных");
+    expect(balanceValues().map((value) => value.textContent)).toEqual(["10,00 ₽"]);
+  });
+
   it("draws a zero balance as its figure", async () => {
     shell.answer("get_account_balance", { currency: "RUB", current: 0, for_withdraw: 0 });
     renderAppAt("/settings");

@@ -35,16 +35,7 @@ class PnlRecomputeBesideRewrites : public app::test::VaultCommandsTest {
   void SetUp() override {
     VaultCommandsTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const auto& [day, nm_id] : {std::pair{"2024-05-10", 1}, {"2024-05-10", 2}, {"2024-05-12", 1},
-                                     {"2024-05-14", 1}, {"2024-05-14", 2}}) {
-      run(fmt::format("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, doc_type_name, quantity, "
-                      "retail_price_withdisc_rub, retail_amount, ppvz_for_pay, report_type) VALUES ("
-                      "(SELECT COALESCE(MAX(rrd_id), 0) + 1 FROM financial_reports), '{}T10:00:00', {}, 'Продажа', 1, "
-                      "500, 500, 400, 1)",
-                      day, nm_id));
-    }
-    run("INSERT INTO product_attributes (nm_id, attribute_key, value, date) VALUES "
-        "(1, 'cost_price', 100, '2024-05-01'), (2, 'cost_price', 100, '2024-05-01')");
+    for (const auto& statement : test::may_sales_with_costs()) run(statement);
     test::ok(materialize_pnl_metrics(*state_->db, "2024-05-10", "2024-05-14"));
     ASSERT_TRUE(invoke("vault_create_snapshot", R"({"args":{}})").ok);
   }

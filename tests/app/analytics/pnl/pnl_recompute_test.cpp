@@ -16,6 +16,7 @@
 #include "core/console.h"
 #include "core/json/json.h"
 #include "tests/app/analytics/analytics_store_support.h"
+#include "tests/app/analytics/pnl/pnl_rows.h"
 #include "tests/app/support/invoke_harness.h"
 #include "tests/app/support/kept_metric_sums.h"
 
@@ -37,16 +38,7 @@ class PnlRecompute : public test::AnalyticsStoreTest {
  protected:
   PnlRecompute() {
     state_->db = shared_db();
-    for (const auto& [day, nm_id] : {std::pair{"2024-05-10", 1}, {"2024-05-10", 2}, {"2024-05-12", 1},
-                                     {"2024-05-14", 1}, {"2024-05-14", 2}}) {
-      run(fmt::format("INSERT INTO financial_reports (rrd_id, rr_dt, nm_id, doc_type_name, quantity, "
-                      "retail_price_withdisc_rub, retail_amount, ppvz_for_pay, report_type) VALUES ("
-                      "(SELECT COALESCE(MAX(rrd_id), 0) + 1 FROM financial_reports), '{}T10:00:00', {}, 'Продажа', 1, "
-                      "500, 500, 400, 1)",
-                      day, nm_id));
-    }
-    run("INSERT INTO product_attributes (nm_id, attribute_key, value, date) VALUES "
-        "(1, 'cost_price', 100, '2024-05-01'), (2, 'cost_price', 100, '2024-05-01')");
+    for (const auto& statement : test::may_sales_with_costs()) run(statement);
     test::ok(materialize_pnl_metrics(db(), "2024-05-10", "2024-05-14"));
   }
 

@@ -56,6 +56,7 @@ TEST_F(AnalyticsStoreTest, StockUpsertReplacesTheOtherColumnsOfItsKey) {
   second.nm_id = 5;
   second.chrt_id = 50;
   second.office_id = 500;
+  second.row_kind = 0;
   ok(upsert_stock_size_office(db(), Stocks{second, stock("2024-03-01", 5, 50, 501), stock("2024-03-02", 5, 50, 500)}));
 
   EXPECT_EQ(integer("SELECT count(*) FROM stocks_sizes_offices"), 3);
@@ -103,7 +104,7 @@ TEST_F(AnalyticsStoreTest, SnapshotReplacementOfOneDateIsAllOrNothing) {
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error().message,
             "UNIQUE constraint failed: stocks_sizes_offices.date, stocks_sizes_offices.nm_id, "
-            "stocks_sizes_offices.chrt_id, stocks_sizes_offices.office_id");
+            "stocks_sizes_offices.chrt_id, stocks_sizes_offices.office_id, stocks_sizes_offices.row_kind");
   EXPECT_EQ(keys_of(ok(list_stocks_sizes_offices(db(), "2024-01-01", "2024-12-31"))), "01/1/1/1 01/1/1/2 01/1/1/3 ");
 
   EXPECT_EQ(ok(replace_stocks_sizes_offices(db(), "2024-04-01", Stocks{stock("2024-04-01", 9, 9, 9)})), 1u);

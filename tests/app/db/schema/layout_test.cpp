@@ -49,7 +49,8 @@ std::vector<std::string> finance_columns() {
   return layout;
 }
 
-// The thirteen office-level columns of stocks_sizes_offices default to -1.
+// The thirteen office-level columns of stocks_sizes_offices default to -1; the row's kind closes
+// the table and its key.
 std::vector<std::string> stock_office_columns() {
   std::vector<std::string> layout = {
       "id INTEGER pk1", "date TEXT nn", "nm_id INTEGER nn", "product_name TEXT nn ''", "brand_name TEXT nn ''",
@@ -68,6 +69,7 @@ std::vector<std::string> stock_office_columns() {
       layout.push_back(fmt::format("{}{} {} nn {}", name, suffix, type, fallback));
     }
   }
+  layout.push_back("row_kind INTEGER nn 0");
   return layout;
 }
 
@@ -106,7 +108,7 @@ std::vector<TableLayout> base_layout() {
         "buyout_sum REAL nn 0.0", "buyout_percent REAL nn 0.0"},
        {"date,nm_id"},
        {}},
-      {"stocks_sizes_offices", stock_office_columns(), {"date,nm_id,chrt_id,office_id"}, {}},
+      {"stocks_sizes_offices", stock_office_columns(), {"date,nm_id,chrt_id,office_id,row_kind"}, {}},
       {"analytics",
        {"id INTEGER pk1", "date TEXT nn", "business_date TEXT nn", "nm_id INTEGER nn 0", "brand TEXT nn ''",
         "vendor_code TEXT nn ''", "subject_name TEXT nn ''", "subject_id INTEGER nn 0",

@@ -202,16 +202,19 @@ TEST_F(FullSync, FailingAnalyticsWriteEndsTheRun) {
   EXPECT_TRUE(requests_to("/adv/v1/upd").empty());  // the cost steps did not run
 }
 
-TEST_F(FullSync, FinancePageThatFailsOnItsLastRowWritesNoRowAndNoOrder) {
+TEST_F(FullSync, AFinanceRowThatDoesNotReadIsLeftOutAndTheOthersAreWritten) {
   const std::string fixture = quillon::testing::read_text(fakes::default_wb_fixtures() / "finance" /
                                                           "api.finance.v1.sales-reports.detailed.json");
-  const std::string broken = fixture.substr(0, fixture.rfind(']')) + R"(,{"rrdId":"x"}])";
+  const std::string odd = fixture.substr(0, fixture.rfind(']')) + R"(,{"rrdId":"x"}])";
   script(R"({"method":"POST","role":"finance","path":"/api/finance/v1/sales-reports/detailed","answers":[{"body":)" +
-         json::write(broken).value() + R"(,"repeat":4}]})");
-  ASSERT_TRUE(full_sync(false).ok);
-  EXPECT_EQ(rows("SELECT count(*) FROM financial_reports"), (std::vector<std::string>{"0"}));
-  EXPECT_EQ(rows("SELECT count(*) FROM orders"), (std::vector<std::string>{"0"}));
-  EXPECT_TRUE(requests_to("/api/v1/supplier/orders").empty());  // no geography without finance rows
+         json::write(odd).value() + R"(,"repeat":4}]})");
+  EXPECT_EQ(full_sync(false).body, "\"OK\"");
+  EXPECT_EQ(rows("SELECT count(*) FROM financial_reports"), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(rows("SELECT count(*) FROM orders"), (std::vector<std::string>{"1"}));
+  EXPECT_FALSE(requests_to("/api/v1/supplier/orders").empty());
+  EXPECT_EQ(std::ranges::count(log_lines(), "⚠️  нечитаемых строк финансового отчёта пропущено: 1 (строка отчёта x: "
+                                            "поле rrdId — ожидалось число)"),
+            1);
 }
 
 TEST_F(FullSync, ASellerWithoutCampaignsEndsOkWithoutAdvertisingRequests) {
@@ -285,12 +288,8 @@ TEST_F(FullSync, RecordsWithoutTheirKeyGetNoRowAndEachSetIsNamed) {
                    analytics_fixture_with("api.analytics.v3.sales-funnel.products.json", "268913787", "0"));
   script_analytics("/api/v2/stocks-report/products/products",
                    analytics_fixture_with("api.v2.stocks-report.products.products.json", "123456789", "0"));
-  const webview::Answer answer = full_sync(false);
-  ASSERT_TRUE(answer.ok);
-  EXPECT_TRUE(answer.body.starts_with("\"PARTIAL: Загружено не всё: ")) << answer.body;
-  for (const std::string_view set : {"финансовый отчёт", "аналитика", "остатки", "география заказов"}) {
-    EXPECT_NE(answer.body.find(std::string(set) + " за 2024-05-14"), std::string::npos) << set;
-  }
+  // The same answers again could not mend them: the run is no partial one.
+  EXPECT_EQ(full_sync(false).body, "\"OK\"");
   EXPECT_EQ(integer("SELECT (SELECT count(*) FROM financial_reports) + (SELECT count(*) FROM orders_geo) + "
                     "(SELECT count(*) FROM stocks_products) + (SELECT count(*) FROM analytics) + "
                     "(SELECT count(*) FROM normalized_metrics WHERE source = 'api')"),

@@ -26,16 +26,19 @@ struct CountCase {
   std::optional<std::string> fault;  // or a fault on the published answer
   std::string reply;
   std::size_t count_requests;
-  std::optional<std::string> loss_line;  // the run's loss line of the advertising statistics, if any
+  std::optional<std::string> loss_line;  // the run's loss line of the advertising statistics, or its warning
 };
 
 const std::vector<CountCase>& count_cases() {
   static const std::vector<CountCase> cases{
       {"a seller without campaigns", R"({"adverts":null,"all":0})", {}, "\"OK\"", 1, {}},
-      {"a count given as text", R"({"adverts":[{"count":"x"}]})", {},
+      {"a count given as text", R"({"adverts":[],"all":"x"})", {},
        "\"PARTIAL: Загружено не всё: рекламная статистика за 2024-05-14\"", 1,
-       "⚠️  Не загружено: рекламная статистика за 2024-05-14: Ошибка парсинга данных: adverts[0].count: ожидалось "
+       "⚠️  Не загружено: рекламная статистика за 2024-05-14: Ошибка парсинга данных: all: ожидалось "
        "число (invalid type: string \"x\", expected"},
+      // A group that does not read costs itself alone, named by its type; no loss.
+      {"a group's count given as text", R"({"adverts":[{"type":8,"count":"x"}],"all":1})", {}, "\"OK\"", 1,
+       "⚠️  нечитаемых групп кампаний пропущено: 1 (группа кампаний типа 8: поле count — ожидалось число)"},
       {"a count cut short", {}, R"("cut_to":10)", "\"PARTIAL: Загружено не всё: рекламная статистика за 2024-05-14\"",
        4, "⚠️  Не загружено: рекламная статистика за 2024-05-14: Ошибка при создании HTTP клиента: EOF while parsing"},
   };

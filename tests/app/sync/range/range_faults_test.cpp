@@ -85,15 +85,16 @@ const std::vector<FaultCase>& fault_cases() {
         "⚠️  Интервальная синхронизация завершена частично (2024-05-12 — 2024-05-14)"}},
       {"a day's funnel cut short", {first_funnel_fault(R"("cut_to":100)")}, {}, "\"PARTIAL: " + funnel_lost + "\"",
        "partial|" + funnel_lost, {funnel_day, funnel_line + "Ошибка парсинга данных: "}},
+      // A product that does not read is left out and named; the same answer again could not mend it.
+      {"a day's funnel without a key", {funnel_fault(R"("drop_key":"openCount","times":1)")}, {}, "\"OK\"",
+       "success|OK",
+       {"⚠️  нечитаемых товаров аналитики пропущено: 1 (товар 268913787: поле statistic.selected.openCount — поле "
+        "отсутствует)"}},
+      {"a day's funnel with a number as text", {funnel_fault(R"("text_for":"orderSum","times":1)")}, {}, "\"OK\"",
+       "success|OK",
+       {"⚠️  нечитаемых товаров аналитики пропущено: 1 (товар 268913787: поле statistic.selected.orderSum — "
+        "ожидалось число)"}},
       // A well-formed answer that is not the funnel is asked once: its loss names where it departs.
-      {"a day's funnel without a key", {funnel_fault(R"("drop_key":"openCount","times":1)")}, {},
-       "\"PARTIAL: " + funnel_lost + "\"", "partial|" + funnel_lost,
-       {funnel_day, funnel_line + "Ошибка парсинга данных: data.products[0].statistic.selected.openCount: поле "
-                                  "отсутствует (missing field `openCount`"}},
-      {"a day's funnel with a number as text", {funnel_fault(R"("text_for":"orderSum","times":1)")}, {},
-       "\"PARTIAL: " + funnel_lost + "\"", "partial|" + funnel_lost,
-       {funnel_day, funnel_line + "Ошибка парсинга данных: data.products[0].statistic.selected.orderSum: ожидалось "
-                                  "число"}},
       {"a day's funnel with null for an array", {funnel_fault(R"("null_for":"products","times":1)")}, {},
        "\"PARTIAL: " + funnel_lost + "\"", "partial|" + funnel_lost,
        {funnel_day, funnel_line + "Ошибка парсинга данных: data.products: ожидался список"}},
@@ -108,9 +109,10 @@ const std::vector<FaultCase>& fault_cases() {
       {"advertising statistics with null arrays",
        {R"({"method":"GET","role":"advert","path":"/adv/v3/fullstats","null_for":"days"})"},
        {},
-       "\"PARTIAL: " + partial("рекламная статистика за 2024-05-12 — 2024-05-14") + "\"",
-       "partial|" + partial("рекламная статистика за 2024-05-12 — 2024-05-14"),
-       {"⚠️  Не загружено: рекламная статистика за 2024-05-12 — 2024-05-14: "}},
+       "\"OK\"",
+       "success|OK",
+       {"⚠️  нечитаемых кампаний рекламной статистики пропущено: 2 (кампания 22161678: поле days — ожидался список; "
+        "кампания "}},
       {"stocks cut short on every day",
        {R"({"method":"POST","role":"analytics","path":"/api/v2/stocks-report/products/products","cut_to":50})"},
        {},

@@ -14,7 +14,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
-using testing::failure_of;
+using testing::element_failure_of;
 
 TEST(WBAdSpendItem, ThePublishedAnswerReads) {
   const auto entries = read_wb_ad_spend_items(testing::wb_fixture("advert/adv.v1.upd.json"));
@@ -62,7 +62,7 @@ TEST(WBAdSpendItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
       {"[[null,null,null,null,null,null,null,null,null]]", "trailing characters"},
       {"{}", "invalid type: map, expected a sequence"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_wb_ad_spend_items(c.text)), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(element_failure_of(read_wb_ad_spend_items(c.text)), c.error) << c.text;
 }
 
 }  // namespace

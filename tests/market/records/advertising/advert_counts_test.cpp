@@ -87,13 +87,6 @@ TEST(AdvertsCountResponse, WhatItDoesNotTakeFailsWithItsPath) {
   const PathCase cases[] = {
       {R"({"adverts":[],"all":5.5})", "invalid type: floating point `5.5`, expected i64", "all"},
       {R"({"adverts":[],"all":null})", "invalid type: null, expected i64", "all"},
-      {R"({"adverts":[{"count":"x"}]})", "invalid type: string \"x\", expected i64", "adverts[0].count"},
-      {R"({"adverts":[{},{"type":1,"status":9,"count":0,"advert_list":null}],"all":0})",
-       "invalid type: null, expected a sequence", "adverts[1].advert_list"},
-      {R"({"adverts":[{"type":1,"status":9.5,"count":0,"advert_list":[]}],"all":0})",
-       "invalid type: floating point `9.5`, expected i64", "adverts[0].status"},
-      {R"({"adverts":[[1,9,0,[[1,"2024-03-01T12:00:00Z",3]]]],"all":0})", "trailing characters",
-       "adverts[0].advert_list[0]"},
       {"5", "invalid type: integer `5`, expected struct AdvertsCountResponse", ""},
   };
   for (const auto& c : cases) {
@@ -103,12 +96,32 @@ TEST(AdvertsCountResponse, WhatItDoesNotTakeFailsWithItsPath) {
       EXPECT_EQ(read.error().path, c.path) << c.text;
     }
   }
+  // A group, or a campaign of a group, that does not read is left out of its list, the other groups
+  // read; the path is inside the element.
+  const PathCase left_out_cases[] = {
+      {R"({"adverts":[{"count":"x"}]})", "invalid type: string \"x\", expected i64", "count"},
+      {R"({"adverts":[{},{"type":1,"status":9,"count":0,"advert_list":null}],"all":0})",
+       "invalid type: null, expected a sequence", "advert_list"},
+      {R"({"adverts":[{"type":1,"status":9.5,"count":0,"advert_list":[]}],"all":0})",
+       "invalid type: floating point `9.5`, expected i64", "status"},
+      {R"({"adverts":[[1,9,0,[[1,"2024-03-01T12:00:00Z",3]]]],"all":0})", "trailing characters", ""},
+  };
+  for (const auto& c : left_out_cases) {
+    const auto read = read_adverts_count_response(c.text);
+    ASSERT_TRUE(read.has_value()) << c.text << ": " << read.error().text();
+    const auto& groups = read->adverts.left_out;
+    const auto& campaigns = read->adverts.empty() ? groups : read->adverts.front().advert_list.left_out;
+    ASSERT_EQ(groups.size() + (read->adverts.empty() ? 0 : campaigns.size()), 1u) << c.text;
+    const json::ReadError& error = groups.empty() ? campaigns.front().error : groups.front().error;
+    EXPECT_EQ(error.message, c.error) << c.text;
+    EXPECT_EQ(error.path, c.path) << c.text;
+  }
 }
 
 TEST(AdvertsCountResponse, AChangeTimeNeedsAZoneAndIsHeldInUtc) {
   struct Case {
     std::string text;
-    std::string outcome;  // the instant read, or the failure
+    std::string outcome;  // the instant read, or the failure of the campaign, which is left out
   };
   const Case cases[] = {
       {R"("2024-03-01 12:00:00Z")", "2024-03-01T12:00:00Z"},
@@ -118,9 +131,10 @@ TEST(AdvertsCountResponse, AChangeTimeNeedsAZoneAndIsHeldInUtc) {
   };
   for (const auto& c : cases) {
     const auto counts = read_adverts_count_response(campaign_with(c.text));
-    const std::string outcome =
-        counts ? time::format_rfc3339_utc_z(counts->adverts.front().advert_list.front().changeTime.value())
-               : counts.error().message;
+    ASSERT_TRUE(counts.has_value()) << c.text;
+    const auto& campaigns = counts->adverts.front().advert_list;
+    const std::string outcome = campaigns.empty() ? campaigns.left_out.front().error.message
+                                                  : time::format_rfc3339_utc_z(campaigns.front().changeTime.value());
     EXPECT_EQ(outcome, c.outcome) << c.text;
   }
 }

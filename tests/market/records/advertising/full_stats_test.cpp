@@ -15,7 +15,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
-using testing::failure_of;
+using testing::element_failure_of;
 
 const std::string figures =
     R"("atbs":1,"canceled":0,"clicks":2,"cpc":3,"cr":0,"ctr":1.5,"orders":0,"shks":0,"sum":4,"sum_price":0,"views":9)";
@@ -50,27 +50,29 @@ TEST(CampaignStat, ThePublishedAnswerIsWrittenWithEveryKeyOfEveryLevel) {
   EXPECT_EQ(write_campaign_stats(*read_back), stored);
 }
 
-TEST(CampaignStat, ADayIsAnInstantWithAZoneHeldInUtc) {
+TEST(CampaignStat, ADayIsADateTimeKeptAsWritten) {
   struct Case {
     std::string text;
-    std::string outcome;  // the instant read, or the failure of the whole answer
+    std::string outcome;  // the text kept, or the failure of the campaign
   };
   const Case cases[] = {
-      {R"("2024-05-01T00:00:00+03:00")", "2024-04-30T21:00:00Z"},
-      {R"("2024-05-01t00:00:00utc")", "2024-05-01T00:00:00Z"},
-      {R"("2024-05-01 00:00:00Z")", "2024-05-01T00:00:00Z"},
+      {R"("2024-05-01T00:00:00+03:00")", "2024-05-01T00:00:00+03:00"},
+      {R"("2026-12-12T02:30:00.5+05:00")", "2026-12-12T02:30:00.5+05:00"},
+      {R"("2024-05-01t00:00:00utc")", "2024-05-01t00:00:00utc"},
+      {R"("2024-05-01 00:00:00Z")", "2024-05-01 00:00:00Z"},
       {R"("2024-05-01")", "premature end of input"},
       {"null", "invalid type: null, expected an RFC 3339 formatted date and time string"},
   };
   for (const auto& c : cases) {
     const auto campaigns = read_campaign_stats(campaign_with_day(day_dated(c.text)));
+    ASSERT_TRUE(campaigns.has_value()) << c.text;
     const std::string outcome =
-        campaigns ? time::format_rfc3339_utc_z(campaigns->front().days.front().date) : campaigns.error().message;
+        campaigns->empty() ? element_failure_of(campaigns) : campaigns->front().days.front().date;
     EXPECT_EQ(outcome, c.outcome) << c.text;
   }
-  const auto shifted = read_campaign_stats(campaign_with_day(day_dated(R"("2024-05-01T00:00:00+03:00")")));
-  ASSERT_TRUE(shifted.has_value());
-  EXPECT_NE(write_campaign_stats(*shifted).find(R"("date":"2024-04-30T21:00:00Z")"), std::string::npos);
+  const auto offset = read_campaign_stats(campaign_with_day(day_dated(R"("2024-05-01T00:00:00+03:00")")));
+  ASSERT_TRUE(offset.has_value());
+  EXPECT_NE(write_campaign_stats(*offset).find(R"("date":"2024-05-01T00:00:00+03:00")"), std::string::npos);
 }
 
 TEST(CampaignStat, ListsMayBeAbsentButNothingTakesNull) {
@@ -104,7 +106,7 @@ TEST(CampaignStat, ListsMayBeAbsentButNothingTakesNull) {
        "invalid type: floating point `1.5`, expected i64"},
       {R"([{"advertId":1,)" + figures + R"(,"views":9.5}])", "invalid type: floating point `9.5`, expected i64"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_campaign_stats(c.text)), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(element_failure_of(read_campaign_stats(c.text)), c.error) << c.text;
 
   const auto whole_cpc = read_campaign_stats(campaign_with_day(day + app + "{" + figures + R"(,"name":"n","nmId":5}]}]})"));
   ASSERT_TRUE(whole_cpc.has_value()) << whole_cpc.error().text();

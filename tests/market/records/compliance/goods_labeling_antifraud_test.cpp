@@ -16,8 +16,10 @@
 namespace quillon::market::testing {
 namespace {
 
+// A fine that does not read is left out of its answer.
 std::string labeling_failure(const std::string& items) {
-  return failure_of(deserialize_wb_goods_labeling_response(R"({"report":[)" + items + "]}"));
+  return element_failure_of(deserialize_wb_goods_labeling_response(R"({"report":[)" + items + "]}"),
+                            [](const WBGoodsLabelingResponse& answer) -> const auto& { return answer.report; });
 }
 
 TEST(WBGoodsLabeling, FixtureReads) {
@@ -109,7 +111,10 @@ TEST(WBAntifraud, OrderRulesAndAnswerForms) {
       {R"({"details":[[1,2.5,null,"a","b"]]})", "read"},
   };
   for (const auto& c : cases) {
-    const std::string failure = failure_of(deserialize_wb_antifraud_response(c.answer));
+    // An order that does not read is left out of its answer.
+    const std::string failure =
+        element_failure_of(deserialize_wb_antifraud_response(c.answer),
+                           [](const WBAntifraudResponse& answer) -> const auto& { return answer.details; });
     EXPECT_TRUE(failure.starts_with(c.failure)) << c.answer << ": " << failure;
   }
 }

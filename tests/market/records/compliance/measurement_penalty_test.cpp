@@ -13,7 +13,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
-using testing::failure_of;
+using testing::element_failure_of;
 
 // The four required keys; a case adds its own keys after them.
 constexpr std::string_view required_keys = R"("dimId":5,"nmId":7,"dtBonus":"2024-05-01","penaltyAmount":1)";
@@ -49,8 +49,12 @@ TEST(WBMeasurementPenalty, RequiredOptionalAndStrictValues) {
       {"{}", "read"},
       {R"({"dimId":5,"nmId":7,"dtBonus":"d","penaltyAmount":null})", "invalid type: null, expected f64"},
   };
+  // A penalty that does not read is left out of its page.
   for (const Failure& c : cases) {
-    EXPECT_EQ(failure_of(page_of(c.text)), c.error) << c.text;
+    EXPECT_EQ(element_failure_of(page_of(c.text),
+                                 [](const WBMeasurementPenaltiesResponse& page) -> const auto& { return page.data.reports; }),
+              c.error)
+        << c.text;
   }
 }
 
@@ -82,11 +86,17 @@ TEST(WBMeasurementPenalty, ValuesAreKeptAsReceived) {
   EXPECT_EQ(empty->data.reports.at(0).dimId, std::nullopt);
 }
 
-TEST(WBMeasurementPenalty, OneBadPenaltyFailsThePageWithItsPosition) {
+TEST(WBMeasurementPenalty, OneBadPenaltyIsLeftOutOfThePageWithItsIdAndField) {
   const auto page = read_wb_measurement_penalties_response(
       "{\"data\":{\"reports\":[\n" + with_required("") + ",\n" + with_required(R"(,"width":1.5)") + "]}}");
-  EXPECT_EQ(testing::failure_text_of(page),
-            "invalid type: floating point `1.5`, expected i64 at line 3 column 72");
+  ASSERT_TRUE(page.has_value()) << page.error().text();
+  ASSERT_EQ(page->data.reports.size(), 1u);
+  ASSERT_EQ(page->data.reports.left_out.size(), 1u);
+  const json::LeftOutElement& left_out = page->data.reports.left_out.front();
+  EXPECT_EQ(left_out.index, 1u);
+  EXPECT_EQ(left_out.key, "5");
+  EXPECT_EQ(left_out.error.path, "width");
+  EXPECT_EQ(left_out.error.message, "invalid type: floating point `1.5`, expected i64");
 }
 
 }  // namespace

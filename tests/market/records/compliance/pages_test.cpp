@@ -79,7 +79,9 @@ TEST(CompliancePages, ExpectationsNameTheRecord) {
             "invalid length 0, expected struct WBMeasurementPenaltiesResponse with 1 element");
   EXPECT_EQ(failure_of(read_wb_warehouse_measurements_response(R"({"data":5})")),
             "invalid type: integer `5`, expected struct WBWarehouseMeasurementsData");
-  EXPECT_EQ(failure_of(read_wb_deductions_response(R"({"data":{"reports":[null]}})")),
+  // A deduction that is no record is left out of its page.
+  EXPECT_EQ(testing::element_failure_of(read_wb_deductions_response(R"({"data":{"reports":[null]}})"),
+                                        [](const WBDeductionsResponse& page) -> const auto& { return page.data.reports; }),
             "invalid type: null, expected struct WBDeduction");
 }
 

@@ -13,7 +13,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
-using testing::failure_of;
+using testing::element_failure_of;
 
 std::expected<WBWarehouseMeasurementsResponse, json::ReadError> page_of(std::string_view measurement) {
   return read_wb_warehouse_measurements_response(R"({"data":{"reports":[)" + std::string(measurement) + "]}}");
@@ -37,7 +37,12 @@ TEST(WBWarehouseMeasurement, RequiredOptionalAndStrictValues) {
       {R"([1,2,null,null,null,null,null,[],"d",0])", "trailing characters"},
   };
   for (const Failure& c : cases) {
-    EXPECT_EQ(failure_of(page_of(c.text)), c.error) << c.text;
+    // A measurement that does not read is left out of its page.
+    EXPECT_EQ(element_failure_of(
+                  page_of(c.text),
+                  [](const WBWarehouseMeasurementsResponse& page) -> const auto& { return page.data.reports; }),
+              c.error)
+        << c.text;
   }
 }
 

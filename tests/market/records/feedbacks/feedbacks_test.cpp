@@ -17,6 +17,7 @@
 namespace quillon::market {
 namespace {
 
+using testing::element_failure_of;
 using testing::failure_of;
 using testing::wb_fixture;
 
@@ -131,7 +132,8 @@ TEST(FeedbacksAnswer, ReviewsKeepWhatTheAnswerGaveAndDefaultTheRest) {
 
 // What `key` holds in each record of a page's `list`, or the reader's failure.
 template <typename Data, typename Record>
-std::vector<std::string> keys_of(const std::string& page, std::vector<Record> Data::* list, std::string Record::* key) {
+std::vector<std::string> keys_of(const std::string& page, json::RecordList<Record> Data::* list,
+                                 std::string Record::* key) {
   const auto read = read_wb_feedback_envelope<Data>(page);
   if (!read) return {read.error().text()};
   std::vector<std::string> keys;
@@ -265,6 +267,16 @@ std::string nested_under(std::string_view key, int depth) {
   return R"({"data":{},")" + std::string(key) + R"(":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
 }
 
+// A page's failure, else that of the first review or question it left out for not reading.
+std::string review_failure(const std::string& page) {
+  return element_failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(page),
+                            [](const auto& answer) -> const auto& { return answer.data.feedbacks; });
+}
+std::string question_failure(const std::string& page) {
+  return element_failure_of(read_wb_feedback_envelope<WBQuestionsListData>(page),
+                            [](const auto& answer) -> const auto& { return answer.data.questions; });
+}
+
 TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
   struct Case {
     std::string message;
@@ -298,44 +310,38 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
        failure_of(read_wb_feedback_envelope<WBSellerRatingData>(R"({"data":{"feedbacksCount":120.5}})"))},
       // A review without its date or its identifier still reads: the sync leaves it out and counts it.
       {"read",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(R"({"id":"a","productDetails":{}})")))},
+       review_failure(feedback_page(R"({"id":"a","productDetails":{}})"))},
       {"invalid type: floating point `5.5`, expected i64",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productValuation":5.5})")))},
+       review_failure(feedback_page(R"({"id":"a","productValuation":5.5})"))},
       {"read",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"productValuation":5)"))))},
+       review_failure(feedback_page(feedback(R"(,"productValuation":5)")))},
       {"invalid type: string \"5\", expected i64",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productValuation":"5"})")))},
-      {"read", failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-                   feedback_page(R"({"id":"a","productValuation":2147483648,"createdDate":"d"})")))},
+       review_failure(feedback_page(R"({"id":"a","productValuation":"5"})"))},
+      {"read", review_failure(feedback_page(R"({"id":"a","productValuation":2147483648,"createdDate":"d"})"))},
       {"invalid type: null, expected a string",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"text":null)"))))},
+       review_failure(feedback_page(feedback(R"(,"text":null)")))},
       {"invalid type: null, expected a string",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"bables":[null])"))))},
+       review_failure(feedback_page(feedback(R"(,"bables":[null])")))},
       {"invalid type: string \"true\", expected a boolean",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"wasViewed":"true")"))))},
+       review_failure(feedback_page(feedback(R"(,"wasViewed":"true")")))},
       {"invalid type: null, expected struct WBFeedback",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback() + ",null")))},
+       review_failure(feedback_page(feedback() + ",null"))},
       {"read",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page("[]")))},
+       review_failure(feedback_page("[]"))},
       {"invalid type: null, expected struct WBFeedbackProductDetails",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(R"({"id":"a","productValuation":5,"createdDate":"d","productDetails":null})")))},
+       review_failure(feedback_page(R"({"id":"a","productValuation":5,"createdDate":"d","productDetails":null})"))},
       {"read",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(feedback_page(feedback(R"(,"answer":{"state":"x"})"))))},
+       review_failure(feedback_page(feedback(R"(,"answer":{"state":"x"})")))},
       {"read",
-       failure_of(read_wb_feedback_envelope<WBFeedbacksListData>(
-           feedback_page(feedback(R"(,"photoLinks":[{"fullSize":"f"}])"))))},
+       review_failure(feedback_page(feedback(R"(,"photoLinks":[{"fullSize":"f"}])")))},
       {"read",
-       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"(["q","t"])")))},
+       question_failure(question_page(R"(["q","t"])"))},
       {"trailing characters",
-       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"(["q","t","c","s",null,{},false,false,1])")))},
+       question_failure(question_page(R"(["q","t","c","s",null,{},false,false,1])"))},
       {"read",
-       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(question_page(R"({"ID":"q","productDetails":{}})")))},
+       question_failure(question_page(R"({"ID":"q","productDetails":{}})"))},
       {"invalid type: string \"1\", expected i64",
-       failure_of(read_wb_feedback_envelope<WBQuestionsListData>(
-           question_page(R"({"id":"q","createdDate":"c","productDetails":{"nmId":"1"}})")))},
+       question_failure(question_page(R"({"id":"q","createdDate":"c","productDetails":{"nmId":"1"}})"))},
       {"invalid type: integer `1`, expected a boolean",
        failure_of(read_wb_feedback_envelope<WBNewFeedbacksQuestionsData>(R"({"data":{"hasNewFeedbacks":1}})"))},
       {"recursion limit exceeded", failure_of(read_wb_feedback_envelope<WBSellerRatingData>(
@@ -347,10 +353,16 @@ TEST(FeedbacksAnswer, ReadingFailsWholeWithTheReadersMessage) {
 }
 
 TEST(FeedbacksAnswer, FailuresCarryTheirPosition) {
-  const auto failed = read_wb_feedback_envelope<WBFeedbacksListData>(
-      "{\"data\":{\"feedbacks\":[\n" + feedback(R"(,"text":null)") + "]}}");
+  const auto failed = read_wb_feedback_envelope<WBFeedbacksListData>("{\"data\":{\n\"countArchive\":null}}");
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().text(), "invalid type: null, expected a string at line 2 column 80");
+  EXPECT_EQ(failed.error().text(), "invalid type: null, expected i64 at line 2 column 19");
+  // A review that does not read is left out with its field, beside the reviews that do.
+  const auto page = read_wb_feedback_envelope<WBFeedbacksListData>(
+      "{\"data\":{\"feedbacks\":[\n" + feedback() + ",\n" + feedback(R"(,"text":null)") + "]}}");
+  ASSERT_TRUE(page.has_value()) << page.error().text();
+  EXPECT_EQ(page->data.feedbacks.size(), 1u);
+  ASSERT_EQ(page->data.feedbacks.left_out.size(), 1u);
+  EXPECT_EQ(page->data.feedbacks.left_out.front().error.path, "text");
 }
 
 }  // namespace

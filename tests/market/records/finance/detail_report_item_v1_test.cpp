@@ -20,9 +20,11 @@ namespace {
 
 using namespace testing;
 
+// The page's failure, else that of the first row it left out for not reading.
 std::string outcome_of(std::string_view body) {
   const auto rows = read_wb_detail_report_item_v1_list(body);
-  return rows ? "read" : rows.error().message;
+  if (!rows) return rows.error().message;
+  return rows->left_out.empty() ? "read" : rows->left_out.front().error.message;
 }
 
 std::vector<WBDetailReportItemV1> read_page(std::string_view body) {
@@ -133,10 +135,10 @@ TEST(LenientNumber, NumbersAndNumericTextsAreRead) {
     std::string_view value;
     double read;
   } cases[] = {
-      {"12", 12.0}, {"-3", -3.0}, {"1e3", 1000.0}, {"-0", -0.0},
+      {"12", 12.0}, {"-3", -3.0}, {"1e3", 1000.0}, {"-0", 0.0},
       {R"("\u00a012.5 ")", 12.5}, {R"("\u300012.5\u2029")", 12.5}, {"\"\\t\\r\\n 7\\u0085\"", 7.0},
       {R"("1e3")", 1000.0}, {R"("+7")", 7.0}, {R"(".5")", 0.5}, {R"("1.")", 1.0}, {R"("-2.5E-1")", -0.25},
-      {R"("376.99")", 376.99}, {R"("007")", 7.0}, {R"("1e400")", INFINITY}, {R"("-1e-400")", -0.0},
+      {R"("376.99")", 376.99}, {R"("007")", 7.0}, {R"("1e400")", INFINITY}, {R"("-1e-400")", 0.0},
       {R"("inf")", INFINITY}, {R"("+Infinity")", INFINITY}, {R"("-Infinity")", -INFINITY}, {R"("iNf")", INFINITY},
   };
   for (const auto& c : cases) {

@@ -52,7 +52,7 @@ TEST(PromotionCalendarAnswers, EveryPublishedAnswerReads) {
                                      product_cases, read_wb_promotion_nomenclatures_list, products_held);
 }
 
-TEST(WBPromotionsList, ReadsEntriesInAnyZoneAndWritesThemInUtc) {
+TEST(WBPromotionsList, ReadsEntriesInAnyZoneAndKeepsThemAsWritten) {
   const auto read = read_wb_promotions_list(
       R"({"data":{"promotions":[{"id":7,"name":"Весна","startDateTime":"2025-03-01T00:00:00+03:00",)"
       R"("endDateTime":"2025-03-10 00:00:00utc ","x":{"y":[1]}}]}})");
@@ -60,12 +60,13 @@ TEST(WBPromotionsList, ReadsEntriesInAnyZoneAndWritesThemInUtc) {
   ASSERT_EQ(read->data.promotions.size(), 1u);
   EXPECT_EQ(read->data.promotions[0].type, "");
   EXPECT_EQ(write_wb_promotions(read->data.promotions),
-            R"([{"id":7,"name":"Весна","startDateTime":"2025-02-28T21:00:00Z","endDateTime":"2025-03-10T00:00:00Z","type":""}])");
+            R"([{"id":7,"name":"Весна","startDateTime":"2025-03-01T00:00:00+03:00","endDateTime":"2025-03-10 00:00:00utc",)"
+            R"("type":""}])");
 
   const auto half = read_wb_promotions_list(
       R"({"data":{"promotions":[{"id":1,"name":"n","startDateTime":"2025-03-01T00:00:00.5Z","endDateTime":"2025-03-01T00:00:00Z"}]}})");
   ASSERT_TRUE(half.has_value()) << half.error().text();
-  EXPECT_EQ(write_wb_promotions(half->data.promotions).find(R"("startDateTime":"2025-03-01T00:00:00.500Z")") !=
+  EXPECT_EQ(write_wb_promotions(half->data.promotions).find(R"("startDateTime":"2025-03-01T00:00:00.5Z")") !=
                 std::string::npos,
             true);
 }
@@ -141,21 +142,42 @@ bool reads(const AnswerFailure& failure) {
   }
 }
 
+// The failures of the records an answer left out, for the answers that read.
+std::vector<json::LeftOutElement> left_out_of(const AnswerFailure& failure) {
+  switch (failure.which) {
+    case 0: return read_wb_promotions_list(failure.body).value().data.promotions.left_out;
+    case 1: return read_wb_promotion_details_list(failure.body).value().data.promotions.left_out;
+    default: return read_wb_promotion_nomenclatures_list(failure.body).value().data.nomenclatures.left_out;
+  }
+}
 
-TEST(PromotionCalendarAnswers, AnyFaultFailsTheWholeAnswerWithItsPlace) {
+
+TEST(PromotionCalendarAnswers, AFaultOfARecordLeavesThatRecordOut) {
   const AnswerFailure cases[] = {
-      {"null promotions", R"({"data":{"promotions":null}})", 0, "invalid type: null, expected a sequence"},
-      {"null data", R"({"data":null})", 0, "invalid type: null, expected struct WBPromotionsData"},
       {"date without offset",
        ENTRY(R"("id":1,"name":"n","startDateTime":"2025-03-01T00:00:00","endDateTime":"2025-03-01T00:00:00Z")"), 0,
-       ""},
-      {"trailing", R"({"data":{"promotions":[]}} x)", 0, "trailing characters"},
+       "premature end of input"},
       {"counter 12.5", DETAILS(R"("inPromoActionTotal":12.5)"), 1, "invalid type: floating point `12.5`"},
       {"advantages null", DETAILS(R"("advantages":null)"), 1, "invalid type: null"},
       {"price as text", R"({"data":{"nomenclatures":[{"id":1,"inAction":true,"price":"10","planPrice":1}]}})", 2,
        "invalid type: string"},
-      {"empty body", "", 0, ""},
       {"null entry", R"({"data":{"promotions":[null]}})", 0, "invalid type: null"},
+  };
+  for (const AnswerFailure& failure : cases) {
+    SCOPED_TRACE(failure.name);
+    ASSERT_TRUE(reads(failure));
+    const std::vector<json::LeftOutElement> left_out = left_out_of(failure);
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out.front().error.message.rfind(failure.message_start, 0), 0u) << left_out.front().error.message;
+  }
+}
+
+TEST(PromotionCalendarAnswers, AFaultOfTheAnswerFailsItWholeWithItsPlace) {
+  const AnswerFailure cases[] = {
+      {"null promotions", R"({"data":{"promotions":null}})", 0, "invalid type: null, expected a sequence"},
+      {"null data", R"({"data":null})", 0, "invalid type: null, expected struct WBPromotionsData"},
+      {"trailing", R"({"data":{"promotions":[]}} x)", 0, "trailing characters"},
+      {"empty body", "", 0, ""},
   };
   for (const AnswerFailure& failure : cases) {
     SCOPED_TRACE(failure.name);

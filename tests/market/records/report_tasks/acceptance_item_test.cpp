@@ -10,7 +10,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
-using testing::failure_of;
+using testing::element_failure_of;
 
 TEST(WBAcceptanceItem, TheRowOfThePublishedFieldsReads) {
   const auto rows = read_wb_acceptance_items(
@@ -36,7 +36,7 @@ TEST(WBAcceptanceItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
       {"[[null,null,null,null,null,null,null,null]]", "trailing characters"},
       {"{}", "invalid type: map, expected a sequence"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_wb_acceptance_items(c.text)), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(element_failure_of(read_wb_acceptance_items(c.text)), c.error) << c.text;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
-using testing::failure_of;
+using testing::element_failure_of;
 
 TEST(WBPaidStorageItem, ThePublishedRowReads) {
   const auto rows = read_wb_paid_storage_items(
@@ -75,7 +75,7 @@ TEST(WBPaidStorageItem, EveryKeyMayBeAbsentAndIntegersAreReadExactly) {
       {"[[" + values + ",null]]", "trailing characters"},
       {"{}", "invalid type: map, expected a sequence"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_wb_paid_storage_items(c.text)), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(element_failure_of(read_wb_paid_storage_items(c.text)), c.error) << c.text;
 }
 
 }  // namespace

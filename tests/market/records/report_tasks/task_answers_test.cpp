@@ -20,25 +20,26 @@ TEST(CreateResp, ThePublishedAnswerGivesTheTaskIdentifier) {
   for (const char* name : {"analytics/api.v1.paid_storage.json", "analytics/api.v1.acceptance_report.json"}) {
     const auto created = read_create_resp(testing::wb_fixture(name));
     ASSERT_TRUE(created.has_value()) << name << ": " << created.error().text();
-    EXPECT_EQ(created->data.taskId, "219eaecf-e532-4bd8-9f15-8036ec1b042d") << name;
+    EXPECT_EQ(created->data->taskId, "219eaecf-e532-4bd8-9f15-8036ec1b042d") << name;
   }
-  EXPECT_EQ(read_create_resp(R"([["abc"]])").value().data.taskId, "abc");
-  EXPECT_EQ(read_create_resp(R"({"data":{"task\u0049d":"x"}})").value().data.taskId, "x");
-  EXPECT_EQ(read_create_resp(R"({"x":{"y":[1,{"z":null}]},"data":{"n":[],"taskId":"t"},"x":2})").value().data.taskId,
+  EXPECT_EQ(read_create_resp(R"([["abc"]])").value().data->taskId, "abc");
+  EXPECT_EQ(read_create_resp(R"({"data":{"task\u0049d":"x"}})").value().data->taskId, "x");
+  EXPECT_EQ(read_create_resp(R"({"x":{"y":[1,{"z":null}]},"data":{"n":[],"taskId":"t"},"x":2})").value().data->taskId,
             "t");
 }
 
-TEST(CreateResp, EveryKeyIsRequiredAndTheIdentifierIsText) {
+TEST(CreateResp, EveryKeyMayBeAbsentAndTheIdentifierIsText) {
   const Failure with_position[] = {
       {R"({"data":{"taskId":"a","taskId":"b"}})", "read"},
-      {"{}", "missing field `data` at line 1 column 1"},
+      {"{}", "read"},
   };
   for (const auto& c : with_position) EXPECT_EQ(failure_text_of(read_create_resp(c.text)), c.error) << c.text;
+  EXPECT_FALSE(read_create_resp("{}").value().data.has_value());
+  EXPECT_FALSE(read_create_resp(R"({"data":null})").value().data.has_value());
+  EXPECT_FALSE(read_create_resp(R"({"data":{}})").value().data->taskId.has_value());
+  EXPECT_FALSE(read_create_resp(R"({"data":{"taskId":null}})").value().data->taskId.has_value());
   const Failure cases[] = {
-      {R"({"data":{}})", "missing field `taskId`"},
       {R"({"data":{"taskId":5}})", "invalid type: integer `5`, expected a string"},
-      {R"({"data":{"taskId":null}})", "invalid type: null, expected a string"},
-      {R"({"data":null})", "invalid type: null, expected struct CreateData"},
       {R"({"data":"t"})", "invalid type: string \"t\", expected struct CreateData"},
       {"[]", "invalid length 0, expected struct CreateResp with 1 element"},
       {R"([[]])", "invalid length 0, expected struct CreateData with 1 element"},
@@ -52,7 +53,7 @@ TEST(StatusResp, TheStatusIsKeptExactlyAsGiven) {
                            "analytics/api.v1.acceptance_report.tasks.task_id.status.json"}) {
     const auto status = read_status_resp(testing::wb_fixture(name));
     ASSERT_TRUE(status.has_value()) << name << ": " << status.error().text();
-    EXPECT_EQ(status->data.status, "done") << name;
+    EXPECT_EQ(status->data->status, "done") << name;
   }
   const Failure cases[] = {
       {R"({"data":{"status":"Done"}})", "read"},
@@ -60,14 +61,18 @@ TEST(StatusResp, TheStatusIsKeptExactlyAsGiven) {
       {R"({"data":["canceled"]})", "read"},
       {R"({"data":[]})", "invalid length 0, expected struct StatusData with 1 element"},
       {R"({"data":["a","b"]})", "trailing characters"},
-      {R"({"data":{"status":null}})", "invalid type: null, expected a string"},
+      {R"({"data":{"status":null}})", "read"},
       {R"({"data":{"status":"a","status":"a"}})", "read"},
-      {R"({"data":{}})", "missing field `status`"},
+      {R"({"data":{}})", "read"},
+      {R"({"data":null})", "read"},
+      {"{}", "read"},
+      {R"({"data":{"status":5}})", "invalid type: integer `5`, expected a string"},
       {R"({"data":{"status":"done"}} x)", "trailing characters"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure_of(read_status_resp(c.text)), c.error) << c.text;
-  EXPECT_EQ(read_status_resp(R"({"data":{"status":"Done"}})").value().data.status, "Done");
-  EXPECT_EQ(read_status_resp(R"({"data":["canceled"]})").value().data.status, "canceled");
+  EXPECT_EQ(read_status_resp(R"({"data":{"status":"Done"}})").value().data->status, "Done");
+  EXPECT_EQ(read_status_resp(R"({"data":["canceled"]})").value().data->status, "canceled");
+  EXPECT_FALSE(read_status_resp(R"({"data":{}})").value().data->status.has_value());
 }
 
 TEST(StatusResp, TheStatusDataIsReadWhereTheReaderStands) {

@@ -28,9 +28,11 @@ std::string outcome_of(std::string_view text) {
   return read ? "read" : read.error().message;
 }
 
+// The answer's failure, else that of the first product it left out for not reading.
 std::string answer_outcome(std::string_view text) {
   const auto read = read_wb_sales_funnel_products(text);
-  return read ? "read" : read.error().message;
+  if (!read) return read.error().message;
+  return read->data.products.left_out.empty() ? "read" : read->data.products.left_out.front().error.message;
 }
 
 json::Value published_answer() { return wb_fixture_value(std::string(answer_fixture)); }
@@ -111,12 +113,16 @@ TEST(WBSalesFunnel, TheEnvelopeNeedsDataAndProducts) {
   EXPECT_TRUE(read_wb_sales_funnel_products(valid)->data.products.empty());
 }
 
-TEST(WBSalesFunnel, AFaultInAnyProductFailsTheWholeAnswer) {
+TEST(WBSalesFunnel, AFaultInAProductLeavesThatProductOut) {
   auto answer = published_answer();
   auto second = first_product(answer);
   object_of(object_of(second)["product"])["title"] = nullptr;
   array_of(object_of(object_of(answer)["data"])["products"]).push_back(second);
   EXPECT_EQ(answer_outcome(text_of(answer)), "invalid type: null, expected a string");
+  const auto read = read_wb_sales_funnel_products(text_of(answer));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->data.products.size(), 1u);
+  EXPECT_EQ(read->data.products.left_out.at(0).error.path, "product.title");
 
   auto without_stocks = published_answer();
   object_of(object_of(first_product(without_stocks))["product"]).erase("stocks");

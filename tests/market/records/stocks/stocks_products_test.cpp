@@ -13,6 +13,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
+using testing::element_failure_of;
 using testing::failure_of;
 
 std::string answer_of(const std::string& product) { return R"({"data":{"items":[)" + product + "]}}"; }
@@ -38,7 +39,9 @@ TEST(StocksProducts, EveryKeyOfEveryLevelIsRequiredAndNoneTakesNull) {
       {answer_of(head + rest), "missing field `isDeleted`"},
       {answer_of(R"({"nmId":5,"isDeleted":false,"name":"n",)" + rest), "missing field `nmID`"},
       {answer_of(head + R"("isDeleted":false,"name":"n",)" + rest), "read"},
-      {answer_of(head + R"("isDeleted":false,"name":"n","mainPhoto":null,)" + rest),
+      // The key comes again with a text: its last value holds.
+      {answer_of(head + R"("isDeleted":false,"name":"n","mainPhoto":null,)" + rest), "read"},
+      {answer_of(head + R"("isDeleted":false,"name":"n",)" + rest.substr(0, rest.size() - 1) + R"(,"mainPhoto":null})"),
        "invalid type: null, expected a string"},
       {answer_of(head + R"("isDeleted":false,"name":"n","nmID":6,)" + rest), "read"},
       {answer_of(R"({"nmID":12.0,"isDeleted":false,"name":"n",)" + rest),
@@ -47,7 +50,13 @@ TEST(StocksProducts, EveryKeyOfEveryLevelIsRequiredAndNoneTakesNull) {
        "invalid length 8, expected struct StockProductData with 9 elements"},
       {answer_of(R"([-5,false,"s","n","v","b","p",true,)" + metrics + "]"), "read"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_stocks_products_response(c.text)), c.error) << c.text;
+  // A product that does not read is left out of its page.
+  for (const auto& c : cases) {
+    EXPECT_EQ(element_failure_of(read_stocks_products_response(c.text),
+                                 [](const StocksProductsResponse& page) -> const auto& { return page.data.items; }),
+              c.error)
+        << c.text;
+  }
 }
 
 TEST(StocksProducts, AWrittenListReadsBackEqualAndWritesTheSameBytes) {

@@ -3,17 +3,18 @@
 #include "market/records/stocks/stocks_sizes.h"
 
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "market/wb/stocks/stocks_sizes_fetch.h"
 #include "tests/market/records/record_fixtures.h"
 
 namespace quillon::market {
 namespace {
 
 using testing::Failure;
-using testing::failure_of;
 
 TEST(StocksSizes, AReportMayHaveNoOfficesAndNoSizes) {
   for (const char* body : {R"({"data":{}})", R"({"data":[]})", R"([[[],[]]])"}) {
@@ -21,6 +22,17 @@ TEST(StocksSizes, AReportMayHaveNoOfficesAndNoSizes) {
     ASSERT_TRUE(report.has_value()) << body << ": " << report.error().text();
     EXPECT_EQ(write_stocks_sizes_data(report->data), R"({"offices":[],"sizes":[]})") << body;
   }
+}
+
+// The answer's failure, else that of the first size or office it left out for not reading.
+std::string sizes_outcome(std::string_view text) {
+  const auto read = read_stocks_sizes_response(text);
+  if (!read) return read.error().message;
+  const SizesLeftOut left_out = sizes_left_out(read->data);
+  for (const auto* list : {&left_out.sizes, &left_out.offices}) {
+    if (!list->empty()) return list->front().error.message;
+  }
+  return "read";
 }
 
 TEST(StocksSizes, NamesAndIdentifiersAreRequiredAndNothingTakesNull) {
@@ -46,7 +58,7 @@ TEST(StocksSizes, NamesAndIdentifiersAreRequiredAndNothingTakesNull) {
        "invalid type: floating point `1.5`, expected i64"},
       {R"({"data":{},"data":{}})", "read"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_stocks_sizes_response(c.text)), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(sizes_outcome(c.text), c.error) << c.text;
 }
 
 TEST(StocksSizes, ThePublishedShapeIsWrittenWithItsDeclaredKeysInOrder) {

@@ -12,6 +12,7 @@ namespace quillon::market {
 namespace {
 
 using testing::Failure;
+using testing::element_failure_of;
 using testing::failure_of;
 
 TEST(WBSupply, EveryKeyMayBeAbsentAndTheCodesThenReadZero) {
@@ -43,7 +44,7 @@ TEST(WBSupply, TheCodesAreSigned64BitIntegersAndRefuseNull) {
       {R"({})", "invalid type: map, expected a sequence"},
       {R"(["x"])", "invalid type: string \"x\", expected struct WBSupply"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of(read_wb_supplies(c.text)), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(element_failure_of(read_wb_supplies(c.text)), c.error) << c.text;
   EXPECT_EQ(read_wb_supplies(R"([{"statusID":-1}])").value().front().statusID, -1);
   EXPECT_EQ(read_wb_supplies(R"([{"supplyID":1e3}])").value().front().supplyID, std::optional<std::int64_t>{1000});
   EXPECT_EQ(read_wb_supplies(R"([{"supplyID":1,"supplyID":2}])").value().front().supplyID, std::optional<std::int64_t>{2});

@@ -125,20 +125,27 @@ TEST_F(AdvertFetch, RefusedOrBrokenBatchFailsTheCall) {
 }
 
 TEST_F(AdvertFetch, StatisticsThatDoNotRead) {
-  const std::string body = R"([{"advertId":"x"}])" + repeat_text(" ", 600);
-  answer_stats({ok(body)});
+  const std::string body = R"({"advertId":"x"})" + repeat_text(" ", 600);
+  answer_stats({ok(body), ok(R"([{"advertId":"x"}])")});
   const auto stats = fullstats(3);
   ASSERT_FALSE(stats.has_value());
   const auto* refused = stats.error().as<MarketplaceError::NotTheRecord>();
   ASSERT_NE(refused, nullptr) << debug_form(stats.error());
-  EXPECT_EQ(refused->path, "[0].advertId");
+  EXPECT_EQ(refused->path, "");
   // The one try says why its answer did not read: the same answer would come back.
   EXPECT_EQ(requests().size(), 1u);
   const auto lines = err_lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "❌ Ошибка десериализации ответа /adv/v3/fullstats:");
-  EXPECT_THAT(lines[1], StartsWith("   Ошибка: invalid type: string \"x\""));
+  EXPECT_THAT(lines[1], StartsWith("   Ошибка: invalid type: map, expected a sequence"));
   EXPECT_EQ(lines[2], "   Тело ответа (первые 500 символов): " + body.substr(0, 500));
+
+  // A campaign that does not read is left out, the answer read.
+  const auto one_left_out = fullstats(3);
+  ASSERT_TRUE(one_left_out.has_value()) << debug_form(one_left_out.error());
+  EXPECT_TRUE(one_left_out->empty());
+  ASSERT_EQ(one_left_out->left_out.size(), 1u);
+  EXPECT_EQ(one_left_out->left_out.front().error.path, "advertId");
 }
 
 TEST_F(AdvertFetch, CampaignCounts) {
@@ -152,7 +159,7 @@ TEST_F(AdvertFetch, CampaignCounts) {
 
   // A seller without campaigns; then answers that do not read: well-formed ones are asked once,
   // a cut one on every try.
-  answer_counts({reply(204), ok(R"({"adverts":null,"all":0})"), ok("{}"), ok(R"({"adverts":[{"count":"x"}]})"),
+  answer_counts({reply(204), ok(R"({"adverts":null,"all":0})"), ok("{}"), ok(R"({"adverts":[],"all":"x"})"),
                  on_every_try(ok(R"({"adverts":[)"))});
   const auto no_content = fetch_advert_counts(adapter(), "T");
   ASSERT_FALSE(no_content.has_value());
@@ -165,8 +172,8 @@ TEST_F(AdvertFetch, CampaignCounts) {
   const auto not_counts = fetch_advert_counts(adapter(), "T");
   ASSERT_FALSE(not_counts.has_value());
   EXPECT_EQ(display_text(not_counts.error()),
-            "Ошибка парсинга данных: adverts[0].count: ожидалось число "
-            "(invalid type: string \"x\", expected i64 at line 1 column 24)");
+            "Ошибка парсинга данных: all: ожидалось число "
+            "(invalid type: string \"x\", expected i64 at line 1 column 23)");
   const auto unreadable = fetch_advert_counts(adapter(), "T");
   ASSERT_FALSE(unreadable.has_value());
   EXPECT_NE(unreadable.error().as<MarketplaceError::HttpClientBuildError>(), nullptr) << debug_form(unreadable.error());

@@ -37,6 +37,7 @@ std::vector<std::int64_t> rrd_ids(const std::vector<WBDetailReportItem>& rows) {
 // What a streamed download hands over: each page's announced size and its batches' rrdIds.
 class RecordingSink final : public FinanceRowSink {
  public:
+  void leave_out(std::span<const json::LeftOutElement> rows) override { left_out += rows.size(); }
   void begin_page(std::size_t rows) override { pages.push_back(rows); }
   void take(std::span<const WBDetailReportItem> rows) override {
     batches.push_back(rrd_ids(std::vector<WBDetailReportItem>(rows.begin(), rows.end())));
@@ -44,6 +45,7 @@ class RecordingSink final : public FinanceRowSink {
 
   std::vector<std::size_t> pages;
   std::vector<std::vector<std::int64_t>> batches;
+  std::size_t left_out = 0;
 };
 
 class FinanceReport : public FetchTest {
@@ -156,8 +158,8 @@ TEST_F(FinanceReport, RefusedRequestAndBrokenBodyPassOnTheirErrors) {
 }
 
 TEST_F(FinanceReport, StreamedPagesComeInBatchesAndABadPageHandsOverNothing) {
-  // The second page fails on its last row: none of its rows reaches the sink.
-  answer_pages({ok(page_of({11, 12, 13})), ok(R"([{"rrdId":21},{"rrdId":22},{"rrdId":"x"}])")});
+  // The second page is no list of rows: nothing of it reaches the sink.
+  answer_pages({ok(page_of({11, 12, 13})), ok(R"({"rows":[{"rrdId":21},{"rrdId":22},{"rrdId":23}]})")});
   RecordingSink sink;
   const auto streamed = stream_finance_report_v1(
       adapter(), "T", {.period = "daily", .limit = 3, .date_from = time::UtcInstant{day(3)}, .date_to = time::UtcInstant{day(3)}},
@@ -165,10 +167,36 @@ TEST_F(FinanceReport, StreamedPagesComeInBatchesAndABadPageHandsOverNothing) {
   ASSERT_FALSE(streamed.has_value());
   const auto* refused = streamed.error().as<MarketplaceError::NotTheRecord>();
   ASSERT_NE(refused, nullptr) << debug_form(streamed.error());
-  EXPECT_EQ(refused->path, "[2].rrdId");
+  EXPECT_EQ(refused->path, "");
   EXPECT_EQ(requests().size(), 2u);  // the same page would come back: it is not asked again
   EXPECT_EQ(sink.pages, (std::vector<std::size_t>{3}));
   EXPECT_EQ(sink.batches, (std::vector<std::vector<std::int64_t>>{{11, 12, 13}}));
+}
+
+TEST_F(FinanceReport, ARowThatDoesNotReadIsLeftOutAndThePagesGoOnFromTheLastRow) {
+  // A full page whose last row does not read goes on from that row's rrdId.
+  answer_pages({ok(R"([{"rrdId":11},{"rrdId":12,"nmId":"x"},{"rrdId":13}])"),
+                ok(R"([{"rrdId":21},{"rrdId":22},{"rrdId":23,"quantity":1.5}])"), reply(204)});
+  RecordingSink sink;
+  const auto streamed = stream_finance_report_v1(
+      adapter(), "T", {.period = "daily", .limit = 3, .date_from = time::UtcInstant{day(3)}, .date_to = time::UtcInstant{day(3)}},
+      sink);
+  ASSERT_TRUE(streamed.has_value()) << debug_form(streamed.error());
+  EXPECT_EQ(*streamed, 4u);
+  EXPECT_EQ(sink.batches, (std::vector<std::vector<std::int64_t>>{{11, 13}, {21, 22}}));
+  EXPECT_EQ(sink.left_out, 2u);
+  const auto sent = requests();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(sent[1].body.ends_with(R"("rrdId":13})")) << sent[1].body;
+  EXPECT_TRUE(sent[2].body.ends_with(R"("rrdId":23})")) << sent[2].body;
+
+  // Collected, the rows left out come with the rows read.
+  answer_pages({ok(R"([{"rrdId":31},{"rrdId":"x"}])")});
+  const auto collected = fetch_in_pages_of_three();
+  ASSERT_TRUE(collected.has_value()) << debug_form(collected.error());
+  EXPECT_EQ(rrd_ids(*collected), (std::vector<std::int64_t>{31}));
+  ASSERT_EQ(collected->left_out.size(), 1u);
+  EXPECT_EQ(collected->left_out.front().error.path, "rrdId");
 }
 
 TEST_F(FinanceReport, StreamedPageOfManyBatchesKeepsReportOrder) {

@@ -327,4 +327,12 @@ describe("the inputs", () => {
     await waitFor(() => expect(toast()).toBe("Не удалось получить баланс ВБ: маркетплейс не сообщил баланс"));
     expect(shell.count("suggest_wb_payouts")).toBe(0);
   });
+
+  it("suggests nothing from a balance without the amount to withdraw", async () => {
+    await open();
+    shell.answer("get_account_balance", { currency: "RUB", current: 10, for_withdraw: null });
+    fireEvent.click(button("⬇ Из баланса ВБ"));
+    await waitFor(() => expect(toast()).toBe("Не удалось получить баланс ВБ: маркетплейс не сообщил сумму к выводу"));
+    expect(shell.count("suggest_wb_payouts")).toBe(0);
+  });
 });

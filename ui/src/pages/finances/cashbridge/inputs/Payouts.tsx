@@ -35,8 +35,9 @@ export default function Payouts(props: { ws: Workspace }) {
     }, "Не удалось прочитать доходы ДДС: ");
   const fromBalance = () =>
     ws.runBusy(async () => {
-      const balance = await get_account_balance<{ current: number | null; for_withdraw: number }>();
+      const balance = await get_account_balance<{ current: number | null; for_withdraw: number | null }>();
       if (balance.current === null) throw new Error("маркетплейс не сообщил баланс");
+      if (balance.for_withdraw === null) throw new Error("маркетплейс не сообщил сумму к выводу");
       const rows = await suggest_wb_payouts<PayoutRow[]>(balance.current, balance.for_withdraw, ws.selectedId());
       ws.patch({ payouts: rows });
       ws.toast("ok", `Выплаты ВБ подтянуты из баланса${APPLY}`);
