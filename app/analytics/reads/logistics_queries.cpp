@@ -266,11 +266,10 @@ std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_w
   for (const LogisticsDeliveryRow& charge : *charges) srids.push_back(charge.srid);
   auto districts = OrderDistricts::read(connection, srids, since, date_to);
   if (!districts) return std::unexpected(std::move(districts.error()));
-  for (LogisticsDeliveryRow& charge : *charges) {
-    if (charge.srid.empty()) continue;
-    auto district = districts->of(charge.srid);
+  for (std::size_t at = 0; at < charges->size(); ++at) {
+    auto district = districts->of(at);
     if (!district) return std::unexpected(std::move(district.error()));
-    charge.destination_district = std::move(*district);
+    (*charges)[at].destination_district = std::move(*district);
   }
   return charges;
 }

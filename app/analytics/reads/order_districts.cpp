@@ -24,6 +24,7 @@ OrderDistricts::OrderDistricts(sqlite::Statement lookup, std::span<const std::st
     : lookup_(std::move(lookup)),
       srids_(srids),
       districts_of_(srids.size(), unread),
+      first_of_(srids.size(), 0),
       slots_(std::bit_ceil(std::max<std::size_t>(srids.size() * 2, 16))) {}
 
 std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connection& connection,
@@ -36,6 +37,7 @@ std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connec
     if (srids[at].empty()) continue;
     Slot& slot = districts.slot_of(srids[at]);
     if (slot.srid == 0) slot = {tag_of(hash_of(srids[at])), static_cast<std::uint32_t>(at + 1)};
+    districts.first_of_[at] = slot.srid;
   }
   auto span = connection.prepare(span_sql);
   if (!span) return std::unexpected(std::move(span.error()));
@@ -56,16 +58,16 @@ std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connec
   }
 }
 
-std::expected<std::optional<std::string>, sqlite::Error> OrderDistricts::of(std::string_view srid) {
-  const Slot& slot = slot_of(srid);
-  if (slot.srid == 0 || district_of(slot) == unread) {
+std::expected<std::optional<std::string>, sqlite::Error> OrderDistricts::of(std::size_t at) {
+  const std::uint32_t first = first_of_[at];
+  if (first == 0) return std::nullopt;
+  std::int32_t& place = districts_of_[first - 1];
+  if (place == unread) {
     // Looked up, and kept for the srid's other charges.
-    auto district = looked_up(srid);
+    auto district = looked_up(srids_[first - 1]);
     if (!district) return std::unexpected(std::move(district.error()));
-    if (slot.srid == 0) return district->empty() ? std::nullopt : std::optional<std::string>(std::move(*district));
-    district_of(slot) = interned(*district);
+    place = interned(*district);
   }
-  const std::int32_t place = district_of(slot);
   if (place == empty) return std::nullopt;
   return districts_[static_cast<std::size_t>(place - 1)];
 }

@@ -31,8 +31,9 @@ class OrderDistricts {
                                                            std::span<const std::string_view> srids,
                                                            std::string_view since, std::string_view until);
 
-  // The district of the order `srid`; none when there is no such order or its district is empty.
-  std::expected<std::optional<std::string>, sqlite::Error> of(std::string_view srid);
+  // The district of the order of the srid at `at` of those given; none when the srid is empty, there
+  // is no such order or its district is empty. Found by place, without a probe of the table.
+  std::expected<std::optional<std::string>, sqlite::Error> of(std::size_t at);
 
  private:
   static constexpr std::int32_t unread = -1;  // no order of the days read had the srid
@@ -58,6 +59,7 @@ class OrderDistricts {
   sqlite::Statement lookup_;
   std::span<const std::string_view> srids_;
   std::vector<std::int32_t> districts_of_;  // per srid given: its district's place plus one, `empty` or `unread`
+  std::vector<std::uint32_t> first_of_;     // per srid given: the place plus one of its first equal (0: empty)
   std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
   std::deque<std::string> districts_;  // the few district texts, each once, where they stay
   std::unordered_map<std::string_view, std::int32_t> district_places_;
