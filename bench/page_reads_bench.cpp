@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -84,6 +85,13 @@ std::string metric_query(const Days& days) {
   return fmt::format(R"({{{},"search":"","filters":[],"sort":[{{"column":"date","direction":"desc"}}]}})", days.span(29));
 }
 
+// The journal tab's filter with nothing chosen, `limit` as JSON (a page's 50, or null for its totals).
+std::string journal_filter(std::string_view limit) {
+  return fmt::format(R"({{"date_from":null,"date_to":null,"direction":null,"account_id":null,"category_id":null,)"
+                     R"("counterparty_id":null,"search":null,"limit":{},"offset":null}})",
+                     limit);
+}
+
 // As the pages call them (their order within a page is the order they ask).
 const std::vector<PageCall>& page_calls() {
   static const std::vector<PageCall> calls = {
@@ -146,7 +154,8 @@ const std::vector<PageCall>& page_calls() {
       {"logistics", "get_heatmap_rub", [](const Days&) { return std::string(R"({"periodDays":30})"); }},
       {"logistics", "save_localization_snapshot", none},
       {"logistics", "get_warehouse_speed_report_v2", [](const Days&) { return std::string(R"({"refreshId":null})"); }},
-      {"logistics", "get_supply_plan", [](const Days&) { return std::string(R"({"windowDays":60})"); }},
+      {"logistics", "get_supply_plan_page",
+       [](const Days&) { return std::string(R"({"windowDays":60,"filter":"all","offset":0,"limit":100})"); }},
       {"data", "get_campaign_stats", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"data", "get_stocks_products", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"data", "get_stocks_sizes_offices", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
@@ -156,7 +165,7 @@ const std::vector<PageCall>& page_calls() {
        [](const Days& d) {
          return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", metric_query(d));
        }},
-      {"actions", "get_campaign_stats",
+      {"actions", "get_campaign_ids",
        [](const Days& d) { return fmt::format(R"({{"dateFrom":"{}","dateTo":"{}"}})", d.before(89), d.today()); }},
       {"finances", "dds_get_overview", [](const Days& d) { return fmt::format("{{{}}}", d.quarter()); }},
       {"finances", "dds_get_pnl", [](const Days& d) { return fmt::format("{{{}}}", d.year()); }},
@@ -164,11 +173,9 @@ const std::vector<PageCall>& page_calls() {
       {"finances", "dds_get_accounts", none},
       {"finances", "dds_get_categories", none},
       {"finances", "dds_get_counterparties", none},
-      {"finances", "dds_list_transactions",
-       [](const Days&) {
-         return std::string(R"({"filter":{"date_from":null,"date_to":null,"direction":null,"account_id":null,)"
-                            R"("category_id":null,"counterparty_id":null,"search":null,"limit":null,"offset":null}})");
-       }},
+      {"finances", "dds_journal_totals", [](const Days&) { return fmt::format(R"({{"filter":{}}})", journal_filter("null")); }},
+      {"finances", "dds_journal_page",
+       [](const Days&) { return fmt::format(R"({{"filter":{},"after":null,"before":null}})", journal_filter("50")); }},
       {"finances", "compute_cash_bridge", [](const Days&) { return std::string(R"({"scenarioId":null,"stressPct":null})"); }},
       {"finances", "cash_bridge_list_scenarios", none},
       {"finances", "cash_bridge_list_recurring", none},
