@@ -215,7 +215,7 @@ BENCHMARK(BM_GetWarehouseStockDistribution)->UseManualTime()->Unit(benchmark::kM
 // The rows the pure computations take, read once.
 struct Inputs {
   WarehouseDistrictMap warehouses;
-  std::vector<OrderRoute> routes;
+  analytics::OrderRoutes routes;
   std::vector<LogisticsDelivery> deliveries;
   analytics::AbcClasses abc_classes;
   analytics::SkuNames names;
@@ -253,9 +253,9 @@ void BM_ComputeLocalizationIndexPure(benchmark::State& state) {
   if (!in.error.empty()) return state.SkipWithError(in.error.c_str());
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        compute_localization_index(in.routes, {in.warehouses, in.abc_classes, in.names}, "", "", ""));
+        compute_localization_index(in.routes.rows, {in.warehouses, in.abc_classes, in.names}, "", "", ""));
   }
-  state.counters["orders"] = static_cast<double>(in.routes.size());
+  state.counters["orders"] = static_cast<double>(in.routes.rows.size());
 }
 
 void BM_SimulateLocalizationPure(benchmark::State& state) {
@@ -264,7 +264,7 @@ void BM_SimulateLocalizationPure(benchmark::State& state) {
   const std::vector<SimulationInput> lines = fifty_lines();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        simulate_localization_impact(in.routes, {in.warehouses, in.abc_classes, in.names}, lines, 60.0, 91));
+        simulate_localization_impact(in.routes.rows, {in.warehouses, in.abc_classes, in.names}, lines, 60.0, 91));
   }
 }
 
@@ -282,7 +282,7 @@ void BM_LogisticsOverspendPure(benchmark::State& state) {
 void BM_BreakDownRoutePure(benchmark::State& state) {
   const Inputs& in = inputs();
   if (!in.error.empty()) return state.SkipWithError(in.error.c_str());
-  for (auto _ : state) benchmark::DoNotOptimize(break_down_route(in.routes, in.warehouses, "ЦФО", "ЦФО", "", ""));
+  for (auto _ : state) benchmark::DoNotOptimize(break_down_route(in.routes.rows, in.warehouses, "ЦФО", "ЦФО", "", ""));
 }
 
 BENCHMARK(BM_ComputeLocalizationIndexPure)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -84,7 +84,7 @@ std::optional<std::string_view> resolve_warehouse_district(const WarehouseDistri
   return std::nullopt;
 }
 
-WarehousePlace WarehousePlaces::of(const std::string& name) {
+WarehousePlace WarehousePlaces::of(std::string_view name) {
   if (const auto seen = places_.find(name); seen != places_.end()) return seen->second;
   WarehousePlace place;
   if (const auto district = resolve_warehouse_district(map_, name)) {

@@ -340,10 +340,10 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
     if (place.code != warehouse_fo || destinations.of(route.oblast_okrug_name) != destination_fo) continue;
     ++breakdown.total_orders;
     ++pairs.at({route.warehouse, route.oblast_okrug_name}, [&] {
-      return RouteOblastRow{route.warehouse, route.oblast_okrug_name};
+      return RouteOblastRow{std::string(route.warehouse), std::string(route.oblast_okrug_name)};
     }).orders;
-    ++by_warehouse.at(route.warehouse, [&] { return RouteWarehouseShare{route.warehouse}; }).orders;
-    ++by_destination.at(route.oblast_okrug_name, [&] { return RouteDestinationShare{route.oblast_okrug_name}; })
+    ++by_warehouse.at(route.warehouse, [&] { return RouteWarehouseShare{std::string(route.warehouse)}; }).orders;
+    ++by_destination.at(route.oblast_okrug_name, [&] { return RouteDestinationShare{std::string(route.oblast_okrug_name)}; })
           .orders;
   }
   const auto share = [&](std::uint64_t orders) {
@@ -414,7 +414,7 @@ std::expected<RouteBreakdown, std::string> get_route_breakdown(std::string wareh
   auto routes =
       db::with_error_text(analytics::list_order_routes(*state.db, period->from, period->to), "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
-  return break_down_route(*routes, *warehouses, *warehouse_code, *destination_code, std::move(period->from),
+  return break_down_route(routes->rows, *warehouses, *warehouse_code, *destination_code, std::move(period->from),
                           std::move(period->to));
 }
 

@@ -200,8 +200,8 @@ std::expected<SupplyPlan, std::string> plan_of(const LogisticsPeriod& period, st
   if (!names) return std::unexpected(std::move(names.error()));
 
   std::vector<DemandOrder> orders;
-  orders.reserve(routes->size());
-  for (const analytics::OrderRouteRow& route : *routes) orders.push_back({route.oblast_okrug_name, route.nm_id});
+  orders.reserve(routes->rows.size());
+  for (const analytics::OrderRouteRow& route : routes->rows) orders.push_back({route.oblast_okrug_name, route.nm_id});
   const auto warehouse_of_district = busiest_warehouses(*counts, *warehouses);
   return build_supply_plan({orders, *stock, *names, warehouse_of_district, window});
 }

@@ -57,16 +57,6 @@ const json::RecordTable& LogisticsDeliveryRow::json_table() {
   return table;
 }
 
-const json::RecordTable& OrderRouteRow::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"OrderRouteRow", {
-      field<&OrderRouteRow::nm_id>("nm_id"),
-      field<&OrderRouteRow::warehouse>("warehouse"),
-      field<&OrderRouteRow::oblast_okrug_name>("oblast_okrug_name"),
-  }};
-  return table;
-}
-
 const json::RecordTable& WarehouseOrdersRow::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WarehouseOrdersRow", {
@@ -176,15 +166,26 @@ std::expected<std::unordered_map<std::int64_t, Value>, sqlite::Error> read_id_ma
 
 }  // namespace
 
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(sqlite::Connection& connection,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to) {
-  return connection.query_rows(routes_sql, {date_from, date_to}, sqlite::read_record<OrderRouteRow>);
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& connection, std::string_view date_from,
+                                                            std::string_view date_to) {
+  OrderRoutes routes;
+  const auto route_of = [&](const sqlite::Row& row) -> std::expected<OrderRouteRow, sqlite::Error> {
+    auto nm_id = row.get<std::int64_t>(0);
+    if (!nm_id) return std::unexpected(std::move(nm_id.error()));
+    auto warehouse = row.get<std::string_view>(1);
+    if (!warehouse) return std::unexpected(std::move(warehouse.error()));
+    auto district = row.get<std::string_view>(2);
+    if (!district) return std::unexpected(std::move(district.error()));
+    return OrderRouteRow{*nm_id, routes.texts.kept(*warehouse), routes.texts.kept(*district)};
+  };
+  auto read = connection.visit_rows(routes_sql, {date_from, date_to}, route_of,
+                                    [&](OrderRouteRow& route) { routes.rows.push_back(route); });
+  if (!read) return std::unexpected(std::move(read.error()));
+  return routes;
 }
 
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(db::Database& database,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to) {
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(db::Database& database, std::string_view date_from,
+                                                            std::string_view date_to) {
   return database.with_connection(
       [&](sqlite::Connection& connection) { return list_order_routes(connection, date_from, date_to); });
 }

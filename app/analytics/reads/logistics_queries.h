@@ -21,6 +21,7 @@
 #include "core/json/fwd.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
+#include "core/text/text_pool.h"
 
 namespace quillon::analytics {
 
@@ -62,14 +63,20 @@ struct LogisticsDeliveryRow {
   static const json::RecordTable& json_table();
 };
 
-// Shipping warehouse → buyer's district of one order.
+// Shipping warehouse → buyer's district of one order. The texts are views: of the pool of the read
+// that answered the row (OrderRoutes), or of texts that outlive it.
 struct OrderRouteRow {
   std::int64_t nm_id = 0;
-  std::string warehouse;
-  std::string oblast_okrug_name;
+  std::string_view warehouse;
+  std::string_view oblast_okrug_name;
 
   bool operator==(const OrderRouteRow&) const = default;
-  static const json::RecordTable& json_table();
+};
+
+// A period's order routes and the texts they name, each kept once.
+struct OrderRoutes {
+  text::TextPool texts;
+  std::vector<OrderRouteRow> rows;
 };
 
 struct WarehouseOrdersRow {
@@ -94,12 +101,10 @@ using SkuNames = std::unordered_map<std::int64_t, std::string>;
 using ProductStock = std::unordered_map<std::int64_t, std::uint32_t>;
 
 // The Russian orders' routes, in no set order.
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(sqlite::Connection& connection,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to);
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(db::Database& database,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to);
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& connection, std::string_view date_from,
+                                                            std::string_view date_to);
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(db::Database& database, std::string_view date_from,
+                                                            std::string_view date_to);
 
 // Each product's class of its latest dated "abc_class" attribute. A value that is not text is
 // skipped with a warning line naming its nm_id (the column is numeric and may hold numbers).

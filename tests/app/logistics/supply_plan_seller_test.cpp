@@ -11,6 +11,7 @@
 #include "app/logistics/supply_plan.h"
 #include "core/json/json.h"
 #include "core/sqlite/record_row.h"
+#include "core/text/text_pool.h"
 #include "tests/app/support/seller_vault_fixture.h"
 
 namespace quillon::logistics {
@@ -25,6 +26,21 @@ constexpr std::string_view grouped_warehouse_orders_sql =
     "SELECT warehouse, COUNT(*) AS orders FROM orders_geo "
     "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> '' "
     "GROUP BY warehouse ORDER BY orders DESC, warehouse ASC";
+
+// The routes of the window in table order, their texts kept in `texts`.
+std::vector<analytics::OrderRouteRow> routes_in_table_order(db::Database& database, const LogisticsPeriod& period,
+                                                            text::TextPool& texts) {
+  auto rows = database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(
+        routes_in_table_order_sql, {period.from, period.to},
+        [&](const sqlite::Row& row) -> std::expected<analytics::OrderRouteRow, sqlite::Error> {
+          return analytics::OrderRouteRow{row.get<std::int64_t>(0).value(), texts.kept(row.get<std::string_view>(1).value()),
+                                          texts.kept(row.get<std::string_view>(2).value())};
+        });
+  });
+  EXPECT_TRUE(rows) << rows.error().message;
+  return rows.value_or(std::vector<analytics::OrderRouteRow>{});
+}
 
 template <class Row>
 std::vector<Row> rows_of(db::Database& database, std::string_view sql, const LogisticsPeriod& period) {
@@ -41,7 +57,8 @@ TEST(SellerSupplyPlan, ThePlanIsThatOfTheRoutesInTableOrderAndTheGroupedCounts) 
   db::Database& database = *vault.state->db;
   for (const std::uint32_t days : {7u, 30u, static_cast<std::uint32_t>(vault.days + 1)}) {
     const auto period = logistics_period(days, "windowDays").value();
-    const auto routes = rows_of<analytics::OrderRouteRow>(database, routes_in_table_order_sql, period);
+    text::TextPool texts;
+    const auto routes = routes_in_table_order(database, period, texts);
     const auto counts = rows_of<analytics::WarehouseOrdersRow>(database, grouped_warehouse_orders_sql, period);
     EXPECT_EQ(analytics::count_orders_by_warehouse(database, period.from, period.to).value(), counts) << days;
     std::vector<DemandOrder> orders;
