@@ -216,7 +216,7 @@ BENCHMARK(BM_GetWarehouseStockDistribution)->UseManualTime()->Unit(benchmark::kM
 struct Inputs {
   WarehouseDistrictMap warehouses;
   analytics::OrderRoutes routes;
-  std::vector<LogisticsDelivery> deliveries;
+  analytics::LogisticsDeliveries deliveries;
   analytics::AbcClasses abc_classes;
   analytics::SkuNames names;
   std::string error;
@@ -272,11 +272,11 @@ void BM_LogisticsOverspendPure(benchmark::State& state) {
   const Inputs& in = inputs();
   if (!in.error.empty()) return state.SkipWithError(in.error.c_str());
   for (auto _ : state) {
-    const LogisticsBaseline baseline = average_local_tariff(in.deliveries, in.warehouses);
+    const LogisticsBaseline baseline = average_local_tariff(in.deliveries.rows, in.warehouses);
     benchmark::DoNotOptimize(
-        compute_logistics_overspend(in.deliveries, baseline, in.warehouses, "", "", baseline.source));
+        compute_logistics_overspend(in.deliveries.rows, baseline, in.warehouses, "", "", baseline.source));
   }
-  state.counters["deliveries"] = static_cast<double>(in.deliveries.size());
+  state.counters["deliveries"] = static_cast<double>(in.deliveries.rows.size());
 }
 
 void BM_BreakDownRoutePure(benchmark::State& state) {

@@ -239,7 +239,7 @@ std::vector<Row> by_orders(std::vector<Row> rows, Key key) {
 }  // namespace
 
 std::expected<double, RejectedFee> LogisticsBaseline::tariff_delivery_cost(const LogisticsDelivery& delivery) const {
-  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{delivery.srid, delivery.delivery_rub});
+  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{std::string(delivery.srid), delivery.delivery_rub});
   return delivery.delivery_rub;
 }
 
@@ -368,8 +368,8 @@ std::expected<LogisticsOverspendReport, std::string> overspend_of(const Logistic
   auto deliveries = db::with_error_text(analytics::list_logistics_with_districts(database, period.from, period.to),
                                         "Ошибка чтения логистических удержаний: ");
   if (!deliveries) return std::unexpected(std::move(deliveries.error()));
-  const LogisticsBaseline baseline = average_local_tariff(*deliveries, *warehouses);
-  return compute_logistics_overspend(*deliveries, baseline, *warehouses, period.from, period.to, baseline.source);
+  const LogisticsBaseline baseline = average_local_tariff(deliveries->rows, *warehouses);
+  return compute_logistics_overspend(deliveries->rows, baseline, *warehouses, period.from, period.to, baseline.source);
 }
 
 }  // namespace

@@ -45,18 +45,6 @@ const json::RecordTable& WarehouseDistrictRow::json_table() {
   return table;
 }
 
-const json::RecordTable& LogisticsDeliveryRow::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"LogisticsDeliveryRow", {
-      field<&LogisticsDeliveryRow::srid>("srid"),
-      field<&LogisticsDeliveryRow::nm_id>("nm_id"),
-      field<&LogisticsDeliveryRow::office_name>("office_name"),
-      field<&LogisticsDeliveryRow::delivery_rub>("delivery_rub"),
-      field<&LogisticsDeliveryRow::destination_district>("destination_district", optional),
-  }};
-  return table;
-}
-
 const json::RecordTable& WarehouseOrdersRow::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WarehouseOrdersRow", {
@@ -111,9 +99,9 @@ constexpr std::string_view active_warehouses_sql =
     "SELECT office_name, federal_district FROM wb_warehouse_geo WHERE is_active = 1 ORDER BY office_name ASC";
 
 // The charges of the period, from their covering index (idx_fr_logistics_day), whose WHERE this
-// repeats word for word; their orders' districts (the last column) are added after.
+// repeats word for word; their orders' districts are added after.
 constexpr std::string_view logistics_sql =
-    "SELECT srid, nm_id, office_name, delivery_rub, NULL FROM financial_reports "
+    "SELECT srid, nm_id, office_name, delivery_rub FROM financial_reports "
     "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
     "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
 
@@ -256,27 +244,42 @@ std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_ware
       [](sqlite::Connection& connection) { return list_active_warehouse_districts(connection); });
 }
 
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
-  auto charges = connection.query_rows(logistics_sql, {date_from, date_to}, sqlite::read_record<LogisticsDeliveryRow>);
-  if (!charges) return std::unexpected(std::move(charges.error()));
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(sqlite::Connection& connection,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to) {
+  LogisticsDeliveries charges;
+  const auto charge_of = [&](const sqlite::Row& row) -> std::expected<LogisticsDeliveryRow, sqlite::Error> {
+    auto srid = row.get<std::string_view>(0);
+    if (!srid) return std::unexpected(std::move(srid.error()));
+    auto nm_id = row.get<std::int64_t>(1);
+    if (!nm_id) return std::unexpected(std::move(nm_id.error()));
+    auto office_name = row.get<std::string_view>(2);
+    if (!office_name) return std::unexpected(std::move(office_name.error()));
+    auto fee = row.get<double>(3);
+    if (!fee) return std::unexpected(std::move(fee.error()));
+    return LogisticsDeliveryRow{charges.texts.copied(*srid), *nm_id, charges.texts.kept(*office_name), *fee};
+  };
+  auto read = connection.visit_rows(logistics_sql, {date_from, date_to}, charge_of,
+                                    [&](LogisticsDeliveryRow& charge) { charges.rows.push_back(charge); });
+  if (!read) return std::unexpected(std::move(read.error()));
   const auto first = time::parse_day(date_from);
   const std::string since = first ? time::format_day(*first - std::chrono::days{order_lead_days}) : std::string(date_from);
   std::vector<std::string_view> srids;
-  srids.reserve(charges->size());
-  for (const LogisticsDeliveryRow& charge : *charges) srids.push_back(charge.srid);
-  auto districts = OrderDistricts::read(connection, srids, since, date_to);
+  srids.reserve(charges.rows.size());
+  for (const LogisticsDeliveryRow& charge : charges.rows) srids.push_back(charge.srid);
+  auto districts = OrderDistricts::read(connection, srids, since, date_to, charges.texts);
   if (!districts) return std::unexpected(std::move(districts.error()));
-  for (std::size_t at = 0; at < charges->size(); ++at) {
+  for (std::size_t at = 0; at < charges.rows.size(); ++at) {
     auto district = districts->of(at);
     if (!district) return std::unexpected(std::move(district.error()));
-    (*charges)[at].destination_district = std::move(*district);
+    charges.rows[at].destination_district = *district;
   }
   return charges;
 }
 
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    db::Database& database, std::string_view date_from, std::string_view date_to) {
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(db::Database& database,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return list_logistics_with_districts(connection, date_from, date_to);
   });

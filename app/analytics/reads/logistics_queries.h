@@ -51,16 +51,23 @@ struct WarehouseDistrictRow {
   static const json::RecordTable& json_table();
 };
 
-// A logistics charge of the realization report with the buyer's district of its order.
+// A logistics charge of the realization report with the buyer's district of its order. The texts
+// are views: of the pool of the read that answered the row (LogisticsDeliveries), or of texts that
+// outlive it.
 struct LogisticsDeliveryRow {
-  std::string srid;
+  std::string_view srid;
   std::int64_t nm_id = 0;
-  std::string office_name;
+  std::string_view office_name;
   double delivery_rub = 0;
-  std::optional<std::string> destination_district;  // none without a matched, non-empty district
+  std::optional<std::string_view> destination_district;  // none without a matched, non-empty district
 
   bool operator==(const LogisticsDeliveryRow&) const = default;
-  static const json::RecordTable& json_table();
+};
+
+// A period's logistics charges and the texts they name.
+struct LogisticsDeliveries {
+  text::TextPool texts;
+  std::vector<LogisticsDeliveryRow> rows;
 };
 
 // Shipping warehouse → buyer's district of one order. The texts are views: of the pool of the read
@@ -141,10 +148,12 @@ std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_ware
 // covering index; the orders of the period and the month before it are read at once and every
 // other order is looked up by its srid, so that a month of a large cabinet's charges costs no
 // look-up each.
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to);
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    db::Database& database, std::string_view date_from, std::string_view date_to);
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(sqlite::Connection& connection,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to);
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(db::Database& database,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to);
 
 // The positive stock of each product on the table's latest date, saturated at 4 294 967 295.
 std::expected<ProductStock, sqlite::Error> list_latest_product_stock(sqlite::Connection& connection);

@@ -20,19 +20,22 @@ std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(has
 
 }  // namespace
 
-OrderDistricts::OrderDistricts(sqlite::Statement lookup, std::span<const std::string_view> srids)
+OrderDistricts::OrderDistricts(sqlite::Statement lookup, std::span<const std::string_view> srids,
+                               text::TextPool& texts)
     : lookup_(std::move(lookup)),
       srids_(srids),
       districts_of_(srids.size(), unread),
       first_of_(srids.size(), 0),
-      slots_(std::bit_ceil(std::max<std::size_t>(srids.size() * 2, 16))) {}
+      slots_(std::bit_ceil(std::max<std::size_t>(srids.size() * 2, 16))),
+      texts_(texts) {}
 
 std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connection& connection,
                                                                   std::span<const std::string_view> srids,
-                                                                  std::string_view since, std::string_view until) {
+                                                                  std::string_view since, std::string_view until,
+                                                                  text::TextPool& texts) {
   auto lookup = connection.prepare(srid_sql);
   if (!lookup) return std::unexpected(std::move(lookup.error()));
-  OrderDistricts districts(std::move(*lookup), srids);
+  OrderDistricts districts(std::move(*lookup), srids, texts);
   for (std::size_t at = 0; at < srids.size(); ++at) {
     if (srids[at].empty()) continue;
     Slot& slot = districts.slot_of(srids[at]);
@@ -58,7 +61,7 @@ std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connec
   }
 }
 
-std::expected<std::optional<std::string>, sqlite::Error> OrderDistricts::of(std::size_t at) {
+std::expected<std::optional<std::string_view>, sqlite::Error> OrderDistricts::of(std::size_t at) {
   const std::uint32_t first = first_of_[at];
   if (first == 0) return std::nullopt;
   std::int32_t& place = districts_of_[first - 1];
@@ -72,12 +75,14 @@ std::expected<std::optional<std::string>, sqlite::Error> OrderDistricts::of(std:
   return districts_[static_cast<std::size_t>(place - 1)];
 }
 
-std::expected<std::string, sqlite::Error> OrderDistricts::looked_up(std::string_view srid) {
+std::expected<std::string_view, sqlite::Error> OrderDistricts::looked_up(std::string_view srid) {
   if (auto bound = lookup_.bind({srid}); !bound) return std::unexpected(std::move(bound.error()));
   auto stepped = lookup_.step();
   if (!stepped) return std::unexpected(std::move(stepped.error()));
-  if (!*stepped) return std::string();
-  return lookup_.row().get<std::string>(0);
+  if (!*stepped) return std::string_view();
+  auto district = lookup_.row().get<std::string_view>(0);
+  if (!district) return std::unexpected(std::move(district.error()));
+  return texts_.kept(*district);
 }
 
 OrderDistricts::Slot& OrderDistricts::slot_of(std::string_view srid) {
@@ -93,7 +98,7 @@ OrderDistricts::Slot& OrderDistricts::slot_of(std::string_view srid) {
 std::int32_t OrderDistricts::interned(std::string_view district) {
   if (district.empty()) return empty;
   if (const auto found = district_places_.find(district); found != district_places_.end()) return found->second;
-  const std::string_view kept = districts_.emplace_back(district);
+  const std::string_view kept = districts_.emplace_back(texts_.kept(district));
   const auto place = static_cast<std::int32_t>(districts_.size());
   district_places_.emplace(kept, place);
   return place;

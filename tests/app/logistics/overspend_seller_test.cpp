@@ -13,7 +13,7 @@
 
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/overspend.h"
-#include "core/sqlite/record_row.h"
+#include "core/text/text_pool.h"
 #include "tests/app/support/seller_vault_fixture.h"
 
 namespace quillon::logistics {
@@ -36,9 +36,16 @@ class SellerOverspend : public ::testing::Test {
   static LogisticsOverspendReport joined_report(std::uint32_t days) {
     const auto period = logistics_period(days, "periodDays").value();
     const auto warehouses = read_warehouse_district_map(*state().db).value();
+    text::TextPool texts;
     auto deliveries = state().db->with_connection([&](sqlite::Connection& connection) {
-      return connection.query_rows(joined_charges_sql, {period.from, period.to},
-                                   sqlite::read_record<LogisticsDelivery>);
+      return connection.query_rows(
+          joined_charges_sql, {period.from, period.to},
+          [&](const sqlite::Row& row) -> std::expected<LogisticsDelivery, sqlite::Error> {
+            const auto district = row.get<std::optional<std::string_view>>(4).value();
+            return LogisticsDelivery{texts.copied(row.get<std::string_view>(0).value()), row.get<std::int64_t>(1).value(),
+                                     texts.kept(row.get<std::string_view>(2).value()), row.get<double>(3).value(),
+                                     district ? std::optional(texts.kept(*district)) : std::nullopt};
+          });
     });
     EXPECT_TRUE(deliveries) << deliveries.error().message;
     const auto rows = deliveries.value_or(std::vector<LogisticsDelivery>{});

@@ -137,7 +137,8 @@ TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrictHoweverLong
     rows.push_back(row);
   }
   ok(insert_financial_report_rows(db(), rows));
-  auto listed = ok(list_logistics_with_districts(db(), "2024-05-01", "2024-05-02"));
+  const auto charges = ok(list_logistics_with_districts(db(), "2024-05-01", "2024-05-02"));
+  auto listed = charges.rows;
   std::ranges::sort(listed, {}, &LogisticsDeliveryRow::srid);
   EXPECT_EQ(listed, (std::vector<LogisticsDeliveryRow>{{"", 5, "Коледино", 50, std::nullopt},
                                                        {"last-year", 5, "Коледино", 50, "ПФО"},
