@@ -5,7 +5,9 @@
 // through the dispatcher, and beside it, as its baseline, the statements it ran (traced) are run
 // again through the bare SQLite API: the same rows by the same indexes, without the code around
 // them. Per command: its time (`command_ms`, the mean of up to three calls, fewer when one takes
-// over two seconds), the bare statements' (`bare_ms`) and the ratio (`over_bare`), the number of
+// over two seconds) and that of its first call (`first_ms`: a command that keeps its report for the
+// page's next call of the same period answers the later calls from it), the bare statements'
+// (`bare_ms`) and the ratio (`over_bare`), the number of
 // statements, and the answer's size (`answer_kib`). At the end a table of every command beside the
 // goals (each native read ≤ 300 ms, each answer ≤ 1 MB) and how many meet them. The days are the
 // vault's: its last day stands for the pages' yesterday. Run under `taskset -c 0,1`.
@@ -198,6 +200,7 @@ struct Measured {
   const PageCall* call;
   std::string arguments;
   double command_ms = 0;
+  double first_ms = 0;
   double bare_ms = 0;
   std::size_t statements = 0;
   std::size_t answer_bytes = 0;
@@ -242,7 +245,9 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
       webview::Answer answer;
       {
         const StatementRecording recording;
-        measured.command_ms += milliseconds_of([&] { answer = bench.caller->call(call->command, measured.arguments); });
+        const double call_ms = milliseconds_of([&] { answer = bench.caller->call(call->command, measured.arguments); });
+        if (done == 0) measured.first_ms = call_ms;
+        measured.command_ms += call_ms;
         statements = recording.statements();
       }
       measured.answer_bytes = answer.body.size();
@@ -262,6 +267,7 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
   }
   if (!measured.failure.empty()) state.SetLabel("failed: " + measured.failure);
   state.counters["command_ms"] = measured.command_ms;
+  state.counters["first_ms"] = measured.first_ms;
   state.counters["bare_ms"] = measured.bare_ms;
   if (measured.statements > 0) state.counters["over_bare"] = measured.command_ms / measured.bare_ms;
   state.counters["statements"] = static_cast<double>(measured.statements);
@@ -272,8 +278,8 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
 std::string yes_no(bool met) { return met ? "yes" : "NO"; }
 
 void print_goals(const std::vector<Measured>& measured) {
-  fmt::print("\n{:<11} {:<34} {:>10} {:>9} {:>8} {:>6} {:>11}  {:<9} {:<7}\n", "page", "command", "ms", "bare ms",
-             "× bare", "stmts", "answer KiB", "≤ 300 ms", "≤ 1 MB");
+  fmt::print("\n{:<11} {:<34} {:>10} {:>9} {:>9} {:>8} {:>6} {:>11}  {:<9} {:<7}\n", "page", "command", "ms",
+             "first ms", "bare ms", "× bare", "stmts", "answer KiB", "≤ 300 ms", "≤ 1 MB");
   std::size_t fast = 0;
   std::size_t small = 0;
   for (const Measured& each : measured) {
@@ -283,8 +289,8 @@ void print_goals(const std::vector<Measured>& measured) {
     small += in_size ? 1 : 0;
     // A command that ran no statement has no baseline.
     const std::string ratio = each.statements > 0 ? fmt::format("{:.1f}", each.command_ms / each.bare_ms) : "-";
-    fmt::print("{:<11} {:<34} {:>10.1f} {:>9.1f} {:>8} {:>6} {:>11.1f}  {:<9} {:<7}{}\n", each.call->page,
-               each.call->command, each.command_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
+    fmt::print("{:<11} {:<34} {:>10.1f} {:>9.1f} {:>9.1f} {:>8} {:>6} {:>11.1f}  {:<9} {:<7}{}\n", each.call->page,
+               each.call->command, each.command_ms, each.first_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
                each.failure.empty() ? "" : "  failed: " + each.failure);
   }
   fmt::print("\n{} of {} commands answer within {:.0f} ms; {} of {} answer at most 1 MB\n", fast, measured.size(), goal_ms,

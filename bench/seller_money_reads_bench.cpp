@@ -159,6 +159,7 @@ BENCHMARK(BM_MoneyOverviewOf90Days)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // The page's second read of a period, against its first.
 void BM_HeatmapAfterTheOverview(benchmark::State& state) {
+  if (seller().state) (void)logistics::get_money_overview(std::nullopt, *seller().state);
   against_bare(
       state, 300,
       [&](app::AppState& app) { return failure_of(logistics::get_heatmap_rub(std::nullopt, app)); },
