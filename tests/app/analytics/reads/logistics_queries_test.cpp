@@ -36,7 +36,9 @@ TEST_F(LogisticsQueriesTest, OrderRoutesAreTheRussianOrdersNotCancelled) {
   order("c", "Коледино", "Казахстан", "");
   order("d", "Коледино", "Россия", "ЦФО", true);
   order("e", "Коледино", "Россия", "ЦФО", false, "2024-05-02");
-  auto routes = ok(list_order_routes(db(), "2024-05-01", "2024-05-01")).rows;
+  // The rows' texts live in the pool of the read they came with.
+  OrderRoutes read = ok(list_order_routes(db(), "2024-05-01", "2024-05-01"));
+  std::vector<OrderRouteRow>& routes = read.rows;
   std::ranges::sort(routes, {}, &OrderRouteRow::warehouse);
   EXPECT_EQ(routes, (std::vector<OrderRouteRow>{{1, "Казань", "ПФО"}, {1, "Коледино", "ЦФО"}}));
 }
