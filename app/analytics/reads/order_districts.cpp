@@ -18,6 +18,10 @@ std::uint64_t hash_of(std::string_view srid) { return std::hash<std::string_view
 // The half of a hash that the slot's place does not already tell.
 std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
+// How many srids ahead of the one going in the table its slot is fetched: enough for the memory
+// to answer while the probes between run.
+constexpr std::size_t fetched_ahead = 16;
+
 }  // namespace
 
 OrderDistricts::OrderDistricts(sqlite::Statement lookup, std::span<const std::string_view> srids,
@@ -36,10 +40,14 @@ std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connec
   auto lookup = connection.prepare(srid_sql);
   if (!lookup) return std::unexpected(std::move(lookup.error()));
   OrderDistricts districts(std::move(*lookup), srids, texts);
+  // The hashes first, so that each srid's slot is fetched from memory while those before it go in.
+  std::vector<std::uint64_t> hashes(srids.size());
+  for (std::size_t at = 0; at < srids.size(); ++at) hashes[at] = hash_of(srids[at]);
   for (std::size_t at = 0; at < srids.size(); ++at) {
+    if (at + fetched_ahead < srids.size()) districts.fetch_slot(hashes[at + fetched_ahead]);
     if (srids[at].empty()) continue;
-    Slot& slot = districts.slot_of(srids[at]);
-    if (slot.srid == 0) slot = {tag_of(hash_of(srids[at])), static_cast<std::uint32_t>(at + 1)};
+    Slot& slot = districts.slot_of(srids[at], hashes[at]);
+    if (slot.srid == 0) slot = {tag_of(hashes[at]), static_cast<std::uint32_t>(at + 1)};
     districts.first_of_[at] = slot.srid;
   }
   auto span = connection.prepare(span_sql);
@@ -53,7 +61,7 @@ std::expected<OrderDistricts, sqlite::Error> OrderDistricts::read(sqlite::Connec
     auto srid = row.get<std::string_view>(0);
     if (!srid) return std::unexpected(std::move(srid.error()));
     if (srid->empty()) continue;
-    const Slot& slot = districts.slot_of(*srid);
+    const Slot& slot = districts.slot_of(*srid, hash_of(*srid));
     if (slot.srid == 0) continue;  // an order no charge names
     auto district = row.get<std::string_view>(1);
     if (!district) return std::unexpected(std::move(district.error()));
@@ -85,8 +93,9 @@ std::expected<std::string_view, sqlite::Error> OrderDistricts::looked_up(std::st
   return texts_.kept(*district);
 }
 
-OrderDistricts::Slot& OrderDistricts::slot_of(std::string_view srid) {
-  const std::uint64_t hash = hash_of(srid);
+void OrderDistricts::fetch_slot(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+
+OrderDistricts::Slot& OrderDistricts::slot_of(std::string_view srid, std::uint64_t hash) {
   const std::uint32_t tag = tag_of(hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {

@@ -50,8 +50,10 @@ class OrderDistricts {
 
   OrderDistricts(sqlite::Statement lookup, std::span<const std::string_view> srids, text::TextPool& texts);
 
-  // The slot of `srid`, or the free slot where it would go.
-  Slot& slot_of(std::string_view srid);
+  // The slot of `srid`, whose hash is `hash`, or the free slot where it would go.
+  Slot& slot_of(std::string_view srid, std::uint64_t hash);
+  // Asks the memory for the first slot a srid of `hash` probes, without waiting for it.
+  void fetch_slot(std::uint64_t hash) const;
   // The district place kept for the srid of a slot in use.
   std::int32_t& district_of(const Slot& slot) { return districts_of_[slot.srid - 1]; }
   // The district of the order `srid` in the srid index, kept in the pool; empty when there is none.
