@@ -5,7 +5,9 @@
 // through the dispatcher, and beside it, as its baseline, the statements it ran (traced) are run
 // again through the bare SQLite API: the same rows by the same indexes, without the code around
 // them. Per command: its time (`command_ms`, the mean of up to three calls, fewer when one takes
-// over two seconds), the bare statements' (`bare_ms`) and the ratio (`over_bare`), the number of
+// over two seconds) and that of its first call (`first_ms`: a command that keeps its report for the
+// page's next call of the same period answers the later calls from it), the bare statements'
+// (`bare_ms`) and the ratio (`over_bare`), the number of
 // statements, and the answer's size (`answer_kib`). At the end a table of every command beside the
 // goals (each native read ≤ 300 ms, each answer ≤ 1 MB) and how many meet them. The days are the
 // vault's: its last day stands for the pages' yesterday. Run under `taskset -c 0,1`.
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -97,6 +100,13 @@ std::string metric_query(const Days& days) {
   return fmt::format(R"({{{},"search":"","filters":[],"sort":[{{"column":"date","direction":"desc"}}]}})", days.span(29));
 }
 
+// The journal tab's filter with nothing chosen, `limit` as JSON (a page's 50, or null for its totals).
+std::string journal_filter(std::string_view limit) {
+  return fmt::format(R"({{"date_from":null,"date_to":null,"direction":null,"account_id":null,"category_id":null,)"
+                     R"("counterparty_id":null,"search":null,"limit":{},"offset":null}})",
+                     limit);
+}
+
 // As the pages call them (their order within a page is the order they ask).
 const std::vector<PageCall>& page_calls() {
   static const std::vector<PageCall> calls = {
@@ -162,7 +172,8 @@ const std::vector<PageCall>& page_calls() {
       {"logistics", "get_heatmap_rub", [](const Days&) { return std::string(R"({"periodDays":30})"); }},
       {"logistics", "save_localization_snapshot", none},
       {"logistics", "get_warehouse_speed_report_v2", [](const Days&) { return std::string(R"({"refreshId":null})"); }},
-      {"logistics", "get_supply_plan", [](const Days&) { return std::string(R"({"windowDays":60})"); }},
+      {"logistics", "get_supply_plan_page",
+       [](const Days&) { return std::string(R"({"windowDays":60,"filter":"all","offset":0,"limit":100})"); }},
       {"data", "get_campaign_stats", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"data", "get_stocks_products", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"data", "get_stocks_sizes_offices", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
@@ -172,7 +183,7 @@ const std::vector<PageCall>& page_calls() {
        [](const Days& d) {
          return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", metric_query(d));
        }},
-      {"actions", "get_campaign_stats",
+      {"actions", "get_campaign_ids",
        [](const Days& d) { return fmt::format(R"({{"dateFrom":"{}","dateTo":"{}"}})", d.before(89), d.today()); }},
       {"finances", "dds_get_overview", [](const Days& d) { return fmt::format("{{{}}}", d.quarter()); }},
       {"finances", "dds_get_pnl", [](const Days& d) { return fmt::format("{{{}}}", d.year()); }},
@@ -180,11 +191,9 @@ const std::vector<PageCall>& page_calls() {
       {"finances", "dds_get_accounts", none},
       {"finances", "dds_get_categories", none},
       {"finances", "dds_get_counterparties", none},
-      {"finances", "dds_list_transactions",
-       [](const Days&) {
-         return std::string(R"({"filter":{"date_from":null,"date_to":null,"direction":null,"account_id":null,)"
-                            R"("category_id":null,"counterparty_id":null,"search":null,"limit":null,"offset":null}})");
-       }},
+      {"finances", "dds_journal_totals", [](const Days&) { return fmt::format(R"({{"filter":{}}})", journal_filter("null")); }},
+      {"finances", "dds_journal_page",
+       [](const Days&) { return fmt::format(R"({{"filter":{},"after":null,"before":null}})", journal_filter("50")); }},
       {"finances", "compute_cash_bridge", [](const Days&) { return std::string(R"({"scenarioId":null,"stressPct":null})"); }},
       {"finances", "cash_bridge_list_scenarios", none},
       {"finances", "cash_bridge_list_recurring", none},
@@ -212,6 +221,7 @@ struct Measured {
   const PageCall* call;
   std::string arguments;
   double command_ms = 0;
+  double first_ms = 0;
   double bare_ms = 0;
   std::size_t statements = 0;
   std::size_t answer_bytes = 0;
@@ -256,7 +266,9 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
       webview::Answer answer;
       {
         const StatementRecording recording;
-        measured.command_ms += milliseconds_of([&] { answer = bench.caller->call(call->command, measured.arguments); });
+        const double call_ms = milliseconds_of([&] { answer = bench.caller->call(call->command, measured.arguments); });
+        if (done == 0) measured.first_ms = call_ms;
+        measured.command_ms += call_ms;
         statements = recording.statements();
       }
       measured.answer_bytes = answer.body.size();
@@ -276,6 +288,7 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
   }
   if (!measured.failure.empty()) state.SetLabel("failed: " + measured.failure);
   state.counters["command_ms"] = measured.command_ms;
+  state.counters["first_ms"] = measured.first_ms;
   state.counters["bare_ms"] = measured.bare_ms;
   if (measured.statements > 0) state.counters["over_bare"] = measured.command_ms / measured.bare_ms;
   state.counters["statements"] = static_cast<double>(measured.statements);
@@ -286,8 +299,8 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
 std::string yes_no(bool met) { return met ? "yes" : "NO"; }
 
 void print_goals(const std::vector<Measured>& measured) {
-  fmt::print("\n{:<11} {:<34} {:>10} {:>9} {:>8} {:>6} {:>11}  {:<9} {:<7}\n", "page", "command", "ms", "bare ms",
-             "× bare", "stmts", "answer KiB", "≤ 300 ms", "≤ 1 MB");
+  fmt::print("\n{:<11} {:<34} {:>10} {:>9} {:>9} {:>8} {:>6} {:>11}  {:<9} {:<7}\n", "page", "command", "ms",
+             "first ms", "bare ms", "× bare", "stmts", "answer KiB", "≤ 300 ms", "≤ 1 MB");
   std::size_t fast = 0;
   std::size_t small = 0;
   for (const Measured& each : measured) {
@@ -297,8 +310,8 @@ void print_goals(const std::vector<Measured>& measured) {
     small += in_size ? 1 : 0;
     // A command that ran no statement has no baseline.
     const std::string ratio = each.statements > 0 ? fmt::format("{:.1f}", each.command_ms / each.bare_ms) : "-";
-    fmt::print("{:<11} {:<34} {:>10.1f} {:>9.1f} {:>8} {:>6} {:>11.1f}  {:<9} {:<7}{}\n", each.call->page,
-               label_of(*each.call), each.command_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
+    fmt::print("{:<11} {:<34} {:>10.1f} {:>9.1f} {:>9.1f} {:>8} {:>6} {:>11.1f}  {:<9} {:<7}{}\n", each.call->page,
+               label_of(*each.call), each.command_ms, each.first_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
                each.failure.empty() ? "" : "  failed: " + each.failure);
   }
   fmt::print("\n{} of {} commands answer within {:.0f} ms; {} of {} answer at most 1 MB\n", fast, measured.size(), goal_ms,

@@ -89,13 +89,15 @@ std::expected<bool, std::string> clear_wb_token_in(const fs::path& path) {
 }
 
 // What the application keeps in memory of the cabinet's data, once its tables are empty: the last
-// run in the status and today's live view, which no request begun before now may put back.
+// run in the status, today's live view, which no request begun before now may put back, and the
+// statement previewed against the old journal.
 void forget_cabinet_run(AppState& state) {
   state.app_status.with([](AppStatus& status) {
     status.last_sync.reset();
     ++status.cabinet_wipes;
   });
   state.realtime_cache.replace(nullptr);
+  state.kept_statement.replace(nullptr);
 }
 
 }  // namespace

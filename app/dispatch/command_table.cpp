@@ -37,6 +37,7 @@
 #include "app/ledger/commands/rule_commands.h"
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/ledger/import/spreadsheet_import.h"
+#include "app/ledger/import/kept_statement.h"
 #include "app/ledger/import/statement_import.h"
 #include "app/logistics/districts.h"
 #include "app/logistics/localization_commands.h"
@@ -45,6 +46,7 @@
 #include "app/logistics/stock_distribution.h"
 #include "app/logistics/stockout.h"
 #include "app/logistics/supply_plan.h"
+#include "app/logistics/supply_plan_page.h"
 #include "app/promotions/promotion_commands.h"
 #include "app/raw/materialize_command.h"
 #include "app/raw/raw_commands.h"
@@ -185,6 +187,7 @@ std::vector<CommandEntry> build_table() {
 
       // Marketplace tables
       command("get_campaign_stats", Run::sync, date_range, analytics::get_campaign_stats),
+      command("get_campaign_ids", Run::sync, date_range, analytics::get_campaign_ids),
       command("get_stocks_products", Run::sync, date_range, analytics::get_stocks_products),
       command("get_stocks_sizes_offices", Run::sync, date_range, analytics::get_stocks_sizes_offices),
       command("get_orders_dt_stats", Run::sync,
@@ -245,6 +248,12 @@ std::vector<CommandEntry> build_table() {
       command("dds_delete_counterparty", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_counterparty),
       command("dds_list_transactions", Run::sync, arguments<std::optional<ledger::DdsTransactionFilter>>("filter"),
               ledger::dds_list_transactions),
+      command("dds_journal_page", Run::sync,
+              arguments<std::optional<ledger::DdsTransactionFilter>, std::optional<ledger::JournalKey>,
+                        std::optional<ledger::JournalKey>>("filter", "after", "before"),
+              ledger::dds_journal_page),
+      command("dds_journal_totals", Run::sync, arguments<std::optional<ledger::DdsTransactionFilter>>("filter"),
+              ledger::dds_journal_totals),
       command("dds_save_transaction", Run::sync, arguments<ledger::DdsTransactionRow>("tx"),
               ledger::dds_save_transaction),
       command("dds_delete_transaction", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_transaction),
@@ -254,6 +263,17 @@ std::vector<CommandEntry> build_table() {
               arguments<std::vector<ledger::DdsParsedTransaction>, std::int64_t, std::optional<std::string>>(
                   "transactions", "accountId", "rawRefSha"),
               ledger::dds_import_statement),
+      command("dds_preview_statement", Run::sync,
+              arguments<std::vector<std::uint8_t>, std::string, std::optional<std::uint32_t>>("fileBytes", "bank",
+                                                                                               "limit"),
+              ledger::dds_preview_statement),
+      command("dds_statement_rows", Run::sync,
+              arguments<std::string, std::uint32_t, std::optional<std::uint32_t>>("previewId", "offset", "limit"),
+              ledger::dds_statement_rows),
+      command("dds_import_kept_statement", Run::sync,
+              arguments<std::string, std::int64_t, std::vector<ledger::StatementCategoryChoice>>("previewId", "accountId",
+                                                                                                "choices"),
+              ledger::dds_import_kept_statement),
       command("dds_preview_import_rows", Run::sync, arguments<std::vector<ledger::DdsImportRow>>("rows"),
               ledger::dds_preview_import_rows),
       command("dds_commit_import_rows", Run::sync,
@@ -415,6 +435,10 @@ std::vector<CommandEntry> build_table() {
       command("get_heatmap_rub", Run::sync, period_days, logistics::get_heatmap_rub),
       command("get_supply_plan", Run::sync, arguments<std::optional<std::uint32_t>>("windowDays"),
               logistics::get_supply_plan),
+      command("get_supply_plan_page", Run::sync,
+              arguments<std::optional<std::uint32_t>, std::optional<std::string>, std::optional<std::uint32_t>,
+                        std::optional<std::uint32_t>>("windowDays", "filter", "offset", "limit"),
+              logistics::get_supply_plan_page),
       command("get_warehouse_stock_distribution", Run::sync, no_arguments, logistics::get_warehouse_stock_distribution),
       command("get_warehouse_distribution_live", Run::async, no_arguments, logistics::get_warehouse_distribution_live),
       command("sync_office_stocks", Run::async, no_arguments, sync::sync_office_stocks),

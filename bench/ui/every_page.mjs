@@ -1,6 +1,7 @@
 // Every page of the interface, its tabs and sub-tabs, its main dialogs, and a period change and a
-// filter where the page has them (on the reputation tab a year too, and the reviews' next page),
-// in Chromium over a large seller's whole vault
+// filter where the page has them (on the reputation tab a year too, and the reviews' next page; the
+// journal's next page and the preview of a 5,000-line bank statement), in Chromium over a large
+// seller's whole vault
 // (bench/support/seller_home.mjs: the one SELLER_VAULT_HOME names, else made now, 1,000 products ×
 // 365 days unless SELLER_VAULT_SIZE says "<products>x<days>"), the real binary serving the built
 // interface. Each step is timed from its click (or the navigation, for the data page, which the menu
@@ -188,11 +189,40 @@ async function finances() {
     await step(`finances: ${name}`, tab(name), { other: ["get_constants", {}] });
   }
   await showTab("Журнал");
+  await step("finances: journal next page", button("След. →"), { needed: "dds_journal_page" });
   await step("finances: journal search", async () => {
     await (await find(page.getByPlaceholder("по назначению / контрагенту"))).fill("аренда");
     await (await find(page.getByRole("button", { name: "Применить", exact: true }))).click();
   });
   await dialog("finances: a new operation", button("+ Добавить операцию"));
+  await tab("Импорт")();
+  await (await find(page.getByLabel("Что импортируем"))).selectOption("bank");
+  await step(
+    `finances: statement preview of ${STATEMENT_LINES} lines`,
+    async () => {
+      // The file input is hidden behind its drop zone: it is there, not seen.
+      const input = page.getByTestId("file-input").first();
+      await input.waitFor({ state: "attached", timeout: FIND_MS });
+      await input.setInputFiles({ name: "statement.csv", mimeType: "text/csv", buffer: tochkaStatement(STATEMENT_LINES) });
+    },
+    { needed: "dds_preview_statement" },
+  );
+}
+
+const STATEMENT_LINES = 5000;
+
+/** A Tochka statement of `lines` operations (a credit or a debit each, on the days of 2024), in its own layout. */
+function tochkaStatement(lines) {
+  const header = "Дата операции;Счёт;Валюта;Вид;Код;Направление;Сумма;c7;c8;c9;Назначение платежа;Плательщик;Счёт плательщика;ИНН плательщика;c14;c15;c16;c17;c18;Получатель;Счёт получателя;ИНН получателя";
+  const rows = Array.from({ length: lines }, (_, n) => {
+    const day = new Date(Date.UTC(2024, 0, 1 + (n % 366)));
+    const date = `${String(day.getUTCDate()).padStart(2, "0")}.${String(day.getUTCMonth() + 1).padStart(2, "0")}.${day.getUTCFullYear()}`;
+    const amount = `${100 + n},${String(n % 100).padStart(2, "0")}`;
+    return n % 3 === 0
+      ? `${date};;;;;Зачисление;${amount};;;;Оплата по договору ${n};ООО Покупатель ${n % 40};;77${String(n % 40).padStart(8, "0")};;;;;;;;`
+      : `${date};;;;;Списание;-${amount};;;;Аренда склада ${n};;;;;;;;;ИП Поставщик ${n % 60};;50${String(n % 60).padStart(10, "0")}`;
+  });
+  return Buffer.from(`\ufeff${[header, ...rows].join("\r\n")}\r\n`);
 }
 
 async function alerts() {

@@ -13,8 +13,11 @@ beforeEach(() => {
 
 // Commands that only native code or older pages call.
 const NOT_CALLED_BY_THE_INTERFACE = [
+  "dds_import_statement",
+  "dds_parse_statement",
   "first_time_complete",
   "get_reputation_abc",
+  "get_supply_plan",
   "list_rating_history",
   "list_response_queue",
   "list_warehouse_speed_refreshes",
@@ -29,7 +32,7 @@ const NOT_CALLED_BY_THE_INTERFACE = [
 describe("wrappers", () => {
   it("cover exactly the commands the interface calls", () => {
     const called = [...commandClasses().keys()].filter((name) => !NOT_CALLED_BY_THE_INTERFACE.includes(name));
-    expect(called).toHaveLength(190);
+    expect(called).toHaveLength(194);
     expect(Object.keys(commands).sort()).toEqual([...called].sort());
   });
 
