@@ -1,7 +1,9 @@
 // The ledger journal over a generated ledger of 100 000 transactions in two years (bench/support):
 // the whole journal listed as JSON as the list command writes it (straight from the rows), a
-// searched page of 50 the same way, and reclassification of every row with 50 rules. Each reports `x_bare_sql`, its time over that of the bare SQL it runs (the same
-// statements stepped without mapping, matching or writing), measured in the same run.
+// searched page of 50 the same way, the journal tab's page of 50 by key half-way down and its
+// totals, and reclassification of every row with 50 rules. Each reports `x_bare_sql`, its time
+// over that of the bare SQL it runs (the same statements stepped without mapping, matching or
+// writing), measured in the same run; the journal tab's page aims at 3 at most.
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "app/ledger/store/mapping_rules.h"
 #include "app/ledger/store/transactions.h"
+#include "bench/support/bare_journal.h"
 #include "bench/support/generated_ledger.h"
 #include "bench/support/timing.h"
 #include "core/sqlite/transaction.h"
@@ -35,13 +38,7 @@ void step_bare(db::Database& database, const std::string& sql, sqlite::Params pa
   });
 }
 
-const std::string journal_sql =
-    "SELECT t.id, t.date, t.direction, t.amount, t.account_id, t.to_account_id, t.category_id, t.counterparty_id, "
-    "COALESCE(t.description, ''), t.payment_status, t.expected_date, t.doc_number, t.comment, t.source, "
-    "t.import_hash, t.created_at, a.name, a2.name, c.name, cp.name FROM dds_transactions t "
-    "LEFT JOIN dds_accounts a ON a.id = t.account_id LEFT JOIN dds_accounts a2 ON a2.id = t.to_account_id "
-    "LEFT JOIN dds_categories c ON c.id = t.category_id "
-    "LEFT JOIN dds_counterparties cp ON cp.id = t.counterparty_id WHERE 1=1";
+const std::string& journal_sql = bench::bare_journal_select;
 
 // Runs the benchmark's loop over `measured`, then times `bare` as often and reports the ratio.
 template <class Measured, class Bare>
@@ -87,6 +84,53 @@ void BM_SearchedPageOf50(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_SearchedPageOf50)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The key of the row half-way down the journal, where a page by offset would step over 50 000 rows.
+JournalKey middle_key(db::Database& database) {
+  DdsTransactionFilter filter;
+  filter.limit = 1;
+  filter.offset = 50'000;
+  auto rows = list_dds_transactions(database, filter);
+  if (!rows || rows->empty()) return {};
+  return {rows->front().date, rows->front().id.value_or(0)};
+}
+
+void BM_JournalTabPageOf50ByKey(benchmark::State& state) {
+  if (!ledger().database()) return state.SkipWithError(ledger().error().c_str());
+  db::Database& database = *ledger().database();
+  const JournalKey key = middle_key(database);
+  DdsTransactionFilter filter;
+  filter.limit = 50;
+  std::size_t written = 0;
+  run_against_bare(
+      state,
+      [&] {
+        auto text = list_journal_page_json(database, filter, key, std::nullopt);
+        if (!text) return state.SkipWithError(text.error().message.c_str());
+        written = text->size();
+        benchmark::DoNotOptimize(text);
+      },
+      [&] {
+        step_bare(database, journal_sql + " AND (t.date, t.id) < (?, ?) ORDER BY t.date DESC, t.id DESC LIMIT ?",
+                  {key.date, key.id, 50});
+      });
+  state.counters["json_kb"] = static_cast<double>(written) / 1e3;
+}
+BENCHMARK(BM_JournalTabPageOf50ByKey)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_JournalTabTotals(benchmark::State& state) {
+  if (!ledger().database()) return state.SkipWithError(ledger().error().c_str());
+  db::Database& database = *ledger().database();
+  run_against_bare(
+      state,
+      [&] {
+        auto totals = sum_journal(database, {});
+        if (!totals) return state.SkipWithError(totals.error().message.c_str());
+        benchmark::DoNotOptimize(totals);
+      },
+      [&] { step_bare(database, "SELECT t.amount, t.direction FROM dds_transactions t", {}); });
+}
+BENCHMARK(BM_JournalTabTotals)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // 50 rules, most of which match few rows, so that a row is usually tried against many of them.
 void save_rules(db::Database& database) {

@@ -22,6 +22,7 @@
 #include "app/analytics/reads/logistics_queries.h"
 #include "app/logistics/localization_commands.h"
 #include "app/logistics/office_stock_sync.h"
+#include "app/logistics/logistics_memos.h"
 #include "app/logistics/overspend.h"
 #include "app/logistics/stock_distribution.h"
 #include "app/logistics/stockout.h"
@@ -162,8 +163,11 @@ void BM_SimulateLocalization(benchmark::State& state) {
   });
 }
 
+// Each run reads its period anew, as the first of the page's two reads does: the report kept for
+// the heat map is dropped first.
 void BM_GetMoneyOverview(benchmark::State& state) {
   compare(state, charges_sql, {days_ago(30), days_ago(0)}, [](app::AppState& app) {
+    app.logistics_memos = new_logistics_memos();
     return get_money_overview(std::nullopt, app);
   });
 }
@@ -192,8 +196,10 @@ void BM_EvaluateStockoutsNow(benchmark::State& state) {
   compare(state, office_stock_sql, {}, [](app::AppState& app) { return evaluate_stockouts_now(app, {}); });
 }
 
+// Each run computes the plan anew, the one kept from the run before dropped.
 void BM_GetSupplyPlan(benchmark::State& state) {
   compare(state, routes_sql, {days_ago(60), days_ago(0)}, [](app::AppState& app) {
+    app.logistics_memos = new_logistics_memos();
     return get_supply_plan(std::nullopt, app);
   });
 }
@@ -209,8 +215,8 @@ BENCHMARK(BM_GetWarehouseStockDistribution)->UseManualTime()->Unit(benchmark::kM
 // The rows the pure computations take, read once.
 struct Inputs {
   WarehouseDistrictMap warehouses;
-  std::vector<OrderRoute> routes;
-  std::vector<LogisticsDelivery> deliveries;
+  analytics::OrderRoutes routes;
+  analytics::LogisticsDeliveries deliveries;
   analytics::AbcClasses abc_classes;
   analytics::SkuNames names;
   std::string error;
@@ -247,9 +253,9 @@ void BM_ComputeLocalizationIndexPure(benchmark::State& state) {
   if (!in.error.empty()) return state.SkipWithError(in.error.c_str());
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        compute_localization_index(in.routes, {in.warehouses, in.abc_classes, in.names}, "", "", ""));
+        compute_localization_index(in.routes.rows, {in.warehouses, in.abc_classes, in.names}, "", "", ""));
   }
-  state.counters["orders"] = static_cast<double>(in.routes.size());
+  state.counters["orders"] = static_cast<double>(in.routes.rows.size());
 }
 
 void BM_SimulateLocalizationPure(benchmark::State& state) {
@@ -258,7 +264,7 @@ void BM_SimulateLocalizationPure(benchmark::State& state) {
   const std::vector<SimulationInput> lines = fifty_lines();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        simulate_localization_impact(in.routes, {in.warehouses, in.abc_classes, in.names}, lines, 60.0, 91));
+        simulate_localization_impact(in.routes.rows, {in.warehouses, in.abc_classes, in.names}, lines, 60.0, 91));
   }
 }
 
@@ -266,17 +272,17 @@ void BM_LogisticsOverspendPure(benchmark::State& state) {
   const Inputs& in = inputs();
   if (!in.error.empty()) return state.SkipWithError(in.error.c_str());
   for (auto _ : state) {
-    const LogisticsBaseline baseline = average_local_tariff(in.deliveries, in.warehouses);
+    const LogisticsBaseline baseline = average_local_tariff(in.deliveries.rows, in.warehouses);
     benchmark::DoNotOptimize(
-        compute_logistics_overspend(in.deliveries, baseline, in.warehouses, "", "", baseline.source));
+        compute_logistics_overspend(in.deliveries.rows, baseline, in.warehouses, "", "", baseline.source));
   }
-  state.counters["deliveries"] = static_cast<double>(in.deliveries.size());
+  state.counters["deliveries"] = static_cast<double>(in.deliveries.rows.size());
 }
 
 void BM_BreakDownRoutePure(benchmark::State& state) {
   const Inputs& in = inputs();
   if (!in.error.empty()) return state.SkipWithError(in.error.c_str());
-  for (auto _ : state) benchmark::DoNotOptimize(break_down_route(in.routes, in.warehouses, "ЦФО", "ЦФО", "", ""));
+  for (auto _ : state) benchmark::DoNotOptimize(break_down_route(in.routes.rows, in.warehouses, "ЦФО", "ЦФО", "", ""));
 }
 
 BENCHMARK(BM_ComputeLocalizationIndexPure)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,7 +5,9 @@
 // through the dispatcher, and beside it, as its baseline, the statements it ran (traced) are run
 // again through the bare SQLite API: the same rows by the same indexes, without the code around
 // them. Per command: its time (`command_ms`, the mean of up to three calls, fewer when one takes
-// over two seconds), the bare statements' (`bare_ms`) and the ratio (`over_bare`), the number of
+// over two seconds) and that of its first call (`first_ms`: a command that keeps its report for the
+// page's next call of the same period answers the later calls from it), the bare statements'
+// (`bare_ms`) and the ratio (`over_bare`), the number of
 // statements, and the answer's size (`answer_kib`). At the end a table of every command beside the
 // goals (each native read ≤ 300 ms, each answer ≤ 1 MB) and how many meet them. The days are the
 // vault's: its last day stands for the pages' yesterday. Run under `taskset -c 0,1`.
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -57,9 +60,16 @@ struct Days {
     return fmt::format(R"("dateFrom":"{}","dateTo":"{}","groupBy":"month")", time::format_day(ymd.year() / 1 / 1),
                        time::format_day(ymd.year() / 12 / 31));
   }
-  // The reputation tab's 90 days up to the end of today.
-  std::string reputation_span() const {
-    return fmt::format(R"("dateFrom":"{}T00:00:00Z","dateTo":"{}T23:59:59Z")", before(89), today());
+  // The reputation tab's last `days` days up to the end of today (90 unless a preset is chosen).
+  std::string reputation_span(int days = 90) const {
+    return fmt::format(R"("dateFrom":"{}T00:00:00Z","dateTo":"{}T23:59:59Z")", before(days - 1), today());
+  }
+  // The reviews list's filter over the reputation tab's last `days` days, as its first page asks it.
+  std::string reviews_filter(int days = 90) const {
+    return fmt::format(R"({{"filter":{{"date_from":"{}T00:00:00Z","date_to":"{}T23:59:59Z","rating":null,)"
+                       R"("is_answered":null,"nm_id":null,"search_text":null,"limit":200,"rating_max":null,)"
+                       R"("has_photo":null}}}})",
+                       before(days - 1), today());
   }
   // The factor analysis's last whole week before today's, and the week before it.
   std::string weeks() const {
@@ -76,7 +86,13 @@ struct PageCall {
   const char* page;
   const char* command;
   std::function<std::string(const Days&)> arguments;
+  // Told beside the command where a page asks it more than once: "year" for a period of a year.
+  const char* variant = "";
 };
+
+std::string label_of(const PageCall& call) {
+  return *call.variant ? fmt::format("{} ({})", call.command, call.variant) : std::string(call.command);
+}
 
 std::string none(const Days&) { return "{}"; }
 
@@ -94,6 +110,13 @@ std::function<std::string(const Days&)> table_page(const char* table) {
     return fmt::format(R"({{"table":"{}","query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", table,
                        metric_query(d));
   };
+}
+
+// The journal tab's filter with nothing chosen, `limit` as JSON (a page's 50, or null for its totals).
+std::string journal_filter(std::string_view limit) {
+  return fmt::format(R"({{"date_from":null,"date_to":null,"direction":null,"account_id":null,"category_id":null,)"
+                     R"("counterparty_id":null,"search":null,"limit":{},"offset":null}})",
+                     limit);
 }
 
 // As the pages call them (their order within a page is the order they ask).
@@ -143,16 +166,19 @@ const std::vector<PageCall>& page_calls() {
       {"monitoring", "get_product_health", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
       {"monitoring", "get_rating_trend", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
       {"monitoring", "get_reputation_insights", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
-      {"monitoring", "list_reviews",
-       [](const Days& d) {
-         return fmt::format(R"({{"filter":{{"date_from":"{}T00:00:00Z","date_to":"{}T23:59:59Z","rating":null,)"
-                            R"("is_answered":null,"nm_id":null,"search_text":null,"limit":200,"rating_max":null}}}})",
-                            d.before(89), d.today());
-       }},
+      {"monitoring", "count_reviews", [](const Days& d) { return d.reviews_filter(); }},
+      {"monitoring", "list_reviews", [](const Days& d) { return d.reviews_filter(); }},
       {"monitoring", "list_questions", [](const Days&) { return std::string(R"({"filter":{"is_answered":null,"limit":200}})"); }},
       {"monitoring", "get_review_backlog", none},
       {"monitoring", "get_response_settings", none},
-      {"monitoring", "list_response_queue", [](const Days&) { return std::string(R"({"status":"pending"})"); }},
+      {"monitoring", "count_response_queue", none},
+      // The period changed to a year.
+      {"monitoring", "get_reviews_summary", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "get_product_health", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "get_rating_trend", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "get_reputation_insights", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span(365)); }, "year"},
+      {"monitoring", "count_reviews", [](const Days& d) { return d.reviews_filter(365); }, "year"},
+      {"monitoring", "list_reviews", [](const Days& d) { return d.reviews_filter(365); }, "year"},
       {"monitoring", "get_compliance_summary", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"monitoring", "list_penalties", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
       {"monitoring", "list_warehouse_measurements", [](const Days& d) { return fmt::format("{{{}}}", d.span(29)); }},
@@ -166,7 +192,8 @@ const std::vector<PageCall>& page_calls() {
       {"logistics", "get_heatmap_rub", [](const Days&) { return std::string(R"({"periodDays":30})"); }},
       {"logistics", "save_localization_snapshot", none},
       {"logistics", "get_warehouse_speed_report_v2", [](const Days&) { return std::string(R"({"refreshId":null})"); }},
-      {"logistics", "get_supply_plan", [](const Days&) { return std::string(R"({"windowDays":60})"); }},
+      {"logistics", "get_supply_plan_page",
+       [](const Days&) { return std::string(R"({"windowDays":60,"filter":"all","offset":0,"limit":100})"); }},
       {"data", "count_data_rows", table_count("campaign_stats")},
       {"data", "get_data_rows_page", table_page("campaign_stats")},
       {"data", "count_data_rows", table_count("stocks_products")},
@@ -182,7 +209,7 @@ const std::vector<PageCall>& page_calls() {
        [](const Days& d) {
          return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", metric_query(d));
        }},
-      {"actions", "get_campaign_stats",
+      {"actions", "get_campaign_ids",
        [](const Days& d) { return fmt::format(R"({{"dateFrom":"{}","dateTo":"{}"}})", d.before(89), d.today()); }},
       {"finances", "dds_get_overview", [](const Days& d) { return fmt::format("{{{}}}", d.quarter()); }},
       {"finances", "dds_get_pnl", [](const Days& d) { return fmt::format("{{{}}}", d.year()); }},
@@ -190,11 +217,9 @@ const std::vector<PageCall>& page_calls() {
       {"finances", "dds_get_accounts", none},
       {"finances", "dds_get_categories", none},
       {"finances", "dds_get_counterparties", none},
-      {"finances", "dds_list_transactions",
-       [](const Days&) {
-         return std::string(R"({"filter":{"date_from":null,"date_to":null,"direction":null,"account_id":null,)"
-                            R"("category_id":null,"counterparty_id":null,"search":null,"limit":null,"offset":null}})");
-       }},
+      {"finances", "dds_journal_totals", [](const Days&) { return fmt::format(R"({{"filter":{}}})", journal_filter("null")); }},
+      {"finances", "dds_journal_page",
+       [](const Days&) { return fmt::format(R"({{"filter":{},"after":null,"before":null}})", journal_filter("50")); }},
       {"finances", "compute_cash_bridge", [](const Days&) { return std::string(R"({"scenarioId":null,"stressPct":null})"); }},
       {"finances", "cash_bridge_list_scenarios", none},
       {"finances", "cash_bridge_list_recurring", none},
@@ -204,7 +229,12 @@ const std::vector<PageCall>& page_calls() {
       {"settings", "get_response_rules", none},
       {"settings", "get_response_template_groups", none},
       {"settings", "get_response_templates", none},
-      {"settings", "list_response_queue", none},
+      {"settings", "get_plan_values_page",
+       [](const Days&) {
+         return std::string(R"({"query":{"search":"","date_from":"","date_to":"","after":null,"limit":50}})");
+       }},
+      {"settings", "count_response_queue", none},
+      {"settings", "list_response_queue_page", [](const Days&) { return std::string(R"({"status":"pending","offset":0,"limit":50})"); }},
       {"settings", "list_response_audit", [](const Days&) { return std::string(R"({"limit":200,"offset":0})"); }},
       {"settings", "vault_list_snapshots", none},
       {"settings", "raw_get_stats", none},
@@ -217,6 +247,7 @@ struct Measured {
   const PageCall* call;
   std::string arguments;
   double command_ms = 0;
+  double first_ms = 0;
   double bare_ms = 0;
   std::size_t statements = 0;
   std::size_t answer_bytes = 0;
@@ -261,7 +292,9 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
       webview::Answer answer;
       {
         const StatementRecording recording;
-        measured.command_ms += milliseconds_of([&] { answer = bench.caller->call(call->command, measured.arguments); });
+        const double call_ms = milliseconds_of([&] { answer = bench.caller->call(call->command, measured.arguments); });
+        if (done == 0) measured.first_ms = call_ms;
+        measured.command_ms += call_ms;
         statements = recording.statements();
       }
       measured.answer_bytes = answer.body.size();
@@ -281,6 +314,7 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
   }
   if (!measured.failure.empty()) state.SetLabel("failed: " + measured.failure);
   state.counters["command_ms"] = measured.command_ms;
+  state.counters["first_ms"] = measured.first_ms;
   state.counters["bare_ms"] = measured.bare_ms;
   if (measured.statements > 0) state.counters["over_bare"] = measured.command_ms / measured.bare_ms;
   state.counters["statements"] = static_cast<double>(measured.statements);
@@ -291,8 +325,8 @@ void BM_PageRead(benchmark::State& state, const PageCall* call) {
 std::string yes_no(bool met) { return met ? "yes" : "NO"; }
 
 void print_goals(const std::vector<Measured>& measured) {
-  fmt::print("\n{:<11} {:<34} {:>10} {:>9} {:>8} {:>6} {:>11}  {:<9} {:<7}\n", "page", "command", "ms", "bare ms",
-             "× bare", "stmts", "answer KiB", "≤ 300 ms", "≤ 1 MB");
+  fmt::print("\n{:<11} {:<34} {:>10} {:>9} {:>9} {:>8} {:>6} {:>11}  {:<9} {:<7}\n", "page", "command", "ms",
+             "first ms", "bare ms", "× bare", "stmts", "answer KiB", "≤ 300 ms", "≤ 1 MB");
   std::size_t fast = 0;
   std::size_t small = 0;
   for (const Measured& each : measured) {
@@ -302,8 +336,8 @@ void print_goals(const std::vector<Measured>& measured) {
     small += in_size ? 1 : 0;
     // A command that ran no statement has no baseline.
     const std::string ratio = each.statements > 0 ? fmt::format("{:.1f}", each.command_ms / each.bare_ms) : "-";
-    fmt::print("{:<11} {:<34} {:>10.1f} {:>9.1f} {:>8} {:>6} {:>11.1f}  {:<9} {:<7}{}\n", each.call->page,
-               each.call->command, each.command_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
+    fmt::print("{:<11} {:<34} {:>10.1f} {:>9.1f} {:>9.1f} {:>8} {:>6} {:>11.1f}  {:<9} {:<7}{}\n", each.call->page,
+               label_of(*each.call), each.command_ms, each.first_ms, each.bare_ms, ratio, each.statements, static_cast<double>(each.answer_bytes) / 1024, yes_no(in_time), yes_no(in_size),
                each.failure.empty() ? "" : "  failed: " + each.failure);
   }
   fmt::print("\n{} of {} commands answer within {:.0f} ms; {} of {} answer at most 1 MB\n", fast, measured.size(), goal_ms,
@@ -316,7 +350,7 @@ void print_goals(const std::vector<Measured>& measured) {
 int main(int argc, char** argv) {
   using namespace quillon::bench;
   for (const PageCall& call : page_calls()) {
-    benchmark::RegisterBenchmark(fmt::format("{}/{}", call.page, call.command).c_str(), BM_PageRead, &call)
+    benchmark::RegisterBenchmark(fmt::format("{}/{}", call.page, label_of(call)).c_str(), BM_PageRead, &call)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

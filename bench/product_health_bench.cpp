@@ -1,8 +1,8 @@
 // The product health command over a busy month: 200,000 reviews of 5,000 products (a quarter with
 // a complaint in the drawbacks, tags, photos and size verdicts on each) and 50,000 main-report
-// lines of 4,000 of them. The command runs end to end, its four reads included, against the bare
-// SQLite run of the same four statements in the same run, every column of every row read
-// (`command_over_bare` is their time ratio).
+// lines of 4,000 of them, their sales kept per day as the application's start leaves them. The
+// command runs end to end, its reads included, against the bare SQLite run of the same statements
+// in the same run, every column of every row read (`command_over_bare` is their time ratio).
 
 #include <sqlite3.h>
 
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "app/db/report_sales_days.h"
 #include "app/reputation/product_health_command.h"
 #include "app/state/app_state.h"
 #include "bench/support/bare_read.h"
@@ -49,21 +50,23 @@ SELECT i + 1, 1, 1, 1 + i % {3}, printf('2024-05-%02d', 1 + i % 31),
 FROM n;
 )sql";
 
-// The four statements of the command's reads, as the store runs them.
+// The statements of the command's reads, as the store runs them.
 constexpr std::string_view period = "seller_id = ?1 AND created_date >= ?2 AND created_date <= ?3";
 const std::vector<std::string> bare_statements = {
     fmt::format("SELECT nm_id, MAX(product_name), AVG(CAST(rating AS REAL)) AS avg_rating, COUNT(*) AS cnt_total, "
                 "SUM(CASE WHEN answer_state IS NULL OR answer_state = 'none' THEN 1 ELSE 0 END) FROM wb_reviews "
                 "WHERE {} GROUP BY nm_id ORDER BY cnt_total DESC, avg_rating ASC",
                 period),
-    "SELECT nm_id, SUM(CASE WHEN doc_type_name = 'Продажа' THEN ppvz_for_pay ELSE 0 END), "
-    "SUM(CASE WHEN doc_type_name = 'Продажа' THEN quantity ELSE 0 END), "
-    "SUM(CASE WHEN doc_type_name = 'Возврат' THEN quantity ELSE 0 END) FROM financial_reports "
-    "WHERE seller_id = ?1 AND report_type = 1 AND nm_id > 0 AND substr(rr_dt, 1, 10) >= substr(?2, 1, 10) "
-    "AND substr(rr_dt, 1, 10) <= substr(?3, 1, 10) GROUP BY nm_id",
+    "SELECT nm_id, revenue, qty_sold, qty_returned FROM report_sales_days WHERE day >= substr(?2, 1, 10) "
+    "AND day <= substr(?3, 1, 10) AND seller_id = ?1",
     fmt::format("SELECT nm_id, AVG(CAST(rating AS REAL)), COUNT(*) FROM wb_reviews WHERE {} GROUP BY nm_id", period),
+    fmt::format("SELECT nm_id, product_name, subject_name FROM wb_reviews WHERE {} AND (product_name <> '' OR "
+                "subject_name <> '')",
+                period),
     fmt::format("SELECT rating, nm_id, product_name, subject_name, order_status, matching_size, bables_json, text, "
-                "cons, photo_links_json FROM wb_reviews WHERE {}",
+                "cons, photo_links_json FROM wb_reviews WHERE {} AND ((rating <> 0 AND rating < 4) OR (order_status "
+                "IS NOT NULL AND order_status NOT IN ('', 'buyout', 'notSpecified')) OR (cons IS NOT NULL AND "
+                "cons <> ''))",
                 period),
 };
 
@@ -74,7 +77,11 @@ struct HealthVault {
       bench::Schema::current_vault};
   std::shared_ptr<app::AppState> state = std::make_shared<app::AppState>();
 
-  HealthVault() { state->db = vault.shared_database(); }
+  HealthVault() {
+    state->db = vault.shared_database();
+    // As the application's start leaves them.
+    if (state->db) (void)db::settle_owed_report_days(*state->db);
+  }
 };
 
 HealthVault& health_vault() {

@@ -17,7 +17,7 @@ export default defineConfig({
     // West of UTC, so that a formatter converting to local time would show the wrong day.
     env: { TZ: "America/New_York" },
     include: ["tests/**/*.test.{ts,tsx}"],
-    setupFiles: ["tests/setup/blob_reading.ts"],
+    setupFiles: ["tests/setup/blob_reading.ts", "tests/setup/windowed_tables.ts"],
     // Page tests render whole tables; on a loaded two-core machine Vitest's 5 s default runs out.
     testTimeout: 30_000,
   },

@@ -1,5 +1,6 @@
 #include "app/commands/settings_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -111,6 +112,11 @@ std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::ve
 
 std::expected<std::vector<db::PlanValueRow>, std::string> get_plan_values(AppState& state) {
   return db::with_error_text(db::list_plan_values(*state.db));
+}
+
+std::expected<db::PlanValuesPage, std::string> get_plan_values_page(db::PlanValuesQuery query, AppState& state) {
+  query.limit = std::clamp<std::int64_t>(query.limit, 1, 500);
+  return db::with_error_text(db::read_plan_values_page(*state.db, query));
 }
 
 std::expected<void, std::string> save_plan_value(std::string date, std::int64_t product_id, std::string plan_metric,

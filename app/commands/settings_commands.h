@@ -42,6 +42,9 @@ std::expected<std::uint64_t, std::string> bulk_import_product_attributes(std::ve
                                                                          const webview::AppHandle& app);
 
 std::expected<std::vector<db::PlanValueRow>, std::string> get_plan_values(AppState& state);
+// A page of the plans table under its filter, with the counts the tab shows; `limit` is bounded to
+// 1..500.
+std::expected<db::PlanValuesPage, std::string> get_plan_values_page(db::PlanValuesQuery query, AppState& state);
 std::expected<void, std::string> save_plan_value(std::string date, std::int64_t product_id, std::string plan_metric,
                                                  double value, AppState& state);
 std::expected<void, std::string> delete_plan_value(std::string date, std::int64_t product_id,

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/db/compaction.h"
 #include "app/db/data_resets.h"
 #include "app/db/raw_and_cursor_reset.h"
 #include "app/db/storage_errors.h"
@@ -88,13 +89,15 @@ std::expected<bool, std::string> clear_wb_token_in(const fs::path& path) {
 }
 
 // What the application keeps in memory of the cabinet's data, once its tables are empty: the last
-// run in the status and today's live view, which no request begun before now may put back.
+// run in the status, today's live view, which no request begun before now may put back, and the
+// statement previewed against the old journal.
 void forget_cabinet_run(AppState& state) {
   state.app_status.with([](AppStatus& status) {
     status.last_sync.reset();
     ++status.cabinet_wipes;
   });
   state.realtime_cache.replace(nullptr);
+  state.kept_statement.replace(nullptr);
 }
 
 }  // namespace
@@ -137,6 +140,9 @@ std::expected<WipeCabinetResult, std::string> wipe_cabinet_data(AppState& state,
   if (!hold) return std::unexpected(hold.error());
   if (auto wiped = db::wipe_cabinet_tables(*state.db); !wiped) {
     return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", wiped.error()));
+  }
+  if (auto compacted = db::compact_database(*state.db); !compacted) {
+    return std::unexpected(db::prefixed_error("Ошибка очистки таблиц кабинета: ", compacted.error()));
   }
   forget_cabinet_run(state);
   // A refused emit changes nothing of the wipe.

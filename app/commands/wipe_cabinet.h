@@ -2,19 +2,20 @@
 // The seller-cabinet wipe (`wipe_cabinet_data`), so that another cabinet can be connected to the
 // same vault: the cabinet's tables in one transaction (marketplace data, the user's own data of the
 // cabinet, the cabinet's feature tables and queued answers; the ledger's accounts and categories
-// seeded again as a new vault has them), then what the application keeps in memory of them (the
-// status's last run, today's live view), then the raw store and the cursors under one hold of the
-// database lock, then the marketplace connection in the profile files (under the profile lock of
-// AppState), then the status (not connected, no seller name nor validation time). It holds the
-// guard of the steps that rewrite the cabinet's rows for its whole work
-// (app/state/cabinet_rewrite_guard.h): refused, touching nothing, while a synchronisation, another
-// such step or a run that writes the cabinet's rows goes on, and none of them starts until it ends,
-// so that no run writes the old cabinet's rows into the wiped vault. A failed table step changes no
-// table; a failed raw-store or cursor step leaves the tables empty, what was kept in memory of them
-// forgotten, and the profile and the connection in the status untouched. The profile step never
-// fails the wipe. Once the tables are empty, whatever follows, every page hears "cabinet_wiped"
-// (payload true): what it shows of the old cabinet (the balance, the counters of reminders and
-// alerts, the last run, today's live view) is gone.
+// seeded again as a new vault has them) and the file compacted with its write-ahead log
+// (app/db/compaction.h), then what the application keeps in memory of them (the status's last
+// run, today's live view), then the raw store and the cursors under one hold of the database lock,
+// then the marketplace connection in the profile files (under the profile lock of AppState), then
+// the status (not connected, no seller name nor validation time). It holds the guard of the steps
+// that rewrite the cabinet's rows for its whole work (app/state/cabinet_rewrite_guard.h): refused,
+// touching nothing, while a synchronisation, another such step or a run that writes the cabinet's
+// rows goes on, and none of them starts until it ends, so that no run writes the old cabinet's rows
+// into the wiped vault. A failed table step changes no table; a failed raw-store or cursor step
+// leaves the tables empty, what was kept in memory of them forgotten, and the profile and the
+// connection in the status untouched. The profile step never fails the wipe. Once the tables are
+// empty, whatever follows, every page hears "cabinet_wiped" (payload true): what it shows of the
+// old cabinet (the balance, the counters of reminders and alerts, the last run, today's live view)
+// is gone.
 
 #include <cstdint>
 #include <expected>

@@ -43,10 +43,12 @@ constexpr std::array<std::string_view, 17> cabinet_migrated_tables = {
     "wb_warehouse_speed_snapshot", "wb_warehouse_speed_refresh",
 };
 
-// The sums kept of the metric rows (schema/metric_sums_tables.h), emptied with them; a file
-// reopened after the import of an earlier version's archive has none until the next start.
-constexpr std::array<std::string_view, 4> metric_sums_tables = {
-    "metric_day_sums", "metric_month_sums", "weighted_day_sums", "weighted_month_sums"};
+// The sums kept of the metric rows (schema/metric_sums_tables.h) and the report's kept sales
+// (schema/report_sales_tables.h), emptied with them; a file reopened after the import of an earlier
+// version's archive has none until the next open.
+constexpr std::array<std::string_view, 6> kept_sums_tables = {
+    "metric_day_sums",     "metric_month_sums", "weighted_day_sums",
+    "weighted_month_sums", "report_sales_days", "report_sales_owed_days"};
 
 std::expected<void, sqlite::Error> empty_table(sqlite::Connection& connection, std::string_view table) {
   return schema::empty_counted_table(connection, table);
@@ -70,7 +72,7 @@ std::expected<void, sqlite::Error> empty_cabinet_tables(sqlite::Connection& conn
       if (auto emptied = empty_table(connection, table); !emptied) return emptied;
     }
   }
-  if (auto emptied = empty_present_tables(connection, metric_sums_tables); !emptied) return emptied;
+  if (auto emptied = empty_present_tables(connection, kept_sums_tables); !emptied) return emptied;
   return empty_present_tables(connection, cabinet_migrated_tables);
 }
 
@@ -195,32 +197,6 @@ std::expected<std::int64_t, sqlite::Error> clear_product_attributes(sqlite::Conn
   return connection.execute("DELETE FROM product_attributes");
 }
 
-std::expected<void, sqlite::Error> clear_marketplace_data(Database& database) {
-  return database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
-    // The metric rows go in one transaction with their sums.
-    auto transaction = sqlite::Transaction::begin_deferred(connection);
-    if (!transaction) return std::unexpected(transaction.error());
-    if (auto emptied = empty_table(connection, "normalized_metrics"); !emptied) return emptied;
-    if (auto emptied = empty_present_tables(connection, metric_sums_tables); !emptied) return emptied;
-    if (auto committed = transaction->commit(); !committed) return committed;
-    if (auto emptied = connection.execute_batch("DELETE FROM orders; DELETE FROM orders_geo; "
-                                                "DELETE FROM financial_reports; DELETE FROM campaign_stats; "
-                                                "DELETE FROM stocks_products;");
-        !emptied) {
-      return emptied;
-    }
-    // The two counted tables with their counts, each with its triggers made again in one transaction.
-    for (std::string_view counted : {"stocks_sizes_offices", "analytics"}) {
-      auto each = sqlite::Transaction::begin_deferred(connection);
-      if (!each) return std::unexpected(each.error());
-      if (auto emptied = empty_table(connection, counted); !emptied) return emptied;
-      if (auto committed = each->commit(); !committed) return committed;
-    }
-    return connection.execute_batch(
-        "DELETE FROM supplies; DELETE FROM plan_values; DELETE FROM known_skus; DELETE FROM sync_log; VACUUM;");
-  });
-}
-
 std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database) {
   return database.with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     auto transaction = sqlite::Transaction::begin_deferred(connection);
@@ -230,9 +206,7 @@ std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database) {
     // account.
     if (auto accounts = seeds::seed_accounts(connection); !accounts) return accounts;
     if (auto categories = seeds::seed_categories(connection); !categories) return categories;
-    if (auto committed = transaction->commit(); !committed) return committed;
-    // VACUUM cannot run inside a transaction; it only gives the freed pages back to the file system.
-    return connection.execute_batch("VACUUM");
+    return transaction->commit();
   });
 }
 

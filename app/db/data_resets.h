@@ -1,7 +1,7 @@
 #pragma once
 // Throwing data away at the depths the settings offer: all plans, all product attributes, the
-// marketplace data of one span or all of it, everything of the connected seller cabinet, and the
-// ledger's transactions.
+// marketplace data of one span (all of it: marketplace_clearing.h), everything of the connected
+// seller cabinet, and the ledger's transactions.
 
 #include <cstdint>
 #include <expected>
@@ -21,18 +21,12 @@ std::expected<std::int64_t, sqlite::Error> clear_plan_values(Database& database)
 // profit and loss saw before and after it under the same hold.
 std::expected<std::int64_t, sqlite::Error> clear_product_attributes(sqlite::Connection& connection);
 
-// Empties the twelve tables a synchronisation writes (plans and the sync log included), then
-// vacuums. Each delete commits on its own (the metric rows with the sums kept of them): a failure
-// leaves the tables before it empty.
-// Product attributes, chart events and the ledger stay.
-std::expected<void, sqlite::Error> clear_marketplace_data(Database& database);
-
-// Empties the marketplace tables, the user's own data of the cabinet (chart events, the ledger,
-// plans, product attributes) and the cabinet's tables of later migrations that the database has,
-// and seeds the ledger's accounts and categories as a new vault has them, all in one transaction,
-// then vacuums. A failure leaves every table as it was. Constants, help texts, `_meta`, the raw
-// index, the sync cursors, the reference tables, the answer rules and templates and the cash-bridge
-// tables stay.
+// Empties the marketplace tables (with the sums kept of them), the user's own data of the cabinet
+// (chart events, the ledger, plans, product attributes) and the cabinet's tables of later
+// migrations that the database has, and seeds the ledger's accounts and categories as a new vault
+// has them, all in one transaction; the file is compacted after it (compaction.h). A failure leaves
+// every table as it was. Constants, help texts, `_meta`, the raw index, the sync cursors, the
+// reference tables, the answer rules and templates and the cash-bridge tables stay.
 std::expected<void, sqlite::Error> wipe_cabinet_tables(Database& database);
 
 // Deletes the fund allocations, then the transactions of the ledger, in one transaction: a failure

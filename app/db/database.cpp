@@ -46,7 +46,16 @@ Database::Hold::~Hold() {
 std::expected<void, sqlite::Error> Database::replace_connection(sqlite::Connection replacement) {
   return with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
     connection = std::move(replacement);
+    ++connections_replaced_;
     return {};
+  });
+}
+
+std::expected<Database::ChangeStamp, sqlite::Error> Database::change_stamp() {
+  return with_connection([&](sqlite::Connection& connection) -> std::expected<ChangeStamp, sqlite::Error> {
+    auto changes = connection.query_one("SELECT total_changes()", {}, sqlite::first_column<std::int64_t>);
+    if (!changes) return std::unexpected(std::move(changes.error()));
+    return ChangeStamp{connections_replaced_, *changes};
   });
 }
 

@@ -42,6 +42,17 @@ class Database {
   // Puts `replacement` in place of the connection, under the lock; the old one is closed.
   std::expected<void, sqlite::Error> replace_connection(sqlite::Connection replacement);
 
+  // What tells two moments apart between which the vault's rows may have changed: the connections
+  // put in place so far and the rows the connection's statements have inserted, updated or deleted.
+  // Equal stamps of one Database mean that nothing was written in between (the vault's lock keeps
+  // every other process out). Takes the lock.
+  struct ChangeStamp {
+    std::uint64_t connection = 0;
+    std::int64_t changes = 0;
+    bool operator==(const ChangeStamp&) const = default;
+  };
+  std::expected<ChangeStamp, sqlite::Error> change_stamp();
+
  private:
   // Holds the lock for one run; marks the lock poisoned when an exception leaves while it is held.
   class Hold {
@@ -68,6 +79,7 @@ class Database {
   std::uint64_t serving_ = 0;      // under mutex_
   std::atomic<std::thread::id> holder_{};
   bool poisoned_ = false;          // written by the holder only
+  std::uint64_t connections_replaced_ = 0;  // written by the holder only
   sqlite::Connection connection_;
 };
 

@@ -45,6 +45,13 @@ std::expected<std::string, sqlite::Error> path_text(const std::filesystem::path&
   return bytes;
 }
 
+std::expected<std::string, sqlite::Error> database_file(Database& database) {
+  return database.with_connection([](sqlite::Connection& connection) {
+    return connection.query_one("SELECT file FROM pragma_database_list WHERE name = 'main'", {},
+                                sqlite::first_column<std::string>);
+  });
+}
+
 std::expected<std::unique_ptr<Database>, sqlite::Error> open_database(const std::filesystem::path& path) {
   auto name = path_text(path);
   if (!name) return std::unexpected(name.error());

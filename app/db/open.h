@@ -26,6 +26,10 @@ std::expected<sqlite::Connection, sqlite::Error> open_connection(const std::stri
 // or holds a NUL character.
 std::expected<std::string, sqlite::Error> path_text(const std::filesystem::path& path);
 
+// The file the shared connection has open, as SQLite names it (empty for a database in memory): for
+// the work that opens a connection of its own to it.
+std::expected<std::string, sqlite::Error> database_file(Database& database);
+
 // The vault's file (created when missing) in WAL mode, set up and seeded.
 std::expected<std::unique_ptr<Database>, sqlite::Error> open_database(const std::filesystem::path& path);
 

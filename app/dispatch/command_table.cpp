@@ -38,6 +38,7 @@
 #include "app/ledger/commands/rule_commands.h"
 #include "app/ledger/commands/transaction_commands.h"
 #include "app/ledger/import/spreadsheet_import.h"
+#include "app/ledger/import/kept_statement.h"
 #include "app/ledger/import/statement_import.h"
 #include "app/logistics/districts.h"
 #include "app/logistics/localization_commands.h"
@@ -46,6 +47,7 @@
 #include "app/logistics/stock_distribution.h"
 #include "app/logistics/stockout.h"
 #include "app/logistics/supply_plan.h"
+#include "app/logistics/supply_plan_page.h"
 #include "app/promotions/promotion_commands.h"
 #include "app/raw/materialize_command.h"
 #include "app/raw/raw_commands.h"
@@ -192,6 +194,7 @@ std::vector<CommandEntry> build_table() {
 
       // Plans
       command("get_plan_values", Run::sync, no_arguments, get_plan_values),
+      command("get_plan_values_page", Run::sync, arguments<db::PlanValuesQuery>("query"), get_plan_values_page),
       command("save_plan_value", Run::sync,
               arguments<std::string, std::int64_t, std::string, double>("date", "productId", "planMetric", "value"),
               save_plan_value),
@@ -201,6 +204,7 @@ std::vector<CommandEntry> build_table() {
 
       // Marketplace tables
       command("get_campaign_stats", Run::sync, date_range, analytics::get_campaign_stats),
+      command("get_campaign_ids", Run::sync, date_range, analytics::get_campaign_ids),
       command("get_stocks_products", Run::sync, date_range, analytics::get_stocks_products),
       command("get_stocks_sizes_offices", Run::sync, date_range, analytics::get_stocks_sizes_offices),
       command("get_orders_dt_stats", Run::sync,
@@ -261,6 +265,12 @@ std::vector<CommandEntry> build_table() {
       command("dds_delete_counterparty", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_counterparty),
       command("dds_list_transactions", Run::sync, arguments<std::optional<ledger::DdsTransactionFilter>>("filter"),
               ledger::dds_list_transactions),
+      command("dds_journal_page", Run::sync,
+              arguments<std::optional<ledger::DdsTransactionFilter>, std::optional<ledger::JournalKey>,
+                        std::optional<ledger::JournalKey>>("filter", "after", "before"),
+              ledger::dds_journal_page),
+      command("dds_journal_totals", Run::sync, arguments<std::optional<ledger::DdsTransactionFilter>>("filter"),
+              ledger::dds_journal_totals),
       command("dds_save_transaction", Run::sync, arguments<ledger::DdsTransactionRow>("tx"),
               ledger::dds_save_transaction),
       command("dds_delete_transaction", Run::sync, arguments<std::int64_t>("id"), ledger::dds_delete_transaction),
@@ -270,6 +280,17 @@ std::vector<CommandEntry> build_table() {
               arguments<std::vector<ledger::DdsParsedTransaction>, std::int64_t, std::optional<std::string>>(
                   "transactions", "accountId", "rawRefSha"),
               ledger::dds_import_statement),
+      command("dds_preview_statement", Run::sync,
+              arguments<std::vector<std::uint8_t>, std::string, std::optional<std::uint32_t>>("fileBytes", "bank",
+                                                                                               "limit"),
+              ledger::dds_preview_statement),
+      command("dds_statement_rows", Run::sync,
+              arguments<std::string, std::uint32_t, std::optional<std::uint32_t>>("previewId", "offset", "limit"),
+              ledger::dds_statement_rows),
+      command("dds_import_kept_statement", Run::sync,
+              arguments<std::string, std::int64_t, std::vector<ledger::StatementCategoryChoice>>("previewId", "accountId",
+                                                                                                "choices"),
+              ledger::dds_import_kept_statement),
       command("dds_preview_import_rows", Run::sync, arguments<std::vector<ledger::DdsImportRow>>("rows"),
               ledger::dds_preview_import_rows),
       command("dds_commit_import_rows", Run::sync,
@@ -304,7 +325,7 @@ std::vector<CommandEntry> build_table() {
       command("vault_delete_snapshot", Run::sync, text_id, vault_delete_snapshot),
       command("vault_verify_snapshot", Run::sync, text_id, vault_verify_snapshot),
       command("vault_restore_snapshot", Run::sync, text_id, vault_restore_snapshot),
-      command("vault_integrity_check", Run::sync, no_arguments, check_vault_integrity),
+      command("vault_integrity_check", Run::sync, no_arguments, vault_integrity_check),
       command("vault_startup_log", Run::sync, arguments<std::optional<std::uint64_t>>("limit"), vault_startup_log),
       command("vault_gc_snapshots", Run::sync, arguments<std::optional<vault::GcSnapshotsArgs>>("args"),
               vault_gc_snapshots),
@@ -364,6 +385,7 @@ std::vector<CommandEntry> build_table() {
       // Reputation
       command("sync_reputation_now", Run::async, no_arguments, reputation::sync_reputation_now),
       command("list_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::list_reviews),
+      command("count_reviews", Run::sync, arguments<reputation::ReviewFilter>("filter"), reputation::count_reviews),
       command("get_review_details", Run::sync, text_id, reputation::get_review_details),
       command("get_reviews_summary", Run::sync, date_range, reputation::get_reviews_summary),
       command("get_rating_trend", Run::sync, date_range, reputation::get_rating_trend),
@@ -393,6 +415,11 @@ std::vector<CommandEntry> build_table() {
       command("delete_response_template", Run::sync, integer_id, responses::delete_response_template),
       command("list_response_queue", Run::sync, arguments<std::optional<std::string>>("status"),
               responses::list_response_queue),
+      command("list_response_queue_page", Run::sync,
+              arguments<std::string, std::optional<std::int64_t>, std::optional<std::int64_t>>("status", "offset",
+                                                                                                "limit"),
+              responses::list_response_queue_page),
+      command("count_response_queue", Run::sync, no_arguments, responses::count_response_queue),
       command("cancel_response_queue_entry", Run::sync, integer_id, responses::cancel_response_queue_entry),
       command("send_queue_entry_now", Run::sync, integer_id, responses::send_queue_entry_now),
       command("list_response_audit", Run::sync,
@@ -425,6 +452,10 @@ std::vector<CommandEntry> build_table() {
       command("get_heatmap_rub", Run::sync, period_days, logistics::get_heatmap_rub),
       command("get_supply_plan", Run::sync, arguments<std::optional<std::uint32_t>>("windowDays"),
               logistics::get_supply_plan),
+      command("get_supply_plan_page", Run::sync,
+              arguments<std::optional<std::uint32_t>, std::optional<std::string>, std::optional<std::uint32_t>,
+                        std::optional<std::uint32_t>>("windowDays", "filter", "offset", "limit"),
+              logistics::get_supply_plan_page),
       command("get_warehouse_stock_distribution", Run::sync, arguments<std::optional<bool>>("withCells"),
               logistics::get_warehouse_stock_distribution),
       command("get_warehouse_distribution_live", Run::async, arguments<std::optional<bool>>("withCells"),

@@ -49,6 +49,11 @@ std::optional<std::string_view> federal_district_of(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> DistrictCodes::of(std::string_view text) {
+  if (const auto found = codes_.find(text); found != codes_.end()) return found->second;
+  return codes_.emplace(text, federal_district_of(text)).first->second;
+}
+
 bool same_macro_region(std::string_view a, std::string_view b) {
   if (a == b) return true;
   const Area area = area_of(a);
@@ -79,7 +84,7 @@ std::optional<std::string_view> resolve_warehouse_district(const WarehouseDistri
   return std::nullopt;
 }
 
-WarehousePlace WarehousePlaces::of(const std::string& name) {
+WarehousePlace WarehousePlaces::of(std::string_view name) {
   if (const auto seen = places_.find(name); seen != places_.end()) return seen->second;
   WarehousePlace place;
   if (const auto district = resolve_warehouse_district(map_, name)) {

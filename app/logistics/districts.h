@@ -58,15 +58,31 @@ struct WarehousePlace {
   std::optional<std::string_view> code;
 };
 
+// Hashes a text and the views of one alike, so that a map of texts finds a view without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The district codes of buyers' district texts, each text resolved once per computation: a
+// period's orders name few texts, and each resolution searches every district's names.
+class DistrictCodes {
+ public:
+  std::optional<std::string_view> of(std::string_view text);
+
+ private:
+  std::unordered_map<std::string, std::optional<std::string_view>, TextHash, std::equal_to<>> codes_;
+};
+
 // The places of warehouse names, each resolved once per computation (the fallback walk is linear).
 class WarehousePlaces {
  public:
   explicit WarehousePlaces(const WarehouseDistrictMap& map) : map_(map) {}
-  WarehousePlace of(const std::string& name);
+  WarehousePlace of(std::string_view name);
 
  private:
   const WarehouseDistrictMap& map_;
-  std::unordered_map<std::string, WarehousePlace> places_;
+  std::unordered_map<std::string, WarehousePlace, TextHash, std::equal_to<>> places_;
 };
 
 // The command `list_wb_warehouses`: the active warehouses by `office_name`, or

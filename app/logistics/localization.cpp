@@ -147,24 +147,25 @@ struct Tally {
   std::uint64_t without_destination = 0;
   std::set<std::string> unresolved;  // byte order, for the warning
   FirstSeen<std::int64_t, SkuCounts> skus;
-  FirstSeen<std::string, WarehouseShipmentRow> warehouses;
+  FirstSeen<std::string_view, WarehouseShipmentRow> warehouses;
   FirstSeen<TextPair, RouteCell, TextPairHash> routes;
 };
 
 Tally classify(std::span<const OrderRoute> routes, const WarehouseDistrictMap& map) {
   Tally tally;
   WarehousePlaces places(map);
+  DistrictCodes destinations;
   for (const OrderRoute& route : routes) {
     const WarehousePlace place = places.of(route.warehouse);
     if (!place.known) {
-      tally.unresolved.insert(route.warehouse);
+      tally.unresolved.emplace(route.warehouse);
       continue;
     }
     if (!place.code) {
       ++tally.foreign;
       continue;
     }
-    const auto destination = federal_district_of(route.oblast_okrug_name);
+    const auto destination = destinations.of(route.oblast_okrug_name);
     if (!destination) {
       ++tally.without_destination;
       continue;
@@ -180,7 +181,7 @@ Tally classify(std::span<const OrderRoute> routes, const WarehouseDistrictMap& m
       if (local) ++sku.local_orders;
     }
     ++tally.warehouses
-          .at(route.warehouse, [&] { return WarehouseShipmentRow{route.warehouse, std::string(*place.code)}; })
+          .at(route.warehouse, [&] { return WarehouseShipmentRow{std::string(route.warehouse), std::string(*place.code)}; })
           .orders_shipped;
     ++tally.routes
           .at({*place.code, *destination},
@@ -298,8 +299,8 @@ LocalizationSimulation simulate_localization_impact(std::span<const OrderRoute> 
   const LocalizationReport baseline = compute_localization_index(routes, lookups, "", "", "");
 
   // Each SKU's past buyer districts in list order, every order counting.
-  std::unordered_map<std::int64_t, std::vector<const std::string*>> destinations;
-  for (const OrderRoute& route : routes) destinations[route.nm_id].push_back(&route.oblast_okrug_name);
+  std::unordered_map<std::int64_t, std::vector<std::string_view>> destinations;
+  for (const OrderRoute& route : routes) destinations[route.nm_id].push_back(route.oblast_okrug_name);
 
   LocalizationSimulation simulation;
   std::vector<OrderRoute> projected(routes.begin(), routes.end());
@@ -313,7 +314,7 @@ LocalizationSimulation simulate_localization_impact(std::span<const OrderRoute> 
     } else {
       const auto& past = history->second;
       for (std::uint32_t j = 0; j < line.additional_orders; ++j) {
-        projected.push_back({line.nm_id, line.destination_office_name, *past[j % past.size()]});
+        projected.push_back({line.nm_id, line.destination_office_name, past[j % past.size()]});
       }
       simulation.assumptions.push_back(fmt::format("SKU {}: +{} через «{}»", line.nm_id,
                                                    text::count_ru(line.additional_orders, orders),

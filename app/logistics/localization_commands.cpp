@@ -19,7 +19,7 @@ struct LocalizationInputs {
   std::string period_start;
   std::string period_end;
   WarehouseDistrictMap warehouses;
-  std::vector<OrderRoute> routes;
+  analytics::OrderRoutes routes;
   analytics::AbcClasses abc_classes;
   analytics::SkuNames names;
 
@@ -55,7 +55,7 @@ std::expected<LocalizationReport, std::string> compute_localization_report(db::D
   const time::Now now = time::active_clock().now();
   auto inputs = gather_inputs(database, now);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return compute_localization_index(inputs->routes, inputs->lookups(),
+  return compute_localization_index(inputs->routes.rows, inputs->lookups(),
                                     time::format_rfc3339_local(now.utc, now.local_offset),
                                     std::move(inputs->period_start), std::move(inputs->period_end));
 }
@@ -68,7 +68,7 @@ std::expected<LocalizationSimulation, std::string> simulate_localization(std::ve
                                                                          app::AppState& state) {
   auto inputs = gather_inputs(*state.db, time::active_clock().now());
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return simulate_localization_impact(inputs->routes, inputs->lookups(), simulations, cost_per_order_rub,
+  return simulate_localization_impact(inputs->routes.rows, inputs->lookups(), simulations, cost_per_order_rub,
                                       history_days);
 }
 

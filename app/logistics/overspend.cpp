@@ -10,6 +10,7 @@
 #include "app/db/storage_errors.h"
 #include "app/logistics/first_seen.h"
 #include "app/logistics/logistics_period.h"
+#include "app/logistics/logistics_memos.h"
 #include "app/logistics/rounding.h"
 #include "core/json/record.h"
 #include "core/text/plural_ru.h"
@@ -154,14 +155,24 @@ constexpr double zone_fee_rub = 75.0;
 
 bool usable_fee(double fee) { return std::isfinite(fee) && fee >= 0; }
 
-// The (warehouse code, destination code) of a delivery, none when either is unknown.
-std::optional<TextPair> route_of(const LogisticsDelivery& delivery, WarehousePlaces& places) {
-  const WarehousePlace place = places.of(delivery.office_name);
-  if (!place.code || !delivery.destination_district) return std::nullopt;
-  const auto destination = federal_district_of(*delivery.destination_district);
-  if (!destination) return std::nullopt;
-  return TextPair{*place.code, *destination};
-}
+// The routes of deliveries, each warehouse name and destination text resolved once per computation.
+class DeliveryRoutes {
+ public:
+  explicit DeliveryRoutes(const WarehouseDistrictMap& warehouses) : places_(warehouses) {}
+
+  // The (warehouse code, destination code) of a delivery, none when either is unknown.
+  std::optional<TextPair> of(const LogisticsDelivery& delivery) {
+    const WarehousePlace place = places_.of(delivery.office_name);
+    if (!place.code || !delivery.destination_district) return std::nullopt;
+    const auto destination = destinations_.of(*delivery.destination_district);
+    if (!destination) return std::nullopt;
+    return TextPair{*place.code, *destination};
+  }
+
+ private:
+  WarehousePlaces places_;
+  DistrictCodes destinations_;
+};
 
 double kopecks(double roubles) { return round_to(roubles, 2); }
 
@@ -228,7 +239,7 @@ std::vector<Row> by_orders(std::vector<Row> rows, Key key) {
 }  // namespace
 
 std::expected<double, RejectedFee> LogisticsBaseline::tariff_delivery_cost(const LogisticsDelivery& delivery) const {
-  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{delivery.srid, delivery.delivery_rub});
+  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{std::string(delivery.srid), delivery.delivery_rub});
   return delivery.delivery_rub;
 }
 
@@ -238,11 +249,11 @@ std::expected<double, RejectedFee> LogisticsBaseline::ideal_delivery_cost(const 
 
 LogisticsBaseline average_local_tariff(std::span<const LogisticsDelivery> deliveries,
                                        const WarehouseDistrictMap& warehouses) {
-  WarehousePlaces places(warehouses);
+  DeliveryRoutes routing(warehouses);
   std::uint64_t samples = 0;
   double sum = 0;
   for (const LogisticsDelivery& delivery : deliveries) {
-    const auto route = route_of(delivery, places);
+    const auto route = routing.of(delivery);
     if (!route || !same_macro_region(route->first, route->second) || !usable_fee(delivery.delivery_rub)) continue;
     ++samples;
     sum += delivery.delivery_rub;
@@ -262,13 +273,13 @@ LogisticsOverspendReport compute_logistics_overspend(std::span<const LogisticsDe
   report.baseline_source = baseline_source;
   report.deliveries_total = deliveries.size();
 
-  WarehousePlaces places(warehouses);
+  DeliveryRoutes routing(warehouses);
   FirstSeen<std::int64_t, SkuSums> skus;
   FirstSeen<TextPair, RouteSums, TextPairHash> routes;
   Sums totals;
   std::uint64_t invalid_fees = 0;
   for (const LogisticsDelivery& delivery : deliveries) {
-    const auto route = route_of(delivery, places);
+    const auto route = routing.of(delivery);
     if (!route) {
       ++report.deliveries_unknown_route;
       continue;
@@ -320,18 +331,19 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
                            std::move(period_to)};
   breakdown.is_local = same_macro_region(warehouse_fo, destination_fo);
   WarehousePlaces places(warehouses);
+  DistrictCodes destinations;
   FirstSeen<TextPair, RouteOblastRow, TextPairHash> pairs;
   FirstSeen<std::string_view, RouteWarehouseShare> by_warehouse;
   FirstSeen<std::string_view, RouteDestinationShare> by_destination;
   for (const OrderRoute& route : routes) {
     const WarehousePlace place = places.of(route.warehouse);
-    if (place.code != warehouse_fo || federal_district_of(route.oblast_okrug_name) != destination_fo) continue;
+    if (place.code != warehouse_fo || destinations.of(route.oblast_okrug_name) != destination_fo) continue;
     ++breakdown.total_orders;
     ++pairs.at({route.warehouse, route.oblast_okrug_name}, [&] {
-      return RouteOblastRow{route.warehouse, route.oblast_okrug_name};
+      return RouteOblastRow{std::string(route.warehouse), std::string(route.oblast_okrug_name)};
     }).orders;
-    ++by_warehouse.at(route.warehouse, [&] { return RouteWarehouseShare{route.warehouse}; }).orders;
-    ++by_destination.at(route.oblast_okrug_name, [&] { return RouteDestinationShare{route.oblast_okrug_name}; })
+    ++by_warehouse.at(route.warehouse, [&] { return RouteWarehouseShare{std::string(route.warehouse)}; }).orders;
+    ++by_destination.at(route.oblast_okrug_name, [&] { return RouteDestinationShare{std::string(route.oblast_okrug_name)}; })
           .orders;
   }
   const auto share = [&](std::uint64_t orders) {
@@ -347,25 +359,45 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
   return breakdown;
 }
 
-std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
-                                                                       app::AppState& state) {
-  auto period = logistics_period(period_days.value_or(default_period_days), "periodDays");
-  if (!period) return std::unexpected(std::move(period.error()));
-  auto warehouses = read_warehouse_district_map(*state.db);
+namespace {
+
+// The report of the period, read and computed.
+std::expected<LogisticsOverspendReport, std::string> overspend_of(const LogisticsPeriod& period, db::Database& database) {
+  auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
-  auto deliveries = db::with_error_text(analytics::list_logistics_with_districts(*state.db, period->from, period->to),
+  auto deliveries = db::with_error_text(analytics::list_logistics_with_districts(database, period.from, period.to),
                                         "Ошибка чтения логистических удержаний: ");
   if (!deliveries) return std::unexpected(std::move(deliveries.error()));
-  const LogisticsBaseline baseline = average_local_tariff(*deliveries, *warehouses);
-  return compute_logistics_overspend(*deliveries, baseline, *warehouses, std::move(period->from),
-                                     std::move(period->to), baseline.source);
+  const LogisticsBaseline baseline = average_local_tariff(deliveries->rows, *warehouses);
+  return compute_logistics_overspend(deliveries->rows, baseline, *warehouses, period.from, period.to, baseline.source);
+}
+
+}  // namespace
+
+namespace {
+
+// The report of the period, kept for the page's other read of it.
+std::expected<std::shared_ptr<const LogisticsOverspendReport>, std::string> kept_overspend(
+    std::optional<std::uint32_t> period_days, app::AppState& state) {
+  auto period = logistics_period(period_days.value_or(default_period_days), "periodDays");
+  if (!period) return std::unexpected(std::move(period.error()));
+  return state.logistics_memos->overspend.report(*state.db, *period, [&] { return overspend_of(*period, *state.db); });
+}
+
+}  // namespace
+
+std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
+                                                                       app::AppState& state) {
+  auto report = kept_overspend(period_days, state);
+  if (!report) return std::unexpected(std::move(report.error()));
+  return **report;
 }
 
 std::expected<LogisticsHeatmap, std::string> get_heatmap_rub(std::optional<std::uint32_t> period_days,
                                                              app::AppState& state) {
-  auto report = get_money_overview(period_days, state);
+  auto report = kept_overspend(period_days, state);
   if (!report) return std::unexpected(std::move(report.error()));
-  return heatmap_of(std::move(*report));
+  return heatmap_of(**report);
 }
 
 std::expected<RouteBreakdown, std::string> get_route_breakdown(std::string warehouse_fo, std::string destination_fo,
@@ -382,7 +414,7 @@ std::expected<RouteBreakdown, std::string> get_route_breakdown(std::string wareh
   auto routes =
       db::with_error_text(analytics::list_order_routes(*state.db, period->from, period->to), "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
-  return break_down_route(*routes, *warehouses, *warehouse_code, *destination_code, std::move(period->from),
+  return break_down_route(routes->rows, *warehouses, *warehouse_code, *destination_code, std::move(period->from),
                           std::move(period->to));
 }
 

@@ -7,7 +7,8 @@
 //
 // The computations are pure and never fail: deliveries without a route or with an unusable fee are
 // counted and named in the warnings. The commands read the warehouse map under one hold of the lock
-// and then the deliveries (or orders) in one read of their own; they write nothing. Money is
+// and then the deliveries (or orders) in one read of their own; they write nothing. The deliveries
+// come in no set order, so that rows of equal overspend come in no set order either. Money is
 // rounded to kopecks from the unrounded sums; rows with equal overspend or orders keep the order in
 // which their SKU or route was first seen.
 
@@ -182,7 +183,8 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
                                 std::string period_from, std::string period_to);
 
 // The commands; `period_days` defaults to 30. Errors: "Неверное значение periodDays: {}",
-// "Ошибка загрузки справочника складов: {}", "Ошибка чтения логистических удержаний: {}".
+// "Ошибка загрузки справочника складов: {}", "Ошибка чтения логистических удержаний: {}". The two
+// share one read of a period through the report the state keeps (period_memo.h).
 std::expected<LogisticsOverspendReport, std::string> get_money_overview(std::optional<std::uint32_t> period_days,
                                                                        app::AppState& state);
 std::expected<LogisticsHeatmap, std::string> get_heatmap_rub(std::optional<std::uint32_t> period_days,

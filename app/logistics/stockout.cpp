@@ -158,8 +158,8 @@ std::expected<StockoutEvalResult, std::string> evaluate_stockouts_now(app::AppSt
                                     "Ошибка чтения orders_geo: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   std::vector<ShippedOrder> orders;
-  orders.reserve(routes->size());
-  for (const analytics::OrderRouteRow& route : *routes) orders.push_back({route.warehouse, route.nm_id});
+  orders.reserve(routes->rows.size());
+  for (const analytics::OrderRouteRow& route : routes->rows) orders.push_back({route.warehouse, route.nm_id});
 
   result.burn_rates = evaluate_stockouts(*stock, orders, window_days);
   result.burn_rates_total = result.burn_rates.size();

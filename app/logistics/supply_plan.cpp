@@ -12,6 +12,7 @@
 
 #include "app/db/storage_errors.h"
 #include "app/logistics/districts.h"
+#include "app/logistics/logistics_memos.h"
 #include "app/logistics/logistics_period.h"
 #include "app/logistics/rounding.h"
 #include "core/json/record.h"
@@ -127,8 +128,8 @@ std::vector<std::string> plan_warnings(const SupplyPlan& plan, std::uint64_t unr
   return warnings;
 }
 
-// District code → the warehouse with most orders there (of equal counts the first by name, which
-// is the order the counts come in).
+}  // namespace
+
 std::map<std::string_view, std::string> busiest_warehouses(const std::vector<analytics::WarehouseOrdersRow>& counts,
                                                            const WarehouseDistrictMap& warehouses) {
   std::map<std::string_view, std::pair<std::string, std::int64_t>> best;
@@ -144,13 +145,12 @@ std::map<std::string_view, std::string> busiest_warehouses(const std::vector<ana
   return chosen;
 }
 
-}  // namespace
-
 SupplyPlan build_supply_plan(const SupplyPlanInput& input) {
   std::unordered_map<std::int64_t, DistrictCounts> demand;
   std::uint64_t unrecognised = 0;
+  DistrictCodes destinations;
   for (const DemandOrder& order : input.orders) {
-    const auto code = federal_district_of(order.destination);
+    const auto code = destinations.of(order.destination);
     if (!code) {
       ++unrecognised;
       continue;
@@ -181,30 +181,47 @@ SupplyPlan build_supply_plan(const SupplyPlanInput& input) {
   return plan;
 }
 
-std::expected<SupplyPlan, std::string> get_supply_plan(std::optional<std::uint32_t> window_days,
-                                                       app::AppState& state) {
-  const std::uint32_t window = window_days.value_or(default_window_days);
-  auto period = logistics_period(window, "windowDays");
-  if (!period) return std::unexpected(std::move(period.error()));
-  db::Database& database = *state.db;
+namespace {
+
+// The plan of the window, read and computed.
+std::expected<SupplyPlan, std::string> plan_of(const LogisticsPeriod& period, std::uint32_t window,
+                                               db::Database& database) {
   auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
   auto routes =
-      db::with_error_text(analytics::list_order_routes(database, period->from, period->to), "Ошибка чтения заказов: ");
+      db::with_error_text(analytics::list_order_routes(database, period.from, period.to), "Ошибка чтения заказов: ");
   if (!routes) return std::unexpected(std::move(routes.error()));
   auto stock = db::with_error_text(analytics::list_latest_product_stock(database), "Ошибка чтения остатков: ");
   if (!stock) return std::unexpected(std::move(stock.error()));
-  auto counts = db::with_error_text(analytics::count_orders_by_warehouse(database, period->from, period->to),
+  auto counts = db::with_error_text(analytics::count_orders_by_warehouse(database, period.from, period.to),
                                     "Ошибка чтения истории складов: ");
   if (!counts) return std::unexpected(std::move(counts.error()));
   auto names = db::with_error_text(analytics::list_known_sku_names(database), "Ошибка чтения названий товаров: ");
   if (!names) return std::unexpected(std::move(names.error()));
 
   std::vector<DemandOrder> orders;
-  orders.reserve(routes->size());
-  for (const analytics::OrderRouteRow& route : *routes) orders.push_back({route.oblast_okrug_name, route.nm_id});
+  orders.reserve(routes->rows.size());
+  for (const analytics::OrderRouteRow& route : routes->rows) orders.push_back({route.oblast_okrug_name, route.nm_id});
   const auto warehouse_of_district = busiest_warehouses(*counts, *warehouses);
   return build_supply_plan({orders, *stock, *names, warehouse_of_district, window});
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const SupplyPlan>, std::string> kept_supply_plan(std::optional<std::uint32_t> window_days,
+                                                                              app::AppState& state) {
+  const std::uint32_t window = window_days.value_or(default_window_days);
+  auto period = logistics_period(window, "windowDays");
+  if (!period) return std::unexpected(std::move(period.error()));
+  return state.logistics_memos->supply_plan.report(*state.db, *period,
+                                                   [&] { return plan_of(*period, window, *state.db); });
+}
+
+std::expected<SupplyPlan, std::string> get_supply_plan(std::optional<std::uint32_t> window_days,
+                                                       app::AppState& state) {
+  auto plan = kept_supply_plan(window_days, state);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  return **plan;
 }
 
 }  // namespace quillon::logistics

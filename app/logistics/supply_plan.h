@@ -3,11 +3,13 @@
 // in during the window, in proportion to their orders, with the district's busiest warehouse as the
 // place to send it (none: a candidate for a first supply there). The computation is pure; the
 // command reads the warehouse map under one hold of the lock, then each input in a read of its own,
-// and writes nothing.
+// and writes nothing. The plan of a window is kept while nothing is written, for its pages
+// (supply_plan_page.h).
 
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/analytics/reads/logistics_queries.h"
+#include "app/logistics/districts.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
 
@@ -63,11 +66,20 @@ struct SupplyPlanInput {
 
 SupplyPlan build_supply_plan(const SupplyPlanInput& input);
 
+// District code → the warehouse with most orders there, of the counts by warehouse (most first,
+// equal counts by name); of equal counts the first.
+std::map<std::string_view, std::string> busiest_warehouses(const std::vector<analytics::WarehouseOrdersRow>& counts,
+                                                           const WarehouseDistrictMap& warehouses);
+
 // The command `get_supply_plan`; the window defaults to 60 days. Errors: "Неверное значение
 // windowDays: {}" before any read, then "Ошибка загрузки справочника складов: {}", "Ошибка чтения
 // заказов: {}", "Ошибка чтения остатков: {}", "Ошибка чтения истории складов: {}", "Ошибка чтения
 // названий товаров: {}".
 std::expected<SupplyPlan, std::string> get_supply_plan(std::optional<std::uint32_t> window_days,
                                                        app::AppState& state);
+
+// The same plan as the state keeps it between calls (period_memo.h), for its pages.
+std::expected<std::shared_ptr<const SupplyPlan>, std::string> kept_supply_plan(std::optional<std::uint32_t> window_days,
+                                                                              app::AppState& state);
 
 }  // namespace quillon::logistics

@@ -20,17 +20,22 @@ void take_first_non_empty(std::string& kept, const std::optional<std::string>& c
   if (kept.empty() && candidate) kept = *candidate;
 }
 
-// Names and top complaint of each product, from the period's reviews in read order, taken as they
-// are read: a month of reviews held whole and sorted by product would cost more than the reading.
+// Names and top complaint of each product, from the period's reviews as they are read: the names
+// from the index, the complaints from the reviews that may weigh in them (a year of reviews read
+// whole is most of the command's time).
 std::expected<void, sqlite::Error> add_review_lookups(db::Database& database, const std::string& date_from,
                                                       const std::string& date_to, HealthLookups& lookups) {
+  auto named = visit_review_names(database, seller_id, date_from, date_to,
+                                  [&](std::int64_t nm_id, const std::optional<std::string>& product_name,
+                                      const std::optional<std::string>& subject_name) {
+                                    ProductNames& names = lookups.names[nm_id];
+                                    take_first_non_empty(names.product_name, product_name);
+                                    take_first_non_empty(names.subject_name, subject_name);
+                                  });
+  if (!named) return named;
   std::map<std::int64_t, ThemeClusters> themes;
-  auto visited = visit_reviews_for_insights(database, seller_id, date_from, date_to, [&](const InsightReviewRow& row) {
-    ProductNames& names = lookups.names[row.nm_id];
-    take_first_non_empty(names.product_name, row.product_name);
-    take_first_non_empty(names.subject_name, row.subject_name);
-    themes[row.nm_id].add(row);
-  });
+  auto visited = visit_complaint_candidates(database, seller_id, date_from, date_to,
+                                            [&](const InsightReviewRow& row) { themes[row.nm_id].add(row); });
   if (!visited) return visited;
   for (auto& [nm_id, clusters] : themes) {
     if (const auto found = std::move(clusters).result(); !found.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "app/db/storage_errors.h"
 #include "app/reputation/store/reputation_store.h"
@@ -25,8 +26,13 @@ Page effective_page(std::optional<std::int64_t> limit, std::optional<std::int64_
 
 std::expected<std::vector<WbReviewRow>, std::string> list_reviews(ReviewFilter filter, app::AppState& state) {
   const Page page = effective_page(filter.limit, filter.offset);
-  return db::with_error_text(list_wb_reviews(*state.db, seller_id, filter, page.limit, page.offset),
-                             "list_reviews failed: ");
+  return db::with_error_text(
+      list_wb_reviews(*state.db, seller_id, filter, {page.limit, page.offset, std::move(filter.after)}),
+      "list_reviews failed: ");
+}
+
+std::expected<std::int64_t, std::string> count_reviews(ReviewFilter filter, app::AppState& state) {
+  return db::with_error_text(count_wb_reviews(*state.db, seller_id, filter), "count_reviews failed: ");
 }
 
 std::expected<std::optional<WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state) {

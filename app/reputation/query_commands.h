@@ -18,6 +18,8 @@ namespace quillon::reputation {
 
 // Newest first.
 std::expected<std::vector<WbReviewRow>, std::string> list_reviews(ReviewFilter filter, app::AppState& state);
+// The number of reviews the filter's conditions keep, on every page; its page is not read.
+std::expected<std::int64_t, std::string> count_reviews(ReviewFilter filter, app::AppState& state);
 // None (null) for an id that no review of the seller has.
 std::expected<std::optional<WbReviewRow>, std::string> get_review_details(std::string id, app::AppState& state);
 // Newest first.

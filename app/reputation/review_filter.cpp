@@ -17,6 +17,8 @@ const json::RecordTable& ReviewFilter::json_table() {
       field<&ReviewFilter::limit>("limit", optional),
       field<&ReviewFilter::offset>("offset", optional),
       field<&Conditions::rating_max, ReviewFilter>("rating_max", optional),
+      field<&Conditions::has_photo, ReviewFilter>("has_photo", defaulted_or_null),
+      field<&ReviewFilter::after>("after", defaulted_or_null),
   }};
   return table;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The `filter` of `list_reviews`: every condition optional (missing or null sets none), so an empty
-// object lists everything; `list_reviews` applies the paging defaults and bounds. The array form
-// must give all nine values, `rating_max` last.
+// The `filter` of `list_reviews` and `count_reviews`: every condition optional (missing or null sets
+// none), so an empty object lists everything; `list_reviews` applies the paging defaults and
+// bounds, `count_reviews` reads no page. The array form must give the first nine values,
+// `rating_max` ninth; `has_photo` and `after` may be left off its end.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,8 @@ namespace quillon::reputation {
 struct ReviewFilter : ReviewConditions {
   std::optional<std::int64_t> limit;
   std::optional<std::int64_t> offset;
+  // The last row of the page before: the page starts after it (then `offset` counts from there).
+  std::optional<ReviewListKey> after;
 
   static const json::RecordTable& json_table();
 };

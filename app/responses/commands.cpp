@@ -1,5 +1,6 @@
 #include "app/responses/commands.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/db/storage_errors.h"
@@ -37,6 +38,8 @@ namespace {
 
 constexpr std::int64_t seller_id = 1;
 constexpr std::int64_t default_audit_page = 200;
+constexpr std::int64_t default_queue_page = 50;
+constexpr std::int64_t max_queue_page = 500;
 
 // The storage result with the database error's own text.
 template <class T>
@@ -143,6 +146,22 @@ list_response_queue(std::optional<std::string> status, app::AppState &state) {
   return answered(list_response_queue_entries(
       *state.db, seller_id,
       status ? std::optional<std::string_view>(*status) : std::nullopt));
+}
+
+std::expected<std::vector<ResponseQueueRow>, std::string>
+list_response_queue_page(std::string status, std::optional<std::int64_t> offset,
+                         std::optional<std::int64_t> limit,
+                         app::AppState &state) {
+  return answered(list_response_queue_entries_page(
+      *state.db, seller_id, status,
+      std::clamp<std::int64_t>(limit.value_or(default_queue_page), 1,
+                               max_queue_page),
+      std::max<std::int64_t>(offset.value_or(0), 0)));
+}
+
+std::expected<std::vector<QueueStatusCount>, std::string>
+count_response_queue(app::AppState &state) {
+  return answered(count_response_queue_by_status(*state.db, seller_id));
 }
 
 std::expected<void, std::string>

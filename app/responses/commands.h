@@ -1,5 +1,5 @@
 #pragma once
-// The twenty synchronous commands of the response screens, for seller 1: thin layers over the
+// The twenty-two synchronous commands of the response screens, for seller 1: thin layers over the
 // response stores, the rule evaluation, the rendering and bulk answering. A storage failure answers
 // the database error's own text, without a prefix. The save commands stamp what they store: an empty
 // `created_at` becomes now, a rule's `updated_at` always does, a `seller_id` of 0 becomes 1 (the
@@ -14,6 +14,7 @@
 
 #include "app/responses/bulk_answering.h"
 #include "app/responses/rule_evaluation.h"
+#include "app/responses/store/queue_store.h"
 #include "app/responses/store/records.h"
 #include "app/state/app_state.h"
 #include "core/json/fwd.h"
@@ -51,6 +52,15 @@ std::expected<void, std::string> delete_response_template(std::int64_t id, app::
 
 std::expected<std::vector<ResponseQueueRow>, std::string> list_response_queue(std::optional<std::string> status,
                                                                               app::AppState& state);
+// The entries of `status`, newest `created_at` first: `limit` (absent: 50; 0 or below: 1; above
+// 500: 500) after `offset` (absent or below 0: 0). The tab asks a status after another, as it
+// lists them.
+std::expected<std::vector<ResponseQueueRow>, std::string> list_response_queue_page(std::string status,
+                                                                                   std::optional<std::int64_t> offset,
+                                                                                   std::optional<std::int64_t> limit,
+                                                                                   app::AppState& state);
+// How many entries each status holds, of the statuses some entry has, by name.
+std::expected<std::vector<QueueStatusCount>, std::string> count_response_queue(app::AppState& state);
 // A pending entry becomes "cancelled" with a "cancelled" audit row of the user; anything else
 // changes nothing and still succeeds.
 std::expected<void, std::string> cancel_response_queue_entry(std::int64_t id, app::AppState& state);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/db/open.h"
+#include "app/db/report_sales_days.h"
 #include "app/fatal_stop.h"
 #include "app/startup/invented_keys.h"
 #include "app/startup/legacy_copy.h"
@@ -289,6 +290,22 @@ void rewrite_stamp_spellings_once(db::Database& database, StepClock& clock) {
   clock.record(with_detail(std::move(recorded), "duplicates_removed", rewrite.duplicates_removed));
 }
 
+constexpr std::string_view report_sales_step = "report_sales_days";
+
+// The kept sales of the days that writes left owed, summed again from their lines: after the first
+// start of a vault that has a report, its every day. Recorded when days were summed, or when that
+// failed and the days wait for the next start or the first read of them.
+void settle_report_sales(db::Database& database, StepClock& clock) {
+  const auto settled = db::settle_owed_report_days(database);
+  if (!settled) {
+    return record_retried_step(clock, report_sales_step, "Summing the report's sales of the owed days",
+                               settled.error().message);
+  }
+  if (*settled == 0) return;
+  console::out_line(fmt::format("[Vault] Summed the report's sales of {} days", *settled));
+  clock.record(with_detail(step(std::string(report_sales_step)), "days", *settled));
+}
+
 VaultStartup enter_recovery(VaultStartup& startup, StepClock& clock, RecoveryReason reason,
                             std::string failed_step) {
   const std::string debug = debug_text(reason);
@@ -370,6 +387,7 @@ VaultStartup start_vault(std::string_view app_version, const StartVaultSteps& st
   remove_invented_keys_once(*startup.db, clock);
   relabel_stock_report_rows_once(*startup.db, clock);
   rewrite_stamp_spellings_once(*startup.db, clock);
+  settle_report_sales(*startup.db, clock);
   return startup;
 }
 

@@ -41,6 +41,18 @@ class PnlRecomputeQueue;
 std::shared_ptr<PnlRecomputeQueue> new_pnl_recompute_queue();
 }  // namespace quillon::analytics
 
+namespace quillon::logistics {
+// The reports the logistics commands keep between calls (app/logistics/logistics_memos.h).
+struct LogisticsMemos;
+std::shared_ptr<LogisticsMemos> new_logistics_memos();
+}  // namespace quillon::logistics
+
+namespace quillon::ledger {
+// The bank statement last previewed, which the interface reads a page at a time
+// (app/ledger/import/kept_statement.h).
+struct KeptStatement;
+}  // namespace quillon::ledger
+
 namespace quillon::app {
 
 // Why start-up fell back to recovery mode (app/startup/recovery_info.h).
@@ -73,6 +85,7 @@ struct AppState {
   std::shared_ptr<analytics::PnlRecomputeQueue> pnl_recompute = analytics::new_pnl_recompute_queue();
   // The kept metric sums' build or check in the background; the start installs its run.
   std::shared_ptr<SumsKeeping> sums_keeping = std::make_shared<SumsKeeping>();
+  std::shared_ptr<logistics::LogisticsMemos> logistics_memos = logistics::new_logistics_memos();
   std::shared_ptr<const RequestPacing> request_pacing;
   // Held by each writer of the profile file from its read to its save (the connection, the end of a
   // synchronisation, the cabinet wipe), so that none writes back what another has just replaced.
@@ -81,6 +94,8 @@ struct AppState {
   Locked<AppStatus> app_status;
   // Empty until today's live view has computed its first answer.
   Locked<std::shared_ptr<const realtime::RealtimeCacheEntry>> realtime_cache;
+  // Empty until a statement is previewed; emptied by the cabinet's wipe.
+  Locked<std::shared_ptr<const ledger::KeptStatement>> kept_statement;
 };
 
 }  // namespace quillon::app

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/db/open.h"
+#include "app/db/report_sales_days.h"
 #include "vault/vault_layout.h"
 
 namespace quillon::app {
@@ -23,7 +24,11 @@ std::string reopen_failure(FileReplacement replacement, const sqlite::Error& reo
 
 std::expected<sqlite::Connection, sqlite::Error> reopen_vault_db(const std::filesystem::path& root) {
   // The path's own bytes: the vault folder that start-up opened, whatever its name holds.
-  return db::open_connection(vault::vault_db_path(root).native(), db::file_pragmas);
+  auto connection = db::open_connection(vault::vault_db_path(root).native(), db::file_pragmas);
+  if (!connection) return connection;
+  // The writes of the report go on marking the days of its kept sales.
+  if (auto watched = db::watch_report_sales(*connection); !watched) return std::unexpected(std::move(watched.error()));
+  return connection;
 }
 
 std::expected<void, std::string> swap_and_reopen(db::Database& database, const std::filesystem::path& root,

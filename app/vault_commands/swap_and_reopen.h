@@ -17,8 +17,8 @@
 
 namespace quillon::app {
 
-// Opens `data/primary.db` (created when missing) and runs the file pragmas; the schema set-up is
-// not run.
+// Opens `data/primary.db` (created when missing), runs the file pragmas and sets up the marks of the
+// report's kept sales (app/db/report_sales_days.h); the schema set-up is not run.
 std::expected<sqlite::Connection, sqlite::Error> reopen_vault_db(const std::filesystem::path& root);
 
 // Names the operation in the answer of a failed reopen.

@@ -1,5 +1,7 @@
 // Every page of the interface, its tabs and sub-tabs, its main dialogs, and a period change and a
-// filter where the page has them, in Chromium over a large seller's whole vault
+// filter where the page has them (on the reputation tab a year too, and the reviews' next page; the
+// journal's next page and the preview of a 5,000-line bank statement), in Chromium over a large
+// seller's whole vault
 // (bench/support/seller_home.mjs: the one SELLER_VAULT_HOME names, else made now, 1,000 products ×
 // 365 days unless SELLER_VAULT_SIZE says "<products>x<days>"), the real binary serving the built
 // interface. Each step is timed from its click (or the navigation, for the data page, which the menu
@@ -108,6 +110,9 @@ const click = (locator) => async () => (await find(locator)).click();
 const tab = (name) => click(page.getByRole("tab", { name, exact: typeof name === "string" }));
 const button = (name) => click(page.getByRole("button", { name, exact: typeof name === "string" }));
 const menu = (name) => click(page.getByRole("link", { name }));
+// A tab shown for the steps after it, not timed; where it is not there (its page did not settle),
+// those steps are skipped by their own controls.
+const showTab = (name) => tab(name)().catch(() => {});
 // Inside the dialog, near its top left corner: a press there neither closes nor changes it.
 const inDialog = async () => {
   const box = await page.getByRole("dialog").first().boundingBox();
@@ -123,7 +128,7 @@ async function dashboard() {
   for (const name of ["🔴 Сегодня", "Ежедневный", "Реклама", "Паттерны", "Склад", "Факторный анализ"]) {
     await step(`dashboard: ${name}`, tab(name));
   }
-  await tab("Ежедневный")();
+  await showTab("Ежедневный");
   const filters = page.getByRole("toolbar", { name: "Фильтры" });
   await step("dashboard: period 7 days", async () => (await find(filters.locator("label", { hasText: "Сравнение" }).locator("select"))).selectOption("7d"));
   const sku = filters.locator("label", { hasText: "SKU" }).locator("select");
@@ -140,7 +145,9 @@ async function monitoring() {
     await step(`monitoring: ${String(name).slice(1, -1)}`, tab(name));
   }
   await step("monitoring: period 30 days", button("30 дней"));
-  await tab(/Список отзывов/)();
+  await step("monitoring: period a year", button("Год"));
+  await showTab(/Список отзывов/);
+  await step("monitoring: reviews next page", button("Вперёд »"));
   await step("monitoring: reviews rated 5", button("5★"));
   await dialog("monitoring: a review's details", click(page.locator("tr").filter({ has: page.locator("td") }).nth(0)));
   await step("monitoring: compliance", tab("Дозорник"), { needed: "get_compliance_summary" });
@@ -184,12 +191,41 @@ async function finances() {
   for (const name of ["P&L", "По счетам", "Журнал", "💰 Кассовый мост", "Импорт", "Справочники"]) {
     await step(`finances: ${name}`, tab(name), { other: ["get_constants", {}] });
   }
-  await tab("Журнал")();
+  await showTab("Журнал");
+  await step("finances: journal next page", button("След. →"), { needed: "dds_journal_page" });
   await step("finances: journal search", async () => {
     await (await find(page.getByPlaceholder("по назначению / контрагенту"))).fill("аренда");
     await (await find(page.getByRole("button", { name: "Применить", exact: true }))).click();
   });
   await dialog("finances: a new operation", button("+ Добавить операцию"));
+  await tab("Импорт")();
+  await (await find(page.getByLabel("Что импортируем"))).selectOption("bank");
+  await step(
+    `finances: statement preview of ${STATEMENT_LINES} lines`,
+    async () => {
+      // The file input is hidden behind its drop zone: it is there, not seen.
+      const input = page.getByTestId("file-input").first();
+      await input.waitFor({ state: "attached", timeout: FIND_MS });
+      await input.setInputFiles({ name: "statement.csv", mimeType: "text/csv", buffer: tochkaStatement(STATEMENT_LINES) });
+    },
+    { needed: "dds_preview_statement" },
+  );
+}
+
+const STATEMENT_LINES = 5000;
+
+/** A Tochka statement of `lines` operations (a credit or a debit each, on the days of 2024), in its own layout. */
+function tochkaStatement(lines) {
+  const header = "Дата операции;Счёт;Валюта;Вид;Код;Направление;Сумма;c7;c8;c9;Назначение платежа;Плательщик;Счёт плательщика;ИНН плательщика;c14;c15;c16;c17;c18;Получатель;Счёт получателя;ИНН получателя";
+  const rows = Array.from({ length: lines }, (_, n) => {
+    const day = new Date(Date.UTC(2024, 0, 1 + (n % 366)));
+    const date = `${String(day.getUTCDate()).padStart(2, "0")}.${String(day.getUTCMonth() + 1).padStart(2, "0")}.${day.getUTCFullYear()}`;
+    const amount = `${100 + n},${String(n % 100).padStart(2, "0")}`;
+    return n % 3 === 0
+      ? `${date};;;;;Зачисление;${amount};;;;Оплата по договору ${n};ООО Покупатель ${n % 40};;77${String(n % 40).padStart(8, "0")};;;;;;;;`
+      : `${date};;;;;Списание;-${amount};;;;Аренда склада ${n};;;;;;;;;ИП Поставщик ${n % 60};;50${String(n % 60).padStart(10, "0")}`;
+  });
+  return Buffer.from(`\ufeff${[header, ...rows].join("\r\n")}\r\n`);
 }
 
 async function alerts() {

@@ -1,9 +1,10 @@
-// The reputation list's client-side work over 5,000 loaded reviews: the "photo only" narrowing and
-// the answer rule chosen for every review, against a bare loop over the same rows.
+// The reputation list's client-side work over 5,000 loaded reviews: the answer rule chosen for
+// every review, against a bare loop over the same rows. ("Только с фото" is a condition of the
+// native list since it pages.)
 // Run: node bench/ui/reputation_list.mjs
 import { time as timeRounds, uiModules } from "./support.mjs";
 
-const reputation = await uiModules(`export { narrowToPhotos } from "./src/pages/monitoring/reputation/loads"; export { chooseRule } from "./src/shared/responses/ruleMatch";`);
+const reputation = await uiModules(`export { chooseRule } from "./src/shared/responses/ruleMatch";`);
 
 const PHOTOS = ['[{"fullSize":"https://x/f.jpg","miniSize":"https://x/m.jpg"}]', "[]", "", null];
 const reviews = Array.from({ length: 5_000 }, (_, index) => ({
@@ -23,6 +24,5 @@ const rules = [
 const time = (label, run, rounds = 100) => timeRounds(label, run, { rounds, width: 30, digits: 3 });
 
 const baseline = time("baseline: bare filter loop", () => reviews.filter((review) => review.photo_links_json !== null));
-const narrow = time("narrowToPhotos", () => reputation.narrowToPhotos(reviews, true));
 const choose = time("chooseRule for every review", () => reviews.map((review) => reputation.chooseRule(rules, review)));
-console.log(`narrowing / baseline: ${(narrow / baseline).toFixed(2)}x; rule choice for 5,000: ${choose.toFixed(3)} ms`);
+console.log(`rule choice / baseline: ${(choose / baseline).toFixed(2)}x; rule choice for 5,000: ${choose.toFixed(3)} ms`);

@@ -37,6 +37,14 @@ void append_escape(std::string& out, unsigned char c) {
   }
 }
 
+// The bytes of a text known to be UTF-8 that need no escape: every one but the ASCII controls, the
+// quote and the backslash.
+constexpr std::array<bool, 256> plain_utf8_bytes = [] {
+  std::array<bool, 256> plain = plain_bytes;
+  for (int c = 0x80; c < 0x100; ++c) plain[c] = true;
+  return plain;
+}();
+
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
   char buffer[24];
@@ -72,6 +80,20 @@ void append_quoted(std::string& out, std::string_view text) {
       ++at;
     }
     run = at;
+  }
+  out.append(text.substr(run));
+  out += '"';
+}
+
+void append_quoted_utf8(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (plain_utf8_bytes[byte]) continue;
+    out.append(text.substr(run, at - run));
+    append_escape(out, byte);
+    run = at + 1;
   }
   out.append(text.substr(run));
   out += '"';

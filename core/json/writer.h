@@ -67,5 +67,7 @@ struct Written {
 
 // A text as a JSON string literal, appended to `out` (the writing rules of every string).
 void append_quoted(std::string& out, std::string_view text);
+// The same for a text already checked as valid UTF-8, whose characters are not checked again.
+void append_quoted_utf8(std::string& out, std::string_view text);
 
 }  // namespace quillon::json

@@ -35,7 +35,7 @@ std::expected<void, Error> append_text(std::string& out, const Row& row, int ind
   if (storage == StorageClass::text) {
     const std::string_view text = row.column_bytes(index);
     if (text::is_valid_utf8(text)) {
-      json::append_quoted(out, text);
+      json::append_quoted_utf8(out, text);
       return {};
     }
   }

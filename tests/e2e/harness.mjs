@@ -317,6 +317,8 @@ export async function openEvents(app, page = "e2e") {
     page,
     /** The payloads of the `app_log` lines so far. */
     logLines: () => events.filter((event) => event.name === "app_log").map((event) => event.data),
+    /** The payloads of the events named `name` so far. */
+    named: (name) => events.filter((event) => event.name === name).map((event) => event.data),
     until,
     reply: (id) => until((event) => event.name === "ipc_reply" && event.data.call === id).then((event) => event.data),
     close: () => stream.destroy(),

@@ -1,8 +1,9 @@
 // The data, actions and settings pages against the real binary over a vault filled by "📅 Только за
 // вчера" from the fake marketplace: the data page lists the synchronised rows, an action added
 // through the editor shows in the kanban, a constant is saved, the cost-price template lands in
-// Downloads, a three-row workbook made by the interface's sheet module is imported as cost prices,
-// and the supplies tab lists the fake's supplies. No console error, no failed request.
+// Downloads, a workbook of 500 rows made by the interface's sheet module is imported as cost prices
+// and its table draws a window of them that a scroll moves to the last, and the supplies tab lists
+// the fake's supplies. No console error, no failed request.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -84,23 +85,29 @@ test("data rows, an action in the kanban, a saved constant, cost prices by templ
   );
   await saved.getByRole("button", { name: "OK", exact: true }).click();
 
-  // Three cost prices in the template's columns, written as the interface writes workbooks.
+  // 500 cost prices in the template's columns, written as the interface writes workbooks.
   const costs = [
     [skus[0].nm_id, skus[0].name, "2025-01-01", 350, null],
     [skus[0].nm_id, skus[0].name, "2025-02-01", 375.5, null],
     [7_000_001, "Фен-щётка", "2025-01-15", 1200, null],
+    ...Array.from({ length: 497 }, (_, i) => [8_000_000 + i, `Товар ${i}`, "2025-03-01", 100 + i, null]),
   ];
   const workbook = await writeSheet("Себестоимость", template.grid[0], costs, [12, 30, 12, 14, 14]);
   await page.getByTestId("file-input").setInputFiles({ name: "себестоимость.xlsx", mimeType: "application/octet-stream", buffer: Buffer.from(workbook) });
-  await page.getByText("Найдено 3 записи").waitFor();
-  await page.getByRole("button", { name: "Импортировать 3 записи" }).click();
-  await page.getByText("Импортировано 3 записи себестоимости").waitFor();
+  await page.getByText("Найдено 500 записей").waitFor();
+  await page.getByRole("button", { name: "Импортировать 500 записей" }).click();
+  await page.getByText("Импортировано 500 записей себестоимости").waitFor();
   const stored = await answer(app, "get_product_attributes");
   assert.deepEqual(
     stored.map((row) => [row.nm_id, row.date, row.attribute_key, row.value, row.unit, row.wb_supply_id]).sort(),
     costs.map(([nmId, , date, value]) => [nmId, date, "cost_price", value, "руб", null]).sort(),
   );
   await page.locator("tr").filter({ hasText: "Фен-щётка" }).filter({ hasText: "1200 руб" }).waitFor();
+  const drawnCosts = page.locator("[data-windowed-table] tbody tr[data-index]");
+  assert.ok((await drawnCosts.count()) < 100, `${await drawnCosts.count()} of 500 rows drawn`);
+  await page.locator("[data-windowed-table]").evaluate((scroller) => scroller.scrollTo(0, scroller.scrollHeight));
+  await drawnCosts.filter({ hasText: "8000496" }).filter({ hasText: "596 руб" }).waitFor();
+  assert.ok((await drawnCosts.count()) < 100, `${await drawnCosts.count()} of 500 rows drawn at the end`);
 
   await page.getByRole("tab", { name: "Поставки", exact: true }).click();
   await page.getByRole("button", { name: "🔄 Синхронизировать" }).click();

@@ -137,8 +137,13 @@ test("against a marketplace answering 500 to everything a run fails, and the las
 });
 
 /** "table|rows" of every table but `_meta`, where the rebuild's safety snapshot notes itself. */
+// The report's kept sales are left out: a day a write touched is summed again when a read or the
+// next start reaches it, so their rows tell when that was, not what the tables hold.
 const tableCounts = (database) =>
-  sql(database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> '_meta' ORDER BY name")
+  sql(
+    database,
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> '_meta' AND name NOT LIKE 'report_sales_%' ORDER BY name",
+  )
     .split("\n")
     .map((table) => `${table}|${sql(database, `SELECT count(*) FROM "${table}"`)}`);
 

@@ -15,6 +15,11 @@ std::expected<std::vector<CampaignStatRow>, std::string> get_campaign_stats(std:
   return db::with_error_text(list_campaign_stats(*state.db, date_from, date_to));
 }
 
+std::expected<std::vector<std::int64_t>, std::string> get_campaign_ids(std::string date_from, std::string date_to,
+                                                                       app::AppState& state) {
+  return db::with_error_text(list_campaign_ids(*state.db, date_from, date_to));
+}
+
 std::expected<std::vector<StockPlanRow>, std::string> get_stocks_products(std::string date_from, std::string date_to,
                                                                           app::AppState& state) {
   return db::with_error_text(list_stocks_products_with_rates(*state.db, date_from, date_to));

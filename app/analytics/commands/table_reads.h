@@ -25,6 +25,9 @@ std::expected<std::vector<MetricHelpRow>, std::string> get_metrics_help(app::App
 // The period's arguments are the days `date_from` to `date_to`, both included.
 std::expected<std::vector<CampaignStatRow>, std::string> get_campaign_stats(std::string date_from, std::string date_to,
                                                                             app::AppState& state);
+// The campaign ids of the period's statistics, ascending: what the actions page lists.
+std::expected<std::vector<std::int64_t>, std::string> get_campaign_ids(std::string date_from, std::string date_to,
+                                                                       app::AppState& state);
 std::expected<std::vector<StockPlanRow>, std::string> get_stocks_products(std::string date_from, std::string date_to,
                                                                           app::AppState& state);
 std::expected<std::vector<StockSizeOfficeRow>, std::string> get_stocks_sizes_offices(std::string date_from,

@@ -1,14 +1,21 @@
 #include "app/analytics/reads/logistics_queries.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <tuple>
 #include <span>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "app/analytics/reads/order_districts.h"
 #include "core/sqlite/record_params.h"
 #include "core/console.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
+#include "core/time/calendar_day.h"
 
 namespace quillon::analytics {
 
@@ -38,28 +45,6 @@ const json::RecordTable& WarehouseDistrictRow::json_table() {
   return table;
 }
 
-const json::RecordTable& LogisticsDeliveryRow::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"LogisticsDeliveryRow", {
-      field<&LogisticsDeliveryRow::srid>("srid"),
-      field<&LogisticsDeliveryRow::nm_id>("nm_id"),
-      field<&LogisticsDeliveryRow::office_name>("office_name"),
-      field<&LogisticsDeliveryRow::delivery_rub>("delivery_rub"),
-      field<&LogisticsDeliveryRow::destination_district>("destination_district", optional),
-  }};
-  return table;
-}
-
-const json::RecordTable& OrderRouteRow::json_table() {
-  using namespace json::fields;
-  static const json::RecordTable table{"OrderRouteRow", {
-      field<&OrderRouteRow::nm_id>("nm_id"),
-      field<&OrderRouteRow::warehouse>("warehouse"),
-      field<&OrderRouteRow::oblast_okrug_name>("oblast_okrug_name"),
-  }};
-  return table;
-}
-
 const json::RecordTable& WarehouseOrdersRow::json_table() {
   using namespace json::fields;
   static const json::RecordTable table{"WarehouseOrdersRow", {
@@ -81,10 +66,10 @@ const json::RecordTable& SkuOfficeUnitsRow::json_table() {
 
 namespace {
 
+// From the covering index of the orders' routes (idx_og_day_routes), in its order.
 constexpr std::string_view routes_sql =
     "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo "
-    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '') "
-    "ORDER BY id";
+    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '')";
 
 // A value stored as anything but text reads as NULL, to be skipped.
 constexpr std::string_view abc_classes_sql =
@@ -113,22 +98,26 @@ constexpr std::string_view localization_history_sql =
 constexpr std::string_view active_warehouses_sql =
     "SELECT office_name, federal_district FROM wb_warehouse_geo WHERE is_active = 1 ORDER BY office_name ASC";
 
-// srid is unique in orders_geo, so the outer join gives each charge once.
+// The charges of the period, from their covering index (idx_fr_logistics_day), whose WHERE this
+// repeats word for word; their orders' districts are added after.
 constexpr std::string_view logistics_sql =
-    "SELECT f.srid, f.nm_id, f.office_name, f.delivery_rub, NULLIF(g.oblast_okrug_name, '') "
-    "FROM financial_reports f LEFT JOIN orders_geo g ON f.srid <> '' AND g.srid = f.srid "
-    "WHERE f.supplier_oper_name = 'Логистика' AND f.report_type = 1 "
-    "AND substr(f.rr_dt, 1, 10) >= ?1 AND substr(f.rr_dt, 1, 10) <= ?2";
+    "SELECT srid, nm_id, office_name, delivery_rub FROM financial_reports "
+    "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
+    "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
+
+// A charge's order is placed before it, most within a few weeks: the orders of the period and of
+// this many days before it are read at once, the others looked up one by one.
+constexpr int order_lead_days = 30;
 
 // Counts above the unsigned 32-bit range saturate instead of failing the read.
 constexpr std::string_view latest_product_stock_sql =
     "SELECT nm_id, MIN(stock_count, 4294967295) FROM stocks_products "
     "WHERE date = (SELECT MAX(date) FROM stocks_products) AND stock_count > 0";
 
+// From the covering index of the orders' routes; the few warehouses are counted as the rows come,
+// where SQL would sort every row of the period to group them.
 constexpr std::string_view warehouse_orders_sql =
-    "SELECT warehouse, COUNT(*) AS orders FROM orders_geo "
-    "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> '' "
-    "GROUP BY warehouse ORDER BY orders DESC, warehouse ASC";
+    "SELECT warehouse FROM orders_geo WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND warehouse <> ''";
 
 // -1 (not available) is left out by the test > 0. Only the latest date counts: the full
 // synchronisation keeps a dated copy per day, which would otherwise add up.
@@ -136,6 +125,12 @@ constexpr std::string_view stock_by_sku_and_office_sql =
     "SELECT nm_id, office_name, MIN(SUM(stock_count_office), 4294967295) FROM stocks_sizes_offices "
     "WHERE date = (SELECT MAX(date) FROM stocks_sizes_offices) AND stock_count_office > 0 AND office_name <> '' "
     "GROUP BY nm_id, office_name HAVING SUM(stock_count_office) > 0";
+
+// Hashes a text and the views of one alike, so that a view finds its text without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 template <class Value>
 std::expected<std::pair<std::int64_t, Value>, sqlite::Error> id_and_value(const sqlite::Row& row) {
@@ -159,15 +154,26 @@ std::expected<std::unordered_map<std::int64_t, Value>, sqlite::Error> read_id_ma
 
 }  // namespace
 
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(sqlite::Connection& connection,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to) {
-  return connection.query_rows(routes_sql, {date_from, date_to}, sqlite::read_record<OrderRouteRow>);
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& connection, std::string_view date_from,
+                                                            std::string_view date_to) {
+  OrderRoutes routes;
+  const auto route_of = [&](const sqlite::Row& row) -> std::expected<OrderRouteRow, sqlite::Error> {
+    auto nm_id = row.get<std::int64_t>(0);
+    if (!nm_id) return std::unexpected(std::move(nm_id.error()));
+    auto warehouse = row.get<std::string_view>(1);
+    if (!warehouse) return std::unexpected(std::move(warehouse.error()));
+    auto district = row.get<std::string_view>(2);
+    if (!district) return std::unexpected(std::move(district.error()));
+    return OrderRouteRow{*nm_id, routes.texts.kept(*warehouse), routes.texts.kept(*district)};
+  };
+  auto read = connection.visit_rows(routes_sql, {date_from, date_to}, route_of,
+                                    [&](OrderRouteRow& route) { routes.rows.push_back(route); });
+  if (!read) return std::unexpected(std::move(read.error()));
+  return routes;
 }
 
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(db::Database& database,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to) {
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(db::Database& database, std::string_view date_from,
+                                                            std::string_view date_to) {
   return database.with_connection(
       [&](sqlite::Connection& connection) { return list_order_routes(connection, date_from, date_to); });
 }
@@ -238,13 +244,42 @@ std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_ware
       [](sqlite::Connection& connection) { return list_active_warehouse_districts(connection); });
 }
 
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
-  return connection.query_rows(logistics_sql, {date_from, date_to}, sqlite::read_record<LogisticsDeliveryRow>);
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(sqlite::Connection& connection,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to) {
+  LogisticsDeliveries charges;
+  const auto charge_of = [&](const sqlite::Row& row) -> std::expected<LogisticsDeliveryRow, sqlite::Error> {
+    auto srid = row.get<std::string_view>(0);
+    if (!srid) return std::unexpected(std::move(srid.error()));
+    auto nm_id = row.get<std::int64_t>(1);
+    if (!nm_id) return std::unexpected(std::move(nm_id.error()));
+    auto office_name = row.get<std::string_view>(2);
+    if (!office_name) return std::unexpected(std::move(office_name.error()));
+    auto fee = row.get<double>(3);
+    if (!fee) return std::unexpected(std::move(fee.error()));
+    return LogisticsDeliveryRow{charges.texts.copied(*srid), *nm_id, charges.texts.kept(*office_name), *fee};
+  };
+  auto read = connection.visit_rows(logistics_sql, {date_from, date_to}, charge_of,
+                                    [&](LogisticsDeliveryRow& charge) { charges.rows.push_back(charge); });
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto first = time::parse_day(date_from);
+  const std::string since = first ? time::format_day(*first - std::chrono::days{order_lead_days}) : std::string(date_from);
+  std::vector<std::string_view> srids;
+  srids.reserve(charges.rows.size());
+  for (const LogisticsDeliveryRow& charge : charges.rows) srids.push_back(charge.srid);
+  auto districts = OrderDistricts::read(connection, srids, since, date_to, charges.texts);
+  if (!districts) return std::unexpected(std::move(districts.error()));
+  for (std::size_t at = 0; at < charges.rows.size(); ++at) {
+    auto district = districts->of(at);
+    if (!district) return std::unexpected(std::move(district.error()));
+    charges.rows[at].destination_district = *district;
+  }
+  return charges;
 }
 
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    db::Database& database, std::string_view date_from, std::string_view date_to) {
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(db::Database& database,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to) {
   return database.with_connection([&](sqlite::Connection& connection) {
     return list_logistics_with_districts(connection, date_from, date_to);
   });
@@ -261,7 +296,23 @@ std::expected<ProductStock, sqlite::Error> list_latest_product_stock(db::Databas
 
 std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_warehouse(
     sqlite::Connection& connection, std::string_view date_from, std::string_view date_to) {
-  return connection.query_rows(warehouse_orders_sql, {date_from, date_to}, sqlite::read_record<WarehouseOrdersRow>);
+  std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> orders;
+  auto read = connection.visit_rows(
+      warehouse_orders_sql, {date_from, date_to}, sqlite::first_column<std::string_view>,
+      [&](std::string_view warehouse) {
+        if (auto counted = orders.find(warehouse); counted != orders.end()) {
+          ++counted->second;
+        } else {
+          orders.emplace(warehouse, 1);
+        }
+      });
+  if (!read) return std::unexpected(std::move(read.error()));
+  std::vector<WarehouseOrdersRow> rows;
+  for (auto& [warehouse, count] : orders) rows.push_back({warehouse, count});
+  std::ranges::sort(rows, [](const WarehouseOrdersRow& a, const WarehouseOrdersRow& b) {
+    return std::tie(b.orders, a.warehouse) < std::tie(a.orders, b.warehouse);
+  });
+  return rows;
 }
 
 std::expected<std::vector<WarehouseOrdersRow>, sqlite::Error> count_orders_by_warehouse(

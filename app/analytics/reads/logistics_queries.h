@@ -21,6 +21,7 @@
 #include "core/json/fwd.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
+#include "core/text/text_pool.h"
 
 namespace quillon::analytics {
 
@@ -50,26 +51,39 @@ struct WarehouseDistrictRow {
   static const json::RecordTable& json_table();
 };
 
-// A logistics charge of the realization report with the buyer's district of its order.
+// A logistics charge of the realization report with the buyer's district of its order. The texts
+// are views: of the pool of the read that answered the row (LogisticsDeliveries), or of texts that
+// outlive it.
 struct LogisticsDeliveryRow {
-  std::string srid;
+  std::string_view srid;
   std::int64_t nm_id = 0;
-  std::string office_name;
+  std::string_view office_name;
   double delivery_rub = 0;
-  std::optional<std::string> destination_district;  // none without a matched, non-empty district
+  std::optional<std::string_view> destination_district;  // none without a matched, non-empty district
 
   bool operator==(const LogisticsDeliveryRow&) const = default;
-  static const json::RecordTable& json_table();
 };
 
-// Shipping warehouse → buyer's district of one order.
+// A period's logistics charges and the texts they name.
+struct LogisticsDeliveries {
+  text::TextPool texts;
+  std::vector<LogisticsDeliveryRow> rows;
+};
+
+// Shipping warehouse → buyer's district of one order. The texts are views: of the pool of the read
+// that answered the row (OrderRoutes), or of texts that outlive it.
 struct OrderRouteRow {
   std::int64_t nm_id = 0;
-  std::string warehouse;
-  std::string oblast_okrug_name;
+  std::string_view warehouse;
+  std::string_view oblast_okrug_name;
 
   bool operator==(const OrderRouteRow&) const = default;
-  static const json::RecordTable& json_table();
+};
+
+// A period's order routes and the texts they name, each kept once.
+struct OrderRoutes {
+  text::TextPool texts;
+  std::vector<OrderRouteRow> rows;
 };
 
 struct WarehouseOrdersRow {
@@ -93,13 +107,11 @@ using AbcClasses = std::unordered_map<std::int64_t, std::string>;
 using SkuNames = std::unordered_map<std::int64_t, std::string>;
 using ProductStock = std::unordered_map<std::int64_t, std::uint32_t>;
 
-// The Russian orders' routes in table order.
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(sqlite::Connection& connection,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to);
-std::expected<std::vector<OrderRouteRow>, sqlite::Error> list_order_routes(db::Database& database,
-                                                                           std::string_view date_from,
-                                                                           std::string_view date_to);
+// The Russian orders' routes, in no set order.
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& connection, std::string_view date_from,
+                                                            std::string_view date_to);
+std::expected<OrderRoutes, sqlite::Error> list_order_routes(db::Database& database, std::string_view date_from,
+                                                            std::string_view date_to);
 
 // Each product's class of its latest dated "abc_class" attribute. A value that is not text is
 // skipped with a warning line naming its nm_id (the column is numeric and may hold numbers).
@@ -132,11 +144,16 @@ std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_ware
     db::Database& database);
 
 // The main report's "Логистика" lines whose `rr_dt` day lies in the period, each once, with the
-// district of the order of the same (non-empty) srid; no set order.
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    sqlite::Connection& connection, std::string_view date_from, std::string_view date_to);
-std::expected<std::vector<LogisticsDeliveryRow>, sqlite::Error> list_logistics_with_districts(
-    db::Database& database, std::string_view date_from, std::string_view date_to);
+// district of the order of the same (non-empty) srid; no set order. The lines come from their
+// covering index; the orders of the period and the month before it are read at once and every
+// other order is looked up by its srid, so that a month of a large cabinet's charges costs no
+// look-up each.
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(sqlite::Connection& connection,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to);
+std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(db::Database& database,
+                                                                              std::string_view date_from,
+                                                                              std::string_view date_to);
 
 // The positive stock of each product on the table's latest date, saturated at 4 294 967 295.
 std::expected<ProductStock, sqlite::Error> list_latest_product_stock(sqlite::Connection& connection);

@@ -59,6 +59,9 @@ constexpr std::string_view list_sql =
     "GROUP BY date, advert_id, nm_id, nm_name "
     "ORDER BY date, advert_id, nm_id";
 
+constexpr std::string_view ids_sql =
+    "SELECT DISTINCT advert_id FROM campaign_stats WHERE date >= ?1 AND date <= ?2 ORDER BY advert_id";
+
 }  // namespace
 
 std::expected<void, sqlite::Error> upsert_campaign_stat(sqlite::Connection& connection,
@@ -86,6 +89,14 @@ std::expected<std::vector<CampaignStatRow>, sqlite::Error> list_campaign_stats(d
                                                                                std::string_view date_to) {
   return database.with_connection(
       [&](sqlite::Connection& connection) { return list_campaign_stats(connection, date_from, date_to); });
+}
+
+std::expected<std::vector<std::int64_t>, sqlite::Error> list_campaign_ids(db::Database& database,
+                                                                          std::string_view date_from,
+                                                                          std::string_view date_to) {
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(ids_sql, {date_from, date_to}, sqlite::first_column<std::int64_t>);
+  });
 }
 
 }  // namespace quillon::analytics

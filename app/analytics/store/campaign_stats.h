@@ -61,4 +61,10 @@ std::expected<std::vector<CampaignStatRow>, sqlite::Error> list_campaign_stats(d
                                                                                std::string_view date_from,
                                                                                std::string_view date_to);
 
+// The distinct campaign ids of the rows dated `date_from` to `date_to` (both included), ascending,
+// from the table's unique key alone.
+std::expected<std::vector<std::int64_t>, sqlite::Error> list_campaign_ids(db::Database& database,
+                                                                          std::string_view date_from,
+                                                                          std::string_view date_to);
+
 }  // namespace quillon::analytics

@@ -3,6 +3,7 @@
 #include "app/db/schema/ledger_tables.h"
 #include "app/db/schema/market_tables.h"
 #include "app/db/schema/metric_sums_tables.h"
+#include "app/db/schema/report_sales_tables.h"
 #include "app/db/schema/settings_tables.h"
 
 #include <string_view>
@@ -20,7 +21,7 @@ const std::string& creation_batch() {
         known_skus_ddl,         sync_log_ddl,       metrics_help_ddl,     chart_events_ddl,
         event_skus_ddl,         event_campaigns_ddl, dds_accounts_ddl,    dds_categories_ddl,
         dds_counterparties_ddl, dds_transactions_ddl, dds_mapping_rules_ddl, dds_fund_allocations_ddl,
-        metric_sums_ddl,
+        metric_sums_ddl,        report_sales_ddl,
     };
     std::string text;
     for (std::string_view table : tables) text += table;

@@ -1,11 +1,13 @@
 #include "app/db/schema/init_schema.h"
 
+#include "app/db/report_sales_days.h"
 #include "app/db/schema/additive_columns.h"
 #include "app/db/schema/creation_batch.h"
 #include "app/db/schema/ledger_deduplication.h"
 #include "app/db/schema/metric_sums_tables.h"
 #include "app/db/schema/product_attributes_key.h"
 #include "app/db/schema/read_indexes.h"
+#include "app/db/schema/report_sales_tables.h"
 #include "app/db/schema/row_counts_tables.h"
 #include "app/db/schema/settings_tables.h"
 #include "app/db/schema/table_columns.h"
@@ -25,7 +27,14 @@ std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection)
   if (schema::has_column(connection, "metric_month_sums", "product_id")) {
     if (auto dropped = connection.execute_batch(schema::unpacked_month_sums_drop); !dropped) return dropped;
   }
+  // A vault whose report has no kept sales yet owes them for every day of its lines; a failed
+  // look-up counts as none kept, which costs only the days' sums again.
+  const bool sales_kept = schema::has_table(connection, "report_sales_days").value_or(false);
   if (auto created = connection.execute_batch(schema::creation_batch()); !created) return created;
+  if (!sales_kept) {
+    if (auto owed = connection.execute(schema::report_sales_all_days_owed); !owed) return std::unexpected(owed.error());
+  }
+  if (auto watched = watch_report_sales(connection); !watched) return watched;
   if (auto seeded = connection.execute(schema::metric_sums_state_seed, {schema::metric_sums_format}); !seeded) {
     return std::unexpected(seeded.error());
   }

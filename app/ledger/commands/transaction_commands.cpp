@@ -26,6 +26,20 @@ std::expected<json::Written, std::string> dds_list_transactions(std::optional<Dd
   return json::Written{std::move(*written)};
 }
 
+std::expected<json::Written, std::string> dds_journal_page(std::optional<DdsTransactionFilter> filter,
+                                                           std::optional<JournalKey> after,
+                                                           std::optional<JournalKey> before, app::AppState& state) {
+  auto written =
+      with_error_text(list_journal_page_json(*state.db, filter.value_or(DdsTransactionFilter{}), after, before));
+  if (!written) return std::unexpected(std::move(written.error()));
+  return json::Written{std::move(*written)};
+}
+
+std::expected<JournalTotals, std::string> dds_journal_totals(std::optional<DdsTransactionFilter> filter,
+                                                             app::AppState& state) {
+  return with_error_text(sum_journal(*state.db, filter.value_or(DdsTransactionFilter{})));
+}
+
 std::expected<std::int64_t, std::string> dds_save_transaction(DdsTransactionRow tx, app::AppState& state) {
   return with_error_text(save_dds_transaction(*state.db, tx));
 }

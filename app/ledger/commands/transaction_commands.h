@@ -22,6 +22,13 @@ namespace quillon::ledger {
 // An absent filter sets no condition. The list is written as JSON straight from the journal's rows.
 std::expected<json::Written, std::string> dds_list_transactions(std::optional<DdsTransactionFilter> filter,
                                                                 app::AppState& state);
+// The journal tab's page of the filter's rows after `after` or before `before` (list_journal_page_json),
+// and the figures of all its rows.
+std::expected<json::Written, std::string> dds_journal_page(std::optional<DdsTransactionFilter> filter,
+                                                           std::optional<JournalKey> after,
+                                                           std::optional<JournalKey> before, app::AppState& state);
+std::expected<JournalTotals, std::string> dds_journal_totals(std::optional<DdsTransactionFilter> filter,
+                                                             app::AppState& state);
 std::expected<std::int64_t, std::string> dds_save_transaction(DdsTransactionRow tx, app::AppState& state);
 std::expected<void, std::string> dds_delete_transaction(std::int64_t id, app::AppState& state);
 // An absent `paid_date` keeps the row's date.

@@ -49,6 +49,23 @@ const json::RecordTable& DdsTransactionFilter::json_table() {
   return table;
 }
 
+const json::RecordTable& JournalKey::json_table() {
+  static const json::RecordTable table{"JournalKey", {
+      field<&JournalKey::date>("date"),
+      field<&JournalKey::id>("id"),
+  }};
+  return table;
+}
+
+const json::RecordTable& JournalTotals::json_table() {
+  static const json::RecordTable table{"JournalTotals", {
+      field<&JournalTotals::count>("count"),
+      field<&JournalTotals::income>("income"),
+      field<&JournalTotals::expense>("expense"),
+  }};
+  return table;
+}
+
 const json::RecordTable& DdsImportRow::json_table() {
   using Row = DdsImportRow;
   static const json::RecordTable table{"DdsImportRow", reaches_last_required, {

@@ -63,6 +63,25 @@ struct DdsTransactionFilter {
   static const json::RecordTable& json_table();
 };
 
+// Where a page of the journal begins or ends: the `date` and `id` of the row beside it, in the
+// journal's order (newest `date` first, then the highest id).
+struct JournalKey {
+  std::string date;
+  std::int64_t id = 0;
+
+  static const json::RecordTable& json_table();
+};
+
+// The figures of every row a filter selects, whatever its paging: how many, and the sums of the
+// income and of the expense rows in roubles (transfers and taxes count in no sum).
+struct JournalTotals {
+  std::int64_t count = 0;
+  double income = 0.0;
+  double expense = 0.0;
+
+  static const json::RecordTable& json_table();
+};
+
 // A spreadsheet row already matched to the ledger's accounts, categories and counterparties by the
 // interface; read only. The fields mean what the same-named fields of DdsTransactionRow mean.
 struct DdsImportRow {

@@ -83,16 +83,18 @@ struct TransferIn {
 constexpr std::string_view accounts_sql =
     "SELECT id, name, acc_type, account_num, bank_bic, is_active FROM dds_accounts ORDER BY sort_order, name";
 
-// Every paid row dated strictly before ?1, with what it moves on `account_id` and, a transfer, on
-// `to_account_id`. One pass over the journal gives every account's opening balance; the table is
-// scanned (`+date`) since nearly every row is older than the ranges asked for.
+// What the paid rows dated strictly before ?1 move, summed by the pair of their accounts: on
+// `account_id` (income plus, expense and transfer minus) and, a transfer, on `to_account_id`. The
+// pairs are few and their sums come from the covering index idx_dds_tx_paid_flows, in its order, so
+// that the whole journal's opening balances cost one walk of that index and no sort.
 constexpr std::string_view paid_before_sql =
-    "SELECT account_id, CASE WHEN direction='income' THEN amount WHEN direction='expense' THEN -amount "
-    "WHEN direction='transfer' THEN -amount ELSE 0 END, to_account_id, CASE WHEN direction='transfer' THEN amount END "
-    "FROM dds_transactions WHERE +date < ?1 AND payment_status = 'paid'";
+    "SELECT account_id, total(CASE WHEN direction = 'income' THEN amount "
+    "WHEN direction IN ('expense', 'transfer') THEN -amount ELSE 0 END), "
+    "to_account_id, total(CASE WHEN direction = 'transfer' THEN amount ELSE 0 END) "
+    "FROM dds_transactions WHERE payment_status = 'paid' AND date < ?1 GROUP BY account_id, to_account_id";
 
 // The opening balances of the accounts that have paid rows before a day; the others open at 0.
-// What a row moves out of and into accounts are summed apart and added at the end, as two sums.
+// What the rows move out of and into accounts are summed apart and added at the end, as two sums.
 class BalancesBefore {
  public:
   static std::expected<BalancesBefore, Error> read(Connection& connection, std::string_view day) {
@@ -117,9 +119,9 @@ class BalancesBefore {
     for (const auto& [id_column, sums] : {std::pair{0, &booked_}, std::pair{2, &received_}}) {
       auto id = row.get<std::optional<std::int64_t>>(id_column);
       if (!id) return std::unexpected(std::move(id.error()));
-      auto amount = row.get<std::optional<double>>(id_column + 1);
+      auto amount = row.get<double>(id_column + 1);
       if (!amount) return std::unexpected(std::move(amount.error()));
-      if (*id && *amount) (*sums)[**id] += **amount;
+      if (*id) (*sums)[**id] += *amount;
     }
     return {};
   }

@@ -31,10 +31,17 @@ constexpr SaveStatements transaction_saving{
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
     12};
 
-// The journal statement of a filter: fixed fragments in a fixed order, each with its parameters.
+// The filter's rows summed: the joins the conditions may need, none that could repeat a row.
+constexpr std::string_view totals_select =
+    "SELECT count(*), total(CASE WHEN t.direction = 'income' THEN t.amount END), "
+    "total(CASE WHEN t.direction = 'expense' THEN t.amount END) FROM dds_transactions t "
+    "LEFT JOIN dds_counterparties cp ON cp.id = t.counterparty_id WHERE 1=1";
+
+// A journal statement: a select, then the filter's conditions as fixed fragments in a fixed order,
+// each with its parameters, then what the statement's use adds.
 class JournalQuery {
  public:
-  explicit JournalQuery(const DdsTransactionFilter& filter) {
+  JournalQuery(std::string_view select, const DdsTransactionFilter& filter) : sql_(select) {
     add(filter.date_from, " AND t.date >= ?");
     add(filter.date_to, " AND t.date <= ?");
     add(filter.direction, " AND t.direction = ?");
@@ -47,12 +54,24 @@ class JournalQuery {
       params_.emplace_back(pattern_);
       params_.emplace_back(pattern_);
     }
-    sql_ += " ORDER BY t.date DESC, t.id DESC";
-    add(filter.limit, " LIMIT ?");
-    if (filter.offset) add(filter.offset, filter.limit ? " OFFSET ?" : " LIMIT -1 OFFSET ?");
   }
   JournalQuery(const JournalQuery&) = delete;
   JournalQuery& operator=(const JournalQuery&) = delete;
+
+  // Only the rows after `key` in the journal's order, or before it; `key` must outlive the query.
+  void after(const JournalKey& key) { add_key(key, " AND (t.date, t.id) < (?, ?)"); }
+  void before(const JournalKey& key) { add_key(key, " AND (t.date, t.id) > (?, ?)"); }
+
+  // The journal's order (or its reverse), then the filter's limit and offset. Both orders are a
+  // walk of the date index, whose entries of a day stand in id order.
+  void order(const DdsTransactionFilter& filter, bool reversed = false) {
+    sql_ += reversed ? " ORDER BY t.date ASC, t.id ASC" : " ORDER BY t.date DESC, t.id DESC";
+    add(filter.limit, " LIMIT ?");
+    if (filter.offset) add(filter.offset, filter.limit ? " OFFSET ?" : " LIMIT -1 OFFSET ?");
+  }
+
+  // The rows of the statement so far, put back in the journal's order.
+  void in_journal_order() { sql_ = "SELECT * FROM (" + sql_ + ") ORDER BY date DESC, id DESC"; }
 
   std::string_view sql() const { return sql_; }
   std::span<const sqlite::Param> params() const { return params_; }
@@ -65,7 +84,13 @@ class JournalQuery {
     params_.emplace_back(*value);
   }
 
-  std::string sql_{journal_select};
+  void add_key(const JournalKey& key, std::string_view fragment) {
+    sql_ += fragment;
+    params_.emplace_back(key.date);
+    params_.emplace_back(key.id);
+  }
+
+  std::string sql_;
   std::string pattern_;  // the bound search pattern lives as long as the query
   std::vector<sqlite::Param> params_;
 };
@@ -80,19 +105,9 @@ std::expected<std::size_t, sqlite::Error> most_listed_rows(sqlite::Connection& c
   return static_cast<std::size_t>(*count);
 }
 
-}  // namespace
-
-std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactions(
-    db::Database& database, const DdsTransactionFilter& filter) {
-  const JournalQuery query(filter);
-  return database.with_connection([&](sqlite::Connection& connection) {
-    return connection.query_rows(query.sql(), query.params(), sqlite::read_record<DdsTransactionRow>);
-  });
-}
-
-std::expected<std::string, sqlite::Error> list_dds_transactions_json(db::Database& database,
-                                                                     const DdsTransactionFilter& filter) {
-  const JournalQuery query(filter);
+// The query's rows as JSON, straight from the statement.
+std::expected<std::string, sqlite::Error> written_rows(db::Database& database, const JournalQuery& query,
+                                                       const DdsTransactionFilter& filter) {
   return database.with_connection([&](sqlite::Connection& connection) -> std::expected<std::string, sqlite::Error> {
     auto most_rows = most_listed_rows(connection, filter);
     if (!most_rows) return std::unexpected(most_rows.error());
@@ -100,6 +115,44 @@ std::expected<std::string, sqlite::Error> list_dds_transactions_json(db::Databas
     if (!statement) return std::unexpected(statement.error());
     if (auto bound = statement->bind(query.params()); !bound) return std::unexpected(bound.error());
     return sqlite::RecordJson(DdsTransactionRow::json_table()).list(*statement, *most_rows);
+  });
+}
+
+}  // namespace
+
+std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactions(
+    db::Database& database, const DdsTransactionFilter& filter) {
+  JournalQuery query(journal_select, filter);
+  query.order(filter);
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(query.sql(), query.params(), sqlite::read_record<DdsTransactionRow>);
+  });
+}
+
+std::expected<std::string, sqlite::Error> list_dds_transactions_json(db::Database& database,
+                                                                     const DdsTransactionFilter& filter) {
+  JournalQuery query(journal_select, filter);
+  query.order(filter);
+  return written_rows(database, query, filter);
+}
+
+std::expected<std::string, sqlite::Error> list_journal_page_json(db::Database& database,
+                                                                 const DdsTransactionFilter& filter,
+                                                                 const std::optional<JournalKey>& after,
+                                                                 const std::optional<JournalKey>& before) {
+  JournalQuery query(journal_select, filter);
+  if (after) query.after(*after);
+  if (before) query.before(*before);
+  // The rows just before a key are the first of the reversed order, turned round again.
+  query.order(filter, before.has_value());
+  if (before) query.in_journal_order();
+  return written_rows(database, query, filter);
+}
+
+std::expected<JournalTotals, sqlite::Error> sum_journal(db::Database& database, const DdsTransactionFilter& filter) {
+  const JournalQuery query(totals_select, filter);
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_one(query.sql(), query.params(), sqlite::read_record<JournalTotals>);
   });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The ledger's journal on the shared Database: the filtered list with the joined names, save,
-// delete and marking paid, each one statement under the lock. Values are stored as they come; only
-// the table's constraints refuse a row (foreign keys to accounts, categories and counterparties,
-// the unique `import_hash`). Deleting a transaction deletes its fund allocations.
+// The ledger's journal on the shared Database: the filtered list with the joined names, its pages
+// by key and its totals, save, delete and marking paid, each one statement under the lock. Values
+// are stored as they come; only the table's constraints refuse a row (foreign keys to accounts,
+// categories and counterparties, the unique `import_hash`). Deleting a transaction deletes its
+// fund allocations.
 
 #include <cstdint>
 #include <expected>
@@ -30,6 +31,18 @@ std::expected<std::vector<DdsTransactionRow>, sqlite::Error> list_dds_transactio
 // rows.
 std::expected<std::string, sqlite::Error> list_dds_transactions_json(db::Database& database,
                                                                      const DdsTransactionFilter& filter);
+
+// A page of the journal as the same JSON: the filter's rows after the key `after` (the last row of
+// the page above) or before `before` (the first row of the page below), at most `limit` of them
+// after `offset` more, in the journal's order; without a key, the filter's first rows. The page is
+// read from the date index from its key on, however far down the journal it lies.
+std::expected<std::string, sqlite::Error> list_journal_page_json(db::Database& database,
+                                                                 const DdsTransactionFilter& filter,
+                                                                 const std::optional<JournalKey>& after,
+                                                                 const std::optional<JournalKey>& before);
+
+// The count and sums of every row the filter selects, its limit and offset aside, in one statement.
+std::expected<JournalTotals, sqlite::Error> sum_journal(db::Database& database, const DdsTransactionFilter& filter);
 
 // Without an id, inserts the fourteen fields `date` … `import_hash` and answers the new id; with
 // one, updates the twelve fields `date` … `comment` of that row and answers the id (`source`,

@@ -1,7 +1,10 @@
 #include "app/reputation/store/reputation_aggregates.h"
 
+#include <string_view>
+
 #include <fmt/format.h>
 
+#include "app/db/report_sales_days.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
 
@@ -59,11 +62,12 @@ ReviewsSummary summarise(const std::vector<RatingCounts>& ratings) {
   return summary;
 }
 
+constexpr std::string_view insight_columns =
+    "rating, nm_id, product_name, subject_name, order_status, matching_size, bables_json, text, cons, "
+    "photo_links_json";
+
 const std::string& insight_reviews_sql() {
-  static const std::string sql = fmt::format(
-      "SELECT rating, nm_id, product_name, subject_name, order_status, matching_size, bables_json, text, cons, "
-      "photo_links_json FROM wb_reviews WHERE {}",
-      period);
+  static const std::string sql = fmt::format("SELECT {} FROM wb_reviews WHERE {}", insight_columns, period);
   return sql;
 }
 
@@ -130,6 +134,45 @@ std::expected<void, sqlite::Error> visit_reviews_for_insights(
   });
 }
 
+std::expected<void, sqlite::Error> visit_complaint_candidates(
+    db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(const InsightReviewRow&)>& visit) {
+  static const std::string sql = fmt::format(
+      "SELECT {} FROM wb_reviews WHERE {} AND ((rating <> 0 AND rating < 4) OR (order_status IS NOT NULL AND "
+      "order_status NOT IN ('', 'buyout', 'notSpecified')) OR (cons IS NOT NULL AND cons <> ''))",
+      insight_columns, period);
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.visit_rows(sql, {seller_id, date_from, date_to}, map_insight_review_row, visit);
+  });
+}
+
+std::expected<void, sqlite::Error> visit_review_names(
+    db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(std::int64_t, const std::optional<std::string>&, const std::optional<std::string>&)>&
+        visit) {
+  struct Names {
+    std::int64_t nm_id = 0;
+    std::optional<std::string> product_name;
+    std::optional<std::string> subject_name;
+  };
+  static const std::string sql = fmt::format(
+      "SELECT nm_id, product_name, subject_name FROM wb_reviews WHERE {} AND (product_name <> '' OR subject_name <> '')",
+      period);
+  const auto read = [](const sqlite::Row& row) -> std::expected<Names, sqlite::Error> {
+    auto nm_id = row.get<std::int64_t>(0);
+    if (!nm_id) return std::unexpected(std::move(nm_id.error()));
+    auto product = row.get<std::optional<std::string>>(1);
+    if (!product) return std::unexpected(std::move(product.error()));
+    auto subject = row.get<std::optional<std::string>>(2);
+    if (!subject) return std::unexpected(std::move(subject.error()));
+    return Names{*nm_id, std::move(*product), std::move(*subject)};
+  };
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.visit_rows(sql, {seller_id, date_from, date_to}, read,
+                                 [&](const Names& names) { visit(names.nm_id, names.product_name, names.subject_name); });
+  });
+}
+
 std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db::Database& database,
                                                                               std::int64_t seller_id,
                                                                               const std::string& date_from,
@@ -144,14 +187,18 @@ std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db
 std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(db::Database& database, std::int64_t seller_id,
                                                                      const std::string& date_from,
                                                                      const std::string& date_to) {
-  static const std::string sql =
-      "SELECT nm_id, SUM(CASE WHEN doc_type_name = 'Продажа' THEN ppvz_for_pay ELSE 0 END) AS revenue, "
-      "SUM(CASE WHEN doc_type_name = 'Продажа' THEN quantity ELSE 0 END) AS qty_sold, "
-      "SUM(CASE WHEN doc_type_name = 'Возврат' THEN quantity ELSE 0 END) AS qty_returned "
-      "FROM financial_reports WHERE seller_id = ?1 AND report_type = 1 AND nm_id > 0 "
-      "AND substr(rr_dt, 1, 10) >= substr(?2, 1, 10) AND substr(rr_dt, 1, 10) <= substr(?3, 1, 10) "
-      "GROUP BY nm_id";
-  return query_period(database, sql, seller_id, date_from, date_to, map_sku_sales_row);
+  auto kept = db::report_sales_between(database, seller_id, std::string_view(date_from).substr(0, 10),
+                                       std::string_view(date_to).substr(0, 10));
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  std::vector<SkuSalesRow> rows;
+  rows.reserve(kept->size());
+  for (const db::ReportSalesRow& sales : *kept) {
+    rows.push_back({.nm_id = sales.nm_id,
+                    .revenue = round_to_two_decimals(sales.revenue),
+                    .qty_sold = sales.qty_sold,
+                    .qty_returned = sales.qty_returned});
+  }
+  return rows;
 }
 
 std::expected<std::pair<double, std::int64_t>, sqlite::Error> compute_wb_reviews_avg(db::Database& database,

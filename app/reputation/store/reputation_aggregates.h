@@ -2,12 +2,13 @@
 // The aggregate reads behind the reputation screens, the insights and the product health. Those
 // with a period take the seller's reviews whose `created_date` lies between `date_from` and
 // `date_to`, both included, compared as text; the sales read compares whole days instead. Each takes
-// the `Database` lock for its run and gives its result or the database error; figures are rounded
-// as reputation_rows.h says.
+// the `Database` lock for its run (the sales read for each of its steps) and gives its result or
+// the database error; figures are rounded as reputation_rows.h says.
 
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,18 @@ std::expected<std::vector<InsightReviewRow>, sqlite::Error> get_reviews_for_insi
 std::expected<void, sqlite::Error> visit_reviews_for_insights(
     db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
     const std::function<void(const InsightReviewRow&)>& visit);
+// The period's reviews that may weigh in a product's complaints: rated below 4, of an order that is
+// not a plain buyout, or with drawbacks written (a superset of those cluster_review_themes counts,
+// complaint_themes.h), handed to `visit` as they are read, in no particular order.
+std::expected<void, sqlite::Error> visit_complaint_candidates(
+    db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(const InsightReviewRow&)>& visit);
+// The product and category names of the period's reviews that have either, as `visit(nm_id,
+// product_name, subject_name)` takes them, in no particular order: from the index alone.
+std::expected<void, sqlite::Error> visit_review_names(
+    db::Database& database, std::int64_t seller_id, const std::string& date_from, const std::string& date_to,
+    const std::function<void(std::int64_t, const std::optional<std::string>&, const std::optional<std::string>&)>&
+        visit);
 // One row per product with rated reviews, their average and number, in no particular order.
 std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db::Database& database,
                                                                               std::int64_t seller_id,
@@ -54,7 +67,10 @@ std::expected<std::vector<NmAvgRatingRow>, sqlite::Error> nm_avg_rating_since(db
                                                                               const std::string& date_to);
 // From `financial_reports`: the main report's lines of products above 0 whose day (the first ten
 // characters of `rr_dt`) lies within the bounds' days. Revenue and sold count the "Продажа" lines,
-// returned the "Возврат" lines; a product with lines of the period has a row. No particular order.
+// returned the "Возврат" lines; a product with lines of the period has a row. By product. Read from
+// the sales kept per day (app/db/report_sales_days.h): a year of a large seller's report is
+// millions of lines; the owed days of the period are summed from their lines first, a day at a
+// time, each under its own hold of the lock.
 std::expected<std::vector<SkuSalesRow>, sqlite::Error> get_sku_sales(db::Database& database, std::int64_t seller_id,
                                                                      const std::string& date_from,
                                                                      const std::string& date_to);

@@ -6,6 +6,7 @@
 
 #include "app/db/run_statement.h"
 #include "core/json/codec_of.h"
+#include "core/json/record.h"
 #include "core/json/record_table.h"
 #include "core/sqlite/param.h"
 #include "core/sqlite/record_params.h"
@@ -86,42 +87,66 @@ std::expected<std::int64_t, sqlite::Error> upsert_rows(db::Database& database, s
   });
 }
 
-// The statement of the review list: fixed pieces and numbered placeholders only; the values are
-// bound, in the order of the placeholders.
-struct ReviewListStatement {
+constexpr std::string_view review_with_photos =
+    "photo_links_json IS NOT NULL AND photo_links_json NOT IN ('', '[]', 'null')";
+constexpr std::string_view review_without_photos = "(photo_links_json IS NULL OR photo_links_json IN ('', '[]', 'null'))";
+
+// A statement over the reviews: fixed pieces and numbered placeholders only; the values are bound,
+// in the order of the placeholders.
+struct ReviewStatement {
   std::string sql;
   std::vector<sqlite::Param> params;
+
+  std::size_t bind(sqlite::Param value) {
+    params.push_back(value);
+    return params.size();
+  }
 };
 
-ReviewListStatement review_list_statement(std::int64_t seller_id, const ReviewConditions& conditions,
-                                          const std::string& search_pattern, std::int64_t limit,
-                                          std::int64_t offset) {
-  ReviewListStatement statement{fmt::format("SELECT {} FROM wb_reviews WHERE seller_id = ?1", review_columns),
-                                {seller_id}};
-  const auto bind = [&statement](sqlite::Param value) {
-    statement.params.push_back(value);
-    return statement.params.size();
-  };
-  if (conditions.date_from) statement.sql += fmt::format(" AND created_date >= ?{}", bind(*conditions.date_from));
-  if (conditions.date_to) statement.sql += fmt::format(" AND created_date <= ?{}", bind(*conditions.date_to));
-  if (conditions.rating) statement.sql += fmt::format(" AND rating = ?{}", bind(*conditions.rating));
+// `select` over the seller's reviews that the conditions keep; `search_pattern` outlives the
+// statement, which binds it by reference.
+ReviewStatement review_statement(std::string_view select, std::int64_t seller_id, const ReviewConditions& conditions,
+                                 const std::string& search_pattern) {
+  ReviewStatement statement{fmt::format("SELECT {} FROM wb_reviews WHERE seller_id = ?1", select), {seller_id}};
+  if (conditions.date_from) {
+    statement.sql += fmt::format(" AND created_date >= ?{}", statement.bind(*conditions.date_from));
+  }
+  if (conditions.date_to) statement.sql += fmt::format(" AND created_date <= ?{}", statement.bind(*conditions.date_to));
+  if (conditions.rating) statement.sql += fmt::format(" AND rating = ?{}", statement.bind(*conditions.rating));
   if (conditions.rating_max) {
-    statement.sql += fmt::format(" AND rating <> 0 AND rating <= ?{}", bind(*conditions.rating_max));
+    statement.sql += fmt::format(" AND rating <> 0 AND rating <= ?{}", statement.bind(*conditions.rating_max));
   }
   if (conditions.is_answered) {
     statement.sql += fmt::format(" AND {}", *conditions.is_answered ? review_answered : review_unanswered);
   }
-  if (conditions.nm_id) statement.sql += fmt::format(" AND nm_id = ?{}", bind(*conditions.nm_id));
+  if (conditions.nm_id) statement.sql += fmt::format(" AND nm_id = ?{}", statement.bind(*conditions.nm_id));
+  if (conditions.has_photo) {
+    statement.sql += fmt::format(" AND {}", *conditions.has_photo ? review_with_photos : review_without_photos);
+  }
   if (conditions.search_text) {
-    const std::size_t pattern = bind(search_pattern);
     statement.sql += fmt::format(
         " AND (LOWER(IFNULL(text,'')) LIKE LOWER(?{0}) OR LOWER(IFNULL(pros,'')) LIKE LOWER(?{0}) "
         "OR LOWER(IFNULL(cons,'')) LIKE LOWER(?{0}) OR LOWER(IFNULL(user_name,'')) LIKE LOWER(?{0}))",
-        pattern);
+        statement.bind(search_pattern));
   }
-  const std::size_t limit_number = bind(limit);
-  statement.sql += fmt::format(" ORDER BY created_date DESC LIMIT ?{} OFFSET ?{}", limit_number, bind(offset));
   return statement;
+}
+
+// The page of the list, in its order. The bound on `created_date` alone is what an index range
+// takes; the id decides among the reviews of the key's own moment.
+void page_of_list(ReviewStatement& statement, const ReviewPage& page) {
+  if (page.after) {
+    const std::size_t moment = statement.bind(page.after->created_date);
+    statement.sql += fmt::format(" AND created_date <= ?{0} AND (created_date < ?{0} OR id < ?{1})", moment,
+                                 statement.bind(page.after->id));
+  }
+  const std::size_t limit = statement.bind(page.limit);
+  statement.sql += fmt::format(" ORDER BY created_date DESC, id DESC LIMIT ?{} OFFSET ?{}", limit,
+                               statement.bind(page.offset));
+}
+
+std::string search_pattern_of(const ReviewConditions& conditions) {
+  return conditions.search_text ? "%" + *conditions.search_text + "%" : std::string();
 }
 
 std::expected<std::int64_t, sqlite::Error> count(db::Database& database, const std::string& sql,
@@ -151,13 +176,33 @@ std::expected<void, sqlite::Error> upsert_wb_seller_rating_history(db::Database&
   });
 }
 
+const json::RecordTable& ReviewListKey::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"ReviewListKey", {
+      field<&ReviewListKey::created_date>("created_date"),
+      field<&ReviewListKey::id>("id"),
+  }};
+  return table;
+}
+
 std::expected<std::vector<WbReviewRow>, sqlite::Error> list_wb_reviews(db::Database& database, std::int64_t seller_id,
                                                                        const ReviewConditions& conditions,
-                                                                       std::int64_t limit, std::int64_t offset) {
-  const std::string search_pattern = conditions.search_text ? "%" + *conditions.search_text + "%" : std::string();
-  const ReviewListStatement statement = review_list_statement(seller_id, conditions, search_pattern, limit, offset);
+                                                                       const ReviewPage& page) {
+  const std::string search_pattern = search_pattern_of(conditions);
+  ReviewStatement statement = review_statement(review_columns, seller_id, conditions, search_pattern);
+  page_of_list(statement, page);
   return database.with_connection([&](sqlite::Connection& connection) {
     return connection.query_rows(statement.sql, std::span<const sqlite::Param>(statement.params), map_wb_review_row);
+  });
+}
+
+std::expected<std::int64_t, sqlite::Error> count_wb_reviews(db::Database& database, std::int64_t seller_id,
+                                                            const ReviewConditions& conditions) {
+  const std::string search_pattern = search_pattern_of(conditions);
+  const ReviewStatement statement = review_statement("COUNT(*)", seller_id, conditions, search_pattern);
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_one(statement.sql, std::span<const sqlite::Param>(statement.params),
+                                sqlite::first_column<std::int64_t>);
   });
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/db/database.h"
 #include "app/reputation/store/reputation_rows.h"
+#include "core/json/fwd.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::reputation {
@@ -49,12 +50,34 @@ struct ReviewConditions {
   std::optional<std::string> search_text;
   // Ratings up to this one: the backlog's "≤3★" as a list (no review without a rating, is_rated).
   std::optional<std::int32_t> rating_max;
+  // With photos (true) or without (false): a review has them when its `photo_links_json` is none
+  // of NULL, "", "[]" and "null", as the list draws the photo mark.
+  std::optional<bool> has_photo;
 };
 
-// Newest `created_date` first, `limit` rows after skipping `offset`.
+// A review's place in the list's order: newest `created_date` first, then the greater `id`.
+struct ReviewListKey {
+  std::string created_date;
+  std::string id;
+
+  static const json::RecordTable& json_table();
+};
+
+// The page of the list: `limit` rows after skipping `offset`, starting after `after` when given
+// (the last row of the page before, whose own place need not hold a review any more).
+struct ReviewPage {
+  std::int64_t limit = 0;
+  std::int64_t offset = 0;
+  std::optional<ReviewListKey> after;
+};
+
+// In the list's order (ReviewListKey).
 std::expected<std::vector<WbReviewRow>, sqlite::Error> list_wb_reviews(db::Database& database, std::int64_t seller_id,
                                                                        const ReviewConditions& conditions,
-                                                                       std::int64_t limit, std::int64_t offset);
+                                                                       const ReviewPage& page);
+// How many reviews the conditions keep, over every page.
+std::expected<std::int64_t, sqlite::Error> count_wb_reviews(db::Database& database, std::int64_t seller_id,
+                                                            const ReviewConditions& conditions);
 // None for an id that no review of the seller has.
 std::expected<std::optional<WbReviewRow>, sqlite::Error> get_wb_review(db::Database& database, std::string_view id,
                                                                        std::int64_t seller_id);

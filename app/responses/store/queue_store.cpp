@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/json/record.h"
 #include "core/sqlite/record_params.h"
 #include "core/sqlite/record_row.h"
 
@@ -44,6 +45,31 @@ std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_
   static const std::string all = select_entries("", "created_at DESC");
   if (status) return query_entries(database, by_status, {seller_id, *status});
   return query_entries(database, all, {seller_id});
+}
+
+std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_entries_page(
+    db::Database& database, std::int64_t seller_id, std::string_view status, std::int64_t limit, std::int64_t offset) {
+  static const std::string sql =
+      select_entries(" AND status = ?2", "created_at DESC, id DESC LIMIT ?3 OFFSET ?4");
+  return query_entries(database, sql, {seller_id, status, limit, offset});
+}
+
+const json::RecordTable& QueueStatusCount::json_table() {
+  using namespace json::fields;
+  static const json::RecordTable table{"QueueStatusCount", {
+      field<&QueueStatusCount::status>("status"),
+      field<&QueueStatusCount::count>("count"),
+  }};
+  return table;
+}
+
+std::expected<std::vector<QueueStatusCount>, sqlite::Error> count_response_queue_by_status(db::Database& database,
+                                                                                           std::int64_t seller_id) {
+  return database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(
+        "SELECT status, COUNT(*) FROM response_queue WHERE seller_id = ?1 GROUP BY status ORDER BY status",
+        {seller_id}, sqlite::read_record<QueueStatusCount>);
+  });
 }
 
 std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_ready(db::Database& database,

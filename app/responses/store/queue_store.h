@@ -17,6 +17,7 @@
 
 #include "app/db/database.h"
 #include "app/responses/store/records.h"
+#include "core/json/fwd.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::responses {
@@ -29,6 +30,22 @@ std::expected<std::int64_t, sqlite::Error> insert_response_queue(db::Database& d
 // `created_at` first.
 std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_entries(
     db::Database& database, std::int64_t seller_id, std::optional<std::string_view> status);
+
+// The entries of one status, newest `created_at` first (the greater id first among equals): `limit`
+// of them after skipping `offset`.
+std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_entries_page(
+    db::Database& database, std::int64_t seller_id, std::string_view status, std::int64_t limit, std::int64_t offset);
+
+// How many entries each status holds; only the statuses some entry has, by name.
+struct QueueStatusCount {
+  std::string status;
+  std::int64_t count = 0;
+
+  bool operator==(const QueueStatusCount&) const = default;
+  static const json::RecordTable& json_table();
+};
+std::expected<std::vector<QueueStatusCount>, sqlite::Error> count_response_queue_by_status(db::Database& database,
+                                                                                           std::int64_t seller_id);
 
 // The pending entries due at `now` (a `scheduled_at` not after it, compared as text), earliest first.
 std::expected<std::vector<ResponseQueueRow>, sqlite::Error> list_response_queue_ready(db::Database& database,

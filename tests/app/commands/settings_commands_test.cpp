@@ -5,10 +5,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/commands/settings_commands.h"
+#include "core/json/json.h"
+#include "core/json/value.h"
 #include "tests/app/commands/command_test_support.h"
 
 namespace quillon::app::test {
@@ -206,6 +212,85 @@ TEST_F(CommandTest, PlansImportListSaveAndRangeRead) {
   EXPECT_EQ(ok("delete_plan_value", R"({"date":"2024-05-09","productId":1,"planMetric":"plan_units"})"), "null");
   EXPECT_EQ(ok("delete_plan_value", R"({"date":"2024-05-02","productId":1,"planMetric":"plan_units"})"), "null");
   EXPECT_EQ(rows("SELECT id FROM plan_values"), (std::vector<std::string>{"2"}));
+}
+
+// 300 plans: products 5, 15, 105 and 150 over 25 days of May 2024, three metrics each, stored in
+// no particular order.
+class PlanPages : public CommandTest {
+ protected:
+  PlanPages() {
+    const std::int64_t products[] = {150, 5, 105, 15};
+    const char* metrics[] = {"plan_units", "plan_revenue", "plan_profit"};
+    for (int i = 0; i < 300; ++i) {
+      run(fmt::format("INSERT INTO plan_values (date, product_id, plan_metric, value) VALUES ('2024-05-{:02}', {}, '{}', {})",
+                      1 + (i * 7) % 25, products[i % 4], metrics[(i / 4) % 3], i));
+    }
+  }
+
+  // The ids the old listing gave, kept as the oracle: every row newest day first, then by product
+  // (and as stored), narrowed as the tab narrowed them.
+  std::vector<std::string> listed_then_narrowed(std::string_view search, std::string_view from, std::string_view to) {
+    std::vector<std::string> ids;
+    auto all = json::read<json::Value>(ok("get_plan_values"), json::Use::stored_data).value();
+    std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> kept;
+    for (const auto& value : *all.get_if<json::Value::Array>()) {
+      const auto& row = *value.get_if<json::Value::Object>();
+      const std::string date = *row.at("date").get_if<std::string>();
+      const std::int64_t product = *row.at("product_id").get_if<std::int64_t>();
+      if (!search.empty() && std::to_string(product).find(search) == std::string::npos) continue;
+      if ((!from.empty() && date < from) || (!to.empty() && date > to)) continue;
+      kept.emplace_back(date, product, *row.at("id").get_if<std::int64_t>());
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+      return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) > std::get<0>(b)
+                                               : std::tie(std::get<1>(a), std::get<2>(a)) < std::tie(std::get<1>(b), std::get<2>(b));
+    });
+    for (const auto& [date, product, id] : kept) ids.push_back(std::to_string(id));
+    return ids;
+  }
+
+  // Every page of the filter, each after the last row of the one before, and the counts of the first.
+  std::pair<std::vector<std::string>, std::string> walked(std::string_view filter, int size) {
+    std::vector<std::string> ids;
+    std::string after;
+    std::string counts;
+    for (;;) {
+      const std::string answer =
+          ok("get_plan_values_page", fmt::format(R"({{"query":{{{}"limit":{}{}}}}})", filter, size, after));
+      auto page = json::read<json::Value>(answer, json::Use::stored_data).value();
+      const auto& object = *page.get_if<json::Value::Object>();
+      if (counts.empty()) {
+        counts = fmt::format("{}/{}", *object.at("total").get_if<std::int64_t>(), *object.at("matching").get_if<std::int64_t>());
+      }
+      const auto& rows = *object.at("rows").get_if<json::Value::Array>();
+      for (const auto& row : rows) ids.push_back(std::to_string(*row.get_if<json::Value::Object>()->at("id").get_if<std::int64_t>()));
+      if (rows.size() < static_cast<std::size_t>(size)) return {ids, counts};
+      const auto& last = *rows.back().get_if<json::Value::Object>();
+      after = fmt::format(R"(,"after":{{"date":"{}","product_id":{},"id":{}}})", *last.at("date").get_if<std::string>(),
+                          *last.at("product_id").get_if<std::int64_t>(), *last.at("id").get_if<std::int64_t>());
+    }
+  }
+};
+
+TEST_F(PlanPages, ThePagesOfAFilterHoldWhatTheWholeListNarrowedHeld) {
+  const struct {
+    std::string_view search, from, to;
+  } filters[] = {{"", "", ""}, {"5", "", ""}, {"15", "", ""}, {"", "2024-05-03", "2024-05-11"}, {"0", "2024-05-20", ""},
+                 {"", "", "2024-05-01"}, {"7", "", ""}, {"", "2024-06-01", ""}};
+  for (const auto& [search, from, to] : filters) {
+    const auto expected = listed_then_narrowed(search, from, to);
+    const auto [ids, counts] =
+        walked(fmt::format(R"("search":"{}","date_from":"{}","date_to":"{}",)", search, from, to), 37);
+    EXPECT_EQ(ids, expected) << search << " " << from << " " << to;
+    EXPECT_EQ(counts, fmt::format("300/{}", expected.size())) << search << " " << from << " " << to;
+  }
+}
+
+TEST_F(PlanPages, AnAbsentFilterListsEverythingAndAPageIsBounded) {
+  EXPECT_EQ(walked("", 600).first.size(), 300u);
+  const std::string first = ok("get_plan_values_page", R"({"query":{"limit":0}})");
+  EXPECT_TRUE(first.starts_with(R"({"total":300,"matching":300,"rows":[{"id":)")) << first;
+  EXPECT_EQ(first.find("},{"), std::string::npos) << first;
 }
 
 TEST_F(CommandTest, ClearAllPlansAnswersHowManyWentThenZero) {

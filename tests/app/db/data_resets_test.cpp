@@ -2,6 +2,7 @@
 // refused one changes nothing.
 
 #include "app/db/data_resets.h"
+#include "app/db/marketplace_clearing.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ const std::set<std::string> base_cabinet_tables = {
     "stocks_products",    "stocks_sizes_offices", "analytics",  "supplies",          "known_skus",
     "sync_log",           "event_skus",      "event_campaigns", "chart_events",      "dds_fund_allocations",
     "dds_transactions",   "dds_mapping_rules", "dds_counterparties", "plan_values", "product_attributes",
-    "metric_day_sums",    "metric_month_sums", "weighted_day_sums", "weighted_month_sums",
+    "metric_day_sums",    "metric_month_sums", "weighted_day_sums", "weighted_month_sums", "report_sales_days",
+    "report_sales_owed_days",
 };
 
 // The ledger's reference data that the wipe leaves as a new vault has it, each as a query of its
@@ -163,11 +165,14 @@ TEST_F(Resets, ClearingMarketplaceDataKeepsAttributesChartEventsAndTheLedger) {
                                          "campaign_stats",     "stocks_products", "stocks_sizes_offices", "analytics",
                                          "supplies",           "plan_values", "known_skus",          "sync_log",
                                          "metric_day_sums",    "metric_month_sums", "weighted_day_sums",
-                                         "weighted_month_sums", "analytics_day_keys", "analytics_fetch_days",
-                                         "stock_size_day_rows"};
+                                         "weighted_month_sums", "report_sales_days", "report_sales_owed_days",
+                                         "analytics_day_keys", "analytics_fetch_days", "stock_size_day_rows"};
   for (const auto& [table, count] : counts(db())) {
+    // The metric sums are kept again, of the empty table.
+    if (table == "metric_sums_state") continue;
     EXPECT_EQ(count, emptied.contains(table) ? 0 : before.at(table)) << table;
   }
+  EXPECT_EQ(rows("SELECT built_through IS NULL FROM metric_sums_state"), std::vector<std::string>{"1"});
 }
 
 TEST_F(Resets, ClearingTheLedgerDeletesTransactionsAndAllocationsOnly) {

@@ -99,3 +99,33 @@ TEST(Database, OtherThreadsWaitForTheHolder) {
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(integer(*database, "SELECT count(*) FROM sync_log"), threads * rounds);
 }
+
+TEST(Database, TheChangeStampMovesWithEveryWrittenRowAndEveryConnectionPutInPlace) {
+  auto database = memory_database();
+  ASSERT_TRUE(database);
+  const auto stamp = [&] {
+    auto read = database->change_stamp();
+    EXPECT_TRUE(read) << read.error().message;
+    return read.value_or(Database::ChangeStamp{});
+  };
+  const auto run = [&](std::string_view sql) {
+    ASSERT_TRUE(database->with_connection([&](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
+      auto ran = connection.execute(sql);
+      if (!ran) return std::unexpected(ran.error());
+      return {};
+    }));
+  };
+  const auto start = stamp();
+  run("SELECT count(*) FROM global_constants");
+  EXPECT_EQ(stamp(), start);
+  for (std::string_view write : {"UPDATE global_constants SET value = value", "DELETE FROM global_constants"}) {
+    const auto before = stamp();
+    run(write);
+    EXPECT_NE(stamp(), before) << write;
+  }
+  const auto before_replacement = stamp();
+  ASSERT_TRUE(database->replace_connection(std::move(*open_connection(":memory:", ""))));
+  const auto replaced = stamp();
+  EXPECT_NE(replaced, before_replacement);
+  EXPECT_EQ(replaced.changes, 0);
+}

@@ -19,22 +19,23 @@ const std::vector<std::string> base_tables = {
     "supplies",           "plan_values",      "known_skus",      "sync_log",           "metrics_help",
     "chart_events",       "event_skus",       "event_campaigns", "dds_accounts",       "dds_categories",
     "dds_counterparties", "dds_transactions", "dds_mapping_rules", "dds_fund_allocations", "metric_day_sums",
-    "metric_month_sums",  "weighted_day_sums", "weighted_month_sums", "metric_sums_state", "stock_size_day_rows",
-    "analytics_fetch_days", "analytics_day_keys",
+    "metric_month_sums",  "weighted_day_sums", "weighted_month_sums", "metric_sums_state",
+    "report_sales_days",  "report_sales_owed_days", "stock_size_day_rows", "analytics_fetch_days",
+    "analytics_day_keys",
 };
 
 const std::vector<std::string> named_indexes = {
     "idx_an_bdate",           "idx_an_date",            "idx_an_nm",              "idx_ce_date",
     "idx_ce_status",          "idx_cs_date",            "idx_cs_day_sums",        "idx_dds_acc_name",
-    "idx_dds_cat_parent_name", "idx_dds_tx_account",    "idx_dds_tx_category",    "idx_dds_tx_date",
-    "idx_dds_tx_hash",        "idx_dds_tx_imported",    "idx_dds_tx_pending",     "idx_fr_doc_type",
-    "idx_fr_nm",              "idx_fr_rr_dt",           "idx_fr_sale_day",        "idx_fr_sale_order_day",
-    "idx_nm_date",            "idx_nm_product_day",     "idx_nm_product_name",    "idx_nm_units_day",
-    "idx_og_date",
-    "idx_og_nm",              "idx_og_oblast",          "idx_og_region",          "idx_orders_date",
-    "idx_orders_kept_day",    "idx_orders_nm",          "idx_pa_nm_key_date",     "idx_pa_supply",
-    "idx_pv_date",            "idx_sp_date",            "idx_sso_date",           "idx_sso_nm",
-    "idx_supplies_fact_date", "idx_supplies_status",
+    "idx_dds_cat_parent_name", "idx_dds_tx_account",     "idx_dds_tx_category",    "idx_dds_tx_date",
+    "idx_dds_tx_hash",        "idx_dds_tx_imported",    "idx_dds_tx_paid_flows",  "idx_dds_tx_pending",
+    "idx_fr_doc_type",        "idx_fr_logistics_day",   "idx_fr_nm",              "idx_fr_rr_day",
+    "idx_fr_rr_dt",           "idx_fr_sale_day",        "idx_fr_sale_order_day",  "idx_nm_date",
+    "idx_nm_product_day",     "idx_nm_product_name",    "idx_nm_units_day",       "idx_og_date",
+    "idx_og_day_routes",      "idx_og_nm",              "idx_og_oblast",          "idx_og_region",
+    "idx_orders_date",        "idx_orders_kept_day",    "idx_orders_nm",          "idx_pa_nm_key_date",
+    "idx_pa_supply",          "idx_pv_date",            "idx_sp_date",            "idx_sso_date",
+    "idx_sso_nm",             "idx_supplies_fact_date", "idx_supplies_status",
 };
 
 void expect_base_schema(Database& database) {

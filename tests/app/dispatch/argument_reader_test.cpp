@@ -209,7 +209,7 @@ TEST(CommandArguments, VaultAndReviewRecordsAreReadByTheirTables) {
       {"list_reviews", R"({"filter":{"rating":2147483648}})",
        "invalid args `filter` for command `list_reviews`: invalid value: integer `2147483648`, expected i32"},
       {"list_reviews", R"({"filter":[null,null,null,null,null,null,null]})",
-       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 9 elements"},
+       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 11 elements"},
       {"list_reviews", R"({"filter":{}})", nullptr},
 
       {"vault_create_snapshot", "{}",

@@ -40,7 +40,7 @@ std::vector<ListedCommand> listed_commands() {
 
 TEST(CommandTable, HoldsExactlyTheListedCommandsInOrderEachOnce) {
   const auto listed = listed_commands();
-  ASSERT_EQ(listed.size(), 205u);
+  ASSERT_EQ(listed.size(), 216u);
   const auto table = command_table();
   ASSERT_EQ(table.size(), listed.size());
   std::set<std::string_view> names;

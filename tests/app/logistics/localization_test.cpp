@@ -19,8 +19,8 @@ const analytics::SkuNames no_names;
 const LocalizationLookups lookups{warehouses, no_classes, no_names};
 
 // `count` orders of `nm_id` from `warehouse` to `destination`.
-void add(std::vector<OrderRoute>& routes, int count, std::int64_t nm_id, const std::string& warehouse,
-         const std::string& destination) {
+void add(std::vector<OrderRoute>& routes, int count, std::int64_t nm_id, std::string_view warehouse,
+         std::string_view destination) {
   for (int i = 0; i < count; ++i) routes.push_back({nm_id, warehouse, destination});
 }
 

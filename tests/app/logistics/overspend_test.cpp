@@ -17,8 +17,8 @@ namespace {
 
 const WarehouseDistrictMap warehouses{{"Коледино", "ЦФО"}, {"Астана", "Зарубеж"}};
 
-LogisticsDelivery local_delivery(std::string srid, double fee) {
-  return {std::move(srid), 101, "Коледино", fee, "Центральный федеральный округ"};
+LogisticsDelivery local_delivery(std::string_view srid, double fee) {
+  return {srid, 101, "Коледино", fee, "Центральный федеральный округ"};
 }
 
 LogisticsOverspendReport overspend_of(const std::vector<LogisticsDelivery>& deliveries) {

@@ -237,7 +237,7 @@ TEST_F(ProductHealthCommand, TakesNamesFromTheReviewsAndAnswersTheFirstFailedRea
   EXPECT_EQ(refused("get_product_health", R"({"dateTo":"2024-05-31"})"),
             "invalid args `dateFrom` for command `get_product_health`: command get_product_health missing required "
             "key dateFrom");
-  run("DROP TABLE financial_reports");
+  run("DROP TABLE report_sales_days");
   EXPECT_TRUE(refused("get_product_health", may).starts_with("get_sku_sales failed: "));
   run("DROP TABLE wb_reviews");
   EXPECT_TRUE(refused("get_product_health", may).starts_with("aggregate_wb_reviews_abc failed: "));

@@ -1,4 +1,5 @@
-// The review and question queries through the dispatcher: filters, paging bounds, the argument
+// The review and question queries through the dispatcher: filters, paging bounds, pages after a
+// row and the counts of a filter (against a GROUP BY of the table), the argument
 // messages of both filters, single reviews, and storage failures.
 
 #include "app/reputation/query_commands.h"
@@ -7,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/reputation/store/reputation_store.h"
@@ -115,7 +119,7 @@ TEST_F(ReputationQueries, FiltersThatDoNotReadAreRefusedBeforeTheBody) {
     std::string_view error;
   } cases[] = {
       {"list_reviews", R"({"filter":[null,null,5,null,null,null,20]})",
-       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 9 elements"},
+       "invalid args `filter` for command `list_reviews`: invalid length 7, expected struct ReviewFilter with 11 elements"},
       {"list_reviews", R"({"filter":{"rating":3000000000}})",
        "invalid args `filter` for command `list_reviews`: invalid value: integer `3000000000`, expected i32"},
       {"list_reviews", R"({"filter":{"limit":10.5}})",
@@ -135,6 +139,122 @@ TEST_F(ReputationQueries, FiltersThatDoNotReadAreRefusedBeforeTheBody) {
        "invalid args `id` for command `get_review_details`: invalid type: integer `5`, expected a string"},
   };
   for (const auto& c : cases) EXPECT_EQ(refused(c.command, c.payload), c.error) << c.payload;
+}
+
+// 500 reviews of seller 1 in May 2024, two to a moment; 120 of them have photos (each of the
+// photo-less spellings comes in turn), a tenth speak of the size, a few have no rating.
+class FiveHundredReviews : public ReputationQueries {
+ protected:
+  FiveHundredReviews() {
+    run("DELETE FROM wb_reviews");
+    const std::optional<std::string> states[] = {std::nullopt, "none", "wbRu", "", "reviewRequired"};
+    const std::optional<std::string> without_photos[] = {std::nullopt, "", "[]", "null"};
+    std::vector<reputation::WbReviewRow> rows;
+    for (int i = 0; i < 500; ++i) {
+      const std::int32_t rating = i % 47 == 0 ? 0 : 1 + (i * 7) % 5;
+      reputation::WbReviewRow row =
+          review(fmt::format("p{:03}", i), fmt::format("2024-05-{:02}T{:02}:30:00Z", 1 + i / 20, (i % 20) / 2),
+                 rating, states[i % 5]);
+      row.photo_links_json = i % 25 < 6 ? std::optional<std::string>(fmt::format(R"([{{"fullSize":"f{0}","miniSize":"m{0}"}}])", i))
+                                        : without_photos[i % 4];
+      if (i % 10 == 3) row.text = "Маломерит, размер меньше";
+      rows.push_back(std::move(row));
+    }
+    store(rows);
+  }
+
+  // What the filter counts, summed over a GROUP BY of the seller's reviews by the columns the
+  // conditions test, each condition decided here on the group's own values.
+  struct Group {
+    std::int64_t rating;
+    std::optional<std::string> answer_state;
+    std::optional<std::string> photo_links_json;
+    std::optional<std::string> text;
+    std::int64_t count;
+  };
+  std::vector<Group> groups() {
+    auto listed = db().with_connection([](sqlite::Connection& connection) {
+      return connection.query_rows(
+          "SELECT rating, answer_state, photo_links_json, text, COUNT(*) FROM wb_reviews WHERE seller_id = 1 "
+          "GROUP BY rating, answer_state, photo_links_json, text",
+          {}, [](const sqlite::Row& row) -> std::expected<Group, sqlite::Error> {
+            return Group{row.get<std::int64_t>(0).value(), row.get<std::optional<std::string>>(1).value(),
+                         row.get<std::optional<std::string>>(2).value(),
+                         row.get<std::optional<std::string>>(3).value(), row.get<std::int64_t>(4).value()};
+          });
+    });
+    EXPECT_TRUE(listed) << listed.error().message;
+    return listed.value_or(std::vector<Group>{});
+  }
+
+  // Every page of `filter` (a JSON object's members) of `size` rows, each after the last row of
+  // the one before, joined.
+  std::vector<std::string> walked(std::string_view filter, int size) {
+    std::vector<std::string> ids;
+    std::string after;
+    for (;;) {
+      const auto answer = ok("list_reviews", fmt::format(R"({{"filter":{{{}{}"limit":{}{}}}}})", filter,
+                                                         filter.empty() ? "" : ",", size, after));
+      auto rows = json::read<json::Value>(answer, json::Use::stored_data).value();
+      const auto& page = *rows.get_if<json::Value::Array>();
+      for (const auto& row : page) ids.push_back(*row.get_if<json::Value::Object>()->at("id").get_if<std::string>());
+      if (page.size() < static_cast<std::size_t>(size)) return ids;
+      const auto& last = *page.back().get_if<json::Value::Object>();
+      after = fmt::format(R"(,"after":{{"created_date":"{}","id":"{}"}})",
+                          *last.at("created_date").get_if<std::string>(), *last.at("id").get_if<std::string>());
+    }
+  }
+};
+
+TEST_F(FiveHundredReviews, OnlyWithPhotosCountsThe120AndItsPagesReachEachOfThem) {
+  EXPECT_EQ(ok("count_reviews", R"({"filter":{"has_photo":true}})"), "120");
+  const std::vector<std::string> pages = walked(R"("has_photo":true)", 50);
+  ASSERT_EQ(pages.size(), 120u);
+  EXPECT_EQ(std::set<std::string>(pages.begin(), pages.end()).size(), 120u);
+  for (const std::string& id : pages) EXPECT_LT(std::stoi(id.substr(1)) % 25, 6) << id;
+  // The pages follow one another as the whole list runs: newest first, the greater id first.
+  EXPECT_EQ(pages, reviews(R"({"has_photo":true,"limit":500})"));
+  EXPECT_EQ(std::vector<std::string>(pages.begin(), pages.begin() + 3),
+            (std::vector<std::string>{"p480", "p479", "p478"}));
+}
+
+TEST_F(FiveHundredReviews, EachFiltersCountIsWhatTheGroupsOfTheTableHold) {
+  const auto answered = [](const Group& group) { return group.answer_state && *group.answer_state != "none"; };
+  const auto photos = [](const Group& group) {
+    return group.photo_links_json && *group.photo_links_json != "" && *group.photo_links_json != "[]" &&
+           *group.photo_links_json != "null";
+  };
+  const auto sized = [](const Group& group) { return group.text && group.text->find("размер") != std::string::npos; };
+  const struct {
+    std::string_view filter;
+    std::function<bool(const Group&)> counts;
+  } cases[] = {
+      {"", [](const Group&) { return true; }},
+      {R"("has_photo":true)", photos},
+      {R"("has_photo":false)", [&](const Group& group) { return !photos(group); }},
+      {R"("rating":1)", [](const Group& group) { return group.rating == 1; }},
+      {R"("rating":5,"has_photo":true)", [&](const Group& group) { return group.rating == 5 && photos(group); }},
+      {R"("is_answered":true)", answered},
+      {R"("is_answered":false,"has_photo":true)", [&](const Group& group) { return !answered(group) && photos(group); }},
+      {R"("search_text":"размер")", sized},
+      {R"("search_text":"размер","has_photo":true,"is_answered":true)",
+       [&](const Group& group) { return sized(group) && photos(group) && answered(group); }},
+      {R"("rating_max":3,"is_answered":false)",
+       [&](const Group& group) { return group.rating >= 1 && group.rating <= 3 && !answered(group); }},
+  };
+  const std::vector<Group> table = groups();
+  for (const auto& [filter, counts] : cases) {
+    std::int64_t expected = 0;
+    for (const Group& group : table) expected += counts(group) ? group.count : 0;
+    EXPECT_EQ(ok("count_reviews", fmt::format(R"({{"filter":{{{}}}}})", filter)), std::to_string(expected)) << filter;
+    EXPECT_EQ(walked(filter, 37).size(), static_cast<std::size_t>(expected)) << filter;
+  }
+}
+
+TEST_F(FiveHundredReviews, APageAfterARowThatWentStartsWhereItStood) {
+  run("DELETE FROM wb_reviews WHERE id = 'p479'");
+  EXPECT_EQ(reviews(R"({"has_photo":true,"limit":2,"after":{"created_date":"2024-05-24T09:30:00Z","id":"p479"}})"),
+            (std::vector<std::string>{"p478", "p477"}));
 }
 
 TEST_F(ReputationQueries, OneReviewIsTheWholeRowOrNull) {

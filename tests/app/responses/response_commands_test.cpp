@@ -51,6 +51,30 @@ TEST_F(ResponseCommands, TheQueueListsByStatusOrNewestFirst) {
       << listed;
 }
 
+TEST_F(ResponseCommands, TheQueueIsCountedByStatusAndPagedNewestFirstWithinOne) {
+  // Entry i of 12 has the status of i % 3 and is queued at second i, ids in the same order.
+  const std::string statuses[] = {"pending", "sent", "failed"};
+  for (int i = 0; i < 12; ++i) {
+    run(fmt::format("INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, "
+                    "created_at) VALUES ('R{0}', 2, 1, 't', 'x', '{1}', '2026-12-15T12:00:{0:02}+00:00')",
+                    i, statuses[i % 3]));
+  }
+  run("INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, created_at, "
+      "seller_id) VALUES ('S', 2, 1, 't', 'x', 'pending', 'x', 2)");
+  EXPECT_EQ(ok("count_response_queue"),
+            R"([{"status":"failed","count":4},{"status":"pending","count":4},{"status":"sent","count":4}])");
+  // The review ids of a page, in its order.
+  const auto review_ids = [&](std::string_view arguments) {
+    return rows(fmt::format("SELECT json_extract(value, '$.review_id') FROM json_each('{}')",
+                            ok("list_response_queue_page", arguments)));
+  };
+  EXPECT_EQ(review_ids(R"({"status":"pending"})"), (std::vector<std::string>{"R9", "R6", "R3", "R0"}));
+  EXPECT_EQ(review_ids(R"({"status":"sent","offset":1,"limit":2})"), (std::vector<std::string>{"R7", "R4"}));
+  EXPECT_EQ(review_ids(R"({"status":"failed","offset":-4,"limit":0})"), (std::vector<std::string>{"R11"}));
+  EXPECT_EQ(review_ids(R"({"status":"failed","offset":3,"limit":9000})"), (std::vector<std::string>{"R2"}));
+  EXPECT_EQ(ok("list_response_queue_page", R"({"status":"cancelled"})"), "[]");
+}
+
 TEST_F(ResponseCommands, OnlyAPendingEntryIsExpeditedOrCancelled) {
   queue_two();
   run("INSERT INTO response_queue (review_id, rule_id, template_id, rendered_text, scheduled_at, status, created_at) "

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json.h"
+#include "core/json/writer.h"
 #include "tests/core/json/json_test_records.h"
 
 namespace quillon::json {
@@ -25,6 +26,17 @@ TEST(JsonWrite, TextsEscapeOnlyWhatTheyMust) {
   EXPECT_EQ(write(std::string("Основной")).value(), "\"Основной\"");
   EXPECT_EQ(write(std::string("a\xFF" "b")).value(), "\"a\xEF\xBF\xBD" "b\"");
   EXPECT_EQ(write(std::string("cut \xE2\x82")).value(), "\"cut \xEF\xBF\xBD\"");
+}
+
+TEST(JsonWrite, ACheckedTextIsQuotedAsAnyText) {
+  for (const std::string text : {std::string("\t\n/\xC3\xA9\x01\x7F\"\\\b\f\r\x1F", 13), std::string("a\0b", 3),
+                                 std::string("Основной"), std::string("ООО «Ромашка» \"Север\""), std::string()}) {
+    std::string any;
+    append_quoted(any, text);
+    std::string checked;
+    append_quoted_utf8(checked, text);
+    EXPECT_EQ(checked, any);
+  }
 }
 
 TEST(JsonWrite, APathThatIsNotUtf8FailsTheWholeWrite) {

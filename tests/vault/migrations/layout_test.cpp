@@ -306,7 +306,8 @@ std::vector<std::string> read_rows(sqlite::Connection& connection, std::string_v
   return rows.value_or(std::vector<std::string>{});
 }
 
-// A partial index's condition is the text after WHERE in its definition.
+// A partial index's condition is the text after WHERE in its definition; a key that is an
+// expression has no name and is left out of the list (an index keyed on expressions alone lists none).
 TableLayout read_layout(sqlite::Connection& connection, std::string_view table) {
   TableLayout layout{std::string(table)};
   layout.columns = read_rows(connection,
@@ -322,8 +323,8 @@ TableLayout read_layout(sqlite::Connection& connection, std::string_view table) 
   layout.indexes = read_rows(
       connection,
       "SELECT l.name || ' ON ' || ?1 || '(' || "
-      "(SELECT group_concat(x.name || CASE WHEN x.\"desc\" THEN ' DESC' ELSE '' END, ', ') "
-      " FROM pragma_index_xinfo(l.name) x WHERE x.key) || ')' || "
+      "ifnull((SELECT group_concat(x.name || CASE WHEN x.\"desc\" THEN ' DESC' ELSE '' END, ', ') "
+      " FROM pragma_index_xinfo(l.name) x WHERE x.key), '') || ')' || "
       "CASE WHEN l.partial THEN ' WHERE ' || substr(m.sql, instr(m.sql, ' WHERE ') + 7) ELSE '' END "
       "FROM pragma_index_list(?1) l JOIN sqlite_master m ON m.name = l.name WHERE l.origin = 'c' ORDER BY m.rowid",
       table, text_reader);

@@ -40,6 +40,8 @@ export const onCashGapCriticalAlertsCreated = (handler: Handler<CriticalAlertsCr
   listen("cash_gap_critical_alerts_created", handler);
 
 export const onMaterializeProgress = <T = unknown>(handler: Handler<T>) => listen("materialize_progress", handler);
+export const onClearDatabaseProgress = <T = unknown>(handler: Handler<T>) => listen("clear_database_progress", handler);
+export const onIntegrityCheckProgress = (handler: Handler<{ stage: string }>) => listen("integrity_check_progress", handler);
 export const onWbSpeedRefreshProgress = <T = unknown>(handler: Handler<T>) => listen("wb_speed_refresh_progress", handler);
 export const onWbSpeedRefreshCompleted = <T = unknown>(handler: Handler<T>) =>
   listen("wb_speed_refresh_completed", handler);

@@ -13,9 +13,13 @@ beforeEach(() => {
 
 // Commands that only native code or older pages call.
 const NOT_CALLED_BY_THE_INTERFACE = [
+  "dds_import_statement",
+  "dds_parse_statement",
   "first_time_complete",
   "get_reputation_abc",
+  "get_supply_plan",
   "list_rating_history",
+  "list_response_queue",
   "list_warehouse_speed_refreshes",
   "list_wb_promotion_products",
   "list_wb_promotions",
@@ -28,7 +32,7 @@ const NOT_CALLED_BY_THE_INTERFACE = [
 describe("wrappers", () => {
   it("cover exactly the commands the interface calls", () => {
     const called = [...commandClasses().keys()].filter((name) => !NOT_CALLED_BY_THE_INTERFACE.includes(name));
-    expect(called).toHaveLength(195);
+    expect(called).toHaveLength(202);
     expect(Object.keys(commands).sort()).toEqual([...called].sort());
   });
 
@@ -98,7 +102,7 @@ describe("wrappers", () => {
     ["materialize_from_raw", () => commands.materialize_from_raw(), { classes: null, sellerId: null }],
     ["compute_cash_bridge", () => commands.compute_cash_bridge(), { scenarioId: null, stressPct: null }],
     ["get_warehouse_speed_report_v2", () => commands.get_warehouse_speed_report_v2(), { refreshId: null }],
-    ["list_response_queue", () => commands.list_response_queue(), {}],
+    ["list_response_queue_page", () => commands.list_response_queue_page("pending", 50, 50), { status: "pending", offset: 50, limit: 50 }],
     ["dds_mark_transaction_paid", () => commands.dds_mark_transaction_paid(7), { id: 7, paidDate: null }],
     ["save_template_file", () => commands.save_template_file([80, 75], "t.xlsx"), { data: [80, 75], filename: "t.xlsx" }],
   ])("%s sends its arguments by the rules", async (command, call, body) => {

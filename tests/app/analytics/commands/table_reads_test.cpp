@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/analytics/store/analytics_values.h"
@@ -141,6 +143,28 @@ TEST_F(TableReadsTest, RowsOfThePeriodOnlyAndTheirValues) {
   EXPECT_EQ(occurrences(patterns, R"("hour":)"), 24u);
   EXPECT_EQ(occurrences(patterns, R"("weekday":)"), 7u);
   EXPECT_EQ(occurrences(patterns, R"("day":)"), 31u);
+}
+
+TEST_F(TableReadsTest, TheCampaignIdsAreThoseOfThePeriodsStatisticsAscendingEachOnce) {
+  std::vector<CampaignStatRow> stats;
+  for (const auto& [date, advert_id, app_type, nm_id] : {std::tuple{"2024-05-02", 30, 1, 7}, {"2024-05-02", 30, 2, 7},
+                                                         {"2024-05-09", 4, 1, 8}, {"2024-05-31", 30, 1, 9},
+                                                         {"2024-04-30", 2, 1, 7}, {"2024-06-01", 1, 1, 7}}) {
+    CampaignStatRow stat;
+    stat.date = date;
+    stat.advert_id = advert_id;
+    stat.app_type = app_type;
+    stat.nm_id = nm_id;
+    stats.push_back(stat);
+  }
+  test::ok(upsert_campaign_stat(db(), stats));
+  EXPECT_EQ(harness.invoke("get_campaign_ids", may).body, "[4,11,30]");
+  auto listed = list_campaign_stats(db(), "2024-05-01", "2024-05-31");
+  ASSERT_TRUE(listed);
+  std::set<std::int64_t> distinct;
+  for (const auto& row : *listed) distinct.insert(row.advert_id);
+  EXPECT_EQ(distinct, (std::set<std::int64_t>{4, 11, 30}));
+  EXPECT_EQ(harness.invoke("get_campaign_ids", R"({"dateFrom":"2024-07-01","dateTo":"2024-07-31"})").body, "[]");
 }
 
 TEST_F(TableReadsTest, AbsentOrNullOptionalArgumentsSelectTheSame) {

@@ -36,8 +36,11 @@ TEST_F(LogisticsQueriesTest, OrderRoutesAreTheRussianOrdersNotCancelled) {
   order("c", "Коледино", "Казахстан", "");
   order("d", "Коледино", "Россия", "ЦФО", true);
   order("e", "Коледино", "Россия", "ЦФО", false, "2024-05-02");
-  EXPECT_EQ(ok(list_order_routes(db(), "2024-05-01", "2024-05-01")),
-            (std::vector<OrderRouteRow>{{1, "Коледино", "ЦФО"}, {1, "Казань", "ПФО"}}));
+  // The rows' texts live in the pool of the read they came with.
+  OrderRoutes read = ok(list_order_routes(db(), "2024-05-01", "2024-05-01"));
+  std::vector<OrderRouteRow>& routes = read.rows;
+  std::ranges::sort(routes, {}, &OrderRouteRow::warehouse);
+  EXPECT_EQ(routes, (std::vector<OrderRouteRow>{{1, "Казань", "ПФО"}, {1, "Коледино", "ЦФО"}}));
 }
 
 TEST_F(LogisticsQueriesTest, AbcClassesKeepTheLatestTextRowAndSkipNumbers) {
@@ -104,9 +107,12 @@ TEST_F(LogisticsQueriesTest, ActiveWarehouseDistrictsByOfficeName) {
   EXPECT_EQ(json::write(rows[0]), R"({"office_name":"Казань","federal_district":"ПФО"})");
 }
 
-TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrict) {
+TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrictHoweverLongBeforeTheOrderWasPlaced) {
   order("matched", "Коледино", "Россия", "ЦФО");
   order("no-district", "Коледино", "Россия", "");
+  order("last-year", "Коледино", "Россия", "ПФО", false, "2023-05-01");
+  order("month-before", "Коледино", "Россия", "СФО", false, "2024-04-01");
+  order("later", "Коледино", "Россия", "УФО", false, "2024-06-01");
   struct Line {
     std::string srid, oper, rr_dt;
     std::int32_t report_type = 1;
@@ -115,7 +121,9 @@ TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrict) {
       {"matched", "Логистика", "2024-05-01"},        {"unknown", "Логистика", "2024-05-02T08:00:00"},
       {"", "Логистика", "2024-05-01"},               {"no-district", "Логистика", "2024-05-01"},
       {"matched", "Продажа", "2024-05-01"},          {"matched", "Логистика", "2024-05-01", 2},
-      {"matched", "Логистика", "2024-05-03"},
+      {"matched", "Логистика", "2024-05-03"},        {"last-year", "Логистика", "2024-05-02"},
+      {"month-before", "Логистика", "2024-05-01"},   {"later", "Логистика", "2024-05-02"},
+      {"later", "Логистика", "2024-05-01"},          {"month-before", "Логистика", "2024-05-02"},
   };
   std::vector<FinancialReportRow> rows;
   for (const Line& line : lines) {
@@ -131,10 +139,16 @@ TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrict) {
     rows.push_back(row);
   }
   ok(insert_financial_report_rows(db(), rows));
-  auto listed = ok(list_logistics_with_districts(db(), "2024-05-01", "2024-05-02"));
+  const auto charges = ok(list_logistics_with_districts(db(), "2024-05-01", "2024-05-02"));
+  auto listed = charges.rows;
   std::ranges::sort(listed, {}, &LogisticsDeliveryRow::srid);
   EXPECT_EQ(listed, (std::vector<LogisticsDeliveryRow>{{"", 5, "Коледино", 50, std::nullopt},
+                                                       {"last-year", 5, "Коледино", 50, "ПФО"},
+                                                       {"later", 5, "Коледино", 50, "УФО"},
+                                                       {"later", 5, "Коледино", 50, "УФО"},
                                                        {"matched", 5, "Коледино", 50, "ЦФО"},
+                                                       {"month-before", 5, "Коледино", 50, "СФО"},
+                                                       {"month-before", 5, "Коледино", 50, "СФО"},
                                                        {"no-district", 5, "Коледино", 50, std::nullopt},
                                                        {"unknown", 5, "Коледино", 50, std::nullopt}}));
 }

@@ -253,14 +253,15 @@ TEST(BaseLayout, KeysOfTheirOwnKind) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database);
   // Ids are never reused, except the marketplace's own keys, the text key of the help, the kept
-  // metric sums and the kept row counts, keyed by what they sum or count.
+  // metric sums, report sales and row counts, keyed by what they sum or count.
   EXPECT_EQ(rows(**database,
                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
                  "AND instr(sql, 'PRIMARY KEY AUTOINCREMENT') = 0 ORDER BY name"),
             (std::vector<std::string>{"analytics_day_keys", "analytics_fetch_days", "event_campaigns", "event_skus",
-                                      "known_skus", "metric_day_sums",
-                                      "metric_month_sums", "metric_sums_state", "metrics_help", "stock_size_day_rows",
-                                      "supplies", "weighted_day_sums", "weighted_month_sums"}));
+                                      "known_skus", "metric_day_sums", "metric_month_sums", "metric_sums_state",
+                                      "metrics_help", "report_sales_days", "report_sales_owed_days",
+                                      "stock_size_day_rows", "supplies", "weighted_day_sums",
+                                      "weighted_month_sums"}));
   EXPECT_EQ(integer(**database, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"), 1);
   EXPECT_NE(text(**database, "SELECT sql FROM sqlite_master WHERE name = 'product_attributes'")
                 .find("UNIQUE(nm_id, attribute_key, date, wb_supply_id)"),

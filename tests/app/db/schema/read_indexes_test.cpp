@@ -90,7 +90,32 @@ TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
   ASSERT_TRUE(database) << database.error().message;
   const std::string plan =
       plan_of(**database, std::string(analytics::pnl_day_sql), {"2024-05-02", analytics::day_end("2024-05-02")});
-  EXPECT_NE(plan.find("USING INDEX idx_fr_rr_dt (rr_dt>? AND rr_dt<?)"), std::string::npos) << plan;
+  // The day's own index, or the bounds on `rr_dt` through theirs: either reads the day's lines alone.
+  EXPECT_NE(plan.find("SEARCH financial_reports USING INDEX idx_fr_rr_d"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN financial_reports"), std::string::npos) << plan;
+}
+
+TEST(ReadIndexes, EveryReadAndDeletionByTheReportDayTakesARangeOfAnIndex) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  // The overspend's read of a month of charges, and of their orders.
+  const std::string charges =
+      "SELECT srid, nm_id, office_name, delivery_rub, NULL FROM financial_reports "
+      "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
+      "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
+  const std::string orders = "SELECT srid, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2";
+  for (const std::string& sql : {
+           std::string("SELECT count(*) FROM financial_reports WHERE substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2"),
+           std::string("DELETE FROM financial_reports WHERE substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2"),
+           charges,
+       }) {
+    EXPECT_NE(plan_of(**database, sql).find("SEARCH financial_reports USING "), std::string::npos)
+        << sql << "\n" << plan_of(**database, sql);
+  }
+  EXPECT_NE(plan_of(**database, charges).find("COVERING INDEX idx_fr_logistics_day"), std::string::npos)
+      << plan_of(**database, charges);
+  EXPECT_NE(plan_of(**database, orders).find("COVERING INDEX idx_og_day_routes"), std::string::npos)
+      << plan_of(**database, orders);
 }
 
 TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {
@@ -109,5 +134,27 @@ TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {
                                 "SELECT count(*) FROM normalized_metrics WHERE product_id = 7"}) {
     EXPECT_NE(plan_of(database, sql, {}).find("COVERING INDEX idx_nm_product_day"), std::string::npos)
         << plan_of(database, sql, {});
+  }
+}
+
+TEST(ReadIndexes, TheOpeningBalancesWalkTheAccountsIndexWhileAPeriodsFlowsKeepTheDateIndex) {
+  auto database = open_in_memory_database();
+  ASSERT_TRUE(database) << database.error().message;
+  // The accounts overview's opening balances (app/ledger/reports/accounts_overview.cpp).
+  const std::string balances =
+      "SELECT account_id, total(CASE WHEN direction = 'income' THEN amount "
+      "WHEN direction IN ('expense', 'transfer') THEN -amount ELSE 0 END), "
+      "to_account_id, total(CASE WHEN direction = 'transfer' THEN amount ELSE 0 END) "
+      "FROM dds_transactions WHERE payment_status = 'paid' AND date < ?1 GROUP BY account_id, to_account_id";
+  const std::string plan = plan_of(**database, balances, {"2024-05-01"});
+  EXPECT_NE(plan.find("COVERING INDEX idx_dds_tx_paid_flows"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  for (const std::string sql : {
+           "SELECT account_id, substr(date,1,7) AS period, SUM(amount) FROM dds_transactions WHERE date >= ?1 "
+           "AND date <= ?2 AND payment_status = 'paid' AND account_id IS NOT NULL GROUP BY account_id, period",
+           "SELECT COALESCE(SUM(amount), 0) FROM dds_transactions WHERE date >= ?1 AND date <= ?2 "
+           "AND payment_status = 'paid'",
+       }) {
+    EXPECT_NE(plan_of(**database, sql).find("USING INDEX idx_dds_tx_date"), std::string::npos) << plan_of(**database, sql);
   }
 }

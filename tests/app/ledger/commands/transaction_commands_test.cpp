@@ -115,6 +115,36 @@ TEST_F(JournalCommands, TheFilterSelectsSortsAndPages) {
   EXPECT_EQ(transfer->front().to_account_name, "Точка Банк");
 }
 
+TEST_F(JournalCommands, TheJournalTabsPageStartsAtItsKeyAndItsTotalsSumTheWholeFilter) {
+  save(R"({"date":"2024-03-10","direction":"income","amount":1000.5,"description":"Оплата WB"})");
+  save(R"({"date":"2024-03-11","direction":"transfer","amount":100,"account_id":2,"to_account_id":1})");
+  save(R"({"date":"2024-03-11","direction":"expense","amount":300.25,"description":"Аренда склада"})");
+  save(R"({"date":"2024-03-11","direction":"tax","amount":7})");
+  struct Case {
+    std::string_view payload;
+    std::vector<std::int64_t> ids;
+  };
+  const std::vector<Case> cases = {
+      {"{}", {4, 3, 2, 1}},
+      {R"({"filter":{"limit":2},"after":null,"before":null})", {4, 3}},
+      {R"({"filter":{"limit":2},"after":{"date":"2024-03-11","id":3}})", {2, 1}},
+      {R"({"filter":{"limit":2},"before":{"date":"2024-03-10","id":1}})", {3, 2}},
+      {R"({"filter":{"limit":2},"before":{"date":"2024-03-11","id":3}})", {4}},
+      {R"({"filter":{"limit":2,"direction":"expense"},"after":{"date":"2024-03-11","id":4}})", {3}},
+  };
+  for (const auto& [payload, ids] : cases) {
+    auto rows = json::read<std::vector<DdsTransactionRow>>(ok("dds_journal_page", payload), json::Use::arguments);
+    ASSERT_TRUE(rows) << payload;
+    std::vector<std::int64_t> listed;
+    for (const auto& row : *rows) listed.push_back(row.id.value_or(-1));
+    EXPECT_EQ(listed, ids) << payload;
+  }
+  EXPECT_EQ(ok("dds_journal_totals", R"({"filter":{"limit":1}})"), R"({"count":4,"income":1000.5,"expense":300.25})");
+  EXPECT_EQ(ok("dds_journal_totals", R"({"filter":{"search":"нет"}})"), R"({"count":0,"income":0.0,"expense":0.0})");
+  EXPECT_EQ(refused("dds_journal_page", R"({"after":{"date":"2024-03-11"}})"),
+            "invalid args `after` for command `dds_journal_page`: missing field `id`");
+}
+
 TEST_F(JournalCommands, AnUpdateKeepsTheImportFieldsAndMarkingPaidMovesTheDate) {
   EXPECT_EQ(save(R"({"date":"2024-03-01","direction":"income","amount":5,"source":"import_csv","import_hash":"h1"})"),
             "1");

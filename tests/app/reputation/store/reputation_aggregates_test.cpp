@@ -1,12 +1,17 @@
 // The review aggregates and the sales per product: rounding, the answered and 24-hour counts, the
-// per-product order, days, and which realization lines count.
+// per-product order, days, which realization lines count, and the sales of a day at a time against
+// the whole period's one read.
 
 #include "app/reputation/store/reputation_aggregates.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/reputation/mapper.h"
 #include "app/reputation/store/reputation_store.h"
@@ -126,7 +131,7 @@ TEST_F(ReputationAggregates, AReviewLandsOnTheDayItIsWrittenWithHoweverItIsSpell
   ReviewConditions fifteenth;
   fifteenth.date_from = "2024-05-15T00:00:00Z";
   fifteenth.date_to = "2024-05-15T23:59:59Z";
-  const auto listed = list_wb_reviews(db(), 1, fifteenth, 50, 0);
+  const auto listed = list_wb_reviews(db(), 1, fifteenth, {.limit = 50});
   ASSERT_TRUE(listed.has_value()) << listed.error().message;
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(listed->front().created_date, "2024-05-15T00:30:00+03:00");
@@ -151,7 +156,7 @@ TEST_F(ReputationAggregates, AReviewWithoutARatingCountsInNoAverage) {
   EXPECT_EQ(averages[0].review_count, 1);
   ReviewConditions low;
   low.rating_max = 3;
-  EXPECT_TRUE(list_wb_reviews(db(), 1, low, 50, 0).value().empty());
+  EXPECT_TRUE(list_wb_reviews(db(), 1, low, {.limit = 50}).value().empty());
 }
 
 TEST_F(ReputationAggregates, PerProductAveragesInsightsAndTheOverallAverage) {
@@ -192,6 +197,49 @@ TEST_F(ReputationAggregates, SalesCountOnlyMainReportLinesOfThePeriodsDays) {
   EXPECT_EQ(json::write(sales).value(),
             R"([{"nm_id":7,"revenue":150.13,"qty_sold":3,"qty_returned":1},)"
             R"({"nm_id":8,"revenue":0.0,"qty_sold":0,"qty_returned":3}])");
+}
+
+// The sales as the whole period's one read answered them before the days were read one by one,
+// kept as the oracle.
+std::vector<SkuSalesRow> sales_of_whole_period(db::Database& database, const std::string& from, const std::string& to) {
+  return database
+      .with_connection([&](sqlite::Connection& connection) {
+        return connection.query_rows(
+            "SELECT nm_id, SUM(CASE WHEN doc_type_name = 'Продажа' THEN ppvz_for_pay ELSE 0 END) AS revenue, "
+            "SUM(CASE WHEN doc_type_name = 'Продажа' THEN quantity ELSE 0 END) AS qty_sold, "
+            "SUM(CASE WHEN doc_type_name = 'Возврат' THEN quantity ELSE 0 END) AS qty_returned "
+            "FROM financial_reports WHERE seller_id = ?1 AND report_type = 1 AND nm_id > 0 "
+            "AND substr(rr_dt, 1, 10) >= substr(?2, 1, 10) AND substr(rr_dt, 1, 10) <= substr(?3, 1, 10) "
+            "GROUP BY nm_id ORDER BY nm_id",
+            {std::int64_t{1}, from, to}, map_sku_sales_row);
+      })
+      .value();
+}
+
+TEST_F(ReputationAggregates, TheSalesOfADayAtATimeAreThoseOfTheWholePeriodsOneRead) {
+  // 3,000 lines of 40 products over May and June 2024 in four spellings of the stamp, among them
+  // lines of other sellers, reports, products and kinds and stamps that are no day. Amounts are in
+  // kopecks, as the report gives them: sums in another order then round to the same kopeck.
+  const char* kinds[] = {"Продажа", "Возврат", "Логистика", "Продажа", ""};
+  const char* times[] = {"", "T10:00:00", " 23:59:59", "T23:59:59Z"};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string stamp =
+        i % 97 == 0 ? (i % 2 ? "" : "x") : fmt::format("2024-{:02}-{:02}{}", 5 + (i / 31) % 2, 1 + i % 30, times[i % 4]);
+    run(fmt::format("INSERT INTO financial_reports (rrd_id, seller_id, report_type, nm_id, rr_dt, doc_type_name, "
+                    "quantity, ppvz_for_pay) VALUES ({}, {}, {}, {}, '{}', '{}', {}, {})",
+                    i + 1, i % 53 == 0 ? 2 : 1, i % 41 == 0 ? 2 : 1, i % 37 == 0 ? 0 : i % 40, stamp, kinds[i % 5],
+                    1 + i % 3, 10.07 * (i % 17) + 0.33));
+  }
+  const std::pair<std::string, std::string> periods[] = {
+      {"2024-05-01T00:00:00Z", "2024-05-31T23:59:59Z"}, {"2024-04-15", "2024-06-30"}, {"2020-01-01", "2030-12-31"},
+      {"2024-05-10", "2024-05-10T23:59:59Z"},            {"2024-05-20", "2024-05-10"}, {"x", "y"},
+      {"2024-05-01", "zz"},                              {"", "2024-06-01"},
+  };
+  for (const auto& [from, to] : periods) {
+    auto sales = get_sku_sales(db(), 1, from, to);
+    ASSERT_TRUE(sales) << sales.error().message;
+    EXPECT_EQ(written(sales), json::write(sales_of_whole_period(db(), from, to)).value()) << from << " " << to;
+  }
 }
 
 }  // namespace

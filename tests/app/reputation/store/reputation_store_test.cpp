@@ -153,7 +153,7 @@ TEST_F(ReputationStore, TheRatingHistoryOfOneDayIsYesterdayAndToday) {
 TEST_F(ReputationStore, AStoredValueThatDoesNotFitFailsTheWholeRead) {
   store({review("r1", "2024-01-01"), review("r2", "2024-01-02")});
   run("UPDATE wb_reviews SET rating = 'x' WHERE id = 'r1'");
-  const auto listed = list_wb_reviews(db(), 1, {}, 10, 0);
+  const auto listed = list_wb_reviews(db(), 1, {}, {.limit = 10});
   ASSERT_FALSE(listed.has_value());
   EXPECT_EQ(listed.error().kind, sqlite::ErrorKind::invalid_column_type);
   EXPECT_FALSE(get_wb_review(db(), "r1", 1).has_value());

@@ -145,8 +145,8 @@ const std::vector<CategoryCase>& category_cases() {
   // The spend's metric rows with their kept sums.
   const std::vector<std::string> advertising_rows{"campaign_stats: ", "wb_campaigns", "|api_ad_spend|",
                                                   "|затраты_рекламу_факт_руб|"};
-  // The orders the report's sales rewrite go with it.
-  const std::vector<std::string> finance_rows{"financial_reports: ", "wb_financial", "orders: "};
+  // The orders the report's sales rewrite go with it, and the days of its kept sales.
+  const std::vector<std::string> finance_rows{"financial_reports: ", "wb_financial", "orders: ", "report_sales_"};
   static const std::vector<CategoryCase> cases{
       {"advertising without «Продвижение»", {scope_refused("advert")}, "Продвижение", advertising_rows,
        "campaign_stats", "advert", 0},

@@ -160,6 +160,7 @@ export const save_product_attribute = (row: ProductAttributeRow) =>
 
 export const get_campaign_stats = <T = unknown>(dateFrom: Text, dateTo: Text) =>
   invoke<T>("get_campaign_stats", { dateFrom, dateTo });
+export const get_campaign_ids = (dateFrom: Text, dateTo: Text) => invoke<number[]>("get_campaign_ids", { dateFrom, dateTo });
 export const get_stocks_products = <T = unknown>(dateFrom: Text, dateTo: Text) =>
   invoke<T>("get_stocks_products", { dateFrom, dateTo });
 export const get_realtime_today = <T = unknown>() => invoke<T>("get_realtime_today");

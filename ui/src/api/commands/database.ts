@@ -17,6 +17,14 @@ export const bulk_import_product_attributes = (attrsJson: unknown) =>
   invoke<Integer>("bulk_import_product_attributes", { attrsJson });
 export const get_supplies = <T = unknown>() => invoke<T>("get_supplies");
 export const get_plan_values = <T = unknown>() => invoke<T>("get_plan_values");
+/** A page of the plans table under its filter (each part "" for none), after the row `after`. */
+export const get_plan_values_page = <T = unknown>(query: {
+  search: Text;
+  date_from: Text;
+  date_to: Text;
+  after: { date: Text; product_id: Integer; id: Integer } | null;
+  limit: Integer;
+}) => invoke<T>("get_plan_values_page", { query });
 
 /** Sends the row's date, product id, plan metric and value. */
 export const save_plan_value = (row: { date: Text; product_id: Integer; plan_metric: Text; value: number }) =>

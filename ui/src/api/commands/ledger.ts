@@ -13,13 +13,18 @@ export const dds_save_counterparty = (counterparty: Row) => invoke<Integer>("dds
 export const dds_delete_counterparty = (id: Integer) => invoke<null>("dds_delete_counterparty", { id });
 export const dds_list_transactions = <T = unknown>(filter: Optional<Row> = null) =>
   invoke<T>("dds_list_transactions", { filter });
+export const dds_journal_page = <T = unknown>(filter: Optional<Row>, after: Optional<Row> = null, before: Optional<Row> = null) =>
+  invoke<T>("dds_journal_page", { filter, after, before });
+export const dds_journal_totals = <T = unknown>(filter: Optional<Row> = null) => invoke<T>("dds_journal_totals", { filter });
 export const dds_save_transaction = <T = unknown>(tx: Row) => invoke<T>("dds_save_transaction", { tx });
 export const dds_delete_transaction = (id: Integer) => invoke<null>("dds_delete_transaction", { id });
-export const dds_parse_statement = <T = unknown>(fileBytes: Bytes, bank: Text) =>
-  invoke<T>("dds_parse_statement", { fileBytes, bank });
 export const dds_clear_data = () => invoke<Integer>("dds_clear_data");
-export const dds_import_statement = <T = unknown>(transactions: Row[], accountId: Integer, rawRefSha: Optional<Text>) =>
-  invoke<T>("dds_import_statement", { transactions, accountId, rawRefSha });
+export const dds_preview_statement = <T = unknown>(fileBytes: Bytes, bank: Text, limit: Optional<Integer> = null) =>
+  invoke<T>("dds_preview_statement", { fileBytes, bank, limit });
+export const dds_statement_rows = <T = unknown>(previewId: Text, offset: Integer, limit: Optional<Integer> = null) =>
+  invoke<T>("dds_statement_rows", { previewId, offset, limit });
+export const dds_import_kept_statement = <T = unknown>(previewId: Text, accountId: Integer, choices: Row[]) =>
+  invoke<T>("dds_import_kept_statement", { previewId, accountId, choices });
 export const dds_preview_import_rows = <T = unknown>(rows: Row[]) => invoke<T>("dds_preview_import_rows", { rows });
 export const dds_commit_import_rows = <T = unknown>(rows: Row[], fileBytes: Bytes, fileName: Text) =>
   invoke<T>("dds_commit_import_rows", { rows, fileBytes, fileName });

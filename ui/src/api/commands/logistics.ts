@@ -10,7 +10,8 @@ export const get_route_breakdown = <T = unknown>(warehouseFo: Text, destinationF
   invoke<T>("get_route_breakdown", { warehouseFo, destinationFo, periodDays });
 export const get_money_overview = <T = unknown>(periodDays: Integer) => invoke<T>("get_money_overview", { periodDays });
 export const get_heatmap_rub = <T = unknown>(periodDays: Integer) => invoke<T>("get_heatmap_rub", { periodDays });
-export const get_supply_plan = <T = unknown>(windowDays: Integer) => invoke<T>("get_supply_plan", { windowDays });
+export const get_supply_plan_page = <T = unknown>(windowDays: Integer, filter: Text, offset: Integer, limit: Integer) =>
+  invoke<T>("get_supply_plan_page", { windowDays, filter, offset, limit });
 /** `withCells` false leaves out the cells, which `get_stock_cells` reads for one product or warehouse. */
 export const get_warehouse_stock_distribution = <T = unknown>(withCells: Optional<boolean> = null) =>
   invoke<T>("get_warehouse_stock_distribution", { withCells });

@@ -4,6 +4,7 @@ import type { Row, Text } from "./types";
 
 export const sync_reputation_now = <T = unknown>() => invoke<T>("sync_reputation_now");
 export const list_reviews = <T = unknown>(filter: Row) => invoke<T>("list_reviews", { filter });
+export const count_reviews = (filter: Row) => invoke<number>("count_reviews", { filter });
 export const get_review_details = <T = unknown>(id: Text) => invoke<T | null>("get_review_details", { id });
 export const get_reviews_summary = <T = unknown>(dateFrom: Text, dateTo: Text) =>
   invoke<T>("get_reviews_summary", { dateFrom, dateTo });

@@ -17,7 +17,9 @@ export const get_response_templates = <T = unknown>() => invoke<T>("get_response
 export const save_response_template = (template: Row) => invoke<null>("save_response_template", { template });
 export const delete_response_template = (id: Integer) => invoke<null>("delete_response_template", { id });
 /** Without a status: every entry. */
-export const list_response_queue = <T = unknown>(status?: Text) => invoke<T>("list_response_queue", { status });
+export const list_response_queue_page = <T = unknown>(status: Text, offset: Integer, limit: Integer) =>
+  invoke<T>("list_response_queue_page", { status, offset, limit });
+export const count_response_queue = () => invoke<{ status: string; count: number }[]>("count_response_queue");
 export const cancel_response_queue_entry = (id: Integer) => invoke<null>("cancel_response_queue_entry", { id });
 export const send_queue_entry_now = <T = unknown>(id: Integer) => invoke<T>("send_queue_entry_now", { id });
 export const list_response_audit = <T = unknown>(limit: Integer, offset: Integer) =>

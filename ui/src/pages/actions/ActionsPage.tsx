@@ -1,7 +1,7 @@
 // The route "/actions": the merchant's journal and to-do board of business actions, as a list or
 // a kanban board, with the due reminders, the editor and the before/after impact of a done action.
 import { createSignal, For, onMount, Show } from "solid-js";
-import { delete_chart_event, get_campaign_stats, get_chart_events, get_unique_skus } from "../../api/commands";
+import { delete_chart_event, get_campaign_ids, get_chart_events, get_unique_skus } from "../../api/commands";
 import { addDays } from "../../shared/dates";
 import { CHART_EVENT_TYPES, chartEventTypeColour, chartEventTypeLabel, type ChartEvent, type ChartEventStatus } from "../../shared/chartEventTypes";
 import { utcToday } from "../../shared/dates";
@@ -38,10 +38,7 @@ export default function ActionsPage() {
     void loadEvents();
     get_unique_skus<Sku[]>().then(setSkus, () => {});
     const today = utcToday();
-    get_campaign_stats<{ advert_id: number }[]>(addDays(today, -CAMPAIGN_DAYS), today).then(
-      (rows) => setCampaigns([...new Set(rows.map((row) => row.advert_id))].sort((a, b) => a - b)),
-      () => {},
-    );
+    get_campaign_ids(addDays(today, -CAMPAIGN_DAYS), today).then(setCampaigns, () => {});
   });
 
   /** Sends the whole changed action; only a successful change reloads. */

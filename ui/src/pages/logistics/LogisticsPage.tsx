@@ -1,7 +1,13 @@
 // The route "/logistics": the header with the period and the KPI strip, four tabs, the data
 // several tabs share, the daily localization snapshot and the two modals tabs open.
-import { createEffect, createSignal, For, Match, on, Show, Switch } from "solid-js";
-import { compute_localization_index_now, get_heatmap_rub, get_localization_history, get_money_overview, get_supply_plan } from "../../api/commands";
+import { batch, createEffect, createSignal, For, Match, on, Show, Switch } from "solid-js";
+import {
+  compute_localization_index_now,
+  get_heatmap_rub,
+  get_localization_history,
+  get_money_overview,
+  get_supply_plan_page,
+} from "../../api/commands";
 import page from "../../shared/page.module.css";
 import controls from "../../shared/controls.module.css";
 import { SyncStore } from "../../stores/sync";
@@ -14,7 +20,7 @@ import type { HeatmapMetric } from "./overspend/heatmap";
 import OverspendTab, { ErrorBanner } from "./overspend/OverspendTab";
 import RouteBreakdownModal from "./overspend/RouteBreakdownModal";
 import { createPlanActions } from "./plan/actions";
-import SupplyPlanTab, { type SupplyPlan } from "./plan/SupplyPlanTab";
+import SupplyPlanTab, { PLAN_PAGE_SIZE, type PlanFilter, type SupplyPlanPage } from "./plan/SupplyPlanTab";
 import LocalizationSimulatorModal from "./simulator/LocalizationSimulatorModal";
 import SimulatorTab from "./simulator/SimulatorTab";
 import SpeedTab, { type SpeedSubTab } from "./speed/SpeedTab";
@@ -35,6 +41,8 @@ export default function LogisticsPage() {
   const [activeTab, setActiveTab] = createSignal<LogisticsTab>("money");
   const [periodDays, setPeriodDays] = createSignal(30);
   const [windowDays, setWindowDays] = createSignal(60);
+  const [planFilter, setPlanFilter] = createSignal<PlanFilter>("all");
+  const [planPage, setPlanPage] = createSignal(1);
   const [subTab, setSubTab] = createSignal<SpeedSubTab>("table");
   const [heatmapMetric, setHeatmapMetric] = createSignal<HeatmapMetric>("rub");
   const [simulatorOpen, setSimulatorOpen] = createSignal(false);
@@ -47,10 +55,17 @@ export default function LogisticsPage() {
   const moneyReport = createLoader(onMoneyTab, (days) => get_money_overview<MoneyReport>(days), null);
   const rubReport = createLoader(onMoneyTab, (days) => get_heatmap_rub<RubReport>(days), null);
   const supplyPlan = createLoader(
-    () => (activeTab() === "supply_plan" ? windowDays() : undefined),
-    (days) => get_supply_plan<SupplyPlan>(days),
+    () => (activeTab() === "supply_plan" ? { days: windowDays(), filter: planFilter(), page: planPage() } : undefined),
+    ({ days, filter, page }) => get_supply_plan_page<SupplyPlanPage>(days, filter, (page - 1) * PLAN_PAGE_SIZE, PLAN_PAGE_SIZE),
     null,
   );
+  // A new window or filter starts on its first page.
+  const choosePlan = (days: number, filter: PlanFilter) =>
+    batch(() => {
+      setWindowDays(days);
+      setPlanFilter(filter);
+      setPlanPage(1);
+    });
   // The overspend figure loaded on its tab stays on the others for the same period, until a sync.
   const [keptMoney, setKeptMoney] = createSignal<{ days: number; report: MoneyReport } | null>(null);
   createEffect(
@@ -176,7 +191,11 @@ export default function LogisticsPage() {
               error={supplyPlan.error()}
               reload={() => void supplyPlan.reload()}
               windowDays={windowDays()}
-              onWindowDays={setWindowDays}
+              onWindowDays={(days) => choosePlan(days, planFilter())}
+              filter={planFilter()}
+              onFilter={(filter) => choosePlan(windowDays(), filter)}
+              page={planPage()}
+              onPage={(step) => setPlanPage(planPage() + step)}
               actions={planActions}
             />
           </Match>

@@ -1,6 +1,6 @@
 // Cost prices per SKU and date, optionally tied to one supply: the form, the template, the import
-// and the table with in-place editing.
-import { createSignal, For, Show } from "solid-js";
+// and the table with in-place editing, drawn a window at a time.
+import { createMemo, createSignal, For, Show } from "solid-js";
 import {
   bulk_import_product_attributes,
   clear_all_product_attributes,
@@ -14,16 +14,17 @@ import FileDropZone from "../../shared/FileDropZone";
 import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { utcToday } from "../../shared/dates";
+import WindowedTable from "../../shared/WindowedTable";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
 import { DateProductRow } from "./DateProductRow";
-import { batchText, filterCostPrices, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
+import { batchText, filterCostPrices, suppliesById, supplyLabel, type ProductAttribute, type Supply } from "./costPrices";
 import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importCostPrices, type CostPriceRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import PnlRecomputeLine from "./PnlRecomputeLine";
 import RefusedLines from "./RefusedLines";
 import { createTemplateDialog, MultiSelect, SkuSelect } from "./TemplateParts";
-import { costPriceTemplate, skuLabel, type Sku } from "./templates";
+import { costPriceTemplate, skuLabel, skuNames, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 const records = (count: number) => countRu(count, "запись", "записи", "записей");
@@ -77,7 +78,7 @@ export default function CostPricesTab() {
     const batch = Number.parseInt(supply(), 10);
     const row = {
       nm_id: nmId,
-      product_name: skus().find((known) => known.nm_id === nmId)?.name ?? "",
+      product_name: skuNames(skus()).get(nmId) ?? "",
       attribute_key: "cost_price",
       value,
       unit: "руб",
@@ -138,7 +139,8 @@ export default function CostPricesTab() {
     return costPriceTemplate(skus(), templateSkus(), templateDate());
   };
 
-  const shown = () => filterCostPrices(attributes(), skuFilter(), search());
+  const shown = createMemo(() => filterCostPrices(attributes(), skuFilter(), search()));
+  const batches = createMemo(() => suppliesById(supplies()));
 
   return (
     <>
@@ -219,8 +221,10 @@ export default function CostPricesTab() {
             </button>
           </div>
         </div>
-        <table class={styles.table}>
-          <thead>
+        <WindowedTable
+          class={styles.table}
+          rows={shown()}
+          head={
             <tr>
               <th>nm_id</th>
               <th>Товар</th>
@@ -229,28 +233,24 @@ export default function CostPricesTab() {
               <th>Партия</th>
               <th>Действия</th>
             </tr>
-          </thead>
-          <tbody>
-            <For each={shown()}>
-              {(row) => (
-                <tr>
-                  <td>{row.nm_id}</td>
-                  <td>{row.product_name}</td>
-                  <td>{row.date || "—"}</td>
-                  <td>
-                    <EditableValue editing={editing} rowKey={rowKey(row)} onSave={() => void saveEdit(row)}>
-                      {row.value} руб
-                    </EditableValue>
-                  </td>
-                  <td class={row.wb_supply_id ? undefined : styles.muted}>{batchText(row.wb_supply_id, supplies())}</td>
-                  <td>
-                    <RowButtons editing={editing} rowKey={rowKey(row)} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
-                  </td>
-                </tr>
-              )}
-            </For>
-          </tbody>
-        </table>
+          }
+          cells={(row) => (
+            <>
+              <td>{row.nm_id}</td>
+              <td>{row.product_name}</td>
+              <td>{row.date || "—"}</td>
+              <td>
+                <EditableValue editing={editing} rowKey={rowKey(row)} onSave={() => void saveEdit(row)}>
+                  {row.value} руб
+                </EditableValue>
+              </td>
+              <td class={row.wb_supply_id ? undefined : styles.muted}>{batchText(row.wb_supply_id, batches())}</td>
+              <td>
+                <RowButtons editing={editing} rowKey={rowKey(row)} current={row.value} onSave={() => void saveEdit(row)} onDelete={() => remove(row)} />
+              </td>
+            </>
+          )}
+        />
         <Show when={shown().length === 0}>
           <p class={styles.muted}>Нет данных о себестоимости. Добавьте вручную или импортируйте XLSX.</p>
         </Show>

@@ -1,8 +1,11 @@
 // Plan values per day, SKU and plan metric: the form, the template over a span of days, the
-// import and the table with in-place editing.
-import { createSignal, For, Show } from "solid-js";
-import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values, get_unique_skus, save_plan_value } from "../../api/commands";
+// import and the table with in-place editing, 50 rows a page under its filter.
+import { createEffect, createMemo, createSignal, For, on, Show } from "solid-js";
+import { bulk_import_plans, clear_all_plans, delete_plan_value, get_plan_values_page, get_unique_skus, save_plan_value } from "../../api/commands";
+import { errorText, withErrorPrefix } from "../../shared/errorPrefix";
 import FileDropZone from "../../shared/FileDropZone";
+import { createKeyedPages, type FirstPage } from "../../shared/keyedPages";
+import Pager from "../../shared/Pager";
 import { countRu } from "../../shared/plural";
 import type { SheetRow } from "../../shared/sheet";
 import { confirmed, createRowEditing, createStatus, createTabLoad, EditableValue, RowButtons, StatusLine } from "./conventions";
@@ -11,9 +14,9 @@ import ImportPreview, { type PreviewColumn } from "./ImportPreview";
 import { importPlans, type PlanRow } from "./imports";
 import { createNumberField, NumberGroup } from "./NumberField";
 import RefusedLines from "./RefusedLines";
-import { PLAN_METRICS, filterPlans, planKey } from "./plans";
+import { PLAN_METRICS, PLAN_PAGE, planKey, planPlace, planQuery, type StoredPlan } from "./plans";
 import { createOpenDropDown, createTemplateDialog, MultiSelect } from "./TemplateParts";
-import { planTemplate, skuLabel, type Sku } from "./templates";
+import { planTemplate, skuLabel, skuNames, type Sku } from "./templates";
 import styles from "./SettingsPage.module.css";
 
 /** "1 плановое значение", "2 плановых значения", "5 плановых значений". */
@@ -26,9 +29,17 @@ const PREVIEW_COLUMNS: PreviewColumn<PlanRow>[] = [
   { header: "Значение", cell: (row) => row.value },
 ];
 
+/** A page of the table as `get_plan_values_page` answers it. */
+interface PlansPage {
+  total: number;
+  matching: number;
+  rows: StoredPlan[];
+}
+
 export default function PlansTab() {
-  const [plans, setPlans] = createSignal<PlanRow[]>([]);
   const [skus, setSkus] = createSignal<Sku[]>([]);
+  // Every plan value stored, whatever the filter: the empty table's text tells the two apart.
+  const [stored, setStored] = createSignal(0);
   const [date, setDate] = createSignal("");
   const [sku, setSku] = createSignal("");
   const [metric, setMetric] = createSignal(PLAN_METRICS[0].key);
@@ -48,9 +59,26 @@ export default function PlansTab() {
   const status = createStatus(3000);
   const template = createTemplateDialog(status);
 
+  const table = createKeyedPages<StoredPlan, ReturnType<typeof planPlace>>(PLAN_PAGE, planPlace, (failure) =>
+    status.error(withErrorPrefix("Ошибка: ", errorText(failure))),
+  );
+  const readPage = async (after: ReturnType<typeof planPlace> | null): Promise<FirstPage<StoredPlan>> => {
+    const page = await get_plan_values_page<PlansPage>({ ...planQuery(search(), dateFrom(), dateTo()), after });
+    setStored(page.total);
+    return { rows: page.rows, total: page.matching };
+  };
+  const showTable = () => table.show({ first: () => readPage(null), after: readPage });
+  createEffect(on([search, dateFrom, dateTo], () => void showTable(), { defer: true }));
+
+  // The tab's first load shows the table's first page; a change reads the page shown again.
+  let opened = false;
+  const readTable = () => {
+    const first = !opened;
+    opened = true;
+    return first ? showTable() : table.refresh();
+  };
   const change = createTabLoad(status, async () => {
-    const [values, known] = await Promise.all([get_plan_values<PlanRow[]>(), get_unique_skus<Sku[]>()]);
-    setPlans(values);
+    const [known] = await Promise.all([get_unique_skus<Sku[]>(), readTable()]);
     setSkus(known);
   });
 
@@ -116,11 +144,8 @@ export default function PlansTab() {
     return planTemplate(skus(), templateSkus(), templateMetrics(), templateFrom(), templateTo());
   };
 
-  const productLabel = (productId: number) => {
-    const known = skus().find((candidate) => candidate.nm_id === productId);
-    return `${known ? known.name : `SKU ${productId}`} (${productId})`;
-  };
-  const shown = () => filterPlans(plans(), search(), dateFrom(), dateTo());
+  const names = createMemo(() => skuNames(skus()));
+  const productLabel = (productId: number) => `${names().get(productId) ?? `SKU ${productId}`} (${productId})`;
 
   return (
     <>
@@ -201,7 +226,7 @@ export default function PlansTab() {
             </tr>
           </thead>
           <tbody>
-            <For each={shown()}>
+            <For each={table.rows()}>
               {(row) => (
                 <tr>
                   <td>{row.date}</td>
@@ -220,9 +245,10 @@ export default function PlansTab() {
             </For>
           </tbody>
         </table>
-        <Show when={shown().length === 0}>
-          <p class={styles.muted}>{plans().length === 0 ? "Нет плановых значений." : "Нет результатов по фильтру."}</p>
+        <Show when={!table.loading() && table.rows().length === 0}>
+          <p class={styles.muted}>{stored() === 0 ? "Нет плановых значений." : "Нет результатов по фильтру."}</p>
         </Show>
+        <Pager page={table.page()} pages={table.pages()} busy={table.busy()} onPage={(page) => void table.goTo(page)} />
       </section>
       <template.Dialogs build={buildTemplate}>
         <div class={styles.formRow}>

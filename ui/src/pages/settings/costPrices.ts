@@ -29,10 +29,14 @@ export function supplyLabel(supply: Supply): string {
   return `#${supply.wb_supply_id}${date ? ` от ${date}` : ""}${warehouse ? ` (${warehouse})` : ""}`;
 }
 
+/** The loaded supplies by id: each row's batch is found without a search. */
+export const suppliesById = (supplies: readonly Supply[]): Map<number, Supply> =>
+  new Map(supplies.map((supply) => [supply.wb_supply_id, supply]));
+
 /** The batch of a row: "—" without one, else "#id", with the supply's date when it is loaded. */
-export function batchText(supplyId: number | null, supplies: Supply[]): string {
+export function batchText(supplyId: number | null, supplies: ReadonlyMap<number, Supply>): string {
   if (!supplyId) return "—";
-  const supply = supplies.find((candidate) => candidate.wb_supply_id === supplyId);
+  const supply = supplies.get(supplyId);
   const date = supply ? supplyDate(supply) : "";
   return `#${supplyId}${date ? ` от ${date}` : ""}`;
 }

@@ -1,4 +1,4 @@
-// The plan metrics and the plan table's filter.
+// The plan metrics and the plan table's pages and filter.
 import type { PlanRow } from "./imports";
 
 export const PLAN_METRICS = [
@@ -12,11 +12,21 @@ export const PLAN_METRICS = [
 
 export const planKey = (row: PlanRow) => [row.date, row.product_id, row.plan_metric].join("_");
 
-/** By the product id's text, and by dates compared as "YYYY-MM-DD" texts. */
-export function filterPlans(rows: PlanRow[], search: string, dateFrom: string, dateTo: string): PlanRow[] {
-  const needle = search.trim();
-  return rows.filter(
-    (row) =>
-      (!needle || String(row.product_id).includes(needle)) && (!dateFrom || row.date >= dateFrom) && (!dateTo || row.date <= dateTo),
-  );
+/** The table's rows a page at a time. */
+export const PLAN_PAGE = 50;
+
+/** A stored plan as the table's pages list it, with its place in their order. */
+export interface StoredPlan extends PlanRow {
+  id: number;
 }
+
+export const planPlace = (row: StoredPlan) => ({ date: row.date, product_id: row.product_id, id: row.id });
+
+/** The table's filter as the native side reads it: the product ids whose text holds the trimmed
+ * search, and the dates from and up to the two days, compared as "YYYY-MM-DD" texts. */
+export const planQuery = (search: string, dateFrom: string, dateTo: string) => ({
+  search: search.trim(),
+  date_from: dateFrom,
+  date_to: dateTo,
+  limit: PLAN_PAGE,
+});

@@ -21,7 +21,7 @@ const today = utcToday();
 beforeEach(() => {
   shell = new FakeShell();
   shell.answer("get_unique_skus", [{ nm_id: 101, name: "Очень длинное название футболки" }]);
-  shell.answer("get_campaign_stats", [{ advert_id: 9 }, { advert_id: 3 }, { advert_id: 9 }]);
+  shell.answer("get_campaign_ids", [3, 9]);
   shell.answer("update_chart_event", null);
   shell.answer("save_chart_event", 7);
   shell.answer("delete_chart_event", null);
@@ -107,9 +107,10 @@ describe("reminders and impact rules", () => {
 });
 
 describe("ActionsPage", () => {
-  it("loads the actions, the SKUs and the campaigns of the last 90 days, and opens on the board", async () => {
+  it("loads the actions, the SKUs and the campaign ids of the last 90 days, and opens on the board", async () => {
     await openPage([action({ event_type: "foo" })]);
-    expect(shell.callsOf("get_campaign_stats")).toEqual([{ dateFrom: addDays(today, -90), dateTo: today }]);
+    expect(shell.callsOf("get_campaign_ids")).toEqual([{ dateFrom: addDays(today, -90), dateTo: today }]);
+    expect(shell.count("get_campaign_stats")).toBe(0);
     expect(shell.count("get_unique_skus")).toBe(1);
     expect([...document.querySelectorAll("section[data-status] header")].map((header) => header.textContent)).toEqual([
       "Запланировано 1",

@@ -21,7 +21,7 @@ const selectedTab = () => screen.getAllByRole("tab").find((tab) => tab.getAttrib
 
 describe("FinancesPage", () => {
   it.each([
-    ["/finances?tab=journal", "Журнал", "dds_list_transactions"],
+    ["/finances?tab=journal", "Журнал", "dds_journal_page"],
     ["/finances?tab=refs", "Справочники", "dds_get_accounts"],
     ["/finances?tab=nonsense", "Обзор", "dds_get_overview"],
     ["/finances", "Обзор", "dds_get_overview"],
@@ -48,14 +48,14 @@ describe("FinancesPage", () => {
   });
 
   it("unmounts the journal when another tab is shown, so it comes back without its filters", async () => {
-    shell.answer("dds_list_transactions", [tx({ description: "Аренда офиса" })]);
+    shell.answer("dds_journal_page", [tx({ description: "Аренда офиса" })]);
     renderPageAt("/finances?tab=journal", FinancesPage);
     await screen.findByText("Аренда офиса");
     fireEvent.input(screen.getByPlaceholderText("по назначению / контрагенту"), { target: { value: "аренда" } });
     fireEvent.click(screen.getByRole("tab", { name: "Обзор" }));
     expect(screen.queryByText("Аренда офиса")).toBeNull();
     fireEvent.click(screen.getByRole("tab", { name: "Журнал" }));
-    await waitFor(() => expect(shell.count("dds_list_transactions")).toBe(2));
+    await waitFor(() => expect(shell.count("dds_journal_page")).toBe(2));
     expect((screen.getByPlaceholderText("по назначению / контрагенту") as HTMLInputElement).value).toBe("");
     expect(shell.count("dds_get_accounts")).toBe(2);
   });

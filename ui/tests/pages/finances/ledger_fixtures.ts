@@ -77,6 +77,8 @@ export function answerLedger(shell: FakeShell): void {
   shell.answer("dds_get_counterparties", counterparties);
   shell.answer("dds_get_mapping_rules", []);
   shell.answer("dds_list_transactions", []);
+  shell.answer("dds_journal_page", []);
+  shell.answer("dds_journal_totals", { count: 0, income: 0, expense: 0 });
   shell.answer("dds_get_overview", overview());
   shell.answer("dds_get_open_amounts", { receivables: [], payables: [] });
   shell.answer("dds_get_pnl", { periods: [], groups: [], derived: [] });

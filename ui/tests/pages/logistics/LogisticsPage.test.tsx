@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AUTO_SNAPSHOT_KEY, autoSnapshot } from "../../../src/pages/logistics/autoSnapshot";
 import LogisticsPage from "../../../src/pages/logistics/LogisticsPage";
 import { markSyncCompleted, setAppStatus } from "../../../src/stores/sync";
+import { ok } from "../../api/fake_transport";
 import { FakeShell, FRESH_STATUS, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 import { sentWorkbook } from "../settings/support";
@@ -62,7 +63,7 @@ describe("frame", () => {
   });
 
   it("shows on every tab an overspend figure or what stands for it, never a load that does not run", async () => {
-    shell.answer("get_supply_plan", null);
+    shell.answer("get_supply_plan_page", null);
     await openPage();
     const overspend = () => cards()[3] ?? "";
     const figure = /^Перерасход ₽ за период1\s200 ₽8 доставок/;
@@ -193,19 +194,56 @@ describe("supply plan tab", () => {
     is_new_supply,
   });
 
-  it("loads for 60 days, counts the filters and tells an empty choice", async () => {
-    shell.answer("get_supply_plan", { window_days: 60, skus_planned: 2, warnings: [], rows: [row(1, true), row(2, true)] });
+  type PageCall = { windowDays: number; filter: "all" | "existing" | "new"; offset: number; limit: number };
+  /** The native plan over `rows`: the page of the call's filter and every filter's count. */
+  const answerPlan = (rows: ReturnType<typeof row>[]) =>
+    shell.transport.answer("get_supply_plan_page", (body) => {
+      const { filter, offset, limit } = body as PageCall;
+      const of = { all: rows, existing: rows.filter((line) => !line.is_new_supply), new: rows.filter((line) => line.is_new_supply) };
+      const counts = { all: of.all.length, existing: of.existing.length, new: of.new.length };
+      return ok({ window_days: 60, skus_planned: rows.length, warnings: [], counts, rows: of[filter].slice(offset, offset + limit) });
+    });
+
+  it("loads the first page of 60 days, counts the filters and tells an empty choice", async () => {
+    answerPlan([row(1, true), row(2, true)]);
     await openPage();
     tab("📦 План поставки");
     await screen.findByText("Все (2)");
-    expect(shell.callsOf("get_supply_plan")).toEqual([{ windowDays: 60 }]);
+    expect(shell.callsOf("get_supply_plan_page")).toEqual([{ windowDays: 60, filter: "all", offset: 0, limit: 100 }]);
     expect(screen.getByText("Новая поставка (2)")).toBeTruthy();
     fireEvent.click(screen.getByText("На свой склад (0)"));
-    expect(screen.getByText("Под выбранный фильтр строк нет.")).toBeTruthy();
+    expect(await screen.findByText("Под выбранный фильтр строк нет.")).toBeTruthy();
+    expect(shell.callsOf("get_supply_plan_page").at(-1)).toEqual({ windowDays: 60, filter: "existing", offset: 0, limit: 100 });
+  });
+
+  it("pages a plan of 250 rows by 100, the filter's and the window's first page again on each change", async () => {
+    answerPlan(Array.from({ length: 250 }, (_, i) => row(i + 1, i % 2 === 1)));
+    await openPage();
+    tab("📦 План поставки");
+    await screen.findByText("Страница 1 из 3 • Всего: 250");
+    const table = screen.getByTestId("supply-plan");
+    const firstSku = () => table.querySelector("tbody td")!.textContent;
+    expect(table.querySelectorAll("tbody tr")).toHaveLength(100);
+    fireEvent.click(screen.getByText("След. →"));
+    await waitFor(() => expect(firstSku()).toBe("101"));
+    expect(screen.getByText("Страница 2 из 3 • Всего: 250")).toBeTruthy();
+    fireEvent.click(screen.getByText("Новая поставка (125)"));
+    await waitFor(() => expect(firstSku()).toBe("2"));
+    expect(screen.getByText("Страница 1 из 2 • Всего: 125")).toBeTruthy();
+    fireEvent.click(screen.getByText("След. →"));
+    await waitFor(() => expect(table.querySelectorAll("tbody tr")).toHaveLength(25));
+    expect(screen.getByText("Страница 2 из 2 • Всего: 125")).toBeTruthy();
+    fireEvent.change(screen.getByDisplayValue("60 дней"), { target: { value: "30" } });
+    await waitFor(() => expect(shell.callsOf("get_supply_plan_page").at(-1)).toEqual({ windowDays: 30, filter: "new", offset: 0, limit: 100 }));
+    expect(shell.callsOf("get_supply_plan_page").slice(1, 4)).toEqual([
+      { windowDays: 60, filter: "all", offset: 100, limit: 100 },
+      { windowDays: 60, filter: "new", offset: 0, limit: 100 },
+      { windowDays: 60, filter: "new", offset: 100, limit: 100 },
+    ]);
   });
 
   it("starts one stock-out check for two quick presses and reports a cancelled office sync", async () => {
-    shell.answer("get_supply_plan", { window_days: 60, skus_planned: 0, warnings: [], rows: [] });
+    answerPlan([]);
     const check = shell.hold("evaluate_stockouts_now");
     shell.answer("sync_office_stocks", { skus_total: 10, skus_synced: 3, skus_failed: 0, rows_inserted: 30, cancelled: true, duration_ms: 42_000 });
     await openPage();

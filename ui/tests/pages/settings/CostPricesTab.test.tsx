@@ -2,6 +2,8 @@
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { utcToday } from "../../../src/shared/dates";
+import { ROW_ESTIMATE } from "../../../src/shared/WindowedTable";
+import { WINDOWED_TABLE_HEIGHT } from "../../setup/windowed_tables";
 import type { FakeShell } from "../../support/fake_shell";
 import { chooseFile, openSettingsTab, productTabsShell, sentWorkbook, SKUS, workbookFile } from "./support";
 
@@ -102,6 +104,38 @@ describe("CostPricesTab", () => {
     chooseFile(new File(["nm_id;cost_price\n101;2024-03-05\n"], "prices.csv"));
     expect(await screen.findByText("Файл не содержит корректных данных. Проверьте формат: nm_id, product_name, date, cost_price")).toBeTruthy();
     expect(screen.getByText("Строка 2: неверное число в cost_price '2024-03-05'")).toBeTruthy();
+  });
+
+  it("draws a window of the rows, the rows further down when scrolled, and the filtered rows from their first", async () => {
+    const rows = Array.from({ length: 1200 }, (_, i) => ({
+      nm_id: 101 + (i % 3), product_name: "Футболка", attribute_key: "cost_price", value: i, unit: "руб", description: "",
+      date: `2026-01-${String(1 + (i % 28)).padStart(2, "0")}`, wb_supply_id: i % 2 ? 7 : null,
+    }));
+    shell.answer("get_product_attributes", rows);
+    shell.answer("get_supplies", [{ wb_supply_id: 7, create_date: "2026-01-05T10:00:00", fact_date: null, warehouse_name: "Коледино" }]);
+    await openSettingsTab("Атрибуты товаров");
+    const drawn = () => [...document.querySelectorAll<HTMLTableRowElement>("tbody tr[data-index]")];
+    const values = () => drawn().map((row) => row.cells[3].textContent);
+    const scroller = document.querySelector<HTMLElement>("[data-windowed-table]")!;
+    const inView = Math.ceil(WINDOWED_TABLE_HEIGHT / ROW_ESTIMATE);
+    expect(values().slice(0, 3)).toEqual(["0 руб", "1 руб", "2 руб"]);
+    expect(drawn().length).toBeGreaterThanOrEqual(inView);
+    expect(drawn().length).toBeLessThan(2 * inView);
+    expect(drawn().every((row) => row.cells[4].textContent === (Number(row.dataset.index) % 2 ? "#7 от 2026-01-05" : "—"))).toBe(true);
+
+    scroller.scrollTop = 1000 * ROW_ESTIMATE;
+    fireEvent.scroll(scroller);
+    await waitFor(() => expect(values()).toContain("1000 руб"));
+    expect(values()).not.toContain("0 руб");
+
+    scroller.scrollTop = 0;
+    fireEvent.scroll(scroller);
+    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "102" } });
+    await waitFor(() => expect(values().slice(0, 2)).toEqual(["1 руб", "4 руб"]));
+    expect(drawn().every((row) => row.cells[0].textContent === "102")).toBe(true);
+    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "999" } });
+    await waitFor(() => expect(drawn()).toHaveLength(0));
+    expect(screen.getByText("Нет данных о себестоимости. Добавьте вручную или импортируйте XLSX.")).toBeTruthy();
   });
 
   it("asks before deleting everything", async () => {

@@ -5,7 +5,7 @@ import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { taxWrites, INITIAL_TAX_FIELDS } from "../../../src/pages/settings/tax";
 import { type FakeShell, settle } from "../../support/fake_shell";
-import { openSettingsTab, productTabsShell } from "./support";
+import { answerPlans, openSettingsTab, productTabsShell } from "./support";
 
 let shell: FakeShell;
 beforeEach(() => {
@@ -122,7 +122,8 @@ describe("a row's value edited in place", () => {
     ["plan", "Планы", { date: "2026-01-30", product_id: 101, plan_metric: "plan_units", value: 350 }, "save_plan_value"],
     ["constant", "Константы", { key: "НДС", value: 350, unit: "%", description: "Ставка НДС" }, "save_constant"],
   ])("of a %s is saved as written, and refused beside it while it holds no number", async (kind, tab, row, command) => {
-    shell.answer(kind === "cost price" ? "get_product_attributes" : kind === "plan" ? "get_plan_values" : "get_constants", [row]);
+    if (kind === "plan") answerPlans(shell, [{ id: 1, ...(row as { date: string; product_id: number; plan_metric: string; value: number }) }]);
+    else shell.answer(kind === "cost price" ? "get_product_attributes" : "get_constants", [row]);
     await openSettingsTab(tab);
     fireEvent.click(screen.getByText("Изм."));
     const input = screen.getByDisplayValue("350");

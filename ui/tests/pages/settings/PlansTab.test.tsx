@@ -3,7 +3,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { planValues } from "../../../src/pages/settings/PlansTab";
 import type { FakeShell } from "../../support/fake_shell";
-import { chooseFile, openSettingsTab, productTabsShell, sentWorkbook, SKUS, workbookFile } from "./support";
+import { answerPlans, chooseFile, openSettingsTab, productTabsShell, sentWorkbook, SKUS, workbookFile } from "./support";
 
 let shell: FakeShell;
 
@@ -113,7 +113,7 @@ describe("PlansTab", () => {
   });
 
   it("names an unknown SKU, filters the table and asks with the metric key", async () => {
-    shell.answer("get_plan_values", [
+    answerPlans(shell, [
       { id: 1, date: "2026-02-01", product_id: 101, plan_metric: "plan_units", value: 5 },
       { id: 2, date: "2026-01-01", product_id: 999, plan_metric: "plan_orders", value: 7 },
     ]);
@@ -121,10 +121,33 @@ describe("PlansTab", () => {
     await openSettingsTab("Планы");
     expect(screen.getByText("SKU 999 (999)")).toBeTruthy();
     fireEvent.input(screen.getByTitle("Дата от"), { target: { value: "2026-01-15" } });
-    expect(screen.queryByText("SKU 999 (999)")).toBeNull();
+    await waitFor(() => expect(screen.queryByText("SKU 999 (999)")).toBeNull());
     fireEvent.click(screen.getByText("Уд."));
     expect(confirm).toHaveBeenCalledWith("Удалить план plan_units для SKU 101 на 2026-02-01?");
-    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: "5" } });
-    expect(screen.getByText("Нет результатов по фильтру.")).toBeTruthy();
+    fireEvent.input(screen.getByPlaceholderText("Поиск по артикулу..."), { target: { value: " 5 " } });
+    expect(await screen.findByText("Нет результатов по фильтру.")).toBeTruthy();
+    expect((shell.callsOf("get_plan_values_page").at(-1) as { query: unknown }).query).toEqual({
+      search: "5", date_from: "2026-01-15", date_to: "", limit: 50, after: null,
+    });
+  });
+
+  it("tells an empty table from a filter that keeps nothing", async () => {
+    await openSettingsTab("Планы");
+    expect(screen.getByText("Нет плановых значений.")).toBeTruthy();
+  });
+
+  it("draws 50 plans a page and reads the next after the last row shown", async () => {
+    const plans = Array.from({ length: 120 }, (_, i) => ({ id: i + 1, date: `2026-01-${String(1 + (i % 28)).padStart(2, "0")}`, product_id: 101 + (i % 3), plan_metric: "plan_units", value: i }));
+    answerPlans(shell, plans);
+    await openSettingsTab("Планы");
+    expect(document.querySelectorAll("tbody tr")).toHaveLength(50);
+    expect(screen.getByText("Страница 1 / 3")).toBeTruthy();
+    const last = Array.from(document.querySelectorAll("tbody tr")).at(-1)!.querySelector("td")!.textContent;
+    fireEvent.click(screen.getByText("Вперёд »"));
+    await waitFor(() => expect(screen.getByText("Страница 2 / 3")).toBeTruthy());
+    const asked = (shell.callsOf("get_plan_values_page").at(-1) as { query: { after: { date: string } } }).query.after;
+    expect(asked.date).toBe(last);
+    fireEvent.click(screen.getByText("Вперёд »"));
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(20));
   });
 });

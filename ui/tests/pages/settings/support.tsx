@@ -5,6 +5,7 @@ import { fireEvent, screen } from "@solidjs/testing-library";
 import * as XLSX from "@e965/xlsx";
 import type { PnlRecomputeNotice } from "../../../src/api/events";
 import SettingsPage from "../../../src/pages/settings/SettingsPage";
+import { ok } from "../../api/fake_transport";
 import { FakeShell, settle } from "../../support/fake_shell";
 import { renderPageAt } from "../../support/render_app";
 
@@ -21,8 +22,37 @@ export function productTabsShell(skus = [{ nm_id: 101, name: "Футболка" 
   shell.answer("get_unique_skus", skus);
   shell.answer("get_product_attributes", []);
   shell.answer("get_supplies", []);
-  shell.answer("get_plan_values", []);
+  answerPlans(shell, []);
   return shell;
+}
+
+interface StoredPlan {
+  id: number;
+  date: string;
+  product_id: number;
+  plan_metric: string;
+  value: number;
+}
+
+/** Answers the plans table's pages as the native side keeps `plans`: filtered, newest day first,
+ * then by product and id, a page after its `after` row. */
+export function answerPlans(shell: FakeShell, plans: StoredPlan[]) {
+  const order = (a: StoredPlan, b: StoredPlan) =>
+    a.date !== b.date ? (a.date < b.date ? 1 : -1) : a.product_id - b.product_id || a.id - b.id;
+  shell.transport.answer("get_plan_values_page", (body) => {
+    const { query } = body as { query: { search: string; date_from: string; date_to: string; after: StoredPlan | null; limit: number } };
+    const kept = plans
+      .filter(
+        (plan) =>
+          String(plan.product_id).includes(query.search) &&
+          (!query.date_from || plan.date >= query.date_from) &&
+          (!query.date_to || plan.date <= query.date_to),
+      )
+      .sort(order);
+    const start = query.after ? kept.findIndex((plan) => order(plan, query.after!) > 0) : 0;
+    const from = start < 0 ? kept.length : start;
+    return ok({ total: plans.length, matching: kept.length, rows: kept.slice(from, from + query.limit) });
+  });
 }
 
 /** A one-sheet .xlsx file of a header and rows. */

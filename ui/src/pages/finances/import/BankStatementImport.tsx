@@ -1,19 +1,25 @@
 // A bank statement file parsed by the native side: preview, categories, and import of the new rows.
+// The native side keeps the preview; the table draws the window of its rows in sight, read a page
+// at a time, and the one category picker of the row being edited; the import sends the choices.
 import { createSignal, For, onMount, Show } from "solid-js";
 import {
   dds_get_accounts,
   dds_get_categories,
   dds_get_counterparties,
-  dds_import_statement,
-  dds_parse_statement,
+  dds_import_kept_statement,
+  dds_preview_statement,
 } from "../../../api/commands";
 import DropArea from "../../../shared/DropArea";
+import { WINDOWED_ROW_HEIGHT } from "../../../shared/rowWindow";
+import tables from "../../../shared/table.module.css";
+import WindowedRows from "../../../shared/WindowedRows";
 import { pluralRu } from "../../../shared/plural";
 import controls from "../../../shared/controls.module.css";
-import CategorySelect from "../shared/CategorySelect";
 import { exactAmount } from "../shared/money";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow } from "../shared/types";
-import { BANKS, categoryOf, rowsToImport, unknownNames, type BankKey, type CategoryChoices, type StatementPreview } from "./statement";
+import { BANKS, categoryOf, choicesToSend, unknownNames, type BankKey, type CategoryChoices, type DdsParsedTransaction, type StatementPreview } from "./statement";
+import { createStatementRows } from "./statementRows";
+import StatementCategory from "./StatementCategory";
 import { HeaderRow, StatusLines } from "./StatusLines";
 import finance from "../shared/finance.module.css";
 import styles from "./import.module.css";
@@ -28,9 +34,13 @@ export default function BankStatementImport() {
   const [accountId, setAccountId] = createSignal<number | null>(null);
   const [preview, setPreview] = createSignal<StatementPreview | null>(null);
   const [chosen, setChosen] = createSignal<CategoryChoices>(new Map());
+  // The position of the row whose category picker is open.
+  const [editing, setEditing] = createSignal<number | null>(null);
+  const [scroller, setScroller] = createSignal<HTMLDivElement>();
   const [busy, setBusy] = createSignal(false);
   const [error, setError] = createSignal("");
   const [success, setSuccess] = createSignal("");
+  const rows = createStatementRows(setError);
 
   onMount(async () => {
     try {
@@ -50,7 +60,9 @@ export default function BankStatementImport() {
 
   const drop = () => {
     setPreview(null);
+    rows.show(null);
     setChosen(new Map());
+    setEditing(null);
   };
   const read = async (file: File) => {
     setError("");
@@ -58,9 +70,12 @@ export default function BankStatementImport() {
     drop();
     setBusy(true);
     try {
-      const answer = await dds_parse_statement<StatementPreview>(await fileBytes(file), bank());
+      const answer = await dds_preview_statement<StatementPreview>(await fileBytes(file), bank());
       if (answer.total === 0) setError("Не удалось распознать операции в файле. Проверьте формат выписки.");
-      else setPreview(answer);
+      else {
+        rows.show(answer);
+        setPreview(answer);
+      }
     } catch (failure) {
       setError(String(failure));
     } finally {
@@ -71,15 +86,18 @@ export default function BankStatementImport() {
     const shown = preview();
     const account = accountId();
     if (!shown || account === null) return;
-    const rows = rowsToImport(shown, chosen());
-    if (rows.length === 0) {
+    if (shown.new_count === 0) {
       setError("Нет новых операций для импорта");
       return;
     }
     setBusy(true);
     setError("");
     try {
-      const answer = await dds_import_statement<{ inserted: number; total: number; skipped: number }>(rows, account, shown.raw_ref_sha);
+      const answer = await dds_import_kept_statement<{ inserted: number; total: number; skipped: number }>(
+        shown.preview_id,
+        account,
+        choicesToSend(chosen()),
+      );
       setSuccess(`Импортировано ${answer.inserted} из ${answer.total} ${pluralRu(answer.total, "операции", "операций", "операций")}. Пропущено дубликатов: ${answer.skipped}.`);
       drop();
     } catch (failure) {
@@ -90,6 +108,47 @@ export default function BankStatementImport() {
   };
   const knownCounterparty = (id: number | null) => id != null && counterparties().some((c) => c.id === id);
   const knownCategory = (id: number | null) => id != null && categories().some((c) => c.id === id);
+
+  // A row of the preview; its category is the choice for its position, else the suggested one.
+  const PreviewRow = (props: { tx: DdsParsedTransaction; position: number }) => {
+    const tx = props.tx;
+    const category = () => categoryOf(tx, props.position, chosen());
+    return (
+      <tr classList={{ [styles.dup]: tx.is_duplicate }}>
+        <td>{tx.is_duplicate ? "⚠ Дубликат" : "✓ Новая"}</td>
+        <td>{tx.date}</td>
+        <td>{tx.direction === "income" ? "↓ Поступление" : "↑ Списание"}</td>
+        <td class={finance.number}>
+          {tx.direction === "income" ? "+" : "−"}
+          {exactAmount(tx.amount)}
+        </td>
+        <td>
+          {tx.counterparty_name || "—"}
+          <Show when={knownCounterparty(tx.suggested_counterparty_id)}>
+            <span class={finance.muted}> (в справочнике)</span>
+          </Show>
+        </td>
+        <td>{tx.counterparty_inn}</td>
+        <td>
+          <StatementCategory
+            categories={categories()}
+            value={category()}
+            flow={tx.direction === "income" ? "income" : "expense"}
+            editing={editing() === props.position}
+            onEdit={(open) => setEditing((row) => (open ? props.position : row === props.position ? null : row))}
+            onChange={(id) => setChosen((old) => new Map(old).set(props.position, id))}
+          />
+          <Show when={!knownCategory(category()) && !tx.is_duplicate}>
+            <span class={finance.muted}> не распознано</span>
+          </Show>
+        </td>
+        <td class={styles.cut} title={tx.description}>
+          {tx.description}
+        </td>
+      </tr>
+    );
+  };
+
 
   return (
     <section class={finance.section} data-testid="bank-import">
@@ -159,49 +218,17 @@ export default function BankStatementImport() {
                 Они будут импортированы как текстовое поле контрагента; добавьте их в справочник «Контрагенты» для авто-категоризации.
               </p>
             </Show>
-            <div class={finance.tableWrap}>
-              <table class={finance.table} data-testid="statement-preview">
+            <div class={`${finance.tableWrap} ${tables.windowBox}`} ref={setScroller}>
+              <table class={`${finance.table} ${tables.windowed}`} data-testid="statement-preview">
                 <HeaderRow titles={["Статус", "Дата", "Тип", "Сумма, ₽", "Контрагент", "ИНН", "Категория (предлагается)", "Назначение"]} />
                 <tbody>
-                  <For each={shown().transactions}>
-                    {(tx, position) => {
-                      const category = () => categoryOf(tx, position(), chosen());
-                      return (
-                        <tr classList={{ [styles.dup]: tx.is_duplicate }}>
-                          <td>{tx.is_duplicate ? "⚠ Дубликат" : "✓ Новая"}</td>
-                          <td>{tx.date}</td>
-                          <td>{tx.direction === "income" ? "↓ Поступление" : "↑ Списание"}</td>
-                          <td class={finance.number}>
-                            {tx.direction === "income" ? "+" : "−"}
-                            {exactAmount(tx.amount)}
-                          </td>
-                          <td>
-                            {tx.counterparty_name || "—"}
-                            <Show when={knownCounterparty(tx.suggested_counterparty_id)}>
-                              <span class={finance.muted}> (в справочнике)</span>
-                            </Show>
-                          </td>
-                          <td>{tx.counterparty_inn}</td>
-                          <td>
-                            <CategorySelect
-                              categories={categories()}
-                              value={category()}
-                              flow={tx.direction === "income" ? "income" : "expense"}
-                              placeholder="— без категории —"
-                              label="Категория"
-                              onChange={(id) => setChosen((old) => new Map(old).set(position(), id))}
-                            />
-                            <Show when={!knownCategory(category()) && !tx.is_duplicate}>
-                              <span class={finance.muted}> не распознано</span>
-                            </Show>
-                          </td>
-                          <td class={styles.cut} title={tx.description}>
-                            {tx.description}
-                          </td>
-                        </tr>
-                      );
-                    }}
-                  </For>
+                  <WindowedRows count={shown().total} scroller={scroller()} rowHeight={WINDOWED_ROW_HEIGHT} columns={8} onWindow={rows.want}>
+                    {(position) => (
+                      <Show when={rows.at(position)} fallback={<tr><td colSpan={8} /></tr>}>
+                        {(read) => <PreviewRow tx={read()} position={position} />}
+                      </Show>
+                    )}
+                  </WindowedRows>
                 </tbody>
               </table>
             </div>

@@ -1,5 +1,6 @@
-// The bank statement preview, and the rows sent for import: the non-duplicates, each with the
-// category the user chose for it (the placeholder meaning none) or the suggested one.
+// The bank statement preview, kept on the native side and read a page of rows at a time, and the
+// choices sent with its import: the category the user chose for a row's position (the placeholder
+// meaning none), the others keeping the suggested one.
 import type { Row } from "../../../api/commands/types";
 
 export const BANKS = [
@@ -25,7 +26,9 @@ export type DdsParsedTransaction = Row & {
   suggested_counterparty_id: number | null;
 };
 
+/** What `dds_preview_statement` answers: the preview's figures, its id and its first rows. */
 export interface StatementPreview {
+  preview_id: string;
   transactions: DdsParsedTransaction[];
   total: number;
   new_count: number;
@@ -35,17 +38,26 @@ export interface StatementPreview {
   raw_ref_sha: string | null;
 }
 
+/** Rows read a page at a time, this many a page. */
+export const STATEMENT_PAGE_SIZE = 200;
+
+/** The pages that hold the rows `first` … `last − 1`. */
+export function pagesOf(first: number, last: number): number[] {
+  if (last <= first) return [];
+  const pages: number[] = [];
+  for (let page = Math.floor(first / STATEMENT_PAGE_SIZE); page <= Math.floor((last - 1) / STATEMENT_PAGE_SIZE); page++) pages.push(page);
+  return pages;
+}
+
 /** Position → the category chosen for that row (null: the placeholder). */
 export type CategoryChoices = Map<number, number | null>;
 
 export const categoryOf = (tx: DdsParsedTransaction, position: number, chosen: CategoryChoices) =>
   chosen.has(position) ? chosen.get(position)! : tx.suggested_category_id;
 
-export function rowsToImport(preview: StatementPreview, chosen: CategoryChoices): DdsParsedTransaction[] {
-  return preview.transactions.flatMap((tx, position) =>
-    tx.is_duplicate ? [] : [{ ...tx, suggested_category_id: categoryOf(tx, position, chosen) }],
-  );
-}
+/** The choices as the import takes them; the native side applies them to the rows that are not duplicates. */
+export const choicesToSend = (chosen: CategoryChoices) =>
+  [...chosen].map(([position, category_id]) => ({ position, category_id }));
 
 /** "Новые контрагенты" names: the first ten, and how many more. */
 export function unknownNames(names: string[]): string {

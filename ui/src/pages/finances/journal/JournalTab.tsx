@@ -1,5 +1,5 @@
-// The tab "Журнал": every operation matching the filters, summed and paged here, with inline and
-// bulk categorisation, deletion and the operation editor.
+// The tab "Журнал": the operations matching the filters, counted, summed and paged by the native
+// side, with inline and bulk categorisation, deletion and the operation editor.
 import { createSignal, For, onMount, Show } from "solid-js";
 import { createStore } from "solid-js/store";
 import {
@@ -7,17 +7,18 @@ import {
   dds_get_accounts,
   dds_get_categories,
   dds_get_counterparties,
-  dds_list_transactions,
   dds_save_transaction,
 } from "../../../api/commands";
 import controls from "../../../shared/controls.module.css";
+import CountedPager from "../../../shared/CountedPager";
 import CategorySelect from "../shared/CategorySelect";
 import { ChoiceSelect, IdSelect } from "../shared/Choice";
 import { ErrorLine } from "../shared/Modal";
 import { DIRECTION_BADGES, OPERATION_LABELS, signedAmount } from "../shared/directions";
 import type { DdsAccountRow, DdsCategoryRow, DdsCounterpartyRow, DdsTransactionRow, FlowType } from "../shared/types";
 import { EMPTY_INPUTS, journalSummary, transactionFilter, type FilterInputs } from "./filters";
-import { pageAllSelected, pageCount, pageRows, toggleOne, togglePage } from "./paging";
+import { createJournalPages } from "./journalPages";
+import { pageAllSelected, pageCount, toggleOne, togglePage } from "./paging";
 import TransactionEditor from "./TransactionEditor";
 import shared from "../shared/finance.module.css";
 import styles from "./journal.module.css";
@@ -29,8 +30,7 @@ export default function JournalTab() {
   const [categories, setCategories] = createSignal<DdsCategoryRow[]>([]);
   const [counterparties, setCounterparties] = createSignal<DdsCounterpartyRow[]>([]);
   const [inputs, setInputs] = createStore<FilterInputs>({ ...EMPTY_INPUTS });
-  const [rows, setRows] = createSignal<DdsTransactionRow[]>([]);
-  const [page, setPage] = createSignal(1);
+  const pages = createJournalPages();
   const [selected, setSelected] = createSignal<ReadonlySet<number>>(new Set());
   const [bulkOpen, setBulkOpen] = createSignal(false);
   const [bulkCategory, setBulkCategory] = createSignal<number | null>(null);
@@ -41,8 +41,7 @@ export default function JournalTab() {
   const load = async () => {
     setLoading(true);
     try {
-      setRows(await dds_list_transactions<DdsTransactionRow[]>(transactionFilter(inputs)));
-      setPage(1);
+      if (!(await pages.show(transactionFilter(inputs)))) return;
       setSelected(new Set<number>());
       setError(null);
     } catch (failure) {
@@ -69,10 +68,18 @@ export default function JournalTab() {
     await load();
   });
 
-  const summary = () => journalSummary(rows());
-  const pages = () => pageCount(rows().length);
-  const shown = () => pageRows(rows(), page());
+  const summary = () => journalSummary(pages.totals());
+  const pageTotal = () => pageCount(pages.totals().count);
+  const shown = pages.rows;
   const shownIds = () => shown().map((row) => row.id);
+
+  const turn = async (step: 1 | -1) => {
+    try {
+      await pages.turn(step);
+    } catch (failure) {
+      setError(String(failure));
+    }
+  };
 
   /** Saves rows one after another; the first failure stops the run, shows, and skips the reload. */
   const saveRows = async (changed: DdsTransactionRow[]): Promise<boolean> => {
@@ -91,7 +98,7 @@ export default function JournalTab() {
   const applyBulk = async () => {
     const categoryId = bulkCategory();
     if (categoryId !== null) {
-      const chosen = rows().filter((row) => selected().has(row.id));
+      const chosen = pages.rowsOf(selected());
       if (!(await saveRows(chosen.map((row) => ({ ...row, category_id: categoryId }))))) return;
     }
     setBulkOpen(false);
@@ -315,7 +322,7 @@ export default function JournalTab() {
             <Show when={shown().length === 0 && !loading()}>
               <tr>
                 <td colSpan={9} class={shared.empty}>
-                  {rows().length === 0
+                  {pages.totals().count === 0
                     ? "Нет операций. Нажмите «+ Добавить операцию» или импортируйте выписку."
                     : "Ничего не найдено по текущим фильтрам."}
                 </td>
@@ -325,17 +332,7 @@ export default function JournalTab() {
         </table>
       </div>
 
-      <Show when={pages() > 1}>
-        <div class={styles.pager}>
-          <span>{`Страница ${page()} из ${pages()} • Всего: ${rows().length}`}</span>
-          <button type="button" class={controls.button} disabled={page() === 1} onClick={() => setPage(page() - 1)}>
-            ← Пред.
-          </button>
-          <button type="button" class={controls.button} disabled={page() === pages()} onClick={() => setPage(page() + 1)}>
-            След. →
-          </button>
-        </div>
-      </Show>
+      <CountedPager page={pages.page()} pages={pageTotal()} total={pages.totals().count} onStep={(step) => void turn(step)} />
 
       <Show when={editing()}>
         {(edit) => (

@@ -1,6 +1,6 @@
 // The journal's filter inputs (all text, empty meaning "any") as the list command's filter, and
-// the summary over the whole loaded list.
-import { NO_FILTER, type DdsTransactionFilter, type DdsTransactionRow } from "../shared/types";
+// the summary over every matching operation, which the native side counts and sums.
+import { NO_FILTER, type DdsTransactionFilter } from "../shared/types";
 
 export interface FilterInputs {
   dateFrom: string;
@@ -25,7 +25,7 @@ export const EMPTY_INPUTS: FilterInputs = {
 const text = (value: string): string | null => (value === "" ? null : value);
 const id = (value: string): number | null => (value === "" ? null : Number(value));
 
-/** Every key is sent; `limit` and `offset` stay null, so the whole matching list comes back. */
+/** Every key is sent; `limit` and `offset` stay null here, and a page's read sets its limit. */
 export function transactionFilter(inputs: FilterInputs): DdsTransactionFilter {
   return {
     ...NO_FILTER,
@@ -39,20 +39,18 @@ export function transactionFilter(inputs: FilterInputs): DdsTransactionFilter {
   };
 }
 
-export interface JournalSummary {
+/** What `dds_journal_totals` answers for a filter: every matching operation, whatever page is shown. */
+export interface JournalTotals {
   count: number;
   income: number;
   expense: number;
+}
+
+export const NO_TOTALS: JournalTotals = { count: 0, income: 0, expense: 0 };
+
+export interface JournalSummary extends JournalTotals {
   balance: number;
 }
 
 /** Transfers count as operations and in no sum. */
-export function journalSummary(rows: DdsTransactionRow[]): JournalSummary {
-  let income = 0;
-  let expense = 0;
-  for (const row of rows) {
-    if (row.direction === "income") income += row.amount;
-    else if (row.direction === "expense") expense += row.amount;
-  }
-  return { count: rows.length, income, expense, balance: income - expense };
-}
+export const journalSummary = (totals: JournalTotals): JournalSummary => ({ ...totals, balance: totals.income - totals.expense });

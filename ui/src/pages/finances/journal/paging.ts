@@ -1,10 +1,17 @@
-// Client-side pages of 50 over the loaded list, and the selection that spans pages.
+// Pages of 50 over the journal's matching operations, and the selection that spans pages.
+import type { DdsTransactionRow } from "../shared/types";
 
 export const PAGE_SIZE = 50;
 
 export const pageCount = (length: number): number => Math.max(1, Math.ceil(length / PAGE_SIZE));
 
-export const pageRows = <T>(rows: T[], page: number): T[] => rows.slice((page - 1) * PAGE_SIZE, page * PAGE_SIZE);
+/** Where a page begins or ends, as the native side reads a page from its neighbour's edge row. */
+export type JournalKey = {
+  date: string;
+  id: number;
+};
+
+export const keyOf = (row: DdsTransactionRow): JournalKey => ({ date: row.date, id: row.id });
 
 /** The header box is ticked when the page has rows and all of them are selected. */
 export const pageAllSelected = (pageIds: number[], selected: ReadonlySet<number>): boolean =>

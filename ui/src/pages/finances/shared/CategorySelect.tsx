@@ -11,14 +11,18 @@ export interface CategorySelectProps {
   placeholder?: string;
   class?: string;
   label?: string;
+  ref?: (select: HTMLSelectElement) => void;
+  onBlur?: () => void;
 }
 
 export default function CategorySelect(props: CategorySelectProps) {
   const choices = () => categoryChoices(props.categories, props.flow);
   return (
     <select
+      ref={(select) => props.ref?.(select)}
       class={props.class}
       aria-label={props.label}
+      onBlur={() => props.onBlur?.()}
       value={props.value == null ? "" : String(props.value)}
       onChange={(event) => {
         const value = event.currentTarget.value;

@@ -16,3 +16,14 @@ export function categoryChoices(categories: DdsCategoryRow[], flow?: FlowType | 
     return { kind: "group", name: root.name, options: children.map((child) => ({ id: child.id!, name: child.name })) };
   });
 }
+
+/** The text the picker shows for `id`: its option's name, else (none, or not among the flow's options) the placeholder. */
+export function categoryLabel(categories: DdsCategoryRow[], flow: FlowType | null | undefined, id: number | null | undefined, placeholder: string): string {
+  if (id == null) return placeholder;
+  for (const choice of categoryChoices(categories, flow)) {
+    const options = choice.kind === "option" ? [choice] : choice.options;
+    const found = options.find((option) => option.id === id);
+    if (found) return found.name;
+  }
+  return placeholder;
+}

@@ -1,7 +1,9 @@
 // The tab "📦 План поставки": how many units of each SKU the next supply sends to each district,
-// and the office stock sync and stock-out check.
-import { createSignal, For, Show } from "solid-js";
+// and the office stock sync and stock-out check. The plan, thousands of rows long for a large
+// cabinet, comes from the native side a page of one filter at a time, with every filter's count.
+import { For, Show } from "solid-js";
 import controls from "../../../shared/controls.module.css";
+import CountedPager from "../../../shared/CountedPager";
 import { FilterChips, type Chip } from "../FilterChips";
 import { formatQuantity } from "../format";
 import styles from "../logistics.module.css";
@@ -22,21 +24,19 @@ export interface PlanRow {
   is_new_supply: boolean;
 }
 
-export interface SupplyPlan {
+export type PlanFilter = "all" | "existing" | "new";
+
+/** What `get_supply_plan_page` answers: the plan's figures, the rows of each filter, one page of rows. */
+export interface SupplyPlanPage {
   window_days: number;
   skus_planned: number;
   warnings: string[];
+  counts: Record<PlanFilter, number>;
   rows: PlanRow[];
 }
 
-export type PlanFilter = "all" | "existing" | "new";
-
-const KEEP: Record<PlanFilter, (row: PlanRow) => boolean> = {
-  all: () => true,
-  existing: (row) => !row.is_new_supply,
-  new: (row) => row.is_new_supply,
-};
-export const filterPlan = (rows: PlanRow[], filter: PlanFilter) => rows.filter(KEEP[filter]);
+export const PLAN_PAGE_SIZE = 100;
+export const planPageCount = (rows: number) => Math.max(1, Math.ceil(rows / PLAN_PAGE_SIZE));
 
 const CONFIDENCE: Record<string, [string, string]> = {
   high: ["Высокая", styles.good],
@@ -52,12 +52,16 @@ const CHIPS: Chip<PlanFilter>[] = [
 ];
 
 export interface SupplyPlanTabProps {
-  plan: SupplyPlan | null;
+  plan: SupplyPlanPage | null;
   loading: boolean;
   error: string | null;
   reload: () => void;
   windowDays: number;
   onWindowDays: (days: number) => void;
+  filter: PlanFilter;
+  onFilter: (filter: PlanFilter) => void;
+  page: number;
+  onPage: (step: 1 | -1) => void;
   actions: PlanActions;
 }
 
@@ -70,7 +74,6 @@ function ActionButton(props: { action: PlanAction; idle: string; busy: string; t
 }
 
 export default function SupplyPlanTab(props: SupplyPlanTabProps) {
-  const [filter, setFilter] = createSignal<PlanFilter>("all");
   return (
     <div>
       <div class={styles.row}>
@@ -127,7 +130,7 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
             </Show>
             <h3>Рекомендация куда отправить следующую поставку ({plan().skus_planned} SKU)</h3>
             <Show
-              when={plan().rows.length > 0}
+              when={plan().counts.all > 0}
               fallback={
                 <p class={styles.muted}>
                   План пуст: либо нет SKU с остатком и спросом одновременно, либо данных слишком мало. Запусти основную синхронизацию («Sync
@@ -135,7 +138,7 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
                 </p>
               }
             >
-              <FilterChips chips={CHIPS} active={filter()} count={(key) => filterPlan(plan().rows, key).length} onPick={setFilter} />
+              <FilterChips chips={CHIPS} active={props.filter} count={(key) => plan().counts[key]} onPick={props.onFilter} />
               <table class={styles.table} data-testid="supply-plan">
                 <thead>
                   <tr>
@@ -145,7 +148,7 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
                   </tr>
                 </thead>
                 <tbody>
-                  <For each={filterPlan(plan().rows, filter())} fallback={<tr><td colSpan={8}>Под выбранный фильтр строк нет.</td></tr>}>
+                  <For each={plan().rows} fallback={<tr><td colSpan={8}>Под выбранный фильтр строк нет.</td></tr>}>
                     {(row) => (
                       <tr>
                         <SkuCells nmId={row.nm_id} name={row.product_name} />
@@ -160,6 +163,12 @@ export default function SupplyPlanTab(props: SupplyPlanTabProps) {
                   </For>
                 </tbody>
               </table>
+              <CountedPager
+                page={props.page}
+                pages={planPageCount(plan().counts[props.filter])}
+                total={plan().counts[props.filter]}
+                onStep={props.onPage}
+              />
               <p class={styles.muted}>
                 Окно: {plan().window_days} дн. Строки с «Низкой» уверенностью построены на &lt; 10 заказах SKU за период — точность низкая, ждите
                 накопления данных.

@@ -1,9 +1,11 @@
 // Products ranked by their share of the period's revenue, each with its rating and trend, its
-// unanswered reviews, returns and main complaint; the first product in trouble is called out.
+// unanswered reviews, returns and main complaint; the first product in trouble is called out. The
+// ranked table is drawn a window at a time.
 import { For, Match, Show, Switch, type JSX } from "solid-js";
 import { formatCount, formatPercent, formatRating, MISSING } from "../../../shared/format";
 import { countRu } from "../../../shared/plural";
 import { productPageUrl } from "../../../shared/storefront";
+import WindowedTable from "../../../shared/WindowedTable";
 import type { AnyRow } from "./loads";
 import list from "./ReputationTab.module.css";
 import styles from "./ProductHealthView.module.css";
@@ -149,62 +151,62 @@ export default function ProductHealthView(props: ProductHealthViewProps) {
               </div>
             }
           >
-            <table class={list.dataTable}>
-              <thead>
+            <WindowedTable
+              class={list.dataTable}
+              rowClass={styles.healthRow}
+              rows={products()}
+              onRowClick={(product) => props.onOpenProduct(product.nm_id, product.product_name)}
+              head={
                 <tr>
                   <For each={["", "Тир", "Товар", "Выручка / доля", "Рейтинг", "Неотвечено", "Возвраты", "Почему", ""]}>{(title) => <th>{title}</th>}</For>
                 </tr>
-              </thead>
-              <tbody>
-                <For each={products()}>
-                  {(product) => {
-                    const trend = trendMark(product.trend_delta);
-                    return (
-                      <tr class={styles.healthRow} onClick={() => props.onOpenProduct(product.nm_id, product.product_name)}>
-                        <td>
-                          <span class={`${styles.healthDot} ${dotClass(product.health)}`} />
-                        </td>
-                        <td>
-                          <span class={`${styles.tierBadge} ${TIERS[product.tier] ?? styles.tierNone}`}>{product.tier || "·"}</span>
-                        </td>
-                        <ProductCell product={product} />
-                        <td class={styles.revCell}>
-                          <div class={styles.revVal}>{rubles(product.revenue)}</div>
-                          <div class={styles.revShare}>{formatPercent(product.revenue_share_pct)}</div>
-                          <div class={styles.revTrack}>
-                            <div class={styles.revBar} style={{ width: `${Math.min(100, Number(product.revenue_share_pct ?? 0))}%` }} />
-                          </div>
-                        </td>
-                        <td>
-                          <span class={ratingStyle(product.avg_rating)}>{formatRating(product.avg_rating)}</span>{" "}
-                          <span
-                            class={styles[trend.style]}
-                            title={product.trend_delta == null ? undefined : `30 дней: ${formatRating(product.recent_avg ?? 0)}`}
-                          >
-                            {trend.mark}
-                          </span>
-                        </td>
-                        <td>
-                          <Unanswered count={product.unanswered} />
-                        </td>
-                        <td class={product.return_rate_pct > 2.5 ? styles.retBad : styles.retOk}>{formatPercent(product.return_rate_pct)}</td>
-                        <td class={styles.whyCell}>
-                          <Show when={product.why} fallback={<span class={list.muted}>—</span>}>
-                            {(why) => (
-                              <>
-                                <span class={styles.whyBadge}>{`${why().icon} ${why().label}`}</span>
-                                <span class={styles.whyCount}>{`×${why().count}`}</span>
-                              </>
-                            )}
-                          </Show>
-                        </td>
-                        <td>{answerButton(product)}</td>
-                      </tr>
-                    );
-                  }}
-                </For>
-              </tbody>
-            </table>
+              }
+              cells={(product) => {
+                const trend = trendMark(product.trend_delta);
+                return (
+                  <>
+                    <td>
+                      <span class={`${styles.healthDot} ${dotClass(product.health)}`} />
+                    </td>
+                    <td>
+                      <span class={`${styles.tierBadge} ${TIERS[product.tier] ?? styles.tierNone}`}>{product.tier || "·"}</span>
+                    </td>
+                    <ProductCell product={product} />
+                    <td class={styles.revCell}>
+                      <div class={styles.revVal}>{rubles(product.revenue)}</div>
+                      <div class={styles.revShare}>{formatPercent(product.revenue_share_pct)}</div>
+                      <div class={styles.revTrack}>
+                        <div class={styles.revBar} style={{ width: `${Math.min(100, Number(product.revenue_share_pct ?? 0))}%` }} />
+                      </div>
+                    </td>
+                    <td>
+                      <span class={ratingStyle(product.avg_rating)}>{formatRating(product.avg_rating)}</span>{" "}
+                      <span
+                        class={styles[trend.style]}
+                        title={product.trend_delta == null ? undefined : `30 дней: ${formatRating(product.recent_avg ?? 0)}`}
+                      >
+                        {trend.mark}
+                      </span>
+                    </td>
+                    <td>
+                      <Unanswered count={product.unanswered} />
+                    </td>
+                    <td class={product.return_rate_pct > 2.5 ? styles.retBad : styles.retOk}>{formatPercent(product.return_rate_pct)}</td>
+                    <td class={styles.whyCell}>
+                      <Show when={product.why} fallback={<span class={list.muted}>—</span>}>
+                        {(why) => (
+                          <>
+                            <span class={styles.whyBadge}>{`${why().icon} ${why().label}`}</span>
+                            <span class={styles.whyCount}>{`×${why().count}`}</span>
+                          </>
+                        )}
+                      </Show>
+                    </td>
+                    <td>{answerButton(product)}</td>
+                  </>
+                );
+              }}
+            />
           </Show>
           <Show when={noSales().length > 0}>
             <h4 class={styles.noSalesHead}>Отзывы без продаж в периоде</h4>

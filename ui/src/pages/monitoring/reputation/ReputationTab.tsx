@@ -6,7 +6,8 @@ import { formatCount } from "../../../shared/format";
 import { errorText } from "../errorText";
 import type { InitialSubTab } from "../params";
 import { successText, unansweredOneStar, warningText, type ReputationSyncResult } from "./banners";
-import { createReputationLoads, type AnyRow, type BacklogScope, type ListKeys } from "./loads";
+import { createReputationLoads, type AnyRow } from "./loads";
+import type { BacklogScope, ListKeys } from "./reviewPages";
 import { DEFAULT_DAYS, lastDays, PRESETS, type Period } from "./period";
 import PeriodFilter from "../PeriodFilter";
 import ReviewDetailsModal from "./ReviewDetailsModal";
@@ -56,10 +57,11 @@ export default function ReputationTab(props: ReputationTabProps) {
     nmId: productFilter()?.nm ?? null,
     search: search(),
   });
-  const reloadAll = () => void loads.reloadAll(listKeys());
+  const reloadAll = () => void loads.reloadAll(listKeys(), subTab() === "insights");
 
   reloadAll();
-  createEffect(on(period, (current) => void loads.loadPeriod(current), { defer: true }));
+  createEffect(on(period, (current) => void loads.loadPeriod(current, subTab() === "insights"), { defer: true }));
+  createEffect(on(subTab, (shown) => shown === "insights" && void loads.showInsights(period()), { defer: true }));
   // A period chosen after a backlog counter opened the list is the list's period again.
   createEffect(on(period, () => setBacklog(null), { defer: true }));
   createEffect(on(listKeys, (keys) => void loads.reviews.run(keys), { defer: true }));
@@ -147,7 +149,7 @@ export default function ReputationTab(props: ReputationTabProps) {
 
   const subTabs = (): { id: SubTabId; icon: string; label: string; badge: number | null }[] => [
     { id: "distribution", icon: "📊", label: "Распределение", badge: Number(loads.summary.value()?.total ?? 0) },
-    { id: "list", icon: "📜", label: "Список отзывов", badge: loads.reviews.value().length },
+    { id: "list", icon: "📜", label: "Список отзывов", badge: loads.reviews.total() },
     { id: "health", icon: "💚", label: "Здоровье товаров", badge: Number(loads.health.value()?.summary?.products_with_sales ?? 0) },
     { id: "insights", icon: "💡", label: "Инсайты", badge: null },
     {
@@ -286,8 +288,7 @@ export default function ReputationTab(props: ReputationTabProps) {
         </Match>
         <Match when={subTab() === "list"}>
           <ReviewsListView
-            reviews={loads.reviews.value()}
-            loading={loads.reviews.loading()}
+            pages={loads.reviews}
             backlog={backlog()}
             rating={listRating()}
             answered={listAnswered()}

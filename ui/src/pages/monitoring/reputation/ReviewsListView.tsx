@@ -1,11 +1,14 @@
-// The reviews list: the period's reviews under the tab's filters, at most 200, each opening its
+// The reviews list: the period's reviews under the tab's filters, 200 a page, each opening its
 // details on a click. The filters live in the tab; this view shows them and reports changes.
 import { For, Match, Show, Switch } from "solid-js";
 import { formatReviewAge, MISSING, starString } from "../../../shared/format";
+import Pager from "../../../shared/Pager";
+import { placeOfPage } from "../../../shared/paging";
 import { countRu } from "../../../shared/plural";
 import { hasPhotos } from "../../../shared/responses/ruleMatch";
 import { REVIEWS } from "./banners";
-import { LIST_LIMIT, type AnyRow, type BacklogScope } from "./loads";
+import type { AnyRow } from "./loads";
+import { LIST_LIMIT, type BacklogScope, type ReviewPages } from "./reviewPages";
 import { cutText } from "./reviewDetails";
 import styles from "./ReputationTab.module.css";
 
@@ -15,8 +18,8 @@ export interface ProductFilter {
 }
 
 export interface ReviewsListViewProps {
-  reviews: AnyRow[];
-  loading: boolean;
+  /** The shown page of the list, the count of all it holds and the way to the others. */
+  pages: Pick<ReviewPages, "rows" | "total" | "page" | "pages" | "loading" | "busy" | "goTo">;
   /** Set when a backlog counter opened the list: its unanswered reviews of any date. */
   backlog: BacklogScope | null;
   rating: number | null;
@@ -96,8 +99,14 @@ function ReviewRow(props: { review: AnyRow; onOpen: () => void }) {
   );
 }
 
+/** "Показано: 120 отзывов", or on one of several pages "Показано: 201–400 из 3 100 отзывов". */
+export function shownText(page: number, shown: number, total: number): string {
+  if (total <= shown) return `Показано: ${countRu(shown, ...REVIEWS)}`;
+  return `Показано: ${placeOfPage(page, LIST_LIMIT, shown)} из ${countRu(total, ...REVIEWS)}`;
+}
+
 export default function ReviewsListView(props: ReviewsListViewProps) {
-  const count = () => props.reviews.length;
+  const count = () => props.pages.rows().length;
   // Under the backlog's "up to" no single button is the choice, "Все" neither.
   const chosen = (rating: number | null) => props.rating === rating && (rating !== null || props.backlog?.ratingMax == null);
   return (
@@ -170,19 +179,14 @@ export default function ReviewsListView(props: ReviewsListViewProps) {
         </label>
       </div>
       <Switch>
-        <Match when={props.loading}>
+        <Match when={props.pages.loading()}>
           <div class={styles.emptyTable}>Загрузка…</div>
         </Match>
         <Match when={count() === 0}>
           <div class={styles.emptyTable}>Нет отзывов под текущие фильтры.</div>
         </Match>
         <Match when={count() > 0}>
-          <div class={styles.listCount}>
-            {`Показано: ${countRu(count(), ...REVIEWS)}`}
-            <Show when={count() === LIST_LIMIT}>
-              <span class={styles.listCountHint}> (достигнут лимит 200 — уточните фильтры для полной выборки)</span>
-            </Show>
-          </div>
+          <div class={styles.listCount}>{shownText(props.pages.page(), count(), props.pages.total())}</div>
           <table class={styles.dataTable}>
             <thead>
               <tr>
@@ -190,9 +194,10 @@ export default function ReviewsListView(props: ReviewsListViewProps) {
               </tr>
             </thead>
             <tbody>
-              <For each={props.reviews}>{(review) => <ReviewRow review={review} onOpen={() => props.onOpenReview(review)} />}</For>
+              <For each={props.pages.rows()}>{(review) => <ReviewRow review={review} onOpen={() => props.onOpenReview(review)} />}</For>
             </tbody>
           </table>
+          <Pager page={props.pages.page()} pages={props.pages.pages()} busy={props.pages.busy()} onPage={(page) => void props.pages.goTo(page)} />
         </Match>
       </Switch>
     </div>

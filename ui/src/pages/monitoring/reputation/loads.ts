@@ -1,7 +1,8 @@
-// The ten data sets of the tab. Each load's failure is written to the console and replaced by its
-// fallback; the user sees no error for them.
+// The ten data sets of the tab, the reviews list a page at a time (reviewPages.ts). Each load's
+// failure is written to the console and replaced by its fallback; the user sees no error for them.
 import { createSignal } from "solid-js";
 import {
+  count_response_queue,
   get_product_health,
   get_rating_trend,
   get_reputation_insights,
@@ -10,49 +11,9 @@ import {
   get_review_backlog,
   get_reviews_summary,
   list_questions,
-  list_response_queue,
-  list_reviews,
 } from "../../../api/commands";
-import { hasPhotos } from "../../../shared/responses/ruleMatch";
 import { periodBounds, type Period } from "./period";
-
-export const LIST_LIMIT = 200;
-
-/** The unanswered reviews of any date, as the backlog counts them: up to a rating, or of every rating. */
-export interface BacklogScope {
-  ratingMax: number | null;
-}
-
-export interface ListKeys {
-  period: Period;
-  /** Set when a backlog counter opened the list: then the period does not narrow it. */
-  backlog: BacklogScope | null;
-  rating: number | null;
-  answered: boolean | null;
-  photoOnly: boolean;
-  nmId: number | null;
-  search: string;
-}
-
-/** The `filter` argument of `list_reviews`, snake-case as the store reads it. */
-export function reviewsFilter(keys: ListKeys) {
-  const { periodFrom, periodTo } = periodBounds(keys.period);
-  return {
-    date_from: keys.backlog ? null : periodFrom,
-    date_to: keys.backlog ? null : periodTo,
-    rating: keys.rating,
-    is_answered: keys.answered,
-    nm_id: keys.nmId,
-    search_text: keys.search === "" ? null : keys.search,
-    limit: LIST_LIMIT,
-    rating_max: keys.backlog?.ratingMax ?? null,
-  };
-}
-
-/** The rows to list: the limit applies natively first, then "photo only" narrows what came. */
-export function narrowToPhotos<T extends { photo_links_json?: string | null }>(rows: T[], photoOnly: boolean): T[] {
-  return photoOnly ? rows.filter((row) => hasPhotos(row.photo_links_json)) : rows;
-}
+import { createReviewPages, type ListKeys } from "./reviewPages";
 
 /** A value that holds `fallback` until loaded and after a failure, and the answer of its latest load only. */
 function createLoad<T, A>(name: string, fetch: (argument: A) => Promise<T>, fallback: T) {
@@ -77,6 +38,10 @@ function createLoad<T, A>(name: string, fetch: (argument: A) => Promise<T>, fall
 }
 
 type Bounds = ReturnType<typeof periodBounds>;
+/** The answers waiting in the queue, of the count of each status. */
+const pendingOf = (counts: { status: string; count: number }[]) => counts.find((entry) => entry.status === "pending")?.count ?? 0;
+/** The questions are listed without pages, the newest 200. */
+const QUESTIONS_LIMIT = 200;
 // The views read the native records' fields by name.
 export type AnyRow = Record<string, any>;
 
@@ -89,23 +54,36 @@ export function createReputationLoads() {
     insights: createLoad<AnyRow | null, Bounds>("get_reputation_insights", (b) => get_reputation_insights(b.periodFrom, b.periodTo), null),
     backlog: createLoad<AnyRow | null, void>("get_review_backlog", () => get_review_backlog(), null),
     settings: createLoad<AnyRow | null, void>("get_response_settings", () => get_response_settings(), null),
-    pending: createLoad<number, void>("list_response_queue", async () => (await list_response_queue<unknown[]>("pending")).length, 0),
-    reviews: createLoad<AnyRow[], ListKeys>("list_reviews", async (keys) => narrowToPhotos(await list_reviews<AnyRow[]>(reviewsFilter(keys)), keys.photoOnly), []),
-    questions: createLoad<AnyRow[], void>("list_questions", () => list_questions({ is_answered: null, limit: LIST_LIMIT }), []),
+    pending: createLoad<number, void>("count_response_queue", async () => pendingOf(await count_response_queue()), 0),
+    reviews: createReviewPages(),
+    questions: createLoad<AnyRow[], void>("list_questions", () => list_questions({ is_answered: null, limit: QUESTIONS_LIMIT }), []),
   };
-  const loadPeriod = (period: Period) => {
+  // The insights draw only in their own sub-tab, and read every review of the period: they are
+  // asked when the sub-tab shows a period they were not yet read for.
+  let insightsRead: string | null = null;
+  const showInsights = (period: Period) => {
+    const key = `${period.dateFrom}/${period.dateTo}`;
+    if (key === insightsRead) return Promise.resolve();
+    insightsRead = key;
+    return loads.insights.run(periodBounds(period));
+  };
+  const loadPeriod = (period: Period, insightsShown: boolean) => {
     const bounds = periodBounds(period);
-    return Promise.all([loads.summary, loads.health, loads.trend, loads.insights].map((load) => load.run(bounds)));
+    insightsRead = null;
+    return Promise.all([
+      ...[loads.summary, loads.health, loads.trend].map((load) => load.run(bounds)),
+      insightsShown ? showInsights(period) : Promise.resolve(),
+    ]);
   };
-  const reloadAll = (keys: ListKeys) =>
+  const reloadAll = (keys: ListKeys, insightsShown: boolean) =>
     Promise.all([
       loads.overview.run(),
-      loadPeriod(keys.period),
+      loadPeriod(keys.period, insightsShown),
       loads.reviews.run(keys),
       loads.questions.run(),
       loads.backlog.run(),
       loads.settings.run(),
       loads.pending.run(),
     ]);
-  return { ...loads, loadPeriod, reloadAll };
+  return { ...loads, loadPeriod, reloadAll, showInsights };
 }

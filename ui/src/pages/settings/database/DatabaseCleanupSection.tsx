@@ -1,10 +1,13 @@
 // The tab's danger zone: deleting the marketplace data of a span or all of it, and wiping all that
 // belongs to the connected cabinet. Each asks for a second click; one action is armed at a time.
-import { createSignal, For, Show } from "solid-js";
+// Clearing everything tells its steps as it goes, which the section shows while it runs.
+import { createSignal, For, onCleanup, onMount, Show } from "solid-js";
 import { clear_database, wipe_cabinet_data } from "../../../api/commands";
+import { onClearDatabaseProgress } from "../../../api/events";
 import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
 import { wipeReportLines, wipeStatusText, type WipeReport } from "./bytesRu";
+import { clearingText, type ClearingProgress } from "./progress";
 import { errorText, withErrorPrefix } from "../../../shared/errorPrefix";
 import page from "../SettingsPage.module.css";
 import styles from "./DatabaseTab.module.css";
@@ -14,16 +17,30 @@ export default function DatabaseCleanupSection() {
   const [dateTo, setDateTo] = createSignal("");
   const [wiping, setWiping] = createSignal(false);
   const [wipeReport, setWipeReport] = createSignal<WipeReport | null>(null);
+  // Which clearing runs: the span's or everything's, whose steps the section shows.
+  const [clearing, setClearing] = createSignal<"range" | "all" | null>(null);
+  const [progress, setProgress] = createSignal<ClearingProgress | null>(null);
   const status = createStatus();
   const steps = createTwoStep<"range" | "all" | "wipe">();
 
+  onMount(() => {
+    const subscribed = onClearDatabaseProgress<ClearingProgress>((event) => {
+      if (clearing()) setProgress(event);
+    });
+    onCleanup(() => void subscribed.then((unsubscribe) => unsubscribe()));
+  });
+
   const clear = async (from: string | null, to: string | null) => {
+    setClearing(from === null ? "all" : "range");
+    setProgress(null);
     try {
       status.success(await clear_database(from, to));
       return true;
     } catch (failure) {
       status.error(withErrorPrefix("Ошибка: ", errorText(failure)));
       return false;
+    } finally {
+      setClearing(null);
     }
   };
 
@@ -87,6 +104,7 @@ export default function DatabaseCleanupSection() {
               action="range"
               label="Удалить за период"
               armedLabel="Подтвердить удаление"
+              disabled={clearing() !== null}
               allowed={bothDates}
               onRun={() => void clearSpan()}
             />
@@ -106,9 +124,17 @@ export default function DatabaseCleanupSection() {
               action="all"
               label="Очистить всё"
               armedLabel="Подтвердить полную очистку"
+              runningLabel="Очистка..."
+              running={clearing() === "all"}
+              disabled={clearing() !== null}
               onRun={() => void clear(null, null)}
             />
           </div>
+          <Show when={clearing() === "all"}>
+            <p class={page.dangerDesc} role="status">
+              {clearingText(progress())}
+            </p>
+          </Show>
         </div>
         <hr class={page.dangerSep} />
         <div class={`${page.dangerBlock} ${styles.strongDanger}`}>
@@ -127,6 +153,7 @@ export default function DatabaseCleanupSection() {
               armedLabel="Я понимаю — удалить все данные кабинета"
               runningLabel="Очистка..."
               running={wiping()}
+              disabled={clearing() !== null}
               onArm={() => setWipeReport(null)}
               onRun={() => void wipe()}
             />

@@ -1,6 +1,6 @@
 // The vault's state and its database snapshots: create one with a note, verify, restore or delete
-// one, prune old automatic ones and check the live database.
-import { createSignal, For, onMount, Show } from "solid-js";
+// one, prune old automatic ones and check the live database, whose checks it shows as they run.
+import { createSignal, For, onCleanup, onMount, Show } from "solid-js";
 import {
   vault_create_snapshot,
   vault_delete_snapshot,
@@ -11,11 +11,13 @@ import {
   vault_restore_snapshot,
   vault_verify_snapshot,
 } from "../../../api/commands";
+import { onIntegrityCheckProgress } from "../../../api/events";
 import { formatBytes, formatDateTimeRu, formatPercent } from "../../../shared/format";
 import { errorText } from "../../../shared/errorPrefix";
 import { vaultFailureText } from "../../../shared/vaultFailure";
 import { createStatus, StatusLine } from "../conventions";
 import { createTwoStep, TwoStepButton } from "../twoStep";
+import { integrityText } from "./progress";
 import {
   gcText,
   isAutomatic,
@@ -35,6 +37,9 @@ export default function SnapshotsSection() {
   const [snapshots, setSnapshots] = createSignal<SnapshotRow[]>([]);
   const [busy, setBusy] = createSignal(false);
   const [note, setNote] = createSignal("");
+  // The check of the live database under way, and the stage it told last.
+  const [checking, setChecking] = createSignal(false);
+  const [stage, setStage] = createSignal<string | null>(null);
   const status = createStatus();
   // Keys "delete:<id>" and "restore:<id>": one armed action for the whole list.
   const steps = createTwoStep<string>();
@@ -48,7 +53,13 @@ export default function SnapshotsSection() {
       status.error(`Ошибка загрузки: ${vaultFailureText(errorText(failure))}`);
     }
   };
-  onMount(() => void load());
+  onMount(() => {
+    void load();
+    const subscribed = onIntegrityCheckProgress((event) => {
+      if (checking()) setStage(event.stage);
+    });
+    onCleanup(() => void subscribed.then((unsubscribe) => unsubscribe()));
+  });
 
   /** Runs one action busy; its answer's text becomes the status, a failure the prefix and its text. */
   const act = async (run: () => Promise<{ text: string; ok?: boolean }>, failurePrefix: string, reload = true) => {
@@ -99,10 +110,16 @@ export default function SnapshotsSection() {
   const checkIntegrity = () =>
     act(
       async () => {
-        const report = await vault_integrity_check<CheckReport>();
-        return report.ok
-          ? { text: `✓ Целостность primary.db подтверждена (${report.duration_ms} мс)` }
-          : { text: `✗ Целостность нарушена: ${report.errors.join(", ")}`, ok: false };
+        setStage(null);
+        setChecking(true);
+        try {
+          const report = await vault_integrity_check<CheckReport>();
+          return report.ok
+            ? { text: `✓ Целостность primary.db подтверждена (${report.duration_ms} мс)` }
+            : { text: `✗ Целостность нарушена: ${report.errors.join(", ")}`, ok: false };
+        } finally {
+          setChecking(false);
+        }
       },
       "Ошибка проверки: ",
       false,
@@ -172,6 +189,11 @@ export default function SnapshotsSection() {
           🔄 Обновить
         </button>
       </div>
+      <Show when={checking()}>
+        <p class={page.sectionDesc} role="status">
+          {integrityText(stage())}
+        </p>
+      </Show>
       <Show
         when={snapshots().length > 0}
         fallback={<p class={page.muted}>Snapshot'ов пока нет. Создайте вручную или дождитесь первой миграции.</p>}

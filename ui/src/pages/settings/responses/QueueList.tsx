@@ -1,11 +1,13 @@
-// The send queue: entries by status and age, and for a pending one "send now" or "cancel", each
-// after the browser's confirmation.
+// The send queue: entries by status and age, 50 a page, and for a pending one "send now" or
+// "cancel", each after the browser's confirmation.
 import { For, Show } from "solid-js";
 import { cancel_response_queue_entry, send_queue_entry_now } from "../../../api/commands";
 import { formatRelativeTime } from "../../../shared/format";
+import Pager from "../../../shared/Pager";
 import { confirmed } from "../conventions";
-import { queueStatusLabel, sortQueue, type QueueEntry } from "./records";
+import { queueStatusLabel } from "./records";
 import { runThenReload } from "./listActions";
+import type { QueuePages } from "./queuePages";
 import styles from "./ResponseTemplatesTab.module.css";
 
 const STATUS_CLASSES: Record<string, string> = {
@@ -17,16 +19,17 @@ const STATUS_CLASSES: Record<string, string> = {
   unconfirmed: styles.statusUnconfirmed,
 };
 
-export default function QueueList(props: { entries: QueueEntry[]; onReload: () => void }) {
+export default function QueueList(props: { pages: QueuePages }) {
+  const reload = () => void props.pages.load();
   const act = (question: string, run: () => Promise<unknown>) => {
-    if (confirmed(question)) void runThenReload(run, props.onReload);
+    if (confirmed(question)) void runThenReload(run, reload);
   };
 
   return (
     <section class={styles.section}>
       <div class={styles.sectionHeader}>
         <h3 class={styles.sectionTitle}>📤 Очередь отправки</h3>
-        <button type="button" class={styles.secondaryBtn} onClick={() => props.onReload()}>
+        <button type="button" class={styles.secondaryBtn} onClick={reload}>
           🔄 Обновить
         </button>
       </div>
@@ -34,9 +37,9 @@ export default function QueueList(props: { entries: QueueEntry[]; onReload: () =
         Записи появляются, когда срабатывает правило с действием «Авто-отправка» при включённом master switch. Фоновый отправщик
         читает эту таблицу раз в минуту и отправляет записи, у которых scheduled_at не позже текущего времени.
       </p>
-      <Show when={props.entries.length > 0} fallback={<div class={styles.emptyState}>Очередь пуста. Это нормально пока master switch выключен.</div>}>
+      <Show when={props.pages.entries().length > 0} fallback={<div class={styles.emptyState}>Очередь пуста. Это нормально пока master switch выключен.</div>}>
         <div class={styles.queueList}>
-          <For each={sortQueue(props.entries)}>
+          <For each={props.pages.entries()}>
             {(entry) => (
               <div class={styles.queueRow} data-testid="queue-row">
                 <span class={`${styles.statusBadge} ${STATUS_CLASSES[entry.status] ?? ""}`}>{queueStatusLabel(entry.status)}</span>
@@ -78,6 +81,7 @@ export default function QueueList(props: { entries: QueueEntry[]; onReload: () =
             )}
           </For>
         </div>
+        <Pager page={props.pages.page()} pages={props.pages.pages()} busy={props.pages.busy()} onPage={(page) => void props.pages.load(page)} />
       </Show>
     </section>
   );

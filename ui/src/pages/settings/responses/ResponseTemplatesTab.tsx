@@ -8,12 +8,12 @@ import {
   get_response_template_groups,
   get_response_templates,
   list_response_audit,
-  list_response_queue,
 } from "../../../api/commands";
 import AuditLog from "./AuditLog";
 import GroupEditor from "./GroupEditor";
 import QueueList from "./QueueList";
-import { newGroup, newRule, newVariant, type AuditEntry, type QueueEntry, type ResponseSettings, type Rule, type TemplateGroup, type TemplateVariant } from "./records";
+import { createQueuePages } from "./queuePages";
+import { newGroup, newRule, newVariant, type AuditEntry, type ResponseSettings, type Rule, type TemplateGroup, type TemplateVariant } from "./records";
 import RuleEditor from "./RuleEditor";
 import RulesList from "./RulesList";
 import SettingsBlock from "./SettingsBlock";
@@ -45,7 +45,7 @@ export default function ResponseTemplatesTab() {
   const rules = createList<Rule[]>("правила", () => get_response_rules<Rule[]>(), []);
   const groups = createList<TemplateGroup[]>("группы шаблонов", () => get_response_template_groups<TemplateGroup[]>(), []);
   const variants = createList<TemplateVariant[]>("варианты шаблонов", () => get_response_templates<TemplateVariant[]>(), []);
-  const queue = createList<QueueEntry[]>("очередь", () => list_response_queue<QueueEntry[]>(), []);
+  const queue = createQueuePages((failure) => console.error("Не удалось загрузить очередь:", errorText(failure)));
   const audit = createList<AuditEntry[]>("журнал", () => list_response_audit<AuditEntry[]>(AUDIT_LIMIT, 0), []);
   const [editor, setEditor] = createSignal<Editor>(null);
   const close = () => setEditor(null);
@@ -99,7 +99,7 @@ export default function ResponseTemplatesTab() {
         onReloadGroups={() => void groups.load()}
         onReloadVariants={() => void variants.load()}
       />
-      <QueueList entries={queue.value()} onReload={() => void queue.load()} />
+      <QueueList pages={queue} />
       <AuditLog entries={audit.value()} onReload={() => void audit.load()} />
       <Switch>
         <Match when={editorOf(editor(), "rule")}>

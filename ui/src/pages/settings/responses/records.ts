@@ -94,12 +94,11 @@ const QUEUE_STATUSES: Record<string, { label: string; order: number }> = {
 
 export const queueStatusLabel = (status: string): string => QUEUE_STATUSES[status]?.label ?? status;
 
-/** Pending first, then sending, failed, unconfirmed, sent, cancelled, any other; the newest first within a status. */
-export function sortQueue(entries: readonly QueueEntry[]): QueueEntry[] {
+/** The statuses as the queue lists them: pending first, then sending, failed, unconfirmed, sent,
+ * cancelled, and any other by name. */
+export function queueStatusOrder(statuses: readonly string[]): string[] {
   const order = (status: string) => QUEUE_STATUSES[status]?.order ?? 6;
-  return [...entries].sort(
-    (a, b) => order(a.status) - order(b.status) || (a.created_at < b.created_at ? 1 : a.created_at > b.created_at ? -1 : 0),
-  );
+  return [...statuses].sort((a, b) => order(a) - order(b) || (a < b ? -1 : a > b ? 1 : 0));
 }
 
 /** The badge kinds of actions; each names a class of the tab's style module. */

@@ -3,6 +3,7 @@ import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { beforeEach, describe, expect, it } from "vitest";
 import ImportTab from "../../../../src/pages/finances/import/ImportTab";
 import { writeSheet, type Cell } from "../../../../src/shared/sheet";
+import { ok } from "../../../api/fake_transport";
 import { FakeShell } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
 import { ledgerShell, plain } from "../ledger_fixtures";
@@ -36,7 +37,8 @@ function parsed(fields: Record<string, unknown> = {}) {
 function statement(transactions: Record<string, unknown>[], fields: Record<string, unknown> = {}) {
   const duplicates = transactions.filter((t) => t.is_duplicate).length;
   return {
-    transactions,
+    preview_id: "p1",
+    transactions: transactions.slice(0, 200),
     total: transactions.length,
     new_count: transactions.length - duplicates,
     duplicate_count: duplicates,
@@ -45,6 +47,15 @@ function statement(transactions: Record<string, unknown>[], fields: Record<strin
     raw_ref_sha: "abc",
     ...fields,
   };
+}
+
+/** The native side's kept preview of `transactions`: its first page, and the others when asked. */
+function answerStatement(transactions: Record<string, unknown>[], fields: Record<string, unknown> = {}) {
+  shell.answer("dds_preview_statement", statement(transactions, fields));
+  shell.transport.answer("dds_statement_rows", (body) => {
+    const { offset, limit } = body as { offset: number; limit: number };
+    return ok(transactions.slice(offset, offset + limit));
+  });
 }
 
 async function openBank() {
@@ -56,36 +67,69 @@ async function openBank() {
 describe("bank statement", () => {
   it("parses a dropped file with the bank and imports the new rows with the chosen categories", async () => {
     await openBank();
-    shell.answer(
-      "dds_parse_statement",
-      statement([parsed(), parsed({ import_hash: "h2", is_duplicate: true }), parsed({ import_hash: "h3", direction: "income", suggested_category_id: 10 })], {
-        unknown_counterparties: Array.from({ length: 11 }, (_, i) => `К${i + 1}`),
-      }),
-    );
+    answerStatement([parsed(), parsed({ import_hash: "h2", is_duplicate: true }), parsed({ import_hash: "h3", direction: "income", suggested_category_id: 10 })], {
+      unknown_counterparties: Array.from({ length: 11 }, (_, i) => `К${i + 1}`),
+    });
     fireEvent.drop(screen.getByRole("button", { name: /Перетащите CSV-файл/ }), { dataTransfer: { files: [new File([new Uint8Array([1, 2, 255])], "s.csv")] } });
     const table = await screen.findByTestId("statement-preview");
-    expect(shell.callsOf("dds_parse_statement")).toEqual([{ fileBytes: [1, 2, 255], bank: "tochka" }]);
+    expect(shell.callsOf("dds_preview_statement")).toEqual([{ fileBytes: [1, 2, 255], bank: "tochka", limit: null }]);
     expect(screen.getByText(/Новые контрагенты \(11\): К1, К2, К3, К4, К5, К6, К7, К8, К9, К10 и ещё 1/)).toBeTruthy();
     const rows = table.querySelectorAll("tbody tr");
     expect(rows[1].className).toMatch(/dup/);
     expect(plain(rows[0].textContent)).toContain("ООО Ромашка (в справочнике)");
+    expect(table.querySelectorAll("select")).toHaveLength(0);
+    fireEvent.click(within(rows[0] as HTMLElement).getByRole("button", { name: "Категория" }));
     fireEvent.change(within(rows[0] as HTMLElement).getByLabelText("Категория"), { target: { value: "" } });
+    expect(within(rows[0] as HTMLElement).getByRole("button", { name: "Категория" }).textContent).toBe("— без категории —");
 
-    shell.answer("dds_import_statement", { inserted: 2, total: 3, skipped: 1 });
+    shell.answer("dds_import_kept_statement", { inserted: 2, total: 3, skipped: 1 });
     fireEvent.click(button("Импортировать (2)"));
     await screen.findByText("Импортировано 2 из 3 операций. Пропущено дубликатов: 1.");
-    const sent = shell.callsOf("dds_import_statement")[0] as { transactions: { import_hash: string; suggested_category_id: number | null }[]; accountId: number; rawRefSha: string };
-    expect(sent.transactions.map((t) => [t.import_hash, t.suggested_category_id])).toEqual([
-      ["h1", null],
-      ["h3", 10],
-    ]);
-    expect([sent.accountId, sent.rawRefSha]).toEqual([1, "abc"]);
+    expect(shell.callsOf("dds_import_kept_statement")).toEqual([{ previewId: "p1", accountId: 1, choices: [{ position: 0, category_id: null }] }]);
+    expect(shell.count("dds_statement_rows")).toBe(0);
     expect(screen.queryByTestId("statement-preview")).toBeNull();
+  });
+
+  it("draws a window of a 5,000-line statement read a page at a time, with one picker at a time, and imports every choice", async () => {
+    await openBank();
+    const lines = Array.from({ length: 5000 }, (_, i) => parsed({ import_hash: `h${i}`, is_duplicate: i % 1000 === 999 }));
+    answerStatement(lines);
+    choose(new File(["x"], "s.csv"));
+    const table = await screen.findByTestId("statement-preview");
+    const drawn = () => [...table.querySelectorAll("tbody tr")].filter((row) => !row.hasAttribute("aria-hidden"));
+    expect(drawn().length).toBeLessThan(60);
+    expect(plain(drawn()[0].textContent)).toContain("Логистика");
+
+    const pick = (row: Element, value: string) => {
+      fireEvent.click(within(row as HTMLElement).getByRole("button", { name: "Категория" }));
+      expect(table.querySelectorAll("select")).toHaveLength(1);
+      fireEvent.change(within(row as HTMLElement).getByLabelText("Категория"), { target: { value } });
+      expect(table.querySelectorAll("select")).toHaveLength(0);
+    };
+    pick(drawn()[3], "22");
+
+    // Scrolled to the end, the window holds the last rows and none of the first.
+    const box = table.parentElement!;
+    Object.defineProperty(box, "scrollTop", { configurable: true, value: 4990 * 36 });
+    fireEvent.scroll(box);
+    await waitFor(() => expect(plain(drawn().at(-1)!.textContent)).toContain("⚠ Дубликат"));
+    expect(drawn().length).toBeLessThan(60);
+    const last = drawn().at(-2)!;
+    pick(last, "");
+
+    expect(shell.callsOf("dds_statement_rows")).toEqual([{ previewId: "p1", offset: 4800, limit: 200 }]);
+
+    shell.answer("dds_import_kept_statement", { inserted: 4995, total: 4995, skipped: 0 });
+    fireEvent.click(button("Импортировать (4995)"));
+    await screen.findByText("Импортировано 4995 из 4995 операций. Пропущено дубликатов: 0.");
+    expect(shell.callsOf("dds_import_kept_statement")).toEqual([
+      { previewId: "p1", accountId: 1, choices: [{ position: 3, category_id: 22 }, { position: 4998, category_id: null }] },
+    ]);
   });
 
   it("dims every duplicate and disables the import at 0", async () => {
     await openBank();
-    shell.answer("dds_parse_statement", statement([parsed({ is_duplicate: true })]));
+    answerStatement([parsed({ is_duplicate: true })]);
     choose(new File(["x"], "s.csv"));
     await screen.findByTestId("statement-preview");
     expect(button("Импортировать (0)").disabled).toBe(true);
@@ -94,10 +138,10 @@ describe("bank statement", () => {
   it("says so when nothing is recognised, and with the chosen bank", async () => {
     await openBank();
     fireEvent.change(screen.getByLabelText(/Банк/), { target: { value: "sber" } });
-    shell.answer("dds_parse_statement", statement([]));
+    answerStatement([]);
     choose(new File(["x"], "s.csv"));
     await screen.findByText("Не удалось распознать операции в файле. Проверьте формат выписки.");
-    expect((shell.callsOf("dds_parse_statement")[0] as { bank: string }).bank).toBe("sber");
+    expect((shell.callsOf("dds_preview_statement")[0] as { bank: string }).bank).toBe("sber");
     expect(screen.queryByTestId("statement-preview")).toBeNull();
   });
 });

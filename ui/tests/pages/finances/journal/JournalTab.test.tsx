@@ -3,6 +3,7 @@ import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import JournalTab from "../../../../src/pages/finances/journal/JournalTab";
 import { initialForm } from "../../../../src/pages/finances/journal/transactionForm";
+import { ok } from "../../../api/fake_transport";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderPageAt } from "../../../support/render_app";
 import { confirmWith, ledgerShell, plain, tx } from "../ledger_fixtures";
@@ -16,11 +17,31 @@ beforeEach(() => {
 const NULL_FILTER = {
   filter: { date_from: null, date_to: null, direction: null, account_id: null, category_id: null, counterparty_id: null, search: null, limit: null, offset: null },
 };
+const FIRST_PAGE = { filter: { ...NULL_FILTER.filter, limit: 50 }, after: null, before: null };
 
-async function openTab(rows: unknown[]) {
-  shell.answer("dds_list_transactions", rows);
+type Key = { date: string; id: number } | null;
+type PageCall = { filter: { limit: number }; after: Key; before: Key };
+type Row = ReturnType<typeof tx>;
+
+/** The native journal over `rows` (in the journal's order): its pages from a key, and its totals. */
+function answerJournal(rows: Row[]) {
+  shell.transport.answer("dds_journal_page", (body) => {
+    const { filter, after, before } = body as PageCall;
+    const at = (key: Key) => rows.findIndex((row) => row.id === key!.id);
+    const end = before ? at(before) : rows.length;
+    const start = before ? Math.max(0, end - filter.limit) : after ? at(after) + 1 : 0;
+    return ok(rows.slice(start, Math.min(end, start + filter.limit)));
+  });
+  const sum = (direction: string) => rows.filter((row) => row.direction === direction).reduce((total, row) => total + row.amount, 0);
+  shell.answer("dds_journal_totals", { count: rows.length, income: sum("income"), expense: sum("expense") });
+}
+
+const loads = () => shell.count("dds_journal_totals");
+
+async function openTab(rows: Row[]) {
+  answerJournal(rows);
   renderPageAt("/finances", JournalTab);
-  await waitFor(() => expect(shell.count("dds_list_transactions")).toBe(1));
+  await waitFor(() => expect(loads()).toBe(1));
   await settle();
 }
 
@@ -28,28 +49,37 @@ const tableRows = () => screen.queryAllByTestId("journal-row");
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("JournalTab list", () => {
-  it("loads the references, then the whole list with a filter of nulls; Сброс empties the inputs and does it again", async () => {
+  it("loads the references, then the totals and first page of a filter of nulls; Сброс empties the inputs and does it again", async () => {
     await openTab([]);
-    expect(shell.names().filter((name) => name.startsWith("dds_"))).toEqual(["dds_get_accounts", "dds_get_categories", "dds_get_counterparties", "dds_list_transactions"]);
-    expect(shell.callsOf("dds_list_transactions")).toEqual([NULL_FILTER]);
+    expect(shell.names().filter((name) => name.startsWith("dds_"))).toEqual([
+      "dds_get_accounts",
+      "dds_get_categories",
+      "dds_get_counterparties",
+      "dds_journal_totals",
+      "dds_journal_page",
+    ]);
+    expect(shell.callsOf("dds_journal_totals")).toEqual([NULL_FILTER]);
+    expect(shell.callsOf("dds_journal_page")).toEqual([FIRST_PAGE]);
     expect(screen.getByText("Нет операций. Нажмите «+ Добавить операцию» или импортируйте выписку.")).toBeTruthy();
 
     fireEvent.input(screen.getByPlaceholderText("по назначению / контрагенту"), { target: { value: "аренда" } });
     fireEvent.change(screen.getByLabelText("Счёт"), { target: { value: "2" } });
     fireEvent.change(screen.getByLabelText("Направление"), { target: { value: "expense" } });
     await settle();
-    expect(shell.count("dds_list_transactions")).toBe(1);
+    expect(loads()).toBe(1);
     fireEvent.click(button("Применить"));
-    await waitFor(() => expect(shell.count("dds_list_transactions")).toBe(2));
-    expect(shell.callsOf("dds_list_transactions")[1]).toEqual({ filter: { ...NULL_FILTER.filter, search: "аренда", account_id: 2, direction: "expense" } });
+    await waitFor(() => expect(loads()).toBe(2));
+    const filtered = { ...NULL_FILTER.filter, search: "аренда", account_id: 2, direction: "expense" };
+    expect(shell.callsOf("dds_journal_totals")[1]).toEqual({ filter: filtered });
+    expect(shell.callsOf("dds_journal_page")[1]).toEqual({ ...FIRST_PAGE, filter: { ...filtered, limit: 50 } });
 
     fireEvent.click(button("Сброс"));
-    await waitFor(() => expect(shell.count("dds_list_transactions")).toBe(3));
-    expect(shell.callsOf("dds_list_transactions")[2]).toEqual(NULL_FILTER);
+    await waitFor(() => expect(loads()).toBe(3));
+    expect(shell.callsOf("dds_journal_totals")[2]).toEqual(NULL_FILTER);
     expect((screen.getByPlaceholderText("по назначению / контрагенту") as HTMLInputElement).value).toBe("");
   });
 
-  it("sums the whole list, leaving transfers out of the sums", async () => {
+  it("shows the native totals, leaving transfers out of the sums", async () => {
     await openTab([
       tx({ direction: "income", amount: 1000 }),
       tx({ direction: "expense", amount: 1500.5 }),
@@ -63,21 +93,30 @@ describe("JournalTab list", () => {
     expect(transfer.querySelectorAll("td")[3].textContent).toBe("700,00");
   });
 
-  it("pages 120 rows by 50 and keeps selections of other pages when the header box is clicked", async () => {
+  it("pages 120 rows by 50 by key and keeps selections of other pages when the header box is clicked", async () => {
     await openTab(Array.from({ length: 120 }, (_, index) => tx({ id: index + 1 })));
     // Role and label queries crawl the whole table in jsdom; plain selectors keep this quick.
     const labelled = (label: string) => document.querySelector(`[aria-label="${label}"]`) as HTMLInputElement;
     const pager = (text: string) => screen.getByText(text) as HTMLButtonElement;
     expect(tableRows()).toHaveLength(50);
     fireEvent.click(pager("След. →"));
+    await waitFor(() => expect(screen.getByText("Страница 2 из 3 • Всего: 120")).toBeTruthy());
     for (const id of [51, 52, 53]) fireEvent.click(labelled(`Выбрать операцию ${id}`));
     fireEvent.click(pager("След. →"));
-    expect(screen.getByText("Страница 3 из 3 • Всего: 120")).toBeTruthy();
+    await waitFor(() => expect(screen.getByText("Страница 3 из 3 • Всего: 120")).toBeTruthy());
     expect(tableRows()).toHaveLength(20);
     expect(pager("След. →").disabled).toBe(true);
     fireEvent.click(pager("← Пред."));
+    await waitFor(() => expect(screen.getByText("Страница 2 из 3 • Всего: 120")).toBeTruthy());
     fireEvent.click(pager("← Пред."));
-    expect(pager("← Пред.").disabled).toBe(true);
+    await waitFor(() => expect(pager("← Пред.").disabled).toBe(true));
+    expect(shell.callsOf("dds_journal_page").slice(1)).toEqual([
+      { ...FIRST_PAGE, after: { date: "2025-03-10", id: 50 } },
+      { ...FIRST_PAGE, after: { date: "2025-03-10", id: 100 } },
+      { ...FIRST_PAGE, before: { date: "2025-03-10", id: 101 } },
+      { ...FIRST_PAGE, before: { date: "2025-03-10", id: 51 } },
+    ]);
+    expect(loads()).toBe(1);
     fireEvent.click(labelled("Выбрать страницу"));
     expect(screen.getByText("Выбрано: 53")).toBeTruthy();
     expect(labelled("Выбрать страницу").checked).toBe(true);
@@ -91,7 +130,7 @@ describe("JournalTab list", () => {
     const picker = screen.getByLabelText("Категория операции") as HTMLSelectElement;
     expect(Array.from(picker.options).map((option) => option.textContent)).toEqual(["— без категории —", "Логистика", "Реклама"]);
     fireEvent.change(picker, { target: { value: "22" } });
-    await waitFor(() => expect(shell.count("dds_list_transactions")).toBe(2));
+    await waitFor(() => expect(loads()).toBe(2));
     expect(shell.callsOf("dds_save_transaction")).toEqual([{ tx: { ...row, category_id: 22 } }]);
   });
 
@@ -104,7 +143,7 @@ describe("JournalTab list", () => {
     expect(apply.disabled).toBe(true);
     fireEvent.change(screen.getByLabelText("Категория для выбранных"), { target: { value: "21" } });
     fireEvent.click(apply);
-    await waitFor(() => expect(shell.count("dds_list_transactions")).toBe(2));
+    await waitFor(() => expect(loads()).toBe(2));
     expect(shell.callsOf("dds_save_transaction").map((call) => (call as { tx: { id: number; category_id: number } }).tx)).toMatchObject([
       { id: 1, category_id: 21 },
       { id: 3, category_id: 21 },
@@ -120,7 +159,23 @@ describe("JournalTab list", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "Применить" })[1]);
     expect(await screen.findByText("Категория не найдена")).toBeTruthy();
     expect(shell.count("dds_save_transaction")).toBe(3);
-    expect(shell.count("dds_list_transactions")).toBe(2);
+    expect(loads()).toBe(2);
+  });
+
+  it("categorises selected rows of every page read, each the row as it was read", async () => {
+    await openTab(Array.from({ length: 60 }, (_, index) => tx({ id: index + 1 })));
+    fireEvent.click(screen.getByLabelText("Выбрать операцию 2"));
+    fireEvent.click(screen.getByText("След. →"));
+    await waitFor(() => expect(screen.getByText("Страница 2 из 2 • Всего: 60")).toBeTruthy());
+    fireEvent.click(screen.getByLabelText("Выбрать операцию 55"));
+    fireEvent.click(button("Категоризировать"));
+    fireEvent.change(screen.getByLabelText("Категория для выбранных"), { target: { value: "21" } });
+    fireEvent.click(screen.getAllByRole("button", { name: "Применить" })[1]);
+    await waitFor(() => expect(loads()).toBe(2));
+    expect(shell.callsOf("dds_save_transaction").map((call) => (call as { tx: { id: number; category_id: number } }).tx)).toMatchObject([
+      { id: 2, category_id: 21, description: "Оплата" },
+      { id: 55, category_id: 21, description: "Оплата" },
+    ]);
   });
 
   it("deletes after confirmation only; a bulk delete that fails part-way shows the failure and reloads", async () => {
@@ -137,7 +192,7 @@ describe("JournalTab list", () => {
     fireEvent.click(within(screen.getByText("Выбрано: 3").parentElement!).getByText("Удалить"));
     expect(await screen.findByText("База занята")).toBeTruthy();
     expect(shell.callsOf("dds_delete_transaction")).toEqual([{ id: 1 }, { id: 2 }]);
-    expect(shell.count("dds_list_transactions")).toBe(2);
+    expect(loads()).toBe(2);
   });
 });
 
@@ -172,7 +227,7 @@ describe("TransactionEditor", () => {
         },
       },
     ]);
-    expect(shell.count("dds_list_transactions")).toBe(2);
+    expect(loads()).toBe(2);
   });
 
   it("clears the category when the direction changes and offers that direction's categories", async () => {

@@ -1,6 +1,6 @@
-// The category picker's tree.
+// The category picker's tree, and the text it shows for a category.
 import { describe, expect, it } from "vitest";
-import { categoryChoices } from "../../../../src/pages/finances/shared/categories";
+import { categoryChoices, categoryLabel } from "../../../../src/pages/finances/shared/categories";
 import type { DdsCategoryRow } from "../../../../src/pages/finances/shared/types";
 import { categories } from "../ledger_fixtures";
 
@@ -20,5 +20,16 @@ describe("the category picker's tree", () => {
       { kind: "group", name: "Переменные", options: [{ id: 21, name: "Логистика" }, { id: 22, name: "Реклама" }] },
     ]);
     expect(categoryChoices(categories).map((choice) => choice.name)).toEqual(["Выручка", "Переменные"]);
+  });
+
+  it.each([
+    [21, "expense", "Логистика"],
+    [10, "income", "Выручка"],
+    [10, "expense", "—"],
+    [20, "expense", "—"],
+    [99, "expense", "—"],
+    [null, "income", "—"],
+  ] as const)("shows category %s of a %s picker as %s", (id, flow, label) => {
+    expect(categoryLabel(categories, flow, id, "—")).toBe(label);
   });
 });

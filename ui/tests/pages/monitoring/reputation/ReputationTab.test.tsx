@@ -1,5 +1,5 @@
 // The reputation tab over the fake shell: its loads for the period, the debounced search, the
-// photo narrowing, the sync banners, the one-star notice, the deep link to a review and its
+// photo filter and the pages of the list, the sync banners, the one-star notice, the deep link to a review and its
 // details after an answer.
 import { cleanup, fireEvent, render, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -13,8 +13,9 @@ beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   for (const command of ["get_reputation_overview", "get_reviews_summary", "get_product_health", "get_reputation_insights", "get_review_backlog", "get_response_settings"])
     shell.answer(command, null);
-  for (const command of ["get_rating_trend", "list_reviews", "list_questions", "list_response_queue", "get_response_rules", "get_response_template_groups"])
+  for (const command of ["get_rating_trend", "list_reviews", "list_questions", "count_response_queue", "get_response_rules", "get_response_template_groups"])
     shell.answer(command, []);
+  shell.answer("count_reviews", 0);
 });
 afterEach(() => {
   cleanup();
@@ -45,14 +46,40 @@ describe("loads", () => {
     setPeriod("2025-03-01", "2025-03-31");
     await settle();
     const bounds = { dateFrom: "2025-03-01T00:00:00Z", dateTo: "2025-03-31T23:59:59Z" };
-    for (const command of ["get_reviews_summary", "get_product_health", "get_rating_trend", "get_reputation_insights"])
+    for (const command of ["get_reviews_summary", "get_product_health", "get_rating_trend"])
       expect(shell.callsOf(command).at(-1)).toEqual(bounds);
+    // The insights draw in their own sub-tab only; they are read when it shows.
+    expect(shell.count("get_reputation_insights")).toBe(0);
+    fireEvent.click(screen.getByRole("tab", { name: /Инсайты/ }));
+    await settle();
+    expect(shell.callsOf("get_reputation_insights")).toEqual([bounds]);
     expect(lastFilter()).toEqual({
       date_from: bounds.dateFrom, date_to: bounds.dateTo, rating: null, is_answered: null, nm_id: null, search_text: null, limit: 200,
-      rating_max: null,
+      rating_max: null, has_photo: null,
     });
+    expect(shell.callsOf("count_reviews").at(-1)).toEqual({ filter: lastFilter() });
     expect(shell.callsOf("list_questions")[0]).toEqual({ filter: { is_answered: null, limit: 200 } });
-    expect(shell.callsOf("list_response_queue")[0]).toEqual({ status: "pending" });
+    expect(shell.count("count_response_queue")).toBe(1);
+  });
+
+  it("reads the insights once for a period while their sub-tab shows, and again for a new period", async () => {
+    await renderTab();
+    fireEvent.click(screen.getByRole("tab", { name: /Инсайты/ }));
+    await settle();
+    expect(shell.count("get_reputation_insights")).toBe(1);
+    fireEvent.click(screen.getByRole("tab", { name: /Распределение/ }));
+    fireEvent.click(screen.getByRole("tab", { name: /Инсайты/ }));
+    await settle();
+    expect(shell.count("get_reputation_insights")).toBe(1);
+    setPeriod("2025-03-01", "2025-03-31");
+    await settle();
+    expect(shell.callsOf("get_reputation_insights").at(-1)).toEqual({ dateFrom: "2025-03-01T00:00:00Z", dateTo: "2025-03-31T23:59:59Z" });
+  });
+
+  it("counts the pending answers among the queue's statuses", async () => {
+    shell.answer("count_response_queue", [{ status: "pending", count: 7000 }, { status: "sent", count: 3 }]);
+    await renderTab();
+    expect(screen.getByText(/^в очереди/).textContent).toMatch(/^в очереди 7\s000 ·/);
   });
 
   it("searches 350 ms after the last keystroke, trimmed, and null when cleared", async () => {
@@ -77,17 +104,57 @@ describe("loads", () => {
     expect(lastFilter().search_text).toBeNull();
   });
 
-  it("lists only the 30 of 200 returned rows that have photos", async () => {
-    const rows = Array.from({ length: 200 }, (_, i) =>
-      review(`R${i}`, { photo_links_json: i < 30 ? '[{"fullSize":"https://x/f.jpg","miniSize":"https://x/m.jpg"}]' : "[]" }),
+  describe("over 500 reviews of which 120 have photos", () => {
+    const PHOTO = '[{"fullSize":"https://x/f.jpg","miniSize":"https://x/m.jpg"}]';
+    const stored = Array.from({ length: 500 }, (_, i) =>
+      review(`R${String(499 - i).padStart(3, "0")}`, { photo_links_json: i % 25 < 6 ? PHOTO : "[]" }),
     );
-    shell.answer("list_reviews", rows);
-    await renderTab({ initialSubTab: "list" });
-    expect(screen.getByText(/^Показано: 200 отзывов/)).toBeTruthy();
-    expect(screen.getByText(/достигнут лимит 200/)).toBeTruthy();
-    fireEvent.click(screen.getByLabelText("Только с фото"));
-    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(30));
-    expect(screen.queryByText(/достигнут лимит 200/)).toBeNull();
+    // The native list and count: the filter's rows in their order, a page after its `after` row.
+    const kept = (filter: Record<string, any>) => stored.filter((row) => filter.has_photo == null || (row.photo_links_json === PHOTO) === filter.has_photo);
+    beforeEach(() => {
+      shell.transport.answer("count_reviews", (body) => ok(kept((body as { filter: Record<string, any> }).filter).length));
+      shell.transport.answer("list_reviews", (body) => {
+        const { filter } = body as { filter: Record<string, any> };
+        const rows = kept(filter);
+        const start = filter.after ? rows.findIndex((row) => row.id === filter.after.id) + 1 : 0;
+        return ok(rows.slice(start, start + filter.limit));
+      });
+    });
+    const shownIds = () => Array.from(document.querySelectorAll("tbody tr")).length;
+
+    it("«Только с фото» asks the list for them and shows every one of the 120", async () => {
+      await renderTab({ initialSubTab: "list" });
+      expect(screen.getByText("Показано: 1–200 из 500 отзывов")).toBeTruthy();
+      fireEvent.click(screen.getByLabelText("Только с фото"));
+      await waitFor(() => expect(screen.getByText("Показано: 120 отзывов")).toBeTruthy());
+      expect(shownIds()).toBe(120);
+      expect(lastFilter().has_photo).toBe(true);
+      expect(screen.getByRole("tab", { name: /Список отзывов/ }).textContent).toContain("120");
+      expect(screen.queryByText("Вперёд »")).toBeNull();
+    });
+
+    it("reaches every review by its pages and goes back", async () => {
+      await renderTab({ initialSubTab: "list" });
+      const seen = new Set<string>();
+      for (const [place, page] of [["1–200", 1], ["201–400", 2], ["401–500", 3]] as const) {
+        await waitFor(() => expect(screen.getByText(`Показано: ${place} из 500 отзывов`)).toBeTruthy());
+        expect(screen.getByText(`Страница ${page} / 3`)).toBeTruthy();
+        expect(shownIds()).toBe(page < 3 ? 200 : 100);
+        lastListed().forEach((id) => seen.add(id));
+        if (page < 3) fireEvent.click(screen.getByText("Вперёд »"));
+      }
+      expect(seen.size).toBe(500);
+      fireEvent.click(screen.getByText("« Назад"));
+      await waitFor(() => expect(screen.getByText("Показано: 201–400 из 500 отзывов")).toBeTruthy());
+    });
+
+    // The ids of the last page the tab asked, as the fake native side answered it.
+    const lastListed = () => {
+      const filter = lastFilter() as Record<string, any>;
+      const rows = kept(filter);
+      const start = filter.after ? rows.findIndex((row) => row.id === filter.after.id) + 1 : 0;
+      return rows.slice(start, start + filter.limit).map((row) => row.id);
+    };
   });
 });
 

@@ -1,31 +1,52 @@
-// The reviews list: the limit hint, answered states, previews and the status filter's values.
+// The reviews list: the count line and the pages, answered states, previews and the status
+// filter's values.
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import ReviewsListView from "../../../../src/pages/monitoring/reputation/ReviewsListView";
+import ReviewsListView, { shownText } from "../../../../src/pages/monitoring/reputation/ReviewsListView";
 
 afterEach(cleanup);
 
 const row = (extra: Record<string, unknown> = {}) => ({ id: "R", nm_id: 7, rating: 5, created_date: "2025-03-01", ...extra });
 
-function renderList(reviews: Record<string, unknown>[]) {
+function renderList(reviews: Record<string, unknown>[], total = reviews.length) {
   const onAnswered = vi.fn();
+  const goTo = vi.fn(async () => {});
+  const pages = {
+    rows: () => reviews, total: () => total, page: () => 1, pages: () => Math.max(1, Math.ceil(total / 200)),
+    loading: () => false, busy: () => false, goTo,
+  };
   render(() => (
     <ReviewsListView
-      reviews={reviews} loading={false} backlog={null} rating={null} answered={false} photoOnly={false} search="" productFilter={null}
+      pages={pages} backlog={null} rating={null} answered={false} photoOnly={false} search="" productFilter={null}
       onRating={() => {}} onAnswered={onAnswered} onPhotoOnly={() => {}} onSearch={() => {}} onClearProduct={() => {}}
       onClearBacklog={() => {}} onOpenReview={() => {}}
     />
   ));
-  return onAnswered;
+  return { onAnswered, goTo };
 }
 
 describe("reviews list", () => {
   it.each([
-    [200, true],
-    [199, false],
-  ])("%i rows show the limit hint: %s", (n, hint) => {
-    renderList(Array.from({ length: n }, () => row()));
-    expect(!!screen.queryByText(/достигнут лимит 200/)).toBe(hint);
+    [1, 120, 120, "Показано: 120 отзывов"],
+    [1, 200, 200, "Показано: 200 отзывов"],
+    [1, 1, 1, "Показано: 1 отзыв"],
+    [1, 200, 3100, "Показано: 1–200 из 3\u00a0100 отзывов"],
+    [16, 100, 3100, "Показано: 3\u00a0001–3\u00a0100 из 3\u00a0100 отзывов"],
+  ])("page %i of %i rows among %i reads %s", (page, shown, total, text) => {
+    expect(shownText(page, shown, total).replace(/\u202f/g, "\u00a0")).toBe(text);
+  });
+
+  it("draws the way to the next page when the list holds more than one", () => {
+    const { goTo } = renderList(Array.from({ length: 200 }, (_, i) => row({ id: `R${i}` })), 450);
+    expect(screen.getByText("Страница 1 / 3")).toBeTruthy();
+    fireEvent.click(screen.getByText("Вперёд »"));
+    expect(goTo).toHaveBeenCalledWith(2);
+    expect((screen.getByText("« Назад") as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("draws no pages for a list of one page", () => {
+    renderList(Array.from({ length: 200 }, () => row()));
+    expect(screen.queryByText("Вперёд »")).toBeNull();
   });
 
   it.each([
@@ -55,7 +76,7 @@ describe("reviews list", () => {
   });
 
   it("sends none for «Все», not false", () => {
-    const onAnswered = renderList([row()]);
+    const { onAnswered } = renderList([row()]);
     fireEvent.change(screen.getByRole("combobox"), { target: { value: "all" } });
     expect(onAnswered).toHaveBeenCalledWith(null);
   });

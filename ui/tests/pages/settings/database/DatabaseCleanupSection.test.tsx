@@ -1,8 +1,8 @@
-// The clean-up's danger zone.
-import { cleanup, fireEvent, screen } from "@solidjs/testing-library";
+// The clean-up's danger zone, and the steps of clearing everything while it runs.
+import { cleanup, fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import DatabaseCleanupSection from "../../../../src/pages/settings/database/DatabaseCleanupSection";
-import { FakeShell } from "../../../support/fake_shell";
+import { FakeShell, settle } from "../../../support/fake_shell";
 import { renderSection } from "./support";
 
 let shell: FakeShell;
@@ -56,6 +56,24 @@ describe("DatabaseCleanupSection", () => {
     fireEvent.click(screen.getByText("Подтвердить полную очистку"));
     expect(await screen.findByText("Ошибка: Синхронизация уже выполняется.")).toBeTruthy();
     expect(shell.callsOf("clear_database")).toEqual([{ dateFrom: null, dateTo: null }]);
+    expect(screen.getByText("Очистить всё")).toBeTruthy();
+  });
+
+  it("shows each step of clearing everything while it runs, and the answer after it", async () => {
+    const clearing = shell.hold("clear_database");
+    await renderSection(DatabaseCleanupSection);
+    fireEvent.click(screen.getByText("Очистить всё"));
+    fireEvent.click(screen.getByText("Подтвердить полную очистку"));
+    await settle();
+    expect(screen.getByRole("status").textContent).toBe("⏳ Очистка…");
+    expect((screen.getByText("Очистка...") as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByText("Удалить за период") as HTMLButtonElement).disabled).toBe(true);
+    shell.emit("clear_database_progress", { stage: "tables", table: "financial_reports", table_number: 5, tables: 12, rows_deleted: 120000 });
+    await waitFor(() => expect(screen.getByRole("status").textContent).toMatch(/^⏳ Очистка: financial_reports \(5 из 12\) — удалено 120\s000 строк$/));
+    shell.emit("clear_database_progress", { stage: "compaction", table: "", table_number: 0, tables: 0, rows_deleted: 0 });
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("⏳ Сжатие файла базы…"));
+    clearing.release("Все данные удалены (raw_layer: 0 файлов, 0 байт; cursors сброшено: 0)");
+    expect(await screen.findByText("Все данные удалены (raw_layer: 0 файлов, 0 байт; cursors сброшено: 0)")).toBeTruthy();
     expect(screen.getByText("Очистить всё")).toBeTruthy();
   });
 

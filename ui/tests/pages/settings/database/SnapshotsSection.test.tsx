@@ -1,4 +1,5 @@
-// The snapshots section: its panel and rows, the one armed row action, and what each action says.
+// The snapshots section: its panel and rows, the one armed row action, what each action says, and
+// the integrity check's stages while it runs.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import SnapshotsSection from "../../../../src/pages/settings/database/SnapshotsSection";
@@ -116,5 +117,18 @@ describe("SnapshotsSection", () => {
     shell.answer("vault_list_snapshots", []);
     await renderSection(SnapshotsSection);
     expect(screen.getByText("Snapshot'ов пока нет. Создайте вручную или дождитесь первой миграции.")).toBeTruthy();
+  });
+
+  it("shows the integrity check's stage while it runs, and nothing of it after", async () => {
+    const check = shell.hold("vault_integrity_check");
+    await renderSection(SnapshotsSection);
+    fireEvent.click(screen.getByText("🔍 Проверить целостность БД"));
+    await settle();
+    expect(screen.getByText("⏳ Проверка целостности…")).toBeTruthy();
+    shell.emit("integrity_check_progress", { stage: "sums" });
+    expect(await screen.findByText("⏳ Проверка целостности: суммы дашбордов…")).toBeTruthy();
+    check.release({ ok: true, errors: [], duration_ms: 7 });
+    expect(await screen.findByText("✓ Целостность primary.db подтверждена (7 мс)")).toBeTruthy();
+    expect(screen.queryByText(/Проверка целостности/)).toBeNull();
   });
 });

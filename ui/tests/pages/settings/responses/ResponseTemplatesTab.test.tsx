@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import styles from "../../../../src/pages/settings/responses/ResponseTemplatesTab.module.css";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { openSettingsTab } from "../support";
-import { answerLoads, rule, SETTINGS } from "./support";
+import { answerLoads, answerQueue, rule, SETTINGS } from "./support";
 
 let shell: FakeShell;
 beforeEach(() => {
@@ -24,10 +24,11 @@ const rows = () => screen.getAllByTestId("rule-row");
 const dialog = () => screen.getByRole("dialog");
 
 describe("loading and the settings block", () => {
-  it("sends its six loads, the log's with its page and the queue's without a status", async () => {
+  it("sends its six loads, the log's with its page and the queue's by its counts", async () => {
     await openTab();
     expect(shell.callsOf("list_response_audit")).toEqual([{ limit: 200, offset: 0 }]);
-    expect(shell.callsOf("list_response_queue")).toEqual([{}]);
+    expect(shell.count("count_response_queue")).toBe(1);
+    expect(shell.count("list_response_queue_page")).toBe(0);
     for (const command of ["get_response_settings", "get_response_rules", "get_response_template_groups", "get_response_templates"]) {
       expect(shell.count(command)).toBe(1);
     }
@@ -97,9 +98,8 @@ describe("queue and log", () => {
   });
 
   it("lists pending, failed, sent, and sends or cancels a pending entry after its question", async () => {
-    answerLoads(shell, {
-      list_response_queue: [entry(1, "sent", "2026-12-15T10:00:00Z"), entry(2, "pending", "2026-12-15T09:00:00Z"), entry(3, "failed", "2026-12-15T11:00:00Z")],
-    });
+    answerLoads(shell);
+    answerQueue(shell, [entry(1, "sent", "2026-12-15T10:00:00Z"), entry(2, "pending", "2026-12-15T09:00:00Z"), entry(3, "failed", "2026-12-15T11:00:00Z")]);
     const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValue(true);
     await openTab();
     const queue = screen.getAllByTestId("queue-row");
@@ -115,7 +115,35 @@ describe("queue and log", () => {
     await settle();
     expect(confirm).toHaveBeenLastCalledWith("Отменить отправку этого ответа?");
     expect(shell.callsOf("cancel_response_queue_entry")).toEqual([{ id: 2 }]);
-    expect(shell.count("list_response_queue")).toBe(3);
+    expect(shell.count("count_response_queue")).toBe(3);
+    expect(shell.callsOf("list_response_queue_page").slice(0, 3)).toEqual([
+      { status: "pending", offset: 0, limit: 1 },
+      { status: "failed", offset: 0, limit: 1 },
+      { status: "sent", offset: 0, limit: 1 },
+    ]);
+  });
+
+  it("draws the queue 50 a page, the next page going on from the pending entries into the sent ones", async () => {
+    const at = (minute: number) => `2026-12-15T${String(10 + Math.floor(minute / 60)).padStart(2, "0")}:${String(minute % 60).padStart(2, "0")}:00Z`;
+    answerQueue(shell, [
+      ...Array.from({ length: 70 }, (_, i) => entry(i + 1, "pending", at(i))),
+      ...Array.from({ length: 50 }, (_, i) => entry(i + 101, "sent", at(i))),
+    ]);
+    await openTab();
+    const badges = () => screen.getAllByTestId("queue-row").map((row) => row.querySelector("span")?.textContent);
+    expect(badges()).toEqual(Array(50).fill("В очереди"));
+    expect(screen.getAllByTestId("queue-row")[0].textContent).toContain("R70");
+    expect(screen.getByText("Страница 1 / 3")).toBeTruthy();
+    fireEvent.click(screen.getByText("Вперёд »"));
+    await waitFor(() => expect(screen.getByText("Страница 2 / 3")).toBeTruthy());
+    expect(badges()).toEqual([...Array(20).fill("В очереди"), ...Array(30).fill("Отправлено")]);
+    expect(shell.callsOf("list_response_queue_page").slice(-2)).toEqual([
+      { status: "pending", offset: 50, limit: 20 },
+      { status: "sent", offset: 0, limit: 30 },
+    ]);
+    fireEvent.click(screen.getByText("Вперёд »"));
+    await waitFor(() => expect(badges()).toEqual(Array(20).fill("Отправлено")));
+    expect(screen.getAllByTestId("queue-row").at(-1)!.textContent).toContain("R101");
   });
 
   it("says an empty queue is normal, cuts long review ids and shows unknown actions raw", async () => {

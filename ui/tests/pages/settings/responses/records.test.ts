@@ -1,21 +1,12 @@
-// The queue's order and labels, the log's labels, a new rule and moving rules.
+// The queue's order of statuses and labels, the log's labels, a new rule and moving rules.
 import { describe, expect, it } from "vitest";
-import { auditAction, movedIds, newRule, queueStatusLabel, sortQueue, type QueueEntry, type Rule } from "../../../../src/pages/settings/responses/records";
+import { auditAction, movedIds, newRule, queueStatusLabel, queueStatusOrder, type Rule } from "../../../../src/pages/settings/responses/records";
 
 describe("queue and log", () => {
-  const entry = (id: number, status: string, created_at: string) => ({ id, status, created_at }) as QueueEntry;
-  it("lists pending, sending, failed, unconfirmed, sent, cancelled, others, the newest first within a status", () => {
-    const sorted = sortQueue([
-      entry(1, "sent", "2026-12-15T10:00:00Z"),
-      entry(2, "pending", "2026-12-15T09:00:00Z"),
-      entry(3, "failed", "2026-12-15T11:00:00Z"),
-      entry(4, "odd", "2026-12-15T12:00:00Z"),
-      entry(5, "cancelled", "2026-12-15T08:00:00Z"),
-      entry(6, "pending", "2026-12-15T09:30:00Z"),
-      entry(7, "unconfirmed", "2026-12-15T07:00:00Z"),
-      entry(8, "sending", "2026-12-15T07:00:00Z"),
+  it("lists pending, sending, failed, unconfirmed, sent, cancelled, then the others by name", () => {
+    expect(queueStatusOrder(["sent", "pending", "odd", "failed", "cancelled", "unconfirmed", "sending", "alpha"])).toEqual([
+      "pending", "sending", "failed", "unconfirmed", "sent", "cancelled", "alpha", "odd",
     ]);
-    expect(sorted.map((item) => item.id)).toEqual([6, 2, 8, 3, 7, 1, 5, 4]);
   });
 
   it.each([

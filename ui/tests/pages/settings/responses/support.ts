@@ -1,5 +1,6 @@
 // A vault's automatic-answer records as the native side answers them, for the tab's tests.
 import { newRule, type Rule } from "../../../../src/pages/settings/responses/records";
+import { ok } from "../../../api/fake_transport";
 import type { FakeShell } from "../../../support/fake_shell";
 
 export const SETTINGS = {
@@ -41,9 +42,20 @@ export function answerLoads(shell: FakeShell, extra: Record<string, unknown> = {
     get_response_rules: [rule(10, 3), rule(11, 1, { template_group_id: 1 }), rule(12, 2, { template_group_id: 7 })],
     get_response_template_groups: [group(1, "thanks_5"), group(2, "sorry_low")],
     get_response_templates: [variant(100, 1, "Спасибо, {userName}!"), variant(101, 1, "Благодарим!"), variant(102, 2, "Простите")],
-    list_response_queue: [],
+    count_response_queue: [],
     list_response_audit: [],
     ...extra,
   };
   for (const [command, value] of Object.entries(answers)) shell.answer(command, value);
+}
+
+/** Answers the queue's counts and pages as the native side keeps `entries`: by status, newest first. */
+export function answerQueue(shell: FakeShell, entries: { status: string; created_at: string }[]) {
+  const statuses = [...new Set(entries.map((entry) => entry.status))].sort();
+  shell.answer("count_response_queue", statuses.map((status) => ({ status, count: entries.filter((entry) => entry.status === status).length })));
+  shell.transport.answer("list_response_queue_page", (body) => {
+    const { status, offset, limit } = body as { status: string; offset: number; limit: number };
+    const ofStatus = entries.filter((entry) => entry.status === status).sort((a, b) => (a.created_at < b.created_at ? 1 : -1));
+    return ok(ofStatus.slice(offset, offset + limit));
+  });
 }
