@@ -1,14 +1,19 @@
-// The body rows of a long table, drawn a window at a time: only the rows that its scrolled box
-// shows, between two spacer rows that keep the room of the others. Every row must be `rowHeight`
-// pixels tall (the table's style fixes it). A row is drawn from its position; the owner is told of
-// each window drawn, so that it can read the rows it does not hold yet.
-import { createEffect, createMemo, createSignal, For, onCleanup, Show, type JSX } from "solid-js";
-import { rowWindow } from "./rowWindow";
+// The body rows of a long table read by position, drawn a window at a time over the npm package
+// @tanstack/solid-virtual: only the rows that its scrolled box shows and a few on either side,
+// between two spacer rows that keep the room of the others. Every row is `WINDOWED_ROW_HEIGHT`
+// pixels tall (the `windowed` style of shared/table.module.css fixes it). A row is drawn from its
+// position; the owner is told of each window drawn, so that it can read the rows it does not hold yet.
+import { createVirtualizer } from "@tanstack/solid-virtual";
+import { createEffect, createSignal, For, onMount, Show, type JSX } from "solid-js";
+
+// The height of a body row of a windowed table.
+export const WINDOWED_ROW_HEIGHT = 36;
+// Rows drawn beyond each edge of the view, so that a quick scroll finds them drawn.
+const OVERSCAN = 10;
 
 export interface WindowedRowsProps {
   count: number;
   scroller: HTMLElement | undefined; // the box that scrolls the table
-  rowHeight: number;
   columns: number;
   onWindow?: (first: number, last: number) => void;
   children: (position: number) => JSX.Element;
@@ -25,32 +30,29 @@ function Spacer(props: { height: number; columns: number }) {
 }
 
 export default function WindowedRows(props: WindowedRowsProps) {
-  const [scrollTop, setScrollTop] = createSignal(0);
-  const [viewHeight, setViewHeight] = createSignal(0);
-  createEffect(() => {
-    const box = props.scroller;
-    if (!box) return;
-    const measure = () => {
-      setScrollTop(box.scrollTop);
-      setViewHeight(box.clientHeight);
-    };
-    measure();
-    box.addEventListener("scroll", measure, { passive: true });
-    const observer = typeof ResizeObserver === "undefined" ? undefined : new ResizeObserver(measure);
-    observer?.observe(box);
-    onCleanup(() => {
-      box.removeEventListener("scroll", measure);
-      observer?.disconnect();
-    });
+  // The box is watched once the rows are in the document: watched before, it measures nothing.
+  const [mounted, setMounted] = createSignal(false);
+  onMount(() => setMounted(true));
+  const view = createVirtualizer({
+    get count() {
+      return props.count;
+    },
+    getScrollElement: () => (mounted() ? (props.scroller ?? null) : null),
+    estimateSize: () => WINDOWED_ROW_HEIGHT,
+    overscan: OVERSCAN,
   });
-  const window = createMemo(() => rowWindow(props.count, props.rowHeight, scrollTop(), viewHeight()));
-  const positions = createMemo(() => Array.from({ length: window().last - window().first }, (_, at) => window().first + at));
-  createEffect(() => props.onWindow?.(window().first, window().last));
+  const drawn = () => view.getVirtualItems();
+  const above = () => drawn()[0]?.start ?? 0;
+  const below = () => view.getTotalSize() - (drawn().at(-1)?.end ?? 0);
+  createEffect(() => {
+    const items = drawn();
+    props.onWindow?.(items[0]?.index ?? 0, (items.at(-1)?.index ?? -1) + 1);
+  });
   return (
     <>
-      <Spacer height={window().padTop} columns={props.columns} />
-      <For each={positions()}>{(position) => props.children(position)}</For>
-      <Spacer height={window().padBottom} columns={props.columns} />
+      <Spacer height={above()} columns={props.columns} />
+      <For each={drawn()}>{(item) => props.children(item.index)}</For>
+      <Spacer height={below()} columns={props.columns} />
     </>
   );
 }

@@ -10,7 +10,6 @@ import {
   dds_preview_statement,
 } from "../../../api/commands";
 import DropArea from "../../../shared/DropArea";
-import { WINDOWED_ROW_HEIGHT } from "../../../shared/rowWindow";
 import tables from "../../../shared/table.module.css";
 import WindowedRows from "../../../shared/WindowedRows";
 import { pluralRu } from "../../../shared/plural";
@@ -218,11 +217,11 @@ export default function BankStatementImport() {
                 Они будут импортированы как текстовое поле контрагента; добавьте их в справочник «Контрагенты» для авто-категоризации.
               </p>
             </Show>
-            <div class={`${finance.tableWrap} ${tables.windowBox}`} ref={setScroller}>
+            <div class={`${finance.tableWrap} ${tables.windowBox}`} ref={setScroller} data-windowed-table>
               <table class={`${finance.table} ${tables.windowed}`} data-testid="statement-preview">
                 <HeaderRow titles={["Статус", "Дата", "Тип", "Сумма, ₽", "Контрагент", "ИНН", "Категория (предлагается)", "Назначение"]} />
                 <tbody>
-                  <WindowedRows count={shown().total} scroller={scroller()} rowHeight={WINDOWED_ROW_HEIGHT} columns={8} onWindow={rows.want}>
+                  <WindowedRows count={shown().total} scroller={scroller()} columns={8} onWindow={rows.want}>
                     {(position) => (
                       <Show when={rows.at(position)} fallback={<tr><td colSpan={8} /></tr>}>
                         {(read) => <PreviewRow tx={read()} position={position} />}
