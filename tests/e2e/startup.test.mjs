@@ -78,7 +78,7 @@ test("a first start creates and migrates the default vault; the next start finds
     ]);
 
     const status = JSON.parse((await answer(first, "vault_get_status")).body);
-    assert.deepEqual([status.schema_version, status.migrated_from_legacy, status.snapshot_count], [16, true, 1]);
+    assert.deepEqual([status.schema_version, status.migrated_from_legacy, status.snapshot_count], [17, true, 1]);
     const listed = JSON.parse((await answer(first, "vault_list_snapshots")).body);
     assert.deepEqual(listed.map((entry) => entry.id), [snapshot]);
     assert.deepEqual(

@@ -139,12 +139,12 @@ TEST_F(StartVault, EveryFailedDatabaseStageFallsBackToRecoveryOnThePlaceholder) 
        {"recovery_triggered"}},
       {"newer schema",
        [](const fs::path& file) {
-         write_database_at(file, 16, "");
-         auto connection = db::open_connection(file.string(), "PRAGMA user_version = 17;");
+         write_database_at(file, 17, "");
+         auto connection = db::open_connection(file.string(), "PRAGMA user_version = 18;");
          ASSERT_TRUE(connection.has_value());
        },
        0,
-       R"({"reason":{"kind":"safe_migrate_failed","message":"dry-run failed: Schema version mismatch: DB has v17, app supports up to v16"},"failed_step":"safe_migrate_pre"})",
+       R"({"reason":{"kind":"safe_migrate_failed","message":"dry-run failed: Schema version mismatch: DB has v18, app supports up to v17"},"failed_step":"safe_migrate_pre"})",
        {"recovery_triggered"}},
       {"step 7 meets its table",
        [](const fs::path& file) { write_database_at(file, 6, "CREATE TABLE notifications (id INTEGER);"); },
