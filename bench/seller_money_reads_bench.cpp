@@ -4,7 +4,7 @@
 // overspend of 30 and 90 days and its heat map after it, the localization index the page opens
 // with, the supply plan, the actions page's campaign ids and the cash forecast. Each prints its milliseconds beside the goal its page sets
 // (`goal_ms`) and the bare SQL of the rows it reads, timed in the same run (`x_bare_sql`); the
-// overspend also prints the read it replaced, today's join of every charge to its order
+// overspend also prints the read it replaced, the join of every charge to its order
 // (`old_join_ms`). Run under `taskset -c 0,1`.
 
 #include <benchmark/benchmark.h>
@@ -122,9 +122,9 @@ void BM_JournalPageHalfWayDownByKey(benchmark::State& state) {
 BENCHMARK(BM_JournalPageHalfWayDownByKey)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 const std::string charges_sql =
-    "SELECT srid, nm_id, office_name, delivery_rub FROM financial_reports WHERE supplier_oper_name = 'Логистика' "
-    "AND report_type = 1 AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
-const std::string orders_sql = "SELECT srid, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2";
+    "SELECT srid, nm_id, office_name, delivery_rub, order_district FROM financial_reports "
+    "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
+    "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
 const std::string old_join_sql =
     "SELECT f.srid, f.nm_id, f.office_name, f.delivery_rub, NULLIF(g.oblast_okrug_name, '') FROM financial_reports f "
     "LEFT JOIN orders_geo g ON f.srid <> '' AND g.srid = f.srid WHERE f.supplier_oper_name = 'Логистика' AND "
@@ -142,10 +142,7 @@ void overspend_of(benchmark::State& state, int days) {
         app.logistics_memos = logistics::new_logistics_memos();
         return failure_of(logistics::get_money_overview(static_cast<std::uint32_t>(days), app));
       },
-      [&](sqlite3* bare) {
-        return bare_read(bare, charges_sql, {days_ago(days), days_ago(0)}) +
-               bare_read(bare, orders_sql, {days_ago(days + 30), days_ago(0)});
-      });
+      [&](sqlite3* bare) { return bare_read(bare, charges_sql, {days_ago(days), days_ago(0)}); });
   if (seller().state) {
     state.counters["old_join_ms"] = milliseconds_of(
         [&] { benchmark::DoNotOptimize(bare_read(seller().vault.vault().bare(), old_join_sql, {days_ago(days), days_ago(0)})); });

@@ -19,9 +19,10 @@ namespace quillon::db {
 
 namespace {
 
-// The tables a synchronisation fills, in the order they are emptied.
+// The tables a synchronisation fills, in the order they are emptied (the report's lines before the
+// orders, whose deletion would otherwise clear the kept district of each of their charges).
 constexpr std::array<std::string_view, 11> marketplace_tables = {
-    "normalized_metrics", "orders",   "orders_geo", "financial_reports", "campaign_stats", "stocks_products",
+    "normalized_metrics", "orders",   "financial_reports", "orders_geo", "campaign_stats", "stocks_products",
     "stocks_sizes_offices", "analytics", "supplies", "known_skus",        "sync_log",
 };
 

@@ -28,12 +28,14 @@ constexpr std::array<std::string_view, 4> metric_sums = {"metric_day_sums", "met
                                                          "weighted_month_sums"};
 constexpr std::array<std::string_view, 2> report_sales = {"report_sales_days", "report_sales_owed_days"};
 
+// The report's lines before the orders: an order deleted clears its charges' kept districts, which
+// costs nothing once they are gone.
 constexpr std::array<ClearedTable, 12> cleared_tables = {{
     {"sync_log", {}},
     {"normalized_metrics", metric_sums},
     {"orders", {}},
-    {"orders_geo", {}},
     {"financial_reports", report_sales},
+    {"orders_geo", {}},
     {"campaign_stats", {}},
     {"stocks_products", {}},
     {"stocks_sizes_offices", {}},

@@ -58,9 +58,9 @@ test("a first start creates and migrates the default vault; the next start finds
     );
     const [line] = startupLines(home);
     assert.equal(line.startup_result, "ok");
-    assert.deepEqual(line.migrations_applied, [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]);
+    assert.deepEqual(line.migrations_applied, [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17]);
     const snapshot = line.steps.find((step) => step.step === "safe_migrate_post").snapshot_created;
-    assert.match(snapshot, /^auto_pre_v16_/);
+    assert.match(snapshot, /^auto_pre_v17_/);
     assert.deepEqual(stepsOf(line), [
       { step: "bootstrap_resolve", result: "ok", resolution: "first_time" },
       ...STEPS_BEFORE_THE_DATABASE,
@@ -69,7 +69,7 @@ test("a first start creates and migrates the default vault; the next start finds
       {
         step: "safe_migrate_post",
         result: "ok",
-        applied: [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16],
+        applied: [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17],
         snapshot_created: snapshot,
         stamped_from_legacy: true,
       },
@@ -77,7 +77,7 @@ test("a first start creates and migrates the default vault; the next start finds
     ]);
 
     const status = JSON.parse((await answer(first, "vault_get_status")).body);
-    assert.deepEqual([status.schema_version, status.migrated_from_legacy, status.snapshot_count], [16, true, 1]);
+    assert.deepEqual([status.schema_version, status.migrated_from_legacy, status.snapshot_count], [17, true, 1]);
     const listed = JSON.parse((await answer(first, "vault_list_snapshots")).body);
     assert.deepEqual(listed.map((entry) => entry.id), [snapshot]);
     assert.deepEqual(

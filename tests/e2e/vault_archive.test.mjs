@@ -40,7 +40,7 @@ test("an archive exported by one vault is imported into another", async () => {
         allow_different_vault_id: true,
       },
     });
-    assert.equal(imported.archive_schema_version, 16);
+    assert.equal(imported.archive_schema_version, 17);
     assert.equal(imported.archive_app_version, "0.1.0");
     assert.deepEqual(imported.applied_migrations, []);
     assert.match(imported.replaced_primary_stash, /\/data\/primary_pre_import_\d{8}T\d{6}\.db$/);

@@ -9,13 +9,14 @@
 #include "vault/migrations/versions/sql_15.h"
 #include "vault/migrations/versions/sql_2_to_8.h"
 #include "vault/migrations/versions/version_16.h"
+#include "vault/migrations/versions/version_17.h"
 #include "vault/migrations/versions/version_9.h"
 #include "vault/migrations/versions/versions_10_11.h"
 #include "vault/vault_queries.h"
 
 namespace quillon::vault {
 
-const std::array<Migration, 15> MIGRATIONS = {{
+const std::array<Migration, 16> MIGRATIONS = {{
     {2, sql_v2},
     {3, sql_v3},
     {4, sql_v4},
@@ -31,6 +32,7 @@ const std::array<Migration, 15> MIGRATIONS = {{
     {14, sql_v14},
     {15, sql_v15},
     {16, migrate_v16},
+    {17, migrate_v17},
 }};
 
 namespace {

@@ -37,7 +37,7 @@ struct Migration {
 };
 
 // Versions 2 to CURRENT_SCHEMA_VERSION, ascending.
-extern const std::array<Migration, 15> MIGRATIONS;
+extern const std::array<Migration, 16> MIGRATIONS;
 
 struct MigrationReport {
   std::vector<std::uint32_t> applied;  // in the order applied; may be empty

@@ -10,7 +10,7 @@
 
 namespace quillon::vault {
 
-inline constexpr std::uint32_t CURRENT_SCHEMA_VERSION = 16;
+inline constexpr std::uint32_t CURRENT_SCHEMA_VERSION = 17;
 
 // The low 32 bits of the stored number, read unsigned: a stored -1 reads as 4294967295.
 std::expected<std::uint32_t, VaultError> read_user_version(sqlite::Connection& connection);

@@ -1,7 +1,6 @@
 #include "app/analytics/reads/logistics_queries.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -10,12 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "app/analytics/reads/order_districts.h"
 #include "core/sqlite/record_params.h"
 #include "core/console.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
-#include "core/time/calendar_day.h"
 
 namespace quillon::analytics {
 
@@ -98,16 +95,13 @@ constexpr std::string_view localization_history_sql =
 constexpr std::string_view active_warehouses_sql =
     "SELECT office_name, federal_district FROM wb_warehouse_geo WHERE is_active = 1 ORDER BY office_name ASC";
 
-// The charges of the period, from their covering index (idx_fr_logistics_day), whose WHERE this
-// repeats word for word; their orders' districts are added after.
+// The charges of the period with their orders' districts, kept at write time
+// (app/db/schema/charge_districts.h), from their covering index (idx_fr_logistics_day), whose WHERE
+// this repeats word for word.
 constexpr std::string_view logistics_sql =
-    "SELECT srid, nm_id, office_name, delivery_rub FROM financial_reports "
+    "SELECT srid, nm_id, office_name, delivery_rub, order_district FROM financial_reports "
     "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
     "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
-
-// A charge's order is placed before it, most within a few weeks: the orders of the period and of
-// this many days before it are read at once, the others looked up one by one.
-constexpr int order_lead_days = 30;
 
 // Counts above the unsigned 32-bit range saturate instead of failing the read.
 constexpr std::string_view latest_product_stock_sql =
@@ -257,23 +251,15 @@ std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(
     if (!office_name) return std::unexpected(std::move(office_name.error()));
     auto fee = row.get<double>(3);
     if (!fee) return std::unexpected(std::move(fee.error()));
-    return LogisticsDeliveryRow{charges.texts.copied(*srid), *nm_id, charges.texts.kept(*office_name), *fee};
+    auto district = row.get<std::optional<std::string_view>>(4);
+    if (!district) return std::unexpected(std::move(district.error()));
+    LogisticsDeliveryRow charge{charges.texts.copied(*srid), *nm_id, charges.texts.kept(*office_name), *fee};
+    if (*district) charge.destination_district = charges.texts.kept(**district);
+    return charge;
   };
   auto read = connection.visit_rows(logistics_sql, {date_from, date_to}, charge_of,
                                     [&](LogisticsDeliveryRow& charge) { charges.rows.push_back(charge); });
   if (!read) return std::unexpected(std::move(read.error()));
-  const auto first = time::parse_day(date_from);
-  const std::string since = first ? time::format_day(*first - std::chrono::days{order_lead_days}) : std::string(date_from);
-  std::vector<std::string_view> srids;
-  srids.reserve(charges.rows.size());
-  for (const LogisticsDeliveryRow& charge : charges.rows) srids.push_back(charge.srid);
-  auto districts = OrderDistricts::read(connection, srids, since, date_to, charges.texts);
-  if (!districts) return std::unexpected(std::move(districts.error()));
-  for (std::size_t at = 0; at < charges.rows.size(); ++at) {
-    auto district = districts->of(at);
-    if (!district) return std::unexpected(std::move(district.error()));
-    charges.rows[at].destination_district = *district;
-  }
   return charges;
 }
 

@@ -144,10 +144,8 @@ std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_ware
     db::Database& database);
 
 // The main report's "Логистика" lines whose `rr_dt` day lies in the period, each once, with the
-// district of the order of the same (non-empty) srid; no set order. The lines come from their
-// covering index; the orders of the period and the month before it are read at once and every
-// other order is looked up by its srid, so that a month of a large cabinet's charges costs no
-// look-up each.
+// district of the order of the same (non-empty) srid, which each line keeps; no set order. One
+// range of the lines' covering index, without the orders.
 std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(sqlite::Connection& connection,
                                                                               std::string_view date_from,
                                                                               std::string_view date_to);

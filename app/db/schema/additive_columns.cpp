@@ -23,6 +23,7 @@ const std::string_view later_statements[] = {
     "ALTER TABLE financial_reports ADD COLUMN country_name TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE financial_reports ADD COLUMN oblast_okrug_name TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE financial_reports ADD COLUMN region_name TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE financial_reports ADD COLUMN order_district TEXT",
     "ALTER TABLE sync_log ADD COLUMN passes TEXT NOT NULL DEFAULT ''",
 };
 

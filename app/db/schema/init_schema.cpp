@@ -2,6 +2,7 @@
 
 #include "app/db/report_sales_days.h"
 #include "app/db/schema/additive_columns.h"
+#include "app/db/schema/charge_districts.h"
 #include "app/db/schema/creation_batch.h"
 #include "app/db/schema/ledger_deduplication.h"
 #include "app/db/schema/metric_sums_tables.h"
@@ -47,6 +48,7 @@ std::expected<void, sqlite::Error> set_up_schema(sqlite::Connection& connection)
   (void)connection.execute_batch(fmt::format(
       "{}CREATE INDEX IF NOT EXISTS idx_ce_status ON chart_events(status);", schema::event_campaigns_ddl));
   schema::add_columns(connection, schema::later_columns);
+  if (auto kept = schema::keep_charge_districts(connection); !kept) return kept;
   schema::add_read_indexes(connection);
   if (auto counted = schema::keep_row_counts(connection); !counted) {
     fmt::print(stderr, "[db] kept row counts failed: {}\n", counted.error().message);

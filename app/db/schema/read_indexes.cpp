@@ -34,21 +34,20 @@ constexpr std::string_view report_day_index =
     "CREATE INDEX IF NOT EXISTS idx_fr_rr_day ON financial_reports(substr(rr_dt, 1, 10))";
 
 // The logistics charges of the main report by their day, holding every column the overspend's read
-// names (app/analytics/reads/logistics_queries.cpp, whose WHERE it repeats word for word, as a
-// partial index needs; SQLite counts the columns of the condition too): a month of them is one
-// range of the index, without the table's pages.
+// names, their orders' districts too (app/analytics/reads/logistics_queries.cpp, whose WHERE it
+// repeats word for word, as a partial index needs; SQLite counts the columns of the condition too):
+// a period of them is one range of the index, without the table's pages or the orders.
 constexpr std::string_view logistics_day_index =
     "CREATE INDEX IF NOT EXISTS idx_fr_logistics_day ON financial_reports("
-    "substr(rr_dt, 1, 10), srid, nm_id, office_name, delivery_rub, rr_dt, supplier_oper_name, report_type) "
-    "WHERE supplier_oper_name = 'Логистика' AND report_type = 1";
+    "substr(rr_dt, 1, 10), srid, nm_id, office_name, delivery_rub, order_district, rr_dt, supplier_oper_name, "
+    "report_type) WHERE supplier_oper_name = 'Логистика' AND report_type = 1";
 
 // The orders by day with every column the logistics page reads of them: their routes (the
-// localization index, the supply plan, the route breakdown), the orders per warehouse and, by
-// srid, the destinations of the overspend's charges; a period of them is one range of the index,
-// without the table's pages.
+// localization index, the supply plan, the route breakdown) and the orders per warehouse; a period
+// of them is one range of the index, without the table's pages.
 constexpr std::string_view order_day_routes_index =
     "CREATE INDEX IF NOT EXISTS idx_og_day_routes ON orders_geo("
-    "date, nm_id, warehouse, oblast_okrug_name, country_name, is_cancel, srid)";
+    "date, nm_id, warehouse, oblast_okrug_name, country_name, is_cancel)";
 
 // The ledger's rows by their accounts, holding what a balance sums: the opening balances of the
 // accounts tab and of the cash forecast are one walk of it, grouped as it is ordered

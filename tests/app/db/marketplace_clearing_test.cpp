@@ -45,7 +45,7 @@ TEST_F(MarketplaceClearing, TheLogGoesFirstAndEveryStepIsTold) {
   EXPECT_EQ(std::vector<std::string>(told.begin(), told.begin() + 4),
             (std::vector<std::string>{"sync_log 1/12 0", "sync_log 1/12 1", "normalized_metrics 2/12 0",
                                       "normalized_metrics 2/12 12000"}));
-  EXPECT_EQ(told[9], "financial_reports 5/12 5000");
+  EXPECT_EQ(told[7], "financial_reports 4/12 5000");
   EXPECT_EQ(told.back(), "known_skus 12/12 0");
   // The sums are kept at every step, and none outlives the rows it sums.
   EXPECT_EQ(sums_at_each_step, std::vector<std::string>(told.size(), "1"));

@@ -75,18 +75,18 @@ TEST_F(StartVault, FirstStartAdoptsAndMigratesTheNewDatabaseAndTheNextStartFinds
     ASSERT_FALSE(first.recovery.has_value());
     EXPECT_EQ(first.vault_root, vault());
     const std::string snapshot = detail_text(first, "safe_migrate_post", "snapshot_created");
-    EXPECT_TRUE(snapshot.starts_with("\"auto_pre_v16_")) << snapshot;
+    EXPECT_TRUE(snapshot.starts_with("\"auto_pre_v17_")) << snapshot;
     EXPECT_EQ(steps_without_durations(first),
               expected_steps("first_time",
                              {
                                  R"({"step":"safe_migrate_pre","duration_ms":0,"result":"ok","applied":[],"snapshot_created":null,"stamped_from_legacy":false,"was_empty":true})",
                                  R"({"step":"db_open","duration_ms":0,"result":"ok"})",
-                                 R"({"step":"safe_migrate_post","duration_ms":0,"result":"ok","applied":[2,3,4,5,6,7,8,9,10,11,12,13,14,15,16],"snapshot_created":)" +
+                                 R"({"step":"safe_migrate_post","duration_ms":0,"result":"ok","applied":[2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17],"snapshot_created":)" +
                                      snapshot + R"(,"stamped_from_legacy":true})",
                                  R"({"step":"record_legacy_sources","duration_ms":0,"result":"ok"})",
                              }));
-    EXPECT_EQ(first.recorder.migrations_applied, (std::vector<std::uint32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
-    EXPECT_EQ(db::test::integer(*first.db, "PRAGMA user_version"), 16);
+    EXPECT_EQ(first.recorder.migrations_applied, (std::vector<std::uint32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(db::test::integer(*first.db, "PRAGMA user_version"), 17);
     EXPECT_EQ(db::test::text(*first.db, "SELECT value FROM _meta WHERE key = 'migrated_from_legacy'"), "true");
     const auto listed = vault::list_snapshots(vault());
     ASSERT_TRUE(listed.has_value());
@@ -137,12 +137,12 @@ TEST_F(StartVault, EveryFailedDatabaseStageFallsBackToRecoveryOnThePlaceholder) 
        {"recovery_triggered"}},
       {"newer schema",
        [](const fs::path& file) {
-         write_database_at(file, 16, "");
-         auto connection = db::open_connection(file.string(), "PRAGMA user_version = 17;");
+         write_database_at(file, 17, "");
+         auto connection = db::open_connection(file.string(), "PRAGMA user_version = 18;");
          ASSERT_TRUE(connection.has_value());
        },
        0,
-       R"({"reason":{"kind":"safe_migrate_failed","message":"dry-run failed: Schema version mismatch: DB has v17, app supports up to v16"},"failed_step":"safe_migrate_pre"})",
+       R"({"reason":{"kind":"safe_migrate_failed","message":"dry-run failed: Schema version mismatch: DB has v18, app supports up to v17"},"failed_step":"safe_migrate_pre"})",
        {"recovery_triggered"}},
       {"step 7 meets its table",
        [](const fs::path& file) { write_database_at(file, 6, "CREATE TABLE notifications (id INTEGER);"); },
@@ -217,9 +217,9 @@ TEST_F(StartVault, AStepFailingOnTheLiveFileRestoresTheSnapshotAfterTheSharedCon
   const VaultStartup startup = start(steps);
   ASSERT_TRUE(startup.recovery.has_value());
   EXPECT_EQ(json::write(*startup.recovery).value(),
-            R"({"reason":{"kind":"migration_failed","version":16,"message":"SQLite error: live file refused"},"failed_step":"safe_migrate_post"})");
+            R"({"reason":{"kind":"migration_failed","version":17,"message":"SQLite error: live file refused"},"failed_step":"safe_migrate_post"})");
   EXPECT_EQ(debug_text(startup.recovery->reason),
-            R"(MigrationFailed { version: Some(16), message: "SQLite error: live file refused" })");
+            R"(MigrationFailed { version: Some(17), message: "SQLite error: live file refused" })");
   // Only the migration's own connection had the file open.
   EXPECT_EQ(live_file_descriptors, 1);
 
@@ -253,7 +253,7 @@ TEST_F(StartVault, LegacyFilesOfTheWorkingFolderAreCopiedOnceAndNotedInMeta) {
     EXPECT_EQ(detail_text(first, "legacy_token_copy", "source_legacy"), source("token.json"));
     EXPECT_EQ(errors_.front(), "[Vault] Legacy quillon.db скопирован: " + (cwd() / "quillon.db").string() + " → " +
                                    database_file().string());
-    EXPECT_EQ(db::test::integer(*first.db, "PRAGMA user_version"), 16);
+    EXPECT_EQ(db::test::integer(*first.db, "PRAGMA user_version"), 17);
     EXPECT_EQ(db::test::integer(*first.db, "SELECT nm_id FROM orders"), 7);
     EXPECT_EQ(db::test::rows(*first.db, "SELECT key || '=' || value FROM _meta WHERE key LIKE 'migrated_from_legacy_source%' ORDER BY key"),
               (std::vector<std::string>{"migrated_from_legacy_source_db=" + (cwd() / "quillon.db").string(),

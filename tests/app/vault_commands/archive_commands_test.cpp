@@ -104,7 +104,7 @@ TEST_F(ArchiveCommandsTest, RoundTripThroughTheCommandsCarriesVaultAIntoB) {
   const auto imported = invoke("vault_import", import_payload(archive));
   ASSERT_TRUE(imported.ok) << imported.body;
   EXPECT_EQ(imported.body, R"({"archive_vault_id":")" + std::string(vault::test::vault_a_id) +
-                               R"(","archive_schema_version":16,"archive_app_version":"0.1.0",)"
+                               R"(","archive_schema_version":17,"archive_app_version":"0.1.0",)"
                                R"("archive_exported_at":"2025-03-01T08:15:42+00:00","applied_migrations":[],)"
                                R"("replaced_primary_stash":")" +
                                (vault::vault_data_dir(root()) / ("primary_pre_import_" + std::string(stamp) + ".db")).native() +

@@ -27,7 +27,7 @@ constexpr std::string_view vault_b_id = "bbbbbbbb-2222-4222-8222-bbbbbbbbbbbb";
 class ImportVaultTest : public VaultTest {
  protected:
   void SetUp() override {
-    put_database(16);
+    put_database(17);
     auto connection = connect();
     run_sql(connection, "CREATE TABLE b_only (x); INSERT INTO b_only VALUES ('kept');");
     fs::create_directories(raw_cache());
@@ -82,7 +82,7 @@ TEST_F(ImportVaultTest, RoundTripBringsEveryTableAndRawFileAcross) {
   auto imported = import(archive);
   ASSERT_TRUE(imported) << imported.error().message();
   EXPECT_EQ(imported->archive_vault_id, vault_a_id);
-  EXPECT_EQ(imported->archive_schema_version, 16u);
+  EXPECT_EQ(imported->archive_schema_version, 17u);
   EXPECT_TRUE(imported->applied_migrations.empty());
   EXPECT_EQ(imported->replaced_primary_stash, vault_data_dir(root()) / ("primary_pre_import_" + std::string(stamp) + ".db"));
   EXPECT_EQ(hash::sha256_hex(testing::read_text(*imported->replaced_primary_stash)), hash::sha256_hex(old_bytes));
@@ -170,7 +170,7 @@ class RefusedImportTest : public ImportVaultTest {
   // A database whose index lost track of its rows: it opens, and the integrity check lists faults.
   std::string damaged_database() {
     const fs::path path = work("damaged.db");
-    fs::copy_file(database_at_version(16), path);
+    fs::copy_file(database_at_version(17), path);
     {
       auto connection = open_plain(path);
       run_sql(connection,
@@ -240,8 +240,8 @@ TEST_F(RefusedImportTest, EveryRefusalLeavesTheVaultAsItWas) {
        "Archive manifest is malformed or missing: manifest.json parse: …"},
       {"format 2.0", with_manifest("\"1.0\"", "\"2.0\"", "format2.zip"),
        "Archive manifest format version v2.0 is newer than what this build understands (up to v1.0)"},
-      {"schema 17", with_manifest("\"schema_version\": 16", "\"schema_version\": 17", "schema17.zip"),
-       "Schema version mismatch: DB has v17, app supports up to v16"},
+      {"schema 18", with_manifest("\"schema_version\": 17", "\"schema_version\": 18", "schema18.zip"),
+       "Schema version mismatch: DB has v18, app supports up to v17"},
       {"changed digest", with_manifest(sha, std::string(64, '0'), "digest.zip"),
        "Integrity check failed: sha256 mismatch: manifest=" + std::string(64, '0') + ", extracted=" + sha},
       {"upper-case digest", with_manifest(sha, upper, "upper.zip"),
@@ -356,23 +356,23 @@ TEST_F(ImportVaultTest, OlderSchemasAreUpgradedWhateverTheManifestClaims) {
   auto upgraded = import(archive_12);
   ASSERT_TRUE(upgraded) << upgraded.error().message();
   EXPECT_EQ(upgraded->archive_schema_version, 12u);
-  EXPECT_EQ(upgraded->applied_migrations, (std::vector<std::uint32_t>{13, 14, 15, 16}));
+  EXPECT_EQ(upgraded->applied_migrations, (std::vector<std::uint32_t>{13, 14, 15, 16, 17}));
 
   const fs::path claims_13 = rewritten(archive_12, work("claims13.zip"), [](auto& entries) {
     replace_once(entries[0].bytes, "\"schema_version\": 12", "\"schema_version\": 13");
   });
   auto claimed = import(claims_13);
   ASSERT_TRUE(claimed) << claimed.error().message();
-  EXPECT_EQ(claimed->applied_migrations, (std::vector<std::uint32_t>{13, 14, 15, 16}));
+  EXPECT_EQ(claimed->applied_migrations, (std::vector<std::uint32_t>{13, 14, 15, 16, 17}));
 
-  SourceVault at_17(17);
-  const fs::path claims_16_over_17 = rewritten(at_17.export_archive(), work("over17.zip"), [](auto& entries) {
-    replace_once(entries[0].bytes, "\"schema_version\": 17", "\"schema_version\": 16");
+  SourceVault at_18(18);
+  const fs::path claims_17_over_18 = rewritten(at_18.export_archive(), work("over18.zip"), [](auto& entries) {
+    replace_once(entries[0].bytes, "\"schema_version\": 18", "\"schema_version\": 17");
   });
   const std::string live = testing::read_text(db_path());
-  auto refused = import(claims_16_over_17);
+  auto refused = import(claims_17_over_18);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "Schema version mismatch: DB has v17, app supports up to v16");
+  EXPECT_EQ(refused.error().message(), "Schema version mismatch: DB has v18, app supports up to v17");
   EXPECT_EQ(hash::sha256_hex(testing::read_text(db_path())), hash::sha256_hex(live));
 }
 
@@ -386,7 +386,7 @@ TEST_F(ImportVaultTest, KilledAtAnyStepLeavesADatabaseThatOpens) {
                {ImportStep::backup_linked, false},    {ImportStep::before_final_rename, false},
                {ImportStep::after_final_rename, true}};
   for (const auto& c : cases) {
-    put_database(16);
+    put_database(17);
     const std::string old_bytes = testing::read_text(db_path());
     const pid_t child = ::fork();
     if (child == 0) {

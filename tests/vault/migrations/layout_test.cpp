@@ -14,6 +14,7 @@
 #include "core/sqlite/row.h"
 #include "tests/vault/migrations/migration_test_support.h"
 #include "vault/migrations/versions/version_16.h"
+#include "vault/migrations/versions/version_17.h"
 #include "vault/vault_queries.h"
 
 namespace quillon::vault::test {
@@ -465,6 +466,31 @@ TEST_F(ExistingRows, StockRowsFromBeforeVersion16KeepTheirValuesAndTellTheirKind
   // A table that has the column already, as a new vault's has, is left as it is.
   ASSERT_TRUE(migrate_v16(connection()));
   EXPECT_EQ(integer("SELECT count(*) FROM stocks_sizes_offices"), 5);
+}
+
+TEST_F(ExistingRows, ChargesFromBeforeVersion17KeepTheDistrictsOfTheirOrders) {
+  set_up_version_1();
+  migrated(16);
+  // As an earlier release left it: no triggers keep the districts, nor the column holds them.
+  run("DROP TRIGGER trg_fr_charge_district_insert; DROP TRIGGER trg_fr_charge_district_update;"
+      "DROP TRIGGER trg_og_charge_district_insert; DROP TRIGGER trg_og_charge_district_update;"
+      "DROP TRIGGER trg_og_charge_district_delete; DROP INDEX idx_fr_logistics_day;"
+      "ALTER TABLE financial_reports DROP COLUMN order_district;"
+      "CREATE INDEX idx_fr_logistics_day ON financial_reports(substr(rr_dt, 1, 10), srid);");
+  run("INSERT INTO orders_geo (date, srid, oblast_okrug_name) VALUES ('2025-03-01', 'a', 'Центральный'), "
+      "('2025-03-01', 'b', '');"
+      "INSERT INTO financial_reports (rrd_id, rr_dt, supplier_oper_name, report_type, srid) VALUES "
+      "(1, '2025-03-02', 'Логистика', 1, 'a'), (2, '2025-03-02', 'Логистика', 1, 'b'), "
+      "(3, '2025-03-02', 'Логистика', 1, 'c'), (4, '2025-03-02', 'Логистика', 1, ''), "
+      "(5, '2025-03-02', 'Продажа', 1, 'a');");
+  migrated(17);
+  EXPECT_EQ(texts("SELECT rrd_id || ' ' || ifnull(order_district, 'NULL') FROM financial_reports ORDER BY rrd_id"),
+            (std::vector<std::string>{"1 Центральный", "2 NULL", "3 NULL", "4 NULL", "5 NULL"}));
+  // The index of the charges goes, to be made again at the open with the district among its columns.
+  EXPECT_EQ(integer("SELECT count(*) FROM sqlite_master WHERE name = 'idx_fr_logistics_day'"), 0);
+  // A table that has the column already is filled again, the same.
+  ASSERT_TRUE(migrate_v17(connection()));
+  EXPECT_EQ(integer("SELECT count(*) FROM financial_reports WHERE order_district IS NOT NULL"), 1);
 }
 
 }  // namespace

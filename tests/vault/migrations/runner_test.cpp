@@ -86,12 +86,12 @@ TEST_F(Runner, RefusesVersionsItDoesNotKnow) {
        "Schema version mismatch: DB has v14, app supports up to v13"},
       {"negative version", [](Runner& t) { t.run("PRAGMA user_version = -1;"); }, 13,
        "Schema version mismatch: DB has v4294967295, app supports up to v13"},
-      {"target above the build", [](Runner& t) { t.set_up_version_1(); }, 17,
-       "Schema version mismatch: DB has v17, app supports up to v16"},
+      {"target above the build", [](Runner& t) { t.set_up_version_1(); }, 18,
+       "Schema version mismatch: DB has v18, app supports up to v17"},
       // The target is refused before the file is read at all.
       {"target above the build, no database",
-       [](Runner& t) { quillon::testing::write_text(t.path(), std::string(4096, 'x')); }, 17,
-       "Schema version mismatch: DB has v17, app supports up to v16"},
+       [](Runner& t) { quillon::testing::write_text(t.path(), std::string(4096, 'x')); }, 18,
+       "Schema version mismatch: DB has v18, app supports up to v17"},
       {"no database", [](Runner& t) { quillon::testing::write_text(t.path(), std::string(4096, 'x')); }, 13,
        "SQLite error: file is not a database"},
       // Adopted first, then found above the target.

@@ -23,7 +23,8 @@ struct TableLayout {
   std::vector<std::string> foreign_keys;  // "column->table(column) ACTION"
 };
 
-// financial_reports: every column but id is NOT NULL with the default of its type.
+// financial_reports: every column but id and the kept order district is NOT NULL with the default of
+// its type.
 std::vector<std::string> finance_columns() {
   const std::pair<std::string_view, std::string_view> columns[] = {
       {"realizationreport_id", "INTEGER"}, {"rrd_id", "INTEGER"}, {"rr_dt", "TEXT"}, {"nm_id", "INTEGER"},
@@ -46,6 +47,8 @@ std::vector<std::string> finance_columns() {
     const std::string_view fallback = type == "TEXT" ? "''" : type == "REAL" ? "0.0" : "0";
     layout.push_back(fmt::format("{} {} nn {}", name, type, name == "report_type" ? "1" : fallback));
   }
+  // A logistics charge's order district, NULL where it has none.
+  layout.push_back("order_district TEXT");
   return layout;
 }
 
@@ -243,7 +246,7 @@ TEST(BaseLayout, EveryTableHasItsColumnsKeysAndForeignKeys) {
 TEST(BaseLayout, FinanceColumnsStandWhereTheReportHasThem) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database);
-  EXPECT_EQ(integer(**database, "SELECT count(*) FROM pragma_table_info('financial_reports')"), 51);
+  EXPECT_EQ(integer(**database, "SELECT count(*) FROM pragma_table_info('financial_reports')"), 52);
   EXPECT_EQ(text(**database, "SELECT name FROM pragma_table_info('financial_reports') WHERE cid = 44"), "country_name");
   EXPECT_EQ(text(**database, "SELECT name FROM pragma_table_info('financial_reports') WHERE cid = 50"),
             "cashback_discount");

@@ -98,12 +98,14 @@ TEST(ReadIndexes, TheProfitAndLossReadsADayThroughTheReportDayIndex) {
 TEST(ReadIndexes, EveryReadAndDeletionByTheReportDayTakesARangeOfAnIndex) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database) << database.error().message;
-  // The overspend's read of a month of charges, and of their orders.
+  // The overspend's read of a month of charges with their orders' districts, and the orders' routes of a month.
   const std::string charges =
-      "SELECT srid, nm_id, office_name, delivery_rub, NULL FROM financial_reports "
+      "SELECT srid, nm_id, office_name, delivery_rub, order_district FROM financial_reports "
       "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
       "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
-  const std::string orders = "SELECT srid, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2";
+  const std::string orders =
+      "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2 "
+      "AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '')";
   for (const std::string& sql : {
            std::string("SELECT count(*) FROM financial_reports WHERE substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2"),
            std::string("DELETE FROM financial_reports WHERE substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2"),

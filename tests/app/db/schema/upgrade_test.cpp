@@ -52,8 +52,8 @@ TEST_F(Upgrade, OlderFileGetsNewKeyColumnsAndIndexesOnce) {
   EXPECT_EQ(rows(*database, "SELECT status, quote(planned_date), quote(executed_date) FROM chart_events"),
             std::vector<std::string>{"completed|NULL|NULL"});
   EXPECT_EQ(rows(*database, "SELECT name FROM pragma_table_info('financial_reports') WHERE cid >= 48 ORDER BY cid"),
-            (std::vector<std::string>{"country_name", "oblast_okrug_name", "region_name"}));
-  EXPECT_EQ(integer(*database, "SELECT count(*) FROM pragma_table_info('financial_reports')"), 51);
+            (std::vector<std::string>{"country_name", "oblast_okrug_name", "region_name", "order_district"}));
+  EXPECT_EQ(integer(*database, "SELECT count(*) FROM pragma_table_info('financial_reports')"), 52);
   EXPECT_EQ(integer(*database, "SELECT count(*) FROM financial_reports"), 1);
 
   // The duplicate account is merged before to_account_id exists; the transaction keeps its account.
