@@ -1,5 +1,6 @@
 #include "app/db/schema/row_counts_tables.h"
 
+#include "app/db/schema/funnel_sums_tables.h"
 #include "app/db/schema/table_columns.h"
 
 #include <fmt/format.h>
@@ -92,7 +93,7 @@ struct KeptCounts {
   std::string_view counted;
   std::vector<std::string_view> tables;
   std::vector<std::string_view> triggers;
-  std::string_view tables_ddl;  // creates the tables and counts the rows
+  std::string tables_ddl;  // creates the tables and counts the rows
   std::string triggers_ddl;
 
   static const std::vector<KeptCounts>& all() {
@@ -100,13 +101,14 @@ struct KeptCounts {
         {"stocks_sizes_offices",
          {"stock_size_day_rows"},
          {"stock_size_rows_added", "stock_size_rows_removed", "stock_size_rows_moved"},
-         stock_size_counts,
+         std::string(stock_size_counts),
          std::string(stock_size_triggers)},
         {"analytics",
-         {"analytics_fetch_days", "analytics_day_keys"},
-         {"analytics_rows_added", "analytics_rows_removed", "analytics_rows_moved"},
-         analytics_counts,
-         analytics_triggers()},
+         {"analytics_fetch_days", "analytics_day_keys", "analytics_day_sums"},
+         {"analytics_rows_added", "analytics_rows_removed", "analytics_rows_moved", funnel_sums_trigger_names[0],
+          funnel_sums_trigger_names[1], funnel_sums_trigger_names[2]},
+         std::string(analytics_counts) + std::string(funnel_sums_tables),
+         analytics_triggers() + funnel_sums_triggers()},
     };
     return kept;
   }

@@ -5,7 +5,8 @@
 // - `analytics_fetch_days`: the rows of `analytics` of each business day and fetch day, which also
 //   tells each business day's fetches without a read of the table;
 // - `analytics_day_keys`: the keys (product, period, metric) of each business day, each once
-//   whatever the number of its fetches: the rows `get_analytics` answers, its latest of each key.
+//   whatever the number of its fetches: the rows `get_analytics` answers, its latest of each key;
+// - with them, read by their triggers, the funnel's sums (funnel_sums_tables.h).
 // Every writer of the tables, whichever program, goes through the triggers; a key's count is told
 // by the look-up of the same key at the business day's other fetches, through the table's unique
 // key.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/analytics/store/analytics_values.h"
+#include "app/db/schema/table_columns.h"
 #include "core/json/record.h"
 
 namespace quillon::analytics {
@@ -36,6 +37,25 @@ std::expected<FunnelSum, sqlite::Error> read_funnel_sum(const sqlite::Row& row) 
   return FunnelSum{*date, *metric, *value};
 }
 
+// The sums of every product: the kept sums (app/db/schema/funnel_sums_tables.h), else the latest rows
+// summed; those of one product: its rows by their index, each key's value at its latest fetch.
+constexpr std::string_view kept_sql =
+    "SELECT business_date, metric, total FROM analytics_day_sums "
+    "WHERE period = ?3 AND business_date >= ?1 AND business_date <= ?2 ORDER BY business_date";
+
+const std::string& rows_sql() {
+  static const std::string sql = fmt::format(
+      "SELECT business_date, metric, sum(value) FROM ({}) WHERE period = ?3 GROUP BY business_date, metric "
+      "ORDER BY business_date",
+      latest_analytics_statement());
+  return sql;
+}
+
+constexpr std::string_view product_sql =
+    "SELECT business_date, metric, value, max(date) FROM analytics "
+    "WHERE nm_id = ?4 AND period = ?3 AND business_date >= ?1 AND business_date <= ?2 "
+    "GROUP BY business_date, metric ORDER BY business_date";
+
 double percent_of(double part, double whole) { return whole == 0 ? 0 : part / whole * 100; }
 
 }  // namespace
@@ -62,18 +82,20 @@ std::expected<std::vector<FunnelDay>, sqlite::Error> read_funnel_days(sqlite::Co
                                                                       std::string_view date_to,
                                                                       std::string_view period,
                                                                       std::optional<std::int64_t> product) {
-  const std::string sql = fmt::format(
-      "SELECT business_date, metric, sum(value) FROM ({}) WHERE period = ?3 AND (?4 IS NULL OR nm_id = ?4) "
-      "GROUP BY business_date, metric ORDER BY business_date",
-      latest_analytics_statement());
   std::vector<FunnelDay> days;
-  auto read = connection.visit_rows(sql, {date_from, date_to, period, product}, read_funnel_sum,
-                                    [&](const FunnelSum& sum) {
-                                      if (days.empty() || days.back().date != sum.date) days.push_back({std::string(sum.date), {}});
-                                      for (const auto& [metric, field] : funnel_metrics) {
-                                        if (metric == sum.metric) days.back().counts.*field += sum.value;
-                                      }
-                                    });
+  const auto add = [&](const FunnelSum& sum) {
+    if (days.empty() || days.back().date != sum.date) days.push_back({std::string(sum.date), {}});
+    for (const auto& [metric, field] : funnel_metrics) {
+      if (metric == sum.metric) days.back().counts.*field += sum.value;
+    }
+  };
+  auto read = [&]() -> std::expected<void, sqlite::Error> {
+    if (product) return connection.visit_rows(product_sql, {date_from, date_to, period, *product}, read_funnel_sum, add);
+    auto kept = db::schema::has_table(connection, "analytics_day_sums");
+    if (!kept) return std::unexpected(kept.error());
+    if (*kept) return connection.visit_rows(kept_sql, {date_from, date_to, period}, read_funnel_sum, add);
+    return connection.visit_rows(rows_sql(), {date_from, date_to, period}, read_funnel_sum, add);
+  }();
   if (!read) return std::unexpected(read.error());
   return days;
 }

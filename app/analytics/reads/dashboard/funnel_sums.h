@@ -2,7 +2,9 @@
 // The sales funnel of a period from the funnel rows (`analytics`, each business day as it stood at
 // its latest fetch, analytics_values.h): the counts per business day of one funnel period
 // ("selected" for the asked period, "past" for the marketplace's comparison period) of every
-// product, or of one, and the totals with their conversions.
+// product, or of one, and the totals with their conversions. Every product's come from the sums
+// kept of the rows (app/db/schema/funnel_sums_tables.h), or from the rows where a vault has none
+// yet; one product's from its rows.
 //
 // Runs on a connection whose lock the caller holds.
 

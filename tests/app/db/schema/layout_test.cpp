@@ -260,8 +260,8 @@ TEST(BaseLayout, KeysOfTheirOwnKind) {
   EXPECT_EQ(rows(**database,
                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
                  "AND instr(sql, 'PRIMARY KEY AUTOINCREMENT') = 0 ORDER BY name"),
-            (std::vector<std::string>{"analytics_day_keys", "analytics_fetch_days", "event_campaigns", "event_skus",
-                                      "known_skus", "metric_day_sums", "metric_month_sums", "metric_sums_state",
+            (std::vector<std::string>{"analytics_day_keys", "analytics_day_sums", "analytics_fetch_days",
+                                      "event_campaigns", "event_skus", "known_skus", "metric_day_sums", "metric_month_sums", "metric_sums_state",
                                       "metrics_help", "report_sales_days", "report_sales_owed_days",
                                       "stock_size_day_rows", "supplies", "weighted_day_sums",
                                       "weighted_month_sums"}));

@@ -1,7 +1,8 @@
-// The row counts kept by triggers: after inserts, upserts, deletes and moves of the two tables'
-// rows, and counted from the rows at the open that finds them missing, they equal what a grouping
-// of the rows gives (the keys of a business day each once, however many fetches hold it); a table
-// emptied at once takes its counts with it.
+// The row counts kept by triggers, and the funnel's sums with them: after inserts, upserts, deletes
+// and moves of the two tables' rows, and counted from the rows at the open that finds them missing,
+// they equal what a grouping of the rows gives (the keys of a business day each once, however many
+// fetches hold it; the sums of each key's value at its latest fetch); a table emptied at once takes
+// its counts with it.
 
 #include "app/db/schema/row_counts_tables.h"
 
@@ -25,6 +26,10 @@ std::vector<std::string> kept(Database& database) {
   for (const std::string& row : rows(database, "SELECT 'keys', business_date, keys FROM analytics_day_keys ORDER BY 2")) {
     found.push_back(row);
   }
+  for (const std::string& row : rows(database, "SELECT 'sums', period, business_date, metric, keys, total "
+                                               "FROM analytics_day_sums ORDER BY 2, 3, 4")) {
+    found.push_back(row);
+  }
   return found;
 }
 
@@ -37,6 +42,12 @@ std::vector<std::string> grouped(Database& database) {
                                                "nm_id, period, metric FROM analytics) GROUP BY 1, 2 ORDER BY 2")) {
     found.push_back(row);
   }
+  for (const std::string& row : rows(database, "SELECT 'sums', a.period, a.business_date, a.metric, count(*), sum(a.value) "
+                                               "FROM analytics a WHERE a.date = (SELECT max(date) FROM analytics l "
+                                               "WHERE l.business_date = a.business_date AND l.nm_id = a.nm_id "
+                                               "AND l.period = a.period AND l.metric = a.metric) GROUP BY 2, 3, 4 ORDER BY 2, 3, 4")) {
+    found.push_back(row);
+  }
   return found;
 }
 
@@ -47,7 +58,8 @@ void run(Database& database, std::string_view sql) {
 
 // Writes of every kind: a business day fetched twice with a key in both fetches and one in the
 // later only, upserts of stored keys, deletions of a fetch and of one of two fetches' key, a row
-// moved to another day.
+// moved to another day; then an earlier fetch's value changed under a later one, the later one
+// deleted, and a key moved to a later fetch day and to another period.
 constexpr std::string_view writes[] = {
     "INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id) VALUES ('2024-03-01', 1, 1, 1), "
     "('2024-03-01', 1, 1, 2), ('2024-03-02', 2, 1, 1)",
@@ -64,6 +76,16 @@ constexpr std::string_view writes[] = {
     "UPDATE analytics SET business_date = '2024-03-05' WHERE metric = 'CartCount'",
     "UPDATE stocks_sizes_offices SET date = '2024-03-03' WHERE office_id = 2",
     "DELETE FROM stocks_sizes_offices WHERE date = '2024-03-02'",
+    "INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
+    "('2024-03-01', '2024-03-01', 1, 'selected', 'OpenCount', 4), ('2024-03-03', '2024-03-01', 2, 'selected', 'OpenCount', 6), "
+    "('2024-03-01', '2024-03-01', 2, 'selected', 'OpenCount', 7)",
+    "INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
+    "('2024-03-01', '2024-03-01', 1, 'selected', 'OpenCount', 5), ('2024-03-03', '2024-03-01', 2, 'selected', 'OpenCount', 8) "
+    "ON CONFLICT (date, business_date, nm_id, period, metric) DO UPDATE SET value = excluded.value",
+    "DELETE FROM analytics WHERE date = '2024-03-02' AND metric = 'OpenCount'",
+    "UPDATE analytics SET date = '2024-03-04' WHERE nm_id = 2 AND date = '2024-03-01'",
+    "UPDATE analytics SET period = 'past' WHERE nm_id = 2 AND date = '2024-03-03'",
+    "DELETE FROM analytics WHERE nm_id = 2",
 };
 
 TEST(RowCounts, TheTriggersKeepWhatAGroupingOfTheRowsGives) {
@@ -83,8 +105,10 @@ TEST(RowCounts, AnOpenThatFindsThemMissingCountsTheRows) {
   ASSERT_TRUE(database);
   run(*database,
       "DROP TABLE stock_size_day_rows; DROP TABLE analytics_fetch_days; DROP TABLE analytics_day_keys; "
+      "DROP TABLE analytics_day_sums; "
       "DROP TRIGGER stock_size_rows_added; DROP TRIGGER stock_size_rows_removed; DROP TRIGGER stock_size_rows_moved; "
-      "DROP TRIGGER analytics_rows_added; DROP TRIGGER analytics_rows_removed; DROP TRIGGER analytics_rows_moved;");
+      "DROP TRIGGER analytics_rows_added; DROP TRIGGER analytics_rows_removed; DROP TRIGGER analytics_rows_moved; "
+      "DROP TRIGGER analytics_sums_added; DROP TRIGGER analytics_sums_removed; DROP TRIGGER analytics_sums_changed;");
   for (std::string_view write : {writes[0], writes[2]}) run(*database, write);
   database.reset();
   database = open_or_fail(path);
@@ -92,6 +116,27 @@ TEST(RowCounts, AnOpenThatFindsThemMissingCountsTheRows) {
   EXPECT_EQ(kept(*database), grouped(*database));
   EXPECT_EQ(integer(*database, "SELECT keys FROM analytics_day_keys WHERE business_date = '2024-03-01'"), 3);
   run(*database, writes[4]);
+  EXPECT_EQ(kept(*database), grouped(*database));
+}
+
+// A vault of the version before the funnel's sums: its counts stand, the sums are made from its rows.
+TEST(RowCounts, AnOpenThatFindsTheFunnelsSumsMissingSumsTheRows) {
+  TempFolder folder;
+  const auto path = folder.path() / "primary.db";
+  auto database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  run(*database,
+      "DROP TABLE analytics_day_sums; DROP TRIGGER analytics_sums_added; DROP TRIGGER analytics_sums_removed; "
+      "DROP TRIGGER analytics_sums_changed;");
+  for (std::string_view write : {writes[2], writes[3], writes[4], writes[9]}) run(*database, write);
+  database.reset();
+  database = open_or_fail(path);
+  ASSERT_TRUE(database);
+  EXPECT_EQ(kept(*database), grouped(*database));
+  EXPECT_EQ(text(*database, "SELECT group_concat(keys || ' ' || total, ', ') FROM analytics_day_sums "
+                            "WHERE period = 'selected' AND metric = 'OpenCount'"),
+            "2 15.0");
+  run(*database, writes[11]);
   EXPECT_EQ(kept(*database), grouped(*database));
 }
 
