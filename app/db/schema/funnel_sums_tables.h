@@ -19,7 +19,7 @@
 
 namespace quillon::db::schema {
 
-// Creates the table and sums the rows.
+// Creates the table and sums the rows, by the fetch days of the row counts made before it.
 extern const std::string_view funnel_sums_tables;
 
 // The triggers' names and the statements that create them.
