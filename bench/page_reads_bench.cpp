@@ -37,15 +37,22 @@ constexpr double goal_bytes = 1024.0 * 1024.0;
 constexpr double slow_round_ms = 2000;
 constexpr int rounds = 3;
 
-// The days the pages name, from the vault's last day, which stands for their yesterday.
+// The days the pages name, from the vault's last day, which stands for their yesterday, and the
+// product a filter by one product chooses.
 struct Days {
   time::CalendarDay last;
+  std::int64_t product = 0;
 
   std::string before(int days) const { return time::format_day(last - std::chrono::days{days}); }
   std::string today() const { return before(-1); }
   // "dateFrom" and "dateTo" from `days` before the last day to the last day.
   std::string span(int days) const {
     return fmt::format(R"("dateFrom":"{}","dateTo":"{}")", before(days), before(0));
+  }
+  // The dashboard's period of `days` before the last day, of every product or of the one.
+  std::string dashboard(int days, bool one_product = false) const {
+    return one_product ? fmt::format(R"({{{},"skuId":{}}})", span(days), product)
+                       : fmt::format(R"({{{},"skuId":null}})", span(days));
   }
   // The calendar quarter or year of today, as the finance page asks for it.
   std::string quarter() const {
@@ -161,6 +168,14 @@ const std::vector<PageCall>& page_calls() {
       {"dashboard", "get_geo_hierarchy",
        [](const Days& d) { return fmt::format(R"({{{},"skuId":null,"level":"country","parent":null}})", d.span(29)); }},
       {"dashboard", "compute_factor_analysis", [](const Days& d) { return fmt::format("{{{}}}", d.weeks()); }},
+      // The period changed to 7 days, the funnel's chart to a year, and one product chosen.
+      {"dashboard", "get_dashboard_totals", [](const Days& d) { return d.dashboard(6); }, "7 days"},
+      {"dashboard", "get_dashboard_comparison", [](const Days& d) { return d.dashboard(6); }, "7 days"},
+      {"dashboard", "get_dashboard_conversions", [](const Days& d) { return d.dashboard(364); }, "year"},
+      {"dashboard", "get_dashboard_totals", [](const Days& d) { return d.dashboard(0, true); }, "one product"},
+      {"dashboard", "get_dashboard_comparison", [](const Days& d) { return d.dashboard(0, true); }, "one product"},
+      {"dashboard", "get_dashboard_conversions", [](const Days& d) { return d.dashboard(28, true); }, "one product"},
+      {"dashboard", "get_dashboard_conversions", [](const Days& d) { return d.dashboard(364, true); }, "one product, year"},
       {"monitoring", "get_reputation_overview", none},
       {"monitoring", "get_reviews_summary", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
       {"monitoring", "get_product_health", [](const Days& d) { return fmt::format("{{{}}}", d.reputation_span()); }},
@@ -273,6 +288,9 @@ Run& run() {
     (void)vault.database()->with_connection([](sqlite::Connection& connection) -> std::expected<void, sqlite::Error> {
       const auto last = connection.query_one("SELECT max(date) FROM stocks_products", {}, sqlite::first_column<std::string>);
       made.days.last = time::parse_day(last.value_or("")).value_or(time::CalendarDay{});
+      const auto product = connection.query_one("SELECT min(nm_id) FROM analytics WHERE nm_id > 0", {},
+                                                sqlite::first_column<std::int64_t>);
+      made.days.product = product.value_or(0);
       return {};
     });
     return true;
