@@ -103,9 +103,11 @@ std::string label_of(const PageCall& call) {
 
 std::string none(const Days&) { return "{}"; }
 
-std::string metric_query(const Days& days, std::string_view search = "") {
+// The data page's query of the last 30 days, or of the 365 days it opens on in a vault of a year (every
+// stored day).
+std::string metric_query(const Days& days, std::string_view search = "", int span = 29) {
   return fmt::format(R"({{{},"search":"{}","filters":[],"sort":[{{"column":"date","direction":"desc"}}]}})",
-                     days.span(29), search);
+                     days.span(span), search);
 }
 
 // The data page's first page of one of its other tables, and its count.
@@ -224,6 +226,14 @@ const std::vector<PageCall>& page_calls() {
        [](const Days& d) {
          return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", metric_query(d));
        }},
+      {"data", "count_metric_rows",
+       [](const Days& d) { return fmt::format(R"({{"query":{}}})", metric_query(d, "Футболка", 364)); }, "year"},
+      {"data", "get_metric_rows_page",
+       [](const Days& d) {
+         return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})",
+                            metric_query(d, "Футболка", 364));
+       },
+       "year"},
       {"actions", "get_campaign_ids",
        [](const Days& d) { return fmt::format(R"({{"dateFrom":"{}","dateTo":"{}"}})", d.before(89), d.today()); }},
       {"finances", "dds_get_overview", [](const Days& d) { return fmt::format("{{{}}}", d.quarter()); }},

@@ -12,9 +12,10 @@ export interface WindowedTableProps<Row extends object> {
   head: JSX.Element;
   /** One row's cells, drawn again when the row at its place changes. */
   cells: (row: Row) => JSX.Element;
-  /** The table's own class, and each drawn row's. */
+  /** The table's own class, each drawn row's (by its row), and the title of every row. */
   class?: string;
-  rowClass?: string;
+  rowClass?: (row: Row) => string | undefined;
+  rowTitle?: string;
   /** A click on a drawn row. */
   onRowClick?: (row: Row) => void;
 }
@@ -51,7 +52,8 @@ export default function WindowedTable<Row extends object>(props: WindowedTablePr
               <Show when={props.rows[item.index]} keyed>
                 {(row) => (
                   <tr
-                    class={props.rowClass}
+                    class={props.rowClass?.(row)}
+                    title={props.rowTitle}
                     data-index={item.index}
                     ref={(element) => queueMicrotask(() => view.measureElement(element))}
                     onClick={() => props.onRowClick?.(row)}

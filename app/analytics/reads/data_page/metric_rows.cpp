@@ -8,12 +8,14 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 
 #include <fmt/format.h>
 
 #include "app/analytics/reads/data_page/number_text.h"
 #include "app/analytics/reads/data_page/period_steps.h"
 #include "app/analytics/store/metric_sums/sums_reads.h"
+#include "app/analytics/store/normalized_metrics.h"
 #include "core/json/json.h"
 #include "core/json/record.h"
 #include "core/text/unicode_case.h"
@@ -143,32 +145,45 @@ std::expected<std::string, sqlite::Error> where_of(sqlite::Connection& connectio
 
 
 
-// The names each product of the period takes in the period: the products from the kept sums, each
-// product's names stepped through the (product_id, product_name) index, each name kept when a row
-// of the period has it (found through the (product_id, date) index), so that the year's rows are
-// never read whole.
-// The names that the products of the period's sums `products` take in the period.
-std::expected<std::vector<ProductName>, sqlite::Error> product_names_in(sqlite::Connection& connection,
-                                                                        std::string_view date_from,
-                                                                        std::string_view date_to,
-                                                                        const ProductMetricSums& products) {
-  std::vector<std::int64_t> ids;
-  for (const ProductMetricCell& cell : products.cells) {
-    if (ids.empty() || ids.back() != cell.product_id) ids.push_back(cell.product_id);
-  }
-  const std::string listed = json_list(ids);
+// Whether every stored row lies in the period (the page's period opens on the stored days): then
+// every name a product takes is one of the period's, and the rows of a name are counted from the
+// (product_id, product_name) index alone, without reading their days.
+std::expected<bool, sqlite::Error> holds_every_row(sqlite::Connection& connection, std::string_view date_from,
+                                                   std::string_view date_to) {
+  auto range = get_metrics_date_range(connection);
+  if (!range) return std::unexpected(range.error());
+  return !range->min.empty() && range->min >= date_from && range->max <= date_to;
+}
+
+// The names each product takes in the period: the products that have rows, and each product's
+// names, stepped through the (product_id, product_name) index; each name kept when a row of the
+// period has it (found through the (product_id, date) index) unless the period holds every row, so
+// that the year's rows are never read whole.
+std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqlite::Connection& connection,
+                                                                         std::string_view date_from,
+                                                                         std::string_view date_to) {
+  auto every_row = holds_every_row(connection, date_from, date_to);
+  if (!every_row) return std::unexpected(every_row.error());
+  const std::array<sqlite::Param, 2> period = {date_from, date_to};
   return connection.query_rows(
-      "WITH RECURSIVE names(product_id, name) AS ("
-      " SELECT p.value, (SELECT min(product_name) FROM normalized_metrics WHERE product_id = p.value)"
-      " FROM json_each(?3) p"
-      " UNION ALL"
-      " SELECT n.product_id, (SELECT min(product_name) FROM normalized_metrics"
-      "  WHERE product_id = n.product_id AND product_name > n.name)"
-      " FROM names n WHERE n.name IS NOT NULL)"
-      " SELECT product_id, name FROM names n WHERE name IS NOT NULL AND EXISTS ("
-      "  SELECT 1 FROM normalized_metrics m INDEXED BY idx_nm_product_day"
-      "  WHERE m.product_id = n.product_id AND m.date >= ?1 AND m.date <= ?2 AND m.product_name = n.name)",
-      {date_from, date_to, std::string_view(listed)},
+      fmt::format(
+          "WITH RECURSIVE products(id) AS ("
+          " SELECT min(product_id) FROM normalized_metrics"
+          " UNION ALL"
+          " SELECT (SELECT min(product_id) FROM normalized_metrics WHERE product_id > p.id) FROM products p"
+          " WHERE p.id IS NOT NULL),"
+          " names(product_id, name) AS ("
+          " SELECT p.id, (SELECT min(product_name) FROM normalized_metrics WHERE product_id = p.id)"
+          " FROM products p WHERE p.id IS NOT NULL"
+          " UNION ALL"
+          " SELECT n.product_id, (SELECT min(product_name) FROM normalized_metrics"
+          "  WHERE product_id = n.product_id AND product_name > n.name)"
+          " FROM names n WHERE n.name IS NOT NULL)"
+          " SELECT product_id, name FROM names n WHERE name IS NOT NULL{}",
+          *every_row ? ""
+                     : " AND EXISTS (SELECT 1 FROM normalized_metrics m INDEXED BY idx_nm_product_day"
+                       "  WHERE m.product_id = n.product_id AND m.date >= ?1 AND m.date <= ?2 AND m.product_name = n.name)"),
+      std::span<const sqlite::Param>(period).first(*every_row ? 0 : 2),
       [](const sqlite::Row& row) -> std::expected<ProductName, sqlite::Error> {
         auto product = row.get<std::int64_t>(0);
         if (!product) return std::unexpected(product.error());
@@ -176,14 +191,6 @@ std::expected<std::vector<ProductName>, sqlite::Error> product_names_in(sqlite::
         if (!name) return std::unexpected(name.error());
         return ProductName{*product, std::move(*name)};
       });
-}
-
-std::expected<std::vector<ProductName>, sqlite::Error> period_product_names(sqlite::Connection& connection,
-                                                                         std::string_view date_from,
-                                                                         std::string_view date_to) {
-  auto products = sum_metrics_by_product(connection, date_from, date_to);
-  if (!products) return std::unexpected(products.error());
-  return product_names_in(connection, date_from, date_to, *products);
 }
 
 }  // namespace
@@ -372,15 +379,36 @@ std::expected<std::vector<NormalizedMetricRow>, sqlite::Error> read_metric_rows_
 }
 
 
+// The rows of `product` in the period that take one of `names`, but those of `metrics` (counted
+// whole): through the product's days, or, in a period that holds `every_row`, through the names'
+// index, which alone answers where no metric is left out.
+std::expected<std::int64_t, sqlite::Error> count_named(sqlite::Connection& connection, const DataRowsQuery& query,
+                                                       bool every_row, std::int64_t product,
+                                                       const std::vector<std::string>& names,
+                                                       const std::vector<std::string>& metrics) {
+  const std::string sql = fmt::format(
+      "SELECT count(*) FROM normalized_metrics INDEXED BY {} WHERE product_id = ?1{} "
+      "AND product_name IN (SELECT value FROM json_each(?4)){}",
+      every_row ? "idx_nm_product_name" : "idx_nm_product_day", every_row ? "" : " AND date >= ?2 AND date <= ?3",
+      metrics.empty() ? "" : " AND metric NOT IN (SELECT value FROM json_each(?5))");
+  const std::string named = json_list(names);
+  const std::string left_out = json_list(metrics);
+  const std::array<sqlite::Param, 5> params = {product, query.date_from, query.date_to, named, left_out};
+  return connection.query_one(sql, std::span<const sqlite::Param>(params).first(metrics.empty() ? 4 : 5),
+                              sqlite::first_column<std::int64_t>);
+}
+
 // The rows the search alone lets through, from the kept sums of each product and metric: a cell
 // counts whole where its metric holds the text, or its product's id or every name it takes in the
-// period; a product of which only some names hold it has its rows of those names counted through
-// the product's index (one renamed in the period, a handful).
+// period; a product of which only some names hold it (one renamed, say) has its rows of those names
+// counted through its index.
 std::expected<std::int64_t, sqlite::Error> count_searched(sqlite::Connection& connection, const DataRowsQuery& query) {
   const std::string needle = text::full_lower_case(query.search);
   auto cells = sum_metrics_by_product(connection, query.date_from, query.date_to);
   if (!cells) return std::unexpected(cells.error());
-  auto names = product_names_in(connection, query.date_from, query.date_to, *cells);
+  auto every_row = holds_every_row(connection, query.date_from, query.date_to);
+  if (!every_row) return std::unexpected(every_row.error());
+  auto names = period_product_names(connection, query.date_from, query.date_to);
   if (!names) return std::unexpected(names.error());
   std::map<std::int64_t, std::pair<std::vector<std::string>, bool>> products;  // the names that hold it; all do
   for (const ProductName& name : *names) {
@@ -407,12 +435,7 @@ std::expected<std::int64_t, sqlite::Error> count_searched(sqlite::Connection& co
     }
   }
   for (std::int64_t product : partly) {
-    auto of_names = connection.query_one(
-        "SELECT count(*) FROM normalized_metrics INDEXED BY idx_nm_product_day WHERE product_id = ?1 AND date >= ?2 "
-        "AND date <= ?3 AND product_name IN (SELECT value FROM json_each(?4)) "
-        "AND metric NOT IN (SELECT value FROM json_each(?5))",
-        {product, query.date_from, query.date_to, json_list(products.at(product).first), json_list(held_metrics)},
-        sqlite::first_column<std::int64_t>);
+    auto of_names = count_named(connection, query, *every_row, product, products.at(product).first, held_metrics);
     if (!of_names) return std::unexpected(of_names.error());
     shown += *of_names;
   }

@@ -1,5 +1,6 @@
 // The data page's browser of the metric rows through the command table: pages by key in every
-// direction of a multi-key sort, the search and the value filters, the counts and a column's
+// direction of a multi-key sort, the search and the value filters, the counts (of the search over
+// periods that hold every stored day or some of them, beside the rows' own answer) and a column's
 // values, the texts numbers take, and the queries refused.
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/analytics/reads/data_page/number_text.h"
+#include "core/text/unicode_case.h"
 #include "tests/app/analytics/commands/dashboard_rows.h"
 
 namespace quillon::analytics::test {
@@ -147,6 +149,55 @@ TEST_P(DataRowsTest, TheSearchAndTheFiltersNarrowTheRowsAndTheirCount) {
     EXPECT_EQ(walk(extra + sort, 2), expected) << extra;
     EXPECT_EQ(counted(extra), fmt::format(R"({{"loaded":8,"shown":{}}})", expected.size())) << extra;
   }
+}
+
+// The rows the search lets through, as the rows themselves tell: in the period, a name or metric
+// that holds the text in full lower case, or the product id's text; by date descending, then as
+// the table lists its rows.
+std::vector<std::string> searched_rows(db::Database& database, std::string_view from, std::string_view to,
+                                       std::string_view search) {
+  const std::string needle = text::full_lower_case(search);
+  auto rows = database.with_connection([&](sqlite::Connection& connection) {
+    return connection.query_rows(
+        "SELECT date || '/' || product_id || '/' || metric FROM normalized_metrics WHERE date >= ?1 AND date <= ?2 "
+        "AND (folded_contains(product_name, ?3) OR folded_contains(metric, ?3) OR instr(CAST(product_id AS TEXT), ?3) > 0) "
+        "ORDER BY date DESC, product_id, metric",
+        {from, to, needle}, sqlite::first_column<std::string>);
+  });
+  EXPECT_TRUE(rows) << rows.error().message;
+  return rows.value_or(std::vector<std::string>{});
+}
+
+TEST_P(DataRowsTest, TheSearchListsAndCountsThePeriodsRowsWhetherOrNotItHoldsEveryDay) {
+  // A fourth day on which the product renamed on the second day takes that name again.
+  fill("('2024-03-04', 12, 'КРУЖКА большая', 'заказы_шт', 5, 'шт', 'api'), "
+       "('2024-03-04', 123, 'Mug', 'заказы_шт', 7, 'шт', 'api')",
+       columns);
+  const auto query = [](std::string_view from, std::string_view to, std::string_view search) {
+    return fmt::format(R"({{"dateFrom":"{}","dateTo":"{}","search":"{}","sort":[{{"column":"date","direction":"desc"}}]}})",
+                       from, to, search);
+  };
+  const std::vector<std::pair<std::string, std::string>> periods = {
+      {"2024-03-01", "2024-03-04"}, {"2024-02-01", "2024-04-30"}, {"2024-03-01", "2024-03-03"},
+      {"2024-03-02", "2024-03-03"}, {"2024-03-01", "2024-03-01"}, {"2024-03-04", "2024-03-04"}};
+  for (const auto& [from, to] : periods) {
+    for (std::string_view search : {"большая", "КРУЖ", "mug", "23", "заказы", "drr", "нет такого"}) {
+      const std::vector<std::string> expected = searched_rows(db(), from, to, search);
+      const std::string page = ok("get_metric_rows_page",
+                                  fmt::format(R"({{"query":{},"fromEnd":false,"limit":50}})", query(from, to, search)));
+      EXPECT_EQ(keys(page), expected) << from << ".." << to << " " << search;
+      const json::Value counts = answer("count_metric_rows", fmt::format(R"({{"query":{}}})", query(from, to, search)));
+      EXPECT_EQ(text_of(member(counts, "shown")), std::to_string(expected.size())) << from << ".." << to << " " << search;
+    }
+  }
+  // The renamed product's rows under its second name, on the days of the period only.
+  EXPECT_EQ(searched_rows(db(), "2024-03-02", "2024-03-03", "большая"), std::vector<std::string>{"2024-03-02/12/выкупы_руб"});
+  const auto names = [&](std::string_view from, std::string_view to) {
+    return ok("get_metric_column_values", fmt::format(R"({{"dateFrom":"{}","dateTo":"{}","column":"product_name"}})", from, to));
+  };
+  EXPECT_EQ(names("2024-03-01", "2024-03-04"), R"({"values":["","Mug","КРУЖКА большая","Кружка"],"complete":true})");
+  EXPECT_EQ(names("2024-03-03", "2024-03-04"), R"({"values":["Mug","КРУЖКА большая","Кружка"],"complete":true})");
+  EXPECT_EQ(names("2024-03-04", "2024-03-04"), R"({"values":["Mug","КРУЖКА большая"],"complete":true})");
 }
 
 TEST_P(DataRowsTest, AColumnsValuesAreItsDistinctTexts) {

@@ -1,7 +1,8 @@
-// The tab "Склад": five stock cards, the supply-planning table with its explanations, the
-// distribution over warehouses and sizes, and the one-request live refresh of that distribution.
+// The tab "Склад": five stock cards, the supply-planning table with its explanations (drawn a
+// window of rows at a time), the distribution over warehouses and sizes, and the one-request live refresh of that distribution.
 import { createMemo, For, Show } from "solid-js";
 import { get_warehouse_distribution_live } from "../../../api/commands";
+import WindowedTable from "../../../shared/WindowedTable";
 import { useDashboard } from "../context";
 import StatCard from "../StatCard";
 import HelpPopover from "../kpi/HelpPopover";
@@ -115,16 +116,23 @@ export default function StockTab() {
   );
 }
 
+// A thousand products' rows are drawn a window at a time.
 function PlanningTable(props: { rows: StockRow[]; report: StockDistribution | null }) {
   const { state } = useDashboard();
   const [sort, setSort] = state.tabs.stock.sort;
   const [expanded, setExpanded] = state.tabs.stock.expanded;
   const rows = createMemo(() => sortedRows(props.rows, sort(), (row, key) => row[key]));
   const expandedRow = () => props.rows.find((row) => row.nm_id === expanded());
+  const open = (row: StockRow) => expanded() === row.nm_id;
   return (
     <>
-      <table class={styles.table}>
-        <thead>
+      <WindowedTable
+        class={styles.table}
+        rows={rows()}
+        rowClass={(row) => (open(row) ? styles.selected : undefined)}
+        rowTitle="Клик — показать «где лежит» (склад × размер) под таблицей"
+        onRowClick={(row) => setExpanded(open(row) ? null : row.nm_id)}
+        head={
           <tr>
             <th title="Раскрыть: где лежит (склад × размер)" />
             <For each={STOCK_COLUMNS}>
@@ -133,51 +141,46 @@ function PlanningTable(props: { rows: StockRow[]; report: StockDistribution | nu
               )}
             </For>
           </tr>
-        </thead>
-        <tbody>
-          <For each={rows()}>
-            {(row) => {
-              const status = () => stockStatus(row, state.planning().safetyDays);
-              const buyout = () => buyoutCell(row.buyout_rate_30d);
-              const cells = () => stockCells(row);
-              const open = () => expanded() === row.nm_id;
-              return (
-                <tr
-                  class={open() ? styles.selected : undefined}
-                  title="Клик — показать «где лежит» (склад × размер) под таблицей"
-                  onClick={() => setExpanded(open() ? null : row.nm_id)}
-                >
-                  <td style={{ transform: open() ? "rotate(90deg)" : undefined }}>▶</td>
-                  <td title={status().title} style={{ color: status().color }}>
-                    {status().icon}
-                  </td>
-                  <td>{row.nm_id}</td>
-                  <td class={styles.textCell} title={row.product_name || "—"}>
-                    {row.product_name || "—"}
-                  </td>
-                  <td>{cells().stock}</td>
-                  <td>{cells().ordersPerDay}</td>
-                  <td title={buyout().title} style={{ color: buyout().color }}>
-                    {buyout().label}
-                  </td>
-                  <td>{cells().daysLeft}</td>
-                  <td>{cells().daysTillOrder}</td>
-                  <td
-                    title={row.orders_per_day > 0 ? supplyExplanation(row, state.planning().leadTimeDays, state.planning().horizonDays) : undefined}
-                    style={{ "font-weight": row.orders_per_day > 0 && row.supply_plan > 0 ? "bold" : undefined }}
-                  >
-                    {cells().supplyPlan}
-                    {row.orders_per_day > 0 ? " ⓘ" : ""}
-                  </td>
-                </tr>
-              );
-            }}
-          </For>
-        </tbody>
-      </table>
+        }
+        cells={(row) => <PlanningCells row={row} open={open(row)} />}
+      />
       <Show when={expandedRow()}>
         {(row) => <ProductStockMatrix nmId={row().nm_id} name={row().product_name || String(row().nm_id)} report={props.report} />}
       </Show>
+    </>
+  );
+}
+
+function PlanningCells(props: { row: StockRow; open: boolean }) {
+  const { state } = useDashboard();
+  const row = props.row;
+  const status = () => stockStatus(row, state.planning().safetyDays);
+  const buyout = buyoutCell(row.buyout_rate_30d);
+  const cells = stockCells(row);
+  return (
+    <>
+      <td style={{ transform: props.open ? "rotate(90deg)" : undefined }}>▶</td>
+      <td title={status().title} style={{ color: status().color }}>
+        {status().icon}
+      </td>
+      <td>{row.nm_id}</td>
+      <td class={styles.textCell} title={row.product_name || "—"}>
+        {row.product_name || "—"}
+      </td>
+      <td>{cells.stock}</td>
+      <td>{cells.ordersPerDay}</td>
+      <td title={buyout.title} style={{ color: buyout.color }}>
+        {buyout.label}
+      </td>
+      <td>{cells.daysLeft}</td>
+      <td>{cells.daysTillOrder}</td>
+      <td
+        title={row.orders_per_day > 0 ? supplyExplanation(row, state.planning().leadTimeDays, state.planning().horizonDays) : undefined}
+        style={{ "font-weight": row.orders_per_day > 0 && row.supply_plan > 0 ? "bold" : undefined }}
+      >
+        {cells.supplyPlan}
+        {row.orders_per_day > 0 ? " ⓘ" : ""}
+      </td>
     </>
   );
 }

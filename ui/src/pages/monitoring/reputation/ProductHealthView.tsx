@@ -153,7 +153,7 @@ export default function ProductHealthView(props: ProductHealthViewProps) {
           >
             <WindowedTable
               class={list.dataTable}
-              rowClass={styles.healthRow}
+              rowClass={() => styles.healthRow}
               rows={products()}
               onRowClick={(product) => props.onOpenProduct(product.nm_id, product.product_name)}
               head={

@@ -1,7 +1,10 @@
-// The stock tab over the fake shell: no data, the planning table, the views and the live refresh.
+// The stock tab over the fake shell: no data, the planning table (a thousand products' drawn a
+// window at a time), the views and the live refresh.
 import { cleanup, fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { refreshErrorText } from "../../../../src/pages/dashboard/stock/distribution";
+import { ROW_ESTIMATE } from "../../../../src/shared/WindowedTable";
+import { WINDOWED_TABLE_HEIGHT } from "../../../setup/windowed_tables";
 import { FakeShell, settle } from "../../../support/fake_shell";
 import { awayAndBack, emptyDashboard, openTab } from "../open_tab";
 import { answerStockCells, report, stockRow } from "./fixtures";
@@ -41,6 +44,44 @@ describe("the stock tab", () => {
     expect(skus).toEqual(["111", "222"]);
     fireEvent.click(screen.getByText(/^SKU/));
     expect(screen.getAllByRole("row").slice(1, 3).map((row) => row.children[2].textContent)).toEqual(["222", "111"]);
+  });
+
+  it("draws a window of a thousand products' rows with their figures, the rows further down when scrolled, sorted and expanded", async () => {
+    const rows = Array.from({ length: 1000 }, (_, i) =>
+      stockRow({ nm_id: 1000 + i, product_name: `Товар ${i}`, stock_count: 7 + i, orders_per_day: i % 2 ? 2.25 : 0, days_till_order: i }),
+    );
+    shell.answer("get_stocks_products", rows);
+    await openTab(shell, "Склад");
+    const drawn = () => [...document.querySelectorAll<HTMLTableRowElement>("tbody tr[data-index]")];
+    const texts = (row: HTMLTableRowElement) => [...row.cells].map((cell) => cell.textContent);
+    const names = () => drawn().map((row) => row.cells[3].textContent);
+    const inView = Math.ceil(WINDOWED_TABLE_HEIGHT / ROW_ESTIMATE);
+    expect(drawn().length).toBeGreaterThanOrEqual(inView);
+    expect(drawn().length).toBeLessThan(2 * inView);
+    expect(texts(drawn()[0])).toEqual(["▶", "⚪", "1000", "Товар 0", "7", "—", "75%", "∞", "—", "—"]);
+    expect(texts(drawn()[1])).toEqual(["▶", "🟡", "1001", "Товар 1", "8", "2,3", "75%", "13", "1", "50 ⓘ"]);
+    expect(drawn()[1].cells[9].title).toContain("шт к заказу");
+    expect(drawn()[1].title).toBe("Клик — показать «где лежит» (склад × размер) под таблицей");
+    expect(screen.getByRole("group", { name: /^Товаров на складе: 1\s000 SKU$/ })).toBeTruthy();
+
+    const scroller = document.querySelector<HTMLElement>("[data-windowed-table]")!;
+    scroller.scrollTop = 900 * ROW_ESTIMATE;
+    fireEvent.scroll(scroller);
+    await waitFor(() => expect(names()).toContain("Товар 900"));
+    expect(names()).not.toContain("Товар 0");
+    const drawnOf = (name: string) => drawn().find((row) => row.cells[3].textContent === name)!;
+    fireEvent.click(drawnOf("Товар 901"));
+    expect(await screen.findByText("Нет детализации по складам/размерам для этого товара в снапшоте.")).toBeTruthy();
+    expect(shell.callsOf("get_stock_cells")).toEqual([{ nmId: 1901, officeName: null }]);
+    expect(drawnOf("Товар 901").className).toBeTruthy();
+    expect(drawnOf("Товар 900").className).toBe("");
+
+    scroller.scrollTop = 0;
+    fireEvent.scroll(scroller);
+    fireEvent.click(screen.getByText(/^SKU/));
+    fireEvent.click(screen.getByText(/^SKU/));
+    await waitFor(() => expect(drawn()[0].cells[2].textContent).toBe("1999"));
+    expect(drawn()[1].cells[2].textContent).toBe("1998");
   });
 
   // The last 30 days' orders as the patterns tab reads them: on no product in stock, or none at all.
