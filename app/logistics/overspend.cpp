@@ -239,7 +239,7 @@ std::vector<Row> by_orders(std::vector<Row> rows, Key key) {
 }  // namespace
 
 std::expected<double, RejectedFee> LogisticsBaseline::tariff_delivery_cost(const LogisticsDelivery& delivery) const {
-  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{std::string(delivery.srid), delivery.delivery_rub});
+  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{delivery.delivery_rub});
   return delivery.delivery_rub;
 }
 

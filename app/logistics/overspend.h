@@ -45,9 +45,8 @@ struct ZonalFallback {
 };
 using BaselineSource = std::variant<Empirical, ZonalFallback>;
 
-// A fee that cannot be used: the delivery's srid and the value refused.
+// A fee that cannot be used: the value refused.
 struct RejectedFee {
-  std::string srid;
   double value = 0;
 };
 
