@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -155,13 +157,50 @@ constexpr double zone_fee_rub = 75.0;
 
 bool usable_fee(double fee) { return std::isfinite(fee) && fee >= 0; }
 
-// The routes of deliveries, each warehouse name and destination text resolved once per computation.
+// Where a delivery's two texts lie in memory, none for no destination. A read's texts are kept once
+// (LogisticsDeliveries), so its deliveries name few such places, and equal places hold equal texts.
+struct TextPlaces {
+  std::string_view office_name;
+  const char* destination = nullptr;
+  std::size_t destination_size = 0;
+  bool has_destination = false;
+
+  explicit TextPlaces(const LogisticsDelivery& delivery) : office_name(delivery.office_name) {
+    if (!delivery.destination_district) return;
+    destination = delivery.destination_district->data();
+    destination_size = delivery.destination_district->size();
+    has_destination = true;
+  }
+  bool operator==(const TextPlaces& other) const {
+    return office_name.data() == other.office_name.data() && office_name.size() == other.office_name.size() &&
+           destination == other.destination && destination_size == other.destination_size &&
+           has_destination == other.has_destination;
+  }
+};
+
+struct TextPlacesHash {
+  std::size_t operator()(const TextPlaces& places) const {
+    const std::hash<const void*> at;
+    return at(places.office_name.data()) * 31 + at(places.destination) + places.office_name.size() * 7 +
+           places.destination_size + (places.has_destination ? 1 : 0);
+  }
+};
+
+// The routes of deliveries, each warehouse name and destination text resolved once per computation,
+// and each place of a delivery's texts looked up once, without hashing the texts again.
 class DeliveryRoutes {
  public:
   explicit DeliveryRoutes(const WarehouseDistrictMap& warehouses) : places_(warehouses) {}
 
   // The (warehouse code, destination code) of a delivery, none when either is unknown.
   std::optional<TextPair> of(const LogisticsDelivery& delivery) {
+    const TextPlaces at(delivery);
+    if (const auto seen = routes_.find(at); seen != routes_.end()) return seen->second;
+    return routes_.emplace(at, resolved(delivery)).first->second;
+  }
+
+ private:
+  std::optional<TextPair> resolved(const LogisticsDelivery& delivery) {
     const WarehousePlace place = places_.of(delivery.office_name);
     if (!place.code || !delivery.destination_district) return std::nullopt;
     const auto destination = destinations_.of(*delivery.destination_district);
@@ -169,9 +208,9 @@ class DeliveryRoutes {
     return TextPair{*place.code, *destination};
   }
 
- private:
   WarehousePlaces places_;
   DistrictCodes destinations_;
+  std::unordered_map<TextPlaces, std::optional<TextPair>, TextPlacesHash> routes_;
 };
 
 double kopecks(double roubles) { return round_to(roubles, 2); }

@@ -5,8 +5,8 @@
 namespace quillon::sqlite {
 
 std::expected<std::string_view, Error> kept_text(const Row& row, int index, text::TextPool& pool) {
-  if (row.storage_class(index) == StorageClass::text) {
-    if (const auto kept = pool.found(row.column_bytes(index))) return *kept;
+  if (const auto bytes = row.text_bytes(index)) {
+    if (const auto kept = pool.found(*bytes)) return *kept;
   }
   auto text = row.get<std::string_view>(index);
   if (!text) return std::unexpected(std::move(text.error()));
