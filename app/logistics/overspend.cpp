@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -157,32 +158,29 @@ constexpr double zone_fee_rub = 75.0;
 
 bool usable_fee(double fee) { return std::isfinite(fee) && fee >= 0; }
 
-// Where a delivery's two texts lie in memory, none for no destination. A read's texts are kept once
-// (LogisticsDeliveries), so its deliveries name few such places, and equal places hold equal texts.
+// Where a delivery's two texts lie in memory; no destination has no address and the greatest size.
+// A read's texts are kept once (LogisticsDeliveries), so its deliveries name few such places, and
+// equal places hold equal texts.
 struct TextPlaces {
-  std::string_view office_name;
-  const char* destination = nullptr;
-  std::size_t destination_size = 0;
-  bool has_destination = false;
+  const void* office_name = nullptr;
+  std::size_t office_name_size = 0;
+  const void* destination = nullptr;
+  std::size_t destination_size = std::numeric_limits<std::size_t>::max();
 
-  explicit TextPlaces(const LogisticsDelivery& delivery) : office_name(delivery.office_name) {
+  explicit TextPlaces(const LogisticsDelivery& delivery)
+      : office_name(delivery.office_name.data()), office_name_size(delivery.office_name.size()) {
     if (!delivery.destination_district) return;
     destination = delivery.destination_district->data();
     destination_size = delivery.destination_district->size();
-    has_destination = true;
   }
-  bool operator==(const TextPlaces& other) const {
-    return office_name.data() == other.office_name.data() && office_name.size() == other.office_name.size() &&
-           destination == other.destination && destination_size == other.destination_size &&
-           has_destination == other.has_destination;
-  }
+  bool operator==(const TextPlaces&) const = default;
 };
 
 struct TextPlacesHash {
   std::size_t operator()(const TextPlaces& places) const {
     const std::hash<const void*> at;
-    return at(places.office_name.data()) * 31 + at(places.destination) + places.office_name.size() * 7 +
-           places.destination_size + (places.has_destination ? 1 : 0);
+    return (at(places.office_name) * 31 + at(places.destination)) * 31 + places.office_name_size * 7 +
+           places.destination_size;
   }
 };
 
