@@ -122,7 +122,7 @@ void BM_JournalPageHalfWayDownByKey(benchmark::State& state) {
 BENCHMARK(BM_JournalPageHalfWayDownByKey)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 const std::string charges_sql =
-    "SELECT srid, nm_id, office_name, delivery_rub, order_district FROM financial_reports "
+    "SELECT nm_id, office_name, delivery_rub, order_district FROM financial_reports "
     "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
     "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
 const std::string old_join_sql =

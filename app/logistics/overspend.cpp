@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -155,13 +158,47 @@ constexpr double zone_fee_rub = 75.0;
 
 bool usable_fee(double fee) { return std::isfinite(fee) && fee >= 0; }
 
-// The routes of deliveries, each warehouse name and destination text resolved once per computation.
+// Where a delivery's two texts lie in memory; no destination has no address and the greatest size.
+// A read's texts are kept once (LogisticsDeliveries), so its deliveries name few such places, and
+// equal places hold equal texts.
+struct TextPlaces {
+  const void* office_name = nullptr;
+  std::size_t office_name_size = 0;
+  const void* destination = nullptr;
+  std::size_t destination_size = std::numeric_limits<std::size_t>::max();
+
+  explicit TextPlaces(const LogisticsDelivery& delivery)
+      : office_name(delivery.office_name.data()), office_name_size(delivery.office_name.size()) {
+    if (!delivery.destination_district) return;
+    destination = delivery.destination_district->data();
+    destination_size = delivery.destination_district->size();
+  }
+  bool operator==(const TextPlaces&) const = default;
+};
+
+struct TextPlacesHash {
+  std::size_t operator()(const TextPlaces& places) const {
+    const std::hash<const void*> at;
+    return (at(places.office_name) * 31 + at(places.destination)) * 31 + places.office_name_size * 7 +
+           places.destination_size;
+  }
+};
+
+// The routes of deliveries, each warehouse name and destination text resolved once per computation,
+// and each place of a delivery's texts looked up once, without hashing the texts again.
 class DeliveryRoutes {
  public:
   explicit DeliveryRoutes(const WarehouseDistrictMap& warehouses) : places_(warehouses) {}
 
   // The (warehouse code, destination code) of a delivery, none when either is unknown.
   std::optional<TextPair> of(const LogisticsDelivery& delivery) {
+    const TextPlaces at(delivery);
+    if (const auto seen = routes_.find(at); seen != routes_.end()) return seen->second;
+    return routes_.emplace(at, resolved(delivery)).first->second;
+  }
+
+ private:
+  std::optional<TextPair> resolved(const LogisticsDelivery& delivery) {
     const WarehousePlace place = places_.of(delivery.office_name);
     if (!place.code || !delivery.destination_district) return std::nullopt;
     const auto destination = destinations_.of(*delivery.destination_district);
@@ -169,9 +206,9 @@ class DeliveryRoutes {
     return TextPair{*place.code, *destination};
   }
 
- private:
   WarehousePlaces places_;
   DistrictCodes destinations_;
+  std::unordered_map<TextPlaces, std::optional<TextPair>, TextPlacesHash> routes_;
 };
 
 double kopecks(double roubles) { return round_to(roubles, 2); }
@@ -239,7 +276,7 @@ std::vector<Row> by_orders(std::vector<Row> rows, Key key) {
 }  // namespace
 
 std::expected<double, RejectedFee> LogisticsBaseline::tariff_delivery_cost(const LogisticsDelivery& delivery) const {
-  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{std::string(delivery.srid), delivery.delivery_rub});
+  if (!usable_fee(delivery.delivery_rub)) return std::unexpected(RejectedFee{delivery.delivery_rub});
   return delivery.delivery_rub;
 }
 

@@ -7,7 +7,8 @@
 //
 // The computations are pure and never fail: deliveries without a route or with an unusable fee are
 // counted and named in the warnings. The commands read the warehouse map under one hold of the lock
-// and then the deliveries (or orders) in one read of their own; they write nothing. The deliveries
+// and then the deliveries (a month under each hold) or the orders in one read of their own; they
+// write nothing. The deliveries
 // come in no set order, so that rows of equal overspend come in no set order either. Money is
 // rounded to kopecks from the unrounded sums; rows with equal overspend or orders keep the order in
 // which their SKU or route was first seen.
@@ -45,9 +46,8 @@ struct ZonalFallback {
 };
 using BaselineSource = std::variant<Empirical, ZonalFallback>;
 
-// A fee that cannot be used: the delivery's srid and the value refused.
+// A fee that cannot be used: the value refused.
 struct RejectedFee {
-  std::string srid;
   double value = 0;
 };
 

@@ -45,6 +45,12 @@ std::string_view Row::column_bytes(int index) const {
   return {static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement_, index))};
 }
 
+std::optional<std::string_view> Row::text_bytes(int index) const {
+  if (storage_class(index) != StorageClass::text) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+  return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+}
+
 std::expected<std::int64_t, Error> Row::get_integer(int index) const {
   if (storage_class(index) != StorageClass::integer) return std::unexpected(type_error(index));
   return sqlite3_column_int64(statement_, index);
@@ -59,9 +65,9 @@ std::expected<double, Error> Row::get_real(int index) const {
 }
 
 std::expected<std::string_view, Error> Row::get_text(int index) const {
-  if (storage_class(index) != StorageClass::text) return std::unexpected(type_error(index));
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-  const std::string_view text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+  const auto bytes = text_bytes(index);
+  if (!bytes) return std::unexpected(type_error(index));
+  const std::string_view text = *bytes;
   if (!text::is_valid_utf8(text)) {
     return std::unexpected(Error{ErrorKind::invalid_utf8, 0,
                                  fmt::format("Invalid UTF-8 text at index: {}, name: {}", index, column_name(index))});

@@ -34,6 +34,9 @@ class Row {
   // The stored bytes of a TEXT or BLOB column as they are, unchecked (empty for other classes);
   // valid until the next step.
   std::string_view column_bytes(int index) const;
+  // The stored bytes of a TEXT column as they are, unchecked; none for other classes. Valid until
+  // the next step.
+  std::optional<std::string_view> text_bytes(int index) const;
 
   // T: std::int64_t or a narrower integer, bool, double, std::string, std::string_view (valid until
   // the next step, checked as a text is), or std::optional of one.

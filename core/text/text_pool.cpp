@@ -26,4 +26,9 @@ std::string_view TextPool::kept(std::string_view text) {
   return *kept_.insert(copied(text)).first;
 }
 
+std::optional<std::string_view> TextPool::found(std::string_view text) const {
+  if (const auto kept = kept_.find(text); kept != kept_.end()) return *kept;
+  return std::nullopt;
+}
+
 }  // namespace quillon::text

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,8 @@ class TextPool {
   std::string_view copied(std::string_view text);
   // The pool's one copy of `text`, made the first time it is asked for.
   std::string_view kept(std::string_view text);
+  // The pool's copy of `text` when it keeps one already, none otherwise.
+  std::optional<std::string_view> found(std::string_view text) const;
 
  private:
   static constexpr std::size_t block_size = 64 * 1024;

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics/reads/data_page/period_steps.h"
+#include "core/sqlite/kept_text.h"
 #include "core/sqlite/record_params.h"
 #include "core/console.h"
 #include "core/json/record.h"
@@ -95,13 +97,14 @@ constexpr std::string_view localization_history_sql =
 constexpr std::string_view active_warehouses_sql =
     "SELECT office_name, federal_district FROM wb_warehouse_geo WHERE is_active = 1 ORDER BY office_name ASC";
 
-// The charges of the period with their orders' districts, kept at write time
-// (app/db/schema/charge_districts.h), from their covering index (idx_fr_logistics_day), whose WHERE
-// this repeats word for word.
-constexpr std::string_view logistics_sql =
-    "SELECT srid, nm_id, office_name, delivery_rub, order_district FROM financial_reports "
+// The charges of days with their orders' districts, kept at write time
+// (app/db/schema/charge_districts.h), from their covering index (idx_fr_logistics_charges_day), whose
+// WHERE this repeats word for word; the last day is bound as ?2, included or, for a month that
+// ends before the period does, left out.
+constexpr std::string_view logistics_days_sql =
+    "SELECT nm_id, office_name, delivery_rub, order_district FROM financial_reports "
     "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
-    "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
+    "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) {} ?2";
 
 // Counts above the unsigned 32-bit range saturate instead of failing the read.
 constexpr std::string_view latest_product_stock_sql =
@@ -146,6 +149,25 @@ std::expected<std::unordered_map<std::int64_t, Value>, sqlite::Error> read_id_ma
   return map;
 }
 
+// Adds the charges of the step's days to `charges`.
+std::expected<void, sqlite::Error> read_charges(sqlite::Connection& connection, const PeriodStep& step,
+                                                LogisticsDeliveries& charges) {
+  const auto charge_of = [&](const sqlite::Row& row) -> std::expected<LogisticsDeliveryRow, sqlite::Error> {
+    auto nm_id = row.get<std::int64_t>(0);
+    if (!nm_id) return std::unexpected(std::move(nm_id.error()));
+    auto office_name = sqlite::kept_text(row, 1, charges.texts);
+    if (!office_name) return std::unexpected(std::move(office_name.error()));
+    auto fee = row.get<double>(2);
+    if (!fee) return std::unexpected(std::move(fee.error()));
+    auto district = sqlite::kept_optional_text(row, 3, charges.texts);
+    if (!district) return std::unexpected(std::move(district.error()));
+    return LogisticsDeliveryRow{*nm_id, *office_name, *fee, *district};
+  };
+  const std::string sql = fmt::format(logistics_days_sql, step.end_included ? "<=" : "<");
+  return connection.visit_rows(sql, {step.first, step.end}, charge_of,
+                               [&](const LogisticsDeliveryRow& charge) { charges.rows.push_back(charge); });
+}
+
 }  // namespace
 
 std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& connection, std::string_view date_from,
@@ -154,11 +176,11 @@ std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& 
   const auto route_of = [&](const sqlite::Row& row) -> std::expected<OrderRouteRow, sqlite::Error> {
     auto nm_id = row.get<std::int64_t>(0);
     if (!nm_id) return std::unexpected(std::move(nm_id.error()));
-    auto warehouse = row.get<std::string_view>(1);
+    auto warehouse = sqlite::kept_text(row, 1, routes.texts);
     if (!warehouse) return std::unexpected(std::move(warehouse.error()));
-    auto district = row.get<std::string_view>(2);
+    auto district = sqlite::kept_text(row, 2, routes.texts);
     if (!district) return std::unexpected(std::move(district.error()));
-    return OrderRouteRow{*nm_id, routes.texts.kept(*warehouse), routes.texts.kept(*district)};
+    return OrderRouteRow{*nm_id, *warehouse, *district};
   };
   auto read = connection.visit_rows(routes_sql, {date_from, date_to}, route_of,
                                     [&](OrderRouteRow& route) { routes.rows.push_back(route); });
@@ -242,33 +264,22 @@ std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(
                                                                               std::string_view date_from,
                                                                               std::string_view date_to) {
   LogisticsDeliveries charges;
-  const auto charge_of = [&](const sqlite::Row& row) -> std::expected<LogisticsDeliveryRow, sqlite::Error> {
-    auto srid = row.get<std::string_view>(0);
-    if (!srid) return std::unexpected(std::move(srid.error()));
-    auto nm_id = row.get<std::int64_t>(1);
-    if (!nm_id) return std::unexpected(std::move(nm_id.error()));
-    auto office_name = row.get<std::string_view>(2);
-    if (!office_name) return std::unexpected(std::move(office_name.error()));
-    auto fee = row.get<double>(3);
-    if (!fee) return std::unexpected(std::move(fee.error()));
-    auto district = row.get<std::optional<std::string_view>>(4);
-    if (!district) return std::unexpected(std::move(district.error()));
-    LogisticsDeliveryRow charge{charges.texts.copied(*srid), *nm_id, charges.texts.kept(*office_name), *fee};
-    if (*district) charge.destination_district = charges.texts.kept(**district);
-    return charge;
-  };
-  auto read = connection.visit_rows(logistics_sql, {date_from, date_to}, charge_of,
-                                    [&](LogisticsDeliveryRow& charge) { charges.rows.push_back(charge); });
-  if (!read) return std::unexpected(std::move(read.error()));
+  if (auto read = read_charges(connection, {std::string(date_from), std::string(date_to), true}, charges); !read) {
+    return std::unexpected(std::move(read.error()));
+  }
   return charges;
 }
 
 std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(db::Database& database,
                                                                               std::string_view date_from,
                                                                               std::string_view date_to) {
-  return database.with_connection([&](sqlite::Connection& connection) {
-    return list_logistics_with_districts(connection, date_from, date_to);
-  });
+  LogisticsDeliveries charges;
+  for (const PeriodStep& month : month_steps(date_from, date_to)) {
+    auto read = database.with_connection(
+        [&](sqlite::Connection& connection) { return read_charges(connection, month, charges); });
+    if (!read) return std::unexpected(std::move(read.error()));
+  }
+  return charges;
 }
 
 std::expected<ProductStock, sqlite::Error> list_latest_product_stock(sqlite::Connection& connection) {

@@ -6,8 +6,8 @@
 // Orders count when not cancelled; an order route is Russian when its country is "Россия" or empty.
 // Periods are "%Y-%m-%d" texts, both ends included. Maps have no order. Each operation comes in two
 // forms: on a connection whose lock the caller holds, and on the `Database`, taking its lock from its
-// first to its last statement. Storage errors are returned unchanged; a failed read returns no
-// partial list.
+// first to its last statement (but for the logistics charges, below). Storage errors are returned
+// unchanged; a failed read returns no partial list.
 
 #include <cstdint>
 #include <expected>
@@ -55,7 +55,6 @@ struct WarehouseDistrictRow {
 // are views: of the pool of the read that answered the row (LogisticsDeliveries), or of texts that
 // outlive it.
 struct LogisticsDeliveryRow {
-  std::string_view srid;
   std::int64_t nm_id = 0;
   std::string_view office_name;
   double delivery_rub = 0;
@@ -64,7 +63,7 @@ struct LogisticsDeliveryRow {
   bool operator==(const LogisticsDeliveryRow&) const = default;
 };
 
-// A period's logistics charges and the texts they name.
+// A period's logistics charges and the texts they name, each kept once.
 struct LogisticsDeliveries {
   text::TextPool texts;
   std::vector<LogisticsDeliveryRow> rows;
@@ -145,7 +144,9 @@ std::expected<std::vector<WarehouseDistrictRow>, sqlite::Error> list_active_ware
 
 // The main report's "Логистика" lines whose `rr_dt` day lies in the period, each once, with the
 // district of the order of the same (non-empty) srid, which each line keeps; no set order. One
-// range of the lines' covering index, without the orders.
+// range of the lines' covering index, without the orders. The form on the Database takes the lock
+// for a month of the period at a time (data_page/period_steps.h), so that other reads go between;
+// its months come in order, each as the one range gives it.
 std::expected<LogisticsDeliveries, sqlite::Error> list_logistics_with_districts(sqlite::Connection& connection,
                                                                               std::string_view date_from,
                                                                               std::string_view date_to);

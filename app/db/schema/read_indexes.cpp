@@ -36,10 +36,11 @@ constexpr std::string_view report_day_index =
 // The logistics charges of the main report by their day, holding every column the overspend's read
 // names, their orders' districts too (app/analytics/reads/logistics_queries.cpp, whose WHERE it
 // repeats word for word, as a partial index needs; SQLite counts the columns of the condition too):
-// a period of them is one range of the index, without the table's pages or the orders.
+// a period of them is one range of the index, without the table's pages or the orders. Without the
+// srid, which the read does not name, a period's range is a quarter shorter.
 constexpr std::string_view logistics_day_index =
-    "CREATE INDEX IF NOT EXISTS idx_fr_logistics_day ON financial_reports("
-    "substr(rr_dt, 1, 10), srid, nm_id, office_name, delivery_rub, order_district, rr_dt, supplier_oper_name, "
+    "CREATE INDEX IF NOT EXISTS idx_fr_logistics_charges_day ON financial_reports("
+    "substr(rr_dt, 1, 10), nm_id, office_name, delivery_rub, order_district, rr_dt, supplier_oper_name, "
     "report_type) WHERE supplier_oper_name = 'Логистика' AND report_type = 1";
 
 // The orders by day with every column the logistics page reads of them: their routes (the
@@ -118,8 +119,9 @@ constexpr std::string_view queue_status_index =
 // idx_nm_product_day, which every read by product takes as well, covering the same. Every
 // profit-and-loss write fills normalized_metrics, and this index, ordered by product, is the one
 // that a day's rows touch all over; so it goes at open. (idx_nm_date, the first column of the unique
-// key, stays: the counts of a period read it, a quarter of the key's size.)
-constexpr std::string_view retired_indexes[] = {"idx_nm_product"};
+// key, stays: the counts of a period read it, a quarter of the key's size.) idx_fr_logistics_day
+// held the charges' srids too, which idx_fr_logistics_charges_day leaves out.
+constexpr std::string_view retired_indexes[] = {"idx_nm_product", "idx_fr_logistics_day"};
 
 struct ReadIndex {
   std::string_view table;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/db/read_in_holds.h"
 #include "app/ledger/reports/period_grouping.h"
 #include "core/json/record.h"
 #include "core/sqlite/record_row.h"
@@ -227,25 +228,32 @@ std::expected<void, Error> take(std::expected<T, Error> result, Target& target) 
   return {};
 }
 
-std::expected<void, Error> fill_overview(Connection& connection, std::string_view from, std::string_view to,
+// Fills the overview, each statement run through `read`, which hands it a connection under the lock.
+std::expected<void, Error> fill_overview(auto&& read, std::string_view from, std::string_view to,
                                          std::string_view period_expr, DdsOverview& overview) {
   DdsOverviewKpi& kpi = overview.kpi;
   IncomeExpense current, previous;
   std::vector<PeriodFlow> periods;
-  if (auto done = take(sum_dds_income_expense(connection, from, to), current); !done) return done;
-  if (auto done = take(sum_dds_income_expense(connection, overview.prev_from, overview.prev_to), previous); !done)
-    return done;
-  if (auto done = take(total_balance_as_of(connection, to), kpi.balance); !done) return done;
+  const auto run = [&](auto&& statement, auto& target) { return take(read(statement), target); };
+  const std::string_view prev_from = overview.prev_from;
+  const std::string_view prev_to = overview.prev_to;
+  auto done = run([&](Connection& c) { return sum_dds_income_expense(c, from, to); }, current);
+  if (done) done = run([&](Connection& c) { return sum_dds_income_expense(c, prev_from, prev_to); }, previous);
+  if (done) done = run([&](Connection& c) { return total_balance_as_of(c, to); }, kpi.balance);
   // The balance at the end of the comparison range also opens the running series.
-  if (auto done = take(total_balance_as_of(connection, overview.prev_to), kpi.balance_prev); !done) return done;
-  if (auto done = take(period_flows(connection, period_expr, from, to), periods); !done) return done;
-  if (auto done = take(sum_dds_by_category(connection, "expense", from, to), overview.expense_by_category); !done)
-    return done;
-  if (auto done = take(sum_dds_by_category(connection, "income", from, to), overview.income_by_category); !done)
-    return done;
-  if (auto done = take(top_counterparties(connection, from, to), overview.top_counterparties); !done) return done;
-  if (auto done = take(sum_open_amounts(connection, "income"), overview.receivables); !done) return done;
-  if (auto done = take(sum_open_amounts(connection, "expense"), overview.payables); !done) return done;
+  if (done) done = run([&](Connection& c) { return total_balance_as_of(c, prev_to); }, kpi.balance_prev);
+  if (done) done = run([&](Connection& c) { return period_flows(c, period_expr, from, to); }, periods);
+  if (done) {
+    done = run([&](Connection& c) { return sum_dds_by_category(c, "expense", from, to); },
+               overview.expense_by_category);
+  }
+  if (done) {
+    done = run([&](Connection& c) { return sum_dds_by_category(c, "income", from, to); }, overview.income_by_category);
+  }
+  if (done) done = run([&](Connection& c) { return top_counterparties(c, from, to); }, overview.top_counterparties);
+  if (done) done = run([&](Connection& c) { return sum_open_amounts(c, "income"); }, overview.receivables);
+  if (done) done = run([&](Connection& c) { return sum_open_amounts(c, "expense"); }, overview.payables);
+  if (!done) return done;
 
   kpi.income = current.income;
   kpi.expense = current.expense;
@@ -262,15 +270,17 @@ std::expected<void, Error> fill_overview(Connection& connection, std::string_vie
 
 std::expected<DdsOverview, sqlite::Error> get_dds_overview(db::Database& database, std::string_view from,
                                                            std::string_view to, std::string_view group_by) {
-  DdsOverview overview;
+  DdsOverview blank;
   auto [prev_from, prev_to] = comparison_range(from, to);
-  overview.prev_from = std::move(prev_from);
-  overview.prev_to = std::move(prev_to);
-  auto filled = database.with_connection([&](Connection& connection) {
-    return fill_overview(connection, from, to, dds_period_expr(group_by), overview);
+  blank.prev_from = std::move(prev_from);
+  blank.prev_to = std::move(prev_to);
+  return db::read_in_holds(database, [&](auto&& read) -> std::expected<DdsOverview, Error> {
+    DdsOverview overview = blank;
+    if (auto filled = fill_overview(read, from, to, dds_period_expr(group_by), overview); !filled) {
+      return std::unexpected(std::move(filled.error()));
+    }
+    return overview;
   });
-  if (!filled) return std::unexpected(std::move(filled.error()));
-  return overview;
 }
 
 }  // namespace quillon::ledger

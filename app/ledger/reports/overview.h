@@ -1,8 +1,9 @@
 #pragma once
 // The cash-flow overview of a date range, and the open amounts it shows beside it. Read-only; the
-// report takes the Database lock once for all its statements (the caller must not hold it), so it
-// sees one state of the ledger, and the first failing statement or row ends it with that error
-// and nothing partial. A poisoned lock fails with "db mutex poisoned".
+// report takes the Database lock for each of its statements (the caller must not hold it), so that
+// other reads go between them, and when anything was written meanwhile it reads them all again
+// under one hold: it sees one state of the ledger. The first failing statement or row ends it with
+// that error and nothing partial. A poisoned lock fails with "db mutex poisoned".
 //
 // Paid rows only count in the flows, balances and splits; "pending" and "planned" rows only in
 // the receivables and payables, whatever their dates. A "tax" row moves no balance and no income

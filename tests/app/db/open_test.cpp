@@ -29,7 +29,7 @@ const std::vector<std::string> named_indexes = {
     "idx_ce_status",          "idx_cs_date",            "idx_cs_day_sums",        "idx_dds_acc_name",
     "idx_dds_cat_parent_name", "idx_dds_tx_account",     "idx_dds_tx_category",    "idx_dds_tx_date",
     "idx_dds_tx_hash",        "idx_dds_tx_imported",    "idx_dds_tx_paid_flows",  "idx_dds_tx_pending",
-    "idx_fr_doc_type",        "idx_fr_logistics_day",   "idx_fr_logistics_srid",  "idx_fr_nm",
+    "idx_fr_doc_type",        "idx_fr_logistics_charges_day", "idx_fr_logistics_srid", "idx_fr_nm",
     "idx_fr_rr_day",          "idx_fr_rr_dt",           "idx_fr_sale_day",        "idx_fr_sale_order_day",
     "idx_nm_date",            "idx_nm_product_day",     "idx_nm_product_name",    "idx_nm_units_day",
     "idx_og_date",            "idx_og_day_routes",      "idx_og_nm",              "idx_og_oblast",

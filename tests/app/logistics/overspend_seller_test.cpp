@@ -42,8 +42,8 @@ class SellerOverspend : public ::testing::Test {
           joined_charges_sql, {period.from, period.to},
           [&](const sqlite::Row& row) -> std::expected<LogisticsDelivery, sqlite::Error> {
             const auto district = row.get<std::optional<std::string_view>>(4).value();
-            return LogisticsDelivery{texts.copied(row.get<std::string_view>(0).value()), row.get<std::int64_t>(1).value(),
-                                     texts.kept(row.get<std::string_view>(2).value()), row.get<double>(3).value(),
+            return LogisticsDelivery{row.get<std::int64_t>(1).value(), texts.kept(row.get<std::string_view>(2).value()),
+                                     row.get<double>(3).value(),
                                      district ? std::optional(texts.kept(*district)) : std::nullopt};
           });
     });

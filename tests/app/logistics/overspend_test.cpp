@@ -17,8 +17,8 @@ namespace {
 
 const WarehouseDistrictMap warehouses{{"Коледино", "ЦФО"}, {"Астана", "Зарубеж"}};
 
-LogisticsDelivery local_delivery(std::string_view srid, double fee) {
-  return {srid, 101, "Коледино", fee, "Центральный федеральный округ"};
+LogisticsDelivery local_delivery(double fee) {
+  return {101, "Коледино", fee, "Центральный федеральный округ"};
 }
 
 LogisticsOverspendReport overspend_of(const std::vector<LogisticsDelivery>& deliveries) {
@@ -40,8 +40,8 @@ TEST(LogisticsOverspend, NoDeliveriesGiveTheZoneConstantAlone) {
 }
 
 TEST(LogisticsOverspend, FiveUsableLocalFeesMakeTheBaseline) {
-  std::vector<LogisticsDelivery> four{local_delivery("s1", 50), local_delivery("s2", 60), local_delivery("s3", 55),
-                                      local_delivery("s4", 45)};
+  std::vector<LogisticsDelivery> four{local_delivery(50), local_delivery(60), local_delivery(55),
+                                      local_delivery(45)};
   const LogisticsOverspendReport zonal = overspend_of(four);
   EXPECT_TRUE(std::holds_alternative<ZonalFallback>(zonal.baseline_source));
   ASSERT_EQ(zonal.overspend_by_route.size(), 1u);
@@ -50,13 +50,13 @@ TEST(LogisticsOverspend, FiveUsableLocalFeesMakeTheBaseline) {
             R"("klog_ideal":300.0,"overspend":-90.0})");
 
   // Neither a negative nor a non-finite fee is a sample.
-  four.push_back(local_delivery("bad", -1));
-  four.push_back(local_delivery("nan", std::numeric_limits<double>::quiet_NaN()));
+  four.push_back(local_delivery(-1));
+  four.push_back(local_delivery(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_TRUE(std::holds_alternative<ZonalFallback>(average_local_tariff(four, warehouses).source));
 
-  const std::vector<LogisticsDelivery> five{local_delivery("a", 100), local_delivery("b", 100),
-                                            local_delivery("c", 100), local_delivery("d", 100),
-                                            local_delivery("e", 100.01)};
+  const std::vector<LogisticsDelivery> five{local_delivery(100), local_delivery(100),
+                                            local_delivery(100), local_delivery(100),
+                                            local_delivery(100.01)};
   const LogisticsBaseline baseline = average_local_tariff(five, warehouses);
   EXPECT_EQ(json::write(baseline.source).value(), R"({"kind":"empirical","local_sample_count":5})");
   EXPECT_EQ(baseline.ideal_per_delivery, 100.0);
@@ -67,7 +67,7 @@ TEST(LogisticsOverspend, FiveUsableLocalFeesMakeTheBaseline) {
 }
 
 TEST(LogisticsOverspend, NothingAttributedSaysSo) {
-  const LogisticsOverspendReport report = overspend_of({{"s8", 101, "Коледино", 70, std::nullopt}});
+  const LogisticsOverspendReport report = overspend_of({{101, "Коледино", 70, std::nullopt}});
   EXPECT_EQ(report.deliveries_unknown_route, 1u);
   EXPECT_EQ(report.warnings,
             (std::vector<std::string>{"Маршрут не определён у 1 из 1 доставки — она не вошла в расчёт перерасхода (нет "
@@ -80,11 +80,11 @@ TEST(LogisticsOverspend, NothingAttributedSaysSo) {
 TEST(LogisticsOverspend, RoutesOfOneAreaAreLocalAndUnknownPlacesHaveNoRoute) {
   const WarehouseDistrictMap south{{"Краснодар", "ЮФО"}, {"Хабаровск", "ДВФО"}, {"Астана", "Зарубеж"}};
   const std::vector<LogisticsDelivery> deliveries{
-      {"a", 1, "Краснодар", 10, "Северо-Кавказский федеральный округ"},
-      {"b", 1, "Хабаровск", 10, "Сибирский федеральный округ"},
-      {"c", 1, "Астана", 10, "ЦФО"},
-      {"d", 1, "Склад Марс", 10, "ЦФО"},
-      {"e", 1, "Краснодар", 10, "Зарубеж"},
+      {1, "Краснодар", 10, "Северо-Кавказский федеральный округ"},
+      {1, "Хабаровск", 10, "Сибирский федеральный округ"},
+      {1, "Астана", 10, "ЦФО"},
+      {1, "Склад Марс", 10, "ЦФО"},
+      {1, "Краснодар", 10, "Зарубеж"},
   };
   const LogisticsBaseline baseline = average_local_tariff(deliveries, south);
   const LogisticsOverspendReport report =

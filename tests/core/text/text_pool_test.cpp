@@ -1,5 +1,5 @@
 // The texts a pool keeps: copies that outlive their source and the pool's moves, one copy of an
-// equal text, and texts longer than a block.
+// equal text and its look-up, and texts longer than a block.
 
 #include "core/text/text_pool.h"
 
@@ -33,6 +33,9 @@ TEST(TextPool, KeepsOneCopyOfEqualTexts) {
   EXPECT_EQ(first.data(), again.data());
   EXPECT_NE(pool.kept("Тула").data(), first.data());
   EXPECT_EQ(pool.kept(""), "");
+  // Only a kept text is found, never a copy.
+  EXPECT_EQ(pool.found(std::string("Коледино"))->data(), first.data());
+  EXPECT_EQ(pool.found(pool.copied("Казань")), std::nullopt);
 }
 
 }  // namespace

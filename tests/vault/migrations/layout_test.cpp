@@ -474,7 +474,7 @@ TEST_F(ExistingRows, ChargesFromBeforeVersion17KeepTheDistrictsOfTheirOrders) {
   // As an earlier release left it: no triggers keep the districts, nor the column holds them.
   run("DROP TRIGGER trg_fr_charge_district_insert; DROP TRIGGER trg_fr_charge_district_update;"
       "DROP TRIGGER trg_og_charge_district_insert; DROP TRIGGER trg_og_charge_district_update;"
-      "DROP TRIGGER trg_og_charge_district_delete; DROP INDEX idx_fr_logistics_day;"
+      "DROP TRIGGER trg_og_charge_district_delete; DROP INDEX idx_fr_logistics_charges_day;"
       "ALTER TABLE financial_reports DROP COLUMN order_district;"
       "CREATE INDEX idx_fr_logistics_day ON financial_reports(substr(rr_dt, 1, 10), srid);");
   run("INSERT INTO orders_geo (date, srid, oblast_okrug_name) VALUES ('2025-03-01', 'a', 'Центральный'), "

@@ -1,10 +1,13 @@
 // The logistics and warehouse queries over small fixtures: routes, ABC classes, names, the
-// localization history and its upsert, warehouse districts, logistics charges with districts, and
-// stock and order counts by warehouse.
+// localization history and its upsert, warehouse districts, logistics charges with districts (in one
+// range or a month at a time), and stock and order counts by warehouse.
 
 #include "app/analytics/reads/logistics_queries.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -20,8 +23,32 @@ namespace {
 
 using test::ok;
 
+// A line of the realization report: its srid, operation, day and report.
+struct ReportLine {
+  std::string srid, oper, rr_dt;
+  std::int32_t report_type = 1;
+};
+
 class LogisticsQueriesTest : public test::AnalyticsStoreTest {
  protected:
+  // Writes the lines, each of the office Коледино for 50 roubles, its nm_id its place in the list from 1.
+  void insert_lines(std::span<const ReportLine> lines) {
+    std::vector<FinancialReportRow> rows;
+    for (const ReportLine& line : lines) {
+      FinancialReportRow row;
+      row.rrd_id = static_cast<std::int64_t>(rows.size()) + 1;
+      row.srid = line.srid;
+      row.supplier_oper_name = line.oper;
+      row.rr_dt = line.rr_dt;
+      row.report_type = line.report_type;
+      row.nm_id = row.rrd_id;
+      row.office_name = "Коледино";
+      row.delivery_rub = 50;
+      rows.push_back(row);
+    }
+    ok(insert_financial_report_rows(db(), rows));
+  }
+
   void order(std::string_view srid, std::string_view warehouse, std::string_view country = "Россия",
              std::string_view district = "ЦФО", bool cancelled = false, std::string_view date = "2024-05-01") {
     run(fmt::format("INSERT INTO orders_geo (date, nm_id, srid, is_cancel, warehouse, country_name, "
@@ -113,11 +140,7 @@ TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrictHoweverLong
   order("last-year", "Коледино", "Россия", "ПФО", false, "2023-05-01");
   order("month-before", "Коледино", "Россия", "СФО", false, "2024-04-01");
   order("later", "Коледино", "Россия", "УФО", false, "2024-06-01");
-  struct Line {
-    std::string srid, oper, rr_dt;
-    std::int32_t report_type = 1;
-  };
-  const Line lines[] = {
+  const ReportLine lines[] = {
       {"matched", "Логистика", "2024-05-01"},        {"unknown", "Логистика", "2024-05-02T08:00:00"},
       {"", "Логистика", "2024-05-01"},               {"no-district", "Логистика", "2024-05-01"},
       {"matched", "Продажа", "2024-05-01"},          {"matched", "Логистика", "2024-05-01", 2},
@@ -125,32 +148,39 @@ TEST_F(LogisticsQueriesTest, LogisticsChargesCarryTheirOrdersDistrictHoweverLong
       {"month-before", "Логистика", "2024-05-01"},   {"later", "Логистика", "2024-05-02"},
       {"later", "Логистика", "2024-05-01"},          {"month-before", "Логистика", "2024-05-02"},
   };
-  std::vector<FinancialReportRow> rows;
-  for (const Line& line : lines) {
-    FinancialReportRow row;
-    row.rrd_id = static_cast<std::int64_t>(rows.size()) + 1;
-    row.srid = line.srid;
-    row.supplier_oper_name = line.oper;
-    row.rr_dt = line.rr_dt;
-    row.report_type = line.report_type;
-    row.nm_id = 5;
-    row.office_name = "Коледино";
-    row.delivery_rub = 50;
-    rows.push_back(row);
-  }
-  ok(insert_financial_report_rows(db(), rows));
+  insert_lines(lines);
   const auto charges = ok(list_logistics_with_districts(db(), "2024-05-01", "2024-05-02"));
   auto listed = charges.rows;
-  std::ranges::sort(listed, {}, &LogisticsDeliveryRow::srid);
-  EXPECT_EQ(listed, (std::vector<LogisticsDeliveryRow>{{"", 5, "Коледино", 50, std::nullopt},
-                                                       {"last-year", 5, "Коледино", 50, "ПФО"},
-                                                       {"later", 5, "Коледино", 50, "УФО"},
-                                                       {"later", 5, "Коледино", 50, "УФО"},
-                                                       {"matched", 5, "Коледино", 50, "ЦФО"},
-                                                       {"month-before", 5, "Коледино", 50, "СФО"},
-                                                       {"month-before", 5, "Коледино", 50, "СФО"},
-                                                       {"no-district", 5, "Коледино", 50, std::nullopt},
-                                                       {"unknown", 5, "Коледино", 50, std::nullopt}}));
+  std::ranges::sort(listed, {}, &LogisticsDeliveryRow::nm_id);
+  EXPECT_EQ(listed, (std::vector<LogisticsDeliveryRow>{{1, "Коледино", 50, "ЦФО"},
+                                                       {2, "Коледино", 50, std::nullopt},
+                                                       {3, "Коледино", 50, std::nullopt},
+                                                       {4, "Коледино", 50, std::nullopt},
+                                                       {8, "Коледино", 50, "ПФО"},
+                                                       {9, "Коледино", 50, "СФО"},
+                                                       {10, "Коледино", 50, "УФО"},
+                                                       {11, "Коледино", 50, "УФО"},
+                                                       {12, "Коледино", 50, "СФО"}}));
+}
+
+TEST_F(LogisticsQueriesTest, LogisticsChargesReadAMonthAtATimeAreTheOneRangesRows) {
+  order("a", "Коледино", "Россия", "ЦФО");
+  const ReportLine lines[] = {
+      {"a", "Логистика", "2024-06-01"},           {"a", "Логистика", "2024-04-29"},
+      {"a", "Логистика", "2024-04-30"},           {"", "Логистика", "2024-05-31T23:59:59"},
+      {"a", "Логистика", "2024-05-01T00:00:00"},  {"b", "Логистика", "2024-06-30T10:00:00"},
+      {"a", "Логистика", "2024-05-31"},           {"a", "Логистика", "2024-07-01"},
+      {"b", "Логистика", "2024-06-01T00:00:00"},  {"a", "Логистика", "2024-05-15"},
+  };
+  insert_lines(lines);
+  for (const auto& [from, to] : {std::pair{"2024-04-30", "2024-06-30"}, std::pair{"2024-05-31", "2024-06-01"},
+                                 std::pair{"2024-05-01", "2024-05-31"}, std::pair{"2024-06-02", "2024-06-01"}}) {
+    const auto by_months = ok(list_logistics_with_districts(db(), from, to));
+    const auto one_range = ok(db().with_connection(
+        [&](sqlite::Connection& connection) { return list_logistics_with_districts(connection, from, to); }));
+    EXPECT_EQ(by_months.rows, one_range.rows) << from << " " << to;
+  }
+  EXPECT_EQ(ok(list_logistics_with_districts(db(), "2024-04-30", "2024-06-30")).rows.size(), 8u);
 }
 
 TEST_F(LogisticsQueriesTest, LatestProductStockLeavesOutZeroAndSaturates) {

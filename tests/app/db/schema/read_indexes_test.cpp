@@ -100,7 +100,7 @@ TEST(ReadIndexes, EveryReadAndDeletionByTheReportDayTakesARangeOfAnIndex) {
   ASSERT_TRUE(database) << database.error().message;
   // The overspend's read of a month of charges with their orders' districts, and the orders' routes of a month.
   const std::string charges =
-      "SELECT srid, nm_id, office_name, delivery_rub, order_district FROM financial_reports "
+      "SELECT nm_id, office_name, delivery_rub, order_district FROM financial_reports "
       "WHERE supplier_oper_name = 'Логистика' AND report_type = 1 "
       "AND substr(rr_dt, 1, 10) >= ?1 AND substr(rr_dt, 1, 10) <= ?2";
   const std::string orders =
@@ -114,21 +114,27 @@ TEST(ReadIndexes, EveryReadAndDeletionByTheReportDayTakesARangeOfAnIndex) {
     EXPECT_NE(plan_of(**database, sql).find("SEARCH financial_reports USING "), std::string::npos)
         << sql << "\n" << plan_of(**database, sql);
   }
-  EXPECT_NE(plan_of(**database, charges).find("COVERING INDEX idx_fr_logistics_day"), std::string::npos)
-      << plan_of(**database, charges);
+  // A month that ends before the period does leaves its last day out.
+  for (const std::string& sql : {charges, charges.substr(0, charges.size() - 4) + "< ?2"}) {
+    EXPECT_NE(plan_of(**database, sql).find("COVERING INDEX idx_fr_logistics_charges_day"), std::string::npos)
+        << plan_of(**database, sql);
+  }
   EXPECT_NE(plan_of(**database, orders).find("COVERING INDEX idx_og_day_routes"), std::string::npos)
       << plan_of(**database, orders);
 }
 
-TEST(ReadIndexes, TheIndexNoReadNeedsGoesAtTheNextOpen) {
+TEST(ReadIndexes, TheIndexesNoReadNeedsGoAtTheNextOpen) {
   auto opened = open_in_memory_database();
   ASSERT_TRUE(opened) << opened.error().message;
   Database& database = **opened;
   ASSERT_TRUE(database.with_connection([](sqlite::Connection& connection) {
-    return connection.execute("CREATE INDEX idx_nm_product ON normalized_metrics(product_id)");
+    return connection.execute_batch(
+        "CREATE INDEX idx_nm_product ON normalized_metrics(product_id);"
+        "CREATE INDEX idx_fr_logistics_day ON financial_reports(substr(rr_dt, 1, 10), srid, nm_id, office_name)");
   }));
   // What every open runs.
   ASSERT_TRUE(init_schema(database));
+  EXPECT_TRUE(rows(database, "SELECT name FROM sqlite_master WHERE name = 'idx_fr_logistics_day'").empty());
   EXPECT_EQ(rows(database, "SELECT name FROM sqlite_master WHERE name LIKE 'idx_nm_%' ORDER BY name"),
             (std::vector<std::string>{"idx_nm_date", "idx_nm_product_day", "idx_nm_product_name", "idx_nm_units_day"}));
   // The reads by product take the product-and-day index, covering as the one that went.
