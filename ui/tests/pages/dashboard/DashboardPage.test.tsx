@@ -75,7 +75,7 @@ const periodCalls = () => shell.transport.calls.filter((call) => PERIOD_READS.in
 
 async function openDashboard() {
   renderPageAt("/dashboard", DashboardPage);
-  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
+  await waitFor(() => expect(shell.count("get_dashboard_frame")).toBe(1));
   await settle();
 }
 
@@ -83,6 +83,8 @@ async function openDailyTab() {
   await openDashboard();
   fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
   await waitFor(() => expect(seen.frame).not.toBeNull());
+  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
+  await settle();
 }
 
 beforeEach(() => {
@@ -121,6 +123,56 @@ describe("the first load", () => {
       "Факторный анализ",
     ]);
     expect(screen.queryByRole("toolbar")).toBeNull();
+    // The live tab draws none of the period's figures: they are read when a tab drawing them is shown.
+    expect(started).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "get_dashboard_frame"]);
+    expect(seen.frame).toBeNull();
+  });
+
+  // Some of the figures' reads and the stock's, which a tab's first show asks for.
+  const FIGURE_READS = ["get_dashboard_series", "get_dashboard_plan_days", "get_dashboard_heat_map", "get_dashboard_totals", "get_dashboard_campaigns"];
+  const STOCK_READS = ["get_stocks_products"];
+  const readsOf = (names: string[]) => names.filter((name) => [...FIGURE_READS, ...STOCK_READS].includes(name));
+  const answerPatterns = () => {
+    shell.answer("get_orders_dt_stats", { by_hour: [], by_weekday: [], by_day_of_month: [] });
+    shell.answer("get_geo_hierarchy", { level: "country", buckets: [], total_buckets: 0, has_children: true, warehouses: [], total_warehouses: 0 });
+  };
+
+  it.each([
+    ["Ежедневный", [...FIGURE_READS, ...STOCK_READS]],
+    ["Реклама", FIGURE_READS],
+    ["Склад", STOCK_READS],
+    ["Паттерны", []],
+    ["Факторный анализ", []],
+  ])("reads on the first show of «%s» what it draws, and nothing on the next", async (label, expected) => {
+    answerPatterns();
+    dashboardTable(10);
+    await openDashboard();
+    const tripTo = async () => {
+      const before = shell.names().length;
+      fireEvent.click(screen.getByRole("tab", { name: label }));
+      await waitFor(() => expect(screen.queryByText("Загрузка данных...")).toBeNull());
+      await settle();
+      fireEvent.click(screen.getByRole("tab", { name: "🔴 Сегодня" }));
+      await settle();
+      return [...new Set(readsOf(shell.names().slice(before)))].sort();
+    };
+    expect(await tripTo()).toEqual([...expected].sort());
+    expect(await tripTo()).toEqual([]);
+  });
+
+  it("reads the figures for the SKU chosen on the patterns tab once the daily tab is shown", async () => {
+    answerPatterns();
+    dashboardTable(10);
+    await openDashboard();
+    fireEvent.click(screen.getByRole("tab", { name: "Паттерны" }));
+    fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "2" } });
+    await settle();
+    expect(readsOf(shell.names())).toEqual([]);
+    fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
+    await waitFor(() => expect(frame().state.periodTotals()["выкупы_руб"]).toBe(50));
+    const ofSku = ["get_dashboard_totals", "get_dashboard_comparison", "get_dashboard_products", "get_dashboard_conversions"].flatMap(callsOf);
+    expect(ofSku.length).toBe(4);
+    expect(ofSku.every((call) => call.skuId === 2)).toBe(true);
   });
 
   it.each([
