@@ -70,10 +70,14 @@ const listOf = <T>(value: T[] | null | undefined): T[] => (Array.isArray(value) 
 const periodKey = (period: Period) => `${period.from}..${period.to}`;
 const NO_FUNNEL_DAYS: FunnelDays = { dates: [], views: [], cart: [], orders: [] };
 
-/** The figures of the selected and chart periods, and the stock of yesterday and the day before. */
-type ReadGroup = "figures" | "stocks";
+/** The figures of the selected and chart periods, the stock of yesterday and the day before, the stored stock distribution. */
+type ReadGroup = "figures" | "stocks" | "distribution";
 /** The reads beyond the data's dates each tab draws from: asked the first time the tab is shown. */
-const TAB_READS: Partial<Record<DashboardTab, ReadGroup[]>> = { daily: ["figures", "stocks"], advertising: ["figures"], stock: ["stocks"] };
+const TAB_READS: Partial<Record<DashboardTab, ReadGroup[]>> = {
+  daily: ["figures", "stocks"],
+  advertising: ["figures"],
+  stock: ["stocks", "distribution"],
+};
 
 /** Each kind of read answers only while no newer read of its kind has started. */
 function createTickets() {
@@ -372,7 +376,10 @@ export function createDashboardLoads(state: DashboardState) {
     await comparisonLoad(false);
   }
 
-  const GROUP_READS: Record<ReadGroup, () => Promise<unknown>> = { figures: figuresReads, stocks: readRecentStocks };
+  /** The stored stock distribution; none when it cannot be read. */
+  const readDistribution = () => read("distribution", () => get_warehouse_stock_distribution(false), state.setStockDistribution, null);
+
+  const GROUP_READS: Record<ReadGroup, () => Promise<unknown>> = { figures: figuresReads, stocks: readRecentStocks, distribution: readDistribution };
 
   /**
    * The reads of the groups a shown tab draws from that were not read since the data's dates; the
@@ -421,7 +428,7 @@ export function createDashboardLoads(state: DashboardState) {
     await readShown();
   }
 
-  /** On mount: the chart library, the stock distribution, constants and help, then the first load. */
+  /** On mount: the chart library, constants and help, then the first load. */
   async function mount(): Promise<void> {
     void loadCharts().catch(() => {});
     const constants = get_constants<{ key: string; value: number }[]>()
@@ -429,9 +436,6 @@ export function createDashboardLoads(state: DashboardState) {
       .catch(() => {});
     const help = get_metrics_help<HelpEntry[]>()
       .then((rows) => state.setHelpMap(buildHelpMap(listOf(rows))))
-      .catch(() => {});
-    get_warehouse_stock_distribution(false)
-      .then(state.setStockDistribution)
       .catch(() => {});
     await Promise.all([constants, help]);
     await firstLoad();

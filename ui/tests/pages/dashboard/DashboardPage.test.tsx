@@ -105,10 +105,9 @@ afterEach(() => {
 });
 
 describe("the first load", () => {
-  it("reads constants, help and the stock distribution, then the data's dates, never a whole table; the live tab is first", async () => {
+  it("reads constants and help, then the data's dates, never a whole table; the live tab is first", async () => {
     await openDashboard();
     const started = shell.names().filter((name) => !["get_status", "get_realtime_today"].includes(name));
-    expect(started.slice(0, 4)).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "get_dashboard_frame"]);
     expect(shell.callsOf("get_metrics_help")).toEqual([{}]);
     expect(shell.callsOf("get_dashboard_frame")).toEqual([{}]);
     expect(shell.count("load_dashboard_data")).toBe(0);
@@ -124,13 +123,13 @@ describe("the first load", () => {
     ]);
     expect(screen.queryByRole("toolbar")).toBeNull();
     // The live tab draws none of the period's figures: they are read when a tab drawing them is shown.
-    expect(started).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "get_dashboard_frame"]);
+    expect(started).toEqual(["get_constants", "get_metrics_help", "get_dashboard_frame"]);
     expect(seen.frame).toBeNull();
   });
 
   // Some of the figures' reads and the stock's, which a tab's first show asks for.
   const FIGURE_READS = ["get_dashboard_series", "get_dashboard_plan_days", "get_dashboard_heat_map", "get_dashboard_totals", "get_dashboard_campaigns"];
-  const STOCK_READS = ["get_stocks_products"];
+  const STOCK_READS = ["get_stocks_products", "get_warehouse_stock_distribution"];
   const readsOf = (names: string[]) => names.filter((name) => [...FIGURE_READS, ...STOCK_READS].includes(name));
   const answerPatterns = () => {
     shell.answer("get_orders_dt_stats", { by_hour: [], by_weekday: [], by_day_of_month: [] });
@@ -138,7 +137,7 @@ describe("the first load", () => {
   };
 
   it.each([
-    ["Ежедневный", [...FIGURE_READS, ...STOCK_READS]],
+    ["Ежедневный", [...FIGURE_READS, "get_stocks_products"]],
     ["Реклама", FIGURE_READS],
     ["Склад", STOCK_READS],
     ["Паттерны", []],
@@ -225,19 +224,25 @@ describe("the first load", () => {
     expect(state.planning()).toEqual({ safetyDays: 10, leadTimeDays: 14, horizonDays: 30 });
     expect(state.helpMap().roi.title).toBe("ROI из базы");
     expect(state.helpMap().cpo.title).toBe("CPO (стоимость заказа)");
-    expect(state.stockDistribution()).toEqual({ per_warehouse: [] });
   });
 
-  it("is not disturbed by a failing stock distribution", async () => {
-    await openDashboard();
-    const reads = shell.names();
+  it("reads the stock distribution for the stock tab, where a failing read disturbs nothing", async () => {
+    const openStockTab = async () => {
+      await openDailyTab();
+      expect(shell.count("get_warehouse_stock_distribution")).toBe(0);
+      fireEvent.click(screen.getByRole("tab", { name: "Склад" }));
+      await waitFor(() => expect(shell.count("get_warehouse_stock_distribution")).toBe(1));
+      await settle();
+      return shell.names();
+    };
+    const reads = await openStockTab();
+    expect(frame().state.stockDistribution()).toEqual({ per_warehouse: [] });
     cleanup();
     shell = new FakeShell();
     shell.answer("get_metrics_help", []);
     shell.fail("get_warehouse_stock_distribution", "Ошибка чтения распределения");
     dashboardTable(null);
-    await openDailyTab();
-    expect(shell.names().slice(0, reads.length)).toEqual(reads);
+    expect(await openStockTab()).toEqual(reads);
     expect(frame().state.error()).toBe("");
     expect(frame().state.stockDistribution()).toBeNull();
   });
