@@ -70,12 +70,15 @@ const listOf = <T>(value: T[] | null | undefined): T[] => (Array.isArray(value) 
 const periodKey = (period: Period) => `${period.from}..${period.to}`;
 const NO_FUNNEL_DAYS: FunnelDays = { dates: [], views: [], cart: [], orders: [] };
 
-/** The figures of the selected and chart periods, the stock of yesterday and the day before, the stored stock distribution. */
-type ReadGroup = "figures" | "stocks" | "distribution";
+/**
+ * The selected period's figures, campaigns, comparison and sparklines; the daily charts; the
+ * advertising chart; the stock of yesterday and the day before; the stored stock distribution.
+ */
+type ReadGroup = "figures" | "charts" | "adCharts" | "stocks" | "distribution";
 /** The reads beyond the data's dates each tab draws from: asked the first time the tab is shown. */
 const TAB_READS: Partial<Record<DashboardTab, ReadGroup[]>> = {
-  daily: ["figures", "stocks"],
-  advertising: ["figures"],
+  daily: ["figures", "charts", "stocks"],
+  advertising: ["figures", "adCharts"],
   stock: ["stocks", "distribution"],
 };
 
@@ -114,7 +117,8 @@ export function createDashboardLoads(state: DashboardState) {
   // The groups of reads the tabs shown so far draw from, those read since the data's dates, and
   // whether the data's dates are read.
   const [shown, setShown] = createSignal<ReadGroup[]>([]);
-  const figuresShown = createMemo(() => shown().includes("figures"));
+  const wants = (group: ReadGroup) => shown().includes(group);
+  const figuresShown = createMemo(() => wants("figures"));
   const readGroups = new Set<ReadGroup>();
   let frameRead = false;
   let reading: Promise<unknown> = Promise.resolve();
@@ -360,26 +364,32 @@ export function createDashboardLoads(state: DashboardState) {
     await Promise.all(reads);
   }
 
-  /** The figures of the daily and advertising tabs: the charts, the campaigns, the sparklines, the events, the comparison. */
+  /** What the daily and advertising tabs share: the campaigns, the sparklines, the comparison (the period's figures follow `figuresShown`). */
   async function figuresReads(): Promise<void> {
-    const chart = state.chartPeriod()!;
-    const charts = chartLoad("period").then(() => read("stocksChart", stockDays(chart), state.setStockChartDays, EMPTY_STOCK_DAYS));
-    await Promise.all([
-      charts,
-      readCampaignPeriods(state.selectedPeriod()!),
-      adChartLoad(),
-      readSparklines(true),
-      readSparklineCampaigns(),
-      read("chartEvents", () => get_chart_events<ChartEvent[]>().then(listOf), state.setChartEvents, []),
-    ]);
+    await Promise.all([readCampaignPeriods(state.selectedPeriod()!), readSparklines(true)]);
     // The campaign rows of both periods were read just above.
     await comparisonLoad(false);
+  }
+
+  /** The daily charts of the chart period with its stock, and the chart events. */
+  function chartsReads(): Promise<unknown> {
+    const chart = state.chartPeriod()!;
+    return Promise.all([
+      chartLoad("period").then(() => read("stocksChart", stockDays(chart), state.setStockChartDays, EMPTY_STOCK_DAYS)),
+      read("chartEvents", () => get_chart_events<ChartEvent[]>().then(listOf), state.setChartEvents, []),
+    ]);
   }
 
   /** The stored stock distribution; none when it cannot be read. */
   const readDistribution = () => read("distribution", () => get_warehouse_stock_distribution(false), state.setStockDistribution, null);
 
-  const GROUP_READS: Record<ReadGroup, () => Promise<unknown>> = { figures: figuresReads, stocks: readRecentStocks, distribution: readDistribution };
+  const GROUP_READS: Record<ReadGroup, () => Promise<unknown>> = {
+    figures: figuresReads,
+    charts: chartsReads,
+    adCharts: () => Promise.all([adChartLoad(), readSparklineCampaigns()]),
+    stocks: readRecentStocks,
+    distribution: readDistribution,
+  };
 
   /**
    * The reads of the groups a shown tab draws from that were not read since the data's dates; the
@@ -448,11 +458,12 @@ export function createDashboardLoads(state: DashboardState) {
       const frame = await get_dashboard_frame<DashboardFrame>();
       state.setFrame(frame);
       const figures = figuresShown();
-      if (figures && periodSet(state.chartPeriod())) await chartLoad();
+      if (wants("charts") && periodSet(state.chartPeriod())) await chartLoad();
       if (figures && periodSet(state.selectedPeriod())) await comparisonLoad(true);
       await Promise.all([
-        ...(shown().includes("stocks") ? [readRecentStocks()] : []),
-        ...(figures ? [readSparklines(true), adChartSeriesLoad()] : []),
+        ...(wants("stocks") ? [readRecentStocks()] : []),
+        ...(figures ? [readSparklines(true)] : []),
+        ...(wants("adCharts") ? [adChartSeriesLoad()] : []),
       ]);
       // The selected period's figures carry the KPI cards: they are read again too.
       setRefreshes((count) => count + 1);
@@ -475,7 +486,7 @@ export function createDashboardLoads(state: DashboardState) {
     );
     createEffect(
       on(state.tab, (tab) => {
-        const added = (TAB_READS[tab] ?? []).filter((group) => !shown().includes(group));
+        const added = (TAB_READS[tab] ?? []).filter((group) => !wants(group));
         if (added.length === 0) return;
         setShown([...shown(), ...added]);
         if (frameRead) void readShown();
@@ -529,8 +540,12 @@ export function createDashboardLoads(state: DashboardState) {
   const selectSku = (skuId: number | null) => {
     state.setSkuId(skuId);
     // A tab shown later reads its figures for this SKU then.
-    const figures = figuresShown() ? [comparisonLoad(false), chartLoad("sku"), adChartLoad(), readSparklines(false), readSparklineCampaigns()] : [];
-    void Promise.all([...figures, ...(shown().includes("stocks") ? [readStockDayBefore()] : [])]);
+    void Promise.all([
+      ...(figuresShown() ? [comparisonLoad(false), readSparklines(false)] : []),
+      ...(wants("charts") ? [chartLoad("sku")] : []),
+      ...(wants("adCharts") ? [adChartLoad(), readSparklineCampaigns()] : []),
+      ...(wants("stocks") ? [readStockDayBefore()] : []),
+    ]);
   };
 
   const reset = () => {

@@ -127,18 +127,20 @@ describe("the first load", () => {
     expect(seen.frame).toBeNull();
   });
 
-  // Some of the figures' reads and the stock's, which a tab's first show asks for.
-  const FIGURE_READS = ["get_dashboard_series", "get_dashboard_plan_days", "get_dashboard_heat_map", "get_dashboard_totals", "get_dashboard_campaigns"];
+  // Some of the figures' reads, the charts', the advertising chart's and the stock's, which a tab's first show asks for.
+  const FIGURE_READS = ["get_dashboard_series", "get_dashboard_totals", "get_dashboard_campaigns"];
+  const CHART_READS = ["get_dashboard_plan_days", "get_dashboard_heat_map", "get_chart_events"];
+  const AD_CHART_READS = ["get_dashboard_campaign_days"];
   const STOCK_READS = ["get_stocks_products", "get_warehouse_stock_distribution"];
-  const readsOf = (names: string[]) => names.filter((name) => [...FIGURE_READS, ...STOCK_READS].includes(name));
+  const readsOf = (names: string[]) => names.filter((name) => [...FIGURE_READS, ...CHART_READS, ...AD_CHART_READS, ...STOCK_READS].includes(name));
   const answerPatterns = () => {
     shell.answer("get_orders_dt_stats", { by_hour: [], by_weekday: [], by_day_of_month: [] });
     shell.answer("get_geo_hierarchy", { level: "country", buckets: [], total_buckets: 0, has_children: true, warehouses: [], total_warehouses: 0 });
   };
 
   it.each([
-    ["Ежедневный", [...FIGURE_READS, "get_stocks_products"]],
-    ["Реклама", FIGURE_READS],
+    ["Ежедневный", [...FIGURE_READS, ...CHART_READS, "get_stocks_products"]],
+    ["Реклама", [...FIGURE_READS, ...AD_CHART_READS]],
     ["Склад", STOCK_READS],
     ["Паттерны", []],
     ["Факторный анализ", []],
@@ -185,7 +187,7 @@ describe("the first load", () => {
     expect(state.chartPeriod()).toEqual({ from, to });
     expect(state.adChartPeriod()).toEqual({ from, to });
     expect(shell.callsOf("get_dashboard_conversions")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
-    expect(shell.callsOf("get_dashboard_series")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
+    expect(shell.callsOf("get_dashboard_series")).toContainEqual({ dateFrom: from, dateTo: to, skuId: null });
     expect(shell.callsOf("get_dashboard_heat_map")[0]).toMatchObject({ dateFrom: from, dateTo: to });
     expect(shell.callsOf("get_dashboard_stock_days")).toContainEqual({ dateFrom: from, dateTo: to, skuId: null });
     expect(state.selectedPeriod()).toEqual({ from: localDay(-1), to: localDay(-1) });
@@ -206,7 +208,10 @@ describe("the first load", () => {
         { dateFrom: localDay(-2), dateTo: localDay(-2) },
       ]),
     );
-    expect(shell.callsOf("get_dashboard_campaign_days")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null, advertId: null });
+    // The advertising days are read once the advertising tab is shown.
+    expect(shell.count("get_dashboard_campaign_days")).toBe(0);
+    fireEvent.click(screen.getByRole("tab", { name: "Реклама" }));
+    await waitFor(() => expect(shell.callsOf("get_dashboard_campaign_days")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null, advertId: null }));
     expect(shell.count("get_campaign_stats")).toBe(0);
     expect(callsOf("get_dashboard_series")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null });
     expect(callsOf("get_dashboard_totals")).toContainEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: null });
@@ -262,6 +267,12 @@ describe("the filters", () => {
     dashboardTable(10);
     localStorage.setItem("dashboard_collapse_abc_xyz", "1");
     await openDailyTab();
+    // The advertising chart is read once its tab was shown.
+    fireEvent.click(screen.getByRole("tab", { name: "Реклама" }));
+    await waitFor(() => expect(shell.count("get_dashboard_campaign_days")).toBe(2));
+    await settle();
+    fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
+    await settle();
     const before = {
       period: periodCalls().length,
       abc: shell.count("get_dashboard_abc"),
