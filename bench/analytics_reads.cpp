@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -156,7 +157,7 @@ void BM_OrdersDtStats(benchmark::State& state) {
 
 void BM_GeoHierarchy(benchmark::State& state) {
   time_period_read(
-      state, [](bool of_one_product) { return analytics::geo_hierarchy_statements("region", false, of_one_product); },
+      state, [](bool of_one_product) { return std::array{analytics::geo_hierarchy_statement("region", false, of_one_product)}; },
       [](db::Database& database, const Period& period) {
         return analytics::query_geo_hierarchy(database, period.from, period.to, period.sku, "region", std::nullopt);
       });

@@ -8,7 +8,6 @@
 // given; any other text by region with no parent condition. The parent is always a bound
 // parameter: no text of the call is ever written into a statement.
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -49,8 +48,8 @@ struct GeoHierarchy {
   static const json::RecordTable& json_table();
 };
 
-// Over the days `date_from` to `date_to` (both included), of product `sku` when given; both reads
-// under one hold.
+// Over the days `date_from` to `date_to` (both included), of product `sku` when given; both lists
+// from one read.
 std::expected<GeoHierarchy, sqlite::Error> query_geo_hierarchy(sqlite::Connection& connection,
                                                                std::string_view date_from, std::string_view date_to,
                                                                std::optional<std::int64_t> sku, std::string_view level,
@@ -60,8 +59,8 @@ std::expected<GeoHierarchy, sqlite::Error> query_geo_hierarchy(db::Database& dat
                                                                std::optional<std::int64_t> sku, std::string_view level,
                                                                const std::optional<std::string>& parent);
 
-// The two statements a drill-down runs (buckets, warehouses), for the benchmarks' baselines.
-std::array<std::string, 2> geo_hierarchy_statements(std::string_view level, bool with_parent, bool of_one_product);
+// The statement a drill-down runs, for the benchmarks' baselines.
+std::string geo_hierarchy_statement(std::string_view level, bool with_parent, bool of_one_product);
 
 // The drill-down, or "Ошибка: " and the storage error's text.
 std::expected<GeoHierarchy, std::string> get_geo_hierarchy(std::string_view date_from, std::string_view date_to,

@@ -61,7 +61,7 @@ struct OrdersDtStats {
 
 // Over the days `date_from` to `date_to` (both included), of product `sku` when given. The hour is
 // the integer of characters 12 and 13 of the line's order time (leading digits, else 0); a line
-// whose order time is shorter than 13 characters has no hour. All three reads under one hold.
+// whose order time is shorter than 13 characters has no hour. Both reads under one hold.
 std::expected<OrdersDtStats, sqlite::Error> get_orders_dt_stats_query(sqlite::Connection& connection,
                                                                       std::string_view date_from,
                                                                       std::string_view date_to,
@@ -71,7 +71,7 @@ std::expected<OrdersDtStats, sqlite::Error> get_orders_dt_stats_query(db::Databa
                                                                       std::string_view date_to,
                                                                       std::optional<std::int64_t> sku);
 
-// The three statements the analysis runs (hour, weekday, day), for the benchmarks' baselines.
-std::array<std::string, 3> orders_dt_stats_statements(bool of_one_product);
+// The two statements the analysis runs (the hours, the orders by date), for the benchmarks' baselines.
+std::array<std::string, 2> orders_dt_stats_statements(bool of_one_product);
 
 }  // namespace quillon::analytics

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "core/json/json.h"
+#include "core/json/record.h"
+#include "core/sqlite/record_row.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
 namespace quillon::analytics {
@@ -21,14 +23,15 @@ struct GeoOrder {
   double price = 1;
   std::int64_t nm_id = 5;
   bool cancelled = false;
+  std::string date = "2024-05-01";
 };
 
 class GeoHierarchyTest : public test::AnalyticsStoreTest {
  protected:
   void order(const GeoOrder& order) {
     run(fmt::format("INSERT INTO orders_geo (date, nm_id, srid, total_price, is_cancel, warehouse, country_name, "
-                    "oblast_okrug_name, region_name) VALUES ('2024-05-01', {}, 's{}', {}, {}, '{}', '{}', '{}', '{}')",
-                    order.nm_id, ++orders_, order.price, order.cancelled ? 1 : 0, order.warehouse, order.country,
+                    "oblast_okrug_name, region_name) VALUES ('{}', {}, 's{}', {}, {}, '{}', '{}', '{}', '{}')",
+                    order.date, order.nm_id, ++orders_, order.price, order.cancelled ? 1 : 0, order.warehouse, order.country,
                     order.district, order.region));
   }
   GeoHierarchy drill(std::string_view level, std::optional<std::string> parent = std::nullopt,
@@ -128,6 +131,91 @@ TEST_F(GeoHierarchyTest, AnEmptyOrZeroRevenuePeriod) {
   const GeoHierarchy zero = drill("region", "ЦФО");
   EXPECT_EQ(zero.buckets, (std::vector<GeoBucket>{{"Москва", 1, 0, 0}}));
   EXPECT_EQ(json::write(zero.buckets[0]), R"({"name":"Москва","orders_count":1,"revenue":0.0,"share_pct":0.0})");
+}
+
+// The drill-down as it was read before both lists came from one walk of the orders: a grouped
+// statement for each list, the buckets within the parent, sorted by SQLite.
+struct OracleStatement {
+  std::string_view level;
+  std::string_view sql;
+  std::optional<std::string> parent;
+};
+constexpr std::string_view oracle_buckets_sql =
+    "SELECT {0}, COUNT(*), COALESCE(SUM(total_price), 0.0) FROM orders_geo WHERE date >= ?1 AND date <= ?2 "
+    "AND is_cancel = 0 AND {0} <> ''{1}{2} GROUP BY {0} ORDER BY 3 DESC, {0} ASC";
+constexpr std::string_view oracle_warehouses_sql =
+    "SELECT warehouse, COUNT(*), COALESCE(SUM(total_price), 0.0) FROM orders_geo WHERE date >= ?1 AND date <= ?2 "
+    "AND is_cancel = 0 AND warehouse <> ''{} GROUP BY warehouse ORDER BY 2 DESC, warehouse ASC";
+
+struct OracleRow {
+  std::string name;
+  std::int64_t orders_count = 0;
+  double revenue = 0;
+
+  static const json::RecordTable& json_table() {
+    using namespace json::fields;
+    static const json::RecordTable table{"OracleRow", {
+        field<&OracleRow::name>("name"),
+        field<&OracleRow::orders_count>("orders_count"),
+        field<&OracleRow::revenue>("revenue"),
+    }};
+    return table;
+  }
+};
+
+TEST_F(GeoHierarchyTest, BothListsAreThoseOfTheGroupedStatements) {
+  // Three weeks around the period, two products, cancelled orders and empty names among them.
+  const std::string_view countries[] = {"Россия", "Казахстан", ""};
+  const std::string_view districts[] = {"ЦФО", "СЗФО", "ПФО", ""};
+  const std::string_view regions[] = {"Москва", "Тверь", "Казань", "Самара", "Псков", ""};
+  const std::string_view warehouses[] = {"Коледино", "Казань", "Подольск", "Тула", ""};
+  for (int index = 0; index < 600; ++index) {
+    order({.country = std::string(countries[index % 3]), .district = std::string(districts[index % 4]),
+           .region = std::string(regions[index % 6 == 5 ? 5 : index % 5]), .warehouse = std::string(warehouses[index % 5]),
+           .price = 10.01 * (index % 17) + 0.37 * index, .nm_id = 5 + index % 2, .cancelled = index % 13 == 0,
+           .date = fmt::format("2024-{}", index % 21 < 3 ? "04-30" : fmt::format("05-{:02}", index % 21))});
+  }
+  const OracleStatement cases[] = {
+      {"country", "country_name", std::nullopt},
+      {"district", "oblast_okrug_name", std::nullopt},
+      {"district", "oblast_okrug_name", "Россия"},
+      {"region", "region_name", "ЦФО"},
+      {"region", "region_name", ""},
+      {"city", "region_name", "ЦФО"},
+  };
+  const std::string_view parent_columns[] = {"", "country_name", "oblast_okrug_name"};
+  for (const OracleStatement& oracle : cases) {
+    for (const std::optional<std::int64_t> sku : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{6}}) {
+      const std::string_view parent_column =
+          oracle.level == "district" ? parent_columns[1] : oracle.level == "region" ? parent_columns[2] : parent_columns[0];
+      const bool with_parent = oracle.parent && !parent_column.empty();
+      const std::string product = sku ? " AND nm_id = ?3" : "";
+      const std::string parent = with_parent ? fmt::format(" AND {} = ?4", parent_column) : "";
+      const sqlite::Param params[] = {"2024-05-01", "2024-05-31", sku, oracle.parent};
+      const auto rows = [&](const std::string& sql, std::size_t count) {
+        return ok(db().with_connection([&](sqlite::Connection& connection) {
+          return connection.query_rows(sql, std::span<const sqlite::Param>(params, count), sqlite::read_record<OracleRow>);
+        }));
+      };
+      const std::vector<OracleRow> buckets =
+          rows(fmt::format(fmt::runtime(oracle_buckets_sql), oracle.sql, product, parent), with_parent ? 4 : sku ? 3 : 2);
+      const std::vector<OracleRow> stores = rows(fmt::format(fmt::runtime(oracle_warehouses_sql), product), sku ? 3 : 2);
+      const GeoHierarchy read = drill(oracle.level, oracle.parent, sku);
+      const std::string label = fmt::format("{} {} {}", oracle.level, oracle.parent.value_or("-"), sku.value_or(0));
+      const auto same = [&](const std::vector<GeoBucket>& shown, std::uint64_t total, const std::vector<OracleRow>& all) {
+        ASSERT_EQ(total, all.size()) << label;
+        ASSERT_EQ(shown.size(), std::min<std::size_t>(all.size(), 10)) << label;
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+          EXPECT_EQ(shown[row].name, all[row].name) << label << " " << row;
+          EXPECT_EQ(shown[row].orders_count, all[row].orders_count) << label << " " << row;
+          EXPECT_NEAR(shown[row].revenue, all[row].revenue, 1e-6) << label << " " << row;
+        }
+      };
+      same(read.buckets, read.total_buckets, buckets);
+      same(read.warehouses, read.total_warehouses, stores);
+      EXPECT_GT(read.total_warehouses, 0u) << label;
+    }
+  }
 }
 
 TEST_F(GeoHierarchyTest, AStorageErrorBecomesTheCommandsErrorText) {

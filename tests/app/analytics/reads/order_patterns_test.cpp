@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "core/json/json.h"
+#include "core/json/record.h"
+#include "core/sqlite/record_row.h"
 #include "tests/app/analytics/analytics_store_support.h"
 
 namespace quillon::analytics {
@@ -92,6 +94,64 @@ TEST_F(OrderPatternsTest, AProductCountsOnlyItsOwnLinesAndOrders) {
   EXPECT_EQ(result.by_weekday[6], (OrdersByWeekdayRow{{1, 100}, 7}));
   EXPECT_EQ(result.by_day_of_month[4], (OrdersByDayRow{{1, 100}, 5}));
   EXPECT_EQ(stats().by_weekday[6].orders_count, 2);
+}
+
+// The weekday and day patterns as they were read before the orders were grouped by date: each
+// pattern a statement of its own, grouped by its slot.
+constexpr std::string_view slot_oracle_sql =
+    "SELECT CAST(strftime('{}', date) AS INTEGER), COUNT(*), COALESCE(SUM(total_price), 0.0) "
+    "FROM orders WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0{} GROUP BY 1";
+
+struct OracleSlot {
+  std::int64_t key = 0;
+  std::int64_t orders_count = 0;
+  double revenue = 0;
+
+  static const json::RecordTable& json_table() {
+    using namespace json::fields;
+    static const json::RecordTable table{"OracleSlot", {
+        field<&OracleSlot::key>("key"),
+        field<&OracleSlot::orders_count>("orders_count"),
+        field<&OracleSlot::revenue>("revenue"),
+    }};
+    return table;
+  }
+};
+
+TEST_F(OrderPatternsTest, TheWeekdaysAndDaysAreThoseOfTheOrdersGroupedBySlot) {
+  // 40 days around the period, three products, some orders cancelled, some dates with a time.
+  for (int index = 0; index < 400; ++index) {
+    const int day = index % 40;
+    const std::string date = day < 31 ? fmt::format("2024-05-{:02}", day + 1) : fmt::format("2024-06-{:02}", day - 30);
+    order(index % 7 == 0 ? date + " 10:15:00" : date, 10.01 * (index % 13) + 0.37 * index, 5 + index % 3, index % 11 == 0);
+  }
+  for (const std::optional<std::int64_t> sku : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{6}}) {
+    const OrdersDtStats result = stats(sku);
+    const auto oracle = [&](std::string_view format) {
+      const sqlite::Param params[] = {"2024-05-01", "2024-05-31", sku};
+      const std::string sql = fmt::format(fmt::runtime(slot_oracle_sql), format, sku ? " AND nm_id = ?3" : "");
+      return ok(db().with_connection([&](sqlite::Connection& connection) {
+        return connection.query_rows(sql, std::span<const sqlite::Param>(params, sku ? 3 : 2),
+                                     sqlite::read_record<OracleSlot>);
+      }));
+    };
+    std::size_t weekdays = 0;
+    for (const auto& [weekday, count, revenue] : oracle("%w")) {
+      const OrdersByWeekdayRow& slot = result.by_weekday[weekday == 0 ? 6 : weekday - 1];
+      EXPECT_EQ(slot.orders_count, count) << weekday;
+      EXPECT_NEAR(slot.revenue, revenue, 1e-6) << weekday;
+      ++weekdays;
+    }
+    std::size_t days = 0;
+    for (const auto& [day, count, revenue] : oracle("%d")) {
+      const OrdersByDayRow& slot = result.by_day_of_month[day - 1];
+      EXPECT_EQ(slot.orders_count, count) << day;
+      EXPECT_NEAR(slot.revenue, revenue, 1e-6) << day;
+      ++days;
+    }
+    EXPECT_EQ(weekdays, 7u);
+    EXPECT_EQ(days, 31u);
+  }
 }
 
 TEST_F(OrderPatternsTest, AnUnreadableDateFailsTheAnalysis) {

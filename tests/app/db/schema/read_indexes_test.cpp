@@ -45,13 +45,13 @@ constexpr std::string_view read_index_names =
 TEST(ReadIndexes, ThePatternsOfAllProductsReadAPeriodFromTheirCoveringIndexes) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database) << database.error().message;
-  const auto [by_hour, by_weekday, by_day] = analytics::orders_dt_stats_statements(false);
+  const auto [by_hour, by_date] = analytics::orders_dt_stats_statements(false);
   EXPECT_NE(plan_of(**database, by_hour).find("COVERING INDEX idx_fr_sale_order_day"), std::string::npos)
       << plan_of(**database, by_hour);
-  for (const std::string& sql : {by_weekday, by_day}) {
-    EXPECT_NE(plan_of(**database, sql).find("COVERING INDEX idx_orders_kept_day"), std::string::npos)
-        << plan_of(**database, sql);
-  }
+  const std::string plan = plan_of(**database, by_date);
+  EXPECT_NE(plan.find("COVERING INDEX idx_orders_kept_day"), std::string::npos) << plan;
+  // The dates are grouped in the index's order, without sorting the period's orders.
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST(ReadIndexes, AnOrderDaysStoredSalesAreFoundByTheirOrderDay) {

@@ -1,9 +1,10 @@
-// Every native read the dashboard frame starts: the reads on mount, the first load, the reads of
-// the selected period, the comparison, the chart loads, the filter actions and the refresh after
-// a synchronisation. Each read asks the native side for the figures one part of the page draws,
-// for the period and the product that part shows. A read whose answer is overtaken by a newer one
-// of its kind is dropped, and a filter change re-reads only what it changes.
-import { createEffect, createSignal, on } from "solid-js";
+// Every native read the dashboard frame starts: the reads on mount, the first load, the reads a
+// tab draws from at its first show, the reads of the selected period, the comparison, the chart
+// loads, the filter actions and the refresh after a synchronisation. Each read asks the native
+// side for the figures one part of the page draws, for the period and the product that part shows.
+// A read whose answer is overtaken by a newer one of its kind is dropped, and a filter change
+// re-reads only what it changes.
+import { createEffect, createMemo, createSignal, on } from "solid-js";
 import {
   get_chart_events,
   get_constants,
@@ -44,7 +45,7 @@ import {
 import { ABC_SECTION, readSectionOpen } from "./daily/collapse";
 import { drawsOwnValues } from "./daily/heatMap";
 import { buildHelpMap } from "./help";
-import { EMPTY_CAMPAIGN_DAYS, EMPTY_STOCK_DAYS, type DashboardState, type PlanningConstants } from "./state";
+import { EMPTY_CAMPAIGN_DAYS, EMPTY_STOCK_DAYS, type DashboardState, type DashboardTab, type PlanningConstants } from "./state";
 import type {
   AbcProducts,
   CampaignDays,
@@ -68,6 +69,18 @@ import type {
 const listOf = <T>(value: T[] | null | undefined): T[] => (Array.isArray(value) ? value : []);
 const periodKey = (period: Period) => `${period.from}..${period.to}`;
 const NO_FUNNEL_DAYS: FunnelDays = { dates: [], views: [], cart: [], orders: [] };
+
+/**
+ * The selected period's figures, campaigns, comparison and sparklines; the daily charts; the
+ * advertising chart; the stock of yesterday and the day before; the stored stock distribution.
+ */
+type ReadGroup = "figures" | "charts" | "adCharts" | "stocks" | "distribution";
+/** The reads beyond the data's dates each tab draws from: asked the first time the tab is shown. */
+const TAB_READS: Partial<Record<DashboardTab, ReadGroup[]>> = {
+  daily: ["figures", "charts", "stocks"],
+  advertising: ["figures", "adCharts"],
+  stock: ["stocks", "distribution"],
+};
 
 /** Each kind of read answers only while no newer read of its kind has started. */
 function createTickets() {
@@ -101,6 +114,14 @@ export function createDashboardLoads(state: DashboardState) {
   let chartReadKey = "";
   let adChartReadKey = "";
   const [refreshes, setRefreshes] = createSignal(0);
+  // The groups of reads the tabs shown so far draw from, those read since the data's dates, and
+  // whether the data's dates are read.
+  const [shown, setShown] = createSignal<ReadGroup[]>([]);
+  const wants = (group: ReadGroup) => shown().includes(group);
+  const figuresShown = createMemo(() => wants("figures"));
+  const readGroups = new Set<ReadGroup>();
+  let frameRead = false;
+  let reading: Promise<unknown> = Promise.resolve();
 
   /** Stores a read's answer, or `empty` when it fails; nothing when a newer read of its kind started. */
   async function read<T>(kind: string, request: () => Promise<T>, store: (value: T) => void, empty: T): Promise<void> {
@@ -343,51 +364,81 @@ export function createDashboardLoads(state: DashboardState) {
     await Promise.all(reads);
   }
 
-  /** The data's dates, the periods they give, and every read of the tabs. */
+  /** What the daily and advertising tabs share: the campaigns, the sparklines, the comparison (the period's figures follow `figuresShown`). */
+  async function figuresReads(): Promise<void> {
+    await Promise.all([readCampaignPeriods(state.selectedPeriod()!), readSparklines(true)]);
+    // The campaign rows of both periods were read just above.
+    await comparisonLoad(false);
+  }
+
+  /** The daily charts of the chart period with its stock, and the chart events. */
+  function chartsReads(): Promise<unknown> {
+    const chart = state.chartPeriod()!;
+    return Promise.all([
+      chartLoad("period").then(() => read("stocksChart", stockDays(chart), state.setStockChartDays, EMPTY_STOCK_DAYS)),
+      read("chartEvents", () => get_chart_events<ChartEvent[]>().then(listOf), state.setChartEvents, []),
+    ]);
+  }
+
+  /** The stored stock distribution; none when it cannot be read. */
+  const readDistribution = () => read("distribution", () => get_warehouse_stock_distribution(false), state.setStockDistribution, null);
+
+  const GROUP_READS: Record<ReadGroup, () => Promise<unknown>> = {
+    figures: figuresReads,
+    charts: chartsReads,
+    adCharts: () => Promise.all([adChartLoad(), readSparklineCampaigns()]),
+    stocks: readRecentStocks,
+    distribution: readDistribution,
+  };
+
+  /**
+   * The reads of the groups a shown tab draws from that were not read since the data's dates; the
+   * tabs load until these and the groups started before them are read.
+   */
+  async function readShown(): Promise<void> {
+    const current = take("first");
+    const groups = shown().filter((group) => !readGroups.has(group));
+    for (const group of groups) readGroups.add(group);
+    reading = Promise.allSettled([reading, ...groups.map((group) => GROUP_READS[group]())]);
+    state.setLoading(true);
+    await reading;
+    if (current()) state.setLoading(false);
+  }
+
+  /** The data's dates, the periods they give, and the reads of the tabs shown so far. */
   async function firstLoad(): Promise<void> {
     const current = take("first");
     readFor.clear();
+    readGroups.clear();
+    frameRead = false;
     state.setLoading(true);
     state.setError("");
+    let frame: DashboardFrame;
     try {
-      let frame: DashboardFrame;
-      try {
-        frame = await get_dashboard_frame<DashboardFrame>();
-      } catch (error) {
-        if (current()) state.setError(String(error));
-        return;
-      }
+      frame = await get_dashboard_frame<DashboardFrame>();
+    } catch (error) {
       if (!current()) return;
-      state.setFrame(frame);
-      const today = localToday();
-      const range = frame?.date_range ?? { min: "", max: "" };
-      state.setChartHasRows(range.min !== "");
-      const chart = firstChartPeriod(range, today);
-      // Read just below: the periods set here start no read of their own.
-      chartReadKey = `${periodKey(chart)}\u0000${state.skuId()}`;
-      adChartReadKey = chartReadKey;
-      state.setChartPeriod(chart);
-      state.setAdChartPeriod(chart);
-      const selected = presetRange(state.preset(), localYesterday()) ?? fallbackSelectedPeriod(range, today);
-      state.setSelectedPeriod(selected);
-      const charts = chartLoad("period").then(() => read("stocksChart", stockDays(chart), state.setStockChartDays, EMPTY_STOCK_DAYS));
-      await Promise.all([
-        charts,
-        readRecentStocks(),
-        readCampaignPeriods(selected),
-        adChartLoad(),
-        readSparklines(true),
-        readSparklineCampaigns(),
-        read("chartEvents", () => get_chart_events<ChartEvent[]>().then(listOf), state.setChartEvents, []),
-      ]);
-      // The campaign rows of both periods were read just above.
-      await comparisonLoad(false);
-    } finally {
-      if (current()) state.setLoading(false);
+      state.setError(String(error));
+      state.setLoading(false);
+      return;
     }
+    if (!current()) return;
+    state.setFrame(frame);
+    const today = localToday();
+    const range = frame?.date_range ?? { min: "", max: "" };
+    state.setChartHasRows(range.min !== "");
+    const chart = firstChartPeriod(range, today);
+    // Read with the figures: the periods set here start no read of their own.
+    chartReadKey = `${periodKey(chart)}\u0000${state.skuId()}`;
+    adChartReadKey = chartReadKey;
+    state.setChartPeriod(chart);
+    state.setAdChartPeriod(chart);
+    frameRead = true;
+    state.setSelectedPeriod(presetRange(state.preset(), localYesterday()) ?? fallbackSelectedPeriod(range, today));
+    await readShown();
   }
 
-  /** On mount: the chart library, the stock distribution, constants and help, then the first load. */
+  /** On mount: the chart library, constants and help, then the first load. */
   async function mount(): Promise<void> {
     void loadCharts().catch(() => {});
     const constants = get_constants<{ key: string; value: number }[]>()
@@ -395,9 +446,6 @@ export function createDashboardLoads(state: DashboardState) {
       .catch(() => {});
     const help = get_metrics_help<HelpEntry[]>()
       .then((rows) => state.setHelpMap(buildHelpMap(listOf(rows))))
-      .catch(() => {});
-    get_warehouse_stock_distribution(false)
-      .then(state.setStockDistribution)
       .catch(() => {});
     await Promise.all([constants, help]);
     await firstLoad();
@@ -409,9 +457,14 @@ export function createDashboardLoads(state: DashboardState) {
       readFor.clear();
       const frame = await get_dashboard_frame<DashboardFrame>();
       state.setFrame(frame);
-      if (periodSet(state.chartPeriod())) await chartLoad();
-      if (periodSet(state.selectedPeriod())) await comparisonLoad(true);
-      await Promise.all([readRecentStocks(), readSparklines(true), adChartSeriesLoad()]);
+      const figures = figuresShown();
+      if (wants("charts") && periodSet(state.chartPeriod())) await chartLoad();
+      if (figures && periodSet(state.selectedPeriod())) await comparisonLoad(true);
+      await Promise.all([
+        ...(wants("stocks") ? [readRecentStocks()] : []),
+        ...(figures ? [readSparklines(true)] : []),
+        ...(wants("adCharts") ? [adChartSeriesLoad()] : []),
+      ]);
       // The selected period's figures carry the KPI cards: they are read again too.
       setRefreshes((count) => count + 1);
       appendSyncLog("📊 Дашборд автоматически обновлён после синхронизации.");
@@ -427,8 +480,16 @@ export function createDashboardLoads(state: DashboardState) {
    */
   function watch(): void {
     createEffect(
-      on([state.selectedPeriod, state.skuId, refreshes], ([period, sku]) => {
-        if (periodSet(period)) void periodReads(period, sku);
+      on([state.selectedPeriod, state.skuId, refreshes, figuresShown], ([period, sku, , figures]) => {
+        if (figures && periodSet(period)) void periodReads(period, sku);
+      }),
+    );
+    createEffect(
+      on(state.tab, (tab) => {
+        const added = (TAB_READS[tab] ?? []).filter((group) => !wants(group));
+        if (added.length === 0) return;
+        setShown([...shown(), ...added]);
+        if (frameRead) void readShown();
       }),
     );
     createEffect(
@@ -478,7 +539,13 @@ export function createDashboardLoads(state: DashboardState) {
 
   const selectSku = (skuId: number | null) => {
     state.setSkuId(skuId);
-    void Promise.all([comparisonLoad(false), chartLoad("sku"), adChartLoad(), readSparklines(false), readSparklineCampaigns(), readStockDayBefore()]);
+    // A tab shown later reads its figures for this SKU then.
+    void Promise.all([
+      ...(figuresShown() ? [comparisonLoad(false), readSparklines(false)] : []),
+      ...(wants("charts") ? [chartLoad("sku")] : []),
+      ...(wants("adCharts") ? [adChartLoad(), readSparklineCampaigns()] : []),
+      ...(wants("stocks") ? [readStockDayBefore()] : []),
+    ]);
   };
 
   const reset = () => {

@@ -75,7 +75,7 @@ const periodCalls = () => shell.transport.calls.filter((call) => PERIOD_READS.in
 
 async function openDashboard() {
   renderPageAt("/dashboard", DashboardPage);
-  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
+  await waitFor(() => expect(shell.count("get_dashboard_frame")).toBe(1));
   await settle();
 }
 
@@ -83,6 +83,8 @@ async function openDailyTab() {
   await openDashboard();
   fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
   await waitFor(() => expect(seen.frame).not.toBeNull());
+  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
+  await settle();
 }
 
 beforeEach(() => {
@@ -103,10 +105,9 @@ afterEach(() => {
 });
 
 describe("the first load", () => {
-  it("reads constants, help and the stock distribution, then the data's dates, never a whole table; the live tab is first", async () => {
+  it("reads constants and help, then the data's dates, never a whole table; the live tab is first", async () => {
     await openDashboard();
     const started = shell.names().filter((name) => !["get_status", "get_realtime_today"].includes(name));
-    expect(started.slice(0, 4)).toEqual(["get_constants", "get_metrics_help", "get_warehouse_stock_distribution", "get_dashboard_frame"]);
     expect(shell.callsOf("get_metrics_help")).toEqual([{}]);
     expect(shell.callsOf("get_dashboard_frame")).toEqual([{}]);
     expect(shell.count("load_dashboard_data")).toBe(0);
@@ -121,6 +122,58 @@ describe("the first load", () => {
       "Факторный анализ",
     ]);
     expect(screen.queryByRole("toolbar")).toBeNull();
+    // The live tab draws none of the period's figures: they are read when a tab drawing them is shown.
+    expect(started).toEqual(["get_constants", "get_metrics_help", "get_dashboard_frame"]);
+    expect(seen.frame).toBeNull();
+  });
+
+  // Some of the figures' reads, the charts', the advertising chart's and the stock's, which a tab's first show asks for.
+  const FIGURE_READS = ["get_dashboard_series", "get_dashboard_totals", "get_dashboard_campaigns"];
+  const CHART_READS = ["get_dashboard_plan_days", "get_dashboard_heat_map", "get_chart_events"];
+  const AD_CHART_READS = ["get_dashboard_campaign_days"];
+  const STOCK_READS = ["get_stocks_products", "get_warehouse_stock_distribution"];
+  const readsOf = (names: string[]) => names.filter((name) => [...FIGURE_READS, ...CHART_READS, ...AD_CHART_READS, ...STOCK_READS].includes(name));
+  const answerPatterns = () => {
+    shell.answer("get_orders_dt_stats", { by_hour: [], by_weekday: [], by_day_of_month: [] });
+    shell.answer("get_geo_hierarchy", { level: "country", buckets: [], total_buckets: 0, has_children: true, warehouses: [], total_warehouses: 0 });
+  };
+
+  it.each([
+    ["Ежедневный", [...FIGURE_READS, ...CHART_READS, "get_stocks_products"]],
+    ["Реклама", [...FIGURE_READS, ...AD_CHART_READS]],
+    ["Склад", STOCK_READS],
+    ["Паттерны", []],
+    ["Факторный анализ", []],
+  ])("reads on the first show of «%s» what it draws, and nothing on the next", async (label, expected) => {
+    answerPatterns();
+    dashboardTable(10);
+    await openDashboard();
+    const tripTo = async () => {
+      const before = shell.names().length;
+      fireEvent.click(screen.getByRole("tab", { name: label }));
+      await waitFor(() => expect(screen.queryByText("Загрузка данных...")).toBeNull());
+      await settle();
+      fireEvent.click(screen.getByRole("tab", { name: "🔴 Сегодня" }));
+      await settle();
+      return [...new Set(readsOf(shell.names().slice(before)))].sort();
+    };
+    expect(await tripTo()).toEqual([...expected].sort());
+    expect(await tripTo()).toEqual([]);
+  });
+
+  it("reads the figures for the SKU chosen on the patterns tab once the daily tab is shown", async () => {
+    answerPatterns();
+    dashboardTable(10);
+    await openDashboard();
+    fireEvent.click(screen.getByRole("tab", { name: "Паттерны" }));
+    fireEvent.change(screen.getByLabelText("SKU"), { target: { value: "2" } });
+    await settle();
+    expect(readsOf(shell.names())).toEqual([]);
+    fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
+    await waitFor(() => expect(frame().state.periodTotals()["выкупы_руб"]).toBe(50));
+    const ofSku = ["get_dashboard_totals", "get_dashboard_comparison", "get_dashboard_products", "get_dashboard_conversions"].flatMap(callsOf);
+    expect(ofSku.length).toBe(4);
+    expect(ofSku.every((call) => call.skuId === 2)).toBe(true);
   });
 
   it.each([
@@ -134,7 +187,7 @@ describe("the first load", () => {
     expect(state.chartPeriod()).toEqual({ from, to });
     expect(state.adChartPeriod()).toEqual({ from, to });
     expect(shell.callsOf("get_dashboard_conversions")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
-    expect(shell.callsOf("get_dashboard_series")[0]).toEqual({ dateFrom: from, dateTo: to, skuId: null });
+    expect(shell.callsOf("get_dashboard_series")).toContainEqual({ dateFrom: from, dateTo: to, skuId: null });
     expect(shell.callsOf("get_dashboard_heat_map")[0]).toMatchObject({ dateFrom: from, dateTo: to });
     expect(shell.callsOf("get_dashboard_stock_days")).toContainEqual({ dateFrom: from, dateTo: to, skuId: null });
     expect(state.selectedPeriod()).toEqual({ from: localDay(-1), to: localDay(-1) });
@@ -155,7 +208,10 @@ describe("the first load", () => {
         { dateFrom: localDay(-2), dateTo: localDay(-2) },
       ]),
     );
-    expect(shell.callsOf("get_dashboard_campaign_days")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null, advertId: null });
+    // The advertising days are read once the advertising tab is shown.
+    expect(shell.count("get_dashboard_campaign_days")).toBe(0);
+    fireEvent.click(screen.getByRole("tab", { name: "Реклама" }));
+    await waitFor(() => expect(shell.callsOf("get_dashboard_campaign_days")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null, advertId: null }));
     expect(shell.count("get_campaign_stats")).toBe(0);
     expect(callsOf("get_dashboard_series")).toContainEqual({ dateFrom: localDay(-42), dateTo: yesterday, skuId: null });
     expect(callsOf("get_dashboard_totals")).toContainEqual({ dateFrom: yesterday, dateTo: yesterday, skuId: null });
@@ -173,19 +229,25 @@ describe("the first load", () => {
     expect(state.planning()).toEqual({ safetyDays: 10, leadTimeDays: 14, horizonDays: 30 });
     expect(state.helpMap().roi.title).toBe("ROI из базы");
     expect(state.helpMap().cpo.title).toBe("CPO (стоимость заказа)");
-    expect(state.stockDistribution()).toEqual({ per_warehouse: [] });
   });
 
-  it("is not disturbed by a failing stock distribution", async () => {
-    await openDashboard();
-    const reads = shell.names();
+  it("reads the stock distribution for the stock tab, where a failing read disturbs nothing", async () => {
+    const openStockTab = async () => {
+      await openDailyTab();
+      expect(shell.count("get_warehouse_stock_distribution")).toBe(0);
+      fireEvent.click(screen.getByRole("tab", { name: "Склад" }));
+      await waitFor(() => expect(shell.count("get_warehouse_stock_distribution")).toBe(1));
+      await settle();
+      return shell.names();
+    };
+    const reads = await openStockTab();
+    expect(frame().state.stockDistribution()).toEqual({ per_warehouse: [] });
     cleanup();
     shell = new FakeShell();
     shell.answer("get_metrics_help", []);
     shell.fail("get_warehouse_stock_distribution", "Ошибка чтения распределения");
     dashboardTable(null);
-    await openDailyTab();
-    expect(shell.names().slice(0, reads.length)).toEqual(reads);
+    expect(await openStockTab()).toEqual(reads);
     expect(frame().state.error()).toBe("");
     expect(frame().state.stockDistribution()).toBeNull();
   });
@@ -205,6 +267,12 @@ describe("the filters", () => {
     dashboardTable(10);
     localStorage.setItem("dashboard_collapse_abc_xyz", "1");
     await openDailyTab();
+    // The advertising chart is read once its tab was shown.
+    fireEvent.click(screen.getByRole("tab", { name: "Реклама" }));
+    await waitFor(() => expect(shell.count("get_dashboard_campaign_days")).toBe(2));
+    await settle();
+    fireEvent.click(screen.getByRole("tab", { name: "Ежедневный" }));
+    await settle();
     const before = {
       period: periodCalls().length,
       abc: shell.count("get_dashboard_abc"),

@@ -28,21 +28,32 @@ export function emptyDashboard(shell: FakeShell): void {
   shell.answer("get_realtime_today", null);
 }
 
-/** The dashboard after its first load, switched to the tab of `label`. */
+/** The dashboard opened on its live tab, then switched to the tab of `label` once that tab's reads are answered. */
 export async function openTab(shell: FakeShell, label: string): Promise<void> {
   renderPageAt("/dashboard", DashboardPage);
-  await waitFor(() => expect(shell.count("get_dashboard_plan_days")).toBe(1));
+  await waitFor(() => expect(shell.count("get_dashboard_frame")).toBe(1));
+  await settle();
+  fireEvent.click(screen.getByRole("tab", { name: label }));
+  await waitFor(() => expect(screen.queryByText("Загрузка данных...")).toBeNull());
+  await settle();
+}
+
+/** Leaves the tab of `label` for the tab of `via` and comes back. */
+async function tripVia(label: string, via: string): Promise<void> {
+  fireEvent.click(screen.getByRole("tab", { name: via }));
+  await waitFor(() => expect(screen.queryByText("Загрузка данных...")).toBeNull());
   await settle();
   fireEvent.click(screen.getByRole("tab", { name: label }));
   await settle();
 }
 
-/** Leaves the tab of `label` for the tab of `via` and comes back; answers the commands called meanwhile. */
+/**
+ * Leaves the tab of `label` for the tab of `via` and comes back, twice; answers the commands called
+ * on the second trip, when `via` has read what it draws the first time it is shown.
+ */
 export async function awayAndBack(shell: FakeShell, label: string, via: string): Promise<string[]> {
+  await tripVia(label, via);
   const before = shell.names().length;
-  fireEvent.click(screen.getByRole("tab", { name: via }));
-  await settle();
-  fireEvent.click(screen.getByRole("tab", { name: label }));
-  await settle();
+  await tripVia(label, via);
   return shell.names().slice(before);
 }
