@@ -406,7 +406,9 @@ std::expected<std::int64_t, sqlite::Error> count_whole_cells(sqlite::Connection&
   auto cells = sum_metrics_by_product(connection, query.date_from, query.date_to);
   if (!cells) return std::unexpected(cells.error());
   std::vector<bool> metric_holds;
-  for (const std::string& metric : cells->metrics) metric_holds.push_back(std::ranges::find(metrics, metric) != metrics.end());
+  for (const std::string& metric : cells->metrics) {
+    metric_holds.push_back(std::ranges::find(metrics, metric) != metrics.end());
+  }
   std::int64_t rows = 0;
   for (const ProductMetricCell& cell : cells->cells) {
     if (metric_holds[cell.metric] || std::ranges::binary_search(whole, cell.product_id)) rows += cell.rows;
