@@ -226,6 +226,12 @@ const std::vector<PageCall>& page_calls() {
        [](const Days& d) {
          return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})", metric_query(d));
        }},
+      {"data", "get_metric_rows_page",
+       [](const Days& d) {
+         return fmt::format(R"({{"query":{},"after":null,"before":null,"fromEnd":false,"limit":50}})",
+                            metric_query(d, "Футболка"));
+       },
+       "search"},
       {"data", "count_metric_rows",
        [](const Days& d) { return fmt::format(R"({{"query":{}}})", metric_query(d, "Футболка", 364)); }, "year"},
       {"data", "get_metric_rows_page",

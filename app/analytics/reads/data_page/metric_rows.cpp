@@ -398,14 +398,32 @@ std::expected<std::int64_t, sqlite::Error> count_named(sqlite::Connection& conne
                               sqlite::first_column<std::int64_t>);
 }
 
-// The rows the search alone lets through, from the kept sums of each product and metric: a cell
-// counts whole where its metric holds the text, or its product's id or every name it takes in the
-// period; a product of which only some names hold it (one renamed, say) has its rows of those names
-// counted through its index.
-std::expected<std::int64_t, sqlite::Error> count_searched(sqlite::Connection& connection, const DataRowsQuery& query) {
-  const std::string needle = text::full_lower_case(query.search);
+// The rows of the period's cells whose metric is one of `metrics` or whose product one of `whole`
+// (ids in order), from the period's cells of each product and metric.
+std::expected<std::int64_t, sqlite::Error> count_whole_cells(sqlite::Connection& connection, const DataRowsQuery& query,
+                                                             const std::vector<std::int64_t>& whole,
+                                                             const std::vector<std::string>& metrics) {
   auto cells = sum_metrics_by_product(connection, query.date_from, query.date_to);
   if (!cells) return std::unexpected(cells.error());
+  std::vector<bool> metric_holds;
+  for (const std::string& metric : cells->metrics) {
+    metric_holds.push_back(std::ranges::find(metrics, metric) != metrics.end());
+  }
+  std::int64_t rows = 0;
+  for (const ProductMetricCell& cell : cells->cells) {
+    if (metric_holds[cell.metric] || std::ranges::binary_search(whole, cell.product_id)) rows += cell.rows;
+  }
+  return rows;
+}
+
+// The rows the search alone lets through: a product counts whole where its id or every name it
+// takes in the period holds the text, a metric where it holds it; a product of which only some
+// names hold it (one renamed, say) has its rows of those names counted through its index. Where no
+// metric holds the text, the whole products' rows are counted alone, by their kept month cells
+// and the index; else from the period's cells of each product and metric.
+std::expected<std::int64_t, sqlite::Error> count_searched(sqlite::Connection& connection, const DataRowsQuery& query,
+                                                          const std::vector<MetricSums>& period) {
+  const std::string needle = text::full_lower_case(query.search);
   auto every_row = holds_every_row(connection, query.date_from, query.date_to);
   if (!every_row) return std::unexpected(every_row.error());
   auto names = period_product_names(connection, query.date_from, query.date_to);
@@ -416,28 +434,23 @@ std::expected<std::int64_t, sqlite::Error> count_searched(sqlite::Connection& co
     if (contains(name.name, needle)) held.push_back(name.name);
     else all = false;
   }
-  std::vector<bool> metric_holds;
   std::vector<std::string> held_metrics;
-  for (const std::string& metric : cells->metrics) {
-    metric_holds.push_back(contains(metric, needle));
-    if (metric_holds.back()) held_metrics.push_back(metric);
+  for (const MetricSums& metric : period) {
+    if (contains(metric.metric, needle)) held_metrics.push_back(metric.metric);
   }
-  std::int64_t shown = 0;
-  std::set<std::int64_t> partly;
-  for (const ProductMetricCell& cell : cells->cells) {
-    const auto found = products.find(cell.product_id);
-    const bool whole = std::to_string(cell.product_id).find(needle) != std::string::npos ||
-                       (found != products.end() && found->second.second);
-    if (whole || metric_holds[cell.metric]) {
-      shown += cell.rows;
-    } else if (found != products.end() && !found->second.first.empty()) {
-      partly.insert(cell.product_id);
-    }
+  std::vector<std::int64_t> whole;
+  std::vector<std::int64_t> partly;
+  for (const auto& [product, held] : products) {
+    if (std::to_string(product).find(needle) != std::string::npos || held.second) whole.push_back(product);
+    else if (!held.first.empty()) partly.push_back(product);
   }
+  auto shown = held_metrics.empty() ? count_product_rows(connection, query.date_from, query.date_to, whole)
+                                    : count_whole_cells(connection, query, whole, held_metrics);
+  if (!shown) return std::unexpected(shown.error());
   for (std::int64_t product : partly) {
     auto of_names = count_named(connection, query, *every_row, product, products.at(product).first, held_metrics);
     if (!of_names) return std::unexpected(of_names.error());
-    shown += *of_names;
+    *shown += *of_names;
   }
   return shown;
 }
@@ -458,7 +471,8 @@ std::expected<MetricRowCounts, sqlite::Error> read_metric_row_counts(db::Databas
     return counts;
   }
   if (std::ranges::none_of(query.filters, [](const DataRowsFilter& filter) { return !filter.values.empty(); })) {
-    auto searched = database.with_connection([&](sqlite::Connection& connection) { return count_searched(connection, query); });
+    auto searched =
+        database.with_connection([&](sqlite::Connection& connection) { return count_searched(connection, query, *sums); });
     if (!searched) return std::unexpected(searched.error());
     counts.shown = *searched;
     return counts;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/analytics/store/metric_sums/month_cells.h"
 #include "app/analytics/store/metric_sums/sum_deltas.h"
@@ -340,6 +341,35 @@ std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::C
     if (!rows) return std::unexpected(rows.error());
   }
   return std::move(grid).answer();
+}
+
+std::expected<std::int64_t, sqlite::Error> count_product_rows(sqlite::Connection& connection,
+                                                              std::string_view date_from, std::string_view date_to,
+                                                              const std::vector<std::int64_t>& products) {
+  if (products.empty()) return 0;
+  auto kept = sums_kept(connection);
+  if (!kept) return std::unexpected(kept.error());
+  auto plan = *kept ? plan_period(connection, date_from, date_to)
+                    : PeriodPlan{"1", "0", {RowSpan{std::string(date_from), std::string(date_to)}}};
+  if (!plan) return std::unexpected(plan.error());
+  std::int64_t rows = 0;
+  if (plan->first_month <= plan->last_month) {
+    auto cells = visit_month_cells(connection, plan->first_month, plan->last_month, [&](const MonthCell& cell) {
+      if (std::ranges::binary_search(products, cell.product)) rows += cell.sums.rows;
+    });
+    if (!cells) return std::unexpected(cells.error());
+  }
+  const std::string listed = fmt::format("[{}]", fmt::join(products, ","));
+  for (const RowSpan& span : plan->row_spans) {
+    auto counted = connection.query_one(
+        fmt::format("SELECT count(*) FROM normalized_metrics INDEXED BY idx_nm_product_day "
+                    "WHERE product_id IN (SELECT value FROM json_each(?3)) AND {}",
+                    in_row_span),
+        {span.from, span.to, std::string_view(listed)}, sqlite::first_column<std::int64_t>);
+    if (!counted) return std::unexpected(counted.error());
+    rows += *counted;
+  }
+  return rows;
 }
 
 std::expected<std::vector<PairSums>, sqlite::Error> sum_weighted_pairs(sqlite::Connection& connection,

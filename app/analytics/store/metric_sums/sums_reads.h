@@ -84,6 +84,12 @@ std::expected<ProductMetricSums, sqlite::Error> sum_metrics_by_product(sqlite::C
                                                                        std::string_view date_from,
                                                                        std::string_view date_to);
 
+// COUNT(*) of the rows of `products` (ids in order): from the month cells and, for the days of the
+// months the period cuts, the (product_id, date) index alone.
+std::expected<std::int64_t, sqlite::Error> count_product_rows(sqlite::Connection& connection,
+                                                              std::string_view date_from, std::string_view date_to,
+                                                              const std::vector<std::int64_t>& products);
+
 // Per pair of weighted_pairs that has a product-day, in the pairs' order.
 std::expected<std::vector<PairSums>, sqlite::Error> sum_weighted_pairs(sqlite::Connection& connection,
                                                                        std::string_view date_from,

@@ -169,9 +169,17 @@ std::vector<std::string> searched_rows(db::Database& database, std::string_view 
 }
 
 TEST_P(DataRowsTest, TheSearchListsAndCountsThePeriodsRowsWhetherOrNotItHoldsEveryDay) {
-  // A fourth day on which the product renamed on the second day takes that name again.
+  // A fourth day on which the product renamed on the second day takes that name again; days of the
+  // months around, on which it takes a third name after the month's edge.
   fill("('2024-03-04', 12, 'КРУЖКА большая', 'заказы_шт', 5, 'шт', 'api'), "
-       "('2024-03-04', 123, 'Mug', 'заказы_шт', 7, 'шт', 'api')",
+       "('2024-03-04', 123, 'Mug', 'заказы_шт', 7, 'шт', 'api'), "
+       "('2024-02-28', 123, 'Mug', 'заказы_шт', 2, 'шт', 'api'), "
+       "('2024-02-29', 12, 'Кружка', 'выкупы_руб', 10, 'руб', 'api'), "
+       "('2024-02-29', 123, 'Mug', 'выкупы_руб', 20, 'руб', 'api'), "
+       "('2024-04-01', 12, 'Кружка-термос', 'выкупы_руб', 30, 'руб', 'api'), "
+       "('2024-04-01', 0, '', 'заказы_шт', 1, 'шт', 'api'), "
+       "('2024-04-02', 123, 'Mug', 'заказы_шт', 4, 'шт', 'api'), "
+       "('2024-04-02', 12, 'Кружка', 'заказы_шт', 6, 'шт', 'api')",
        columns);
   const auto query = [](std::string_view from, std::string_view to, std::string_view search) {
     return fmt::format(R"({{"dateFrom":"{}","dateTo":"{}","search":"{}","sort":[{{"column":"date","direction":"desc"}}]}})",
@@ -179,9 +187,11 @@ TEST_P(DataRowsTest, TheSearchListsAndCountsThePeriodsRowsWhetherOrNotItHoldsEve
   };
   const std::vector<std::pair<std::string, std::string>> periods = {
       {"2024-03-01", "2024-03-04"}, {"2024-02-01", "2024-04-30"}, {"2024-03-01", "2024-03-03"},
-      {"2024-03-02", "2024-03-03"}, {"2024-03-01", "2024-03-01"}, {"2024-03-04", "2024-03-04"}};
+      {"2024-03-02", "2024-03-03"}, {"2024-03-01", "2024-03-01"}, {"2024-03-04", "2024-03-04"},
+      {"2024-02-29", "2024-03-02"}, {"2024-02-28", "2024-04-01"}, {"2024-03-02", "2024-04-30"},
+      {"2024-02-01", "2024-03-31"}, {"2024-03-01", "2024-04-01"}};
   for (const auto& [from, to] : periods) {
-    for (std::string_view search : {"большая", "КРУЖ", "mug", "23", "заказы", "drr", "нет такого"}) {
+    for (std::string_view search : {"большая", "КРУЖ", "mug", "23", "0", "термос", "заказы", "drr", "нет такого"}) {
       const std::vector<std::string> expected = searched_rows(db(), from, to, search);
       const std::string page = ok("get_metric_rows_page",
                                   fmt::format(R"({{"query":{},"fromEnd":false,"limit":50}})", query(from, to, search)));
