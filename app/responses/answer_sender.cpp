@@ -144,15 +144,12 @@ class SenderPass {
   SenderTickReport report_;
 };
 
-// One tick of the loop: nothing without a state or a token, and nothing while the cabinet wipe
-// works (the next tick tries again).
+// One tick of the loop: nothing without a state (the next tick tries again).
 void sender_tick(const std::weak_ptr<const webview::StateRegistry>& states) {
   const auto registry = states.lock();
   const auto state = registry ? registry->find<app::AppState>() : nullptr;
   if (!state || !state->db) return;
-  const auto writing = app::CabinetWriteGuard::begin(*state);
-  if (!writing) return;
-  run_loop_pass(*state->db, first_wildberries_token);
+  run_loop_pass(*state, first_wildberries_token);
 }
 
 }  // namespace
@@ -174,16 +171,22 @@ std::expected<void, std::string> settle_interrupted_sends(db::Database& database
   return outcome;
 }
 
-void run_loop_pass(db::Database& database, const SenderTokenLookup& token_lookup) {
+void run_loop_pass(app::AppState& state, const SenderTokenLookup& token_lookup) {
   auto token = token_lookup();
   if (!token || !*token) return;
+  auto settings = read_response_settings(*state.db, 1);
+  if (!settings || !settings->auto_send_enabled) return;
+  // The pass reads the settings again once counted in: a wipe that went through meanwhile leaves
+  // sending off.
+  const auto writing = app::CabinetWriteGuard::begin(state);
+  if (!writing) return;
   // The pass is short and its posts are paced by the feedbacks category; the process's end waits it out.
   auto client = create_wb_adapter(nullptr);
   if (!client) {
     console::err_line("[response_engine sender] tick error: " + client.error());
     return;
   }
-  (void)run_sender_tick(database, *client, **token, 1);
+  (void)run_sender_tick(*state.db, *client, **token, 1);
 }
 
 void run_every_minute(const std::function<void()>& pass, const std::function<bool()>& go_on) {

@@ -25,6 +25,7 @@
 
 #include "app/db/database.h"
 #include "app/responses/store/records.h"
+#include "app/state/app_state.h"
 #include "core/time/instant.h"
 #include "market/errors/marketplace_error.h"
 #include "market/wb/wildberries_adapter.h"
@@ -69,19 +70,21 @@ std::expected<void, std::string> settle_interrupted_sends(db::Database& database
 
 // The sender's clock, started once by the set-up hook on a thread of its own: at every tick it hands
 // one pass to the runtime through `spawner` and waits for it, so that passes never overlap. A pass
-// finds AppState, reads the token (none: it does nothing), builds a fresh client and runs for seller
-// 1; while the cabinet wipe works it does nothing (app/state/cabinet_write_guard.h). Between passes
-// nothing of the sender runs on the runtime and nothing holds the state, so that the shell's end
-// shuts the runtime down cleanly and drops the state with the vault lock; a pass the stopped runtime
-// refuses ends the loop.
+// finds AppState and runs run_loop_pass. Between passes nothing of the sender runs on the runtime
+// and nothing holds the state, so that the shell's end shuts the runtime down cleanly and drops the
+// state with the vault lock; a pass the stopped runtime refuses ends the loop.
 void response_sender_loop(std::weak_ptr<const webview::StateRegistry> states, runtime::Spawner spawner);
 
 // Where a pass finds the token: first_wildberries_token for the loop.
 using SenderTokenLookup = std::function<std::expected<std::optional<std::string>, std::string>()>;
 
-// One pass of the loop for seller 1: the token first; without one (or without a readable profile)
-// nothing is read or written and no request is made.
-void run_loop_pass(db::Database& database, const SenderTokenLookup& token_lookup);
+// One pass of the loop for seller 1 over the state's database, with a fresh client: the token
+// first; without one (or without a readable profile) nothing is read or written and no request is
+// made. Then the settings: only with automatic sending on does the pass count itself among the
+// cabinet's writers (app/state/cabinet_write_guard.h), before it writes anything, and while a step
+// rewrites the cabinet's rows it does nothing. With sending off it writes nothing and refuses no
+// wipe, rebuild or restore.
+void run_loop_pass(app::AppState& state, const SenderTokenLookup& token_lookup);
 
 // Runs `pass` at once and then every 60 seconds of the active clock while `go_on` says so; a tick
 // missed while a pass ran follows at once, as many as were missed.

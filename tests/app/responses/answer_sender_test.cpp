@@ -289,7 +289,7 @@ TEST_F(AnswerSender, TheLoopsPassWithoutATokenTouchesNothing) {
   const auto before = stored();
   for (const Lookup& missing : {Lookup{std::nullopt}, Lookup{std::unexpected("Ошибка загрузки профиля: x")}}) {
     int lookups = 0;
-    run_loop_pass(db(), [&] {
+    run_loop_pass(state(), [&] {
       ++lookups;
       return missing;
     });
@@ -298,7 +298,7 @@ TEST_F(AnswerSender, TheLoopsPassWithoutATokenTouchesNothing) {
     EXPECT_TRUE(fake_->requests().empty());
   }
   // The same pass with the token posts the due entry.
-  run_loop_pass(db(), [] { return Lookup{"T"}; });
+  run_loop_pass(state(), [] { return Lookup{"T"}; });
   EXPECT_EQ(posts().size(), 1u);
 }
 

@@ -1,19 +1,24 @@
 // The runs beside the synchronisations that fetch from the marketplace and write the cabinet's
 // rows, and the cabinet wipe: each run is refused while the wipe works and touches nothing, the wipe
-// is refused while any of them goes on, the speed refresh's task keeps the guard to its end, and a
-// wipe and a run started together never leave a wiped vault holding the run's rows.
+// is refused while any of them goes on but not beside the answer sender with sending off, the speed
+// refresh's task keeps the guard to its end, and a wipe and a run started together never leave a
+// wiped vault holding the run's rows.
 
 #include "app/state/cabinet_write_guard.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
+#include <httplib.h>
 
 #include "app/commands/wipe_cabinet.h"
 #include "app/responses/answer_sender.h"
@@ -82,8 +87,13 @@ class CabinetWriters : public testing::WipeBesideRunTest {
   }
 
   // Runs `during` while `writer` is counted among the cabinet's writers: the test holds the
-  // database, so the run waits for it once it has started; answers the run's own answer.
+  // database, so the run waits for it once it has started; answers the run's own answer. The
+  // sender reads its settings before it counts itself in, so it waits at its post instead.
   std::optional<webview::Answer> while_running(const Writer& writer, const std::function<void()>& during) {
+    if (writer.name.empty()) {
+      while_posting(writer, during);
+      return std::nullopt;
+    }
     std::optional<webview::Answer> answer;
     while_waiting_for_database([&] { answer = start(writer); }, [&] { return status().cabinet_writers != 0; },
                                [&](bool answered) {
@@ -91,6 +101,23 @@ class CabinetWriters : public testing::WipeBesideRunTest {
                                  during();
                                });
     return answer;
+  }
+
+  // Runs `during` while the sender's pass is counted in: the fake holds its post until `during` is
+  // over. A count not seen within 30 s is a failure, and `during` then does not run.
+  void while_posting(const Writer& sender, const std::function<void()>& during) {
+    script(R"({"method":"POST","role":"feedbacks","path":"/api/v1/feedbacks/answer",)"
+           R"("answers":[{"status":204,"held_until":"/release"}]})");
+    std::thread sending([&] { start(sender); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (status().cabinet_writers == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (status().cabinet_writers != 0) {
+      during();
+    } else {
+      ADD_FAILURE() << "the sender did not count itself in within 30 s";
+    }
+    httplib::Client(fake_->base_url()).Get("/feedbacks/release");
+    sending.join();
   }
 
  private:
@@ -145,6 +172,22 @@ TEST_F(CabinetWriters, AWipeWhileAnyOfThemRunsIsRefusedAndTheRunGoesOn) {
   // With every run over the wipe goes through.
   EXPECT_TRUE(wipe().ok);
   EXPECT_EQ(integer("SELECT count(*) FROM known_skus") + integer("SELECT count(*) FROM raw_index"), 0);
+}
+
+// With automatic sending off the sender's pass counts itself nowhere and writes nothing: a wipe
+// asked during it, while it looks up the token, goes through.
+TEST_F(CabinetWriters, TheSendersPassWithSendingOffRefusesNoWipe) {
+  run("UPDATE response_settings SET auto_send_enabled = 0 WHERE seller_id = 1");
+  std::optional<webview::Answer> during;
+  responses::run_loop_pass(*state_, [&]() -> std::expected<std::optional<std::string>, std::string> {
+    during = wipe();
+    return "T";
+  });
+  ASSERT_TRUE(during);
+  EXPECT_TRUE(during->ok) << during->body;
+  EXPECT_EQ(status().cabinet_writers, 0u);
+  EXPECT_EQ(integer("SELECT count(*) FROM known_skus") + integer("SELECT count(*) FROM response_queue"), 0);
+  EXPECT_TRUE(fake_->requests().empty());
 }
 
 // The start answers at once; the refresh itself runs on a task of its own, which holds the guard.
