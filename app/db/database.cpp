@@ -55,7 +55,10 @@ std::expected<Database::ChangeStamp, sqlite::Error> Database::change_stamp() {
   return with_connection([&](sqlite::Connection& connection) -> std::expected<ChangeStamp, sqlite::Error> {
     auto changes = connection.query_one("SELECT total_changes()", {}, sqlite::first_column<std::int64_t>);
     if (!changes) return std::unexpected(std::move(changes.error()));
-    return ChangeStamp{connections_replaced_, *changes};
+    auto schema = connection.query_one("SELECT schema_version FROM pragma_schema_version", {},
+                                       sqlite::first_column<std::int64_t>);
+    if (!schema) return std::unexpected(std::move(schema.error()));
+    return ChangeStamp{connections_replaced_, *changes, *schema};
   });
 }
 

@@ -43,12 +43,14 @@ class Database {
   std::expected<void, sqlite::Error> replace_connection(sqlite::Connection replacement);
 
   // What tells two moments apart between which the vault's rows may have changed: the connections
-  // put in place so far and the rows the connection's statements have inserted, updated or deleted.
+  // put in place so far, the rows the connection's statements have inserted, updated or deleted, and
+  // the schema's version.
   // Equal stamps of one Database mean that nothing was written in between (the vault's lock keeps
   // every other process out). Takes the lock.
   struct ChangeStamp {
     std::uint64_t connection = 0;
     std::int64_t changes = 0;
+    std::int64_t schema = 0;  // a table, index or trigger made or dropped changes it too
     bool operator==(const ChangeStamp&) const = default;
   };
   std::expected<ChangeStamp, sqlite::Error> change_stamp();

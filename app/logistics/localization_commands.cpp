@@ -5,6 +5,7 @@
 #include "app/analytics/reads/logistics_queries.h"
 #include "app/db/storage_errors.h"
 #include "app/logistics/districts.h"
+#include "app/logistics/logistics_memos.h"
 #include "app/logistics/logistics_period.h"
 #include "core/time/clock.h"
 #include "core/time/rfc3339.h"
@@ -26,12 +27,10 @@ struct LocalizationInputs {
   LocalizationLookups lookups() const { return {warehouses, abc_classes, names}; }
 };
 
-std::expected<LocalizationInputs, std::string> gather_inputs(db::Database& database, const time::Now& now) {
-  auto period = logistics_period(history_days, "period", now);
-  if (!period) return std::unexpected(std::move(period.error()));
+std::expected<LocalizationInputs, std::string> gather_inputs(db::Database& database, const LogisticsPeriod& period) {
   LocalizationInputs inputs;
-  inputs.period_start = std::move(period->from);
-  inputs.period_end = std::move(period->to);
+  inputs.period_start = period.from;
+  inputs.period_end = period.to;
 
   auto warehouses = read_warehouse_district_map(database);
   if (!warehouses) return std::unexpected(std::move(warehouses.error()));
@@ -51,22 +50,31 @@ std::expected<LocalizationInputs, std::string> gather_inputs(db::Database& datab
 
 }  // namespace
 
-std::expected<LocalizationReport, std::string> compute_localization_report(db::Database& database) {
+std::expected<LocalizationReport, std::string> compute_localization_report(app::AppState& state) {
   const time::Now now = time::active_clock().now();
-  auto inputs = gather_inputs(database, now);
-  if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return compute_localization_index(inputs->routes.rows, inputs->lookups(),
-                                    time::format_rfc3339_local(now.utc, now.local_offset),
-                                    std::move(inputs->period_start), std::move(inputs->period_end));
+  auto period = logistics_period(history_days, "period", now);
+  if (!period) return std::unexpected(std::move(period.error()));
+  auto kept = state.logistics_memos->localization.report(*state.db, *period, [&]() -> std::expected<LocalizationReport, std::string> {
+    auto inputs = gather_inputs(*state.db, *period);
+    if (!inputs) return std::unexpected(std::move(inputs.error()));
+    return compute_localization_index(inputs->routes.rows, inputs->lookups(), "", std::move(inputs->period_start),
+                                      std::move(inputs->period_end));
+  });
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  LocalizationReport report = **kept;
+  report.computed_at = time::format_rfc3339_local(now.utc, now.local_offset);
+  return report;
 }
 
 std::expected<LocalizationReport, std::string> compute_localization_index_now(app::AppState& state) {
-  return compute_localization_report(*state.db);
+  return compute_localization_report(state);
 }
 
 std::expected<LocalizationSimulation, std::string> simulate_localization(std::vector<SimulationInput> simulations,
                                                                          app::AppState& state) {
-  auto inputs = gather_inputs(*state.db, time::active_clock().now());
+  auto period = logistics_period(history_days, "period", time::active_clock().now());
+  if (!period) return std::unexpected(std::move(period.error()));
+  auto inputs = gather_inputs(*state.db, *period);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return simulate_localization_impact(inputs->routes.rows, inputs->lookups(), simulations, cost_per_order_rub,
                                       history_days);

@@ -15,9 +15,11 @@
 
 namespace quillon::logistics {
 
-// The body of `compute_localization_index_now`, also run by the snapshot; `computed_at` is the
-// local time with its offset.
-std::expected<LocalizationReport, std::string> compute_localization_report(db::Database& database);
+// The body of `compute_localization_index_now`, also run by the snapshot: the report computed once
+// for the day's period and kept while nothing is written (app/logistics/period_memo.h), so that the
+// page's index and the day's snapshot read the orders once; `computed_at` is the local time of the
+// call, with its offset.
+std::expected<LocalizationReport, std::string> compute_localization_report(app::AppState& state);
 
 std::expected<LocalizationReport, std::string> compute_localization_index_now(app::AppState& state);
 

@@ -167,7 +167,7 @@ std::vector<db::NewNotification> build_localization_notifications(const Localiza
 std::expected<LocalizationSnapshotResult, std::string> save_localization_snapshot(app::AppState& state,
                                                                                   const webview::AppHandle& app) {
   db::Database& database = *state.db;
-  auto report = compute_localization_report(database);
+  auto report = compute_localization_report(state);
   if (!report) return std::unexpected(std::move(report.error()));
 
   const analytics::LocalizationHistoryRow snapshot{

@@ -100,7 +100,7 @@ TEST(Database, OtherThreadsWaitForTheHolder) {
   EXPECT_EQ(integer(*database, "SELECT count(*) FROM sync_log"), threads * rounds);
 }
 
-TEST(Database, TheChangeStampMovesWithEveryWrittenRowAndEveryConnectionPutInPlace) {
+TEST(Database, TheChangeStampMovesWithEveryWrittenRowSchemaChangeAndConnectionPutInPlace) {
   auto database = memory_database();
   ASSERT_TRUE(database);
   const auto stamp = [&] {
@@ -118,7 +118,8 @@ TEST(Database, TheChangeStampMovesWithEveryWrittenRowAndEveryConnectionPutInPlac
   const auto start = stamp();
   run("SELECT count(*) FROM global_constants");
   EXPECT_EQ(stamp(), start);
-  for (std::string_view write : {"UPDATE global_constants SET value = value", "DELETE FROM global_constants"}) {
+  for (std::string_view write : {"UPDATE global_constants SET value = value", "DELETE FROM global_constants",
+                                  "CREATE TABLE kept (id INTEGER)", "DROP TABLE kept"}) {
     const auto before = stamp();
     run(write);
     EXPECT_NE(stamp(), before) << write;

@@ -3,6 +3,7 @@
 
 #include "app/logistics/localization_commands.h"
 
+#include <chrono>
 #include <string>
 
 #include <fmt/format.h>
@@ -40,6 +41,30 @@ TEST_F(LocalizationCommandsTest, TheReportOfTheWorkedOrders) {
       local_time_stamp(), local_day(), local_day(-91), local_day());
   EXPECT_EQ(ok("compute_localization_index_now"), expected);
   EXPECT_TRUE(local_time_stamp().ends_with("+03:00"));
+}
+
+// The page's index and the day's snapshot share one computation while nothing is written; each
+// answer carries the time of its own call, and a written order is counted at the next call.
+TEST_F(LocalizationCommandsTest, TheReportServesAgainUntilAWriteWithTheTimeOfEachCall) {
+  add_data_set_l();
+  const std::string first = ok("compute_localization_index_now");
+  const std::string first_stamp = local_time_stamp();
+  clock().advance(std::chrono::seconds{1});
+  std::string again = ok("compute_localization_index_now");
+  ASSERT_NE(local_time_stamp(), first_stamp);
+  ASSERT_TRUE(again.contains(local_time_stamp()));
+  again.replace(again.find(local_time_stamp()), local_time_stamp().size(), first_stamp);
+  EXPECT_EQ(again, first);
+
+  clock().advance(std::chrono::seconds{1});
+  ok("save_localization_snapshot");
+  const std::string history = ok("get_localization_history", R"({"daysBack":0})");
+  EXPECT_TRUE(history.contains(fmt::format(R"("computed_at":"{}")", local_time_stamp()))) << history;
+  EXPECT_TRUE(history.contains(R"("localization_index":1.2684,"distribution_index":1.2105,"total_orders":19,)"
+                               R"("local_orders":10,"exception_orders":4)"))
+      << history;
+  add_orders({{101, "Казань", "Приволжский федеральный округ", 1}});
+  EXPECT_TRUE(ok("compute_localization_index_now").contains(R"("total_orders":20,"local_orders":11)"));
 }
 
 TEST_F(LocalizationCommandsTest, TheSimulationOfTheWorkedOrders) {
