@@ -16,25 +16,69 @@
 namespace quillon::db::schema {
 namespace {
 
-constexpr std::string_view stock_size_counts =
-    "CREATE TABLE stock_size_day_rows (date TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT ROWID;"
-    "INSERT INTO stock_size_day_rows (date, rows) SELECT date, count(*) FROM stocks_sizes_offices GROUP BY date;";
+// The rows of `counted` of each day, kept in `kept`.
+std::string day_row_counts(std::string_view counted, std::string_view kept) {
+  return fmt::format(
+      "CREATE TABLE {1} (date TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT ROWID;"
+      "INSERT INTO {1} (date, rows) SELECT date, count(*) FROM {0} GROUP BY date;",
+      counted, kept);
+}
 
-constexpr std::string_view stock_size_triggers =
-    "CREATE TRIGGER stock_size_rows_added AFTER INSERT ON stocks_sizes_offices BEGIN "
-    "  INSERT INTO stock_size_day_rows (date, rows) VALUES (NEW.date, 1) "
-    "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
-    "END;"
-    "CREATE TRIGGER stock_size_rows_removed AFTER DELETE ON stocks_sizes_offices BEGIN "
-    "  UPDATE stock_size_day_rows SET rows = rows - 1 WHERE date = OLD.date; "
-    "  DELETE FROM stock_size_day_rows WHERE date = OLD.date AND rows <= 0; "
-    "END;"
-    "CREATE TRIGGER stock_size_rows_moved AFTER UPDATE OF date ON stocks_sizes_offices BEGIN "
-    "  UPDATE stock_size_day_rows SET rows = rows - 1 WHERE date = OLD.date; "
-    "  DELETE FROM stock_size_day_rows WHERE date = OLD.date AND rows <= 0; "
-    "  INSERT INTO stock_size_day_rows (date, rows) VALUES (NEW.date, 1) "
-    "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
-    "END;";
+// The triggers that keep them, named after `prefix`.
+std::string day_row_triggers(std::string_view counted, std::string_view kept, std::string_view prefix) {
+  return fmt::format(
+      "CREATE TRIGGER {2}_rows_added AFTER INSERT ON {0} BEGIN "
+      "  INSERT INTO {1} (date, rows) VALUES (NEW.date, 1) "
+      "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
+      "END;"
+      "CREATE TRIGGER {2}_rows_removed AFTER DELETE ON {0} BEGIN "
+      "  UPDATE {1} SET rows = rows - 1 WHERE date = OLD.date; "
+      "  DELETE FROM {1} WHERE date = OLD.date AND rows <= 0; "
+      "END;"
+      "CREATE TRIGGER {2}_rows_moved AFTER UPDATE OF date ON {0} BEGIN "
+      "  UPDATE {1} SET rows = rows - 1 WHERE date = OLD.date; "
+      "  DELETE FROM {1} WHERE date = OLD.date AND rows <= 0; "
+      "  INSERT INTO {1} (date, rows) VALUES (NEW.date, 1) "
+      "  ON CONFLICT (date) DO UPDATE SET rows = rows + 1; "
+      "END;",
+      counted, kept, prefix);
+}
+
+// Another row of `row`'s (NEW or OLD) group of the campaign statistics' listing (its day, campaign,
+// product and product name), through the day sums' index.
+constexpr std::string_view campaign_group_elsewhere =
+    "EXISTS (SELECT 1 FROM campaign_stats c WHERE c.date = {0}.date AND c.advert_id = {0}.advert_id "
+    "AND c.nm_id = {0}.nm_id AND c.nm_name = {0}.nm_name AND c.id <> {0}.id)";
+
+// A group of the listing counts once however many placements its rows hold.
+constexpr std::string_view campaign_group_counts =
+    "CREATE TABLE campaign_day_groups (date TEXT PRIMARY KEY, groups INTEGER NOT NULL) WITHOUT ROWID;"
+    "INSERT INTO campaign_day_groups (date, groups) SELECT date, count(*) "
+    "  FROM (SELECT DISTINCT date, advert_id, nm_id, nm_name FROM campaign_stats) GROUP BY date;";
+
+std::string campaign_group_added() {
+  return fmt::format(
+      "INSERT INTO campaign_day_groups (date, groups) SELECT NEW.date, 1 WHERE NOT {} "
+      "ON CONFLICT (date) DO UPDATE SET groups = groups + 1; ",
+      fmt::format(fmt::runtime(campaign_group_elsewhere), "NEW"));
+}
+
+std::string campaign_group_removed() {
+  return fmt::format(
+      "UPDATE campaign_day_groups SET groups = groups - 1 WHERE date = OLD.date AND NOT {}; "
+      "DELETE FROM campaign_day_groups WHERE date = OLD.date AND groups <= 0; ",
+      fmt::format(fmt::runtime(campaign_group_elsewhere), "OLD"));
+}
+
+// A row moved within its own group leaves and joins it, both tests leaving the row itself out.
+std::string campaign_group_triggers() {
+  return fmt::format(
+      "CREATE TRIGGER campaign_groups_added AFTER INSERT ON campaign_stats BEGIN {0}END;"
+      "CREATE TRIGGER campaign_groups_removed AFTER DELETE ON campaign_stats BEGIN {1}END;"
+      "CREATE TRIGGER campaign_groups_moved AFTER UPDATE OF date, advert_id, nm_id, nm_name ON campaign_stats "
+      "BEGIN {1}{0}END;",
+      campaign_group_added(), campaign_group_removed());
+}
 
 // The key of `row` (NEW or OLD) at another fetch of its business day: each fetch day of the business
 // day, then the key's row of that fetch through the table's unique key (the CROSS JOIN keeps that
@@ -101,8 +145,18 @@ struct KeptCounts {
         {"stocks_sizes_offices",
          {"stock_size_day_rows"},
          {"stock_size_rows_added", "stock_size_rows_removed", "stock_size_rows_moved"},
-         std::string(stock_size_counts),
-         std::string(stock_size_triggers)},
+         day_row_counts("stocks_sizes_offices", "stock_size_day_rows"),
+         day_row_triggers("stocks_sizes_offices", "stock_size_day_rows", "stock_size")},
+        {"stocks_products",
+         {"stock_product_day_rows"},
+         {"stock_product_rows_added", "stock_product_rows_removed", "stock_product_rows_moved"},
+         day_row_counts("stocks_products", "stock_product_day_rows"),
+         day_row_triggers("stocks_products", "stock_product_day_rows", "stock_product")},
+        {"campaign_stats",
+         {"campaign_day_groups"},
+         {"campaign_groups_added", "campaign_groups_removed", "campaign_groups_moved"},
+         std::string(campaign_group_counts),
+         campaign_group_triggers()},
         {"analytics",
          {"analytics_fetch_days", "analytics_day_keys", "analytics_day_sums"},
          {"analytics_rows_added", "analytics_rows_removed", "analytics_rows_moved", funnel_sums_trigger_names[0],

@@ -1,7 +1,10 @@
 #pragma once
-// Counts of the rows of the two largest tables the data page browses, kept by triggers as rows are
-// written, so that the page counts a year of them at once:
-// - `stock_size_day_rows`: the rows of `stocks_sizes_offices` of each day;
+// Counts of the rows of the tables the data page browses, kept by triggers as rows are written, so
+// that the page counts a year of them at once:
+// - `stock_size_day_rows` and `stock_product_day_rows`: the rows of `stocks_sizes_offices` and of
+//   `stocks_products` of each day;
+// - `campaign_day_groups`: the rows the page lists of `campaign_stats` of each day, one a campaign,
+//   product and product name, whatever the number of its placements;
 // - `analytics_fetch_days`: the rows of `analytics` of each business day and fetch day, which also
 //   tells each business day's fetches without a read of the table;
 // - `analytics_day_keys`: the keys (product, period, metric) of each business day, each once

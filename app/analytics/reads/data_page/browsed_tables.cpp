@@ -85,8 +85,12 @@ BrowsedTable campaign_table() {
         return fmt::format("({} WHERE {} GROUP BY date, advert_id, nm_id, nm_name)", campaign_sums,
                            month_condition("date", month, sql));
       },
-      .kept_rows = nullptr,
-      .row_days = nullptr,
+      .kept_rows = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_sum(connection, "campaign_day_groups", "groups", "date", query);
+      },
+      .row_days = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_days(connection, "campaign_day_groups", "date", "date", query);
+      },
       .complete = nullptr,
   };
 }
@@ -200,8 +204,12 @@ BrowsedTable stock_table() {
             "FROM stocks_products WHERE {})",
             stock_stored, month_condition("date", month, sql));
       },
-      .kept_rows = nullptr,
-      .row_days = nullptr,
+      .kept_rows = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_sum(connection, "stock_product_day_rows", "rows", "date", query);
+      },
+      .row_days = [](sqlite::Connection& connection, const DataRowsQuery& query) {
+        return kept_days(connection, "stock_product_day_rows", "date", "date", query);
+      },
       .complete = complete_stock_rows,
   };
 }

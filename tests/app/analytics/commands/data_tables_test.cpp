@@ -59,9 +59,10 @@ class DataTablesTest : public app::test::CommandTest {
     return forward;
   }
 
-  std::string counts(std::string_view table, std::string_view extra) {
+  std::string counts(std::string_view table, std::string_view extra, std::string_view from = "2024-03-01",
+                     std::string_view to = "2024-05-31") {
     return ok("count_data_rows",
-              fmt::format(R"({{"table":"{}","query":{{"dateFrom":"2024-03-01","dateTo":"2024-05-31"{}}}}})", table, extra));
+              fmt::format(R"({{"table":"{}","query":{{"dateFrom":"{}","dateTo":"{}"{}}}}})", table, from, to, extra));
   }
 };
 
@@ -116,6 +117,7 @@ TEST_F(DataTablesTest, EachTableAnswersTheRowsOfItsOwnCommand) {
             R"([{"date":"2024-04-02","advert_id":5,"nm_id":7,"nm_name":"Кружка","views":200,"clicks":10,"ctr":5.0,)"
             R"("cpc":2.15,"atbs":0,"orders":0,"cr":0.0,"shks":0,"sum":21.5,"sum_price":0.0}])");
   EXPECT_EQ(page("campaign_stats", ""), ok("get_campaign_stats", R"({"dateFrom":"2024-03-01","dateTo":"2024-05-31"})"));
+  EXPECT_EQ(counts("campaign_stats", ""), R"({"loaded":1,"shown":1})");
 
   // The business day fetched twice reads at its later fetch; its earlier row is no row of the page.
   run("INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
@@ -137,6 +139,41 @@ TEST_F(DataTablesTest, EachTableAnswersTheRowsOfItsOwnCommand) {
   EXPECT_EQ(listed(page("stocks_products", R"(,"sort":[{"column":"orders_per_day","direction":"desc"}])"), {"nm_id", "orders_per_day"}),
             (std::vector<std::string>{"7/0.1", "8/0.0"}));
   EXPECT_EQ(counts("stocks_products", R"(,"filters":[{"column":"orders_per_day","values":["0.1"]}])"), R"({"loaded":2,"shown":1})");
+}
+
+// The counts of the days kept at write time are those of the rows: the whole period, a cut of its
+// months, a search and a filter, counted again once the kept days are gone.
+TEST_F(DataTablesTest, TheKeptDaysCountWhatTheRowsCount) {
+  run("INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, nm_name, views) VALUES "
+      "('2024-03-02', 5, 1, 7, 'Кружка', 1), ('2024-03-02', 5, 32, 7, 'Кружка', 2), ('2024-03-02', 5, 64, 7, 'Чашка', 3), "
+      "('2024-04-20', 6, 1, 8, 'Mug', 4), ('2024-05-31', 5, 1, 7, 'Кружка', 5), ('2024-06-01', 5, 1, 7, 'Кружка', 6);"
+      "INSERT INTO stocks_products (date, nm_id, product_name, stock_count) VALUES ('2024-02-29', 7, 'Кружка', 1), "
+      "('2024-03-01', 7, 'Кружка', 2), ('2024-03-01', 8, 'Mug', 3), ('2024-04-15', 7, 'Кружка', 4), ('2024-05-31', 8, 'Mug', 0)");
+  struct Query {
+    std::string_view table, extra, from = "2024-03-01", to = "2024-05-31";
+  };
+  const std::vector<Query> queries = {
+      {"campaign_stats", ""},
+      {"campaign_stats", "", "2024-03-02", "2024-04-20"},
+      {"campaign_stats", R"(,"search":"кружка")"},
+      {"campaign_stats", R"(,"filters":[{"column":"nm_id","values":["7"]}])"},
+      {"stocks_products", ""},
+      {"stocks_products", "", "2024-03-02", "2024-05-31"},
+      {"stocks_products", R"(,"search":"mug")"},
+      {"stocks_products", R"(,"filters":[{"column":"stock_count","values":["0","4"]}])"},
+  };
+  std::vector<std::string> kept;
+  for (const Query& query : queries) kept.push_back(counts(query.table, query.extra, query.from, query.to));
+  EXPECT_EQ(kept[0], R"({"loaded":4,"shown":4})");
+  EXPECT_EQ(kept[4], R"({"loaded":4,"shown":4})");
+  run("DROP TABLE campaign_day_groups; DROP TABLE stock_product_day_rows; DROP TRIGGER campaign_groups_added; "
+      "DROP TRIGGER campaign_groups_removed; DROP TRIGGER campaign_groups_moved; DROP TRIGGER stock_product_rows_added; "
+      "DROP TRIGGER stock_product_rows_removed; DROP TRIGGER stock_product_rows_moved");
+  for (std::size_t at = 0; at < queries.size(); ++at) {
+    const Query& query = queries[at];
+    EXPECT_EQ(counts(query.table, query.extra, query.from, query.to), kept[at])
+        << query.table << query.extra << " " << query.from << " " << query.to;
+  }
 }
 
 TEST_F(DataTablesTest, QueriesOfUnknownTablesColumnsAndDirectionsAreRefused) {

@@ -1,8 +1,8 @@
 // The row counts kept by triggers, and the funnel's sums with them: after inserts, upserts, deletes
-// and moves of the two tables' rows, and counted from the rows at the open that finds them missing,
-// they equal what a grouping of the rows gives (the keys of a business day each once, however many
-// fetches hold it; the sums of each key's value at its latest fetch); a table emptied at once takes
-// its counts with it.
+// and moves of the counted tables' rows, and counted from the rows at the open that finds them
+// missing, they equal what a grouping of the rows gives (the keys of a business day each once, however
+// many fetches hold it; the sums of each key's value at its latest fetch; a campaign's product of a
+// day once, however many placements hold it); a table emptied at once takes its counts with it.
 
 #include "app/db/schema/row_counts_tables.h"
 
@@ -20,6 +20,12 @@ namespace {
 
 std::vector<std::string> kept(Database& database) {
   auto found = rows(database, "SELECT 'sso', date, rows FROM stock_size_day_rows ORDER BY date");
+  for (const std::string& row : rows(database, "SELECT 'sp', date, rows FROM stock_product_day_rows ORDER BY date")) {
+    found.push_back(row);
+  }
+  for (const std::string& row : rows(database, "SELECT 'cs', date, groups FROM campaign_day_groups ORDER BY date")) {
+    found.push_back(row);
+  }
   for (const std::string& row : rows(database, "SELECT 'days', business_date, date, rows FROM analytics_fetch_days ORDER BY 2, 3")) {
     found.push_back(row);
   }
@@ -35,6 +41,13 @@ std::vector<std::string> kept(Database& database) {
 
 std::vector<std::string> grouped(Database& database) {
   auto found = rows(database, "SELECT 'sso', date, count(*) FROM stocks_sizes_offices GROUP BY date ORDER BY date");
+  for (const std::string& row : rows(database, "SELECT 'sp', date, count(*) FROM stocks_products GROUP BY date ORDER BY date")) {
+    found.push_back(row);
+  }
+  for (const std::string& row : rows(database, "SELECT 'cs', date, count(*) FROM (SELECT DISTINCT date, advert_id, nm_id, "
+                                               "nm_name FROM campaign_stats) GROUP BY date ORDER BY date")) {
+    found.push_back(row);
+  }
   for (const std::string& row : rows(database, "SELECT 'days', business_date, date, count(*) FROM analytics GROUP BY 2, 3 ORDER BY 2, 3")) {
     found.push_back(row);
   }
@@ -52,14 +65,16 @@ std::vector<std::string> grouped(Database& database) {
 }
 
 void run(Database& database, std::string_view sql) {
-  ASSERT_TRUE(database.with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(sql); }))
-      << sql;
+  auto done = database.with_connection([&](sqlite::Connection& connection) { return connection.execute_batch(sql); });
+  ASSERT_TRUE(done) << sql << ": " << done.error().message;
 }
 
 // Writes of every kind: a business day fetched twice with a key in both fetches and one in the
 // later only, upserts of stored keys, deletions of a fetch and of one of two fetches' key, a row
 // moved to another day; then an earlier fetch's value changed under a later one, the later one
-// deleted, and a key moved to a later fetch day and to another period.
+// deleted, and a key moved to a later fetch day and to another period. The campaign statistics: a
+// group of the listing in two placements, a product renamed in one of them and in both, a row
+// moved to another day, one placement deleted and then the other.
 constexpr std::string_view writes[] = {
     "INSERT INTO stocks_sizes_offices (date, nm_id, chrt_id, office_id) VALUES ('2024-03-01', 1, 1, 1), "
     "('2024-03-01', 1, 1, 2), ('2024-03-02', 2, 1, 1)",
@@ -86,6 +101,20 @@ constexpr std::string_view writes[] = {
     "UPDATE analytics SET date = '2024-03-04' WHERE nm_id = 2 AND date = '2024-03-01'",
     "UPDATE analytics SET period = 'past' WHERE nm_id = 2 AND date = '2024-03-03'",
     "DELETE FROM analytics WHERE nm_id = 2",
+    "INSERT INTO stocks_products (date, nm_id) VALUES ('2024-03-01', 1), ('2024-03-01', 2), ('2024-03-02', 1)",
+    "INSERT INTO stocks_products (date, nm_id, stock_count) VALUES ('2024-03-01', 1, 4) "
+    "ON CONFLICT (date, nm_id) DO UPDATE SET stock_count = excluded.stock_count",
+    "UPDATE stocks_products SET date = '2024-03-03' WHERE nm_id = 2",
+    "DELETE FROM stocks_products WHERE date = '2024-03-01'",
+    "INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, nm_name) VALUES ('2024-03-01', 7, 1, 1, 'Кружка'), "
+    "('2024-03-01', 7, 32, 1, 'Кружка'), ('2024-03-01', 8, 1, 1, 'Кружка'), ('2024-03-02', 7, 1, 2, 'Футболка')",
+    "INSERT INTO campaign_stats (date, advert_id, app_type, nm_id, nm_name, views) VALUES ('2024-03-01', 7, 1, 1, 'Чашка', 5) "
+    "ON CONFLICT (date, advert_id, app_type, nm_id) DO UPDATE SET nm_name = excluded.nm_name, views = excluded.views",
+    "UPDATE campaign_stats SET nm_name = 'Чашка' WHERE advert_id = 7 AND nm_id = 1",
+    "UPDATE campaign_stats SET views = 3, nm_name = nm_name WHERE advert_id = 8",
+    "UPDATE campaign_stats SET date = '2024-03-02' WHERE advert_id = 8",
+    "DELETE FROM campaign_stats WHERE app_type = 32",
+    "DELETE FROM campaign_stats WHERE advert_id = 7 AND date = '2024-03-01'",
 };
 
 TEST(RowCounts, TheTriggersKeepWhatAGroupingOfTheRowsGives) {
@@ -108,14 +137,17 @@ TEST(RowCounts, AnOpenThatFindsThemMissingCountsTheRows) {
       "DROP TABLE analytics_day_sums; "
       "DROP TRIGGER stock_size_rows_added; DROP TRIGGER stock_size_rows_removed; DROP TRIGGER stock_size_rows_moved; "
       "DROP TRIGGER analytics_rows_added; DROP TRIGGER analytics_rows_removed; DROP TRIGGER analytics_rows_moved; "
-      "DROP TRIGGER analytics_sums_added; DROP TRIGGER analytics_sums_removed; DROP TRIGGER analytics_sums_changed;");
-  for (std::string_view write : {writes[0], writes[2]}) run(*database, write);
+      "DROP TRIGGER analytics_sums_added; DROP TRIGGER analytics_sums_removed; DROP TRIGGER analytics_sums_changed; "
+      "DROP TABLE stock_product_day_rows; DROP TRIGGER stock_product_rows_added; "
+      "DROP TABLE campaign_day_groups; DROP TRIGGER campaign_groups_added;");
+  for (std::string_view write : {writes[0], writes[2], writes[15], writes[19]}) run(*database, write);
   database.reset();
   database = open_or_fail(path);
   ASSERT_TRUE(database);
   EXPECT_EQ(kept(*database), grouped(*database));
   EXPECT_EQ(integer(*database, "SELECT keys FROM analytics_day_keys WHERE business_date = '2024-03-01'"), 3);
-  run(*database, writes[4]);
+  EXPECT_EQ(integer(*database, "SELECT groups FROM campaign_day_groups WHERE date = '2024-03-01'"), 2);
+  for (std::string_view write : {writes[4], writes[17], writes[20]}) run(*database, write);
   EXPECT_EQ(kept(*database), grouped(*database));
 }
 
@@ -188,7 +220,8 @@ TEST(RowCounts, ACountedTableEmptiedAtOnceEmptiesItsCountsAndKeepsCounting) {
   auto database = open_in_memory_database();
   ASSERT_TRUE(database) << database.error().message;
   for (std::string_view write : {writes[0], writes[2]}) run(**database, write);
-  for (std::string_view table : {"stocks_sizes_offices", "analytics", "orders"}) {
+  for (std::string_view write : {writes[15], writes[19]}) run(**database, write);
+  for (std::string_view table : {"stocks_sizes_offices", "analytics", "stocks_products", "campaign_stats", "orders"}) {
     ASSERT_TRUE((*database)->with_connection(
         [&](sqlite::Connection& connection) { return schema::empty_counted_table(connection, table); }))
         << table;
