@@ -142,9 +142,9 @@ std::string scope_refused(std::string_view role) {
 }
 
 const std::vector<CategoryCase>& category_cases() {
-  // The spend's metric rows with their kept sums.
-  const std::vector<std::string> advertising_rows{"campaign_stats: ", "wb_campaigns", "|api_ad_spend|",
-                                                  "|затраты_рекламу_факт_руб|"};
+  // The spend's metric rows with their kept sums, and the statistics' kept day counts.
+  const std::vector<std::string> advertising_rows{"campaign_stats: ", "campaign_day_groups: ", "wb_campaigns",
+                                                  "|api_ad_spend|", "|затраты_рекламу_факт_руб|"};
   // The orders the report's sales rewrite go with it, and the days of its kept sales.
   const std::vector<std::string> finance_rows{"financial_reports: ", "wb_financial", "orders: ", "report_sales_"};
   static const std::vector<CategoryCase> cases{
