@@ -1,5 +1,6 @@
 #include "app/startup/metric_sums_keeper.h"
 
+#include "app/db/owed_row_counts.h"
 #include "app/startup/metric_sums_start.h"
 #include "core/console.h"
 
@@ -11,6 +12,15 @@ void start_metric_sums_keeper(AppState& state, const webview::AppHandle& app) {
   auto run = [database = state.db, stop = state.app_stop, keeping] {
     const auto kept = keeping.lock();
     if (!kept) return;
+    const auto counted = db::count_owed_rows(
+        *database,
+        [&](std::int64_t parts, std::int64_t total) { kept->report({.state = "building", .done = parts, .total = total}); },
+        stop.get());
+    if (!counted) {
+      console::err_line("[Vault] Kept row counts: " + counted.error().message);
+      return kept->report({.state = "failed", .error = counted.error().message});
+    }
+    if (!*counted) return;
     const MetricSumsStart done = keep_metric_sums_at_start(
         *database,
         [&](std::string_view phase, std::int64_t steps, std::int64_t total) {

@@ -1,8 +1,9 @@
 #pragma once
-// The kept metric sums made whole on the application's runtime while the window is open
-// (metric_sums_start.h): installed as the run of the state's SumsKeeping (app/state/sums_keeping.h)
-// and asked for at once, so that a vault without sums, or with sums that differ from the rows, has
-// them whole a while after its start without delaying it. The pages read the rows meanwhile.
+// The row counts an open left owed (app/db/owed_row_counts.h), then the kept metric sums
+// (metric_sums_start.h), made whole on the application's runtime while the window is open: installed
+// as the run of the state's SumsKeeping (app/state/sums_keeping.h) and asked for at once, so that a
+// vault without them, or with sums that differ from the rows, has them whole a while after its start
+// without delaying it. The pages read the rows meanwhile.
 //
 // Each step of the work is kept as the state's progress, which `get_status` shows; a failure is
 // kept so too, with a line on standard error, and is tried again at the next start or request.

@@ -42,17 +42,20 @@ std::string row_removed() {
 
 }  // namespace
 
-// A row is its key's latest where no later fetch of its business day holds the key.
 const std::string_view funnel_sums_tables =
     "CREATE TABLE analytics_day_sums (period TEXT NOT NULL, business_date TEXT NOT NULL, metric TEXT NOT NULL, "
-    "keys INTEGER NOT NULL, total REAL NOT NULL, PRIMARY KEY (period, business_date, metric)) WITHOUT ROWID;"
+    "keys INTEGER NOT NULL, total REAL NOT NULL, PRIMARY KEY (period, business_date, metric)) WITHOUT ROWID;";
+
+// A row is its key's latest where no later fetch of its business day holds the key.
+const std::string_view funnel_sums_recount[2] = {
+    "DELETE FROM analytics_day_sums WHERE business_date = ?1",
     "INSERT INTO analytics_day_sums (period, business_date, metric, keys, total) "
     "  SELECT a.period, a.business_date, a.metric, count(*), sum(a.value) "
     "  FROM analytics_fetch_days f CROSS JOIN analytics a ON a.date = f.date AND a.business_date = f.business_date "
-    "  WHERE NOT EXISTS (SELECT 1 FROM analytics_fetch_days e CROSS JOIN analytics b ON b.date = e.date "
-    "    AND b.business_date = e.business_date AND b.nm_id = a.nm_id AND b.period = a.period AND b.metric = a.metric "
-    "    WHERE e.business_date = a.business_date AND e.date > a.date) "
-    "  GROUP BY a.period, a.business_date, a.metric;";
+    "  WHERE f.business_date = ?1 AND NOT EXISTS (SELECT 1 FROM analytics_fetch_days e CROSS JOIN analytics b "
+    "    ON b.date = e.date AND b.business_date = e.business_date AND b.nm_id = a.nm_id AND b.period = a.period "
+    "    AND b.metric = a.metric WHERE e.business_date = a.business_date AND e.date > a.date) "
+    "  GROUP BY a.period, a.business_date, a.metric"};
 
 const std::string_view funnel_sums_trigger_names[3] = {"analytics_sums_added", "analytics_sums_removed",
                                                         "analytics_sums_changed"};

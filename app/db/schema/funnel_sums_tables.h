@@ -19,8 +19,10 @@
 
 namespace quillon::db::schema {
 
-// Creates the table and sums the rows, by the fetch days of the row counts made before it.
+// Creates the table, empty.
 extern const std::string_view funnel_sums_tables;
+// Sums the rows of one business day (?1) again, by the fetch days of the row counts counted before.
+extern const std::string_view funnel_sums_recount[2];
 
 // The triggers' names and the statements that create them.
 extern const std::string_view funnel_sums_trigger_names[3];

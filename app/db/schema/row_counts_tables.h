@@ -14,20 +14,68 @@
 // by the look-up of the same key at the business day's other fetches, through the table's unique
 // key.
 //
-// Created at the open that finds them or one of their triggers missing, together with their
-// triggers and counted from the rows in one transaction: a vault of an earlier version counts its
-// rows then, once, and so does one whose counted table a migration rebuilt (which drops the
-// triggers). A failure leaves them missing, and the page counts the rows themselves.
+// Created empty, with their triggers, at the open that finds them or one of their triggers missing, in
+// one transaction: a vault of an earlier version gets them then, once, and so does one whose counted
+// table a migration rebuilt (which drops the triggers). Where the counted table holds rows, its counts
+// are owed (`row_counts_owed`, with a token of that open) until its rows are counted a part at a time,
+// a day or business day a transaction, while the window is open (app/db/owed_row_counts.h); the
+// triggers count what is written meanwhile. Counts that are missing or owed are not read: the page
+// counts the rows themselves.
 
+#include <cstdint>
 #include <expected>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/json/fwd.h"
 #include "core/sqlite/connection.h"
 #include "core/sqlite/error.h"
 
 namespace quillon::db::schema {
 
 std::expected<void, sqlite::Error> keep_row_counts(sqlite::Connection& connection);
+
+// Whether the table of counts `kept` holds the counts of every row: made, and owed no more.
+std::expected<bool, sqlite::Error> row_counts_kept(sqlite::Connection& connection, std::string_view kept);
+
+// A counted table whose counts an open made and whose rows are still to be counted.
+struct OwedRowCounts {
+  std::string counted;
+  std::int64_t token = 0;  // of the open that made them
+
+  static const json::RecordTable& json_table();
+};
+std::expected<std::vector<OwedRowCounts>, sqlite::Error> owed_row_counts(sqlite::Connection& connection);
+
+// The days `counted`'s rows lie on, none without rows: its first and the number from it to its last.
+struct RowCountSpan {
+  std::string first;
+  std::int64_t days = 0;
+
+  static const json::RecordTable& json_table();
+};
+std::expected<std::optional<RowCountSpan>, sqlite::Error> row_count_span(sqlite::Connection& connection,
+                                                                         std::string_view counted);
+
+// A part of the rows (a day, or a business day of the funnel) and its place in the span, from 1.
+struct RowCountPart {
+  std::string key;
+  std::int64_t day = 0;
+
+  static const json::RecordTable& json_table();
+};
+// The span's first part, or the one after `after`, by a seek of the day's index; none after the last.
+// Each is counted again in a transaction of its own by recount_part.
+std::expected<std::optional<RowCountPart>, sqlite::Error> next_row_count_part(sqlite::Connection& connection,
+                                                                              std::string_view counted,
+                                                                              const RowCountSpan& span,
+                                                                              const std::optional<std::string>& after);
+std::expected<void, sqlite::Error> recount_part(sqlite::Connection& connection, std::string_view counted,
+                                                std::string_view part);
+// The counts whole: owed no more, unless another open (of another file) owes them since.
+std::expected<void, sqlite::Error> settle_row_counts(sqlite::Connection& connection, const OwedRowCounts& owed);
 
 // Empties `table` at once, inside the caller's transaction: a counted table with its counts, its
 // triggers (which would follow the deletion row by row) dropped for it and made again.

@@ -1,6 +1,6 @@
-// The kept metric sums made whole in the background: the start only asks for the work, the status
-// answers meanwhile without it, and shows the work's failure; an integrity check that finds the
-// sums differing and a restore ask for it again.
+// The kept metric sums made whole in the background, after the row counts an open left owed: the
+// start only asks for the work, the status answers meanwhile without it, and shows the work's
+// failure; an integrity check that finds the sums differing and a restore ask for it again.
 
 #include "app/startup/metric_sums_keeper.h"
 
@@ -57,6 +57,23 @@ TEST_F(MetricSumsKeeper, TheStartOnlyAsksAndTheStatusAnswersWhileTheWorkWaits) {
   harness_.run_held_tasks();
   EXPECT_TRUE(kept());
   app::test::expect_kept_sums_match(db());
+  EXPECT_EQ(status(), "");
+}
+
+// As an open leaves the funnel's counts of a vault of an earlier version: made, and owed.
+TEST_F(MetricSumsKeeper, TheRowCountsAnOpenLeftOwedAreCountedFirst) {
+  run("INSERT INTO analytics (date, business_date, nm_id, period, metric, value) VALUES "
+      "('2024-03-01', '2024-03-01', 1, 'selected', 'OpenCount', 4), ('2024-03-02', '2024-03-01', 1, 'selected', 'OpenCount', 6), "
+      "('2024-03-02', '2024-03-02', 2, 'selected', 'OpenCount', 5);"
+      "DELETE FROM analytics_fetch_days; DELETE FROM analytics_day_keys; DELETE FROM analytics_day_sums;"
+      "INSERT INTO row_counts_owed (counted, token) VALUES ('analytics', 7)");
+  start_metric_sums_keeper(harness_.state(), harness_.app());
+  harness_.run_held_tasks();
+  EXPECT_EQ(db::test::integer(db(), "SELECT count(*) FROM row_counts_owed"), 0);
+  EXPECT_EQ(db::test::text(db(), "SELECT group_concat(business_date || ' ' || keys || ' ' || total, ', ') "
+                                 "FROM analytics_day_sums"),
+            "2024-03-01 1 6.0, 2024-03-02 1 5.0");
+  EXPECT_TRUE(kept());
   EXPECT_EQ(status(), "");
 }
 

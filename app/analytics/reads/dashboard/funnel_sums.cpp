@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/analytics/store/analytics_values.h"
-#include "app/db/schema/table_columns.h"
+#include "app/db/schema/row_counts_tables.h"
 #include "core/json/record.h"
 
 namespace quillon::analytics {
@@ -91,7 +91,7 @@ std::expected<std::vector<FunnelDay>, sqlite::Error> read_funnel_days(sqlite::Co
   };
   auto read = [&]() -> std::expected<void, sqlite::Error> {
     if (product) return connection.visit_rows(product_sql, {date_from, date_to, period, *product}, read_funnel_sum, add);
-    auto kept = db::schema::has_table(connection, "analytics_day_sums");
+    auto kept = db::schema::row_counts_kept(connection, "analytics_day_sums");
     if (!kept) return std::unexpected(kept.error());
     if (*kept) return connection.visit_rows(kept_sql, {date_from, date_to, period}, read_funnel_sum, add);
     return connection.visit_rows(rows_sql(), {date_from, date_to, period}, read_funnel_sum, add);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/analytics/store/stock_planning.h"
+#include "app/db/schema/row_counts_tables.h"
 #include "core/sqlite/record_params.h"
 #include "core/sqlite/record_row.h"
 
@@ -25,15 +26,14 @@ std::expected<std::optional<std::pair<std::string, std::string>>, sqlite::Error>
   return std::optional(std::pair{query.date_from, query.date_to});
 }
 
-// The sum of `column` of the kept counts `table` over the period's days of `day`, or none without
-// the table.
+// The sum of `column` of the kept counts `table` over the period's days of `day`, or none where
+// they are not kept.
 std::expected<std::optional<std::int64_t>, sqlite::Error> kept_sum(sqlite::Connection& connection,
                                                                    std::string_view table, std::string_view column,
                                                                    std::string_view day, const DataRowsQuery& query) {
-  auto present = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table},
-                                      sqlite::first_column<std::int64_t>);
+  auto present = db::schema::row_counts_kept(connection, table);
   if (!present) return std::unexpected(present.error());
-  if (*present == 0) return std::optional<std::int64_t>{};
+  if (!*present) return std::optional<std::int64_t>{};
   auto sum = connection.query_one(
       fmt::format("SELECT COALESCE(SUM({}), 0) FROM {} WHERE {} >= ?1 AND {} <= ?2", column, table, day, day),
       {query.date_from, query.date_to}, sqlite::first_column<std::int64_t>);
@@ -42,16 +42,15 @@ std::expected<std::optional<std::int64_t>, sqlite::Error> kept_sum(sqlite::Conne
 }
 
 // The days of `day` of the kept counts `table` whose `period` lies in the query's period, or none
-// without the table.
+// where they are not kept.
 std::expected<std::optional<std::vector<std::string>>, sqlite::Error> kept_days(sqlite::Connection& connection,
                                                                                 std::string_view table,
                                                                                 std::string_view day,
                                                                                 std::string_view period,
                                                                                 const DataRowsQuery& query) {
-  auto present = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table},
-                                      sqlite::first_column<std::int64_t>);
+  auto present = db::schema::row_counts_kept(connection, table);
   if (!present) return std::unexpected(present.error());
-  if (*present == 0) return std::optional<std::vector<std::string>>{};
+  if (!*present) return std::optional<std::vector<std::string>>{};
   auto days = connection.query_rows(
       fmt::format("SELECT DISTINCT {} FROM {} WHERE {} >= ?1 AND {} <= ?2 ORDER BY 1", day, table, period, period),
       {query.date_from, query.date_to}, sqlite::first_column<std::string>);
@@ -262,10 +261,9 @@ BrowsedTable size_office_table() {
 // seek each).
 std::expected<std::map<std::string, std::vector<std::string>>, sqlite::Error> fetch_days(sqlite::Connection& connection) {
   std::map<std::string, std::vector<std::string>> days;
-  auto kept = connection.query_one("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'analytics_fetch_days'",
-                                   {}, sqlite::first_column<std::int64_t>);
+  auto kept = db::schema::row_counts_kept(connection, "analytics_fetch_days");
   if (!kept) return std::unexpected(kept.error());
-  if (*kept > 0) {
+  if (*kept) {
     auto visited = connection.visit_rows(
         "SELECT business_date, date FROM analytics_fetch_days ORDER BY business_date, date", {},
         [](const sqlite::Row& row) -> std::expected<std::pair<std::string, std::string>, sqlite::Error> {

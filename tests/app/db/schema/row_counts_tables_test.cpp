@@ -1,6 +1,6 @@
 // The row counts kept by triggers, and the funnel's sums with them: after inserts, upserts, deletes
-// and moves of the counted tables' rows, and counted from the rows at the open that finds them
-// missing, they equal what a grouping of the rows gives (the keys of a business day each once, however
+// and moves of the counted tables' rows, and made at the open that finds them missing, owed until
+// the rows are counted a part at a time, they equal what a grouping of the rows gives (the keys of a business day each once, however
 // many fetches hold it; the sums of each key's value at its latest fetch; a campaign's product of a
 // day once, however many placements hold it); a table emptied at once takes its counts with it.
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/db/open.h"
+#include "app/db/owed_row_counts.h"
 #include "app/db/schema/init_schema.h"
 #include "tests/app/db/db_test_support.h"
 
@@ -62,6 +63,18 @@ std::vector<std::string> grouped(Database& database) {
     found.push_back(row);
   }
   return found;
+}
+
+// Counts what the open left owed, as the application does once its window is open.
+void count_owed(Database& database) {
+  auto counted = count_owed_rows(database);
+  ASSERT_TRUE(counted) << counted.error().message;
+  EXPECT_TRUE(*counted);
+}
+
+bool counts_kept(Database& database, std::string_view kept) {
+  return database.with_connection([&](sqlite::Connection& connection) { return schema::row_counts_kept(connection, kept); })
+      .value_or(false);
 }
 
 void run(Database& database, std::string_view sql) {
@@ -144,10 +157,17 @@ TEST(RowCounts, AnOpenThatFindsThemMissingCountsTheRows) {
   database.reset();
   database = open_or_fail(path);
   ASSERT_TRUE(database);
+  // Made empty and owed; what is written before they are counted is counted too.
+  for (std::string_view table : {"stock_size_day_rows", "analytics_day_sums", "campaign_day_groups"}) {
+    EXPECT_FALSE(counts_kept(*database, table)) << table;
+  }
+  for (std::string_view write : {writes[4], writes[17]}) run(*database, write);
+  count_owed(*database);
+  EXPECT_TRUE(counts_kept(*database, "analytics_day_sums"));
   EXPECT_EQ(kept(*database), grouped(*database));
   EXPECT_EQ(integer(*database, "SELECT keys FROM analytics_day_keys WHERE business_date = '2024-03-01'"), 3);
   EXPECT_EQ(integer(*database, "SELECT groups FROM campaign_day_groups WHERE date = '2024-03-01'"), 2);
-  for (std::string_view write : {writes[4], writes[17], writes[20]}) run(*database, write);
+  run(*database, writes[20]);
   EXPECT_EQ(kept(*database), grouped(*database));
 }
 
@@ -164,6 +184,7 @@ TEST(RowCounts, AnOpenThatFindsTheFunnelsSumsMissingSumsTheRows) {
   database.reset();
   database = open_or_fail(path);
   ASSERT_TRUE(database);
+  count_owed(*database);
   EXPECT_EQ(kept(*database), grouped(*database));
   EXPECT_EQ(text(*database, "SELECT group_concat(keys || ' ' || total, ', ') FROM analytics_day_sums "
                             "WHERE period = 'selected' AND metric = 'OpenCount'"),
@@ -189,6 +210,7 @@ TEST(RowCounts, AnOpenThatFindsATriggerMissingCountsTheRowsAgain) {
   database.reset();
   database = open_or_fail(path);
   ASSERT_TRUE(database);
+  count_owed(*database);
   EXPECT_EQ(kept(*database), grouped(*database));
   for (std::string_view write : {writes[1], writes[6], writes[7]}) {
     run(*database, write);
@@ -209,6 +231,7 @@ TEST(RowCounts, AnOpenThatFindsATriggerOfAnotherFormMakesItAgain) {
   database.reset();
   database = open_or_fail(path);
   ASSERT_TRUE(database);
+  count_owed(*database);
   EXPECT_EQ(kept(*database), grouped(*database));
   EXPECT_NE(text(*database, "SELECT sql FROM sqlite_master WHERE name = 'analytics_rows_added'").find("CROSS JOIN"),
             std::string::npos);
