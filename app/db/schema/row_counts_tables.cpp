@@ -1,6 +1,7 @@
 #include "app/db/schema/row_counts_tables.h"
 
 #include "app/db/schema/funnel_sums_tables.h"
+#include "app/db/schema/order_routes_tables.h"
 #include "app/db/schema/table_columns.h"
 
 #include <fmt/format.h>
@@ -109,6 +110,11 @@ struct KeptCounts {
           funnel_sums_trigger_names[1], funnel_sums_trigger_names[2]},
          std::string(analytics_counts) + std::string(funnel_sums_tables),
          analytics_triggers() + funnel_sums_triggers()},
+        {"orders_geo",
+         {"order_route_days"},
+         {order_routes_trigger_names[0], order_routes_trigger_names[1], order_routes_trigger_names[2]},
+         std::string(order_routes_tables),
+         order_routes_triggers()},
     };
     return kept;
   }
