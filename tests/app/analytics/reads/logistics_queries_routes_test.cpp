@@ -127,8 +127,10 @@ class KeptRoutesTest : public test::LogisticsTest {
       return {};
     }));
     add_data_set_l();
-    // Ties of first-seen order: 404 orders first, on an earlier day, and as often as 505, whose
-    // product number is lower on the later day; two warehouses of one district alike.
+    // Ties of first-seen order: 404 and 505 with as many orders of the week once the cancelled one
+    // counts, 505 seen first, on an earlier day, though its product number is the greater; a day's
+    // orders of two warehouses written in turn; a day of the quarter with both products' one order
+    // of one route.
     add_orders({{505, "Коледино", volga, 2}, {505, "Казань", volga, 2}, {404, "Казань", volga, 4},
                 {404, "Коледино", volga, 4}, {404, "Коледино", volga, 4}, {505, "Коледино", volga, 2},
                 {404, "Казань", centre, 40}, {505, "Казань", centre, 40}});
