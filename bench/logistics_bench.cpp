@@ -115,9 +115,10 @@ std::string days_ago(int days) {
   return time::format_day(time::day_of(now.utc, now.local_offset) - std::chrono::days(days));
 }
 
+// The orders of each day's routes, kept as the orders are written.
 const std::string routes_sql =
-    "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 "
-    "AND (country_name = 'Россия' OR country_name = '') ORDER BY id";
+    "SELECT nm_id, warehouse, oblast_okrug_name, orders FROM order_route_days WHERE date >= ?1 AND date <= ?2 "
+    "ORDER BY date, nm_id, warehouse, oblast_okrug_name";
 const std::string charges_sql =
     "SELECT f.srid, f.nm_id, f.office_name, f.delivery_rub, NULLIF(g.oblast_okrug_name, '') FROM financial_reports f "
     "LEFT JOIN orders_geo g ON f.srid <> '' AND g.srid = f.srid WHERE f.supplier_oper_name = 'Логистика' AND "

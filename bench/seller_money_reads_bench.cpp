@@ -130,9 +130,10 @@ const std::string old_join_sql =
     "LEFT JOIN orders_geo g ON f.srid <> '' AND g.srid = f.srid WHERE f.supplier_oper_name = 'Логистика' AND "
     "f.report_type = 1 AND substr(f.rr_dt, 1, 10) >= ?1 AND substr(f.rr_dt, 1, 10) <= ?2";
 
+// The orders of each day's routes, kept as the orders are written.
 const std::string routes_sql =
-    "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo WHERE date >= ?1 AND date <= ?2 "
-    "AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '')";
+    "SELECT nm_id, warehouse, oblast_okrug_name, orders FROM order_route_days WHERE date >= ?1 AND date <= ?2 "
+    "ORDER BY date, nm_id, warehouse, oblast_okrug_name";
 
 // A change of period: each run reads its period anew, the report kept from the run before dropped.
 void overspend_of(benchmark::State& state, int days) {

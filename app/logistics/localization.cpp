@@ -161,32 +161,33 @@ Tally classify(std::span<const OrderRoute> routes, const WarehouseDistrictMap& m
       tally.unresolved.emplace(route.warehouse);
       continue;
     }
+    const std::uint64_t orders = route.orders;
     if (!place.code) {
-      ++tally.foreign;
+      tally.foreign += orders;
       continue;
     }
     const auto destination = destinations.of(route.oblast_okrug_name);
     if (!destination) {
-      ++tally.without_destination;
+      tally.without_destination += orders;
       continue;
     }
     const bool local = same_macro_region(*place.code, *destination);
-    ++tally.total;
-    if (local) ++tally.local;
+    tally.total += orders;
+    if (local) tally.local += orders;
     if (route.warehouse.contains(exception_marker)) {
-      ++tally.exceptions;
+      tally.exceptions += orders;
     } else {
       SkuCounts& sku = tally.skus.at(route.nm_id, [&] { return SkuCounts{route.nm_id}; });
-      ++sku.orders;
-      if (local) ++sku.local_orders;
+      sku.orders += orders;
+      if (local) sku.local_orders += orders;
     }
-    ++tally.warehouses
-          .at(route.warehouse, [&] { return WarehouseShipmentRow{std::string(route.warehouse), std::string(*place.code)}; })
-          .orders_shipped;
-    ++tally.routes
-          .at({*place.code, *destination},
-              [&] { return RouteCell{std::string(*place.code), std::string(*destination), 0, local}; })
-          .orders;
+    tally.warehouses
+        .at(route.warehouse, [&] { return WarehouseShipmentRow{std::string(route.warehouse), std::string(*place.code)}; })
+        .orders_shipped += orders;
+    tally.routes
+        .at({*place.code, *destination},
+            [&] { return RouteCell{std::string(*place.code), std::string(*destination), 0, local}; })
+        .orders += orders;
   }
   return tally;
 }
@@ -300,7 +301,10 @@ LocalizationSimulation simulate_localization_impact(std::span<const OrderRoute> 
 
   // Each SKU's past buyer districts in list order, every order counting.
   std::unordered_map<std::int64_t, std::vector<std::string_view>> destinations;
-  for (const OrderRoute& route : routes) destinations[route.nm_id].push_back(route.oblast_okrug_name);
+  for (const OrderRoute& route : routes) {
+    std::vector<std::string_view>& past = destinations[route.nm_id];
+    past.insert(past.end(), route.orders, route.oblast_okrug_name);
+  }
 
   LocalizationSimulation simulation;
   std::vector<OrderRoute> projected(routes.begin(), routes.end());

@@ -21,7 +21,8 @@
 
 namespace quillon::logistics {
 
-// One order: `warehouse` ships it, `oblast_okrug_name` is the buyer's district text.
+// The `orders` orders of one day and route: `warehouse` ships them, `oblast_okrug_name` is the
+// buyer's district text.
 using OrderRoute = analytics::OrderRouteRow;
 
 struct LocalizationSkuRow {

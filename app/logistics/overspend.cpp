@@ -375,13 +375,14 @@ RouteBreakdown break_down_route(std::span<const OrderRoute> routes, const Wareho
   for (const OrderRoute& route : routes) {
     const WarehousePlace place = places.of(route.warehouse);
     if (place.code != warehouse_fo || destinations.of(route.oblast_okrug_name) != destination_fo) continue;
-    ++breakdown.total_orders;
-    ++pairs.at({route.warehouse, route.oblast_okrug_name}, [&] {
+    breakdown.total_orders += route.orders;
+    pairs.at({route.warehouse, route.oblast_okrug_name}, [&] {
       return RouteOblastRow{std::string(route.warehouse), std::string(route.oblast_okrug_name)};
-    }).orders;
-    ++by_warehouse.at(route.warehouse, [&] { return RouteWarehouseShare{std::string(route.warehouse)}; }).orders;
-    ++by_destination.at(route.oblast_okrug_name, [&] { return RouteDestinationShare{std::string(route.oblast_okrug_name)}; })
-          .orders;
+    }).orders += route.orders;
+    by_warehouse.at(route.warehouse, [&] { return RouteWarehouseShare{std::string(route.warehouse)}; }).orders +=
+        route.orders;
+    by_destination.at(route.oblast_okrug_name, [&] { return RouteDestinationShare{std::string(route.oblast_okrug_name)}; })
+        .orders += route.orders;
   }
   const auto share = [&](std::uint64_t orders) {
     return breakdown.total_orders == 0

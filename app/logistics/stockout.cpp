@@ -85,7 +85,7 @@ std::vector<StockoutRow> evaluate_stockouts(std::span<const analytics::SkuOffice
   if (window == 0) return rows;
   std::unordered_map<std::pair<std::int64_t, std::string_view>, std::uint32_t, SkuWarehouseHash> shipped;
   for (const ShippedOrder& order : orders) {
-    if (!order.warehouse.empty()) ++shipped[{order.nm_id, order.warehouse}];
+    if (!order.warehouse.empty()) shipped[{order.nm_id, order.warehouse}] += order.orders;
   }
   for (const analytics::SkuOfficeUnitsRow& cell : stock) {
     if (cell.units == 0) continue;
@@ -159,7 +159,7 @@ std::expected<StockoutEvalResult, std::string> evaluate_stockouts_now(app::AppSt
   if (!routes) return std::unexpected(std::move(routes.error()));
   std::vector<ShippedOrder> orders;
   orders.reserve(routes->rows.size());
-  for (const analytics::OrderRouteRow& route : routes->rows) orders.push_back({route.warehouse, route.nm_id});
+  for (const analytics::OrderRouteRow& route : routes->rows) orders.push_back({route.warehouse, route.nm_id, route.orders});
 
   result.burn_rates = evaluate_stockouts(*stock, orders, window_days);
   result.burn_rates_total = result.burn_rates.size();

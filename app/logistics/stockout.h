@@ -49,10 +49,11 @@ struct StockoutEvalResult {
   static const json::RecordTable& json_table();
 };
 
-// One order of the window: its warehouse and product.
+// Orders of the window of one day and route: their warehouse, product and number.
 struct ShippedOrder {
   std::string_view warehouse;
   std::int64_t nm_id = 0;
+  std::uint32_t orders = 1;
 };
 
 // The pairs at risk, critical first, then fewest days left, then by nm_id and office name. None for

@@ -152,10 +152,10 @@ SupplyPlan build_supply_plan(const SupplyPlanInput& input) {
   for (const DemandOrder& order : input.orders) {
     const auto code = destinations.of(order.destination);
     if (!code) {
-      ++unrecognised;
+      unrecognised += order.orders;
       continue;
     }
-    ++demand[order.nm_id][*code];
+    demand[order.nm_id][*code] += order.orders;
   }
 
   SupplyPlan plan;
@@ -201,7 +201,7 @@ std::expected<SupplyPlan, std::string> plan_of(const LogisticsPeriod& period, st
 
   std::vector<DemandOrder> orders;
   orders.reserve(routes->rows.size());
-  for (const analytics::OrderRouteRow& route : routes->rows) orders.push_back({route.oblast_okrug_name, route.nm_id});
+  for (const analytics::OrderRouteRow& route : routes->rows) orders.push_back({route.oblast_okrug_name, route.nm_id, route.orders});
   const auto warehouse_of_district = busiest_warehouses(*counts, *warehouses);
   return build_supply_plan({orders, *stock, *names, warehouse_of_district, window});
 }

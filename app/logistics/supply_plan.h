@@ -49,10 +49,11 @@ struct SupplyPlan {
   static const json::RecordTable& json_table();
 };
 
-// One order of the window: the buyer's district text and the product.
+// Orders of the window of one day and route: the buyer's district text, the product, their number.
 struct DemandOrder {
   std::string_view destination;
   std::int64_t nm_id = 0;
+  std::uint32_t orders = 1;
 };
 
 struct SupplyPlanInput {

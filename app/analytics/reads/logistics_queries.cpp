@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/analytics/reads/data_page/period_steps.h"
+#include "app/db/schema/row_counts_tables.h"
 #include "core/sqlite/kept_text.h"
 #include "core/sqlite/record_params.h"
 #include "core/console.h"
@@ -65,9 +66,15 @@ const json::RecordTable& SkuOfficeUnitsRow::json_table() {
 
 namespace {
 
-// From the covering index of the orders' routes (idx_og_day_routes), in its order.
+// The orders of each day's routes kept at write time, in the order of their key.
+constexpr std::string_view kept_routes_sql =
+    "SELECT nm_id, warehouse, oblast_okrug_name, orders FROM order_route_days WHERE date >= ?1 AND date <= ?2 "
+    "ORDER BY date, nm_id, warehouse, oblast_okrug_name";
+
+// Without them, from the covering index of the orders' routes (idx_og_day_routes), in its order,
+// which is that of the kept routes, a row per order.
 constexpr std::string_view routes_sql =
-    "SELECT nm_id, warehouse, oblast_okrug_name FROM orders_geo "
+    "SELECT nm_id, warehouse, oblast_okrug_name, 1 FROM orders_geo "
     "WHERE date >= ?1 AND date <= ?2 AND is_cancel = 0 AND (country_name = 'Россия' OR country_name = '')";
 
 // A value stored as anything but text reads as NULL, to be skipped.
@@ -180,9 +187,13 @@ std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& 
     if (!warehouse) return std::unexpected(std::move(warehouse.error()));
     auto district = sqlite::kept_text(row, 2, routes.texts);
     if (!district) return std::unexpected(std::move(district.error()));
-    return OrderRouteRow{*nm_id, *warehouse, *district};
+    auto orders = row.get<std::uint32_t>(3);
+    if (!orders) return std::unexpected(std::move(orders.error()));
+    return OrderRouteRow{*nm_id, *warehouse, *district, *orders};
   };
-  auto read = connection.visit_rows(routes_sql, {date_from, date_to}, route_of,
+  auto kept = db::schema::row_counts_kept(connection, "order_route_days");
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  auto read = connection.visit_rows(*kept ? kept_routes_sql : routes_sql, {date_from, date_to}, route_of,
                                     [&](OrderRouteRow& route) { routes.rows.push_back(route); });
   if (!read) return std::unexpected(std::move(read.error()));
   return routes;

@@ -69,12 +69,13 @@ struct LogisticsDeliveries {
   std::vector<LogisticsDeliveryRow> rows;
 };
 
-// Shipping warehouse → buyer's district of one order. The texts are views: of the pool of the read
-// that answered the row (OrderRoutes), or of texts that outlive it.
+// Shipping warehouse → buyer's district of `orders` orders of one day. The texts are views: of the
+// pool of the read that answered the row (OrderRoutes), or of texts that outlive it.
 struct OrderRouteRow {
   std::int64_t nm_id = 0;
   std::string_view warehouse;
   std::string_view oblast_okrug_name;
+  std::uint32_t orders = 1;
 
   bool operator==(const OrderRouteRow&) const = default;
 };
@@ -106,7 +107,9 @@ using AbcClasses = std::unordered_map<std::int64_t, std::string>;
 using SkuNames = std::unordered_map<std::int64_t, std::string>;
 using ProductStock = std::unordered_map<std::int64_t, std::uint32_t>;
 
-// The Russian orders' routes, in no set order.
+// The Russian orders' routes by day, product, warehouse and district: each day's orders of a route
+// in one row where the vault keeps them (app/db/schema/order_routes_tables.h), else a row per
+// order, in the same order.
 std::expected<OrderRoutes, sqlite::Error> list_order_routes(sqlite::Connection& connection, std::string_view date_from,
                                                             std::string_view date_to);
 std::expected<OrderRoutes, sqlite::Error> list_order_routes(db::Database& database, std::string_view date_from,

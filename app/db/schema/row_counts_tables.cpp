@@ -1,6 +1,7 @@
 #include "app/db/schema/row_counts_tables.h"
 
 #include "app/db/schema/funnel_sums_tables.h"
+#include "app/db/schema/order_routes_tables.h"
 #include "app/db/schema/table_columns.h"
 
 #include <fmt/format.h>
@@ -190,6 +191,13 @@ struct KeptCounts {
          analytics_triggers() + funnel_sums_triggers(),
          "business_date",
          analytics_recount()},
+        {"orders_geo",
+         {"order_route_days"},
+         {order_routes_trigger_names[0], order_routes_trigger_names[1], order_routes_trigger_names[2]},
+         std::string(order_routes_tables),
+         order_routes_triggers(),
+         "date",
+         {std::begin(order_routes_recount), std::end(order_routes_recount)}},
     };
     return kept;
   }

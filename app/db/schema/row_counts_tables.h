@@ -1,6 +1,6 @@
 #pragma once
-// Counts of the rows of the tables the data page browses, kept by triggers as rows are written, so
-// that the page counts a year of them at once:
+// Counts of rows kept by triggers as rows are written, so that a page counts a year of them at once.
+// Of the tables the data page browses:
 // - `stock_size_day_rows` and `stock_product_day_rows`: the rows of `stocks_sizes_offices` and of
 //   `stocks_products` of each day;
 // - `campaign_day_groups`: the rows the page lists of `campaign_stats` of each day, one a campaign,
@@ -9,7 +9,9 @@
 //   tells each business day's fetches without a read of the table;
 // - `analytics_day_keys`: the keys (product, period, metric) of each business day, each once
 //   whatever the number of its fetches: the rows `get_analytics` answers, its latest of each key;
-// - with them, read by their triggers, the funnel's sums (funnel_sums_tables.h).
+// - with them, read by their triggers, the funnel's sums (funnel_sums_tables.h);
+// and the orders of each day's routes (`order_route_days`), which the logistics page reads
+// (order_routes_tables.h).
 // Every writer of the tables, whichever program, goes through the triggers; a key's count is told
 // by the look-up of the same key at the business day's other fetches, through the table's unique
 // key.
@@ -19,8 +21,8 @@
 // table a migration rebuilt (which drops the triggers). Where the counted table holds rows, its counts
 // are owed (`row_counts_owed`, with a token of that open) until its rows are counted a part at a time,
 // a day or business day a transaction, while the window is open (app/db/owed_row_counts.h); the
-// triggers count what is written meanwhile. Counts that are missing or owed are not read: the page
-// counts the rows themselves.
+// triggers count what is written meanwhile. Counts that are missing or owed are not read: the
+// pages read the rows themselves.
 
 #include <cstdint>
 #include <expected>

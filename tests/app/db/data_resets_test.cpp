@@ -106,7 +106,8 @@ void fill_every_table(Database& database) {
 
 // The counts of the rows of the cabinet tables and the funnel's sums, which their triggers empty with them.
 const std::set<std::string> row_counts_tables = {"analytics_day_keys", "analytics_day_sums", "analytics_fetch_days",
-                                                 "stock_size_day_rows", "stock_product_day_rows", "campaign_day_groups"};
+                                                 "stock_size_day_rows", "stock_product_day_rows", "campaign_day_groups",
+                                                 "order_route_days"};
 
 class Resets : public StoreTest {
  protected:
@@ -168,7 +169,8 @@ TEST_F(Resets, ClearingMarketplaceDataKeepsAttributesChartEventsAndTheLedger) {
                                          "metric_day_sums",    "metric_month_sums", "weighted_day_sums",
                                          "weighted_month_sums", "report_sales_days", "report_sales_owed_days",
                                          "analytics_day_keys", "analytics_day_sums", "analytics_fetch_days",
-                                         "stock_size_day_rows", "stock_product_day_rows", "campaign_day_groups"};
+                                         "stock_size_day_rows", "stock_product_day_rows", "campaign_day_groups",
+                                         "order_route_days"};
   for (const auto& [table, count] : counts(db())) {
     // The metric sums are kept again, of the empty table.
     if (table == "metric_sums_state") continue;

@@ -21,7 +21,7 @@ const std::vector<std::string> base_tables = {
     "dds_counterparties", "dds_transactions", "dds_mapping_rules", "dds_fund_allocations", "metric_day_sums",
     "metric_month_sums",  "weighted_day_sums", "weighted_month_sums", "metric_sums_state",
     "report_sales_days",  "report_sales_owed_days", "row_counts_owed", "stock_size_day_rows", "stock_product_day_rows",
-    "campaign_day_groups", "analytics_fetch_days", "analytics_day_keys", "analytics_day_sums",
+    "campaign_day_groups", "analytics_fetch_days", "analytics_day_keys", "analytics_day_sums", "order_route_days",
 };
 
 const std::vector<std::string> named_indexes = {

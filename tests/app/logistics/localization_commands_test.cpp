@@ -105,7 +105,7 @@ TEST_F(LocalizationCommandsTest, EachFailedReadNamesItsStep) {
   const std::pair<const char*, const char*> cases[] = {
       {"DROP TABLE known_skus", "Ошибка чтения названий товаров: no such table: known_skus"},
       {"DROP TABLE product_attributes", "Ошибка чтения ABC-классов: no such table: product_attributes"},
-      {"DROP TABLE orders_geo", "Ошибка чтения заказов: no such table: orders_geo"},
+      {"DROP TABLE order_route_days; DROP TABLE orders_geo", "Ошибка чтения заказов: no such table: orders_geo"},
       {"DROP TABLE wb_warehouse_geo", "Ошибка загрузки справочника складов: no such table: wb_warehouse_geo"},
   };
   for (const auto& [drop, error] : cases) {

@@ -237,7 +237,7 @@ TEST_F(LocalizationSnapshotTest, AFailedStepWritesNothingAfterIt) {
   run("CREATE TRIGGER refuse BEFORE INSERT ON localization_index_history BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(refused("save_localization_snapshot"), "Ошибка сохранения снапшота ИЛ: refused");
   EXPECT_EQ(integer("SELECT COUNT(*) FROM notifications"), 0);
-  run("DROP TRIGGER refuse; DROP TABLE orders_geo");
+  run("DROP TRIGGER refuse; DROP TABLE order_route_days; DROP TABLE orders_geo");
   EXPECT_EQ(refused("save_localization_snapshot"), "Ошибка чтения заказов: no such table: orders_geo");
   EXPECT_EQ(integer("SELECT COUNT(*) FROM localization_index_history"), 0);
   EXPECT_TRUE(events().empty());

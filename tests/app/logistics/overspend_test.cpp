@@ -175,7 +175,7 @@ TEST_F(OverspendCommandsTest, TheBreakdownSharesItsOrdersOut) {
 }
 
 TEST_F(OverspendCommandsTest, UnknownDistrictsAreRefusedBeforeAnyRead) {
-  run("DROP TABLE orders_geo");
+  run("DROP TABLE order_route_days; DROP TABLE orders_geo");
   const std::pair<const char*, const char*> cases[] = {
       {R"({"warehouseFo":"Марс","destinationFo":"Луна"})", "Неизвестный ФО склада: Марс"},
       {R"({"warehouseFo":"ЦФО","destinationFo":"Луна"})", "Неизвестный ФО получателя: Луна"},

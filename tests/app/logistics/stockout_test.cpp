@@ -155,7 +155,7 @@ TEST(StockoutForecast, TheTitleRoundsTheDaysLeftHalfUp) {
 
 TEST_F(StockoutTest, ReadFailuresCarryTheirPrefix) {
   add_office_stock(1, "Коледино", 1);
-  run("DROP TABLE orders_geo");
+  run("DROP TABLE order_route_days; DROP TABLE orders_geo");
   EXPECT_EQ(refused("evaluate_stockouts_now"), "Ошибка чтения orders_geo: no such table: orders_geo");
   run("DROP TABLE stocks_sizes_offices");
   EXPECT_EQ(refused("evaluate_stockouts_now"),

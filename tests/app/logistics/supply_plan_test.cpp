@@ -104,7 +104,7 @@ TEST_F(SupplyPlanTest, WithoutOrdersThePlanIsEmpty) {
 }
 
 TEST_F(SupplyPlanTest, RefusedWindowsAndFailedReads) {
-  run("DROP TABLE orders_geo");
+  run("DROP TABLE order_route_days; DROP TABLE orders_geo");
   EXPECT_EQ(refused("get_supply_plan", R"({"windowDays":4294967295})"), "Неверное значение windowDays: 4294967295");
   EXPECT_EQ(refused("get_supply_plan", R"({"windowDays":-1})"),
             "invalid args `windowDays` for command `get_supply_plan`: invalid value: integer `-1`, expected u32");

@@ -262,7 +262,7 @@ TEST(BaseLayout, KeysOfTheirOwnKind) {
                  "AND instr(sql, 'PRIMARY KEY AUTOINCREMENT') = 0 ORDER BY name"),
             (std::vector<std::string>{"analytics_day_keys", "analytics_day_sums", "analytics_fetch_days",
                                       "campaign_day_groups", "event_campaigns", "event_skus", "known_skus", "metric_day_sums", "metric_month_sums", "metric_sums_state",
-                                      "metrics_help", "report_sales_days", "report_sales_owed_days", "row_counts_owed",
+                                      "metrics_help", "order_route_days", "report_sales_days", "report_sales_owed_days", "row_counts_owed",
                                       "stock_product_day_rows", "stock_size_day_rows", "supplies", "weighted_day_sums",
                                       "weighted_month_sums"}));
   EXPECT_EQ(integer(**database, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"), 1);
