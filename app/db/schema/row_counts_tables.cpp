@@ -277,13 +277,13 @@ std::expected<bool, sqlite::Error> row_counts_kept(sqlite::Connection& connectio
   const auto counts = std::ranges::find_if(
       all, [&](const KeptCounts& entry) { return std::ranges::find(entry.tables, kept) != entry.tables.end(); });
   if (counts == all.end()) return false;
+  auto present = has_table(connection, kept);
+  if (!present || !*present) return present;
   const std::string counted(counts->counted);
-  auto found = connection.query_one(
-      "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1) "
-      "AND NOT EXISTS (SELECT 1 FROM row_counts_owed WHERE counted = ?2)",
-      {kept, counted}, sqlite::first_column<std::int64_t>);
-  if (!found) return std::unexpected(found.error());
-  return *found != 0;
+  auto owed = connection.query_one("SELECT EXISTS (SELECT 1 FROM row_counts_owed WHERE counted = ?1)", {counted},
+                                   sqlite::first_column<std::int64_t>);
+  if (!owed) return std::unexpected(owed.error());
+  return *owed == 0;
 }
 
 const json::RecordTable& RowCountSpan::json_table() {
